@@ -12,6 +12,14 @@
 namespace brendosta::base {
 namespace {
 
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
 std::optional<LogLevel> level_from_name(std::string_view name) {
     if (name == "trace") return LogLevel::Trace;
     if (name == "debug") return LogLevel::Debug;
@@ -24,12 +32,18 @@ std::optional<LogLevel> level_from_name(std::string_view name) {
 
 spdlog::level::level_enum to_spdlog(LogLevel level) {
     switch (level) {
-        case LogLevel::Trace: return spdlog::level::trace;
-        case LogLevel::Debug: return spdlog::level::debug;
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warn: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
-        case LogLevel::Off: return spdlog::level::off;
+        case LogLevel::Trace:
+            return spdlog::level::trace;
+        case LogLevel::Debug:
+            return spdlog::level::debug;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warn:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
+        case LogLevel::Off:
+            return spdlog::level::off;
     }
     return spdlog::level::warn;
 }
@@ -79,16 +93,15 @@ LogLevel log_level_for(std::string_view filter, std::string_view target) {
         if (end == std::string_view::npos) end = filter.size();
         std::string_view item = filter.substr(pos, end - pos);
         pos = end + 1;
-        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        item = trim(item);
         if (item.empty()) continue;
         std::size_t eq = item.find('=');
         if (eq == std::string_view::npos) {
             if (auto l = level_from_name(item); l && best == 0) level = *l;
             continue;
         }
-        std::string_view name = item.substr(0, eq);
-        auto l = level_from_name(item.substr(eq + 1));
+        std::string_view name = trim(item.substr(0, eq));
+        auto l = level_from_name(trim(item.substr(eq + 1)));
         if (l && target.substr(0, name.size()) == name && name.size() > best) {
             best = name.size();
             level = *l;

@@ -12,21 +12,34 @@ namespace brendosta::base {
 
 bool is_valid_utf8(std::string_view text);
 
-// Decodes the scalar value at byte offset `pos`, advancing `pos` past it. Invalid or truncated
-// sequences decode as U+FFFD and advance by one byte. `pos` at or past the end gives none.
+// Where validation stops: text[0, valid_up_to) is valid; error_len is the length of the invalid
+// sequence there (1 to 3 bytes), or 0 when the text ends inside a sequence that was valid so far.
+struct Utf8Error {
+    std::size_t valid_up_to = 0;
+    std::size_t error_len = 0;
+    bool operator==(const Utf8Error&) const = default;
+};
+std::optional<Utf8Error> first_utf8_error(std::string_view text);
+// "invalid utf-8 sequence of {} bytes from index {}" or "incomplete utf-8 byte sequence from index {}".
+std::string utf8_error_message(const Utf8Error& error);
+
+// Decodes the scalar value at byte offset `pos`, advancing `pos` past it. An invalid or truncated
+// sequence decodes as one U+FFFD and advances past its maximal invalid prefix (one byte for a stray
+// byte; "\xE2\x82" followed by 'A' is one U+FFFD, then 'A'). `pos` at or past the end gives none.
 std::optional<char32_t> next_char(std::string_view text, std::size_t& pos);
-std::u32string decode_utf8(std::string_view text);  // invalid bytes become U+FFFD
+std::u32string decode_utf8(std::string_view text);  // invalid sequences become U+FFFD as above
 void append_utf8(std::string& out, char32_t c);     // a surrogate or value past U+10FFFF appends U+FFFD
 std::string encode_utf8(std::u32string_view chars);
 
-// Positions count scalar values.
+// Positions count scalar values (as decoded by next_char).
 std::size_t char_count(std::string_view text);
 // Byte offset of character `index`; an index at or past the end gives text.size().
 std::size_t byte_offset(std::string_view text, std::size_t index);
 // Characters [start, start + count) clamped to the text.
 std::string_view char_substr(std::string_view text, std::size_t start, std::size_t count = SIZE_MAX);
 
-// Full case mapping in the root locale; lower case applies the final-sigma rule.
+// Full case mapping in the root locale ("ß" upper-cases to "SS"); lower case applies the final-sigma
+// rule. Invalid sequences become U+FFFD.
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
 
@@ -36,14 +49,41 @@ bool is_numeric(char32_t c);      // general category Nd, Nl or No
 
 // General categories, two-letter names in the order of the Unicode standard's table.
 enum class GeneralCategory : std::uint8_t {
-    Lu, Ll, Lt, Lm, Lo,
-    Mn, Mc, Me,
-    Nd, Nl, No,
-    Pc, Pd, Ps, Pe, Pi, Pf, Po,
-    Sm, Sc, Sk, So,
-    Zs, Zl, Zp,
-    Cc, Cf, Cs, Co, Cn,
+    Lu,
+    Ll,
+    Lt,
+    Lm,
+    Lo,
+    Mn,
+    Mc,
+    Me,
+    Nd,
+    Nl,
+    No,
+    Pc,
+    Pd,
+    Ps,
+    Pe,
+    Pi,
+    Pf,
+    Po,
+    Sm,
+    Sc,
+    Sk,
+    So,
+    Zs,
+    Zl,
+    Zp,
+    Cc,
+    Cf,
+    Cs,
+    Co,
+    Cn,
 };
-GeneralCategory general_category(char32_t c);
+inline constexpr std::string_view kGeneralCategoryNames[] = {
+    "Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl", "No", "Pc", "Pd", "Ps", "Pe",
+    "Pi", "Pf", "Po", "Sm", "Sc", "Sk", "So", "Zs", "Zl", "Zp", "Cc", "Cf", "Cs", "Co", "Cn",
+};
+GeneralCategory general_category(char32_t c);  // a value past U+10FFFF is Cn
 
 }  // namespace brendosta::base

@@ -1,0 +1,75 @@
+#include "base/base64.h"
+
+#include <array>
+#include <cstdint>
+
+namespace brendosta::base {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<std::int8_t, 256> make_decode_table() {
+    std::array<std::int8_t, 256> t{};
+    for (auto& v : t)
+        v = -1;
+    for (int i = 0; i < 64; ++i)
+        t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    return t;
+}
+constexpr auto kDecode = make_decode_table();
+
+}  // namespace
+
+std::string base64_encode(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const std::uint32_t w = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
+        out += kAlphabet[w >> 18];
+        out += kAlphabet[(w >> 12) & 63];
+        out += kAlphabet[(w >> 6) & 63];
+        out += kAlphabet[w & 63];
+    }
+    if (n - i == 1) {
+        const std::uint32_t w = std::uint32_t{p[i]} << 16;
+        out += kAlphabet[w >> 18];
+        out += kAlphabet[(w >> 12) & 63];
+        out += "==";
+    } else if (n - i == 2) {
+        const std::uint32_t w = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8);
+        out += kAlphabet[w >> 18];
+        out += kAlphabet[(w >> 12) & 63];
+        out += kAlphabet[(w >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::string> base64_decode(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        // Padding only in the last group: "xx==" or "xxx=".
+        int pad = 0;
+        if (last && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
+        std::uint32_t w = 0;
+        for (int k = 0; k < 4 - pad; ++k) {
+            const std::int8_t v = kDecode[static_cast<unsigned char>(text[i + k])];
+            if (v < 0) return std::nullopt;
+            w |= static_cast<std::uint32_t>(v) << (18 - 6 * k);
+        }
+        // Bits below the last whole byte must be zero, so each byte string has exactly one encoding.
+        if ((pad == 2 && (w & 0xFFFF) != 0) || (pad == 1 && (w & 0xFF) != 0)) return std::nullopt;
+        out += static_cast<char>(w >> 16);
+        if (pad < 2) out += static_cast<char>((w >> 8) & 0xFF);
+        if (pad < 1) out += static_cast<char>(w & 0xFF);
+    }
+    return out;
+}
+
+}  // namespace brendosta::base
