@@ -1,0 +1,422 @@
+#include "base/pmap.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace brendosta::base {
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+struct Rec {
+    int value = 0;
+    bool operator==(const Rec&) const = default;
+};
+
+std::shared_ptr<const Rec> rec(int value) {
+    return std::make_shared<Rec>(Rec{value});
+}
+
+using Map = PMap<Rec>;
+
+std::vector<std::uint64_t> keys_of(const Map& m) {
+    std::vector<std::uint64_t> keys;
+    for (auto [key, value] : m)
+        keys.push_back(key);
+    return keys;
+}
+
+struct Change {
+    std::uint64_t key;
+    const Rec* mine;
+    const Rec* theirs;
+    bool operator==(const Change&) const = default;
+};
+
+std::vector<Change> changes(const Map& a, const Map& b, std::size_t* opened = nullptr) {
+    std::vector<Change> out;
+    const std::size_t n = a.diff(b, [&](std::uint64_t key, const Rec* x, const Rec* y) {
+        out.push_back({key, x, y});
+    });
+    if (opened != nullptr) *opened = n;
+    return out;
+}
+
+Map sequential(std::uint64_t n, std::uint64_t step = 1) {
+    Map::Builder b;
+    for (std::uint64_t i = 0; i < n; ++i)
+        b.append(i * step, rec(static_cast<int>(i)));
+    return b.finish();
+}
+
+TEST(PMapEdge, EmptyMap) {
+    Map m;
+    EXPECT_TRUE(m.empty());
+    EXPECT_EQ(m.find(0), nullptr);
+    EXPECT_EQ(m.get(kMax), nullptr);
+    EXPECT_FALSE(m.erase(7));
+    EXPECT_EQ(m.mutate(7), nullptr);
+    EXPECT_TRUE(m.begin() == m.end());
+    EXPECT_TRUE(m.lower_bound(0) == m.end());
+    EXPECT_TRUE(m.well_formed());
+    Map other;
+    EXPECT_TRUE(changes(m, other).empty());
+    EXPECT_TRUE(m == other);
+}
+
+TEST(PMapEdge, ExtremeKeysAndSingleEntries) {
+    Map m;
+    EXPECT_TRUE(m.insert_or_assign(kMax, rec(3)));
+    EXPECT_EQ(keys_of(m), std::vector<std::uint64_t>({kMax}));
+    EXPECT_TRUE(m.insert_or_assign(0, rec(1)));
+    EXPECT_TRUE(m.insert_or_assign(1, rec(2)));
+    EXPECT_EQ(keys_of(m), std::vector<std::uint64_t>({0, 1, kMax}));
+    EXPECT_EQ(m.lower_bound(2).key(), kMax);
+    EXPECT_EQ(m.lower_bound(kMax).value().value, 3);
+    EXPECT_EQ(m.find(kMax - 1), nullptr);
+
+    auto replacement = rec(9);
+    EXPECT_FALSE(m.insert_or_assign(0, replacement));
+    EXPECT_EQ(m.find(0), replacement.get());
+    EXPECT_EQ(m.size(), 3u);
+
+    EXPECT_FALSE(m.erase(5));
+    EXPECT_EQ(m.size(), 3u);
+    EXPECT_TRUE(m.erase(0));
+    EXPECT_TRUE(m.erase(kMax));
+    EXPECT_EQ(keys_of(m), std::vector<std::uint64_t>({1}));
+    EXPECT_TRUE(m.erase(1));
+    EXPECT_TRUE(m.empty());
+    EXPECT_TRUE(m.begin() == m.end());
+    EXPECT_TRUE(m.well_formed());
+}
+
+TEST(PMapShare, CopyOnWriteTouchesOnlyThePath) {
+    Map a = sequential(5000);
+    Map b = a;
+    EXPECT_TRUE(a.same_as(b));
+
+    const Rec* before = a.find(10);
+    Rec* p = b.mutate(10);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(p, before);
+    EXPECT_EQ(p->value, 10);
+    p->value = -10;
+    EXPECT_EQ(a.find(10)->value, 10);
+    EXPECT_EQ(a.find(10), before);
+    // Once private, the record is written in place.
+    EXPECT_EQ(b.mutate(10), p);
+
+    for (std::uint64_t k = 0; k < 5000; ++k) {
+        if (k == 10) continue;
+        ASSERT_EQ(a.find(k), b.find(k)) << k;
+    }
+
+    // a's own root is now private, but the nodes below it are still shared with b, and so is the record
+    // under them although only one leaf holds it: it must be copied.
+    const Rec* shared = a.find(4000);
+    Rec* q = a.mutate(4000);
+    EXPECT_NE(q, shared);
+    q->value = -4000;
+    EXPECT_EQ(b.find(4000), shared);
+    EXPECT_EQ(b.find(4000)->value, 4000);
+    EXPECT_TRUE(a.well_formed());
+    EXPECT_TRUE(b.well_formed());
+}
+
+TEST(PMapShare, MutateInPlaceOnlyWhenNobodyElseHolds) {
+    Map m;
+    m.insert_or_assign(1, rec(1));
+    const Rec* first = m.find(1);
+    EXPECT_EQ(m.mutate(1), first);
+
+    std::shared_ptr<const Rec> held = m.get(1);
+    Rec* copy = m.mutate(1);
+    EXPECT_NE(copy, held.get());
+    copy->value = 2;
+    EXPECT_EQ(held->value, 1);
+
+    {
+        Map snapshot = m;
+        EXPECT_NE(m.mutate(1), copy);
+    }
+    const Rec* now = m.find(1);
+    EXPECT_EQ(m.mutate(1), now);
+    EXPECT_EQ(m.mutate(2), nullptr);
+}
+
+TEST(PMapShare, EraseOrMutateOfAbsentKeyKeepsSharing) {
+    Map a = sequential(3000, 2);
+    Map b = a;
+    EXPECT_FALSE(b.erase(1));
+    EXPECT_EQ(b.mutate(3), nullptr);
+    EXPECT_TRUE(a.same_as(b));
+}
+
+struct Entry {
+    const Rec* ptr;
+    int value;
+};
+
+struct Version {
+    Map map;
+    std::map<std::uint64_t, Entry> model;
+};
+
+void expect_matches(const Version& v, std::mt19937_64& rng) {
+    ASSERT_TRUE(v.map.well_formed());
+    ASSERT_EQ(v.map.size(), v.model.size());
+    auto it = v.map.begin();
+    for (const auto& [key, e] : v.model) {
+        ASSERT_FALSE(it == v.map.end());
+        ASSERT_EQ(it.key(), key);
+        ASSERT_EQ(&it.value(), e.ptr);
+        ASSERT_EQ(it.value().value, e.value);
+        ++it;
+    }
+    ASSERT_TRUE(it == v.map.end());
+    for (int i = 0; i < 50; ++i) {
+        const std::uint64_t probe = rng() % 6000;
+        auto expected = v.model.lower_bound(probe);
+        auto got = v.map.lower_bound(probe);
+        if (expected == v.model.end()) {
+            ASSERT_TRUE(got == v.map.end());
+        } else {
+            ASSERT_EQ(got.key(), expected->first);
+        }
+    }
+}
+
+void expect_diff_matches(const Version& a, const Version& b) {
+    std::vector<Change> expected;
+    auto x = a.model.begin();
+    auto y = b.model.begin();
+    while (x != a.model.end() || y != b.model.end()) {
+        if (y == b.model.end() || (x != a.model.end() && x->first < y->first)) {
+            expected.push_back({x->first, x->second.ptr, nullptr});
+            ++x;
+        } else if (x == a.model.end() || y->first < x->first) {
+            expected.push_back({y->first, nullptr, y->second.ptr});
+            ++y;
+        } else {
+            if (x->second.ptr != y->second.ptr) expected.push_back({x->first, x->second.ptr, y->second.ptr});
+            ++x;
+            ++y;
+        }
+    }
+    ASSERT_EQ(changes(a.map, b.map), expected);
+}
+
+// Random edits of a map and of its copies, checked against std::map after every step batch: contents,
+// order, record identity, the sharing of untouched records, and the diff of every pair of versions.
+TEST(PMapModel, RandomEditsOnCopies) {
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937_64 rng(seed);
+        Version cur;
+        std::vector<Version> snapshots;
+        int next_value = 1;
+        const auto pick_key = [&]() -> std::uint64_t {
+            const auto r = rng() % 100;
+            if (r == 0) return 0;
+            if (r == 1) return kMax;
+            return rng() % 5000;
+        };
+        for (int step = 0; step < 20000; ++step) {
+            const auto op = rng() % 100;
+            const std::uint64_t key = pick_key();
+            if (op < 40) {
+                auto r = rec(next_value);
+                const bool added = cur.model.find(key) == cur.model.end();
+                ASSERT_EQ(cur.map.insert_or_assign(key, r), added);
+                cur.model[key] = {r.get(), next_value++};
+            } else if (op < 60) {
+                ASSERT_EQ(cur.map.erase(key), cur.model.erase(key) == 1);
+            } else if (op < 88) {
+                Rec* p = cur.map.mutate(key);
+                auto found = cur.model.find(key);
+                if (found == cur.model.end()) {
+                    ASSERT_EQ(p, nullptr);
+                    continue;
+                }
+                ASSERT_NE(p, nullptr);
+                ASSERT_EQ(p->value, found->second.value);
+                bool held_elsewhere = false;
+                for (const Version& s : snapshots) {
+                    auto e = s.model.find(key);
+                    held_elsewhere =
+                        held_elsewhere || (e != s.model.end() && e->second.ptr == found->second.ptr);
+                }
+                ASSERT_EQ(p != found->second.ptr, held_elsewhere);
+                p->value = next_value;
+                found->second = {p, next_value++};
+            } else if (op < 94) {
+                if (snapshots.size() == 6) snapshots.erase(snapshots.begin() + static_cast<long>(rng() % 6));
+                snapshots.push_back(cur);
+            } else if (op < 97) {
+                if (!snapshots.empty())
+                    snapshots.erase(snapshots.begin() + static_cast<long>(rng() % snapshots.size()));
+            } else if (!snapshots.empty()) {
+                cur = snapshots[rng() % snapshots.size()];
+            }
+            if (step % 1000 == 999) {
+                expect_matches(cur, rng);
+                for (const Version& s : snapshots) {
+                    expect_matches(s, rng);
+                    expect_diff_matches(cur, s);
+                    expect_diff_matches(s, cur);
+                }
+            }
+        }
+    }
+}
+
+TEST(PMapBulk, BuildsBalancedTreesOfEverySize) {
+    for (std::uint64_t n : {0u, 1u, 15u, 16u, 31u, 32u, 33u, 47u, 1000u, 1025u, 32u * 32u + 1u, 50000u}) {
+        SCOPED_TRACE(n);
+        Map m = sequential(n, 3);
+        ASSERT_TRUE(m.well_formed());
+        ASSERT_EQ(m.size(), n);
+        std::uint64_t expected = 0;
+        for (auto [key, value] : m) {
+            ASSERT_EQ(key, expected * 3);
+            ASSERT_EQ(value.value, static_cast<int>(expected));
+            ++expected;
+        }
+        ASSERT_EQ(expected, n);
+        for (std::uint64_t i = 0; i < n; ++i)
+            ASSERT_EQ(m.find(i * 3)->value, static_cast<int>(i));
+        // The built shape takes ordinary edits.
+        for (std::uint64_t i = 0; i < n; i += 2)
+            ASSERT_TRUE(m.erase(i * 3));
+        for (std::uint64_t i = 0; i < n; i += 3)
+            m.insert_or_assign(i * 3 + 1, rec(-1));
+        ASSERT_TRUE(m.well_formed());
+    }
+}
+
+TEST(PMapBulk, OutOfOrderInputStillBuildsTheMap) {
+    Map::Builder b;
+    auto newer = rec(4);
+    b.append(5, rec(1));
+    b.append(1, rec(2));
+    b.append(3, rec(3));
+    b.append(3, newer);
+    Map m = b.finish();
+    EXPECT_TRUE(m.well_formed());
+    EXPECT_EQ(keys_of(m), std::vector<std::uint64_t>({1, 3, 5}));
+    EXPECT_EQ(m.find(3), newer.get());
+
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<const Rec>>> entries;
+    for (int i = 0; i < 100; ++i)
+        entries.emplace_back(kMax - static_cast<std::uint64_t>(i), rec(i));
+    Map reversed = Map::from_sorted(std::move(entries));
+    EXPECT_TRUE(reversed.well_formed());
+    EXPECT_EQ(reversed.size(), 100u);
+    EXPECT_EQ(reversed.begin().key(), kMax - 99);
+}
+
+TEST(PMapDiff, SkipsSharedSubtrees) {
+    Map a = sequential(100000);
+    Map b = a;
+    std::size_t opened = 0;
+    EXPECT_TRUE(changes(a, b, &opened).empty());
+    EXPECT_EQ(opened, 0u);
+
+    b.mutate(500)->value = -1;
+    b.erase(70000);
+    b.insert_or_assign(200000, rec(7));
+    const auto got = changes(a, b, &opened);
+    const std::vector<Change> expected = {
+        {500, a.find(500), b.find(500)}, {70000, a.find(70000), nullptr}, {200000, nullptr, b.find(200000)}};
+    EXPECT_EQ(got, expected);
+    // Only the three changed paths are opened on each side.
+    EXPECT_LE(opened, 3u * 2u * static_cast<std::size_t>(a.height()));
+}
+
+TEST(PMapDiff, CostFollowsChangesNotSize) {
+    for (std::uint64_t n : {10000u, 1000000u}) {
+        Map a = sequential(n);
+        Map b = a;
+        for (std::uint64_t i = 0; i < 20; ++i)
+            b.mutate(i * (n / 20))->value = -1;
+        std::size_t opened = 0;
+        EXPECT_EQ(changes(a, b, &opened).size(), 20u);
+        EXPECT_LE(opened, 20u * 2u * static_cast<std::size_t>(a.height())) << n;
+    }
+}
+
+TEST(PMapDiff, DifferentShapesWithTheSameRecordsAreEqual) {
+    std::vector<std::shared_ptr<const Rec>> records;
+    for (int i = 0; i < 3000; ++i)
+        records.push_back(rec(i));
+    Map::Builder b;
+    for (int i = 0; i < 3000; ++i)
+        b.append(static_cast<std::uint64_t>(i), records[static_cast<std::size_t>(i)]);
+    Map built = b.finish();
+    Map inserted;
+    std::mt19937_64 rng(7);
+    std::vector<int> order(3000);
+    for (int i = 0; i < 3000; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int i : order)
+        inserted.insert_or_assign(static_cast<std::uint64_t>(i), records[static_cast<std::size_t>(i)]);
+    EXPECT_TRUE(changes(built, inserted).empty());
+
+    inserted.insert_or_assign(1500, rec(1500));
+    EXPECT_EQ(changes(built, inserted).size(), 1u);
+    // Equal records compare equal even as different objects.
+    EXPECT_TRUE(built == inserted);
+    inserted.mutate(1500)->value = 0;
+    EXPECT_FALSE(built == inserted);
+}
+
+TEST(PMapDiff, CallbackCanStopTheWalk) {
+    Map a = sequential(1000);
+    Map b;
+    int calls = 0;
+    a.diff(b, [&](std::uint64_t, const Rec*, const Rec*) { return ++calls < 3; });
+    EXPECT_EQ(calls, 3);
+}
+
+// Readers on other threads hold copies while this thread keeps editing its own: the shared nodes and
+// records they see must stay intact.
+TEST(PMapThreads, CopiesReadWhileTheOriginalChanges) {
+    Map m = sequential(20000);
+    std::vector<std::thread> readers;
+    std::vector<long> sums(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([copy = m, &sum = sums[static_cast<std::size_t>(t)]]() mutable {
+            for (int round = 0; round < 5; ++round) {
+                long s = 0;
+                for (auto [key, value] : copy)
+                    s += value.value;
+                sum = s;
+                Map mine = copy;
+                mine.mutate(static_cast<std::uint64_t>(round))->value += 1;
+            }
+        });
+    }
+    for (std::uint64_t k = 0; k < 20000; k += 7)
+        m.mutate(k)->value = 0;
+    for (std::uint64_t k = 1; k < 20000; k += 11)
+        m.erase(k);
+    for (auto& t : readers)
+        t.join();
+    const long expected = 20000L * 19999L / 2L;
+    for (long s : sums)
+        EXPECT_EQ(s, expected);
+    EXPECT_TRUE(m.well_formed());
+}
+
+}  // namespace
+}  // namespace brendosta::base
