@@ -23,14 +23,30 @@ struct Vec2 {
     double cross(Vec2 o) const { return x * o.y - y * o.x; }
 };
 
-inline Vec2 operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-inline Point operator+(Point p, Vec2 v) { return {p.x + v.x, p.y + v.y}; }
-inline Point operator-(Point p, Vec2 v) { return {p.x - v.x, p.y - v.y}; }
-inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(Vec2 v, double s) { return {v.x * s, v.y * s}; }
-inline Vec2 operator*(double s, Vec2 v) { return {v.x * s, v.y * s}; }
-inline Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+inline Vec2 operator-(Point a, Point b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Point operator+(Point p, Vec2 v) {
+    return {p.x + v.x, p.y + v.y};
+}
+inline Point operator-(Point p, Vec2 v) {
+    return {p.x - v.x, p.y - v.y};
+}
+inline Vec2 operator+(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec2 operator-(Vec2 a, Vec2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec2 operator*(Vec2 v, double s) {
+    return {v.x * s, v.y * s};
+}
+inline Vec2 operator*(double s, Vec2 v) {
+    return {v.x * s, v.y * s};
+}
+inline Point lerp(Point a, Point b, double t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
 
 // (x0, y0)-(x1, y1) with x0 <= x1 and y0 <= y1 once anything was added. A NaN coordinate never replaces a
 // bound already held.
