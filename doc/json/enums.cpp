@@ -1,0 +1,119 @@
+#include "doc/json/enums.h"
+
+#include <string>
+
+#include "doc/json/value.h"
+
+namespace brendosta::doc::json {
+
+namespace {
+
+constexpr std::string_view kVariantIdentifier = "variant identifier";
+constexpr std::string_view kStringOrMap = "string or map";
+constexpr std::string_view kSingleKey = "map with a single key";
+
+CodecFailure index_out_of_range(std::uint64_t i, const NameTable& table) {
+    std::string expected = "variant index 0 <= i < ";
+    expected += std::to_string(table.size());
+    return de_invalid_value(describe_integer(i), expected);
+}
+
+}  // namespace
+
+CodecResult<std::size_t> variant_from_name(std::string_view name, const NameTable& table) {
+    if (auto i = table.find(name)) return *i;
+    return de_unknown_variant(name, table.error_list());
+}
+
+CodecResult<std::size_t> variant_from_value(const Json& v, const NameTable& table) {
+    if (v.is_string()) return variant_from_name(v.get_ref<const std::string&>(), table);
+    return de_invalid_type(describe_json(v), kVariantIdentifier);
+}
+
+CodecResult<std::size_t> variant_from_buffer(const BufferedValue& v, const NameTable& table) {
+    if (const auto* s = v.string()) return variant_from_name(*s, table);
+    if (v.kind() == ValueKind::U64) {
+        auto i = std::get<std::uint64_t>(v.v);
+        if (i < table.size()) return static_cast<std::size_t>(i);
+        return index_out_of_range(i, table);
+    }
+    return de_invalid_type(describe(v), kVariantIdentifier);
+}
+
+CodecResult<std::size_t> variant_from_text(TextReader& r, const NameTable& table) {
+    if (r.peek() != TextReader::Next::String) return r.refuse(kVariantIdentifier);
+    auto name = r.read_string();
+    if (!name) return CodecFailure(std::move(name.error()));
+    auto i = variant_from_name(*name, table);
+    if (!i) return r.place(std::move(i.error()));
+    return i;
+}
+
+CodecResult<std::size_t> unit_enum_from_value(const Json& v, const NameTable& table) {
+    if (v.is_string()) return variant_from_name(v.get_ref<const std::string&>(), table);
+    if (v.is_object()) {
+        if (v.size() != 1) return de_invalid_value("map", kSingleKey);
+        auto it = v.begin();
+        auto i = variant_from_name(it.key(), table);
+        if (!i) return i;
+        if (!it.value().is_null()) return de_invalid_type(describe_json(it.value()), "unit");
+        return i;
+    }
+    return de_invalid_type(describe_json(v), kStringOrMap);
+}
+
+CodecResult<std::size_t> unit_enum_from_buffer(const BufferedValue& v, const NameTable& table) {
+    if (const auto* s = v.string()) return variant_from_name(*s, table);
+    if (const auto* m = v.map()) {
+        if (m->size() != 1) return de_invalid_value("map", kSingleKey);
+        const auto& entry = m->front();
+        auto i = variant_from_name(entry.key, table);
+        if (!i) return i;
+        const auto& content = entry.value;
+        bool empty_map = content.map() && content.map()->empty();
+        if (!content.is_unit() && !empty_map) return de_invalid_type(describe(content), "unit");
+        return i;
+    }
+    return de_invalid_type(describe(v), kStringOrMap);
+}
+
+CodecResult<std::size_t> unit_enum_from_text(TextReader& r, const NameTable& table) {
+    switch (r.peek()) {
+        case TextReader::Next::End:
+            return CodecFailure(r.error_here("EOF while parsing a value"));
+        case TextReader::Next::String: {
+            auto name = r.read_string();
+            if (!name) return CodecFailure(std::move(name.error()));
+            auto i = variant_from_name(*name, table);
+            if (!i) return r.place(std::move(i.error()));
+            return i;
+        }
+        case TextReader::Next::Object:
+            break;
+        default:
+            return CodecFailure(r.error_at_next("expected value"));
+    }
+    if (auto b = r.begin_object(); !b) return CodecFailure(std::move(b.error()));
+    struct Leave {
+        TextReader& r;
+        ~Leave() { r.leave(); }
+    } leave{r};
+    int c = r.peek_byte();
+    if (c < 0) return CodecFailure(r.error_here("EOF while parsing an object"));
+    if (c == '}') return CodecFailure(r.error_at_next("expected value"));
+    if (c != '"') return CodecFailure(r.error_at_next("key must be a string"));
+    auto name = r.read_string();
+    if (!name) return CodecFailure(std::move(name.error()));
+    auto i = variant_from_name(*name, table);
+    if (!i) return r.place(std::move(i.error()));
+    if (auto colon = r.expect_colon(); !colon) return CodecFailure(std::move(colon.error()));
+    if (r.peek() != TextReader::Next::Null) return r.refuse("unit");
+    if (auto n = r.read_null(); !n) return CodecFailure(std::move(n.error()));
+    // Only the closing brace may follow the one member.
+    c = r.peek_byte();
+    if (c < 0) return CodecFailure(r.error_here("EOF while parsing an object"));
+    if (!r.eat('}')) return CodecFailure(r.error_at_next("expected value"));
+    return i;
+}
+
+}  // namespace brendosta::doc::json

@@ -1,0 +1,174 @@
+#pragma once
+// Name tables of enumerations and tags (variants in declaration order, the names each accepts, the list an
+// unknown-variant error shows), and the readers of unit enumerations and variant identifiers from value
+// trees (V), buffered content (B) and document text (T).
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "doc/json/buffered.h"
+#include "doc/json/errors.h"
+#include "doc/json/text_reader.h"
+
+namespace brendosta::doc::json {
+
+// A further accepted name of a variant.
+struct NameAlias {
+    std::string_view name;
+    std::size_t variant;
+};
+
+struct NameTable {
+    std::string_view type_name;
+    std::span<const std::string_view> names;  // the written name of each variant, in declaration order
+    std::span<const NameAlias> aliases = {};
+    std::span<const std::string_view> listed = {};  // the unknown-variant list when aliases change it
+
+    constexpr std::size_t size() const { return names.size(); }
+    constexpr std::optional<std::size_t> find(std::string_view name) const {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i].size() == name.size() && names[i] == name) return i;
+        }
+        for (const auto& a : aliases) {
+            if (a.name.size() == name.size() && a.name == name) return a.variant;
+        }
+        return std::nullopt;
+    }
+    constexpr std::span<const std::string_view> error_list() const { return listed.empty() ? names : listed; }
+};
+
+// The variant a name selects, or the unknown-variant error.
+CodecResult<std::size_t> variant_from_name(std::string_view name, const NameTable& table);
+
+// Variant identifiers (tag values). From a tree and from text only a string names a variant; from
+// buffered content an unsigned integer below the count is the declaration index.
+CodecResult<std::size_t> variant_from_value(const Json& v, const NameTable& table);
+CodecResult<std::size_t> variant_from_buffer(const BufferedValue& v, const NameTable& table);
+CodecResult<std::size_t> variant_from_text(TextReader& r, const NameTable& table);
+
+// Unit enumerations: a name, or an object with one key naming the variant whose value is null (from
+// buffered content also an empty map). From text, any value that is neither a string nor an object is
+// "expected value", and the object must close right after its one member.
+CodecResult<std::size_t> unit_enum_from_value(const Json& v, const NameTable& table);
+CodecResult<std::size_t> unit_enum_from_buffer(const BufferedValue& v, const NameTable& table);
+CodecResult<std::size_t> unit_enum_from_text(TextReader& r, const NameTable& table);
+
+// The codec of a unit enumeration E whose variants follow `Table` in declaration order.
+template <class E, const NameTable& Table>
+struct UnitEnumCodec {
+    using Value = E;
+    static CodecResult<E> from_value(const Json& v) { return cast(unit_enum_from_value(v, Table)); }
+    static CodecResult<E> from_buffered(const BufferedValue& v) {
+        return cast(unit_enum_from_buffer(v, Table));
+    }
+    static CodecResult<E> from_text(TextReader& r) { return cast(unit_enum_from_text(r, Table)); }
+
+  private:
+    static CodecResult<E> cast(CodecResult<std::size_t> i) {
+        if (!i) return CodecFailure(std::move(i.error()));
+        return static_cast<E>(*i);
+    }
+};
+
+// --- Unit enumerations -------------------------------------------------------------------------------
+
+#define BRENDOSTA_JSON_NAMES(Table, Type, ...)                        \
+    inline constexpr std::string_view Table##Names[] = {__VA_ARGS__}; \
+    inline constexpr NameTable Table {                                \
+        Type, Table##Names                                            \
+    }
+
+BRENDOSTA_JSON_NAMES(kBlendModeTable, "BlendMode", "passThrough", "normal", "darken", "multiply",
+                     "plusDarker", "colorBurn", "lighten", "screen", "plusLighter", "colorDodge", "overlay",
+                     "softLight", "hardLight", "difference", "exclusion", "hue", "saturation", "color",
+                     "luminosity");
+BRENDOSTA_JSON_NAMES(kMaskTypeTable, "MaskType", "alpha", "vector", "luminance");
+BRENDOSTA_JSON_NAMES(kDevStatusTable, "DevStatus", "none", "readyForDev", "completed");
+BRENDOSTA_JSON_NAMES(kOverflowTable, "Overflow", "none", "horizontal", "vertical", "both");
+BRENDOSTA_JSON_NAMES(kScrollPositionTable, "ScrollPosition", "scrolls", "fixed", "sticky");
+BRENDOSTA_JSON_NAMES(kBoolOpTable, "BoolOp", "union", "subtract", "intersect", "exclude");
+BRENDOSTA_JSON_NAMES(kHConstraintTable, "HConstraint", "left", "right", "leftRight", "center", "scale");
+BRENDOSTA_JSON_NAMES(kVConstraintTable, "VConstraint", "top", "bottom", "topBottom", "center", "scale");
+BRENDOSTA_JSON_NAMES(kLayoutModeTable, "LayoutMode", "horizontal", "vertical", "grid");
+BRENDOSTA_JSON_NAMES(kMainAlignTable, "MainAlign", "min", "center", "max", "spaceBetween", "spaceAround",
+                     "spaceEvenly");
+BRENDOSTA_JSON_NAMES(kCrossAlignTable, "CrossAlign", "min", "center", "max", "baseline");
+BRENDOSTA_JSON_NAMES(kContentAlignTable, "ContentAlign", "auto", "spaceBetween");
+BRENDOSTA_JSON_NAMES(kSizingTable, "Sizing", "fixed", "hug", "fill");
+BRENDOSTA_JSON_NAMES(kCellAlignTable, "CellAlign", "min", "center", "max");
+BRENDOSTA_JSON_NAMES(kStrokeAlignTable, "StrokeAlign", "inside", "center", "outside");
+BRENDOSTA_JSON_NAMES(kStrokeJoinTable, "StrokeJoin", "miter", "bevel", "round");
+BRENDOSTA_JSON_NAMES(kStrokeCapTable, "StrokeCap", "none", "round", "square", "lineArrow", "triangleArrow",
+                     "reversedTriangle", "circleFilled", "diamondFilled");
+BRENDOSTA_JSON_NAMES(kHandleMirroringTable, "HandleMirroring", "none", "angle", "angleAndLength");
+BRENDOSTA_JSON_NAMES(kWindingRuleTable, "WindingRule", "nonZero", "evenOdd");
+BRENDOSTA_JSON_NAMES(kGridKindTable, "GridKind", "grid", "columns", "rows");
+BRENDOSTA_JSON_NAMES(kGridAlignTable, "GridAlign", "stretch", "min", "center", "max");
+BRENDOSTA_JSON_NAMES(kExportFormatTable, "ExportFormat", "png", "jpg", "svg", "pdf", "webp");
+BRENDOSTA_JSON_NAMES(kVariableTypeTable, "VariableType", "color", "number", "string", "boolean");
+BRENDOSTA_JSON_NAMES(kColorProfileTable, "ColorProfile", "srgb", "displayP3");
+BRENDOSTA_JSON_NAMES(kGradientKindTable, "GradientKind", "linear", "radial", "angular", "diamond");
+BRENDOSTA_JSON_NAMES(kImageScaleModeTable, "ImageScaleMode", "fill", "fit", "crop", "tile");
+BRENDOSTA_JSON_NAMES(kPatternTileTable, "PatternTile", "grid", "horizontalHex", "verticalHex");
+BRENDOSTA_JSON_NAMES(kPatternAlignTable, "PatternAlign", "start", "center", "end");
+BRENDOSTA_JSON_NAMES(kTextDecorationTable, "TextDecoration", "none", "underline", "strikethrough");
+BRENDOSTA_JSON_NAMES(kDecorationStyleTable, "DecorationStyle", "solid", "dotted", "wavy");
+BRENDOSTA_JSON_NAMES(kTextCaseTable, "TextCase", "original", "upper", "lower", "title", "smallCaps");
+BRENDOSTA_JSON_NAMES(kTextAlignHTable, "TextAlignH", "left", "center", "right", "justified");
+BRENDOSTA_JSON_NAMES(kTextAlignVTable, "TextAlignV", "top", "middle", "bottom");
+BRENDOSTA_JSON_NAMES(kTextAutoResizeTable, "TextAutoResize", "widthAndHeight", "height", "none", "truncate");
+BRENDOSTA_JSON_NAMES(kLeadingTrimTable, "LeadingTrim", "none", "capHeight");
+BRENDOSTA_JSON_NAMES(kListStyleTable, "ListStyle", "none", "bulleted", "numbered");
+BRENDOSTA_JSON_NAMES(kOverlayPositionTable, "OverlayPosition", "center", "topLeft", "topCenter", "topRight",
+                     "bottomLeft", "bottomCenter", "bottomRight", "manual");
+BRENDOSTA_JSON_NAMES(kDirectionTable, "Direction", "left", "right", "top", "bottom");
+BRENDOSTA_JSON_NAMES(kExprOpTable, "ExprOp", "add", "subtract", "multiply", "divide", "equals", "notEqual",
+                     "less", "lessOrEqual", "greater", "greaterOrEqual", "and", "or", "not", "negate");
+BRENDOSTA_JSON_NAMES(kNoiseModeTable, "NoiseMode", "mono", "duo", "multi");
+BRENDOSTA_JSON_NAMES(kDeviceRotationTable, "DeviceRotation", "portrait", "landscape");
+BRENDOSTA_JSON_NAMES(kBranchStateTable, "BranchState", "active", "merged", "archived");
+// The last two carry a record; their readers refuse the bare name.
+BRENDOSTA_JSON_NAMES(kEasingTable, "Easing", "linear", "easeIn", "easeOut", "easeInOut", "easeInBack",
+                     "easeOutBack", "easeInOutBack", "gentle", "quick", "bouncy", "slow", "customBezier",
+                     "customSpring");
+
+// Blur types also accept older spellings; the error lists every accepted name, those of one variant in
+// byte order.
+inline constexpr std::string_view kBlurTypeTableNames[] = {"uniform", "progressive"};
+inline constexpr NameAlias kBlurTypeAliases[] = {
+    {"normal", 0}, {"NORMAL", 0}, {"UNIFORM", 0}, {"PROGRESSIVE", 1}};
+inline constexpr std::string_view kBlurTypeListed[] = {"NORMAL",  "UNIFORM",     "normal",
+                                                       "uniform", "PROGRESSIVE", "progressive"};
+inline constexpr NameTable kBlurTypeTable{"BlurType", kBlurTypeTableNames, kBlurTypeAliases, kBlurTypeListed};
+
+// --- Tags of tagged values ---------------------------------------------------------------------------
+
+BRENDOSTA_JSON_NAMES(kNodeKindTable, "NodeKind", "page", "frame", "group", "section", "rectangle", "ellipse",
+                     "polygon", "star", "line", "vector", "text", "booleanOp", "component", "componentSet",
+                     "instance", "slice");
+BRENDOSTA_JSON_NAMES(kPaintKindTable, "PaintKind", "solid", "gradient", "image", "pattern");
+BRENDOSTA_JSON_NAMES(kEffectKindTable, "EffectKind", "dropShadow", "innerShadow", "layerBlur",
+                     "backgroundBlur", "noise", "texture", "glass");
+BRENDOSTA_JSON_NAMES(kStyleKindTable, "StyleKind", "paint", "text", "effect", "grid");
+BRENDOSTA_JSON_NAMES(kPropDefTable, "PropDef", "boolean", "text", "instanceSwap", "variant", "slot");
+BRENDOSTA_JSON_NAMES(kExportSizeTable, "ExportSize", "scale", "width", "height");
+BRENDOSTA_JSON_NAMES(kTransitionTable, "Transition", "instant", "dissolve", "smartAnimate", "moveIn",
+                     "moveOut", "push", "slideIn", "slideOut");
+BRENDOSTA_JSON_NAMES(kTriggerTable, "Trigger", "onClick", "onHover", "onPress", "onDrag", "mouseEnter",
+                     "mouseLeave", "mouseDown", "mouseUp", "afterDelay", "keyPress");
+BRENDOSTA_JSON_NAMES(kActionTable, "Action", "navigate", "back", "scrollTo", "openOverlay", "swapOverlay",
+                     "closeOverlay", "openUrl", "changeTo", "setVariable", "setVariableMode", "conditional");
+BRENDOSTA_JSON_NAMES(kLetterSpacingUnitTable, "LetterSpacing", "pixels", "percent");
+BRENDOSTA_JSON_NAMES(kLineHeightUnitTable, "LineHeight", "auto", "pixels", "percent");
+BRENDOSTA_JSON_NAMES(kVariableValueKindTable, "VariableValue", "color", "number", "string", "boolean",
+                     "alias");
+BRENDOSTA_JSON_NAMES(kExprTable, "Expr", "value", "op", "mode", "inMode");
+
+#undef BRENDOSTA_JSON_NAMES
+
+}  // namespace brendosta::doc::json

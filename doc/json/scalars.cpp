@@ -1,0 +1,231 @@
+#include "doc/json/scalars.h"
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <variant>
+
+#include "base/number_text.h"
+#include "doc/json/value.h"
+
+namespace brendosta::doc::json {
+
+namespace {
+
+// One view of a scalar from any source, so that every leaf rule is written once.
+struct Scalar {
+    ValueKind kind = ValueKind::Null;
+    bool b = false;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0;
+    std::string_view s;
+};
+
+Scalar scalar_of(const Json& v) {
+    Scalar s;
+    switch (v.type()) {
+        case Json::value_t::boolean:
+            s.kind = ValueKind::Bool, s.b = v.get<bool>();
+            break;
+        case Json::value_t::number_unsigned:
+            s.kind = ValueKind::U64, s.u = v.get<std::uint64_t>();
+            break;
+        case Json::value_t::number_integer: {
+            auto i = v.get<std::int64_t>();
+            if (i >= 0) {
+                s.kind = ValueKind::U64, s.u = static_cast<std::uint64_t>(i);
+            } else {
+                s.kind = ValueKind::I64, s.i = i;
+            }
+            break;
+        }
+        case Json::value_t::number_float:
+            s.kind = ValueKind::F64, s.f = v.get<double>();
+            break;
+        case Json::value_t::string:
+            s.kind = ValueKind::String, s.s = v.get_ref<const std::string&>();
+            break;
+        case Json::value_t::array:
+            s.kind = ValueKind::Seq;
+            break;
+        case Json::value_t::object:
+            s.kind = ValueKind::Map;
+            break;
+        default:
+            break;
+    }
+    return s;
+}
+
+Scalar scalar_of(const BufferedValue& v) {
+    Scalar s;
+    s.kind = v.kind();
+    switch (s.kind) {
+        case ValueKind::Bool:
+            s.b = std::get<bool>(v.v);
+            break;
+        case ValueKind::U64:
+            s.u = std::get<std::uint64_t>(v.v);
+            break;
+        case ValueKind::I64:
+            s.i = std::get<std::int64_t>(v.v);
+            break;
+        case ValueKind::F64:
+            s.f = std::get<double>(v.v);
+            break;
+        case ValueKind::String:
+            s.s = *v.string();
+            break;
+        default:
+            break;
+    }
+    return s;
+}
+
+std::string describe(const Scalar& s) {
+    switch (s.kind) {
+        case ValueKind::Null:
+            return "null";
+        case ValueKind::Bool:
+            return describe_bool(s.b);
+        case ValueKind::U64:
+            return describe_integer(s.u);
+        case ValueKind::I64:
+            return describe_integer(s.i);
+        case ValueKind::F64:
+            return describe_float(s.f);
+        case ValueKind::String:
+            return describe_string(s.s);
+        case ValueKind::Seq:
+            return "sequence";
+        case ValueKind::Map:
+            return "map";
+    }
+    return "null";
+}
+
+CodecResult<bool> bool_of(const Scalar& s) {
+    if (s.kind == ValueKind::Bool) return s.b;
+    return de_invalid_type(describe(s), "a boolean");
+}
+
+CodecResult<std::string> text_of(const Scalar& s) {
+    if (s.kind == ValueKind::String) return std::string(s.s);
+    return de_invalid_type(describe(s), "a string");
+}
+
+template <class T>
+CodecResult<T> int_of(const Scalar& s, std::string_view expected) {
+    if (s.kind == ValueKind::U64) {
+        if (s.u <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return static_cast<T>(s.u);
+        return de_invalid_value(describe(s), expected);
+    }
+    if (s.kind == ValueKind::I64) {
+        if constexpr (std::is_signed_v<T>) {
+            if (s.i >= static_cast<std::int64_t>(std::numeric_limits<T>::min())) return static_cast<T>(s.i);
+        }
+        return de_invalid_value(describe(s), expected);
+    }
+    return de_invalid_type(describe(s), expected);
+}
+
+CodecResult<double> f64_of(const Scalar& s) {
+    switch (s.kind) {
+        case ValueKind::U64:
+            return static_cast<double>(s.u);
+        case ValueKind::I64:
+            return static_cast<double>(s.i);
+        case ValueKind::F64:
+            return s.f;
+        default:
+            return de_invalid_type(describe(s), "f64");
+    }
+}
+
+CodecResult<float> f32_of(const Scalar& s) {
+    switch (s.kind) {
+        case ValueKind::U64:
+            return static_cast<float>(s.u);
+        case ValueKind::I64:
+            return static_cast<float>(s.i);
+        case ValueKind::F64:
+            return static_cast<float>(s.f);
+        default:
+            return de_invalid_type(describe(s), "f32");
+    }
+}
+
+// A leaf read from text: containers are refused before their bracket, a scalar is read whole and a
+// refusal placed at its last byte.
+template <class F>
+auto from_text_scalar(TextReader& r, std::string_view expected, F&& rule)
+    -> decltype(rule(std::declval<const Scalar&>())) {
+    auto next = r.peek();
+    if (next == TextReader::Next::Array || next == TextReader::Next::Object) return r.refuse(expected);
+    auto token = r.read_scalar();
+    if (!token) return CodecFailure(std::move(token.error()));
+    auto out = rule(scalar_of(token->value));
+    if (!out) return r.place(std::move(out.error()));
+    return out;
+}
+
+}  // namespace
+
+#define BRENDOSTA_JSON_LEAF_IMPL(Name, Type, Expected, Rule)                           \
+    CodecResult<Type> Name::from_value(const Json& v) {                                \
+        return Rule(scalar_of(v));                                                     \
+    }                                                                                  \
+    CodecResult<Type> Name::from_buffered(const BufferedValue& v) {                    \
+        return Rule(scalar_of(v));                                                     \
+    }                                                                                  \
+    CodecResult<Type> Name::from_text(TextReader& r) {                                 \
+        return from_text_scalar(r, Expected, [](const Scalar& s) { return Rule(s); }); \
+    }
+
+#define BRENDOSTA_JSON_INT_RULE(Type, Expected) [](const Scalar& s) { return int_of<Type>(s, Expected); }
+
+BRENDOSTA_JSON_LEAF_IMPL(BoolCodec, bool, "a boolean", bool_of)
+BRENDOSTA_JSON_LEAF_IMPL(U8Codec, std::uint8_t, "u8", BRENDOSTA_JSON_INT_RULE(std::uint8_t, "u8"))
+BRENDOSTA_JSON_LEAF_IMPL(U32Codec, std::uint32_t, "u32", BRENDOSTA_JSON_INT_RULE(std::uint32_t, "u32"))
+BRENDOSTA_JSON_LEAF_IMPL(U64Codec, std::uint64_t, "u64", BRENDOSTA_JSON_INT_RULE(std::uint64_t, "u64"))
+BRENDOSTA_JSON_LEAF_IMPL(UsizeCodec, std::uint64_t, "usize", BRENDOSTA_JSON_INT_RULE(std::uint64_t, "usize"))
+BRENDOSTA_JSON_LEAF_IMPL(I32Codec, std::int32_t, "i32", BRENDOSTA_JSON_INT_RULE(std::int32_t, "i32"))
+BRENDOSTA_JSON_LEAF_IMPL(I64Codec, std::int64_t, "i64", BRENDOSTA_JSON_INT_RULE(std::int64_t, "i64"))
+BRENDOSTA_JSON_LEAF_IMPL(F64Codec, double, "f64", f64_of)
+
+#undef BRENDOSTA_JSON_INT_RULE
+#undef BRENDOSTA_JSON_LEAF_IMPL
+
+CodecResult<std::string> TextCodec::from_value(const Json& v) {
+    return text_of(scalar_of(v));
+}
+CodecResult<std::string> TextCodec::from_buffered(const BufferedValue& v) {
+    return text_of(scalar_of(v));
+}
+CodecResult<std::string> TextCodec::from_text(TextReader& r) {
+    if (r.peek() != TextReader::Next::String) return r.refuse("a string");
+    auto s = r.read_string();
+    if (!s) return CodecFailure(std::move(s.error()));
+    return std::string(*s);
+}
+
+CodecResult<float> F32Codec::from_value(const Json& v) {
+    return f32_of(scalar_of(v));
+}
+CodecResult<float> F32Codec::from_buffered(const BufferedValue& v) {
+    return f32_of(scalar_of(v));
+}
+CodecResult<float> F32Codec::from_text(TextReader& r) {
+    auto next = r.peek();
+    if (next != TextReader::Next::Number) return from_text_scalar(r, "f32", f32_of);
+    auto token = r.read_scalar();
+    if (!token) return CodecFailure(std::move(token.error()));
+    if (token->value.kind() != ValueKind::F64) return f32_of(scalar_of(token->value));
+    // Rounded once from the decimal text: rounding through double could land on a midpoint.
+    auto f = base::parse_f32(token->number);
+    if (!f || std::isinf(*f)) return r.place(CodecError{"number out of range"});
+    return *f;
+}
+
+}  // namespace brendosta::doc::json
