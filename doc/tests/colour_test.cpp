@@ -7,15 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
+
 namespace brendosta::doc {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// Shortest round-trip digits, so two colours show alike only when every channel is the same float.
 std::string show(const std::optional<Color>& c) {
     if (!c) return "none";
-    return "(" + std::to_string(c->r) + ", " + std::to_string(c->g) + ", " + std::to_string(c->b) + ", " +
-           std::to_string(c->a) + ")";
+    return "(" + base::format_positional(c->r) + ", " + base::format_positional(c->g) + ", " +
+           base::format_positional(c->b) + ", " + base::format_positional(c->a) + ")";
 }
 
 TEST(ColourRecord, EqualityIsNumeric) {
@@ -76,6 +79,10 @@ TEST(ColourHex, ColorToCss) {
     EXPECT_EQ(color_to_css(Color{1, 0.5f, 0, 0.5f}), "rgba(255, 128, 0, 0.50)");
     EXPECT_EQ(color_to_css(Color{1, 0.5f, 0, 0.9995f}), "#FF8000");
     EXPECT_EQ(color_to_css(Color{0, 0, 1, 1}), "#0000FF");
+    // The alpha is written as it is, not clamped; a NaN alpha fails the opacity test.
+    EXPECT_EQ(color_to_css(Color{1, 0, 0, -0.25f}), "rgba(255, 0, 0, -0.25)");
+    EXPECT_EQ(color_to_css(Color{1, 0, 0, kNaN}), "rgba(255, 0, 0, NaN)");
+    EXPECT_EQ(color_to_css(Color{1, 0, 0, std::numeric_limits<float>::infinity()}), "#FF0000");
 }
 
 TEST(ColourHex, HexToColor) {
@@ -160,6 +167,8 @@ TEST(ColourParse, Table) {
         {"hsl(2rad, 50%, 50%)", std::nullopt},
         {"hsl(120, 50%)", std::nullopt},
         {"hsl(1, 2, 3, 4, 5)", std::nullopt},
+        {"hsl(0, 100%, 50%, x)", std::nullopt},
+        {"rgb(255, 0, 0", std::nullopt},  // no closing parenthesis: neither a function nor a name
         {"Transparent ", Color{0, 0, 0, 0}},
         {"ff0000", Color{1, 0, 0, 1}},
         {"#F0A", Color{1, 0, 170 / 255.0f, 1}},
