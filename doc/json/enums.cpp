@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/number_text.h"
+#include "base/unicode.h"
 #include "doc/json/value.h"
 
 namespace brendosta::doc::json {
@@ -14,7 +16,7 @@ constexpr std::string_view kSingleKey = "map with a single key";
 
 CodecFailure index_out_of_range(std::uint64_t i, const NameTable& table) {
     std::string expected = "variant index 0 <= i < ";
-    expected += std::to_string(table.size());
+    base::append_uint(expected, table.size());
     return de_invalid_value(describe_integer(i), expected);
 }
 
@@ -32,10 +34,14 @@ CodecResult<std::size_t> variant_from_value(const Json& v, const NameTable& tabl
 
 CodecResult<std::size_t> variant_from_buffer(const BufferedValue& v, const NameTable& table) {
     if (const auto* s = v.string()) return variant_from_name(*s, table);
-    if (v.kind() == ValueKind::U64) {
-        auto i = std::get<std::uint64_t>(v.v);
-        if (i < table.size()) return static_cast<std::size_t>(i);
-        return index_out_of_range(i, table);
+    if (const auto* b = std::get_if<BufferedBytes>(&v.v)) {
+        if (auto i = table.find(b->data)) return *i;
+        // Shown as text, each invalid sequence replaced.
+        return de_unknown_variant(base::encode_utf8(base::decode_utf8(b->data)), table.error_list());
+    }
+    if (auto i = v.index()) {
+        if (*i < table.size()) return static_cast<std::size_t>(*i);
+        return index_out_of_range(*i, table);
     }
     return de_invalid_type(describe(v), kVariantIdentifier);
 }
@@ -67,7 +73,7 @@ CodecResult<std::size_t> unit_enum_from_buffer(const BufferedValue& v, const Nam
     if (const auto* m = v.map()) {
         if (m->size() != 1) return de_invalid_value("map", kSingleKey);
         const auto& entry = m->front();
-        auto i = variant_from_name(entry.key, table);
+        auto i = variant_from_buffer(entry.key, table);
         if (!i) return i;
         const auto& content = entry.value;
         bool empty_map = content.map() && content.map()->empty();

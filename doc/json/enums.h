@@ -11,9 +11,17 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "doc/colour_profile.h"
+#include "doc/effect.h"
+#include "doc/export_settings.h"
 #include "doc/json/buffered.h"
 #include "doc/json/errors.h"
 #include "doc/json/text_reader.h"
+#include "doc/layout_records.h"
+#include "doc/paint.h"
+#include "doc/stroke.h"
+#include "doc/text.h"
+#include "doc/vector_network.h"
 
 namespace brendosta::doc::json {
 
@@ -76,60 +84,61 @@ struct UnitEnumCodec {
 };
 
 // --- Unit enumerations -------------------------------------------------------------------------------
+// Where the model has a name table in declaration order the codec reads through it; the others are the
+// codec's own until their model types carry one.
 
 #define BRENDOSTA_JSON_NAMES(Table, Type, ...)                        \
     inline constexpr std::string_view Table##Names[] = {__VA_ARGS__}; \
     inline constexpr NameTable Table {                                \
         Type, Table##Names                                            \
     }
+#define BRENDOSTA_JSON_MODEL_NAMES(Table, Type, Names) \
+    inline constexpr NameTable Table {                 \
+        Type, Names                                    \
+    }
 
-BRENDOSTA_JSON_NAMES(kBlendModeTable, "BlendMode", "passThrough", "normal", "darken", "multiply",
-                     "plusDarker", "colorBurn", "lighten", "screen", "plusLighter", "colorDodge", "overlay",
-                     "softLight", "hardLight", "difference", "exclusion", "hue", "saturation", "color",
-                     "luminosity");
+BRENDOSTA_JSON_MODEL_NAMES(kBlendModeTable, "BlendMode", doc::kBlendModeNames);
 BRENDOSTA_JSON_NAMES(kMaskTypeTable, "MaskType", "alpha", "vector", "luminance");
 BRENDOSTA_JSON_NAMES(kDevStatusTable, "DevStatus", "none", "readyForDev", "completed");
 BRENDOSTA_JSON_NAMES(kOverflowTable, "Overflow", "none", "horizontal", "vertical", "both");
 BRENDOSTA_JSON_NAMES(kScrollPositionTable, "ScrollPosition", "scrolls", "fixed", "sticky");
 BRENDOSTA_JSON_NAMES(kBoolOpTable, "BoolOp", "union", "subtract", "intersect", "exclude");
-BRENDOSTA_JSON_NAMES(kHConstraintTable, "HConstraint", "left", "right", "leftRight", "center", "scale");
-BRENDOSTA_JSON_NAMES(kVConstraintTable, "VConstraint", "top", "bottom", "topBottom", "center", "scale");
-BRENDOSTA_JSON_NAMES(kLayoutModeTable, "LayoutMode", "horizontal", "vertical", "grid");
-BRENDOSTA_JSON_NAMES(kMainAlignTable, "MainAlign", "min", "center", "max", "spaceBetween", "spaceAround",
-                     "spaceEvenly");
-BRENDOSTA_JSON_NAMES(kCrossAlignTable, "CrossAlign", "min", "center", "max", "baseline");
-BRENDOSTA_JSON_NAMES(kContentAlignTable, "ContentAlign", "auto", "spaceBetween");
-BRENDOSTA_JSON_NAMES(kSizingTable, "Sizing", "fixed", "hug", "fill");
-BRENDOSTA_JSON_NAMES(kCellAlignTable, "CellAlign", "min", "center", "max");
-BRENDOSTA_JSON_NAMES(kStrokeAlignTable, "StrokeAlign", "inside", "center", "outside");
-BRENDOSTA_JSON_NAMES(kStrokeJoinTable, "StrokeJoin", "miter", "bevel", "round");
-BRENDOSTA_JSON_NAMES(kStrokeCapTable, "StrokeCap", "none", "round", "square", "lineArrow", "triangleArrow",
-                     "reversedTriangle", "circleFilled", "diamondFilled");
-BRENDOSTA_JSON_NAMES(kHandleMirroringTable, "HandleMirroring", "none", "angle", "angleAndLength");
-BRENDOSTA_JSON_NAMES(kWindingRuleTable, "WindingRule", "nonZero", "evenOdd");
-BRENDOSTA_JSON_NAMES(kGridKindTable, "GridKind", "grid", "columns", "rows");
-BRENDOSTA_JSON_NAMES(kGridAlignTable, "GridAlign", "stretch", "min", "center", "max");
-BRENDOSTA_JSON_NAMES(kExportFormatTable, "ExportFormat", "png", "jpg", "svg", "pdf", "webp");
+BRENDOSTA_JSON_MODEL_NAMES(kHConstraintTable, "HConstraint", doc::kHConstraintNames);
+BRENDOSTA_JSON_MODEL_NAMES(kVConstraintTable, "VConstraint", doc::kVConstraintNames);
+BRENDOSTA_JSON_MODEL_NAMES(kLayoutModeTable, "LayoutMode", doc::kLayoutModeNames);
+BRENDOSTA_JSON_MODEL_NAMES(kMainAlignTable, "MainAlign", doc::kMainAlignNames);
+BRENDOSTA_JSON_MODEL_NAMES(kCrossAlignTable, "CrossAlign", doc::kCrossAlignNames);
+BRENDOSTA_JSON_MODEL_NAMES(kContentAlignTable, "ContentAlign", doc::kContentAlignNames);
+BRENDOSTA_JSON_MODEL_NAMES(kSizingTable, "Sizing", doc::kSizingNames);
+BRENDOSTA_JSON_MODEL_NAMES(kCellAlignTable, "CellAlign", doc::kCellAlignNames);
+BRENDOSTA_JSON_MODEL_NAMES(kStrokeAlignTable, "StrokeAlign", doc::kStrokeAlignNames);
+BRENDOSTA_JSON_MODEL_NAMES(kStrokeJoinTable, "StrokeJoin", doc::kStrokeJoinNames);
+BRENDOSTA_JSON_MODEL_NAMES(kStrokeCapTable, "StrokeCap", doc::kStrokeCapNames);
+BRENDOSTA_JSON_MODEL_NAMES(kHandleMirroringTable, "HandleMirroring", doc::kVertexMirroringNames);
+BRENDOSTA_JSON_MODEL_NAMES(kWindingRuleTable, "WindingRule", doc::kWindingRuleNames);
+BRENDOSTA_JSON_MODEL_NAMES(kGridKindTable, "GridKind", doc::kGridKindNames);
+BRENDOSTA_JSON_MODEL_NAMES(kGridAlignTable, "GridAlign", doc::kGridAlignNames);
+BRENDOSTA_JSON_MODEL_NAMES(kExportFormatTable, "ExportFormat", doc::kExportFormatNames);
 BRENDOSTA_JSON_NAMES(kVariableTypeTable, "VariableType", "color", "number", "string", "boolean");
-BRENDOSTA_JSON_NAMES(kColorProfileTable, "ColorProfile", "srgb", "displayP3");
-BRENDOSTA_JSON_NAMES(kGradientKindTable, "GradientKind", "linear", "radial", "angular", "diamond");
-BRENDOSTA_JSON_NAMES(kImageScaleModeTable, "ImageScaleMode", "fill", "fit", "crop", "tile");
-BRENDOSTA_JSON_NAMES(kPatternTileTable, "PatternTile", "grid", "horizontalHex", "verticalHex");
-BRENDOSTA_JSON_NAMES(kPatternAlignTable, "PatternAlign", "start", "center", "end");
-BRENDOSTA_JSON_NAMES(kTextDecorationTable, "TextDecoration", "none", "underline", "strikethrough");
-BRENDOSTA_JSON_NAMES(kDecorationStyleTable, "DecorationStyle", "solid", "dotted", "wavy");
-BRENDOSTA_JSON_NAMES(kTextCaseTable, "TextCase", "original", "upper", "lower", "title", "smallCaps");
-BRENDOSTA_JSON_NAMES(kTextAlignHTable, "TextAlignH", "left", "center", "right", "justified");
-BRENDOSTA_JSON_NAMES(kTextAlignVTable, "TextAlignV", "top", "middle", "bottom");
-BRENDOSTA_JSON_NAMES(kTextAutoResizeTable, "TextAutoResize", "widthAndHeight", "height", "none", "truncate");
-BRENDOSTA_JSON_NAMES(kLeadingTrimTable, "LeadingTrim", "none", "capHeight");
-BRENDOSTA_JSON_NAMES(kListStyleTable, "ListStyle", "none", "bulleted", "numbered");
+BRENDOSTA_JSON_MODEL_NAMES(kColorProfileTable, "ColorProfile", doc::kColorProfileNames);
+BRENDOSTA_JSON_MODEL_NAMES(kGradientKindTable, "GradientKind", doc::kGradientKindNames);
+BRENDOSTA_JSON_MODEL_NAMES(kImageScaleModeTable, "ImageScaleMode", doc::kImageScaleModeNames);
+BRENDOSTA_JSON_MODEL_NAMES(kPatternTileTable, "PatternTile", doc::kPatternTileNames);
+BRENDOSTA_JSON_MODEL_NAMES(kPatternAlignTable, "PatternAlign", doc::kPatternAlignNames);
+BRENDOSTA_JSON_MODEL_NAMES(kTextDecorationTable, "TextDecoration", doc::kTextDecorationNames);
+BRENDOSTA_JSON_MODEL_NAMES(kDecorationStyleTable, "DecorationStyle", doc::kDecorationStyleNames);
+BRENDOSTA_JSON_MODEL_NAMES(kTextCaseTable, "TextCase", doc::kTextCaseNames);
+BRENDOSTA_JSON_MODEL_NAMES(kTextAlignHTable, "TextAlignH", doc::kTextAlignHNames);
+BRENDOSTA_JSON_MODEL_NAMES(kTextAlignVTable, "TextAlignV", doc::kTextAlignVNames);
+BRENDOSTA_JSON_MODEL_NAMES(kTextAutoResizeTable, "TextAutoResize", doc::kTextAutoResizeNames);
+BRENDOSTA_JSON_MODEL_NAMES(kLeadingTrimTable, "LeadingTrim", doc::kLeadingTrimNames);
+BRENDOSTA_JSON_MODEL_NAMES(kListStyleTable, "ListStyle", doc::kListStyleNames);
 BRENDOSTA_JSON_NAMES(kOverlayPositionTable, "OverlayPosition", "center", "topLeft", "topCenter", "topRight",
                      "bottomLeft", "bottomCenter", "bottomRight", "manual");
 BRENDOSTA_JSON_NAMES(kDirectionTable, "Direction", "left", "right", "top", "bottom");
 BRENDOSTA_JSON_NAMES(kExprOpTable, "ExprOp", "add", "subtract", "multiply", "divide", "equals", "notEqual",
                      "less", "lessOrEqual", "greater", "greaterOrEqual", "and", "or", "not", "negate");
-BRENDOSTA_JSON_NAMES(kNoiseModeTable, "NoiseMode", "mono", "duo", "multi");
+BRENDOSTA_JSON_MODEL_NAMES(kNoiseModeTable, "NoiseMode", doc::kNoiseModeNames);
 BRENDOSTA_JSON_NAMES(kDeviceRotationTable, "DeviceRotation", "portrait", "landscape");
 BRENDOSTA_JSON_NAMES(kBranchStateTable, "BranchState", "active", "merged", "archived");
 // The last two carry a record; their readers refuse the bare name.
@@ -139,36 +148,35 @@ BRENDOSTA_JSON_NAMES(kEasingTable, "Easing", "linear", "easeIn", "easeOut", "eas
 
 // Blur types also accept older spellings; the error lists every accepted name, those of one variant in
 // byte order.
-inline constexpr std::string_view kBlurTypeTableNames[] = {"uniform", "progressive"};
 inline constexpr NameAlias kBlurTypeAliases[] = {
     {"normal", 0}, {"NORMAL", 0}, {"UNIFORM", 0}, {"PROGRESSIVE", 1}};
 inline constexpr std::string_view kBlurTypeListed[] = {"NORMAL",  "UNIFORM",     "normal",
                                                        "uniform", "PROGRESSIVE", "progressive"};
-inline constexpr NameTable kBlurTypeTable{"BlurType", kBlurTypeTableNames, kBlurTypeAliases, kBlurTypeListed};
+inline constexpr NameTable kBlurTypeTable{"BlurType", doc::kBlurTypeNames, kBlurTypeAliases, kBlurTypeListed};
 
 // --- Tags of tagged values ---------------------------------------------------------------------------
 
 BRENDOSTA_JSON_NAMES(kNodeKindTable, "NodeKind", "page", "frame", "group", "section", "rectangle", "ellipse",
                      "polygon", "star", "line", "vector", "text", "booleanOp", "component", "componentSet",
                      "instance", "slice");
-BRENDOSTA_JSON_NAMES(kPaintKindTable, "PaintKind", "solid", "gradient", "image", "pattern");
-BRENDOSTA_JSON_NAMES(kEffectKindTable, "EffectKind", "dropShadow", "innerShadow", "layerBlur",
-                     "backgroundBlur", "noise", "texture", "glass");
+BRENDOSTA_JSON_MODEL_NAMES(kPaintKindTable, "PaintKind", doc::kPaintKindNames);
+BRENDOSTA_JSON_MODEL_NAMES(kEffectKindTable, "EffectKind", doc::kEffectKindNames);
 BRENDOSTA_JSON_NAMES(kStyleKindTable, "StyleKind", "paint", "text", "effect", "grid");
 BRENDOSTA_JSON_NAMES(kPropDefTable, "PropDef", "boolean", "text", "instanceSwap", "variant", "slot");
-BRENDOSTA_JSON_NAMES(kExportSizeTable, "ExportSize", "scale", "width", "height");
+BRENDOSTA_JSON_MODEL_NAMES(kExportSizeTable, "ExportSize", doc::kExportSizeByNames);
 BRENDOSTA_JSON_NAMES(kTransitionTable, "Transition", "instant", "dissolve", "smartAnimate", "moveIn",
                      "moveOut", "push", "slideIn", "slideOut");
 BRENDOSTA_JSON_NAMES(kTriggerTable, "Trigger", "onClick", "onHover", "onPress", "onDrag", "mouseEnter",
                      "mouseLeave", "mouseDown", "mouseUp", "afterDelay", "keyPress");
 BRENDOSTA_JSON_NAMES(kActionTable, "Action", "navigate", "back", "scrollTo", "openOverlay", "swapOverlay",
                      "closeOverlay", "openUrl", "changeTo", "setVariable", "setVariableMode", "conditional");
-BRENDOSTA_JSON_NAMES(kLetterSpacingUnitTable, "LetterSpacing", "pixels", "percent");
-BRENDOSTA_JSON_NAMES(kLineHeightUnitTable, "LineHeight", "auto", "pixels", "percent");
+BRENDOSTA_JSON_MODEL_NAMES(kLetterSpacingUnitTable, "LetterSpacing", doc::kLetterSpacingUnitNames);
+BRENDOSTA_JSON_MODEL_NAMES(kLineHeightUnitTable, "LineHeight", doc::kLineHeightUnitNames);
 BRENDOSTA_JSON_NAMES(kVariableValueKindTable, "VariableValue", "color", "number", "string", "boolean",
                      "alias");
 BRENDOSTA_JSON_NAMES(kExprTable, "Expr", "value", "op", "mode", "inMode");
 
+#undef BRENDOSTA_JSON_MODEL_NAMES
 #undef BRENDOSTA_JSON_NAMES
 
 }  // namespace brendosta::doc::json

@@ -54,6 +54,19 @@ CodecResult<void> check_short_array(const RecordDesc& desc, std::size_t i) {
     return {};
 }
 
+// The field a buffered key selects: a text or byte string by name, an unsigned 8 or 64-bit integer by
+// position; past the last field, or an unknown name, none. A record with a flattened part takes integer
+// keys as foreign: they go with its kept entries.
+CodecResult<std::optional<std::size_t>> field_from_key(const RecordDesc& desc, const BufferedValue& key) {
+    if (auto name = key.name()) return desc.field_index(*name);
+    if (auto index = key.index()) {
+        if (desc.other == OtherKeys::Keep || *index >= desc.fields.size())
+            return std::optional<std::size_t>();
+        return std::optional<std::size_t>(static_cast<std::size_t>(*index));
+    }
+    return de_invalid_type(describe(key), "field identifier");
+}
+
 struct LeaveOnExit {
     TextReader& r;
     ~LeaveOnExit() { r.leave(); }
@@ -73,7 +86,7 @@ CodecResult<void> read_record(const RecordDesc& desc, void* out, const Json& v, 
                 if (desc.other == OtherKeys::Keep && kept) {
                     auto c = content_from_json_value(it.value());
                     if (!c) return CodecFailure(std::move(c.error()));
-                    kept->push_back({it.key(), std::move(*c)});
+                    kept->push_back(entry(it.key(), std::move(*c)));
                 }
                 continue;
             }
@@ -104,9 +117,14 @@ CodecResult<void> read_record(const RecordDesc& desc, void* out, const BufferedV
         if (!guard.ok()) return NestingGuard::error();
         Seen seen;
         for (const auto& e : *map) {
-            auto i = desc.field_index(e.key);
+            auto id = field_from_key(desc, e.key);
+            if (!id) return CodecFailure(std::move(id.error()));
+            auto i = *id;
             if (!i) {
-                if (desc.other == OtherKeys::Refuse) return unknown_field(desc, e.key);
+                if (desc.other == OtherKeys::Refuse) {
+                    if (auto name = e.key.name()) return unknown_field(desc, *name);
+                    continue;
+                }
                 if (desc.other == OtherKeys::Keep && kept) kept->push_back(e);
                 continue;
             }
@@ -128,7 +146,7 @@ CodecResult<void> read_record(const RecordDesc& desc, void* out, const BufferedV
         }
         return {};
     }
-    return de_invalid_type(describe(v), desc.expected);
+    return refuse_buffered(v, desc.expected);
 }
 
 CodecResult<void> read_record(const RecordDesc& desc, void* out, TextReader& r, BufferedValue::Map* kept) {
@@ -150,7 +168,7 @@ CodecResult<void> read_record(const RecordDesc& desc, void* out, TextReader& r, 
                     if (auto c = r.expect_colon(); !c) return c;
                     auto value = r.read_content();
                     if (!value) return CodecFailure(std::move(value.error()));
-                    kept->push_back({std::move(k), std::move(*value)});
+                    kept->push_back(entry(std::move(k), std::move(*value)));
                     continue;
                 }
                 if (auto c = r.expect_colon(); !c) return c;
@@ -193,10 +211,6 @@ CodecResult<void> read_record(const RecordDesc& desc, void* out, TextReader& r, 
 std::size_t list_reserve(std::size_t length, std::size_t element_size) {
     constexpr std::size_t kBudget = 1u << 20;
     return std::min(length, kBudget / std::max<std::size_t>(element_size, 1));
-}
-
-bool json_is_null(const Json& v) {
-    return v.is_null();
 }
 
 CodecResult<void> value_list(const Json& v, void* ctx, void (*reserve)(void*, std::size_t),

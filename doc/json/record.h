@@ -26,6 +26,7 @@
 #include "doc/json/nesting.h"
 #include "doc/json/scalars.h"
 #include "doc/json/text_reader.h"
+#include "doc/json/tree_access.h"
 
 namespace brendosta::doc::json {
 
@@ -140,7 +141,6 @@ struct RecordCodec {
 std::size_t list_reserve(std::size_t length, std::size_t element_size);
 
 // Walks of value trees for the templates below, so that the tree's header stays out of this one.
-bool json_is_null(const Json& v);
 // An array (else "a sequence"): reserve(ctx, length), then each element in order until one fails.
 CodecResult<void> value_list(const Json& v, void* ctx, void (*reserve)(void* ctx, std::size_t n),
                              CodecResult<void> (*element)(void* ctx, const Json& e));
@@ -190,13 +190,16 @@ struct ListCodec {
     }
 };
 
-// Null (buffered unit) is none; anything else is read by C, whose errors stand.
+// Null (buffered unit or none) is none; a buffered some is unwrapped; anything else is read by C, whose
+// errors stand.
 template <Codec C>
 struct OptCodec {
     using Value = std::optional<typename C::Value>;
     static CodecResult<Value> from_value(const Json& v);
     static CodecResult<Value> from_buffered(const BufferedValue& v) {
-        if (v.is_unit()) return Value();
+        if (v.is_unit() || v.kind() == ValueKind::None) return Value();
+        if (const auto* some = std::get_if<BufferedSome>(&v.v))
+            return wrap(C::from_buffered(some->inner.get()));
         return wrap(C::from_buffered(v));
     }
     static CodecResult<Value> from_text(TextReader& r) {
@@ -226,9 +229,11 @@ struct TextMapCodec {
         if (!guard.ok()) return NestingGuard::error();
         Value out;
         for (const auto& e : *map) {
+            auto key = TextCodec::from_buffered(e.key);
+            if (!key) return CodecFailure(std::move(key.error()));
             auto x = C::from_buffered(e.value);
             if (!x) return CodecFailure(std::move(x.error()));
-            out.insert_or_assign(e.key, std::move(*x));
+            out.insert_or_assign(std::move(*key), std::move(*x));
         }
         return out;
     }

@@ -3,54 +3,63 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "base/number_text.h"
+#include "base/unicode.h"
 #include "doc/json/value.h"
 
 namespace brendosta::doc::json {
 
 namespace {
 
-// One view of a scalar from any source, so that every leaf rule is written once.
+// One view of a scalar from any source, so that every leaf rule is written once. Integers of every
+// width are seen as unsigned when not negative; a 32-bit float is widened exactly.
 struct Scalar {
-    ValueKind kind = ValueKind::Null;
+    enum class Kind : std::uint8_t { Unit, Bool, U64, I64, F64, String, Bytes, Other } kind = Kind::Unit;
     bool b = false;
     std::uint64_t u = 0;
     std::int64_t i = 0;
     double f = 0;
     std::string_view s;
+    const BufferedValue* source = nullptr;  // for the description of the other buffered kinds
+    std::string_view other;                 // "sequence", "map" from a tree
 };
 
 Scalar scalar_of(const Json& v) {
     Scalar s;
+    using K = Scalar::Kind;
     switch (v.type()) {
         case Json::value_t::boolean:
-            s.kind = ValueKind::Bool, s.b = v.get<bool>();
+            s.kind = K::Bool, s.b = v.get<bool>();
             break;
         case Json::value_t::number_unsigned:
-            s.kind = ValueKind::U64, s.u = v.get<std::uint64_t>();
+            s.kind = K::U64, s.u = v.get<std::uint64_t>();
             break;
         case Json::value_t::number_integer: {
             auto i = v.get<std::int64_t>();
             if (i >= 0) {
-                s.kind = ValueKind::U64, s.u = static_cast<std::uint64_t>(i);
+                s.kind = K::U64, s.u = static_cast<std::uint64_t>(i);
             } else {
-                s.kind = ValueKind::I64, s.i = i;
+                s.kind = K::I64, s.i = i;
             }
             break;
         }
         case Json::value_t::number_float:
-            s.kind = ValueKind::F64, s.f = v.get<double>();
+            s.kind = K::F64, s.f = v.get<double>();
             break;
         case Json::value_t::string:
-            s.kind = ValueKind::String, s.s = v.get_ref<const std::string&>();
+            s.kind = K::String, s.s = v.get_ref<const std::string&>();
             break;
         case Json::value_t::array:
-            s.kind = ValueKind::Seq;
+            s.kind = K::Other, s.other = "sequence";
             break;
         case Json::value_t::object:
-            s.kind = ValueKind::Map;
+            s.kind = K::Other, s.other = "map";
+            break;
+        case Json::value_t::binary:
+            s.kind = K::Other, s.other = "byte array";
             break;
         default:
             break;
@@ -60,68 +69,83 @@ Scalar scalar_of(const Json& v) {
 
 Scalar scalar_of(const BufferedValue& v) {
     Scalar s;
-    s.kind = v.kind();
-    switch (s.kind) {
-        case ValueKind::Bool:
-            s.b = std::get<bool>(v.v);
-            break;
-        case ValueKind::U64:
-            s.u = std::get<std::uint64_t>(v.v);
-            break;
-        case ValueKind::I64:
-            s.i = std::get<std::int64_t>(v.v);
-            break;
-        case ValueKind::F64:
-            s.f = std::get<double>(v.v);
-            break;
-        case ValueKind::String:
-            s.s = *v.string();
-            break;
-        default:
-            break;
-    }
+    using K = Scalar::Kind;
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                s.kind = K::Unit;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                s.kind = K::Bool, s.b = x;
+            } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+                s.kind = K::F64, s.f = static_cast<double>(x);
+            } else if constexpr (std::is_same_v<T, char32_t>) {
+                s.kind = K::Other;
+            } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
+                s.kind = K::U64, s.u = x;
+            } else if constexpr (std::is_integral_v<T>) {
+                if (x >= 0) {
+                    s.kind = K::U64, s.u = static_cast<std::uint64_t>(x);
+                } else {
+                    s.kind = K::I64, s.i = x;
+                }
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                s.kind = K::String, s.s = x;
+            } else if constexpr (std::is_same_v<T, BufferedBytes>) {
+                s.kind = K::Bytes, s.s = x.data;
+            } else {
+                s.kind = K::Other;
+            }
+        },
+        v.v);
+    s.source = &v;
     return s;
 }
 
 std::string describe(const Scalar& s) {
+    using K = Scalar::Kind;
     switch (s.kind) {
-        case ValueKind::Null:
+        case K::Unit:
             return "null";
-        case ValueKind::Bool:
+        case K::Bool:
             return describe_bool(s.b);
-        case ValueKind::U64:
+        case K::U64:
             return describe_integer(s.u);
-        case ValueKind::I64:
+        case K::I64:
             return describe_integer(s.i);
-        case ValueKind::F64:
+        case K::F64:
             return describe_float(s.f);
-        case ValueKind::String:
+        case K::String:
             return describe_string(s.s);
-        case ValueKind::Seq:
-            return "sequence";
-        case ValueKind::Map:
-            return "map";
+        case K::Bytes:
+            return "byte array";
+        case K::Other:
+            return s.source ? json::describe(*s.source) : std::string(s.other);
     }
     return "null";
 }
 
 CodecResult<bool> bool_of(const Scalar& s) {
-    if (s.kind == ValueKind::Bool) return s.b;
+    if (s.kind == Scalar::Kind::Bool) return s.b;
     return de_invalid_type(describe(s), "a boolean");
 }
 
 CodecResult<std::string> text_of(const Scalar& s) {
-    if (s.kind == ValueKind::String) return std::string(s.s);
+    if (s.kind == Scalar::Kind::String) return std::string(s.s);
+    if (s.kind == Scalar::Kind::Bytes) {
+        if (base::is_valid_utf8(s.s)) return std::string(s.s);
+        return de_invalid_value("byte array", "a string");
+    }
     return de_invalid_type(describe(s), "a string");
 }
 
 template <class T>
 CodecResult<T> int_of(const Scalar& s, std::string_view expected) {
-    if (s.kind == ValueKind::U64) {
+    if (s.kind == Scalar::Kind::U64) {
         if (s.u <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return static_cast<T>(s.u);
         return de_invalid_value(describe(s), expected);
     }
-    if (s.kind == ValueKind::I64) {
+    if (s.kind == Scalar::Kind::I64) {
         if constexpr (std::is_signed_v<T>) {
             if (s.i >= static_cast<std::int64_t>(std::numeric_limits<T>::min())) return static_cast<T>(s.i);
         }
@@ -132,11 +156,11 @@ CodecResult<T> int_of(const Scalar& s, std::string_view expected) {
 
 CodecResult<double> f64_of(const Scalar& s) {
     switch (s.kind) {
-        case ValueKind::U64:
+        case Scalar::Kind::U64:
             return static_cast<double>(s.u);
-        case ValueKind::I64:
+        case Scalar::Kind::I64:
             return static_cast<double>(s.i);
-        case ValueKind::F64:
+        case Scalar::Kind::F64:
             return s.f;
         default:
             return de_invalid_type(describe(s), "f64");
@@ -145,11 +169,11 @@ CodecResult<double> f64_of(const Scalar& s) {
 
 CodecResult<float> f32_of(const Scalar& s) {
     switch (s.kind) {
-        case ValueKind::U64:
+        case Scalar::Kind::U64:
             return static_cast<float>(s.u);
-        case ValueKind::I64:
+        case Scalar::Kind::I64:
             return static_cast<float>(s.i);
-        case ValueKind::F64:
+        case Scalar::Kind::F64:
             return static_cast<float>(s.f);
         default:
             return de_invalid_type(describe(s), "f32");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "doc/json/nesting.h"
+#include "doc/json/plain_enum.h"
 #include "doc/json/value.h"
 
 namespace brendosta::doc::json {
@@ -15,6 +16,11 @@ struct LeaveOnExit {
     TextReader& r;
     ~LeaveOnExit() { r.leave(); }
 };
+
+bool is_key(const BufferedValue& key, std::string_view name) {
+    auto n = key.name();
+    return n && *n == name;
+}
 
 }  // namespace
 
@@ -36,7 +42,7 @@ CodecResult<TagSplit> split_internal_tag(const Json& v, const TaggedDesc& desc) 
             }
             auto c = content_from_json_value(it.value());
             if (!c) return CodecFailure(std::move(c.error()));
-            rest.push_back({it.key(), std::move(*c)});
+            rest.push_back(entry(it.key(), std::move(*c)));
         }
         if (!tagged) return de_missing_field(desc.tag_key);
         out.rest = BufferedValue(std::move(rest));
@@ -67,7 +73,7 @@ CodecResult<TagSplit> split_entries(const BufferedValue::Map& entries, const Tag
     TagSplit out;
     bool tagged = false;
     for (const auto& e : entries) {
-        if (e.key != desc.tag_key) continue;
+        if (!is_key(e.key, desc.tag_key)) continue;
         if (tagged) return de_duplicate_field(desc.tag_key);
         auto i = variant_from_buffer(e.value, *desc.names);
         if (!i) return CodecFailure(std::move(i.error()));
@@ -86,7 +92,7 @@ CodecResult<TagSplit> split_internal_tag(const BufferedValue& v, const TaggedDes
         BufferedValue::Map rest;
         rest.reserve(std::min<std::size_t>(map->size(), 16384));
         for (const auto& e : *map) {
-            if (e.key != desc.tag_key) rest.push_back(e);
+            if (!is_key(e.key, desc.tag_key)) rest.push_back(e);
         }
         return split_entries(*map, desc, std::move(rest));
     }
@@ -96,7 +102,7 @@ CodecResult<TagSplit> split_internal_tag(const BufferedValue& v, const TaggedDes
         if (!i) return CodecFailure(std::move(i.error()));
         return TagSplit{*i, BufferedValue(BufferedValue::Seq(seq->begin() + 1, seq->end()))};
     }
-    return de_invalid_type(describe(v), desc.expected);
+    return refuse_buffered(v, desc.expected);
 }
 
 CodecResult<TagSplit> split_flattened_tag(BufferedValue::Map&& kept, const TaggedDesc& desc) {
@@ -104,7 +110,7 @@ CodecResult<TagSplit> split_flattened_tag(BufferedValue::Map&& kept, const Tagge
     rest.reserve(kept.size());
     std::optional<std::size_t> tag_at;
     for (std::size_t k = 0; k < kept.size(); ++k) {
-        if (kept[k].key == desc.tag_key) {
+        if (is_key(kept[k].key, desc.tag_key)) {
             if (tag_at) return de_duplicate_field(desc.tag_key);
             tag_at = k;
         }
@@ -144,7 +150,7 @@ CodecResult<TagSplit> split_internal_tag(TextReader& r, const TaggedDesc& desc) 
             if (auto c = r.expect_colon(); !c) return CodecFailure(std::move(c.error()));
             auto value = r.read_content();
             if (!value) return CodecFailure(std::move(value.error()));
-            rest.push_back({std::move(k), std::move(*value)});
+            rest.push_back(entry(std::move(k), std::move(*value)));
         }
         if (!tagged) return r.place(de_missing_field(desc.tag_key).value());
         out.rest = BufferedValue(std::move(rest));
@@ -177,7 +183,12 @@ CodecResult<void> check_unit_body(const BufferedValue& rest, std::string_view ty
     expected += type;
     expected += "::";
     expected += variant;
-    return de_invalid_type(describe(rest), expected);
+    return refuse_buffered(rest, expected);
+}
+
+CodecFailure plain::named_without_content(PlainShape shape) {
+    return de_invalid_type("unit variant",
+                           shape == PlainShape::Newtype ? "newtype variant" : plain::kStructVariant);
 }
 
 }  // namespace brendosta::doc::json

@@ -49,6 +49,13 @@ struct VariantBody {
     CodecResult<V> (*read)(const BufferedValue& rest) = nullptr;
 };
 
+// A read value of alternative I, or its error.
+template <class V, std::size_t I, class T>
+CodecResult<V> wrap_alternative(CodecResult<T>&& body) {
+    if (!body) return CodecFailure(std::move(body.error()));
+    return V(std::in_place_index<I>, std::move(*body));
+}
+
 template <class V>
 constexpr VariantBody<V> unit_variant(std::string_view declared) {
     return {declared, nullptr};

@@ -30,6 +30,8 @@ constexpr std::string_view kLoneSurrogate = "lone leading surrogate in hex escap
 constexpr std::string_view kTrailingComma = "trailing comma";
 constexpr std::string_view kTrailingCharacters = "trailing characters";
 constexpr std::string_view kEndOfHexEscape = "unexpected end of hex escape";
+constexpr std::string_view kKeyNotNumber = "invalid value: expected key to be a number in quotes";
+constexpr std::string_view kExpectedQuote = "expected `\"`";
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -400,6 +402,42 @@ CodecResult<std::optional<std::string_view>> TextReader::next_key(bool& first) {
     return std::optional<std::string_view>(*key);
 }
 
+CodecResult<std::optional<std::uint64_t>> TextReader::next_id_key(bool& first) {
+    skip_ws();
+    if (pos_ >= text_.size()) return CodecFailure(error_here(kEofObject));
+    if (text_[pos_] == '}') {
+        ++pos_;
+        return std::optional<std::uint64_t>();
+    }
+    if (!first) {
+        if (text_[pos_] != ',') return CodecFailure(error_at_next(kExpectedObjectComma));
+        ++pos_;
+        skip_ws();
+        if (pos_ >= text_.size()) return CodecFailure(error_here(kEofValue));
+        if (text_[pos_] == '}') return CodecFailure(error_at_next(kTrailingComma));
+    }
+    first = false;
+    if (text_[pos_] != '"') return CodecFailure(error_at_next(kKeyMustBeString));
+    ++pos_;
+    if (pos_ >= text_.size()) return CodecFailure(error_here(kEofString));
+    if (text_[pos_] != '-' && !is_digit(text_[pos_])) return CodecFailure(error_at_next(kKeyNotNumber));
+    auto t = scan_number();
+    if (!t) return CodecFailure(std::move(t.error()));
+    auto v = number_value(*t);
+    if (!v) return CodecFailure(std::move(v.error()));
+    if (v->kind() != ValueKind::U64) {
+        std::string_view expected = "u64";
+        auto e = v->kind() == ValueKind::I64 ? de_invalid_value(describe(*v), expected)
+                                             : de_invalid_type(describe(*v), expected);
+        return CodecFailure(error_here(e.value().message));
+    }
+    if (pos_ >= text_.size()) return CodecFailure(error_here(kEofString));
+    if (text_[pos_] != '"') return CodecFailure(error_at_next(kExpectedQuote));
+    ++pos_;
+    skip_ws();
+    return std::optional<std::uint64_t>(std::get<std::uint64_t>(v->v));
+}
+
 CodecResult<void> TextReader::expect_colon() {
     skip_ws();
     if (pos_ >= text_.size()) return CodecFailure(error_here(kEofObject));
@@ -529,7 +567,7 @@ CodecResult<BufferedValue> TextReader::read_content() {
                     leave();
                     return CodecFailure(std::move(v.error()));
                 }
-                map.push_back({std::move(k), std::move(*v)});
+                map.push_back(entry(std::move(k), std::move(*v)));
             }
             leave();
             return BufferedValue(std::move(map));
@@ -599,7 +637,7 @@ CodecResult<Json> json_read_value(TextReader& reader) {
             if (!s) return CodecFailure(std::move(s.error()));
             auto& v = s->value.v;
             switch (s->value.kind()) {
-                case ValueKind::Null:
+                case ValueKind::Unit:
                     return Json(nullptr);
                 case ValueKind::Bool:
                     return Json(std::get<bool>(v));

@@ -73,6 +73,9 @@ class TextReader {
     // none after the closing brace.
     CodecResult<std::optional<std::string_view>> next_key(bool& first);
     CodecResult<void> expect_colon();
+    // The next key of a map keyed by node id (decimal digits in quotes) with the reader before its colon,
+    // or none after the closing brace.
+    CodecResult<std::optional<std::uint64_t>> next_id_key(bool& first);
     // After the last field of an array-form record: the closing bracket, else "trailing characters".
     CodecResult<void> end_fixed_array();
 

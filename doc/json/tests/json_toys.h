@@ -3,13 +3,16 @@
 // and the harness that reads one text through the value tree, buffered content and the text reader.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "doc/json/adjacent.h"
 #include "doc/json/buffered.h"
 #include "doc/json/enums.h"
+#include "doc/json/plain_enum.h"
 #include "doc/json/record.h"
 #include "doc/json/scalars.h"
 #include "doc/json/tagged.h"
@@ -127,8 +130,104 @@ inline std::string render(const ToyPaint& p) {
     return out + " clear";
 }
 
+// Two required fields declared in the opposite order of their keys' byte order.
+struct Pair {
+    double zeta = 0;
+    double alpha = 0;
+};
+struct PairCodecToy : RecordCodec<PairCodecToy, Pair> {
+    static constexpr FieldDesc kFields[] = {
+        field<&Pair::zeta, F64Codec>("zeta", Presence::Required),
+        field<&Pair::alpha, F64Codec>("alpha", Presence::Required),
+    };
+    static constexpr RecordDesc kRecord{"struct Pair", kFields};
+};
+inline std::string render(const Pair& p) {
+    return std::to_string(p.zeta) + " " + std::to_string(p.alpha);
+}
+
+// An adjacently tagged unit value: {"unit": "pixels", "value": 5}.
+struct Auto {};
+struct Pixels {
+    double value = 0;
+};
+struct Percent {
+    double value = 0;
+};
+using ToyHeight = std::variant<Auto, Pixels, Percent>;
+inline constexpr std::string_view kToyHeightNames[] = {"auto", "pixels", "percent"};
+inline constexpr NameTable kToyHeightTable{"ToyHeight", kToyHeightNames};
+struct ToyHeightCodec : AdjacentCodec<ToyHeightCodec, ToyHeight> {
+    static constexpr AdjacentDesc kAdjacent{"unit", "value", &kToyHeightTable, "ToyHeight",
+                                            "adjacently tagged enum ToyHeight"};
+    static constexpr AdjacentVariant<ToyHeight> kVariants[] = {
+        bare_adjacent<ToyHeight>("Auto"),
+        content_adjacent<ToyHeight, 1, F64Codec>("Pixels"),
+        content_adjacent<ToyHeight, 2, F64Codec>("Percent"),
+    };
+};
+inline std::string render(const ToyHeight& h) {
+    if (const auto* p = std::get_if<Pixels>(&h)) return "pixels " + std::to_string(p->value);
+    if (const auto* p = std::get_if<Percent>(&h)) return "percent " + std::to_string(p->value);
+    return "auto";
+}
+
+// A plain enumeration with content: "linear", {"bezier": {"x1": 1, "y1": 2}}, {"wrapped": 2.5}.
+struct Linear {};
+struct Bezier {
+    double x1 = 0;
+    double y1 = 0;
+};
+struct Wrapped {
+    double value = 0;
+};
+using ToyCurve = std::variant<Linear, Bezier, Wrapped>;
+struct BezierCodec : RecordCodec<BezierCodec, Bezier> {
+    static constexpr FieldDesc kFields[] = {
+        field<&Bezier::x1, F64Codec>("x1", Presence::Required),
+        field<&Bezier::y1, F64Codec>("y1", Presence::Required),
+    };
+    static constexpr RecordDesc kRecord{"struct variant ToyCurve::Bezier", kFields};
+};
+inline constexpr std::string_view kToyCurveNames[] = {"linear", "bezier", "wrapped"};
+struct ToyCurveCodec : PlainEnumCodec<ToyCurveCodec, ToyCurve> {
+    static constexpr NameTable kNames{"ToyCurve", kToyCurveNames};
+    static constexpr PlainVariant<ToyCurve> kVariants[] = {
+        plain_unit<ToyCurve>(),
+        plain_struct<ToyCurve, 1, BezierCodec>(),
+        plain_newtype<ToyCurve, 2, F64Codec>(),
+    };
+};
+inline std::string render(const ToyCurve& c) {
+    if (const auto* b = std::get_if<Bezier>(&c))
+        return "bezier " + std::to_string(b->x1) + " " + std::to_string(b->y1);
+    if (const auto* w = std::get_if<Wrapped>(&c)) return "wrapped " + std::to_string(w->value);
+    return "linear";
+}
+
+inline std::string render_key(std::uint64_t k) {
+    return std::to_string(k);
+}
+inline std::string render(double d) {
+    return std::to_string(d);
+}
+template <class K, class V>
+std::string render(const std::map<K, V>& m) {
+    std::string out;
+    for (const auto& [k, v] : m) {
+        out += (out.empty() ? "" : ",") + render_key(k) + "=" + render(v);
+    }
+    return out;
+}
+
 inline std::string render(std::size_t index) {
     return std::to_string(index);
+}
+inline std::string render(std::uint32_t v) {
+    return std::to_string(v);
+}
+inline std::string render(const std::string& s) {
+    return s;
 }
 
 // Reading outcomes, "ok {rendered}" or the error's text, from the three sources.
