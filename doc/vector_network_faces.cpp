@@ -118,43 +118,54 @@ void append_half_edge_cubic(const VectorNetwork& net, HalfEdge h, Path& out) {
 // Splits a cycle into closed loops of segment indices; a boundary touching itself gives several.
 std::vector<SegmentLoop> face_loops(const VectorNetwork& net, const std::vector<HalfEdge>& cycle) {
     const std::size_t m = cycle.size();
-    // (start vertex, position) sorted, to find the half-edges leaving a vertex.
+    // (start vertex, position) sorted, to find the half-edges leaving a vertex in cycle order.
     std::vector<std::pair<std::uint64_t, std::size_t>> by_start(m);
     for (std::size_t i = 0; i < m; ++i)
         by_start[i] = {start_vertex(net, cycle[i]), i};
     std::sort(by_start.begin(), by_start.end());
-    std::vector<bool> used(m, false);
+    std::vector<std::size_t> slot_of(m);
+    for (std::size_t k = 0; k < m; ++k)
+        slot_of[by_start[k].second] = k;
+    // skip[k]: a slot at or after k in by_start that may still be unused (m past the end), compressed as
+    // slots are used, so a vertex visited many times is not scanned over and over.
+    std::vector<std::size_t> skip(m + 1);
+    for (std::size_t k = 0; k <= m; ++k)
+        skip[k] = k;
+    auto first_unused_slot = [&](std::size_t k) {
+        std::size_t root = k;
+        while (skip[root] != root)
+            root = skip[root];
+        while (skip[k] != root)
+            k = std::exchange(skip[k], root);
+        return root;
+    };
+    auto use = [&](std::size_t position) { skip[slot_of[position]] = slot_of[position] + 1; };
 
     // First unused half-edge after `cur` (cyclically) that starts at `v`.
     auto next_from = [&](std::uint64_t v, std::size_t cur) {
         auto lo = std::lower_bound(by_start.begin(), by_start.end(), std::pair{v, std::size_t{0}});
-        std::size_t best = kNoIndex;
-        std::size_t best_dist = kNoIndex;
-        for (auto it = lo; it != by_start.end() && it->first == v; ++it) {
-            if (used[it->second]) continue;
-            std::size_t dist = (it->second + m - cur) % m;
-            if (dist != 0 && dist < best_dist) {
-                best = it->second;
-                best_dist = dist;
-            }
-        }
-        return best;
+        auto hi = std::upper_bound(lo, by_start.end(), std::pair{v, kNoIndex});
+        auto after = std::upper_bound(lo, hi, std::pair{v, cur});
+        const auto end_slot = static_cast<std::size_t>(hi - by_start.begin());
+        std::size_t k = first_unused_slot(static_cast<std::size_t>(after - by_start.begin()));
+        if (k >= end_slot) k = first_unused_slot(static_cast<std::size_t>(lo - by_start.begin()));
+        return k < end_slot ? by_start[k].second : kNoIndex;
     };
 
     std::vector<SegmentLoop> loops;
     for (std::size_t first = 0; first < m; ++first) {
-        if (used[first]) continue;
-        used[first] = true;
+        if (skip[slot_of[first]] != slot_of[first]) continue;  // used
+        use(first);
         SegmentLoop loop{segment_of(cycle[first])};
         const std::uint64_t start = start_vertex(net, cycle[first]);
         std::uint64_t at = end_vertex(net, cycle[first]);
-        std::size_t cur = first;
         bool closed = at == start;
+        std::size_t cur = first;
         // Each step uses up a half-edge, so this ends within m steps.
         while (!closed) {
             std::size_t next = next_from(at, cur);
             if (next == kNoIndex) break;
-            used[next] = true;
+            use(next);
             loop.push_back(segment_of(cycle[next]));
             cur = next;
             at = end_vertex(net, cycle[next]);

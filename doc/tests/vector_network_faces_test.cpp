@@ -110,6 +110,38 @@ TEST(VectorNetworkFaces, RingHasHoleAndOnlyOutermostNesting) {
     EXPECT_EQ(faces[2].loops.size(), 1u);
 }
 
+TEST(VectorNetworkFaces, BoundaryTouchingItself) {
+    // A bow tie (two triangles meeting at vertex 6) floating inside a square: the hole's boundary passes
+    // the shared vertex twice in one loop, as it does not start there.
+    VectorNetwork n;
+    add_square(n, 0, 0, 30);                      // segments 0-3
+    add_polygon(n, {{5, 5}, {5, 15}, {15, 15}});  // vertices 4-6, segments 4-6
+    n.vertices.push_back(new_vertex({25, 15}));
+    n.vertices.push_back(new_vertex({25, 25}));
+    n.segments.push_back({6, 7, {}, {}});
+    n.segments.push_back({7, 8, {}, {}});
+    n.segments.push_back({8, 6, {}, {}});
+    // Spikes from the corner where the square's boundary starts: each return to it splits off a loop.
+    for (double y : {3.0, 4.0, 6.0}) {
+        n.vertices.push_back(new_vertex({1, y}));
+        n.segments.push_back({0, n.vertices.size() - 1, {}, {}});
+    }
+    auto faces = vector_network_faces(n);
+    ASSERT_EQ(faces.size(), 3u);
+    auto outer = std::find_if(faces.begin(), faces.end(), [](const NetworkFace& f) { return f.area > 100; });
+    ASSERT_NE(outer, faces.end());
+    EXPECT_DOUBLE_EQ(outer->area, 900 - 50 - 50);
+    EXPECT_EQ(sorted_loops(outer->loops),
+              (std::vector<SegmentLoop>{{0, 1, 2, 3}, {4, 5, 6, 7, 8, 9}, {10, 10}, {11, 11}, {12, 12}}));
+
+    EXPECT_EQ(paint_bucket(n, 20, 5, kPaintBucketToggle), kPaintBucketFill);
+    ASSERT_EQ(n.regions.size(), 1u);
+    EXPECT_EQ(n.regions[0].winding, WindingRule::evenOdd);
+    EXPECT_TRUE(vector_network_contains(n, 20, 5));
+    EXPECT_FALSE(vector_network_contains(n, 8, 12));
+    EXPECT_FALSE(vector_network_contains(n, 22, 18));
+}
+
 TEST(VectorNetworkFaces, CurvesLeavingInTheSameDirection) {
     // A lens of two curves that both leave vertex 0 along +x, one bending up and one down, and a third
     // edge at vertex 0: only the second angle tells the curves apart.

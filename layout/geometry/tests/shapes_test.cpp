@@ -135,6 +135,12 @@ TEST(ShapesRoundedRect, SmoothedCornerJoinsItsArcTangentially) {
     const CubicTo& in = el<CubicTo>(p, 2);
     EXPECT_EQ(in.c1.y, 0);  // the handles lie on the edge
     EXPECT_EQ(in.c2.y, 0);
+    // The profile's lengths a = 2b = 11.2010..., c = 4.2782..., d = 2.1798... put the controls at 168 + a and
+    // 168 + a + b, and the arc's start J at (200 - (32 - a - b - c), d).
+    EXPECT_NEAR(in.c1.x, 179.20105012106822, 1e-9);
+    EXPECT_NEAR(in.c2.x, 184.80157518160232, 1e-9);
+    EXPECT_NEAR(in.p.x, 189.07980999479093, 1e-9);
+    EXPECT_NEAR(in.p.y, 2.1798695162326425, 1e-9);
     const Point centre{180, 20};
     const Point j = in.p;
     EXPECT_NEAR(dist(j, centre), 20, 1e-9);
