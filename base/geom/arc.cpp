@@ -9,6 +9,7 @@ namespace brendosta::geom {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kRelativeTolerance = 1e-9;
 
 // Tangent of the unrotated ellipse at angle a, rotated: d/da of point_at.
 Vec2 tangent_at(const Arc& arc, double a) {
@@ -32,8 +33,10 @@ void append_arc_ending(Path& path, const Arc& arc, double tolerance, Point end) 
     }
     double r = std::max(std::abs(arc.radii.x), std::abs(arc.radii.y));
     // A cubic per 1/n of a turn strays about 1.1 r / n^6 from the circle; an ellipse is an affine image
-    // of a circle, so its largest radius bounds its error the same way.
-    double per_turn = std::pow(1.2 * r / clean_tolerance(tolerance), 1.0 / 6);
+    // of a circle, so its largest radius bounds its error the same way. Closer than a billionth of the
+    // radius is below any use and would let a few bytes of path data grow into thousands of cubics.
+    double tol = std::max(clean_tolerance(tolerance), r * kRelativeTolerance);
+    double per_turn = std::pow(1.2 * r / tol, 1.0 / 6);
     double n = std::ceil(std::max(per_turn * std::abs(sweep) / (2 * kPi), std::abs(sweep) / (0.5 * kPi)));
     if (!(n >= 1)) n = 1;
     n = std::min(n, 4096.0);

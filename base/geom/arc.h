@@ -38,7 +38,8 @@ struct SvgArc {
 std::optional<Arc> arc_from_svg(const SvgArc& svg);
 
 // Appends the arc as cubics (no move; the path's current point should be the arc's start) with every
-// point within `tolerance` of the true ellipse. Each cubic spans at most a quarter turn.
+// point within `tolerance` of the true ellipse, a tolerance below 1e-9 of the larger radius counting as
+// that. Each cubic spans at most a quarter turn.
 void append_arc(Path& path, const Arc& arc, double tolerance);
 
 // The arc alone: a move to its start, then its cubics.

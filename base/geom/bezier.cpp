@@ -58,6 +58,8 @@ double cubic_length_rec(const CubicBez& c, double accuracy, int depth) {
     return cubic_length_rec(a, 0.5 * accuracy, depth + 1) + cubic_length_rec(b, 0.5 * accuracy, depth + 1);
 }
 
+constexpr double kRelativeFloor = 1e-14;
+
 double clean_accuracy(double accuracy) {
     return accuracy > 1e-12 ? accuracy : 1e-12;
 }
@@ -142,7 +144,10 @@ double arc_length(const QuadBez& q, double accuracy) {
 }
 
 double arc_length(const CubicBez& c, double accuracy) {
-    accuracy = clean_accuracy(accuracy);
+    // Rounding bounds what can be reached: far from the origin an absolute 1e-6 is below it, and
+    // chasing it would split the curve to the depth limit.
+    double poly = dist(c.p0, c.p1) + dist(c.p1, c.p2) + dist(c.p2, c.p3);
+    accuracy = std::max(clean_accuracy(accuracy), poly * kRelativeFloor);
     // Quadrature converges slowly across a dip of the speed (a cusp at worst); cut the curve where the
     // speed has its extremes so that every dip sits at the end of a piece.
     Vec2 d0 = c.p1 - c.p0;
@@ -445,6 +450,10 @@ Nearest nearest(const CubicBez& c, Point p, double accuracy) {
     Nearest best{0, dist_sq(c.p0, p)};
     double d3 = dist_sq(c.p3, p);
     if (d3 < best.distance_sq) best = {1, d3};
+    // Boxes of non-finite points never prune, so the search below would not end: the ends must do.
+    for (Point q : {c.p0, c.p1, c.p2, c.p3, p}) {
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return best;
+    }
     double best_d = std::sqrt(best.distance_sq);
     auto consider = [&](double t) {
         double d = dist_sq(eval(c, t), p);

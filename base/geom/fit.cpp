@@ -12,6 +12,13 @@ namespace brendosta::geom {
 
 namespace {
 
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
 constexpr int kMaxDepth = 32;
 constexpr int kMaxLineSamples = 8;  // extra samples inside one straight piece of a smooth run
 
@@ -272,6 +279,13 @@ Vec2 end_tangent(const PathSeg& s) {
     return normalized(d);
 }
 
+void append_segment(Path& out, const PathSeg& s) {
+    std::visit(Overloaded{[&out](const Line& l) { out.line_to(l.p1); },
+                          [&out](const QuadBez& q) { out.quad_to(q.p1, q.p2); },
+                          [&out](const CubicBez& c) { out.cubic_to(c.p1, c.p2, c.p3); }},
+               s);
+}
+
 bool is_line(const PathSeg& s) {
     return s.index() == 0;
 }
@@ -303,6 +317,7 @@ void fit_segments(const std::vector<PathSeg>& segs, bool closed, double accuracy
     Fitter fitter(accuracy, options.mode);
     out.move_to(start_point(segs[first]));
     Run run;
+    Path piece;
     std::size_t k = 0;
     while (k < n) {
         std::size_t i = (first + k) % n;
@@ -332,7 +347,16 @@ void fit_segments(const std::vector<PathSeg>& segs, bool closed, double accuracy
                 run.tan_end = t * -1.0;
             }
         }
-        fitter.fit(run, out);
+        // A fit that needs more pieces than the run had is no simplification: keep the run as it was.
+        std::size_t run_segments = j >= i ? j - i + 1 : j + n - i + 1;
+        piece.els.clear();
+        fitter.fit(run, piece);
+        if (piece.els.size() <= run_segments) {
+            out.els.insert(out.els.end(), piece.els.begin(), piece.els.end());
+        } else {
+            for (std::size_t s = 0; s < run_segments; ++s)
+                append_segment(out, segs[(i + s) % n]);
+        }
     }
     if (closed) out.close();
 }

@@ -1,6 +1,5 @@
 #include "base/geom/svg_path.h"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -41,6 +40,7 @@ class Reader {
     char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
     std::size_t pos() const { return pos_; }
     void bump() { ++pos_; }
+    void set_out_of_range() { out_of_range_ = true; }
 
     // Whether a number can start here (after blanks).
     bool number_ahead() {
@@ -72,11 +72,9 @@ class Reader {
                 ++j;
             i = j;
         }
-        std::size_t from = start;
-        if (s_[from] == '+') ++from;  // from_chars takes no plus sign
-        double v = 0;
-        auto res = std::from_chars(s_.data() + from, s_.data() + i, v);
-        if (res.ec != std::errc() || res.ptr != s_.data() + i || !std::isfinite(v)) {
+        // Too small a number reads as zero; too large is refused.
+        std::optional<double> v = base::parse_f64(s_.substr(start, i - start));
+        if (!v || !std::isfinite(*v)) {
             out_of_range_ = true;
             return std::nullopt;
         }
@@ -154,6 +152,11 @@ tl::expected<Path, SvgPathError> parse_svg_path(std::string_view data, double ar
             r.skip_separator();
             if (!num(y)) return false;
             out = Point{*x + off.x, *y + off.y};
+            // A relative step can carry a finite position past the largest double.
+            if (!std::isfinite(out.x) || !std::isfinite(out.y)) {
+                r.set_out_of_range();
+                return false;
+            }
             return true;
         };
         auto sep = [&] { r.skip_separator(); };
@@ -187,6 +190,7 @@ tl::expected<Path, SvgPathError> parse_svg_path(std::string_view data, double ar
             case 'h': {
                 std::optional<double> x;
                 if (!num(x)) return error_here();
+                if (!std::isfinite(*x + off.x)) return fail(r.pos(), "number out of range");
                 cur = Point{*x + off.x, cur.y};
                 path.line_to(cur);
                 prev = Prev::None;
@@ -196,6 +200,7 @@ tl::expected<Path, SvgPathError> parse_svg_path(std::string_view data, double ar
             case 'v': {
                 std::optional<double> y;
                 if (!num(y)) return error_here();
+                if (!std::isfinite(*y + off.y)) return fail(r.pos(), "number out of range");
                 cur = Point{cur.x, *y + off.y};
                 path.line_to(cur);
                 prev = Prev::None;
@@ -272,9 +277,13 @@ tl::expected<Path, SvgPathError> parse_svg_path(std::string_view data, double ar
                 if (auto arc = arc_from_svg(svg)) {
                     std::size_t before = path.els.size();
                     append_arc(path, *arc, arc_tolerance);
-                    // The last cubic ends exactly where the data says.
+                    // The arc ends exactly where the data says.
                     if (path.els.size() > before) {
-                        if (auto* last = std::get_if<CubicTo>(&path.els.back())) last->p = p;
+                        std::visit(
+                            [&p](auto& el) {
+                                if constexpr (requires { el.p; }) el.p = p;
+                            },
+                            path.els.back());
                     }
                 } else if (p != cur) {
                     path.line_to(p);

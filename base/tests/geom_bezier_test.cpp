@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,77 @@ TEST(GeomRoots, Solvers) {
     Roots one = solve_cubic(-1, 0, 0, 1);
     ASSERT_EQ(one.n, 1);
     EXPECT_NEAR(one[0], 1, 1e-12);
+}
+
+TEST(GeomRoots, CubicRootsFromFactors) {
+    // k (x - r0)(x - r1)(x - r2) over many scales of k and of the roots.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int trial = 0; trial < 2000; ++trial) {
+        double scale = std::pow(10.0, std::uniform_int_distribution<int>(-3, 6)(rng));
+        double r[3] = {unit(rng) * scale, unit(rng) * scale, unit(rng) * scale};
+        std::sort(r, r + 3);
+        if (r[1] - r[0] < 1e-3 * scale || r[2] - r[1] < 1e-3 * scale) continue;
+        double k = std::pow(10.0, std::uniform_int_distribution<int>(-8, 8)(rng)) * (trial % 2 ? 1 : -1);
+        double c3 = k;
+        double c2 = -k * (r[0] + r[1] + r[2]);
+        double c1 = k * (r[0] * r[1] + r[0] * r[2] + r[1] * r[2]);
+        double c0 = -k * r[0] * r[1] * r[2];
+        Roots got = solve_cubic(c0, c1, c2, c3);
+        ASSERT_EQ(got.n, 3) << trial;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], r[i], 1e-9 * scale) << trial;
+    }
+}
+
+TEST(GeomRoots, TinyLeadingCoefficientKeepsTheQuadraticRoots) {
+    // x^2 - 2 plus a cubic term too small to matter near the roots, as rounding leaves on a curve that
+    // is really a quadratic.
+    for (double c3 : {1e-300, 1e-17, 1e-12, 1e-9, 1e-6}) {
+        Roots r = solve_cubic(-2, 0, 1, c3);
+        std::vector<double> small;
+        for (double x : r) {
+            if (std::abs(x) < 10) small.push_back(x);
+        }
+        ASSERT_EQ(small.size(), 2u) << c3;
+        for (double x : small)
+            EXPECT_NEAR(((c3 * x + 1) * x) * x - 2, 0, 1e-12) << c3;
+    }
+    // The touching root of (x - 1)^2 (x - 5) is found once.
+    Roots touch = solve_cubic(-5, 11, -7, 1);
+    ASSERT_EQ(touch.n, 2);
+    EXPECT_NEAR(touch[0], 1, 1e-7);
+    EXPECT_NEAR(touch[1], 5, 1e-12);
+    EXPECT_EQ(solve_cubic(std::nan(""), 1, 1, 1).n, 0);
+}
+
+TEST(GeomBezier, LineCrossingsOfANearlyQuadraticCubic) {
+    // A quadratic raised to a cubic, one handle nudged: the cubic coefficient is all but zero.
+    CubicBez c = to_cubic(QuadBez{{0, 0}, {50, 100}, {100, 0}});
+    c.p1.y += 1e-7;
+    for (double y : {10.0, 25.0, 49.0}) {
+        auto hits = intersect_line(c, Line{{-10, y}, {110, y}});
+        ASSERT_EQ(hits.size(), 2u) << y;
+        for (const LineIntersection& h : hits) {
+            Point at = eval(c, h.segment_t);
+            EXPECT_NEAR(at.y, y, 1e-9) << y;
+            EXPECT_NEAR(h.line_t, (at.x + 10) / 120, 1e-12) << y;
+        }
+    }
+}
+
+TEST(GeomBezier, NonFiniteCurvesEnd) {
+    // Boxes around non-finite points never prune the nearest-point search; it must stop all the same.
+    const double bad[] = {std::nan(""), std::numeric_limits<double>::infinity()};
+    for (double v : bad) {
+        CubicBez c{{0, 0}, {v, 1}, {2, 3}, {4, 5}};
+        Nearest n = nearest(c, Point{1, 1});
+        EXPECT_TRUE(n.t == 0 || n.t == 1);
+        EXPECT_EQ(nearest(kS, Point{v, 1}).t, 0);
+        EXPECT_FALSE(std::isfinite(arc_length(c)));
+        double t = inv_arc_length(c, 1);
+        EXPECT_TRUE(t >= 0 && t <= 1);
+    }
 }
 
 }  // namespace

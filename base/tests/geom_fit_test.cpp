@@ -1,5 +1,6 @@
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,28 @@ TEST(GeomFit, SimplifyPathMergesSmoothCurvesAndKeepsCorners) {
     ASSERT_EQ(s.els.size(), 8u);  // move, four sides, close; move, one cubic
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(s.els[i].index(), 1u) << i;  // the sides stay lines
+}
+
+TEST(GeomFit, NeverMoreElementsThanTheSource) {
+    // A single looping cubic is already as simple as it gets.
+    Path loop;
+    loop.move_to({0, 0});
+    loop.cubic_to({100, 100}, {-100, 100}, {0, 0});
+    loop.close();
+    EXPECT_EQ(simplify_path(loop, 0.5), loop);
+    // Scattered points: no curve fits, and the polyline itself is within any accuracy.
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> coord(-100, 100);
+    std::vector<Point> pts;
+    for (int i = 0; i < 400; ++i)
+        pts.push_back({coord(rng), coord(rng)});
+    for (SimplifyMode mode : {SimplifyMode::Subdivide, SimplifyMode::Optimize}) {
+        SimplifyOptions opt;
+        opt.mode = mode;
+        Path fit = fit_polyline(pts, false, 0.75, opt);
+        EXPECT_LE(fit.els.size(), pts.size());
+        expect_close(fit, polyline(pts, false), 0.75);
+    }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,92 @@ TEST(GeomSvgPath, RefusesBadDataAsAWhole) {
         EXPECT_EQ(r.error().offset, c.offset) << c.data;
         EXPECT_NE(r.error().message.find("invalid SVG path data at offset"), std::string::npos);
     }
+}
+
+TEST(GeomSvgPath, NumbersAtTheEdgesOfTheRange) {
+    // Too small reads as zero; a relative step past the largest double is an error, not an infinity.
+    EXPECT_EQ(to_svg_path(parse_ok("M1e-400 2")), "M0,2");
+    auto far = parse_svg_path("M1e308 0 l1e308 0");
+    ASSERT_FALSE(far);
+    EXPECT_NE(far.error().message.find("out of range"), std::string::npos);
+    EXPECT_FALSE(parse_svg_path("M1e308 0 h1e308"));
+    EXPECT_FALSE(parse_svg_path("M0 -1e308 v-1e308"));
+}
+
+TEST(GeomSvgPath, HugeArcsStayFewCubics) {
+    // A few bytes must not become thousands of cubics: below a billionth of the radius the tolerance
+    // no longer tightens.
+    Path p = parse_ok("M0 0 A1e15 1e15 0 1 1 1 0");
+    EXPECT_LE(p.els.size(), 40u);
+    EXPECT_EQ(std::get<CubicTo>(p.els.back()).p, (Point{1, 0}));
+}
+
+// Random paths of every element kind and number size.
+Path random_path(std::mt19937& rng) {
+    std::uniform_int_distribution<int> kind(0, 4);
+    std::uniform_int_distribution<int> exp(-12, 20);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    auto num = [&] { return unit(rng) * std::pow(10.0, exp(rng)); };
+    auto pt = [&] { return Point{num(), num()}; };
+    Path p;
+    p.move_to(pt());
+    int n = std::uniform_int_distribution<int>(0, 12)(rng);
+    for (int i = 0; i < n; ++i) {
+        switch (kind(rng)) {
+            case 0:
+                p.move_to(pt());
+                break;
+            case 1:
+                p.line_to(pt());
+                break;
+            case 2:
+                p.quad_to(pt(), pt());
+                break;
+            case 3:
+                p.cubic_to(pt(), pt(), pt());
+                break;
+            default:
+                p.close();
+                break;
+        }
+    }
+    return p;
+}
+
+TEST(GeomSvgPath, WriteThenReadIsExact) {
+    std::mt19937 rng(5);
+    for (int i = 0; i < 2000; ++i) {
+        Path p = random_path(rng);
+        std::string text = to_svg_path(p);
+        auto back = parse_svg_path(text);
+        ASSERT_TRUE(back) << text;
+        ASSERT_EQ(*back, p) << text;
+    }
+}
+
+TEST(GeomSvgPath, ArbitraryBytesNeverCrashOrLoop) {
+    // Mostly the grammar's own characters, so that many inputs get deep before they fail; whatever
+    // reads must write and read back to the same path.
+    const std::string alphabet = "MmLlHhVvCcSsQqTtAaZz0123456789011..--+eE  ,,\n";
+    std::mt19937 rng(3);
+    int read = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string data = i % 2 ? "M" : "";
+        int len = std::uniform_int_distribution<int>(0, 48)(rng);
+        for (int k = 0; k < len; ++k) {
+            data += rng() % 16 == 0 ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
+        }
+        auto r = parse_svg_path(data);
+        if (!r) {
+            EXPECT_LE(r.error().offset, data.size());
+            continue;
+        }
+        ++read;
+        auto again = parse_svg_path(to_svg_path(*r));
+        ASSERT_TRUE(again) << data;
+        ASSERT_EQ(*again, *r) << data;
+    }
+    EXPECT_GT(read, 100);
 }
 
 }  // namespace
