@@ -104,7 +104,9 @@ std::string export_file_suffix(const ExportSetting& setting) {
     const auto* scale = std::get_if<ExportScale>(&setting.size);
     if (scale && std::fabs(scale->value - 1) > 1e-9 && setting.format != ExportFormat::svg &&
         setting.format != ExportFormat::pdf) {
-        return "@" + format_export_size(ExportSizeBy::scale, scale->value);
+        std::string suffix = "@";
+        suffix += format_export_size(ExportSizeBy::scale, scale->value);
+        return suffix;
     }
     return {};
 }
@@ -117,7 +119,8 @@ ExportSetting next_export_setting(const std::optional<ExportSetting>& previous) 
         const double s = std::isfinite(scale->value) ? scale->value : 1.0;
         const double value = std::clamp(std::floor(s) + 1, 1.0, kMaxExportScale);
         next.size = ExportScale{value};
-        next.suffix = "@" + format_export_size(ExportSizeBy::scale, value);
+        next.suffix = "@";
+        next.suffix += format_export_size(ExportSizeBy::scale, value);
     }
     return next;
 }
