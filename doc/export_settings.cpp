@@ -1,5 +1,7 @@
 #include "doc/export_settings.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -104,9 +106,7 @@ std::string export_file_suffix(const ExportSetting& setting) {
     const auto* scale = std::get_if<ExportScale>(&setting.size);
     if (scale && std::fabs(scale->value - 1) > 1e-9 && setting.format != ExportFormat::svg &&
         setting.format != ExportFormat::pdf) {
-        std::string suffix = "@";
-        suffix += format_export_size(ExportSizeBy::scale, scale->value);
-        return suffix;
+        return fmt::format("@{}", format_export_size(ExportSizeBy::scale, scale->value));
     }
     return {};
 }
@@ -119,8 +119,7 @@ ExportSetting next_export_setting(const std::optional<ExportSetting>& previous) 
         const double s = std::isfinite(scale->value) ? scale->value : 1.0;
         const double value = std::clamp(std::floor(s) + 1, 1.0, kMaxExportScale);
         next.size = ExportScale{value};
-        next.suffix = "@";
-        next.suffix += format_export_size(ExportSizeBy::scale, value);
+        next.suffix = fmt::format("@{}", format_export_size(ExportSizeBy::scale, value));
     }
     return next;
 }
