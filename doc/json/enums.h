@@ -12,15 +12,21 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/colour_profile.h"
+#include "doc/easing.h"
 #include "doc/effect.h"
 #include "doc/export_settings.h"
+#include "doc/expr.h"
 #include "doc/json/buffered.h"
 #include "doc/json/errors.h"
 #include "doc/json/text_reader.h"
 #include "doc/layout_records.h"
+#include "doc/node.h"
 #include "doc/paint.h"
+#include "doc/prototype.h"
 #include "doc/stroke.h"
+#include "doc/styles.h"
 #include "doc/text.h"
+#include "doc/variables.h"
 #include "doc/vector_network.h"
 
 namespace brendosta::doc::json {
@@ -84,8 +90,8 @@ struct UnitEnumCodec {
 };
 
 // --- Unit enumerations -------------------------------------------------------------------------------
-// Where the model has a name table in declaration order the codec reads through it; the others are the
-// codec's own until their model types carry one.
+// Where the model has a name table in declaration order the codec reads through it; the others have no
+// model table (or none with these names).
 
 #define BRENDOSTA_JSON_NAMES(Table, Type, ...)                        \
     inline constexpr std::string_view Table##Names[] = {__VA_ARGS__}; \
@@ -98,11 +104,11 @@ struct UnitEnumCodec {
     }
 
 BRENDOSTA_JSON_MODEL_NAMES(kBlendModeTable, "BlendMode", doc::kBlendModeNames);
-BRENDOSTA_JSON_NAMES(kMaskTypeTable, "MaskType", "alpha", "vector", "luminance");
-BRENDOSTA_JSON_NAMES(kDevStatusTable, "DevStatus", "none", "readyForDev", "completed");
-BRENDOSTA_JSON_NAMES(kOverflowTable, "Overflow", "none", "horizontal", "vertical", "both");
-BRENDOSTA_JSON_NAMES(kScrollPositionTable, "ScrollPosition", "scrolls", "fixed", "sticky");
-BRENDOSTA_JSON_NAMES(kBoolOpTable, "BoolOp", "union", "subtract", "intersect", "exclude");
+BRENDOSTA_JSON_MODEL_NAMES(kMaskTypeTable, "MaskType", doc::kMaskTypeNames);
+BRENDOSTA_JSON_MODEL_NAMES(kDevStatusTable, "DevStatus", doc::kDevStatusNames);
+BRENDOSTA_JSON_MODEL_NAMES(kOverflowTable, "Overflow", doc::kOverflowNames);
+BRENDOSTA_JSON_MODEL_NAMES(kScrollPositionTable, "ScrollPosition", doc::kScrollPositionNames);
+BRENDOSTA_JSON_MODEL_NAMES(kBoolOpTable, "BoolOp", doc::kBoolOpNames);
 BRENDOSTA_JSON_MODEL_NAMES(kHConstraintTable, "HConstraint", doc::kHConstraintNames);
 BRENDOSTA_JSON_MODEL_NAMES(kVConstraintTable, "VConstraint", doc::kVConstraintNames);
 BRENDOSTA_JSON_MODEL_NAMES(kLayoutModeTable, "LayoutMode", doc::kLayoutModeNames);
@@ -119,7 +125,7 @@ BRENDOSTA_JSON_MODEL_NAMES(kWindingRuleTable, "WindingRule", doc::kWindingRuleNa
 BRENDOSTA_JSON_MODEL_NAMES(kGridKindTable, "GridKind", doc::kGridKindNames);
 BRENDOSTA_JSON_MODEL_NAMES(kGridAlignTable, "GridAlign", doc::kGridAlignNames);
 BRENDOSTA_JSON_MODEL_NAMES(kExportFormatTable, "ExportFormat", doc::kExportFormatNames);
-BRENDOSTA_JSON_NAMES(kVariableTypeTable, "VariableType", "color", "number", "string", "boolean");
+BRENDOSTA_JSON_MODEL_NAMES(kVariableTypeTable, "VariableType", doc::kVariableTypeNames);
 BRENDOSTA_JSON_MODEL_NAMES(kColorProfileTable, "ColorProfile", doc::kColorProfileNames);
 BRENDOSTA_JSON_MODEL_NAMES(kGradientKindTable, "GradientKind", doc::kGradientKindNames);
 BRENDOSTA_JSON_MODEL_NAMES(kImageScaleModeTable, "ImageScaleMode", doc::kImageScaleModeNames);
@@ -133,18 +139,15 @@ BRENDOSTA_JSON_MODEL_NAMES(kTextAlignVTable, "TextAlignV", doc::kTextAlignVNames
 BRENDOSTA_JSON_MODEL_NAMES(kTextAutoResizeTable, "TextAutoResize", doc::kTextAutoResizeNames);
 BRENDOSTA_JSON_MODEL_NAMES(kLeadingTrimTable, "LeadingTrim", doc::kLeadingTrimNames);
 BRENDOSTA_JSON_MODEL_NAMES(kListStyleTable, "ListStyle", doc::kListStyleNames);
-BRENDOSTA_JSON_NAMES(kOverlayPositionTable, "OverlayPosition", "center", "topLeft", "topCenter", "topRight",
-                     "bottomLeft", "bottomCenter", "bottomRight", "manual");
-BRENDOSTA_JSON_NAMES(kDirectionTable, "Direction", "left", "right", "top", "bottom");
-BRENDOSTA_JSON_NAMES(kExprOpTable, "ExprOp", "add", "subtract", "multiply", "divide", "equals", "notEqual",
-                     "less", "lessOrEqual", "greater", "greaterOrEqual", "and", "or", "not", "negate");
+BRENDOSTA_JSON_MODEL_NAMES(kOverlayPositionTable, "OverlayPosition", doc::kOverlayPositionNames);
+BRENDOSTA_JSON_MODEL_NAMES(kDirectionTable, "Direction", doc::kDirectionNames);
+BRENDOSTA_JSON_MODEL_NAMES(kExprOpTable, "ExprOp", doc::kExprOpNames);
 BRENDOSTA_JSON_MODEL_NAMES(kNoiseModeTable, "NoiseMode", doc::kNoiseModeNames);
-BRENDOSTA_JSON_NAMES(kDeviceRotationTable, "DeviceRotation", "portrait", "landscape");
+// The model calls it Orientation.
+BRENDOSTA_JSON_MODEL_NAMES(kDeviceRotationTable, "DeviceRotation", doc::kOrientationNames);
 BRENDOSTA_JSON_NAMES(kBranchStateTable, "BranchState", "active", "merged", "archived");
-// The last two carry a record; their readers refuse the bare name.
-BRENDOSTA_JSON_NAMES(kEasingTable, "Easing", "linear", "easeIn", "easeOut", "easeInOut", "easeInBack",
-                     "easeOutBack", "easeInOutBack", "gentle", "quick", "bouncy", "slow", "customBezier",
-                     "customSpring");
+// Its last two variants carry a record; their readers refuse the bare name.
+BRENDOSTA_JSON_MODEL_NAMES(kEasingTable, "Easing", doc::kEasingNames);
 
 // Blur types also accept older spellings; the error lists every accepted name, those of one variant in
 // byte order.
@@ -156,24 +159,18 @@ inline constexpr NameTable kBlurTypeTable{"BlurType", doc::kBlurTypeNames, kBlur
 
 // --- Tags of tagged values ---------------------------------------------------------------------------
 
-BRENDOSTA_JSON_NAMES(kNodeKindTable, "NodeKind", "page", "frame", "group", "section", "rectangle", "ellipse",
-                     "polygon", "star", "line", "vector", "text", "booleanOp", "component", "componentSet",
-                     "instance", "slice");
+BRENDOSTA_JSON_MODEL_NAMES(kNodeKindTable, "NodeKind", doc::kNodeKindNames);
 BRENDOSTA_JSON_MODEL_NAMES(kPaintKindTable, "PaintKind", doc::kPaintKindNames);
 BRENDOSTA_JSON_MODEL_NAMES(kEffectKindTable, "EffectKind", doc::kEffectKindNames);
-BRENDOSTA_JSON_NAMES(kStyleKindTable, "StyleKind", "paint", "text", "effect", "grid");
-BRENDOSTA_JSON_NAMES(kPropDefTable, "PropDef", "boolean", "text", "instanceSwap", "variant", "slot");
+BRENDOSTA_JSON_MODEL_NAMES(kStyleKindTable, "StyleKind", doc::kStyleKindNames);
+BRENDOSTA_JSON_MODEL_NAMES(kPropDefTable, "PropDef", doc::kPropDefNames);
 BRENDOSTA_JSON_MODEL_NAMES(kExportSizeTable, "ExportSize", doc::kExportSizeByNames);
-BRENDOSTA_JSON_NAMES(kTransitionTable, "Transition", "instant", "dissolve", "smartAnimate", "moveIn",
-                     "moveOut", "push", "slideIn", "slideOut");
-BRENDOSTA_JSON_NAMES(kTriggerTable, "Trigger", "onClick", "onHover", "onPress", "onDrag", "mouseEnter",
-                     "mouseLeave", "mouseDown", "mouseUp", "afterDelay", "keyPress");
-BRENDOSTA_JSON_NAMES(kActionTable, "Action", "navigate", "back", "scrollTo", "openOverlay", "swapOverlay",
-                     "closeOverlay", "openUrl", "changeTo", "setVariable", "setVariableMode", "conditional");
+BRENDOSTA_JSON_MODEL_NAMES(kTransitionTable, "Transition", doc::kTransitionNames);
+BRENDOSTA_JSON_MODEL_NAMES(kTriggerTable, "Trigger", doc::kTriggerNames);
+BRENDOSTA_JSON_MODEL_NAMES(kActionTable, "Action", doc::kActionNames);
 BRENDOSTA_JSON_MODEL_NAMES(kLetterSpacingUnitTable, "LetterSpacing", doc::kLetterSpacingUnitNames);
 BRENDOSTA_JSON_MODEL_NAMES(kLineHeightUnitTable, "LineHeight", doc::kLineHeightUnitNames);
-BRENDOSTA_JSON_NAMES(kVariableValueKindTable, "VariableValue", "color", "number", "string", "boolean",
-                     "alias");
+BRENDOSTA_JSON_MODEL_NAMES(kVariableValueKindTable, "VariableValue", doc::kVariableValueNames);
 BRENDOSTA_JSON_NAMES(kExprTable, "Expr", "value", "op", "mode", "inMode");
 
 #undef BRENDOSTA_JSON_MODEL_NAMES
