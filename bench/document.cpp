@@ -110,6 +110,21 @@ void BM_CheckTree(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckTree)->Apply(sizes);
 
+// A damaged file: one page listing `count` children that do not exist (each twice).
+void BM_CheckTreeMissingChildren(benchmark::State& state) {
+    const auto n = static_cast<NodeId>(state.range(0));
+    Document doc = new_document("bench");
+    Node page = new_node(1, Page{}, "Page 1", 0, 0);
+    for (NodeId i = 0; i < 2 * n; ++i)
+        page.children.push_back(2 + i % n);
+    doc.nodes.insert_or_assign(1, std::make_shared<Node>(std::move(page)));
+    doc.pages = {1};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(check_tree(doc));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_CheckTreeMissingChildren)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
 void BM_NormalizeLoadedDocument(benchmark::State& state) {
     const Document& doc = cached(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {

@@ -68,10 +68,10 @@ std::optional<NodeId> largest_key_in(const NodeMap& nodes, NodeId lo, NodeId hi)
 Page default_page_body() {
     Page page;
     page.background = Color{245.0f / 255.0f, 245.0f / 255.0f, 245.0f / 255.0f, 1};
-    page.prototype = PrototypeSettings{};
-    page.prototype.device = "None";
-    page.prototype.background = Color{30.0f / 255.0f, 30.0f / 255.0f, 30.0f / 255.0f, 1};
-    page.prototype.custom_size = geom::Vec2{1280, 720};
+    PrototypeSettings& prototype = *page.prototype;
+    prototype.device = "None";
+    prototype.background = Color{30.0f / 255.0f, 30.0f / 255.0f, 30.0f / 255.0f, 1};
+    prototype.custom_size = geom::Vec2{1280, 720};
     return page;
 }
 
@@ -177,68 +177,73 @@ std::vector<bool> reachable_marks(const DenseNodes& dense) {
     return seen;
 }
 
-// Tells repeated ids within one children list: existing ids by a stamp per node (the list's number),
-// missing ones, which are rare, in a short list.
+// Tells repeated ids within one children list by stamping each id with the number of the list it was
+// last seen in: existing nodes in an array, missing ids (rare, but a damaged file may list many) in a
+// hash map that is never cleared, so every list costs only its own length.
 class SeenInList {
   public:
     explicit SeenInList(std::size_t nodes) : stamp_(nodes, 0) {}
-    void next_list() {
-        ++list_;
-        missing_.clear();
-    }
+    void next_list() { ++list_; }
     // True when the id (at index i, or kNone) was seen before in this list.
     bool check_and_add(NodeId id, std::size_t i) {
-        if (i == DenseNodes::kNone) {
-            if (std::find(missing_.begin(), missing_.end(), id) != missing_.end()) return true;
-            missing_.push_back(id);
-            return false;
-        }
-        if (stamp_[i] == list_) return true;
-        stamp_[i] = list_;
+        std::uint64_t& stamp = i == DenseNodes::kNone ? missing_[id] : stamp_[i];
+        if (stamp == list_) return true;
+        stamp = list_;
         return false;
     }
 
   private:
     std::vector<std::uint64_t> stamp_;
+    std::unordered_map<NodeId, std::uint64_t> missing_;
     std::uint64_t list_ = 0;
-    std::vector<NodeId> missing_;
 };
 
-template <class F>
-void for_each_paint_color(std::vector<Paint>& paints, F& f) {
-    for (Paint& p : paints)
-        paint_visit_colors(p, f);
+// Calls f on every colour a list of paints holds: a solid paint's colour and each gradient stop's, in
+// order. Works on const and mutable lists alike.
+template <class Paints, class F>
+void for_each_paint_color(Paints& paints, F& f) {
+    for (auto& p : paints) {
+        if (auto* solid = std::get_if<SolidPaint>(&p.kind)) {
+            f(solid->color);
+        } else if (auto* gradient = std::get_if<Gradient>(&p.kind)) {
+            for (auto& stop : gradient->stops)
+                f(stop.color);
+        }
+    }
 }
 
-template <class F>
-void for_each_node_color(Node& n, F& f) {
+// Calls f on every colour the node holds, in the order the profile change converts them. Works on
+// const and mutable nodes alike.
+template <class N, class F>
+requires std::is_same_v<std::remove_const_t<N>, Node>
+void for_each_node_color(N& n, F& f) {
     for_each_paint_color(n.fills, f);
     for_each_paint_color(n.strokes, f);
-    for (Effect& e : n.effects)
+    for (auto& e : n.effects)
         for_each_effect_color(e, f);
-    for (LayoutGrid& g : n.grids)
+    for (auto& g : n.grids)
         f(g.color);
     if (auto* page = std::get_if<Page>(&n.kind)) {
         f(page->background);
-        f(page->prototype.background);
+        f(page->prototype->background);
     }
     if (auto* text = std::get_if<Text>(&n.kind)) {
-        if (text->style.fills) for_each_paint_color(*text->style.fills, f);
-        for (StyleRun& run : text->runs)
+        auto& data = **text;
+        if (data.style.fills) for_each_paint_color(*data.style.fills, f);
+        for (auto& run : data.runs)
             if (run.style.fills) for_each_paint_color(*run.style.fills, f);
     }
-    for (Interaction& interaction : n.interactions)
-        for_each_action(interaction.actions, [&](Action& action) {
+    for (auto& interaction : n.interactions)
+        for_each_action(interaction.actions, [&](auto& action) {
             if (auto* open = std::get_if<OpenOverlay>(&action.kind))
                 if (open->background) f(*open->background);
         });
 }
 
 bool node_holds_colors(const Node& n) {
-    // Counting through the writing visitor on a node we do not write: the visitor only looks.
     bool any = false;
-    auto look = [&](Color&) { any = true; };
-    for_each_node_color(const_cast<Node&>(n), look);
+    auto look = [&](const Color&) { any = true; };
+    for_each_node_color(n, look);
     return any;
 }
 
@@ -648,9 +653,9 @@ void relink_text_styles(Document& doc) {
     for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it) {
         const Node& n = it.value();
         const auto* text = std::get_if<Text>(&n.kind);
-        if (text == nullptr || !n.styles.text) continue;
+        if (text == nullptr || !n.styles->text) continue;
         bool carries = false;
-        for (const TextSpan& span : text_style_spans(*text))
+        for (const TextSpan& span : text_style_spans(**text))
             if (span.style->style_id) {
                 carries = true;
                 break;
@@ -660,8 +665,9 @@ void relink_text_styles(Document& doc) {
 
     for (NodeId id : candidates) {
         const Node& current = *doc.nodes.find(id);
-        Text text = std::get<Text>(current.kind);
-        const std::string& ref = *current.styles.text;
+        const TextData& before = *std::get<Text>(current.kind);
+        TextData text = before;
+        const std::string& ref = *current.styles->text;
         if (auto found = lookup.find(ref); found != lookup.end()) {
             const TextStyle& value = *found->second;
             if (text_styles_equal(text.style, value)) text.style.style_id = ref;
@@ -673,11 +679,11 @@ void relink_text_styles(Document& doc) {
         std::optional<std::string> new_ref;
         if (auto* s = std::get_if<std::string>(&common)) new_ref = *s;
 
-        const bool text_changed = !(text == std::get<Text>(current.kind));
-        if (!text_changed && new_ref == current.styles.text) continue;
+        const bool text_changed = !(text == before);
+        if (!text_changed && new_ref == current.styles->text) continue;
         Node* n = doc.nodes.mutate(id);
-        if (text_changed) n->kind = std::move(text);
-        n->styles.text = std::move(new_ref);
+        if (text_changed) *std::get<Text>(n->kind) = std::move(text);
+        n->styles->text = std::move(new_ref);
     }
 }
 

@@ -7,6 +7,12 @@
 
 namespace brendosta::doc {
 
+// Node records are the bulk of a document's memory (a million layers is a large but ordinary file,
+// and the hit test walks them): a kind body or a field that would grow the record past these
+// belongs in a Box.
+static_assert(sizeof(NodeKind) <= 96);
+static_assert(sizeof(Node) <= 768);
+
 namespace {
 
 template <class E, std::size_t N>
@@ -120,12 +126,12 @@ Node new_node(NodeId id, NodeKind kind, std::string name, double width, double h
             break;
         case 8:  // Line
             n.strokes = {paint_solid(kBlack)};
-            n.stroke.align = StrokeAlign::center;
+            n.stroke->align = StrokeAlign::center;
             n.blend = BlendMode::normal;
             break;
         case 9:  // Vector
             n.fills = {paint_solid(kShapeGrey)};
-            n.stroke.align = StrokeAlign::center;
+            n.stroke->align = StrokeAlign::center;
             n.blend = BlendMode::normal;
             break;
         case 10:  // Text
@@ -134,7 +140,7 @@ Node new_node(NodeId id, NodeKind kind, std::string name, double width, double h
             break;
         case 13:  // ComponentSet
             n.strokes = {paint_solid(kComponentSetPurple)};
-            n.stroke.dashes = {10, 5};
+            n.stroke->dashes = {10, 5};
             n.clip = true;
             n.corners.radii = {5, 5, 5, 5};
             break;

@@ -22,6 +22,7 @@
 #include "doc/effect.h"
 #include "doc/export_settings.h"
 #include "doc/layout_records.h"
+#include "doc/node_box.h"
 #include "doc/paint.h"
 #include "doc/prototype.h"
 #include "doc/stroke.h"
@@ -31,19 +32,19 @@
 
 namespace brendosta::doc {
 
-enum class MaskType { alpha, vector, luminance };
+enum class MaskType : std::uint8_t { alpha, vector, luminance };
 inline constexpr std::array<std::string_view, 3> kMaskTypeNames = {"alpha", "vector", "luminance"};
 
-enum class Overflow { none, horizontal, vertical, both };
+enum class Overflow : std::uint8_t { none, horizontal, vertical, both };
 inline constexpr std::array<std::string_view, 4> kOverflowNames = {"none", "horizontal", "vertical", "both"};
 
-enum class ScrollPosition { scrolls, fixed, sticky };
+enum class ScrollPosition : std::uint8_t { scrolls, fixed, sticky };
 inline constexpr std::array<std::string_view, 3> kScrollPositionNames = {"scrolls", "fixed", "sticky"};
 
-enum class DevStatus { none, readyForDev, completed };
+enum class DevStatus : std::uint8_t { none, readyForDev, completed };
 inline constexpr std::array<std::string_view, 3> kDevStatusNames = {"none", "readyForDev", "completed"};
 
-enum class BoolOp { union_, subtract, intersect, exclude };
+enum class BoolOp : std::uint8_t { union_, subtract, intersect, exclude };
 inline constexpr std::array<std::string_view, 4> kBoolOpNames = {"union", "subtract", "intersect", "exclude"};
 
 constexpr std::string_view name_of(MaskType v) {
@@ -127,7 +128,7 @@ inline constexpr std::array<std::string_view, 5> kPropDefNames = {"boolean", "te
 struct Page {
     Color background;  // the canvas colour
     std::vector<Flow> flows;
-    PrototypeSettings prototype;
+    Box<PrototypeSettings> prototype;
     std::vector<Guide> guides;
     bool operator==(const Page&) const = default;
 };
@@ -166,8 +167,11 @@ struct Vector {
     VectorNetwork network;
     bool operator==(const Vector&) const = default;
 };
-// The text layer's fields are those of TextData (flattened into the node's JSON object).
-struct Text : TextData {
+// The text layer's fields are those of TextData (flattened into the node's JSON object), boxed:
+// they are by far the largest kind body and would otherwise size every node. `text->characters`,
+// `*text` for the TextData.
+struct Text : Box<TextData> {
+    using Box<TextData>::Box;
     bool operator==(const Text&) const = default;
 };
 struct BooleanOp {
@@ -208,49 +212,53 @@ bool is_kind(const NodeKind& kind) {
     return std::holds_alternative<K>(kind);
 }
 
+// One layer. The fields are declared for size and for the walks, not in JSON key order (the codec
+// lists its keys itself): the tree links come first, the small scalars sit together, and the large
+// parts that most nodes leave at their default (stroke settings, auto layout, child layout, style
+// references, the maps) are boxed.
 struct Node {
     NodeId id = 0;
-    std::string name;
-    NodeKind kind;
     std::optional<NodeId> parent;
     std::vector<NodeId> children;
-    bool visible = true;
-    bool locked = false;
-    float opacity = 1;
-    BlendMode blend = BlendMode::passThrough;
+    std::string name;
+    NodeKind kind;
     geom::Affine transform;
     double width = 0;
     double height = 0;
-    std::vector<Paint> fills;
-    std::vector<Paint> strokes;
-    StrokeProps stroke;
-    std::vector<Effect> effects;
-    Corners corners;
-    Constraints constraints;
-    std::optional<AutoLayout> layout;
-    ChildLayout child_layout;
+    float opacity = 1;
+    BlendMode blend = BlendMode::passThrough;
+    bool visible = true;
+    bool locked = false;
     bool clip = false;
     bool is_mask = false;
     MaskType mask_type = MaskType::alpha;
+    Overflow overflow = Overflow::none;
+    ScrollPosition scroll_position = ScrollPosition::scrolls;
+    std::optional<BoolOp> bool_op;
+    bool constrain_proportions = false;
+    bool exposed = false;
+    DevStatus dev_status = DevStatus::none;
+    bool dev_changed = false;
+    std::vector<Paint> fills;
+    std::vector<Paint> strokes;
+    Box<StrokeProps> stroke;
+    std::vector<Effect> effects;
+    Corners corners;
+    Constraints constraints;
+    OptionalBox<AutoLayout> layout;
+    Box<ChildLayout> child_layout;
     std::vector<LayoutGrid> grids;
     std::vector<Guide> guides;
     std::vector<ExportSetting> exports;
     std::vector<Interaction> interactions;
-    Overflow overflow = Overflow::none;
-    ScrollPosition scroll_position = ScrollPosition::scrolls;
-    StyleRefs styles;
-    std::map<std::string, std::string> bound;      // field path -> variable id
-    std::map<std::string, std::string> var_modes;  // collection id -> mode id
-    std::optional<BoolOp> bool_op;
-    bool constrain_proportions = false;
+    Box<StyleRefs> styles;
+    Box<std::map<std::string, std::string>> bound;      // field path -> variable id
+    Box<std::map<std::string, std::string>> var_modes;  // collection id -> mode id
     std::optional<NodeId> source;  // the main component's layer this instance layer mirrors
-    bool exposed = false;
-    DevStatus dev_status = DevStatus::none;
-    bool dev_changed = false;
     std::string dev_note;
-    std::set<std::string> overrides;
-    std::map<std::string, std::string> prop_refs;
-    std::map<std::string, std::string> plugin_data;
+    Box<std::set<std::string>> overrides;
+    Box<std::map<std::string, std::string>> prop_refs;
+    Box<std::map<std::string, std::string>> plugin_data;
     std::vector<Annotation> annotations;
     std::vector<CodeLink> code_links;
     std::vector<DevResource> dev_resources;

@@ -189,37 +189,37 @@ TEST(DocumentNormalize, RelinksTextStyles) {
     doc.styles.mut().push_back(style);
 
     put(doc, 1, Page{}, {}, {2, 3, 4, 5});
-    Text text;
+    TextData text;
     text.characters = "Title";
     text.style = heading;
-    put(doc, 2, text, 1).styles.text = "S:7";
-    put(doc, 3, text, 1).styles.text = "S:404";
+    put(doc, 2, Text{text}, 1).styles->text = "S:7";
+    put(doc, 3, Text{text}, 1).styles->text = "S:404";
     // Base style plain, one run in the style's values covering everything.
-    Text in_run;
+    TextData in_run;
     in_run.characters = "Title";
     in_run.style = default_text_style();
     in_run.runs = {StyleRun{0, 5, heading}};
-    put(doc, 4, in_run, 1).styles.text = "S:7";
+    put(doc, 4, Text{in_run}, 1).styles->text = "S:7";
     // A layer whose runs carry ids already is left alone.
-    Text carried = in_run;
+    TextData carried = in_run;
     carried.runs[0].style.style_id = "S:1";
-    put(doc, 5, carried, 1).styles.text = "S:7";
+    put(doc, 5, Text{carried}, 1).styles->text = "S:7";
     doc.pages = {1};
     const NodeRecord untouched = doc.nodes.get(5);
 
     relink_text_styles(doc);
     const Node& a = *doc.nodes.find(2);
-    EXPECT_EQ(std::get<Text>(a.kind).style.style_id, "S:7");
-    EXPECT_EQ(a.styles.text, "S:7");
+    EXPECT_EQ(std::get<Text>(a.kind)->style.style_id, "S:7");
+    EXPECT_EQ(a.styles->text, "S:7");
     const Node& b = *doc.nodes.find(3);
-    EXPECT_FALSE(std::get<Text>(b.kind).style.style_id);
-    EXPECT_FALSE(b.styles.text);  // a reference to a missing style is cleared
+    EXPECT_FALSE(std::get<Text>(b.kind)->style.style_id);
+    EXPECT_FALSE(b.styles->text);  // a reference to a missing style is cleared
     const Node& c = *doc.nodes.find(4);
-    const Text& c_text = std::get<Text>(c.kind);
+    const TextData& c_text = *std::get<Text>(c.kind);
     ASSERT_EQ(c_text.runs.size(), 1u);
     EXPECT_EQ(c_text.runs[0].style.style_id, "S:7");
     EXPECT_FALSE(c_text.style.style_id);
-    EXPECT_EQ(c.styles.text, "S:7");
+    EXPECT_EQ(c.styles->text, "S:7");
     EXPECT_EQ(doc.nodes.get(5), untouched);
 }
 

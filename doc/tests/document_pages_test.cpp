@@ -24,9 +24,9 @@ TEST(DocumentPages, AddPageDefaults) {
     EXPECT_EQ(n.width, 0.0);
     const Page& page = std::get<Page>(n.kind);
     EXPECT_EQ(page.background, rgb255(245, 245, 245));
-    EXPECT_EQ(page.prototype.device, "None");
-    EXPECT_EQ(page.prototype.background, rgb255(30, 30, 30));
-    EXPECT_EQ(page.prototype.custom_size, (geom::Vec2{1280, 720}));
+    EXPECT_EQ(page.prototype->device, "None");
+    EXPECT_EQ(page.prototype->background, rgb255(30, 30, 30));
+    EXPECT_EQ(page.prototype->custom_size, (geom::Vec2{1280, 720}));
     EXPECT_EQ(doc.pages, (std::vector<NodeId>{id}));
     EXPECT_FALSE(doc.current_page);
     EXPECT_TRUE(doc.touched.contains(id));

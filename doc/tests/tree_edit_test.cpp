@@ -280,8 +280,10 @@ TEST(TreeAccess, NodeMutCopiesOnlyTheRecordItWrites) {
     EXPECT_EQ(diff_node_ids(f.doc, snapshot, 10), (Ids{f.r2}));
     EXPECT_EQ(diff_node_ids(f.doc, f.doc, 10), Ids{});
 
-    // A write that leaves the node equal is no difference.
-    node_mut(f.doc, f.r3);
+    // A write that leaves the node equal is no difference, boxed parts included.
+    Node* same = node_mut(f.doc, f.r3);
+    same->stroke->weight = snapshot.nodes.find(f.r3)->stroke->weight;
+    same->plugin_data->clear();
     EXPECT_EQ(diff_node_ids(f.doc, snapshot, 10), (Ids{f.r2}));
     EXPECT_EQ(diff_node_ids(f.doc, snapshot, 0), std::nullopt);
     EXPECT_EQ(node_mut_or_error(f.doc, 999).error(), (DocError{NoSuchNode{999}}));

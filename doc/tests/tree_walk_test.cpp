@@ -142,11 +142,11 @@ TEST(TreeWalk, InheritedModes) {
     put(doc, 2, Instance{10, {}}, 1, {3});
     put(doc, 3, Frame{}, 2, {4});
     put(doc, 4, Instance{10, {}}, 3);
-    doc.nodes.mutate(10)->var_modes = {{"c1", "component"}, {"c2", "component"}};
-    doc.nodes.mutate(1)->var_modes = {{"c1", "page"}, {"c3", "page"}};
-    doc.nodes.mutate(2)->var_modes = {{"c2", "instance"}};
-    doc.nodes.mutate(3)->var_modes = {{"c3", "frame"}};
-    doc.nodes.mutate(4)->var_modes = {{"c1", "own"}};
+    *doc.nodes.mutate(10)->var_modes = {{"c1", "component"}, {"c2", "component"}};
+    *doc.nodes.mutate(1)->var_modes = {{"c1", "page"}, {"c3", "page"}};
+    *doc.nodes.mutate(2)->var_modes = {{"c2", "instance"}};
+    *doc.nodes.mutate(3)->var_modes = {{"c3", "frame"}};
+    *doc.nodes.mutate(4)->var_modes = {{"c1", "own"}};
 
     // Page, then the instance's component under the instance's own choice, then the frame; last the
     // node's own component.
