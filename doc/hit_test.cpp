@@ -270,7 +270,7 @@ bool point_hits_node(const Document& doc, NodeId id, const Node& node, geom::Poi
         return -t <= l.x && l.x < node.width + t && -t <= l.y && l.y < node.height + t;
     }
     if (is_kind<Line>(node.kind)) {
-        const double m = larger_reach(node.stroke.weight / 2, 2.5 * t);
+        const double m = larger_reach(node.stroke->weight / 2, 2.5 * t);
         return -m <= l.x && l.x <= node.width + m && -m <= l.y && l.y <= m;
     }
     // Rectangle, Ellipse, Polygon, Star, Vector.
@@ -286,7 +286,7 @@ bool point_hits_node(const Document& doc, NodeId id, const Node& node, geom::Poi
 
 bool point_hits_path(const Node& node, const geom::Path& path, geom::Point p, double t, bool inside) {
     if (inside) {
-        if (any_visible(node.fills) || !any_visible(node.strokes) || !(node.stroke.weight > 0)) return true;
+        if (any_visible(node.fills) || !any_visible(node.strokes) || !(node.stroke->weight > 0)) return true;
     }
     const double r = outline_reach(node, t);
     const std::optional<geom::Rect> box = geom::bounding_box(path);

@@ -44,7 +44,7 @@ double stroke_width(const StrokeProps& stroke) {
 }
 
 bool has_marker_cap(const Node& node) {
-    if (is_marker_cap(node.stroke.cap_start) || is_marker_cap(node.stroke.cap_end)) return true;
+    if (is_marker_cap(node.stroke->cap_start) || is_marker_cap(node.stroke->cap_end)) return true;
     if (const auto* v = std::get_if<Vector>(&node.kind)) {
         return std::any_of(v->network.vertices.begin(), v->network.vertices.end(),
                            [](const Vertex& vx) { return vx.cap && is_marker_cap(*vx.cap); });
@@ -115,7 +115,7 @@ bool is_group_like(const NodeKind& kind) {
 }
 
 bool has_visible_stroke(const Node& node) {
-    return any_visible(node.strokes) && node.stroke.weight > 0;
+    return any_visible(node.strokes) && node.stroke->weight > 0;
 }
 
 double stroke_outset(const Node& node) {
@@ -133,7 +133,8 @@ geom::Rect grow_by_effects(const Node& node, const geom::Rect& rect) {
         if (!effect.visible) continue;
         double r = 0;
         if (const auto* s = std::get_if<DropShadow>(&effect.kind)) {
-            r = 1.5 * std::fabs(s->radius) + std::max(s->spread, 0.0) + k;
+            // fmax: a NaN spread counts as no spread rather than dropping the shadow.
+            r = 1.5 * std::fabs(s->radius) + std::fmax(s->spread, 0.0) + k;
             const double ox = s->offset.x;
             const double oy = s->offset.y;
             if (!std::isfinite(r) || !std::isfinite(ox) || !std::isfinite(oy)) continue;

@@ -154,9 +154,9 @@ TEST(GeometryOutset, StrokeOutsetCases) {
         Node n = new_node(1, c.kind, "", 10, 10);
         n.strokes = {solid()};
         n.strokes[0].visible = c.visible;
-        n.stroke.align = c.align;
-        n.stroke.weight = c.weight;
-        n.stroke.cap_end = c.cap_end;
+        n.stroke->align = c.align;
+        n.stroke->weight = c.weight;
+        n.stroke->cap_end = c.cap_end;
         EXPECT_EQ(stroke_outset(n), c.expected) << node_kind_name(n.kind) << " " << c.weight;
     }
 }
@@ -164,20 +164,20 @@ TEST(GeometryOutset, StrokeOutsetCases) {
 TEST(GeometryOutset, SidesAndVertexCaps) {
     Node rect = new_node(1, Rectangle{}, "", 10, 10);
     rect.strokes = {solid()};
-    rect.stroke.align = StrokeAlign::outside;
-    rect.stroke.sides = std::array<double, 4>{1, kNaN, 6, 2};
+    rect.stroke->align = StrokeAlign::outside;
+    rect.stroke->sides = std::array<double, 4>{1, kNaN, 6, 2};
     EXPECT_EQ(stroke_outset(rect), 6);
 
     Node vec = new_node(1, Vector{}, "", 10, 10);
     vec.strokes = {solid()};
-    vec.stroke.weight = 2;
-    vec.stroke.miter_limit = 10;  // clamped to 4
+    vec.stroke->weight = 2;
+    vec.stroke->miter_limit = 10;  // clamped to 4
     auto& net = std::get<Vector>(vec.kind).network;
     net.vertices = {new_vertex({0, 0}), new_vertex({10, 0})};
     EXPECT_EQ(stroke_outset(vec), 8);
     net.vertices[1].cap = StrokeCap::circleFilled;
     EXPECT_EQ(stroke_outset(vec), 24);
-    vec.stroke.miter_limit = kNaN;
+    vec.stroke->miter_limit = kNaN;
     EXPECT_TRUE(std::isnan(stroke_outset(vec)));
 }
 
@@ -196,6 +196,13 @@ TEST(GeometryEffects, GrowByEffects) {
     star.kind = Star{5, 0.5};
     EXPECT_EQ(grow_by_effects(star, box), (geom::Rect{-4, -14, 124, 64}));
     EXPECT_EQ(node_paint_outset(star), 10 + 2 + 6 + 6);
+
+    // A NaN spread is passed over as a candidate for the larger of it and 0: the shadow still
+    // spreads by its blur alone (r = 6), on a star with no spread allowance either.
+    DropShadow no_spread = shadow;
+    no_spread.spread = kNaN;
+    star.effects = {Effect{no_spread}};
+    EXPECT_EQ(grow_by_effects(star, box), (geom::Rect{0, -6, 116, 56}));
 
     // Each effect grows the rectangle given, not the running result.
     LayerBlur blur;
@@ -236,8 +243,8 @@ TEST(GeometryRenderBounds, ClippingFramesAndGroups) {
 
     const NodeId group = f.add(f.page, Group{}, 0, 0, 10, 10);
     f.at(group).strokes = {solid()};
-    f.at(group).stroke.weight = 4;
-    f.at(group).stroke.align = StrokeAlign::outside;
+    f.at(group).stroke->weight = 4;
+    f.at(group).stroke->align = StrokeAlign::outside;
     Effect blur{LayerBlur{}};  // radius 4: reaches 6
     f.at(group).effects = {blur};
     const NodeId child = f.add(group, Rectangle{}, 200, 200, 10, 10);
@@ -393,6 +400,34 @@ TEST(GeometryFrames, SectionsNestedPast64AreNotEntered) {
     const NodeId s65 = f.add(parent, Section{}, 0, 0, 1, 1);
     f.add(s65, Frame{}, 0, 0, 1, 1);
     EXPECT_EQ(top_level_frames(f.doc, f.page), std::vector<NodeId>{at64});
+}
+
+// Edges compare in IEEE-754 total order, signs of zeros and NaNs included; a plain `<` would keep
+// -0 and +0 (and every NaN) in tree order.
+TEST(GeometryFrames, EdgesSortInTotalOrder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Fixture f;
+    const NodeId plus_nan = f.add(f.page, Frame{}, 0, nan, 0, 0);
+    const NodeId plus_inf = f.add(f.page, Frame{}, 0, inf, 0, 0);
+    const NodeId plus_zero = f.add(f.page, Frame{}, 0, 0, 0, 0);
+    const NodeId minus_zero = f.add(f.page, Frame{}, 0, 0, 0, 0);
+    f.at(minus_zero).transform = geom::Affine{1, -1, 0, -1, 0, -0.0};  // maps (0, 0) to (0, -0)
+    const NodeId minus_inf = f.add(f.page, Frame{}, 0, -inf, 0, 0);
+    const NodeId minus_nan = f.add(f.page, Frame{}, 0, std::copysign(nan, -1.0), 0, 0);
+    ASSERT_TRUE(std::signbit(node_page_bounds(f.doc, minus_zero)->y0));
+    ASSERT_TRUE(std::signbit(node_page_bounds(f.doc, minus_nan)->y0));
+    ASSERT_FALSE(std::signbit(node_page_bounds(f.doc, plus_nan)->y0));
+    EXPECT_EQ(top_level_frames(f.doc, f.page),
+              (std::vector<NodeId>{minus_nan, minus_inf, minus_zero, plus_zero, plus_inf, plus_nan}));
+
+    // The same order on the left edge when the top edges are equal.
+    Fixture g;
+    const NodeId right = g.add(g.page, Frame{}, 0, 0, 0, 0);
+    const NodeId left = g.add(g.page, Frame{}, 0, 0, 0, 0);
+    g.at(left).transform = geom::Affine{-1, 0, -1, 1, -0.0, 0};  // maps (0, 0) to (-0, 0)
+    ASSERT_TRUE(std::signbit(node_page_bounds(g.doc, left)->x0));
+    EXPECT_EQ(top_level_frames(g.doc, g.page), (std::vector<NodeId>{left, right}));
 }
 
 TEST(GeometryFrames, InTopLevelFrameAndEnclosingFrame) {

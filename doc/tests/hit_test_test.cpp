@@ -72,7 +72,7 @@ TEST(HitTestShapes, FillsModeFollowsFillAndStroke) {
         if (!c.filled) f.at(r).fills.clear();
         if (c.stroked) {
             f.at(r).strokes = {solid()};
-            f.at(r).stroke.weight = 2;
+            f.at(r).stroke->weight = 2;
         }
         EXPECT_EQ(hit(f.doc, r, c.p, 1, HitMode::Fills).has_value(), c.expected)
             << c.filled << c.stroked << " at " << c.p.x << "," << c.p.y;
@@ -147,7 +147,7 @@ TEST(HitTestShapes, ThinLineReachesBeyondItsEnds) {
                           {{102.4, 0}, true}, {{-2.4, 0}, true},  {{102.6, 0}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(hit(f.doc, line, c.p, 1, HitMode::Fills).has_value(), c.expected) << c.p.x << "," << c.p.y;
-    f.at(line).stroke.weight = 10;
+    f.at(line).stroke->weight = 10;
     EXPECT_TRUE(hit(f.doc, line, {50, 4.9}, 1, HitMode::Fills));
 }
 
@@ -268,6 +268,60 @@ TEST(HitTestMarquee, TouchingLayersShallowAndDeep) {
     EXPECT_EQ(layers_in_rect(f.doc, 999, std::nullopt, touching), Ids{});
 }
 
+TEST(HitTestMarquee, DeepMarqueeStopsAt256Levels) {
+    Fixture f;
+    const NodeId root = f.add(f.page, Group{}, 0, 0, 1, 1);
+    std::vector<NodeId> chain;  // chain[d] sits at depth d below the root
+    NodeId parent = root;
+    for (int i = 0; i < 300; ++i)
+        chain.push_back(parent = f.add(parent, Group{}, 0, 0, 1, 1));
+    // The layer at depth 256 is listed, its children are not; post-order puts the deepest first.
+    const std::vector<NodeId> want(chain.rend() - 257, chain.rend());
+    EXPECT_EQ(layers_in_rect_deep(f.doc, root, {0, 0, 1, 1}), want);
+}
+
+TEST(HitTestTree, BooleanOutlineDecides) {
+    Fixture f;
+    const NodeId boolean = f.add(f.page, BooleanOp{}, 0, 0, 100, 100);
+    const NodeId inside = f.add(boolean, Rectangle{}, 0, 0, 50, 50);
+    const NodeId outside = f.add(boolean, Rectangle{}, 120, 120, 50, 50);  // beyond the result's outline
+    const BooleanOutlineProvider outline = [](const Node&) -> std::optional<geom::Path> {
+        geom::Path square;
+        square.move_to({0, 0});
+        square.line_to({100, 0});
+        square.line_to({100, 100});
+        square.line_to({0, 100});
+        square.close();
+        return square;
+    };
+    const BooleanOutlineProvider none = [](const Node&) -> std::optional<geom::Path> { return std::nullopt; };
+    struct Case {
+        geom::Point p;
+        const BooleanOutlineProvider* provider;
+        HitMode mode;
+        std::optional<NodeId> expected;
+    };
+    const Case cases[] = {
+        {{25, 25}, &outline, HitMode::Fills, inside},  // the deepest layer still wins
+        {{75, 75}, &outline, HitMode::Fills, boolean},
+        {{130, 130}, &outline, HitMode::Fills, std::nullopt},
+        {{75, 75}, &outline, HitMode::Outlines, std::nullopt},  // the outline only, not its inside
+        {{99.5, 75}, &outline, HitMode::Outlines, boolean},
+        {{75, 75}, &none, HitMode::Fills, std::nullopt},  // no outline: only the children count
+        {{130, 130}, &none, HitMode::Fills, outside},
+        {{130, 130}, nullptr, HitMode::Fills, outside},
+    };
+    const BooleanOutlineProvider absent;
+    for (const Case& c : cases) {
+        const BooleanOutlineProvider& provider = c.provider ? *c.provider : absent;
+        EXPECT_EQ(hit_test_node(f.doc, f.page, c.p, 1, 0, provider, c.mode, false), c.expected)
+            << c.p.x << "," << c.p.y << " mode " << kHitModeNames[static_cast<std::size_t>(c.mode)];
+    }
+    // Listed as a whole: the boolean, never the layers inside it.
+    EXPECT_EQ(layers_at_point(f.doc, f.page, {25, 25}, 0, outline), (std::vector<LayerHit>{{boolean, 0}}));
+    EXPECT_TRUE(layers_at_point(f.doc, f.page, {130, 130}, 0, outline).empty());
+}
+
 TEST(HitTestSelection, ClickTargets) {
     Fixture f;
     const NodeId g = f.add(f.page, Group{}, 0, 0, 10, 10);  // a group on the page
@@ -344,6 +398,21 @@ TEST(HitTestLimits, DepthAndRepeatedChildrenEnd) {
     EXPECT_EQ(hit_test_node(f.doc, root, {50, 50}, 0), std::nullopt);
     EXPECT_TRUE(layers_at_point(f.doc, f.page, {50, 50}, 0).empty());
     EXPECT_FALSE(layers_in_rect_deep(f.doc, root, {0, 0, 10, 10}).empty());
+}
+
+// The mask's own content is searched to depth 511 below the mask, not deeper.
+TEST(HitTestLimits, MaskContentStopsAt512Levels) {
+    auto hits_through = [](int levels) {
+        Fixture f;
+        const NodeId mask = f.add(f.page, Group{}, 0, 0, 1, 1);
+        NodeId parent = mask;
+        for (int depth = 1; depth < levels; ++depth)
+            parent = f.add(parent, Group{}, 0, 0, 1, 1);
+        f.add(parent, Rectangle{}, 0, 0, 10, 10);  // `levels` below the mask
+        return point_hits_mask(f.doc, mask, *f.doc.nodes.find(mask), {5, 5}, 0);
+    };
+    EXPECT_TRUE(hits_through(511));
+    EXPECT_FALSE(hits_through(512));
 }
 
 }  // namespace

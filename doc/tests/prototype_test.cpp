@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/number_text.h"
 #include "doc/prototype.h"
 
 namespace brendosta::doc {
@@ -236,7 +237,9 @@ std::vector<Action> nested(int levels) {
     std::vector<Action> actions;
     for (int depth = levels - 1; depth >= 0; --depth) {
         ConditionalBlock block;
-        Expr condition{ValueExpr{AliasValue{"L" + std::to_string(depth)}}};
+        std::string name = "L";
+        base::append_int(name, depth);
+        Expr condition{ValueExpr{AliasValue{std::move(name)}}};
         block.condition = condition;
         block.actions.push_back(navigate(static_cast<NodeId>(depth)));
         for (Action& a : actions)
@@ -255,7 +258,7 @@ TEST(ProtoActions, WalkVisitsInOrder) {
     std::vector<std::string> seen;
     for_each_action(std::as_const(actions), [&](const Action& a) {
         const auto* nav = std::get_if<Navigate>(&a.kind);
-        seen.push_back(nav ? std::to_string(nav->dest) : std::string(kActionNames[a.kind.index()]));
+        seen.push_back(nav ? base::format_uint(nav->dest) : std::string(kActionNames[a.kind.index()]));
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"1", "conditional", "2", "back", "3", "4"}));
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/number_text.h"
 #include "doc/variables.h"
 
 namespace brendosta::doc {
@@ -107,15 +108,20 @@ TEST(VariablesResolve, ModeFallbacks) {
     EXPECT_EQ(resolve_variable(no_collection, "both", {}), std::nullopt);
 }
 
+std::string numbered(std::string_view prefix, int n) {
+    std::string out(prefix);
+    base::append_int(out, n);
+    return out;
+}
+
 // v0 -> v1 -> ... -> v<links>, which holds a number.
 Variables alias_chain(int links) {
     Variables vars = theme();
     const std::string light = "VariableCollectionId:1/mode1";
     for (int i = 0; i < links; ++i)
-        vars.variables.push_back(number_var("VariableID:" + std::to_string(i), "v" + std::to_string(i),
-                                            {{light, AliasValue{"VariableID:" + std::to_string(i + 1)}}}));
-    vars.variables.push_back(
-        number_var("VariableID:" + std::to_string(links), "end", {{light, NumberValue{42}}}));
+        vars.variables.push_back(number_var(numbered("VariableID:", i), numbered("v", i),
+                                            {{light, AliasValue{numbered("VariableID:", i + 1)}}}));
+    vars.variables.push_back(number_var(numbered("VariableID:", links), "end", {{light, NumberValue{42}}}));
     return vars;
 }
 
