@@ -21,6 +21,7 @@ class ValueMapCursor {
   public:
     // `object` must be an object and outlive the cursor.
     explicit ValueMapCursor(const Json& object);
+    explicit ValueMapCursor(Json&&) = delete;
     ~ValueMapCursor();
     ValueMapCursor(const ValueMapCursor&) = delete;
     ValueMapCursor& operator=(const ValueMapCursor&) = delete;
@@ -46,6 +47,7 @@ class ValueMapCursor {
 class BufferedMapCursor {
   public:
     explicit BufferedMapCursor(const BufferedValue::Map& entries) : entries_(&entries) {}
+    explicit BufferedMapCursor(BufferedValue::Map&&) = delete;
 
     const BufferedValue* next_key() {
         if (pos_ >= entries_->size()) {
@@ -80,6 +82,7 @@ class BufferedMapCursor {
 class ValueSeqCursor {
   public:
     explicit ValueSeqCursor(const Json& array);
+    explicit ValueSeqCursor(Json&&) = delete;
     template <Codec C>
     CodecResult<std::optional<typename C::Value>> next() {
         const Json* e = next_element();
@@ -99,6 +102,7 @@ class ValueSeqCursor {
 class BufferedSeqCursor {
   public:
     explicit BufferedSeqCursor(const BufferedValue::Seq& seq) : seq_(&seq) {}
+    explicit BufferedSeqCursor(BufferedValue::Seq&&) = delete;
     template <Codec C>
     CodecResult<std::optional<typename C::Value>> next() {
         if (pos_ >= seq_->size()) return std::optional<typename C::Value>();

@@ -1,6 +1,8 @@
 #include "doc/json/record.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "doc/json/value.h"
 
@@ -16,14 +18,22 @@ std::optional<std::size_t> RecordDesc::field_index(std::string_view key) const {
 
 namespace {
 
-// Which fields got a value; records have at most 64 fields.
+// Which fields got a value: one bit per field, on the stack for the usual record sizes.
 class Seen {
   public:
-    bool test(std::size_t i) const { return (bits_ >> i) & 1; }
-    void set(std::size_t i) { bits_ |= std::uint64_t{1} << i; }
+    explicit Seen(std::size_t fields) {
+        if (fields > kInline * 64) more_.resize((fields + 63) / 64);
+    }
+    bool test(std::size_t i) const { return (words()[i / 64] >> (i % 64)) & 1; }
+    void set(std::size_t i) { words()[i / 64] |= std::uint64_t{1} << (i % 64); }
 
   private:
-    std::uint64_t bits_ = 0;
+    static constexpr std::size_t kInline = 2;
+    const std::uint64_t* words() const { return more_.empty() ? inline_.data() : more_.data(); }
+    std::uint64_t* words() { return more_.empty() ? inline_.data() : more_.data(); }
+
+    std::array<std::uint64_t, kInline> inline_{};
+    std::vector<std::uint64_t> more_;
 };
 
 CodecFailure unknown_field(const RecordDesc& desc, std::string_view key) {
@@ -78,7 +88,7 @@ CodecResult<void> read_record(const RecordDesc& desc, void* out, const Json& v, 
     if (v.is_object()) {
         NestingGuard guard;
         if (!guard.ok()) return NestingGuard::error();
-        Seen seen;
+        Seen seen(desc.fields.size());
         for (auto it = v.begin(); it != v.end(); ++it) {
             auto i = desc.field_index(it.key());
             if (!i) {
@@ -115,7 +125,7 @@ CodecResult<void> read_record(const RecordDesc& desc, void* out, const BufferedV
     if (const auto* map = v.map()) {
         NestingGuard guard;
         if (!guard.ok()) return NestingGuard::error();
-        Seen seen;
+        Seen seen(desc.fields.size());
         for (const auto& e : *map) {
             auto id = field_from_key(desc, e.key);
             if (!id) return CodecFailure(std::move(id.error()));
@@ -154,7 +164,7 @@ CodecResult<void> read_record(const RecordDesc& desc, void* out, TextReader& r, 
     if (next == TextReader::Next::Object) {
         if (auto b = r.begin_object(); !b) return b;
         LeaveOnExit leave{r};
-        Seen seen;
+        Seen seen(desc.fields.size());
         bool first = true;
         while (true) {
             auto key = r.next_key(first);
@@ -238,10 +248,11 @@ CodecResult<void> value_map(const Json& v, void* ctx,
 
 namespace {
 
-// The elements present, up to N, are read before the length is judged.
+// The elements present, up to N, are read before the length is judged. `buffered` selects the surplus
+// text of buffered content over that of a value tree.
 template <class Elements>
 CodecResult<void> fill_numbers(std::span<double> out, std::string_view expected, std::size_t length,
-                               Elements&& element, std::string_view surplus) {
+                               Elements&& element, bool buffered) {
     std::size_t n = std::min(length, out.size());
     for (std::size_t i = 0; i < n; ++i) {
         auto x = element(i);
@@ -249,7 +260,10 @@ CodecResult<void> fill_numbers(std::span<double> out, std::string_view expected,
         out[i] = *x;
     }
     if (length < out.size()) return de_invalid_length(length, expected);
-    if (length > out.size()) return de_invalid_length(length, surplus);
+    if (length > out.size()) {
+        return de_invalid_length(length,
+                                 buffered ? elements_in(out.size(), "sequence") : "fewer elements in array");
+    }
     return {};
 }
 
@@ -258,8 +272,7 @@ CodecResult<void> fill_numbers(std::span<double> out, std::string_view expected,
 CodecResult<void> read_number_array(std::span<double> out, std::string_view expected, const Json& v) {
     if (!v.is_array()) return de_invalid_type(describe_json(v), expected);
     return fill_numbers(
-        out, expected, v.size(), [&](std::size_t i) { return F64Codec::from_value(v[i]); },
-        "fewer elements in array");
+        out, expected, v.size(), [&](std::size_t i) { return F64Codec::from_value(v[i]); }, false);
 }
 
 CodecResult<void> read_number_array(std::span<double> out, std::string_view expected,
@@ -267,8 +280,7 @@ CodecResult<void> read_number_array(std::span<double> out, std::string_view expe
     const auto* seq = v.seq();
     if (!seq) return de_invalid_type(describe(v), expected);
     return fill_numbers(
-        out, expected, seq->size(), [&](std::size_t i) { return F64Codec::from_buffered((*seq)[i]); },
-        elements_in(out.size(), "sequence"));
+        out, expected, seq->size(), [&](std::size_t i) { return F64Codec::from_buffered((*seq)[i]); }, true);
 }
 
 CodecResult<void> read_number_array(std::span<double> out, std::string_view expected, TextReader& r) {

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/number_text.h"
 #include "doc/json/buffered.h"
 #include "doc/json/errors.h"
 #include "doc/json/nesting.h"
@@ -277,8 +278,10 @@ struct NumberArrayCodec {
     static CodecResult<Value> from_text(TextReader& r) { return read(r); }
 
   private:
-    static std::string expected() {
-        return (Tuple ? "a tuple of size " : "an array of length ") + std::to_string(N);
+    static const std::string& expected() {
+        static const std::string text =
+            std::string(Tuple ? "a tuple of size " : "an array of length ") + base::format_uint(N);
+        return text;
     }
     template <class Source>
     static CodecResult<Value> read(Source&& s) {

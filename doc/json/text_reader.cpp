@@ -487,6 +487,9 @@ CodecResult<void> TextReader::skip_value() {
                 open += c;
                 if (c == '{') {
                     if (auto r = skip_key_and_colon(); !r) return r;
+                } else if (pos_ >= text_.size()) {
+                    // An element or the closing bracket is due, as in a list that is read.
+                    return CodecFailure(error_here(kEofList));
                 }
                 value_done = false;
             }

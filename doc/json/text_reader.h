@@ -19,7 +19,10 @@ namespace brendosta::doc::json {
 
 class TextReader {
   public:
+    // The reader keeps a view: the text must outlive it, so a temporary string is refused.
     explicit TextReader(std::string_view text) : text_(text) {}
+    explicit TextReader(const char* text) : text_(text) {}
+    explicit TextReader(std::string&&) = delete;
 
     enum class Next : std::uint8_t { End, Null, True, False, Number, String, Array, Object, Other };
     // Skips white space (space, tab, line feed, carriage return) and classifies the next byte.

@@ -28,8 +28,16 @@ Json json_f32(float v) {
 
 namespace {
 
+// A non-negative integer held in the signed kind (a tree built around the helpers) is the unsigned value
+// it stands for, so that one integer value still compares as one kind.
+Json::value_t kind_of(const Json& v) {
+    if (v.type() == Json::value_t::number_integer && v.get<std::int64_t>() >= 0)
+        return Json::value_t::number_unsigned;
+    return v.type();
+}
+
 bool scalar_eq(const Json& a, const Json& b) {
-    switch (a.type()) {
+    switch (kind_of(a)) {
         case Json::value_t::null:
             return true;
         case Json::value_t::boolean:
@@ -57,7 +65,7 @@ bool json_value_eq(const Json& a, const Json& b) {
     while (!pending.empty()) {
         auto [x, y] = pending.back();
         pending.pop_back();
-        if (x->type() != y->type()) return false;
+        if (kind_of(*x) != kind_of(*y)) return false;
         if (x->is_array()) {
             if (x->size() != y->size()) return false;
             for (std::size_t i = 0; i < x->size(); ++i)

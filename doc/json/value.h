@@ -20,8 +20,9 @@ Json json_f64(double v);
 Json json_f32(float v);
 
 // Equality of value trees: same kind, numbers of the same kind and value (floats by floating-point
-// equality, so NaN never equals and 0.0 equals -0.0), arrays pairwise, objects by equal key sets and
-// values. Walks without recursion, so a deep tree from a peer cannot exhaust the stack.
+// equality, so NaN never equals and 0.0 equals -0.0; a non-negative integer in the signed kind counts as
+// unsigned), arrays pairwise, objects by equal key sets and values. Walks without recursion, so a deep
+// tree from a peer cannot exhaust the stack.
 bool json_value_eq(const Json& a, const Json& b);
 
 // The description of a value in reading errors ("integer `5`", "map", ...).

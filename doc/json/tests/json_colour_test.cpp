@@ -24,7 +24,7 @@ std::string shown(const CodecResult<Color>& c) {
     if (!c) return c.error().to_string();
     std::string out = "ok";
     for (float v : {c->r, c->g, c->b, c->a})
-        out += " " + base::format_positional(v);
+        (out += ' ') += base::format_positional(v);
     return out;
 }
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,10 @@ TEST(JsonValue, EqualityKeepsNumberKindsApart) {
     EXPECT_FALSE(json_value_eq(json_int(-1), json_f64(-1.0)));
     EXPECT_FALSE(json_value_eq(json_f32(0.1f), json_f64(0.1)));
     EXPECT_TRUE(json_value_eq(json_f64(0.0), json_f64(-0.0)));
+    // A tree built around the helpers can hold 5 in the signed kind; it is still the integer 5.
+    EXPECT_TRUE(json_value_eq(Json(std::int64_t{5}), json_uint(5)));
+    EXPECT_FALSE(json_value_eq(Json(std::int64_t{5}), json_f64(5.0)));
+    EXPECT_FALSE(json_value_eq(Json(std::int64_t{-5}), json_uint(5)));
     Json nan = Json(std::nan(""));  // only reachable by building a tree around the helpers
     EXPECT_FALSE(json_value_eq(nan, nan));
     Json ab = Json::object();
@@ -100,12 +106,33 @@ TEST(JsonValue, DeepTreesCompareWithoutRecursion) {
     EXPECT_TRUE(json_value_eq(a, b));
 }
 
+TEST(JsonValue, TreeTakenIntoContentKindForKind) {
+    auto tree = json_value_from_text(R"({"b":[null,true,-1,2,2.5,"s"],"a":{}})");
+    ASSERT_TRUE(tree);
+    auto content = content_from_json_value(*tree);
+    ASSERT_TRUE(content);
+    const auto& map = *content->map();
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(*map[0].key.string(), "a");  // key order, not text order
+    std::vector<ValueKind> kinds;
+    for (const auto& e : *map[1].value.seq())
+        kinds.push_back(e.kind());
+    EXPECT_EQ(kinds, (std::vector<ValueKind>{ValueKind::Unit, ValueKind::Bool, ValueKind::I64, ValueKind::U64,
+                                             ValueKind::F64, ValueKind::String}));
+    // Taking an owned tree moves its texts and gives the same content.
+    Json owned = *tree;
+    auto taken = value_from_tagged(std::move(owned));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, *content);
+}
+
 // A peer's tree gets the same bound as document text.
 TEST(JsonNesting, ParsedSourcesBoundedLikeText) {
     EXPECT_TRUE(content_from_json_value(deep_array(127)));
     auto deep = content_from_json_value(deep_array(128));
     ASSERT_FALSE(deep);
     EXPECT_EQ(deep.error().message, "recursion limit exceeded");
+    EXPECT_EQ(value_from_tagged(deep_array(128)).error().message, "recursion limit exceeded");
     using Nested = ListCodec<ListCodec<ListCodec<F64Codec>>>;
     EXPECT_TRUE(Nested::from_value(deep_array(3)));
     // Inside 126 levels taken by outer readers, a list of lists is one level too many.
@@ -119,6 +146,63 @@ TEST(JsonNesting, ParsedSourcesBoundedLikeText) {
     auto two = Two::from_value(deep_array(2));
     ASSERT_FALSE(two);
     EXPECT_EQ(two.error().message, "recursion limit exceeded");
+}
+
+// A record that holds records of its own type, as expressions and conditional blocks do.
+struct Branch {
+    std::vector<Branch> kids;
+    std::optional<toys::ToyAction> action;
+};
+struct BranchCodec : RecordCodec<BranchCodec, Branch> {
+    static const FieldDesc kFields[];
+    static const RecordDesc kRecord;
+};
+const FieldDesc BranchCodec::kFields[] = {
+    field<&Branch::kids, ListCodec<BranchCodec>>("kids"),
+    field<&Branch::action, OptCodec<toys::ToyActionCodec>>("action"),
+};
+const RecordDesc BranchCodec::kRecord{"struct Branch", BranchCodec::kFields};
+
+std::size_t depth_of(const Branch& b) {
+    std::size_t d = 1;
+    for (const Branch* at = &b; !at->kids.empty(); at = &at->kids.front())
+        ++d;
+    return d;
+}
+
+// Each branch is an object and a list: two levels.
+Json branch_tree(std::size_t branches) {
+    Json v = Json::object();
+    for (std::size_t i = 1; i < branches; ++i) {
+        Json outer = Json::object();
+        outer["kids"] = Json::array();
+        outer["kids"].push_back(std::move(v));
+        v = std::move(outer);
+    }
+    return v;
+}
+
+TEST(JsonNesting, RecursiveRecordsFromEverySource) {
+    Json fits = branch_tree(64);  // 127 levels
+    ASSERT_TRUE(BranchCodec::from_value(fits));
+    EXPECT_EQ(depth_of(*BranchCodec::from_value(fits)), 64u);
+    auto content = content_from_json_value(fits);
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(BranchCodec::from_buffered(*content));
+    // A peer's tree far deeper than any text fails as an ordinary error, by every reader.
+    Json deep = branch_tree(100000);
+    EXPECT_EQ(BranchCodec::from_value(deep).error().message, "recursion limit exceeded");
+    Json action = Json::object();
+    action["type"] = "back";
+    action["x"] = std::move(deep);
+    Json holder = Json::object();
+    holder["action"] = std::move(action);
+    EXPECT_EQ(BranchCodec::from_value(holder).error().message, "recursion limit exceeded");
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += R"({"kids":[)";
+    TextReader r(text);
+    EXPECT_EQ(BranchCodec::from_text(r).error().to_string(), "recursion limit exceeded at line 1 column 576");
 }
 
 TEST(JsonParams, AbsentNullAndNonObjectAreNotGiven) {

@@ -1,9 +1,12 @@
 // Adjacently tagged values, plain enumerations with content, id-keyed maps, the buffered kinds that only
 // other producers make, cursors and printing.
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -150,11 +153,133 @@ TEST(JsonFramePlainEnum, AcrossSources) {
     expect_rows(kPlainRows, [](std::string_view t) { return toys::read_three<toys::ToyCurveCodec>(t); });
 }
 
+// A record wider than one machine word of field flags.
+struct Wide {
+    std::array<std::uint32_t, 70> v{};
+};
+constexpr auto kWideKeys = [] {
+    std::array<std::array<char, 3>, 70> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = {'f', static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+    return keys;
+}();
+template <std::size_t I>
+CodecResult<void> store_wide(void* out, CodecResult<std::uint32_t>&& x) {
+    if (!x) return CodecFailure(std::move(x.error()));
+    static_cast<Wide*>(out)->v[I] = *x;
+    return {};
+}
+template <std::size_t... I>
+constexpr std::array<FieldDesc, sizeof...(I)> wide_fields(std::index_sequence<I...>) {
+    return {FieldDesc{
+        std::string_view(kWideKeys[I].data(), 3),
+        Presence::Required,
+        {},
+        [](void* o, const Json& j) { return store_wide<I>(o, U32Codec::from_value(j)); },
+        [](void* o, const BufferedValue& b) { return store_wide<I>(o, U32Codec::from_buffered(b)); },
+        [](void* o, TextReader& r) { return store_wide<I>(o, U32Codec::from_text(r)); },
+    }...};
+}
+constexpr auto kWideFields = wide_fields(std::make_index_sequence<70>());
+struct WideCodec : RecordCodec<WideCodec, Wide> {
+    static constexpr RecordDesc kRecord{"struct Wide", kWideFields};
+};
+
+// Every key but `skip`, each holding its position, and `extra` appended.
+std::string wide_object(std::size_t skip, std::string_view extra = {}) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < kWideKeys.size(); ++i) {
+        if (i == skip) continue;
+        if (out.size() > 1) out += ',';
+        out += '"';
+        out += std::string_view(kWideKeys[i].data(), 3);
+        out += "\":" + std::to_string(i);
+    }
+    return out + std::string(extra) + "}";
+}
+
+TEST(JsonFrameRecord, FieldsPastTheSixtyFourthAreTracked) {
+    auto render = [](const CodecResult<Wide>& w) {
+        if (!w) return w.error().to_string();
+        return "ok " + std::to_string(w->v[5]) + " " + std::to_string(w->v[69]);
+    };
+    auto read = [&](const std::string& text) {
+        auto tree = json_value_from_text(text);
+        auto content = content_from_json_value(*tree);
+        TextReader r(text);
+        return std::array{render(WideCodec::from_value(*tree)), render(WideCodec::from_buffered(*content)),
+                          render(WideCodec::from_text(r))};
+    };
+    EXPECT_EQ(read(wide_object(99)), (std::array<std::string, 3>{"ok 5 69", "ok 5 69", "ok 5 69"}));
+    // Field 69 given, field 5 not: the two must not share a flag.
+    auto missing = read(wide_object(5));
+    EXPECT_EQ(missing[0], "missing field `f05`");
+    EXPECT_EQ(missing[1], "missing field `f05`");
+    EXPECT_TRUE(missing[2].starts_with("missing field `f05` at line 1 column ")) << missing[2];
+    std::string twice = wide_object(99, ",\"f69\":1");
+    TextReader r(twice);
+    auto dup = WideCodec::from_text(r);
+    ASSERT_FALSE(dup);
+    EXPECT_EQ(dup.error().message, "duplicate field `f69`");
+}
+
 TEST(JsonFrameRecord, MissingFieldsInDeclarationOrder) {
     auto got = toys::read_three<toys::PairCodecToy>(R"({"other":1})");
     EXPECT_EQ(got.value, "missing field `zeta`");
     EXPECT_EQ(got.buffered, "missing field `zeta`");
     EXPECT_EQ(got.text, "missing field `zeta` at line 1 column 11");
+}
+
+using Quad = NumberArrayCodec<4>;
+
+// Elements present are read before the length is judged, so a bad element beats a short array.
+constexpr Golden kNumberArrayRows[] = {
+    {R"([1,2.5,-0.0,-3])", "ok 1.000000,2.500000,-0.000000,-3.000000"},
+    {R"([1,2])",
+     "invalid length 2, expected an array of length 4",
+     {},
+     "invalid length 2, expected an array of length 4 at line 1 column 5"},
+    {R"([])",
+     "invalid length 0, expected an array of length 4",
+     {},
+     "invalid length 0, expected an array of length 4 at line 1 column 2"},
+    {R"([1,"x"])",
+     R"(invalid type: string "x", expected f64)",
+     {},
+     R"(invalid type: string "x", expected f64 at line 1 column 6)"},
+    {R"([1,2,3,4,5])", "invalid length 5, expected fewer elements in array",
+     "invalid length 5, expected 4 elements in sequence", "trailing characters at line 1 column 10"},
+    {R"(5)",
+     "invalid type: integer `5`, expected an array of length 4",
+     {},
+     "invalid type: integer `5`, expected an array of length 4 at line 1 column 1"},
+    {R"({"a":1})",
+     "invalid type: map, expected an array of length 4",
+     {},
+     "invalid type: map, expected an array of length 4 at line 1 column 0"},
+};
+
+constexpr Golden kPairRows[] = {
+    {R"([1,2])", "ok 1.000000,2.000000"},
+    {R"([1])",
+     "invalid length 1, expected a tuple of size 2",
+     {},
+     "invalid length 1, expected a tuple of size 2 at line 1 column 3"},
+    {R"([1,true])",
+     "invalid type: boolean `true`, expected f64",
+     {},
+     "invalid type: boolean `true`, expected f64 at line 1 column 7"},
+    {R"([1,2,3])", "invalid length 3, expected fewer elements in array",
+     "invalid length 3, expected 2 elements in sequence", "trailing characters at line 1 column 6"},
+    {R"(null)",
+     "invalid type: null, expected a tuple of size 2",
+     {},
+     "invalid type: null, expected a tuple of size 2 at line 1 column 4"},
+};
+
+TEST(JsonFrameNumberArray, AcrossSources) {
+    expect_rows(kNumberArrayRows, [](std::string_view t) { return toys::read_three<Quad>(t); });
+    expect_rows(kPairRows, [](std::string_view t) { return toys::read_three<PairCodec>(t); });
 }
 
 using IdMap = IdMapCodec<F64Codec>;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,9 @@ TEST(JsonTextReader, NestingBudget) {
     std::string text = nested(128);
     TextReader capture(text);
     EXPECT_EQ(capture.read_content().error().message, "recursion limit exceeded");
+    std::string fits = nested(127);
+    TextReader capture_fits(fits);
+    EXPECT_TRUE(capture_fits.read_content());
 }
 
 TEST(JsonTextReader, UnknownValuesAreSkippedWithGrammarOnly) {
@@ -88,6 +92,53 @@ TEST(JsonTextReader, UnknownValuesAreSkippedWithGrammarOnly) {
     TextReader bad(R"({"name":"a","zzz":[1,{"b":2,}]})");
     EXPECT_EQ(toys::show(toys::ToyCodec::from_text(bad)), "trailing comma at line 1 column 29");
 }
+
+// A skipped value meets the same grammar, with the same messages, as a value that is read.
+constexpr std::string_view kMalformedValues[] = {
+    "[",
+    "[ ",
+    "[[[",
+    "[1",
+    "[1,",
+    "[1,]",
+    "[1 2]",
+    "{",
+    "{\"a\"",
+    "{\"a\":",
+    "{\"a\" 1}",
+    "{\"a\":1,}",
+    "{1:2}",
+    "\"abc",
+    "\"a\\qb\"",
+    "\"\\u12G4\"",
+    "\"a\tb\"",
+    "nul",
+    "nulx",
+    "+1",
+    "01",
+    "1.x",
+    "-x",
+    "{\"a\":1 \"b\":2}",
+    "{\"a\":[1,{\"b\":}]}",
+};
+
+TEST(JsonTextReader, SkippedValuesFailLikeReadOnes) {
+    for (auto bad : kMalformedValues) {
+        SCOPED_TRACE(std::string(bad));
+        auto read = json_value_from_text(bad);
+        ASSERT_FALSE(read);
+        std::string text = R"({"zzz":)" + std::string(bad);
+        TextReader r(text);
+        auto skipped = toys::ToyCodec::from_text(r);
+        ASSERT_FALSE(skipped);
+        EXPECT_EQ(skipped.error().message, read.error().message);
+        EXPECT_EQ(skipped.error().column, read.error().column + 7);
+    }
+}
+
+// The reader keeps a view of its text, so it cannot be made over a temporary.
+static_assert(!std::is_constructible_v<TextReader, std::string&&>);
+static_assert(std::is_constructible_v<TextReader, const std::string&>);
 
 TEST(JsonTextReader, NumberClassification) {
     auto v =

@@ -2,6 +2,7 @@
 // Test-only descriptors: a record with an alternative key, an internally tagged enum, a flattened record,
 // and the harness that reads one text through the value tree, buffered content and the text reader.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -215,7 +216,18 @@ template <class K, class V>
 std::string render(const std::map<K, V>& m) {
     std::string out;
     for (const auto& [k, v] : m) {
-        out += (out.empty() ? "" : ",") + render_key(k) + "=" + render(v);
+        if (!out.empty()) out += ',';
+        ((out += render_key(k)) += '=') += render(v);
+    }
+    return out;
+}
+
+template <std::size_t N>
+std::string render(const std::array<double, N>& a) {
+    std::string out;
+    for (double d : a) {
+        if (!out.empty()) out += ',';
+        out += std::to_string(d);
     }
     return out;
 }
