@@ -462,7 +462,11 @@ bool in_library_components_page(const Document& doc, NodeId id) {
 
 Libraries& libraries_mut(Document& doc) {
     if (!doc.libraries) doc.libraries = std::make_shared<Libraries>();
-    if (doc.libraries.use_count() != 1) doc.libraries = std::make_shared<Libraries>(*doc.libraries);
+    if (doc.libraries.use_count() != 1) {
+        doc.libraries = std::make_shared<Libraries>(*doc.libraries);
+    } else {
+        std::atomic_thread_fence(std::memory_order_acquire);  // as in Cow::mut
+    }
     return const_cast<Libraries&>(*doc.libraries);
 }
 

@@ -46,7 +46,12 @@ class Cow {
     operator const T&() const { return *value_; }
 
     T& mut() {
-        if (value_.use_count() != 1) value_ = std::make_shared<T>(*value_);
+        if (value_.use_count() != 1) {
+            value_ = std::make_shared<T>(*value_);
+        } else {
+            // The last other holder may have just let go on another thread: see its reads first.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
         return const_cast<T&>(*value_);
     }
     Cow& operator=(T value) {
