@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 
 namespace brendosta::base {
@@ -245,13 +246,7 @@ std::string to_upper(std::string_view text) {
 }
 
 std::string to_lower(std::string_view text) {
-    if (all_ascii(text)) {
-        std::string out(text);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return out;
-    }
+    if (all_ascii(text)) return ascii_lowered(text);
     icu::UnicodeString s = to_icu(text);
     s.toLower(icu::Locale::getRoot());
     return from_icu(s);

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 #include "base/unicode.h"
 
@@ -197,9 +198,7 @@ int hex_value(char c) {
     return -1;
 }
 
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using base::ascii_lower;
 
 // Trims characters with the White_Space property from both ends.
 std::string_view trim_unicode(std::string_view text) {
@@ -227,9 +226,7 @@ std::optional<float> parse_number(std::string_view text) {
         negative = body.front() == '-';
         body.remove_prefix(1);
     }
-    std::string lowered(body);
-    for (char& c : lowered)
-        c = ascii_lower(c);
+    const std::string lowered = base::ascii_lowered(body);
     if (lowered == "inf" || lowered == "infinity") {
         const float inf = std::numeric_limits<float>::infinity();
         return negative ? -inf : inf;
@@ -532,9 +529,7 @@ std::optional<Color> parse_hex_or_css_color(std::string_view text) {
 std::optional<Color> parse_colour(std::string_view text) {
     const std::string_view trimmed = trim_unicode(text);
     if (trimmed.empty()) return std::nullopt;
-    std::string lower(trimmed);
-    for (char& c : lower)
-        c = ascii_lower(c);
+    const std::string lower = base::ascii_lowered(trimmed);
     const std::string_view s = lower;
 
     if (s.front() == '#') return hex_to_color(s);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 
 namespace brendosta::doc {
@@ -16,16 +17,7 @@ bool letter_or_digit(char32_t c) {
     return base::is_alphabetic(c) || base::is_numeric(c);
 }
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
+using base::ascii_iequal;
 
 bool blank(std::string_view name) {
     std::size_t pos = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/ascii.h"
+
 namespace brendosta::doc {
 
 namespace {
@@ -59,7 +61,7 @@ std::optional<Effect> default_effect(std::string_view name) {
     std::string key;
     for (char c : name) {
         if (c == ' ' || c == '-' || c == '_') continue;
-        key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        key.push_back(base::ascii_lower(c));
     }
     if (key == "dropshadow") return Effect{DropShadow{}};
     if (key == "innershadow") return Effect{InnerShadow{}};

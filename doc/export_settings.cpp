@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 #include "doc/text_format.h"
 
@@ -18,9 +19,7 @@ bool is_space(char c) {
 bool is_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using base::ascii_lower;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front()))
@@ -28,13 +27,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = ascii_lower(c);
-    return out;
 }
 
 constexpr std::array<char, 3> kSizeLetters = {'x', 'w', 'h'};
@@ -50,14 +42,11 @@ double export_size_value(const ExportSize& size) {
 }
 
 std::optional<ExportFormat> export_format_from_name(std::string_view text) {
-    std::string name = lowered(text);
+    std::string name = base::ascii_lowered(text);
     const std::size_t dots = name.find_first_not_of('.');
     name.erase(0, dots == std::string::npos ? name.size() : dots);
     if (name == "jpeg") return ExportFormat::jpg;
-    for (std::size_t i = 0; i < kExportFormatNames.size(); ++i) {
-        if (name == kExportFormatNames[i]) return static_cast<ExportFormat>(i);
-    }
-    return std::nullopt;
+    return base::enum_from_name<ExportFormat>(name);
 }
 
 std::string format_export_size(ExportSizeBy by, double value) {
@@ -74,7 +63,7 @@ std::optional<ExportSize> parse_export_size(std::string_view text) {
     text = trim(text);
     while (!text.empty() && text.front() == '@')
         text.remove_prefix(1);
-    const std::string lower = lowered(text);
+    const std::string lower = base::ascii_lowered(text);
     std::string_view number = lower;
     char unit = 'x';
     if (!number.empty() && is_letter(number.back())) {
@@ -125,7 +114,7 @@ ExportSetting next_export_setting(const std::optional<ExportSetting>& previous) 
 }
 
 std::optional<double> parse_length_with_unit(std::string_view text) {
-    const std::string lower = lowered(trim(text));
+    const std::string lower = base::ascii_lowered(trim(text));
     const std::size_t split = lower.find_first_not_of("0123456789+-.e");
     const std::string_view all = lower;
     const std::string_view number = trim(all.substr(0, split == std::string::npos ? all.size() : split));

@@ -8,10 +8,13 @@
 #include <string_view>
 #include <variant>
 
+#include "base/enum_names.h"
+
 namespace brendosta::doc {
 
 enum class ExportFormat { png, jpg, svg, pdf, webp };
 inline constexpr std::array<std::string_view, 5> kExportFormatNames = {"png", "jpg", "svg", "pdf", "webp"};
+base::EnumNames<kExportFormatNames> enum_names(ExportFormat);
 
 // A factor of the layer's size, or the exported width or height in pixels.
 struct ExportScale {

@@ -162,6 +162,20 @@ std::optional<VariableValue> number_result(double value) {
     return NumberValue{value};
 }
 
+// The payloads of `values` when there is at least one and every one is a `Kind`.
+template <class Kind>
+std::optional<std::vector<decltype(Kind::value)>> payloads_of(const std::vector<VariableValue>& values) {
+    if (values.empty()) return std::nullopt;
+    std::vector<decltype(Kind::value)> out;
+    out.reserve(values.size());
+    for (const VariableValue& v : values) {
+        const auto* x = std::get_if<Kind>(&v);
+        if (!x) return std::nullopt;
+        out.push_back(x->value);
+    }
+    return out;
+}
+
 std::optional<VariableValue> eval(const Expr& expr, const Variables& vars, const ChosenModes& modes,
                                   int depth);
 
@@ -175,28 +189,6 @@ std::optional<VariableValue> eval_op(const OpExpr& op, const Variables& vars, co
         values.push_back(std::move(*value));
     }
     const std::size_t n = values.size();
-    auto numbers = [&]() -> std::optional<std::vector<double>> {
-        if (n == 0) return std::nullopt;
-        std::vector<double> out;
-        out.reserve(n);
-        for (const VariableValue& v : values) {
-            const auto* number = std::get_if<NumberValue>(&v);
-            if (!number) return std::nullopt;
-            out.push_back(number->value);
-        }
-        return out;
-    };
-    auto booleans = [&]() -> std::optional<std::vector<bool>> {
-        if (n == 0) return std::nullopt;
-        std::vector<bool> out;
-        out.reserve(n);
-        for (const VariableValue& v : values) {
-            const auto* boolean = std::get_if<BooleanValue>(&v);
-            if (!boolean) return std::nullopt;
-            out.push_back(boolean->value);
-        }
-        return out;
-    };
 
     switch (op.op) {
         case ExprOp::add: {
@@ -226,7 +218,7 @@ std::optional<VariableValue> eval_op(const OpExpr& op, const Variables& vars, co
         case ExprOp::subtract:
         case ExprOp::multiply:
         case ExprOp::divide: {
-            const auto xs = numbers();
+            const auto xs = payloads_of<NumberValue>(values);
             if (!xs) return std::nullopt;
             double result = (*xs)[0];
             for (std::size_t i = 1; i < xs->size(); ++i) {
@@ -294,7 +286,7 @@ std::optional<VariableValue> eval_op(const OpExpr& op, const Variables& vars, co
         }
         case ExprOp::and_:
         case ExprOp::or_: {
-            const auto bs = booleans();
+            const auto bs = payloads_of<BooleanValue>(values);
             if (!bs) return std::nullopt;
             const bool all = std::all_of(bs->begin(), bs->end(), [](bool b) { return b; });
             const bool any = std::any_of(bs->begin(), bs->end(), [](bool b) { return b; });

@@ -15,13 +15,6 @@ static_assert(sizeof(Node) <= 768);
 
 namespace {
 
-template <class E, std::size_t N>
-std::optional<E> enum_from_name(const std::array<std::string_view, N>& names, std::string_view name) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (names[i] == name) return static_cast<E>(i);
-    return std::nullopt;
-}
-
 double size_or_zero(double v) {
     return std::isnan(v) || v < 0 ? 0.0 : v;
 }
@@ -36,22 +29,6 @@ const Color kShapeGrey = opaque(217.0f / 255.0f, 217.0f / 255.0f, 217.0f / 255.0
 const Color kComponentSetPurple = opaque(151.0f / 255.0f, 71.0f / 255.0f, 1.0f);
 
 }  // namespace
-
-std::optional<MaskType> mask_type_from_name(std::string_view name) {
-    return enum_from_name<MaskType>(kMaskTypeNames, name);
-}
-std::optional<Overflow> overflow_from_name(std::string_view name) {
-    return enum_from_name<Overflow>(kOverflowNames, name);
-}
-std::optional<ScrollPosition> scroll_position_from_name(std::string_view name) {
-    return enum_from_name<ScrollPosition>(kScrollPositionNames, name);
-}
-std::optional<DevStatus> dev_status_from_name(std::string_view name) {
-    return enum_from_name<DevStatus>(kDevStatusNames, name);
-}
-std::optional<BoolOp> bool_op_from_name(std::string_view name) {
-    return enum_from_name<BoolOp>(kBoolOpNames, name);
-}
 
 PropValue::PropValue() : value_(std::make_unique<nlohmann::json>()) {}
 PropValue::PropValue(const nlohmann::json& value) : value_(std::make_unique<nlohmann::json>(value)) {}

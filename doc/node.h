@@ -16,6 +16,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/enum_names.h"
 #include "base/geom/geom.h"
 #include "doc/colour.h"
 #include "doc/dev_records.h"
@@ -34,40 +35,23 @@ namespace brendosta::doc {
 
 enum class MaskType : std::uint8_t { alpha, vector, luminance };
 inline constexpr std::array<std::string_view, 3> kMaskTypeNames = {"alpha", "vector", "luminance"};
+base::EnumNames<kMaskTypeNames> enum_names(MaskType);
 
 enum class Overflow : std::uint8_t { none, horizontal, vertical, both };
 inline constexpr std::array<std::string_view, 4> kOverflowNames = {"none", "horizontal", "vertical", "both"};
+base::EnumNames<kOverflowNames> enum_names(Overflow);
 
 enum class ScrollPosition : std::uint8_t { scrolls, fixed, sticky };
 inline constexpr std::array<std::string_view, 3> kScrollPositionNames = {"scrolls", "fixed", "sticky"};
+base::EnumNames<kScrollPositionNames> enum_names(ScrollPosition);
 
 enum class DevStatus : std::uint8_t { none, readyForDev, completed };
 inline constexpr std::array<std::string_view, 3> kDevStatusNames = {"none", "readyForDev", "completed"};
+base::EnumNames<kDevStatusNames> enum_names(DevStatus);
 
 enum class BoolOp : std::uint8_t { union_, subtract, intersect, exclude };
 inline constexpr std::array<std::string_view, 4> kBoolOpNames = {"union", "subtract", "intersect", "exclude"};
-
-constexpr std::string_view name_of(MaskType v) {
-    return kMaskTypeNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(Overflow v) {
-    return kOverflowNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(ScrollPosition v) {
-    return kScrollPositionNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(DevStatus v) {
-    return kDevStatusNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(BoolOp v) {
-    return kBoolOpNames[static_cast<std::size_t>(v)];
-}
-
-std::optional<MaskType> mask_type_from_name(std::string_view name);
-std::optional<Overflow> overflow_from_name(std::string_view name);
-std::optional<ScrollPosition> scroll_position_from_name(std::string_view name);
-std::optional<DevStatus> dev_status_from_name(std::string_view name);
-std::optional<BoolOp> bool_op_from_name(std::string_view name);
+base::EnumNames<kBoolOpNames> enum_names(BoolOp);
 
 // A ruler guide.
 struct Guide {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 
 namespace brendosta::doc {
@@ -21,12 +22,8 @@ std::string preset_key(std::string_view text) {
     return base::to_lower(kept);
 }
 
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-bool ascii_alnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+using base::ascii_alnum;
+using base::ascii_lower;
 
 // The label with its spaces removed, compared case-insensitively with an already lower-cased key.
 bool label_matches(std::string_view label, std::string_view key) {

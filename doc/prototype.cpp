@@ -4,28 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 
 namespace brendosta::doc {
 namespace {
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string ascii_lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = ascii_lower(c);
-    return out;
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
+using base::ascii_iequal;
+using base::ascii_lowered;
 
 // Trims Unicode white space from both ends.
 std::string_view trim(std::string_view text) {

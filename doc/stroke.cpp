@@ -3,29 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ascii.h"
+
 namespace brendosta::doc {
 
 namespace {
 
-template <typename E, std::size_t N>
-std::optional<E> enum_from_name(const std::array<std::string_view, N>& names, std::string_view name) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (names[i] == name) return static_cast<E>(i);
-    }
-    return std::nullopt;
-}
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
+using base::ascii_iequal;
 
 double finite_or(double v, double fallback) {
     return std::isfinite(v) ? v : fallback;
@@ -124,16 +108,6 @@ std::size_t insert_at_position(WidthProfile& profile, WidthPoint point) {
 
 }  // namespace
 
-std::optional<StrokeAlign> stroke_align_from_name(std::string_view name) {
-    return enum_from_name<StrokeAlign>(kStrokeAlignNames, name);
-}
-std::optional<StrokeCap> stroke_cap_from_name(std::string_view name) {
-    return enum_from_name<StrokeCap>(kStrokeCapNames, name);
-}
-std::optional<StrokeJoin> stroke_join_from_name(std::string_view name) {
-    return enum_from_name<StrokeJoin>(kStrokeJoinNames, name);
-}
-
 WidthPoint width_point_from_sides(double t, double left, double right) {
     left = side_or_zero(left);
     right = side_or_zero(right);
@@ -153,7 +127,7 @@ std::optional<WidthProfile> width_profile_preset(std::uint8_t number) {
 std::optional<std::uint8_t> parse_width_profile_preset(std::string_view text) {
     std::string kept;
     for (char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) kept.push_back(c);
+        if (base::ascii_alnum(c)) kept.push_back(c);
     }
     if (kept.empty()) return std::nullopt;
     for (std::uint8_t i = 0; i < kWidthPresetCount; ++i) {
@@ -161,12 +135,11 @@ std::optional<std::uint8_t> parse_width_profile_preset(std::string_view text) {
         for (char c : kWidthPresetDisplayNames[i]) {
             if (c != ' ') display.push_back(c);
         }
-        if (equals_ignoring_ascii_case(kept, kWidthPresetIds[i]) ||
-            equals_ignoring_ascii_case(kept, display)) {
+        if (ascii_iequal(kept, kWidthPresetIds[i]) || ascii_iequal(kept, display)) {
             return i;
         }
     }
-    if (equals_ignoring_ascii_case(kept, "bulge")) return std::uint8_t{3};
+    if (ascii_iequal(kept, "bulge")) return std::uint8_t{3};
     return std::nullopt;
 }
 
@@ -261,8 +234,8 @@ bool move_width_point(WidthProfile& profile, std::size_t index, std::optional<do
 }
 
 std::optional<StrokeSide> parse_stroke_side(std::string_view text) {
-    if (equals_ignoring_ascii_case(text, "left")) return StrokeSide::left;
-    if (equals_ignoring_ascii_case(text, "right")) return StrokeSide::right;
+    if (ascii_iequal(text, "left")) return StrokeSide::left;
+    if (ascii_iequal(text, "right")) return StrokeSide::right;
     return std::nullopt;
 }
 

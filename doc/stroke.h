@@ -10,10 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/enum_names.h"
+
 namespace brendosta::doc {
 
 enum class StrokeAlign { inside, center, outside };
 inline constexpr std::array<std::string_view, 3> kStrokeAlignNames = {"inside", "center", "outside"};
+base::EnumNames<kStrokeAlignNames> enum_names(StrokeAlign);
 
 // A stroke end; also a vector vertex's own cap. Everything after `square` is an arrow or marker end.
 enum class StrokeCap {
@@ -30,32 +33,17 @@ inline constexpr std::array<std::string_view, 8> kStrokeCapNames = {
     "none",         "round",         "square", "lineArrow", "triangleArrow", "reversedTriangle",
     "circleFilled", "diamondFilled",
 };
+base::EnumNames<kStrokeCapNames> enum_names(StrokeCap);
 
 // A corner join; also a vector vertex's own join.
 enum class StrokeJoin { miter, bevel, round };
 inline constexpr std::array<std::string_view, 3> kStrokeJoinNames = {"miter", "bevel", "round"};
+base::EnumNames<kStrokeJoinNames> enum_names(StrokeJoin);
 
 // The two sides of a path, looking along it from start to end.
 enum class StrokeSide { left, right };
 inline constexpr std::array<std::string_view, 2> kStrokeSideNames = {"left", "right"};
-
-constexpr std::string_view name_of(StrokeAlign v) {
-    return kStrokeAlignNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(StrokeCap v) {
-    return kStrokeCapNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(StrokeJoin v) {
-    return kStrokeJoinNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(StrokeSide v) {
-    return kStrokeSideNames[static_cast<std::size_t>(v)];
-}
-
-// Exact names from the tables above; none otherwise.
-std::optional<StrokeAlign> stroke_align_from_name(std::string_view name);
-std::optional<StrokeCap> stroke_cap_from_name(std::string_view name);
-std::optional<StrokeJoin> stroke_join_from_name(std::string_view name);
+base::EnumNames<kStrokeSideNames> enum_names(StrokeSide);
 
 // Width at `t` as a multiple of the stroke weight: left = scale * (1 - bias), right = scale * (1 + bias).
 struct WidthPoint {

@@ -10,14 +10,6 @@ namespace brendosta::doc {
 
 namespace {
 
-std::uint64_t count_line_feeds(std::string_view s) {
-    return static_cast<std::uint64_t>(std::ranges::count(s, '\n'));
-}
-
-std::size_t byte_at(std::string_view s, std::uint64_t pos) {
-    return base::byte_offset(s, static_cast<std::size_t>(std::min<std::uint64_t>(pos, SIZE_MAX)));
-}
-
 // Applies `change` to the whole text or rebuilds the runs of a range, the shared shape of applying and
 // detaching shared styles.
 template <typename Change>

@@ -10,23 +10,6 @@ namespace brendosta::doc {
 
 namespace {
 
-template <typename E, std::size_t N>
-std::optional<E> from_name(const std::array<std::string_view, N>& names, std::string_view name) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (names[i] == name) return static_cast<E>(i);
-    }
-    return std::nullopt;
-}
-
-// A line feed is one byte and never part of a longer (or invalid) sequence, so bytes can be counted.
-std::uint64_t count_line_feeds(std::string_view s) {
-    return static_cast<std::uint64_t>(std::ranges::count(s, '\n'));
-}
-
-std::size_t byte_at(std::string_view s, std::uint64_t pos) {
-    return base::byte_offset(s, static_cast<std::size_t>(std::min<std::uint64_t>(pos, SIZE_MAX)));
-}
-
 geom::Point scaled(geom::Point p, double sx, double sy) {
     return {p.x * sx, p.y * sy};
 }
@@ -56,29 +39,13 @@ bool all_finite(const geom::Path& path) {
 
 }  // namespace
 
-std::optional<TextDecoration> text_decoration_from_name(std::string_view name) {
-    return from_name<TextDecoration>(kTextDecorationNames, name);
+// A line feed is one byte and never part of a longer (or invalid) sequence, so bytes can be counted.
+std::uint64_t count_line_feeds(std::string_view s) {
+    return static_cast<std::uint64_t>(std::ranges::count(s, '\n'));
 }
-std::optional<DecorationStyle> decoration_style_from_name(std::string_view name) {
-    return from_name<DecorationStyle>(kDecorationStyleNames, name);
-}
-std::optional<TextCase> text_case_from_name(std::string_view name) {
-    return from_name<TextCase>(kTextCaseNames, name);
-}
-std::optional<TextAlignH> text_align_h_from_name(std::string_view name) {
-    return from_name<TextAlignH>(kTextAlignHNames, name);
-}
-std::optional<TextAlignV> text_align_v_from_name(std::string_view name) {
-    return from_name<TextAlignV>(kTextAlignVNames, name);
-}
-std::optional<TextAutoResize> text_auto_resize_from_name(std::string_view name) {
-    return from_name<TextAutoResize>(kTextAutoResizeNames, name);
-}
-std::optional<LeadingTrim> leading_trim_from_name(std::string_view name) {
-    return from_name<LeadingTrim>(kLeadingTrimNames, name);
-}
-std::optional<ListStyle> list_style_from_name(std::string_view name) {
-    return from_name<ListStyle>(kListStyleNames, name);
+
+std::size_t byte_at(std::string_view s, std::uint64_t pos) {
+    return base::byte_offset(s, static_cast<std::size_t>(std::min<std::uint64_t>(pos, SIZE_MAX)));
 }
 
 TextStyle default_text_style() {

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/geom/geom.h"
 #include "doc/colour.h"
 #include "doc/paint.h"
@@ -22,64 +23,37 @@ namespace brendosta::doc {
 enum class TextDecoration { none, underline, strikethrough };
 inline constexpr std::array<std::string_view, 3> kTextDecorationNames = {"none", "underline",
                                                                          "strikethrough"};
+base::EnumNames<kTextDecorationNames> enum_names(TextDecoration);
 
 enum class DecorationStyle { solid, dotted, wavy };
 inline constexpr std::array<std::string_view, 3> kDecorationStyleNames = {"solid", "dotted", "wavy"};
+base::EnumNames<kDecorationStyleNames> enum_names(DecorationStyle);
 
 enum class TextCase { original, upper, lower, title, smallCaps };
 inline constexpr std::array<std::string_view, 5> kTextCaseNames = {"original", "upper", "lower", "title",
                                                                    "smallCaps"};
+base::EnumNames<kTextCaseNames> enum_names(TextCase);
 
 enum class TextAlignH { left, center, right, justified };
 inline constexpr std::array<std::string_view, 4> kTextAlignHNames = {"left", "center", "right", "justified"};
+base::EnumNames<kTextAlignHNames> enum_names(TextAlignH);
 
 enum class TextAlignV { top, middle, bottom };
 inline constexpr std::array<std::string_view, 3> kTextAlignVNames = {"top", "middle", "bottom"};
+base::EnumNames<kTextAlignVNames> enum_names(TextAlignV);
 
 enum class TextAutoResize { widthAndHeight, height, none, truncate };
 inline constexpr std::array<std::string_view, 4> kTextAutoResizeNames = {"widthAndHeight", "height", "none",
                                                                          "truncate"};
+base::EnumNames<kTextAutoResizeNames> enum_names(TextAutoResize);
 
 enum class LeadingTrim { none, capHeight };
 inline constexpr std::array<std::string_view, 2> kLeadingTrimNames = {"none", "capHeight"};
+base::EnumNames<kLeadingTrimNames> enum_names(LeadingTrim);
 
 enum class ListStyle { none, bulleted, numbered };
 inline constexpr std::array<std::string_view, 3> kListStyleNames = {"none", "bulleted", "numbered"};
-
-constexpr std::string_view name_of(TextDecoration v) {
-    return kTextDecorationNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(DecorationStyle v) {
-    return kDecorationStyleNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(TextCase v) {
-    return kTextCaseNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(TextAlignH v) {
-    return kTextAlignHNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(TextAlignV v) {
-    return kTextAlignVNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(TextAutoResize v) {
-    return kTextAutoResizeNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(LeadingTrim v) {
-    return kLeadingTrimNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(ListStyle v) {
-    return kListStyleNames[static_cast<std::size_t>(v)];
-}
-
-// Exact names from the tables above; none otherwise.
-std::optional<TextDecoration> text_decoration_from_name(std::string_view name);
-std::optional<DecorationStyle> decoration_style_from_name(std::string_view name);
-std::optional<TextCase> text_case_from_name(std::string_view name);
-std::optional<TextAlignH> text_align_h_from_name(std::string_view name);
-std::optional<TextAlignV> text_align_v_from_name(std::string_view name);
-std::optional<TextAutoResize> text_auto_resize_from_name(std::string_view name);
-std::optional<LeadingTrim> leading_trim_from_name(std::string_view name);
-std::optional<ListStyle> list_style_from_name(std::string_view name);
+base::EnumNames<kListStyleNames> enum_names(ListStyle);
 
 // Line height: from the font, in pixels, or in per cent of the font size (150 is one and a half times).
 struct LineHeightAuto {
@@ -186,6 +160,10 @@ TextStyle default_text_style();
 bool text_styles_equal(const TextStyle& a, const TextStyle& b);
 
 std::uint64_t text_char_count(const TextData& text);
+// Over the stored UTF-8: the byte offset of character `pos` (the size at or past the end), and the number
+// of line feeds.
+std::size_t byte_at(std::string_view s, std::uint64_t pos);
+std::uint64_t count_line_feeds(std::string_view s);
 // Line feeds plus one; the empty text has one paragraph.
 std::uint64_t paragraph_count(const TextData& text);
 // The number of line feeds among the first `pos` characters.

@@ -5,20 +5,13 @@
 #include <limits>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 #include "base/unicode.h"
 
 namespace brendosta::doc {
 
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 bool is_letter_or_digit(char32_t c) {
     return base::is_alphabetic(c) || base::is_numeric(c);
@@ -60,7 +53,7 @@ std::uint16_t font_style_weight(std::string_view style_name) {
     key.reserve(style_name.size());
     for (char c : style_name) {
         if (c == ' ' || c == '-') continue;
-        key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        key.push_back(base::ascii_lower(c));
     }
     // Substring tests in this order: "extralight" must win over "light", "semibold" over "bold".
     static constexpr std::array<std::pair<std::string_view, std::uint16_t>, 12> kTable = {{
@@ -94,7 +87,7 @@ std::uint16_t text_style_weight(const TextStyle& style) {
 }
 
 bool style_is_italic(const TextStyle& style) {
-    if (ascii_lower(style.font_style).find("italic") != std::string::npos) return true;
+    if (base::ascii_lowered(style.font_style).find("italic") != std::string::npos) return true;
     if (auto it = style.variations.find("ital"); it != style.variations.end() && it->second >= 0.5)
         return true;
     // A slant that is not a finite number counts as no slant axis.

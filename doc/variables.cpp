@@ -215,20 +215,27 @@ std::string new_prefixed_id(std::string_view prefix, std::uint32_t client_id, st
     return id;
 }
 
-std::string new_variable_id(const Variables& vars, std::uint32_t client_id, std::uint64_t& next_id) {
+namespace {
+
+// A new id for one more of `records`, steered by the numbers of their ids that carry the prefix.
+template <class Record>
+std::string new_record_id(const std::vector<Record>& records, std::string_view prefix,
+                          std::uint32_t client_id, std::uint64_t& next_id) {
     std::vector<std::uint64_t> in_use;
-    in_use.reserve(vars.variables.size());
-    for (const Variable& variable : vars.variables)
-        if (auto n = id_number(variable.id, kVariablePrefix)) in_use.push_back(*n);
-    return new_prefixed_id(kVariablePrefix, client_id, next_id, in_use);
+    in_use.reserve(records.size());
+    for (const Record& record : records)
+        if (auto n = id_number(record.id, prefix)) in_use.push_back(*n);
+    return new_prefixed_id(prefix, client_id, next_id, in_use);
+}
+
+}  // namespace
+
+std::string new_variable_id(const Variables& vars, std::uint32_t client_id, std::uint64_t& next_id) {
+    return new_record_id(vars.variables, kVariablePrefix, client_id, next_id);
 }
 
 std::string new_collection_id(const Variables& vars, std::uint32_t client_id, std::uint64_t& next_id) {
-    std::vector<std::uint64_t> in_use;
-    in_use.reserve(vars.collections.size());
-    for (const Collection& collection : vars.collections)
-        if (auto n = id_number(collection.id, kCollectionPrefix)) in_use.push_back(*n);
-    return new_prefixed_id(kCollectionPrefix, client_id, next_id, in_use);
+    return new_record_id(vars.collections, kCollectionPrefix, client_id, next_id);
 }
 
 std::optional<std::string> new_mode_id(const Variables& vars, std::string_view collection_id,

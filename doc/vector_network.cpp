@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/ascii.h"
 #include "base/hash.h"
 
 namespace brendosta::doc {
@@ -13,22 +14,7 @@ namespace {
 using geom::Point;
 using geom::Vec2;
 
-template <typename E, std::size_t N>
-std::optional<E> from_name(const std::array<std::string_view, N>& names, std::string_view name) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (names[i] == name) return static_cast<E>(i);
-    }
-    return std::nullopt;
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+using base::ascii_iequal;
 
 bool same_point(Point p, Point q) {
     return std::hypot(p.x - q.x, p.y - q.y) <= kSamePointDistance;
@@ -123,14 +109,6 @@ class PathBuilder {
 };
 
 }  // namespace
-
-std::optional<VertexMirroring> vertex_mirroring_from_name(std::string_view name) {
-    return from_name<VertexMirroring>(kVertexMirroringNames, name);
-}
-
-std::optional<WindingRule> winding_rule_from_name(std::string_view name) {
-    return from_name<WindingRule>(kWindingRuleNames, name);
-}
 
 VectorNetwork vector_network_from_points(std::span<const Point> points, bool closed) {
     VectorNetwork net;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/geom/geom.h"
 #include "doc/stroke.h"
 
@@ -17,20 +18,11 @@ namespace brendosta::doc {
 
 enum class VertexMirroring { none, angle, angleAndLength };
 inline constexpr std::array<std::string_view, 3> kVertexMirroringNames = {"none", "angle", "angleAndLength"};
+base::EnumNames<kVertexMirroringNames> enum_names(VertexMirroring);
 
 enum class WindingRule { nonZero, evenOdd };
 inline constexpr std::array<std::string_view, 2> kWindingRuleNames = {"nonZero", "evenOdd"};
-
-constexpr std::string_view name_of(VertexMirroring v) {
-    return kVertexMirroringNames[static_cast<std::size_t>(v)];
-}
-constexpr std::string_view name_of(WindingRule v) {
-    return kWindingRuleNames[static_cast<std::size_t>(v)];
-}
-
-// Exact names from the tables above; none otherwise.
-std::optional<VertexMirroring> vertex_mirroring_from_name(std::string_view name);
-std::optional<WindingRule> winding_rule_from_name(std::string_view name);
+base::EnumNames<kWindingRuleNames> enum_names(WindingRule);
 
 struct Vertex {
     double x = 0;

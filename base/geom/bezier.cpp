@@ -6,17 +6,13 @@
 #include <utility>
 
 #include "base/geom/roots.h"
+#include "base/overloaded.h"
 
 namespace brendosta::geom {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 double dist(Point a, Point b) {
     return std::hypot(b.x - a.x, b.y - a.y);

@@ -7,17 +7,13 @@
 
 #include "base/geom/bezier.h"
 #include "base/geom/path_ops.h"
+#include "base/overloaded.h"
 
 namespace brendosta::geom {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 constexpr int kMaxDepth = 32;
 constexpr int kMaxLineSamples = 8;  // extra samples inside one straight piece of a smooth run

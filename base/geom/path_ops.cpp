@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/geom/bezier.h"
+#include "base/overloaded.h"
 
 namespace brendosta::geom {
 
@@ -11,12 +12,7 @@ namespace {
 
 constexpr double kMaxPieces = 65536;  // bounds the flattening of huge or wild curves
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 // Calls seg(PathSeg) for every drawn segment, every subpath counted as closed.
 template <class F>

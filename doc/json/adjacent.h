@@ -224,10 +224,7 @@ CodecResult<V> AdjacentCodec<Self, V>::read_text(TextReader& r) {
     auto next = r.peek();
     if (next == TextReader::Next::Object) {
         if (auto b = r.begin_object(); !b) return CodecFailure(std::move(b.error()));
-        struct Leave {
-            TextReader& r;
-            ~Leave() { r.leave(); }
-        } leave{r};
+        LeaveOnExit leave{r};
         std::optional<std::size_t> tag;
         std::optional<BufferedValue> kept;  // a content met before the tag
         bool content_seen = false;
@@ -273,10 +270,7 @@ CodecResult<V> AdjacentCodec<Self, V>::read_text(TextReader& r) {
     }
     if (next == TextReader::Next::Array) {
         if (auto b = r.begin_array(); !b) return CodecFailure(std::move(b.error()));
-        struct Leave {
-            TextReader& r;
-            ~Leave() { r.leave(); }
-        } leave{r};
+        LeaveOnExit leave{r};
         bool first = true;
         auto more = r.next_element(first);
         if (!more) return CodecFailure(std::move(more.error()));

@@ -48,30 +48,13 @@ struct IdMapCodec {
     }
 
     static CodecResult<Value> from_buffered(const BufferedValue& v) {
-        const auto* map = v.map();
-        if (!map) return de_invalid_type(describe(v), "a map");
-        NestingGuard guard;
-        if (!guard.ok()) return NestingGuard::error();
-        Value out;
-        for (const auto& e : *map) {
-            auto key = TextCodec::from_buffered(e.key);
-            if (!key) return CodecFailure(std::move(key.error()));
-            auto id = id_from_key_text(*key);
-            if (!id) return CodecFailure(std::move(id.error()));
-            auto x = C::from_buffered(e.value);
-            if (!x) return CodecFailure(std::move(x.error()));
-            out.insert_or_assign(*id, std::move(*x));
-        }
-        return out;
+        return map_from_buffered<Value, C>(v, [](const std::string& key) { return id_from_key_text(key); });
     }
 
     static CodecResult<Value> from_text(TextReader& r) {
         if (r.peek() != TextReader::Next::Object) return r.refuse("a map");
         if (auto b = r.begin_object(); !b) return CodecFailure(std::move(b.error()));
-        struct Leave {
-            TextReader& r;
-            ~Leave() { r.leave(); }
-        } leave{r};
+        LeaveOnExit leave{r};
         Value out;
         bool first = true;
         while (true) {

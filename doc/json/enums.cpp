@@ -84,26 +84,40 @@ CodecResult<std::size_t> unit_enum_from_buffer(const BufferedValue& v, const Nam
 }
 
 CodecResult<std::size_t> unit_enum_from_text(TextReader& r, const NameTable& table) {
+    auto name = enum_name_from_text(r);
+    if (!name) return CodecFailure(std::move(name.error()));
+    if (*name) {
+        auto i = variant_from_name(**name, table);
+        if (!i) return r.place(std::move(i.error()));
+        return i;
+    }
+    if (auto b = r.begin_object(); !b) return CodecFailure(std::move(b.error()));
+    LeaveOnExit leave{r};
+    auto i = enum_key_from_text(r, table);
+    if (!i) return i;
+    if (r.peek() != TextReader::Next::Null) return r.refuse("unit");
+    if (auto n = r.read_null(); !n) return CodecFailure(std::move(n.error()));
+    if (auto end = enum_object_end(r); !end) return CodecFailure(std::move(end.error()));
+    return i;
+}
+
+CodecResult<std::optional<std::string_view>> enum_name_from_text(TextReader& r) {
     switch (r.peek()) {
         case TextReader::Next::End:
             return CodecFailure(r.error_here("EOF while parsing a value"));
         case TextReader::Next::String: {
             auto name = r.read_string();
             if (!name) return CodecFailure(std::move(name.error()));
-            auto i = variant_from_name(*name, table);
-            if (!i) return r.place(std::move(i.error()));
-            return i;
+            return std::optional<std::string_view>(*name);
         }
         case TextReader::Next::Object:
-            break;
+            return std::nullopt;
         default:
             return CodecFailure(r.error_at_next("expected value"));
     }
-    if (auto b = r.begin_object(); !b) return CodecFailure(std::move(b.error()));
-    struct Leave {
-        TextReader& r;
-        ~Leave() { r.leave(); }
-    } leave{r};
+}
+
+CodecResult<std::size_t> enum_key_from_text(TextReader& r, const NameTable& table) {
     int c = r.peek_byte();
     if (c < 0) return CodecFailure(r.error_here("EOF while parsing an object"));
     if (c == '}') return CodecFailure(r.error_at_next("expected value"));
@@ -113,13 +127,14 @@ CodecResult<std::size_t> unit_enum_from_text(TextReader& r, const NameTable& tab
     auto i = variant_from_name(*name, table);
     if (!i) return r.place(std::move(i.error()));
     if (auto colon = r.expect_colon(); !colon) return CodecFailure(std::move(colon.error()));
-    if (r.peek() != TextReader::Next::Null) return r.refuse("unit");
-    if (auto n = r.read_null(); !n) return CodecFailure(std::move(n.error()));
-    // Only the closing brace may follow the one member.
-    c = r.peek_byte();
+    return i;
+}
+
+CodecResult<void> enum_object_end(TextReader& r) {
+    int c = r.peek_byte();
     if (c < 0) return CodecFailure(r.error_here("EOF while parsing an object"));
     if (!r.eat('}')) return CodecFailure(r.error_at_next("expected value"));
-    return i;
+    return {};
 }
 
 }  // namespace brendosta::doc::json

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/enum_names.h"
 #include "doc/colour_profile.h"
 #include "doc/easing.h"
 #include "doc/effect.h"
@@ -45,11 +46,9 @@ struct NameTable {
 
     constexpr std::size_t size() const { return names.size(); }
     constexpr std::optional<std::size_t> find(std::string_view name) const {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (names[i].size() == name.size() && names[i] == name) return i;
-        }
+        if (auto i = base::name_index(names, name)) return i;
         for (const auto& a : aliases) {
-            if (a.name.size() == name.size() && a.name == name) return a.variant;
+            if (a.name == name) return a.variant;
         }
         return std::nullopt;
     }
@@ -71,6 +70,15 @@ CodecResult<std::size_t> variant_from_text(TextReader& r, const NameTable& table
 CodecResult<std::size_t> unit_enum_from_value(const Json& v, const NameTable& table);
 CodecResult<std::size_t> unit_enum_from_buffer(const BufferedValue& v, const NameTable& table);
 CodecResult<std::size_t> unit_enum_from_text(TextReader& r, const NameTable& table);
+
+// The start of an enumeration in text: its name when a string comes next (valid until the next string is
+// read), none before an object (not entered yet); anything else fails.
+CodecResult<std::optional<std::string_view>> enum_name_from_text(TextReader& r);
+// An enumeration written as an object with one member, read from text after its opening brace: the
+// variant the key names, with the reader before the member's value. After the value, only the closing
+// brace may follow.
+CodecResult<std::size_t> enum_key_from_text(TextReader& r, const NameTable& table);
+CodecResult<void> enum_object_end(TextReader& r);
 
 // The codec of a unit enumeration E whose variants follow `Table` in declaration order.
 template <class E, const NameTable& Table>

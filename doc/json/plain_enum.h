@@ -145,33 +145,13 @@ struct PlainEnumCodec {
     }
 
     static CodecResult<V> read_text(TextReader& r) {
-        switch (r.peek()) {
-            case TextReader::Next::End:
-                return CodecFailure(r.error_here("EOF while parsing a value"));
-            case TextReader::Next::String: {
-                auto name = r.read_string();
-                if (!name) return CodecFailure(std::move(name.error()));
-                return named(variant_from_name(*name, Self::kNames));
-            }
-            case TextReader::Next::Object:
-                break;
-            default:
-                return CodecFailure(r.error_at_next("expected value"));
-        }
-        if (auto b = r.begin_object(); !b) return CodecFailure(std::move(b.error()));
-        struct Leave {
-            TextReader& r;
-            ~Leave() { r.leave(); }
-        } leave{r};
-        int c = r.peek_byte();
-        if (c < 0) return CodecFailure(r.error_here("EOF while parsing an object"));
-        if (c == '}') return CodecFailure(r.error_at_next("expected value"));
-        if (c != '"') return CodecFailure(r.error_at_next("key must be a string"));
-        auto name = r.read_string();
+        auto name = enum_name_from_text(r);
         if (!name) return CodecFailure(std::move(name.error()));
-        auto i = variant_from_name(*name, Self::kNames);
-        if (!i) return r.place(std::move(i.error()));
-        if (auto colon = r.expect_colon(); !colon) return CodecFailure(std::move(colon.error()));
+        if (*name) return named(variant_from_name(**name, Self::kNames));
+        if (auto b = r.begin_object(); !b) return CodecFailure(std::move(b.error()));
+        LeaveOnExit leave{r};
+        auto i = enum_key_from_text(r, Self::kNames);
+        if (!i) return CodecFailure(std::move(i.error()));
         const auto& var = Self::kVariants[*i];
         CodecResult<V> out = CodecFailure(CodecError{});
         auto next = r.peek();
@@ -191,10 +171,7 @@ struct PlainEnumCodec {
                 if (!out) return r.place(std::move(out.error()));
                 break;
         }
-        // Only the closing brace may follow the one member.
-        c = r.peek_byte();
-        if (c < 0) return CodecFailure(r.error_here("EOF while parsing an object"));
-        if (!r.eat('}')) return CodecFailure(r.error_at_next("expected value"));
+        if (auto end = enum_object_end(r); !end) return CodecFailure(std::move(end.error()));
         return out;
     }
 };

@@ -77,11 +77,6 @@ CodecResult<std::optional<std::size_t>> field_from_key(const RecordDesc& desc, c
     return de_invalid_type(describe(key), "field identifier");
 }
 
-struct LeaveOnExit {
-    TextReader& r;
-    ~LeaveOnExit() { r.leave(); }
-};
-
 }  // namespace
 
 CodecResult<void> read_record(const RecordDesc& desc, void* out, const Json& v, BufferedValue::Map* kept) {

@@ -170,23 +170,17 @@ struct ListCodec {
     static CodecResult<Value> from_text(TextReader& r) {
         if (r.peek() != TextReader::Next::Array) return r.refuse("a sequence");
         if (auto b = r.begin_array(); !b) return CodecFailure(std::move(b.error()));
+        LeaveOnExit leave{r};
         Value out;
         bool first = true;
         while (true) {
             auto more = r.next_element(first);
-            if (!more) {
-                r.leave();
-                return CodecFailure(std::move(more.error()));
-            }
+            if (!more) return CodecFailure(std::move(more.error()));
             if (!*more) break;
             auto x = C::from_text(r);
-            if (!x) {
-                r.leave();
-                return r.place(std::move(x.error()));
-            }
+            if (!x) return r.place(std::move(x.error()));
             out.push_back(std::move(*x));
         }
-        r.leave();
         return out;
     }
 };
@@ -218,48 +212,52 @@ struct OptCodec {
     }
 };
 
+// A buffered map of values read by C, each key (text) turned into the map's key by `key_of`; a repeated
+// key keeps the value that came last.
+template <class Value, Codec C, class KeyOf>
+CodecResult<Value> map_from_buffered(const BufferedValue& v, KeyOf&& key_of) {
+    const auto* map = v.map();
+    if (!map) return de_invalid_type(describe(v), "a map");
+    NestingGuard guard;
+    if (!guard.ok()) return NestingGuard::error();
+    Value out;
+    for (const auto& e : *map) {
+        auto text = TextCodec::from_buffered(e.key);
+        if (!text) return CodecFailure(std::move(text.error()));
+        auto key = key_of(std::move(*text));
+        if (!key) return CodecFailure(std::move(key.error()));
+        auto x = C::from_buffered(e.value);
+        if (!x) return CodecFailure(std::move(x.error()));
+        out.insert_or_assign(std::move(*key), std::move(*x));
+    }
+    return out;
+}
+
 // A map keyed by text; from buffered content and text a repeated key keeps the value that came last.
 template <Codec C>
 struct TextMapCodec {
     using Value = std::map<std::string, typename C::Value, std::less<>>;
     static CodecResult<Value> from_value(const Json& v);
     static CodecResult<Value> from_buffered(const BufferedValue& v) {
-        const auto* map = v.map();
-        if (!map) return de_invalid_type(describe(v), "a map");
-        NestingGuard guard;
-        if (!guard.ok()) return NestingGuard::error();
-        Value out;
-        for (const auto& e : *map) {
-            auto key = TextCodec::from_buffered(e.key);
-            if (!key) return CodecFailure(std::move(key.error()));
-            auto x = C::from_buffered(e.value);
-            if (!x) return CodecFailure(std::move(x.error()));
-            out.insert_or_assign(std::move(*key), std::move(*x));
-        }
-        return out;
+        return map_from_buffered<Value, C>(
+            v, [](std::string&& key) { return CodecResult<std::string>(std::move(key)); });
     }
     static CodecResult<Value> from_text(TextReader& r) {
         if (r.peek() != TextReader::Next::Object) return r.refuse("a map");
         if (auto b = r.begin_object(); !b) return CodecFailure(std::move(b.error()));
+        LeaveOnExit leave{r};
         Value out;
         bool first = true;
         while (true) {
             auto key = r.next_key(first);
-            if (!key) {
-                r.leave();
-                return CodecFailure(std::move(key.error()));
-            }
+            if (!key) return CodecFailure(std::move(key.error()));
             if (!*key) break;
             std::string k(**key);
             auto colon = r.expect_colon();
             auto x = colon ? C::from_text(r) : CodecResult<typename C::Value>(CodecFailure(colon.error()));
-            if (!x) {
-                r.leave();
-                return r.place(std::move(x.error()));
-            }
+            if (!x) return r.place(std::move(x.error()));
             out.insert_or_assign(std::move(k), std::move(*x));
         }
-        r.leave();
         return out;
     }
 };

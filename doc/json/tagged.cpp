@@ -12,11 +12,6 @@ namespace brendosta::doc::json {
 
 namespace {
 
-struct LeaveOnExit {
-    TextReader& r;
-    ~LeaveOnExit() { r.leave(); }
-};
-
 bool is_key(const BufferedValue& key, std::string_view name) {
     auto n = key.name();
     return n && *n == name;

@@ -593,46 +593,34 @@ CodecResult<Json> json_read_value(TextReader& reader) {
     switch (reader.peek()) {
         case TextReader::Next::Array: {
             if (auto r = reader.begin_array(); !r) return CodecFailure(std::move(r.error()));
+            LeaveOnExit leave{reader};
             Json out = Json::array();
             bool first = true;
             while (true) {
                 auto more = reader.next_element(first);
-                if (!more) {
-                    reader.leave();
-                    return CodecFailure(std::move(more.error()));
-                }
+                if (!more) return CodecFailure(std::move(more.error()));
                 if (!*more) break;
                 auto v = json_read_value(reader);
-                if (!v) {
-                    reader.leave();
-                    return v;
-                }
+                if (!v) return v;
                 out.push_back(std::move(*v));
             }
-            reader.leave();
             return out;
         }
         case TextReader::Next::Object: {
             if (auto r = reader.begin_object(); !r) return CodecFailure(std::move(r.error()));
+            LeaveOnExit leave{reader};
             Json out = Json::object();
             bool first = true;
             while (true) {
                 auto key = reader.next_key(first);
-                if (!key) {
-                    reader.leave();
-                    return CodecFailure(std::move(key.error()));
-                }
+                if (!key) return CodecFailure(std::move(key.error()));
                 if (!*key) break;
                 std::string k(**key);
                 auto colon = reader.expect_colon();
                 auto v = colon ? json_read_value(reader) : CodecResult<Json>(CodecFailure(colon.error()));
-                if (!v) {
-                    reader.leave();
-                    return v;
-                }
+                if (!v) return v;
                 out[std::move(k)] = std::move(*v);  // a repeated key keeps its last value
             }
-            reader.leave();
             return out;
         }
         default: {

@@ -116,6 +116,12 @@ class TextReader {
     std::string scratch_;
 };
 
+// Matches a begin_* that succeeded with its leave() when the scope ends, on success or error.
+struct LeaveOnExit {
+    TextReader& r;
+    ~LeaveOnExit() { r.leave(); }
+};
+
 // A free-form value tree read from the text: numbers classified as above, a repeated key keeping its last
 // value.
 CodecResult<nlohmann::json> json_read_value(TextReader& reader);

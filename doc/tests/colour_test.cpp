@@ -17,8 +17,14 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // Shortest round-trip digits, so two colours show alike only when every channel is the same float.
 std::string show(const std::optional<Color>& c) {
     if (!c) return "none";
-    return "(" + base::format_positional(c->r) + ", " + base::format_positional(c->g) + ", " +
-           base::format_positional(c->b) + ", " + base::format_positional(c->a) + ")";
+    std::string out = "(";
+    for (float v : {c->r, c->g, c->b}) {
+        out += base::format_positional(v);
+        out += ", ";
+    }
+    out += base::format_positional(c->a);
+    out += ')';
+    return out;
 }
 
 TEST(ColourRecord, EqualityIsNumeric) {

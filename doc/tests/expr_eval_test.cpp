@@ -6,36 +6,15 @@
 #include <vector>
 
 #include "doc/expr.h"
+#include "doc/tests/expr_fixture.h"
+#include "doc/tests/variables_fixture.h"
 
 namespace brendosta::doc {
 namespace {
 
-const std::string kTheme = "VariableCollectionId:1";
-const std::string kLight = "VariableCollectionId:1/mode1";
-const std::string kDark = "VariableCollectionId:1/mode2";
-
-Collection make_collection(std::string id, std::string name, std::vector<Mode> modes) {
-    Collection c;
-    c.id = std::move(id);
-    c.name = std::move(name);
-    c.modes = std::move(modes);
-    return c;
-}
-
-Variable make_variable(std::string id, std::string name, std::string collection, VariableType type,
-                       std::map<std::string, VariableValue> values = {}) {
-    Variable v;
-    v.id = std::move(id);
-    v.name = std::move(name);
-    v.collection = std::move(collection);
-    v.resolved_type = type;
-    v.values = std::move(values);
-    return v;
-}
-
 Variables fixture() {
     Variables vars;
-    vars.collections.push_back(make_collection(kTheme, "Theme", {{kLight, "Light"}, {kDark, "Dark"}}));
+    vars.collections.push_back(theme_collection());
     auto add = [&](std::string id, std::string name, VariableType type, VariableValue light,
                    VariableValue dark) {
         vars.variables.push_back(make_variable(std::move(id), std::move(name), kTheme, type,
@@ -61,16 +40,6 @@ Expr parsed(std::string_view text, const Variables& vars) {
 std::optional<VariableValue> evaluate(std::string_view text, const ChosenModes& modes = {}) {
     const Variables vars = fixture();
     return eval_expr(parsed(text, vars), vars, modes);
-}
-
-Expr num(double v) {
-    return Expr{ValueExpr{NumberValue{v}}};
-}
-Expr ref(std::string id) {
-    return Expr{ValueExpr{AliasValue{std::move(id)}}};
-}
-Expr op(ExprOp o, std::vector<Expr> args) {
-    return Expr{OpExpr{o, std::move(args)}};
 }
 
 TEST(ExprEval, Values) {

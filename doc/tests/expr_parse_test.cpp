@@ -4,39 +4,18 @@
 #include <vector>
 
 #include "doc/expr.h"
+#include "doc/tests/expr_fixture.h"
+#include "doc/tests/variables_fixture.h"
 
 namespace brendosta::doc {
 namespace {
 
-const std::string kLight = "VariableCollectionId:1/mode1";
-const std::string kDark = "VariableCollectionId:1/mode2";
-
-Collection make_collection(std::string id, std::string name, std::vector<Mode> modes) {
-    Collection c;
-    c.id = std::move(id);
-    c.name = std::move(name);
-    c.modes = std::move(modes);
-    return c;
-}
-
-Variable make_variable(std::string id, std::string name, std::string collection, VariableType type,
-                       std::map<std::string, VariableValue> values = {}) {
-    Variable v;
-    v.id = std::move(id);
-    v.name = std::move(name);
-    v.collection = std::move(collection);
-    v.resolved_type = type;
-    v.values = std::move(values);
-    return v;
-}
-
 Variables fixture() {
     Variables vars;
-    vars.collections.push_back(
-        make_collection("VariableCollectionId:1", "Theme", {{kLight, "Light"}, {kDark, "Dark"}}));
+    vars.collections.push_back(theme_collection());
     auto add = [&](std::string id, std::string name, VariableType type, VariableValue light) {
-        vars.variables.push_back(make_variable(std::move(id), std::move(name), "VariableCollectionId:1", type,
-                                               {{kLight, std::move(light)}}));
+        vars.variables.push_back(
+            make_variable(std::move(id), std::move(name), kTheme, type, {{kLight, std::move(light)}}));
     };
     add("VariableID:1", "Brand", VariableType::color, ColorValue{{1, 0, 0, 1}});
     add("VariableID:2", "Brand colour", VariableType::color, ColorValue{{0, 0, 1, 1}});
@@ -45,19 +24,6 @@ Variables fixture() {
     add("VariableID:5", "label", VariableType::string, StringValue{"Hi"});
     add("VariableID:6", "2x", VariableType::number, NumberValue{4});
     return vars;
-}
-
-Expr num(double v) {
-    return Expr{ValueExpr{NumberValue{v}}};
-}
-Expr in_mode(std::string v, std::string m) {
-    return Expr{InModeExpr{std::move(v), std::move(m)}};
-}
-Expr ref(std::string id) {
-    return Expr{ValueExpr{AliasValue{std::move(id)}}};
-}
-Expr op(ExprOp o, std::vector<Expr> args) {
-    return Expr{OpExpr{o, std::move(args)}};
 }
 
 Expr parsed(std::string_view text, const Variables& vars = fixture()) {

@@ -7,6 +7,7 @@
 #include "doc/comments.h"
 #include "doc/document.h"
 #include "doc/geometry.h"
+#include "doc/tests/tree_fixture.h"
 #include "doc/tree.h"
 #include "doc/vector_network_paths.h"
 #include "layout/geometry/shapes.h"
@@ -15,29 +16,6 @@ namespace brendosta::doc {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// A page with layers put straight into the node map, so that damaged trees can be built too.
-struct Fixture {
-    Document doc = new_document("test");
-    NodeId page = 1;
-    NodeId next = 2;
-
-    Fixture() {
-        doc.nodes.insert_or_assign(page, std::make_shared<Node>(new_node(page, Page{}, "Page", 0, 0)));
-        doc.pages.push_back(page);
-    }
-
-    NodeId add(NodeId parent, NodeKind kind, double x, double y, double w, double h) {
-        const NodeId id = next++;
-        Node n = new_node(id, std::move(kind), "", w, h);
-        n.transform = geom::Affine::translate(x, y);
-        n.parent = parent;
-        doc.nodes.insert_or_assign(id, std::make_shared<Node>(std::move(n)));
-        if (Node* p = doc.nodes.mutate(parent)) p->children.push_back(id);
-        return id;
-    }
-    Node& at(NodeId id) { return *doc.nodes.mutate(id); }
-};
 
 void expect_rect(const std::optional<geom::Rect>& r, double x0, double y0, double x1, double y1) {
     ASSERT_TRUE(r.has_value());
@@ -56,12 +34,8 @@ void expect_affine(const geom::Affine& m, const geom::Affine& want) {
     EXPECT_NEAR(m.f, want.f, 1e-9);
 }
 
-Paint solid() {
-    return paint_solid(Color{0, 0, 0, 1});
-}
-
 TEST(GeometryTransform, ComposesUpToThePage) {
-    Fixture f;
+    PageFixture f;
     f.at(f.page).transform = geom::Affine::translate(1000, 1000);  // a page's own transform never applies
     const NodeId frame = f.add(f.page, Frame{}, 10, 20, 100, 100);
     f.at(frame).transform = geom::Affine{2, 0, 0, 2, 10, 20};
@@ -73,7 +47,7 @@ TEST(GeometryTransform, ComposesUpToThePage) {
 }
 
 TEST(GeometryTransform, LongChainsAndCyclesComposeAtMost10001Transforms) {
-    Fixture f;
+    PageFixture f;
     NodeId parent = f.page;
     NodeId last = 0;
     for (int i = 0; i < 10003; ++i)
@@ -81,7 +55,7 @@ TEST(GeometryTransform, LongChainsAndCyclesComposeAtMost10001Transforms) {
     EXPECT_EQ(node_transform_to_page(f.doc, last).e, 10001);
 
     // Two groups naming each other as parent.
-    Fixture g;
+    PageFixture g;
     const NodeId a = g.add(g.page, Group{}, 1, 0, 1, 1);
     const NodeId b = g.add(a, Group{}, 1, 0, 1, 1);
     g.at(a).parent = b;
@@ -90,7 +64,7 @@ TEST(GeometryTransform, LongChainsAndCyclesComposeAtMost10001Transforms) {
 }
 
 TEST(GeometryTransform, SetPageTransformRoundTrips) {
-    Fixture f;
+    PageFixture f;
     const NodeId frame = f.add(f.page, Frame{}, 0, 0, 100, 100);
     f.at(frame).transform = geom::Affine{0, 2, -2, 0, 30, 40};  // rotated and scaled
     const NodeId rect = f.add(frame, Rectangle{}, 0, 0, 10, 10);
@@ -105,7 +79,7 @@ TEST(GeometryTransform, SetPageTransformRoundTrips) {
 }
 
 TEST(GeometryTransform, InContainerStopsAtTheFirstNonGroup) {
-    Fixture f;
+    PageFixture f;
     const NodeId frame = f.add(f.page, Frame{}, 100, 100, 500, 500);
     const NodeId outer = f.add(frame, Group{}, 10, 0, 1, 1);
     const NodeId inner = f.add(outer, BooleanOp{}, 20, 0, 1, 1);
@@ -115,7 +89,7 @@ TEST(GeometryTransform, InContainerStopsAtTheFirstNonGroup) {
 }
 
 TEST(GeometryBounds, PageBoundsAndRotatedBoxes) {
-    Fixture f;
+    PageFixture f;
     f.at(f.page).width = 5000;
     EXPECT_FALSE(node_page_bounds(f.doc, f.page).has_value());
     EXPECT_FALSE(node_page_bounds(f.doc, 999).has_value());
@@ -222,7 +196,7 @@ TEST(GeometryEffects, GrowByEffects) {
 }
 
 TEST(GeometryRenderBounds, DropShadowReachesRightAndNotLeft) {
-    Fixture f;
+    PageFixture f;
     const NodeId r = f.add(f.page, Rectangle{}, 100, 100, 100, 50);
     DropShadow shadow;
     shadow.offset = {10, 0};
@@ -234,7 +208,7 @@ TEST(GeometryRenderBounds, DropShadowReachesRightAndNotLeft) {
 }
 
 TEST(GeometryRenderBounds, ClippingFramesAndGroups) {
-    Fixture f;
+    PageFixture f;
     const NodeId frame = f.add(f.page, Frame{}, 0, 0, 100, 100);
     f.add(frame, Rectangle{}, 50, 50, 100, 100);
     expect_rect(node_render_bounds(f.doc, frame), 0, 0, 100, 100);
@@ -256,7 +230,7 @@ TEST(GeometryRenderBounds, ClippingFramesAndGroups) {
 }
 
 TEST(GeometryRenderBounds, MasksCutTheirRange) {
-    Fixture f;
+    PageFixture f;
     const NodeId frame = f.add(f.page, Frame{}, 0, 0, 10, 10);
     f.at(frame).clip = false;
     const NodeId mask = f.add(frame, Rectangle{}, 0, 0, 50, 50);
@@ -265,7 +239,7 @@ TEST(GeometryRenderBounds, MasksCutTheirRange) {
     expect_rect(node_render_bounds(f.doc, frame), 0, 0, 50, 50);
 
     // The masked sibling moved clear of the mask: the range contributes nothing.
-    Fixture g;
+    PageFixture g;
     const NodeId gf = g.add(g.page, Frame{}, 0, 0, 10, 10);
     g.at(gf).clip = false;
     const NodeId gm = g.add(gf, Rectangle{}, 0, 0, 50, 50);
@@ -274,7 +248,7 @@ TEST(GeometryRenderBounds, MasksCutTheirRange) {
     expect_rect(node_render_bounds(g.doc, gf), 0, 0, 10, 10);
 
     // A visible mask as the last child contributes nothing.
-    Fixture h;
+    PageFixture h;
     const NodeId hf = h.add(h.page, Frame{}, 0, 0, 10, 10);
     h.at(hf).clip = false;
     const NodeId hm = h.add(hf, Rectangle{}, 0, 0, 500, 500);
@@ -284,7 +258,7 @@ TEST(GeometryRenderBounds, MasksCutTheirRange) {
 
 TEST(GeometryRenderBounds, CyclesDeepChainsAndRepeatedChildrenEnd) {
     // Two groups listing each other; neither recursion nor a hang.
-    Fixture f;
+    PageFixture f;
     const NodeId a = f.add(f.page, Group{}, 0, 0, 10, 10);
     const NodeId b = f.add(a, Group{}, 0, 0, 20, 20);
     f.at(b).children.push_back(a);
@@ -292,7 +266,7 @@ TEST(GeometryRenderBounds, CyclesDeepChainsAndRepeatedChildrenEnd) {
     expect_rect(node_render_bounds(f.doc, a), 0, 0, 20, 20);
 
     // Deeper than any call stack would take: the walk keeps its own stack.
-    Fixture g;
+    PageFixture g;
     NodeId parent = g.page;
     NodeId top = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -303,7 +277,7 @@ TEST(GeometryRenderBounds, CyclesDeepChainsAndRepeatedChildrenEnd) {
     expect_rect(node_render_bounds(g.doc, top), 0, 0, 5, 5);
 
     // Each of 60 nested groups lists the next one twice: 2^60 paths, each layer measured once.
-    Fixture h;
+    PageFixture h;
     const NodeId root = h.add(h.page, Group{}, 0, 0, 1, 1);
     parent = root;
     for (int i = 0; i < 60; ++i) {
@@ -342,7 +316,7 @@ TEST(GeometryMasks, MaskGroupRanges) {
 }
 
 TEST(GeometryFitGroup, RefitsAndKeepsChildrenInPlace) {
-    Fixture f;
+    PageFixture f;
     const NodeId group = f.add(f.page, Group{}, 100, 100, 1, 1);
     f.at(group).transform = geom::Affine{2, 0, 0, 2, 100, 100};
     const NodeId a = f.add(group, Rectangle{}, 10, 20, 20, 10);
@@ -362,7 +336,7 @@ TEST(GeometryFitGroup, RefitsAndKeepsChildrenInPlace) {
 }
 
 TEST(GeometryFitGroup, AMaskStandsForTheSiblingsItGoverns) {
-    Fixture f;
+    PageFixture f;
     const NodeId group = f.add(f.page, Group{}, 0, 0, 1, 1);
     const NodeId mask = f.add(group, Rectangle{}, 10, 10, 10, 10);
     f.at(mask).is_mask = true;
@@ -377,7 +351,7 @@ TEST(GeometryFitGroup, AMaskStandsForTheSiblingsItGoverns) {
 }
 
 TEST(GeometryFrames, TopLevelFramesInReadingOrder) {
-    Fixture f;
+    PageFixture f;
     const NodeId right = f.add(f.page, Frame{}, 100, 0, 10, 10);
     const NodeId lower = f.add(f.page, Component{}, 0, 50, 10, 10);
     f.add(f.page, Rectangle{}, 0, 0, 10, 10);  // not frame-like
@@ -392,7 +366,7 @@ TEST(GeometryFrames, TopLevelFramesInReadingOrder) {
 }
 
 TEST(GeometryFrames, SectionsNestedPast64AreNotEntered) {
-    Fixture f;
+    PageFixture f;
     NodeId parent = f.page;
     for (int i = 0; i < 64; ++i)
         parent = f.add(parent, Section{}, 0, 0, 1, 1);
@@ -407,7 +381,7 @@ TEST(GeometryFrames, SectionsNestedPast64AreNotEntered) {
 TEST(GeometryFrames, EdgesSortInTotalOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    Fixture f;
+    PageFixture f;
     const NodeId plus_nan = f.add(f.page, Frame{}, 0, nan, 0, 0);
     const NodeId plus_inf = f.add(f.page, Frame{}, 0, inf, 0, 0);
     const NodeId plus_zero = f.add(f.page, Frame{}, 0, 0, 0, 0);
@@ -422,7 +396,7 @@ TEST(GeometryFrames, EdgesSortInTotalOrder) {
               (std::vector<NodeId>{minus_nan, minus_inf, minus_zero, plus_zero, plus_inf, plus_nan}));
 
     // The same order on the left edge when the top edges are equal.
-    Fixture g;
+    PageFixture g;
     const NodeId right = g.add(g.page, Frame{}, 0, 0, 0, 0);
     const NodeId left = g.add(g.page, Frame{}, 0, 0, 0, 0);
     g.at(left).transform = geom::Affine{-1, 0, -1, 1, -0.0, 0};  // maps (0, 0) to (-0, 0)
@@ -431,7 +405,7 @@ TEST(GeometryFrames, EdgesSortInTotalOrder) {
 }
 
 TEST(GeometryFrames, InTopLevelFrameAndEnclosingFrame) {
-    Fixture f;
+    PageFixture f;
     const NodeId section = f.add(f.page, Section{}, 0, 0, 100, 100);
     const NodeId frame = f.add(section, Frame{}, 0, 0, 100, 100);
     const NodeId in_frame = f.add(frame, Rectangle{}, 0, 0, 1, 1);
@@ -488,7 +462,7 @@ TEST(GeometryOutline, ShapePathsByKind) {
 }
 
 TEST(GeometryLazy, ValuesAreComputedOnceAndResetByWrites) {
-    Fixture f;
+    PageFixture f;
     const NodeId r = f.add(f.page, Rectangle{}, 0, 0, 1, 1);
     Effect glass{Glass{}};
     glass.visible = false;
@@ -507,7 +481,7 @@ TEST(GeometryLazy, ValuesAreComputedOnceAndResetByWrites) {
 }
 
 TEST(GeometryComment, AnchoredCommentsFollowTheirLayer) {
-    Fixture f;
+    PageFixture f;
     const NodeId r = f.add(f.page, Rectangle{}, 100, 50, 10, 10);
     Comment c;
     c.x = 3;

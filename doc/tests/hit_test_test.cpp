@@ -11,36 +11,10 @@
 #include "doc/geometry.h"
 #include "doc/hit_test.h"
 #include "doc/outlines.h"
+#include "doc/tests/tree_fixture.h"
 
 namespace brendosta::doc {
 namespace {
-
-// A page with layers put straight into the node map, so that damaged trees can be built too.
-struct Fixture {
-    Document doc = new_document("test");
-    NodeId page = 1;
-    NodeId next = 2;
-
-    Fixture() {
-        doc.nodes.insert_or_assign(page, std::make_shared<Node>(new_node(page, Page{}, "Page", 0, 0)));
-        doc.pages.push_back(page);
-    }
-
-    NodeId add(NodeId parent, NodeKind kind, double x, double y, double w, double h) {
-        const NodeId id = next++;
-        Node n = new_node(id, std::move(kind), "", w, h);
-        n.transform = geom::Affine::translate(x, y);
-        n.parent = parent;
-        doc.nodes.insert_or_assign(id, std::make_shared<Node>(std::move(n)));
-        if (Node* p = doc.nodes.mutate(parent)) p->children.push_back(id);
-        return id;
-    }
-    Node& at(NodeId id) { return *doc.nodes.mutate(id); }
-};
-
-Paint solid() {
-    return paint_solid(Color{0, 0, 0, 1});
-}
 
 std::optional<NodeId> hit(const Document& doc, NodeId id, geom::Point p, double t, HitMode mode,
                           bool bounds = false) {
@@ -67,7 +41,7 @@ TEST(HitTestShapes, FillsModeFollowsFillAndStroke) {
         {true, false, {-1.1, 50}, false},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        PageFixture f;
         const NodeId r = f.add(f.page, Rectangle{}, 0, 0, 100, 100);
         if (!c.filled) f.at(r).fills.clear();
         if (c.stroked) {
@@ -80,7 +54,7 @@ TEST(HitTestShapes, FillsModeFollowsFillAndStroke) {
 }
 
 TEST(HitTestShapes, OutlineModesAndTheBoundsBand) {
-    Fixture f;
+    PageFixture f;
     const NodeId r = f.add(f.page, Rectangle{}, 0, 0, 100, 100);
     EXPECT_FALSE(hit(f.doc, r, {50, 50}, 1, HitMode::Outlines));
     EXPECT_TRUE(hit(f.doc, r, {0.9, 50}, 1, HitMode::Outlines));
@@ -137,7 +111,7 @@ TEST(HitTestShapes, ShapeOutlinesStayInsideTheirBox) {
 }
 
 TEST(HitTestShapes, ThinLineReachesBeyondItsEnds) {
-    Fixture f;
+    PageFixture f;
     const NodeId line = f.add(f.page, Line{}, 0, 0, 100, 0);
     struct Case {
         geom::Point p;
@@ -152,7 +126,7 @@ TEST(HitTestShapes, ThinLineReachesBeyondItsEnds) {
 }
 
 TEST(HitTestTree, HiddenLockedAndClipped) {
-    Fixture f;
+    PageFixture f;
     const NodeId hidden = f.add(f.page, Rectangle{}, 0, 0, 100, 100);
     f.at(hidden).visible = false;
     EXPECT_FALSE(hit(f.doc, hidden, {0.5, 50}, 1, HitMode::Fills));
@@ -182,7 +156,7 @@ TEST(HitTestTree, HiddenLockedAndClipped) {
 }
 
 TEST(HitTestTree, DeepestLayerAndReverseStacking) {
-    Fixture f;
+    PageFixture f;
     const NodeId frame = f.add(f.page, Frame{}, 0, 0, 100, 100);
     const NodeId group = f.add(frame, Group{}, 10, 10, 50, 50);
     const NodeId below = f.add(group, Rectangle{}, 0, 0, 50, 50);
@@ -211,7 +185,7 @@ TEST(HitTestMasks, AVisibleMaskLimitsTheLayersAboveIt) {
         {true, true, {75, 75}, true},  {true, true, {55, 55}, false},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        PageFixture f;
         const NodeId group = f.add(f.page, Group{}, 0, 0, 100, 100);
         NodeId mask = 0;
         if (c.mask_child) {
@@ -232,7 +206,7 @@ TEST(HitTestMasks, AVisibleMaskLimitsTheLayersAboveIt) {
 }
 
 TEST(HitTestCollect, LayersAtPointInPreOrder) {
-    Fixture f;
+    PageFixture f;
     const NodeId frame = f.add(f.page, Frame{}, 0, 0, 100, 100);
     f.at(frame).clip = false;
     const NodeId group = f.add(frame, Group{}, 0, 0, 10, 10);
@@ -248,7 +222,7 @@ TEST(HitTestCollect, LayersAtPointInPreOrder) {
 }
 
 TEST(HitTestMarquee, TouchingLayersShallowAndDeep) {
-    Fixture f;
+    PageFixture f;
     const NodeId frame = f.add(f.page, Frame{}, 0, 0, 100, 100);
     const NodeId group = f.add(frame, Group{}, 0, 0, 50, 50);
     const NodeId rect = f.add(group, Rectangle{}, 0, 0, 50, 50);
@@ -269,7 +243,7 @@ TEST(HitTestMarquee, TouchingLayersShallowAndDeep) {
 }
 
 TEST(HitTestMarquee, DeepMarqueeStopsAt256Levels) {
-    Fixture f;
+    PageFixture f;
     const NodeId root = f.add(f.page, Group{}, 0, 0, 1, 1);
     std::vector<NodeId> chain;  // chain[d] sits at depth d below the root
     NodeId parent = root;
@@ -281,7 +255,7 @@ TEST(HitTestMarquee, DeepMarqueeStopsAt256Levels) {
 }
 
 TEST(HitTestTree, BooleanOutlineDecides) {
-    Fixture f;
+    PageFixture f;
     const NodeId boolean = f.add(f.page, BooleanOp{}, 0, 0, 100, 100);
     const NodeId inside = f.add(boolean, Rectangle{}, 0, 0, 50, 50);
     const NodeId outside = f.add(boolean, Rectangle{}, 120, 120, 50, 50);  // beyond the result's outline
@@ -323,7 +297,7 @@ TEST(HitTestTree, BooleanOutlineDecides) {
 }
 
 TEST(HitTestSelection, ClickTargets) {
-    Fixture f;
+    PageFixture f;
     const NodeId g = f.add(f.page, Group{}, 0, 0, 10, 10);  // a group on the page
     const NodeId in_g = f.add(g, Rectangle{}, 0, 0, 1, 1);
     const NodeId in_g_sibling = f.add(g, Rectangle{}, 0, 0, 1, 1);
@@ -365,7 +339,7 @@ TEST(HitTestSelection, ClickTargets) {
 
 TEST(HitTestLimits, DepthAndRepeatedChildrenEnd) {
     auto chain = [](int levels) {
-        Fixture f;
+        PageFixture f;
         NodeId parent = f.page;
         NodeId top = 0;
         for (int i = 0; i < levels; ++i) {
@@ -386,7 +360,7 @@ TEST(HitTestLimits, DepthAndRepeatedChildrenEnd) {
     }
 
     // Each of 40 nested groups lists the next one twice; a miss must not walk all 2^40 paths.
-    Fixture f;
+    PageFixture f;
     NodeId parent = f.add(f.page, Group{}, 0, 0, 1, 1);
     const NodeId root = parent;
     for (int i = 0; i < 40; ++i) {
@@ -403,7 +377,7 @@ TEST(HitTestLimits, DepthAndRepeatedChildrenEnd) {
 // The mask's own content is searched to depth 511 below the mask, not deeper.
 TEST(HitTestLimits, MaskContentStopsAt512Levels) {
     auto hits_through = [](int levels) {
-        Fixture f;
+        PageFixture f;
         const NodeId mask = f.add(f.page, Group{}, 0, 0, 1, 1);
         NodeId parent = mask;
         for (int depth = 1; depth < levels; ++depth)

@@ -217,9 +217,9 @@ TEST(NodeKinds, ContainersAndNames) {
         EXPECT_EQ(is_container(kind), container) << node_kind_name(kind);
     EXPECT_EQ(node_kind_name(BooleanOp{}), "booleanOp");
     EXPECT_EQ(node_kind_name(ComponentSet{}), "componentSet");
-    EXPECT_EQ(bool_op_from_name("union"), BoolOp::union_);
-    EXPECT_EQ(dev_status_from_name("readyForDev"), DevStatus::readyForDev);
-    EXPECT_FALSE(overflow_from_name("diagonal"));
+    EXPECT_EQ(base::enum_from_name<BoolOp>("union"), BoolOp::union_);
+    EXPECT_EQ(base::enum_from_name<DevStatus>("readyForDev"), DevStatus::readyForDev);
+    EXPECT_FALSE(base::enum_from_name<Overflow>("diagonal"));
 }
 
 }  // namespace

@@ -16,12 +16,12 @@ WidthProfile preset(std::uint8_t n) {
 }
 
 TEST(StrokeEnums, NameTablesRoundTripInDeclarationOrder) {
-    EXPECT_EQ(name_of(StrokeCap::diamondFilled), "diamondFilled");
-    EXPECT_EQ(stroke_cap_from_name("reversedTriangle"), StrokeCap::reversedTriangle);
-    EXPECT_EQ(static_cast<int>(*stroke_cap_from_name("lineArrow")), 3);
-    EXPECT_EQ(stroke_join_from_name("round"), StrokeJoin::round);
-    EXPECT_EQ(stroke_align_from_name("outside"), StrokeAlign::outside);
-    EXPECT_EQ(stroke_cap_from_name("Round"), std::nullopt);
+    EXPECT_EQ(base::name_of(StrokeCap::diamondFilled), "diamondFilled");
+    EXPECT_EQ(base::enum_from_name<StrokeCap>("reversedTriangle"), StrokeCap::reversedTriangle);
+    EXPECT_EQ(static_cast<int>(*base::enum_from_name<StrokeCap>("lineArrow")), 3);
+    EXPECT_EQ(base::enum_from_name<StrokeJoin>("round"), StrokeJoin::round);
+    EXPECT_EQ(base::enum_from_name<StrokeAlign>("outside"), StrokeAlign::outside);
+    EXPECT_EQ(base::enum_from_name<StrokeCap>("Round"), std::nullopt);
 }
 
 TEST(StrokeProfileAt, EmptyAndSinglePoint) {

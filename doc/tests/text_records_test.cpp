@@ -187,11 +187,11 @@ TEST(TextPathOps, Scale) {
 }
 
 TEST(TextEnums, NamesRoundTrip) {
-    EXPECT_EQ(name_of(TextCase::smallCaps), "smallCaps");
-    EXPECT_EQ(text_case_from_name("smallCaps"), TextCase::smallCaps);
-    EXPECT_EQ(text_auto_resize_from_name("widthAndHeight"), TextAutoResize::widthAndHeight);
-    EXPECT_EQ(leading_trim_from_name("capHeight"), LeadingTrim::capHeight);
-    EXPECT_EQ(list_style_from_name("Bulleted"), std::nullopt);
+    EXPECT_EQ(base::name_of(TextCase::smallCaps), "smallCaps");
+    EXPECT_EQ(base::enum_from_name<TextCase>("smallCaps"), TextCase::smallCaps);
+    EXPECT_EQ(base::enum_from_name<TextAutoResize>("widthAndHeight"), TextAutoResize::widthAndHeight);
+    EXPECT_EQ(base::enum_from_name<LeadingTrim>("capHeight"), LeadingTrim::capHeight);
+    EXPECT_EQ(base::enum_from_name<ListStyle>("Bulleted"), std::nullopt);
     EXPECT_EQ(kLineHeightUnitNames[LineHeight{LineHeightPercent{}}.index()], "percent");
 }
 

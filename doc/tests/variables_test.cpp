@@ -5,43 +5,20 @@
 #include <vector>
 
 #include "base/number_text.h"
+#include "doc/tests/variables_fixture.h"
 #include "doc/variables.h"
 
 namespace brendosta::doc {
 namespace {
 
-constexpr std::string_view kTheme = "VariableCollectionId:1";
-
-Collection make_collection(std::string id, std::string name, std::vector<Mode> modes) {
-    Collection c;
-    c.id = std::move(id);
-    c.name = std::move(name);
-    c.modes = std::move(modes);
-    return c;
-}
-
-Variable make_variable(std::string id, std::string name, std::string collection, VariableType type,
-                       std::map<std::string, VariableValue> values = {}) {
-    Variable v;
-    v.id = std::move(id);
-    v.name = std::move(name);
-    v.collection = std::move(collection);
-    v.resolved_type = type;
-    v.values = std::move(values);
-    return v;
-}
-
 Variable number_var(std::string id, std::string name, std::map<std::string, VariableValue> values) {
-    return make_variable(std::move(id), std::move(name), std::string(kTheme), VariableType::number,
-                         std::move(values));
+    return make_variable(std::move(id), std::move(name), kTheme, VariableType::number, std::move(values));
 }
 
 // One collection "Theme" with modes Light (/mode1, the default) and Dark (/mode2).
 Variables theme() {
     Variables vars;
-    vars.collections.push_back(make_collection(
-        std::string(kTheme), "Theme",
-        {{"VariableCollectionId:1/mode1", "Light"}, {"VariableCollectionId:1/mode2", "Dark"}}));
+    vars.collections.push_back(theme_collection());
     return vars;
 }
 
@@ -72,8 +49,8 @@ TEST(VariablesLookup, ChosenModeFallsBackToFirst) {
     const Variables vars = theme();
     const Collection& c = vars.collections[0];
     EXPECT_EQ(chosen_mode(c, {}), &c.modes[0]);
-    EXPECT_EQ(chosen_mode(c, {{std::string(kTheme), "VariableCollectionId:1/mode2"}}), &c.modes[1]);
-    EXPECT_EQ(chosen_mode(c, {{std::string(kTheme), "gone"}}), &c.modes[0]);
+    EXPECT_EQ(chosen_mode(c, {{kTheme, "VariableCollectionId:1/mode2"}}), &c.modes[1]);
+    EXPECT_EQ(chosen_mode(c, {{kTheme, "gone"}}), &c.modes[0]);
     EXPECT_EQ(chosen_mode(make_collection("C", "", {}), {}), nullptr);
 }
 
@@ -91,13 +68,13 @@ TEST(VariablesResolve, ModeFallbacks) {
     vars.variables.push_back(
         number_var("VariableID:5", "old", {{"old", NumberValue{6}}, {light, NumberValue{7}}}));
 
-    const ChosenModes dark_modes = {{std::string(kTheme), dark}};
+    const ChosenModes dark_modes = {{kTheme, dark}};
     EXPECT_EQ(as_number(resolve_variable(vars, "both", {})), 1);
     EXPECT_EQ(as_number(resolve_variable(vars, "both", dark_modes)), 2);
     EXPECT_EQ(as_number(resolve_variable(vars, "light only", dark_modes)), 3);
     EXPECT_EQ(as_number(resolve_variable(vars, "stray", dark_modes)), 4);
     EXPECT_EQ(resolve_variable(vars, "empty", {}), std::nullopt);
-    EXPECT_EQ(as_number(resolve_variable(vars, "old", {{std::string(kTheme), "old"}})), 6);
+    EXPECT_EQ(as_number(resolve_variable(vars, "old", {{kTheme, "old"}})), 6);
     EXPECT_EQ(resolve_variable(vars, "nobody", {}), std::nullopt);
 
     Variables no_modes = vars;
@@ -147,7 +124,7 @@ TEST(VariablesResolve, AliasPicksModeOfItsOwnCollection) {
     size.collection = "Size";  // a collection named rather than given by id still resolves
     vars.variables.push_back(number_var("VariableID:1", "gap", {{dark, AliasValue{"VariableID:2"}}}));
     vars.variables.push_back(size);
-    const ChosenModes modes = {{std::string(kTheme), dark}, {"VariableCollectionId:2", "S/mode2"}};
+    const ChosenModes modes = {{kTheme, dark}, {"VariableCollectionId:2", "S/mode2"}};
     EXPECT_EQ(as_number(resolve_variable(vars, "gap", modes)), 16);
 }
 

@@ -215,8 +215,8 @@ TEST(VectorNetworkMirroring, ParseIgnoresAsciiCase) {
     EXPECT_EQ(parse_vertex_mirroring("angle"), VertexMirroring::angle);
     EXPECT_EQ(parse_vertex_mirroring("angle-and-length"), std::nullopt);
     EXPECT_EQ(parse_vertex_mirroring(""), std::nullopt);
-    EXPECT_EQ(vertex_mirroring_from_name("None"), std::nullopt);
-    EXPECT_EQ(winding_rule_from_name("evenOdd"), WindingRule::evenOdd);
+    EXPECT_EQ(base::enum_from_name<VertexMirroring>("None"), std::nullopt);
+    EXPECT_EQ(base::enum_from_name<WindingRule>("evenOdd"), WindingRule::evenOdd);
 }
 
 TEST(VectorNetworkSegments, EndsCubicAndDirections) {
@@ -314,8 +314,8 @@ TEST(VectorNetworkRecords, EqualityIsNumeric) {
     b.vertices[0].x = std::numeric_limits<double>::quiet_NaN();
     VectorNetwork c = b;
     EXPECT_NE(b, c);
-    EXPECT_EQ(name_of(VertexMirroring::angleAndLength), "angleAndLength");
-    EXPECT_EQ(name_of(WindingRule::nonZero), "nonZero");
+    EXPECT_EQ(base::name_of(VertexMirroring::angleAndLength), "angleAndLength");
+    EXPECT_EQ(base::name_of(WindingRule::nonZero), "nonZero");
 }
 
 }  // namespace

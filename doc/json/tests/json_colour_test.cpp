@@ -115,13 +115,7 @@ constexpr Golden kRows[] = {
 };
 
 TEST(JsonColour, ReprShapesAcrossSources) {
-    for (const auto& row : kRows) {
-        SCOPED_TRACE(std::string(row.input));
-        auto got = read_colour(row.input);
-        EXPECT_EQ(got.value, row.value);
-        EXPECT_EQ(got.buffered, row.buffered.empty() ? row.value : row.buffered);
-        EXPECT_EQ(got.text, row.text.empty() ? row.value : row.text);
-    }
+    toys::expect_rows(kRows, read_colour);
 }
 
 // Buffered content from other producers: keys by position, narrow number kinds, byte strings.

@@ -9,17 +9,8 @@
 namespace brendosta::doc::json {
 namespace {
 
+using toys::expect_rows;
 using toys::Golden;
-
-void expect_rows(std::span<const Golden> rows, toys::Outcomes (*read)(std::string_view)) {
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.input));
-        auto got = read(row.input);
-        EXPECT_EQ(got.value, row.value);
-        EXPECT_EQ(got.buffered, row.buffered.empty() ? row.value : row.buffered);
-        EXPECT_EQ(got.text, row.text.empty() ? row.value : row.text);
-    }
-}
 
 constexpr Golden kRecordRows[] = {
     {R"({"name":"a","radius":3,"showBehind":true,"other":[1,{"x":null}]})",

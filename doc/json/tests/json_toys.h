@@ -1,14 +1,18 @@
 #pragma once
 // Test-only descriptors: a record with an alternative key, an internally tagged enum, a flattened record,
-// and the harness that reads one text through the value tree, buffered content and the text reader.
+// and the harness that reads one text through the value tree, buffered content and the text reader and
+// checks tables of such readings.
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include <gtest/gtest.h>
 
 #include "doc/json/adjacent.h"
 #include "doc/json/buffered.h"
@@ -292,5 +296,16 @@ struct Golden {
     std::string_view buffered = {};
     std::string_view text = {};
 };
+
+// Reads each row's input through `read` and checks the three outcomes.
+inline void expect_rows(std::span<const Golden> rows, Outcomes (*read)(std::string_view)) {
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.input));
+        auto got = read(row.input);
+        EXPECT_EQ(got.value, row.value);
+        EXPECT_EQ(got.buffered, row.buffered.empty() ? row.value : row.buffered);
+        EXPECT_EQ(got.text, row.text.empty() ? row.value : row.text);
+    }
+}
 
 }  // namespace brendosta::doc::json::toys

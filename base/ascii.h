@@ -1,0 +1,34 @@
+#pragma once
+// ASCII-only classes and case folding, for keywords and names whose matching ignores ASCII case alone
+// (full Unicode case mapping is in base/unicode.h). Bytes past 0x7F are left as they are.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace brendosta::base {
+
+constexpr bool ascii_alnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline std::string ascii_lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = ascii_lower(c);
+    return out;
+}
+
+constexpr bool ascii_iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace brendosta::base
