@@ -230,13 +230,14 @@ CodecResult<std::string_view> TextReader::read_string() {
 }
 
 CodecResult<TextReader::NumberToken> TextReader::scan_number() {
+    // A number cut off by the end of the text is malformed, not a missing value.
     NumberToken t;
     std::size_t start = pos_;
     if (text_[pos_] == '-') {
         t.negative = true;
         ++pos_;
     }
-    if (pos_ >= text_.size()) return CodecFailure(error_here(kEofValue));
+    if (pos_ >= text_.size()) return CodecFailure(error_here(kInvalidNumber));
     if (text_[pos_] == '0') {
         ++pos_;
         if (pos_ < text_.size() && is_digit(text_[pos_])) return CodecFailure(error_at_next(kInvalidNumber));
@@ -249,7 +250,7 @@ CodecResult<TextReader::NumberToken> TextReader::scan_number() {
     if (pos_ < text_.size() && text_[pos_] == '.') {
         t.has_frac_or_exp = true;
         ++pos_;
-        if (pos_ >= text_.size()) return CodecFailure(error_here(kEofValue));
+        if (pos_ >= text_.size()) return CodecFailure(error_here(kInvalidNumber));
         if (!is_digit(text_[pos_])) return CodecFailure(error_at_next(kInvalidNumber));
         while (pos_ < text_.size() && is_digit(text_[pos_]))
             ++pos_;
@@ -258,7 +259,7 @@ CodecResult<TextReader::NumberToken> TextReader::scan_number() {
         t.has_frac_or_exp = true;
         ++pos_;
         if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-        if (pos_ >= text_.size()) return CodecFailure(error_here(kEofValue));
+        if (pos_ >= text_.size()) return CodecFailure(error_here(kInvalidNumber));
         if (!is_digit(text_[pos_])) return CodecFailure(error_at_next(kInvalidNumber));
         while (pos_ < text_.size() && is_digit(text_[pos_]))
             ++pos_;
