@@ -1,5 +1,6 @@
 #include "base/unicode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <unicode/locid.h>
@@ -255,6 +256,20 @@ std::string to_lower(std::string_view text) {
 bool is_white_space(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
+std::string_view trim_white_space(std::string_view text) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t at = pos;
+        const auto c = next_char(text, pos);
+        if (c && !is_white_space(*c)) {
+            begin = std::min(begin, at);
+            end = pos;
+        }
+    }
+    return begin < end ? text.substr(begin, end - begin) : text.substr(0, 0);
+}
+
 bool is_alphabetic(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }

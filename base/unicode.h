@@ -47,6 +47,9 @@ bool is_white_space(char32_t c);  // the White_Space property
 bool is_alphabetic(char32_t c);   // the Alphabetic property
 bool is_numeric(char32_t c);      // general category Nd, Nl or No
 
+// The text without White_Space characters at either end (broken bytes are not white space).
+std::string_view trim_white_space(std::string_view text);
+
 // General categories, two-letter names in the order of the Unicode standard's table.
 enum class GeneralCategory : std::uint8_t {
     Lu,

@@ -200,24 +200,6 @@ int hex_value(char c) {
 
 using base::ascii_lower;
 
-// Trims characters with the White_Space property from both ends.
-std::string_view trim_unicode(std::string_view text) {
-    std::size_t pos = 0;
-    std::size_t first = text.size();
-    std::size_t last_end = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        const auto c = base::next_char(text, pos);
-        if (!c) break;
-        if (!base::is_white_space(*c)) {
-            if (first == text.size()) first = start;
-            last_end = pos;
-        }
-    }
-    if (first == text.size()) return {};
-    return text.substr(first, last_end - first);
-}
-
 // Decimal text straight to f32, plus the words inf, infinity and nan (any case) with an optional sign.
 std::optional<float> parse_number(std::string_view text) {
     std::string_view body = text;
@@ -241,7 +223,7 @@ std::vector<std::string_view> function_arguments(std::string_view inner) {
     std::vector<std::string_view> out;
     std::size_t start = 0;
     auto flush = [&](std::size_t end) {
-        const std::string_view piece = trim_unicode(inner.substr(start, end - start));
+        const std::string_view piece = base::trim_white_space(inner.substr(start, end - start));
         if (!piece.empty()) out.push_back(piece);
     };
     for (std::size_t i = 0; i < inner.size(); ++i) {
@@ -280,7 +262,7 @@ std::optional<Color> parse_rgb_function(std::string_view inner) {
     for (std::size_t i = 0; i < 3; ++i) {
         const std::string_view arg = args[i];
         if (arg.ends_with('%')) {
-            const auto v = parse_number(trim_unicode(arg.substr(0, arg.size() - 1)));
+            const auto v = parse_number(base::trim_white_space(arg.substr(0, arg.size() - 1)));
             if (!v) return std::nullopt;
             channels[i] = *v / 100.0f;
         } else {
@@ -460,7 +442,7 @@ std::string color_to_css(const Color& c) {
 }
 
 std::optional<Color> hex_to_color(std::string_view text) {
-    std::string_view digits = trim_unicode(text);
+    std::string_view digits = base::trim_white_space(text);
     while (!digits.empty() && digits.front() == '#')
         digits.remove_prefix(1);
     for (char ch : digits) {
@@ -527,7 +509,7 @@ std::optional<Color> parse_hex_or_css_color(std::string_view text) {
 }
 
 std::optional<Color> parse_colour(std::string_view text) {
-    const std::string_view trimmed = trim_unicode(text);
+    const std::string_view trimmed = base::trim_white_space(text);
     if (trimmed.empty()) return std::nullopt;
     const std::string lower = base::ascii_lowered(trimmed);
     const std::string_view s = lower;

@@ -309,18 +309,7 @@ void record_change(Document& doc, NodeId id) {
 // ---- Ids
 
 tl::expected<NodeId, IdParseError> parse_node_id(std::string_view text) {
-    // Trim White_Space at both ends.
-    std::size_t begin = text.size(), end = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t at = pos;
-        const auto c = base::next_char(text, pos);
-        if (c && !base::is_white_space(*c)) {
-            begin = std::min(begin, at);
-            end = pos;
-        }
-    }
-    if (begin > end) begin = end;
-    std::string_view t = text.substr(begin, end - begin);
+    std::string_view t = base::trim_white_space(text);
     if (auto colon = t.rfind(':'); colon != std::string_view::npos) t = t.substr(colon + 1);
     if (t.empty()) return tl::unexpected(IdParseError::empty);
     if (t.front() == '+') t.remove_prefix(1);

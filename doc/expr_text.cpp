@@ -65,28 +65,6 @@ std::u32string_view trim(std::u32string_view s) {
     return s;
 }
 
-std::string_view trim_utf8(std::string_view s) {
-    // Trims whole characters: decode from the front and from the back.
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        std::size_t next = begin;
-        auto c = base::next_char(s, next);
-        if (!c || !is_space(*c)) break;
-        begin = next;
-    }
-    std::size_t end = s.size();
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        std::size_t probe = start;
-        auto c = base::next_char(s, probe);
-        if (!c || probe != end || !is_space(*c)) break;
-        end = start;
-    }
-    return s.substr(begin, end - begin);
-}
-
 Expr value_expr(VariableValue value) {
     return Expr{ValueExpr{std::move(value)}};
 }
@@ -548,7 +526,7 @@ std::string quoted(std::string_view text) {
 }
 
 std::string bare_or_quoted(std::string_view text) {
-    const bool bare = !text.empty() && trim_utf8(text).size() == text.size() &&
+    const bool bare = !text.empty() && base::trim_white_space(text).size() == text.size() &&
                       text.find_first_of("()[]{}\\\"'") == std::string_view::npos;
     return bare ? std::string(text) : quoted(text);
 }
@@ -600,7 +578,7 @@ class Printer {
             if (alias && alias->value == variable->id) return variable->name;
         }
         if (variable->name.find('}') == std::string::npos &&
-            trim_utf8(variable->name).size() == variable->name.size()) {
+            base::trim_white_space(variable->name).size() == variable->name.size()) {
             const Variable* by_name = variable_by_id_or_name(vars_, variable->name);
             if (by_name && by_name->id == variable->id) return "{" + variable->name + "}";
         }

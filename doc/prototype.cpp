@@ -13,23 +13,6 @@ namespace {
 using base::ascii_iequal;
 using base::ascii_lowered;
 
-// Trims Unicode white space from both ends.
-std::string_view trim(std::string_view text) {
-    std::size_t begin = text.size();
-    std::size_t end = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t at = pos;
-        const auto c = base::next_char(text, pos);
-        if (!c) break;
-        if (!base::is_white_space(*c)) {
-            begin = std::min(begin, at);
-            end = pos;
-        }
-    }
-    return begin >= end ? std::string_view() : text.substr(begin, end - begin);
-}
-
 struct PresetColour {
     std::string_view name;
     std::uint32_t rgb;
@@ -205,7 +188,7 @@ std::vector<std::string> action_variable_refs(const Action& action) {
 }
 
 std::optional<Orientation> parse_rotation(std::string_view text) {
-    const std::string t = ascii_lowered(trim(text));
+    const std::string t = ascii_lowered(base::trim_white_space(text));
     if (t == "0" || t == "none" || t == "portrait") return Orientation::portrait;
     if (t == "90" || t == "ccw_90" || t == "landscape") return Orientation::landscape;
     return std::nullopt;
@@ -261,20 +244,20 @@ std::optional<std::string_view> special_key_name(std::string_view text) {
 }
 
 KeyCombo parse_key_combo(std::string_view text) {
-    text = trim(text);
+    text = base::trim_white_space(text);
     KeyCombo combo;
     std::size_t start = 0;
     while (true) {
         const std::size_t plus = text.find('+', start);
         if (plus == std::string_view::npos) break;  // the last piece
-        const std::string piece = ascii_lowered(trim(text.substr(start, plus - start)));
+        const std::string piece = ascii_lowered(base::trim_white_space(text.substr(start, plus - start)));
         const auto modifier = std::find_if(std::begin(kModifiers), std::end(kModifiers),
                                            [&](const Modifier& m) { return m.spelling == piece; });
         if (piece.empty() || modifier == std::end(kModifiers)) break;
         combo.modifiers.*(modifier->flag) = true;
         start = plus + 1;
     }
-    combo.key = std::string(trim(text.substr(start)));
+    combo.key = std::string(base::trim_white_space(text.substr(start)));
     return combo;
 }
 
@@ -299,7 +282,7 @@ bool key_trigger_matches(const Trigger& trigger, std::string_view key, const Key
 }
 
 bool is_gamepad_key(std::string_view text) {
-    text = trim(text);
+    text = base::trim_white_space(text);
     return std::any_of(std::begin(kGamepadKeys), std::end(kGamepadKeys),
                        [&](std::string_view name) { return ascii_iequal(text, name); });
 }

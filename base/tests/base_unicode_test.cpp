@@ -194,6 +194,25 @@ TEST(BaseUnicode, Properties) {
         EXPECT_FALSE(is_numeric(c)) << static_cast<std::uint32_t>(c);
 }
 
+TEST(BaseUnicode, TrimsWhiteSpaceAtBothEnds) {
+    struct Case {
+        std::string_view in, out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" \t\n", ""},
+        {"\xE3\x80\x80 a b\xC2\xA0", "a b"},  // ideographic and no-break spaces
+        {"\xE2\x80\x8B"
+         "a",
+         "\xE2\x80\x8B"
+         "a"},                        // zero width space is not White_Space
+        {" \xFF ", "\xFF"},           // a broken byte stays
+        {" x\xE2\x80", "x\xE2\x80"},  // as does a truncated sequence at the end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+}
+
 TEST(BaseUnicode, GeneralCategories) {
     using G = GeneralCategory;
     struct Case {
