@@ -33,31 +33,19 @@ CodecResult<Key> classify(const BufferedValue& key, const AdjacentDesc& desc) {
     return de_invalid_type(describe(key), expected);
 }
 
-namespace {
-
-std::string unit_variant_text(const AdjacentDesc& desc, std::string_view declared) {
-    std::string out = "unit variant ";
-    out += desc.type_name;
-    out += "::";
-    out += declared;
-    return out;
-}
-
-}  // namespace
-
 CodecResult<void> bare_content(const Json& v, const AdjacentDesc& desc, std::string_view declared) {
     if (v.is_null()) return {};
-    return de_invalid_type(describe_json(v), unit_variant_text(desc, declared));
+    return de_invalid_type(describe_json(v), unit_variant_text(desc.type_name, declared));
 }
 
 CodecResult<void> bare_content(const BufferedValue& v, const AdjacentDesc& desc, std::string_view declared) {
     if (v.is_unit() || v.kind() == ValueKind::None) return {};
-    return refuse_buffered(v, unit_variant_text(desc, declared));
+    return refuse_buffered(v, unit_variant_text(desc.type_name, declared));
 }
 
 CodecResult<void> bare_content(TextReader& r, const AdjacentDesc& desc, std::string_view declared) {
     if (r.peek() == TextReader::Next::Null) return r.read_null();
-    return r.refuse(unit_variant_text(desc, declared));
+    return r.refuse(unit_variant_text(desc.type_name, declared));
 }
 
 CodecFailure short_array(std::size_t n, const AdjacentDesc& desc) {

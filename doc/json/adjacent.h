@@ -96,9 +96,7 @@ struct AdjacentCodec {
   private:
     static constexpr const AdjacentDesc& desc() { return Self::kAdjacent; }
 
-    static V bare(std::size_t variant) {
-        return detail::default_alternative<V>(variant, std::make_index_sequence<std::variant_size_v<V>>());
-    }
+    static V bare(std::size_t variant) { return detail::default_alternative<V>(variant); }
 
     template <class Source>
     static CodecResult<V> content(std::size_t variant, Source&& source) {

@@ -62,7 +62,7 @@ CodecResult<std::size_t> unit_enum_from_value(const Json& v, const NameTable& ta
         auto it = v.begin();
         auto i = variant_from_name(it.key(), table);
         if (!i) return i;
-        if (!it.value().is_null()) return de_invalid_type(describe_json(it.value()), "unit");
+        if (auto u = unit_content(it.value()); !u) return CodecFailure(std::move(u.error()));
         return i;
     }
     return de_invalid_type(describe_json(v), kStringOrMap);
@@ -75,9 +75,7 @@ CodecResult<std::size_t> unit_enum_from_buffer(const BufferedValue& v, const Nam
         const auto& entry = m->front();
         auto i = variant_from_buffer(entry.key, table);
         if (!i) return i;
-        const auto& content = entry.value;
-        bool empty_map = content.map() && content.map()->empty();
-        if (!content.is_unit() && !empty_map) return de_invalid_type(describe(content), "unit");
+        if (auto u = unit_content(entry.value); !u) return CodecFailure(std::move(u.error()));
         return i;
     }
     return de_invalid_type(describe(v), kStringOrMap);
@@ -95,10 +93,24 @@ CodecResult<std::size_t> unit_enum_from_text(TextReader& r, const NameTable& tab
     LeaveOnExit leave{r};
     auto i = enum_key_from_text(r, table);
     if (!i) return i;
-    if (r.peek() != TextReader::Next::Null) return r.refuse("unit");
-    if (auto n = r.read_null(); !n) return CodecFailure(std::move(n.error()));
+    if (auto u = unit_content(r); !u) return CodecFailure(std::move(u.error()));
     if (auto end = enum_object_end(r); !end) return CodecFailure(std::move(end.error()));
     return i;
+}
+
+CodecResult<void> unit_content(const Json& content) {
+    if (content.is_null()) return {};
+    return de_invalid_type(describe_json(content), "unit");
+}
+
+CodecResult<void> unit_content(const BufferedValue& content) {
+    if (content.is_unit() || (content.map() && content.map()->empty())) return {};
+    return de_invalid_type(describe(content), "unit");
+}
+
+CodecResult<void> unit_content(TextReader& r) {
+    if (r.peek() != TextReader::Next::Null) return r.refuse("unit");
+    return r.read_null();
 }
 
 CodecResult<std::optional<std::string_view>> enum_name_from_text(TextReader& r) {

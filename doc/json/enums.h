@@ -71,6 +71,12 @@ CodecResult<std::size_t> unit_enum_from_value(const Json& v, const NameTable& ta
 CodecResult<std::size_t> unit_enum_from_buffer(const BufferedValue& v, const NameTable& table);
 CodecResult<std::size_t> unit_enum_from_text(TextReader& r, const NameTable& table);
 
+// The content of a unit variant named by an object's one key: null (from buffered content also an empty
+// map), else "invalid type: {}, expected unit".
+CodecResult<void> unit_content(const Json& content);
+CodecResult<void> unit_content(const BufferedValue& content);
+CodecResult<void> unit_content(TextReader& r);
+
 // The start of an enumeration in text: its name when a string comes next (valid until the next string is
 // read), none before an object (not entered yet); anything else fails.
 CodecResult<std::optional<std::string_view>> enum_name_from_text(TextReader& r);

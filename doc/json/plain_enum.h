@@ -88,7 +88,7 @@ struct PlainEnumCodec {
         const Json& content = json_only_value(v);
         switch (var.shape) {
             case PlainShape::Unit:
-                if (!json_is_null(content)) return de_invalid_type(describe_json(content), "unit");
+                if (auto u = unit_content(content); !u) return CodecFailure(std::move(u.error()));
                 return bare(*i);
             case PlainShape::Struct:
                 if (!json_is_object(content))
@@ -112,11 +112,9 @@ struct PlainEnumCodec {
         const auto& var = Self::kVariants[*i];
         const BufferedValue& content = map->front().value;
         switch (var.shape) {
-            case PlainShape::Unit: {
-                bool empty_map = content.map() && content.map()->empty();
-                if (!content.is_unit() && !empty_map) return de_invalid_type(describe(content), "unit");
+            case PlainShape::Unit:
+                if (auto u = unit_content(content); !u) return CodecFailure(std::move(u.error()));
                 return bare(*i);
-            }
             case PlainShape::Struct:
                 if (!content.map() && !content.seq()) return refuse_buffered(content, plain::kStructVariant);
                 break;
@@ -133,9 +131,7 @@ struct PlainEnumCodec {
     }
 
   private:
-    static V bare(std::size_t variant) {
-        return detail::default_alternative<V>(variant, std::make_index_sequence<std::variant_size_v<V>>());
-    }
+    static V bare(std::size_t variant) { return detail::default_alternative<V>(variant); }
 
     static CodecResult<V> named(CodecResult<std::size_t>&& i) {
         if (!i) return CodecFailure(std::move(i.error()));
@@ -157,8 +153,7 @@ struct PlainEnumCodec {
         auto next = r.peek();
         switch (var.shape) {
             case PlainShape::Unit:
-                if (next != TextReader::Next::Null) return r.refuse("unit");
-                if (auto n = r.read_null(); !n) return CodecFailure(std::move(n.error()));
+                if (auto u = unit_content(r); !u) return CodecFailure(std::move(u.error()));
                 out = bare(*i);
                 break;
             case PlainShape::Struct:

@@ -174,11 +174,15 @@ CodecResult<void> check_unit_body(const BufferedValue& rest, std::string_view ty
         if (seq->empty()) return {};
         return de_invalid_length(seq->size(), "0 elements in sequence");
     }
-    std::string expected = "unit variant ";
-    expected += type;
-    expected += "::";
-    expected += variant;
-    return refuse_buffered(rest, expected);
+    return refuse_buffered(rest, unit_variant_text(type, variant));
+}
+
+std::string unit_variant_text(std::string_view type, std::string_view variant) {
+    std::string out = "unit variant ";
+    out += type;
+    out += "::";
+    out += variant;
+    return out;
 }
 
 CodecFailure plain::named_without_content(PlainShape shape) {

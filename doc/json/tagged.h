@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -79,7 +80,16 @@ V default_alternative(std::size_t index, std::index_sequence<I...>) {
     return make[index]();
 }
 
+// Alternative `index` of V, default-constructed: the value of a variant read without content.
+template <class V>
+V default_alternative(std::size_t index) {
+    return default_alternative<V>(index, std::make_index_sequence<std::variant_size_v<V>>());
+}
+
 }  // namespace detail
+
+// "unit variant {type}::{variant}", what a variant without content expects.
+std::string unit_variant_text(std::string_view type, std::string_view variant);
 
 // The codec of an internally tagged std::variant V. Self provides
 //   static constexpr std::string_view kTypeName;           ("Action")
@@ -110,8 +120,7 @@ struct TaggedCodec {
         if (auto u = check_unit_body(split->rest, Self::kTypeName, variant.declared); !u) {
             return CodecFailure(std::move(u.error()));
         }
-        return detail::default_alternative<V>(split->variant,
-                                              std::make_index_sequence<std::variant_size_v<V>>());
+        return detail::default_alternative<V>(split->variant);
     }
 };
 

@@ -340,8 +340,7 @@ CodecFailure TextReader::refuse(std::string_view expected) {
     return CodecFailure(error_here(de_invalid_type(describe(s->value), expected).value().message));
 }
 
-CodecResult<void> TextReader::enter(char bracket) {
-    (void)bracket;
+CodecResult<void> TextReader::enter() {
     ++pos_;
     if (++depth_ >= kMaxNesting) {
         --depth_;
@@ -352,12 +351,12 @@ CodecResult<void> TextReader::enter(char bracket) {
 
 CodecResult<void> TextReader::begin_array() {
     skip_ws();
-    return enter('[');
+    return enter();
 }
 
 CodecResult<void> TextReader::begin_object() {
     skip_ws();
-    return enter('{');
+    return enter();
 }
 
 CodecResult<bool> TextReader::next_element(bool& first) {
@@ -380,35 +379,12 @@ CodecResult<bool> TextReader::next_element(bool& first) {
     return true;
 }
 
-CodecResult<std::optional<std::string_view>> TextReader::next_key(bool& first) {
-    skip_ws();
-    if (pos_ >= text_.size()) return CodecFailure(error_here(kEofObject));
-    char c = text_[pos_];
-    if (c == '}') {
-        ++pos_;
-        return std::optional<std::string_view>();
-    }
-    if (!first) {
-        if (c != ',') return CodecFailure(error_at_next(kExpectedObjectComma));
-        ++pos_;
-        skip_ws();
-        if (pos_ >= text_.size()) return CodecFailure(error_here(kEofValue));
-        if (text_[pos_] == '}') return CodecFailure(error_at_next(kTrailingComma));
-    }
-    first = false;
-    if (text_[pos_] != '"') return CodecFailure(error_at_next(kKeyMustBeString));
-    auto key = read_string();
-    if (!key) return CodecFailure(std::move(key.error()));
-    skip_ws();
-    return std::optional<std::string_view>(*key);
-}
-
-CodecResult<std::optional<std::uint64_t>> TextReader::next_id_key(bool& first) {
+CodecResult<bool> TextReader::next_entry(bool& first) {
     skip_ws();
     if (pos_ >= text_.size()) return CodecFailure(error_here(kEofObject));
     if (text_[pos_] == '}') {
         ++pos_;
-        return std::optional<std::uint64_t>();
+        return false;
     }
     if (!first) {
         if (text_[pos_] != ',') return CodecFailure(error_at_next(kExpectedObjectComma));
@@ -419,6 +395,23 @@ CodecResult<std::optional<std::uint64_t>> TextReader::next_id_key(bool& first) {
     }
     first = false;
     if (text_[pos_] != '"') return CodecFailure(error_at_next(kKeyMustBeString));
+    return true;
+}
+
+CodecResult<std::optional<std::string_view>> TextReader::next_key(bool& first) {
+    auto more = next_entry(first);
+    if (!more) return CodecFailure(std::move(more.error()));
+    if (!*more) return std::optional<std::string_view>();
+    auto key = read_string();
+    if (!key) return CodecFailure(std::move(key.error()));
+    skip_ws();
+    return std::optional<std::string_view>(*key);
+}
+
+CodecResult<std::optional<std::uint64_t>> TextReader::next_id_key(bool& first) {
+    auto more = next_entry(first);
+    if (!more) return CodecFailure(std::move(more.error()));
+    if (!*more) return std::optional<std::uint64_t>();
     ++pos_;
     if (pos_ >= text_.size()) return CodecFailure(error_here(kEofString));
     if (text_[pos_] != '-' && !is_digit(text_[pos_])) return CodecFailure(error_at_next(kKeyNotNumber));

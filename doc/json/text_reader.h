@@ -97,7 +97,10 @@ class TextReader {
 
   private:
     void skip_ws();
-    CodecResult<void> enter(char bracket);
+    // Consumes the bracket at the reader and takes a level of the budget.
+    CodecResult<void> enter();
+    // Before an object's next entry: false after the closing brace, true at the opening quote of a key.
+    CodecResult<bool> next_entry(bool& first);
     CodecResult<void> literal(std::string_view word);
     CodecResult<void> scan_string(bool decode, std::string_view* out);
     CodecResult<std::uint32_t> hex4();
