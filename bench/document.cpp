@@ -7,12 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "doc/document.h"
-#include "doc/tree.h"
+#include "model/document.h"
+#include "model/tree.h"
 
 namespace {
 
-using namespace brendosta::doc;
+using namespace brendosta::model;
 
 // One page holding frames of 100 rectangles each, `count` nodes in all; built the way a reader does.
 Document make_document(std::size_t count) {

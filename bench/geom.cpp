@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "base/geom/bezier.h"
-#include "base/geom/path_ops.h"
+#include "geom/bezier.h"
+#include "geom/path_ops.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Hit testing at a page point, and listing the layers under it, on a page of n layers (the argument):
 // a grid of filled rectangles, ellipses, stars, text and frames holding a rectangle each, one in ten
 // of the layers with a visible stroke, and a few masks so that the mask rule runs.
-#include "doc/hit_test.h"
+#include "model/hit_test.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,12 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "doc/document.h"
+#include "model/document.h"
 
 namespace {
 
 using namespace brendosta;
-using namespace brendosta::doc;
+using namespace brendosta::model;
 
 struct Page {
     Document doc;
@@ -27,7 +27,7 @@ Page make_page(std::int64_t layers) {
     Page p;
     p.doc = new_document("bench");
     NodeMap::Builder b;
-    Node page = new_node(p.page, doc::Page{}, "Page", 0, 0);
+    Node page = new_node(p.page, model::Page{}, "Page", 0, 0);
     std::vector<std::shared_ptr<Node>> records;
     NodeId next = 2;
     const std::int64_t columns = 400;

@@ -1,3 +1,5 @@
+include(GoogleTest)
+
 # pelto_module(<name> [DEPS <targets>...] [LIBS <targets>...])
 # One static library per top folder: every .cpp in the folder and its subfolders (tests excluded),
 # and one GoogleTest executable made of every .cpp under a tests/ folder.
@@ -30,6 +32,7 @@ function(pelto_module name)
     target_link_libraries(${target}_tests PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target}_tests PRIVATE
                                PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    add_test(NAME ${name} COMMAND ${target}_tests)
+    # One CTest case per GoogleTest case: they run in parallel and a failure names its case.
+    gtest_discover_tests(${target}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

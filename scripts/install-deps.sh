@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build tools
-  cmake ninja-build g++ ccache clang-format pkg-config
+  cmake ninja-build g++ ccache clang-format pkg-config python3
   # libraries
   nlohmann-json3-dev libexpected-dev libfmt-dev libspdlog-dev libicu-dev
   libharfbuzz-dev libfreetype-dev libagg-dev libpixman-1-dev

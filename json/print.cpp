@@ -1,0 +1,151 @@
+#include "json/print.h"
+
+#include <cmath>
+#include <vector>
+
+#include "base/number_text.h"
+#include "json/value.h"
+
+namespace brendosta::json {
+
+void append_json_string(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        const char* esc = nullptr;
+        switch (c) {
+            case '"':
+                esc = "\\\"";
+                break;
+            case '\\':
+                esc = "\\\\";
+                break;
+            case '\b':
+                esc = "\\b";
+                break;
+            case '\t':
+                esc = "\\t";
+                break;
+            case '\n':
+                esc = "\\n";
+                break;
+            case '\f':
+                esc = "\\f";
+                break;
+            case '\r':
+                esc = "\\r";
+                break;
+            default:
+                if (c >= 0x20) continue;
+        }
+        out.append(text.substr(run, i - run));
+        run = i + 1;
+        if (esc) {
+            out += esc;
+        } else {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    out.append(text.substr(run));
+    out += '"';
+}
+
+void append_json_f64(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    base::append_float(
+        out, v, base::FloatStyle{.min_exp = -5, .max_exp = 15, .point_zero = true, .exponent_plus = true});
+}
+
+namespace {
+
+void append_scalar(std::string& out, const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::boolean:
+            out += v.get<bool>() ? "true" : "false";
+            break;
+        case Json::value_t::number_unsigned:
+            base::append_uint(out, v.get<std::uint64_t>());
+            break;
+        case Json::value_t::number_integer:
+            base::append_int(out, v.get<std::int64_t>());
+            break;
+        case Json::value_t::number_float:
+            append_json_f64(out, v.get<double>());
+            break;
+        case Json::value_t::string:
+            append_json_string(out, v.get_ref<const std::string&>());
+            break;
+        default:
+            out += "null";
+    }
+}
+
+// One open container: where its walk stands.
+struct Frame {
+    const Json* container;
+    Json::const_iterator it;
+};
+
+std::string print(const Json& root, std::string_view indent, bool pretty) {
+    std::string out;
+    std::vector<Frame> stack;
+    auto newline = [&](std::size_t depth) {
+        if (!pretty) return;
+        out += '\n';
+        for (std::size_t i = 0; i < depth; ++i)
+            out += indent;
+    };
+    // Writes a value; a non-empty container is opened and left on the stack.
+    auto open = [&](const Json& v) {
+        if (v.is_object() || v.is_array()) {
+            if (v.empty()) {
+                out += v.is_object() ? "{}" : "[]";
+                return;
+            }
+            out += v.is_object() ? '{' : '[';
+            stack.push_back({&v, v.begin()});
+            return;
+        }
+        append_scalar(out, v);
+    };
+    open(root);
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        if (top.it == top.container->end()) {
+            bool object = top.container->is_object();
+            stack.pop_back();
+            newline(stack.size());
+            out += object ? '}' : ']';
+            continue;
+        }
+        if (top.it != top.container->begin()) out += ',';
+        newline(stack.size());
+        const Json& value = top.it.value();
+        if (top.container->is_object()) {
+            append_json_string(out, top.it.key());
+            out += pretty ? ": " : ":";
+        }
+        ++top.it;
+        open(value);  // may grow the stack: `top` is not used after this
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string json_to_compact_text(const Json& v) {
+    return print(v, {}, false);
+}
+
+std::string json_to_pretty_text(const Json& v, std::string_view indent) {
+    return print(v, indent, true);
+}
+
+}  // namespace brendosta::json

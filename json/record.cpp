@@ -1,0 +1,297 @@
+#include "json/record.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "json/value.h"
+
+namespace brendosta::json {
+
+std::optional<std::size_t> RecordDesc::field_index(std::string_view key) const {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto& f = fields[i];
+        if (f.key == key || (!f.alias.empty() && f.alias == key)) return i;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Which fields got a value: one bit per field, on the stack for the usual record sizes.
+class Seen {
+  public:
+    explicit Seen(std::size_t fields) {
+        if (fields > kInline * 64) more_.resize((fields + 63) / 64);
+    }
+    bool test(std::size_t i) const { return (words()[i / 64] >> (i % 64)) & 1; }
+    void set(std::size_t i) { words()[i / 64] |= std::uint64_t{1} << (i % 64); }
+
+  private:
+    static constexpr std::size_t kInline = 2;
+    const std::uint64_t* words() const { return more_.empty() ? inline_.data() : more_.data(); }
+    std::uint64_t* words() { return more_.empty() ? inline_.data() : more_.data(); }
+
+    std::array<std::uint64_t, kInline> inline_{};
+    std::vector<std::uint64_t> more_;
+};
+
+CodecFailure unknown_field(const RecordDesc& desc, std::string_view key) {
+    std::vector<std::string_view> declared;
+    declared.reserve(desc.fields.size());
+    for (const auto& f : desc.fields)
+        declared.push_back(f.key);
+    return de_unknown_field(key, declared);
+}
+
+// After the last entry: the first field in declaration order that must be there and is not.
+CodecResult<void> check_missing(const RecordDesc& desc, const Seen& seen) {
+    for (std::size_t i = 0; i < desc.fields.size(); ++i) {
+        if (!seen.test(i) && desc.fields[i].presence == Presence::Required) {
+            return de_missing_field(desc.fields[i].key);
+        }
+    }
+    return {};
+}
+
+// The array form ended before field `i`: fine when it and every later field have defaults.
+CodecResult<void> check_short_array(const RecordDesc& desc, std::size_t i) {
+    for (; i < desc.fields.size(); ++i) {
+        if (desc.fields[i].presence != Presence::Defaulted) {
+            return de_invalid_length(i, with_elements(desc.expected, desc.fields.size()));
+        }
+    }
+    return {};
+}
+
+// The field a buffered key selects: a text or byte string by name, an unsigned 8 or 64-bit integer by
+// position; past the last field, or an unknown name, none. A record with a flattened part takes integer
+// keys as foreign: they go with its kept entries.
+CodecResult<std::optional<std::size_t>> field_from_key(const RecordDesc& desc, const BufferedValue& key) {
+    if (auto name = key.name()) return desc.field_index(*name);
+    if (auto index = key.index()) {
+        if (desc.other == OtherKeys::Keep || *index >= desc.fields.size())
+            return std::optional<std::size_t>();
+        return std::optional<std::size_t>(static_cast<std::size_t>(*index));
+    }
+    return de_invalid_type(describe(key), "field identifier");
+}
+
+}  // namespace
+
+CodecResult<void> read_record(const RecordDesc& desc, void* out, const Json& v, BufferedValue::Map* kept) {
+    if (v.is_object()) {
+        NestingGuard guard;
+        if (!guard.ok()) return NestingGuard::error();
+        Seen seen(desc.fields.size());
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            auto i = desc.field_index(it.key());
+            if (!i) {
+                if (desc.other == OtherKeys::Refuse) return unknown_field(desc, it.key());
+                if (desc.other == OtherKeys::Keep && kept) {
+                    auto c = content_from_json_value(it.value());
+                    if (!c) return CodecFailure(std::move(c.error()));
+                    kept->push_back(entry(it.key(), std::move(*c)));
+                }
+                continue;
+            }
+            if (seen.test(*i)) return de_duplicate_field(desc.fields[*i].key);
+            seen.set(*i);
+            if (auto r = desc.fields[*i].from_value(out, it.value()); !r) return r;
+        }
+        return check_missing(desc, seen);
+    }
+    if (v.is_array() && desc.other != OtherKeys::Keep) {
+        NestingGuard guard;
+        if (!guard.ok()) return NestingGuard::error();
+        std::size_t n = v.size();
+        for (std::size_t i = 0; i < desc.fields.size(); ++i) {
+            if (i >= n) return check_short_array(desc, i);
+            if (auto r = desc.fields[i].from_value(out, v[i]); !r) return r;
+        }
+        if (n > desc.fields.size()) return de_invalid_length(n, "fewer elements in array");
+        return {};
+    }
+    return de_invalid_type(describe_json(v), desc.expected);
+}
+
+CodecResult<void> read_record(const RecordDesc& desc, void* out, const BufferedValue& v,
+                              BufferedValue::Map* kept) {
+    if (const auto* map = v.map()) {
+        NestingGuard guard;
+        if (!guard.ok()) return NestingGuard::error();
+        Seen seen(desc.fields.size());
+        for (const auto& e : *map) {
+            auto id = field_from_key(desc, e.key);
+            if (!id) return CodecFailure(std::move(id.error()));
+            auto i = *id;
+            if (!i) {
+                if (desc.other == OtherKeys::Refuse) {
+                    if (auto name = e.key.name()) return unknown_field(desc, *name);
+                    continue;
+                }
+                if (desc.other == OtherKeys::Keep && kept) kept->push_back(e);
+                continue;
+            }
+            if (seen.test(*i)) return de_duplicate_field(desc.fields[*i].key);
+            seen.set(*i);
+            if (auto r = desc.fields[*i].from_buffered(out, e.value); !r) return r;
+        }
+        return check_missing(desc, seen);
+    }
+    if (const auto* seq = v.seq(); seq && desc.other != OtherKeys::Keep) {
+        NestingGuard guard;
+        if (!guard.ok()) return NestingGuard::error();
+        for (std::size_t i = 0; i < desc.fields.size(); ++i) {
+            if (i >= seq->size()) return check_short_array(desc, i);
+            if (auto r = desc.fields[i].from_buffered(out, (*seq)[i]); !r) return r;
+        }
+        if (seq->size() > desc.fields.size()) {
+            return de_invalid_length(seq->size(), elements_in(desc.fields.size(), "sequence"));
+        }
+        return {};
+    }
+    return refuse_buffered(v, desc.expected);
+}
+
+CodecResult<void> read_record(const RecordDesc& desc, void* out, TextReader& r, BufferedValue::Map* kept) {
+    auto next = r.peek();
+    if (next == TextReader::Next::Object) {
+        if (auto b = r.begin_object(); !b) return b;
+        LeaveOnExit leave{r};
+        Seen seen(desc.fields.size());
+        bool first = true;
+        while (true) {
+            auto key = r.next_key(first);
+            if (!key) return CodecFailure(std::move(key.error()));
+            if (!*key) break;
+            auto i = desc.field_index(**key);
+            if (!i) {
+                if (desc.other == OtherKeys::Refuse) return r.place(unknown_field(desc, **key).value());
+                if (desc.other == OtherKeys::Keep && kept) {
+                    std::string k(**key);
+                    if (auto c = r.expect_colon(); !c) return c;
+                    auto value = r.read_content();
+                    if (!value) return CodecFailure(std::move(value.error()));
+                    kept->push_back(entry(std::move(k), std::move(*value)));
+                    continue;
+                }
+                if (auto c = r.expect_colon(); !c) return c;
+                if (auto s = r.skip_value(); !s) return s;
+                continue;
+            }
+            // Refused as soon as the repeated key is read, before its value.
+            if (seen.test(*i)) return r.place(de_duplicate_field(desc.fields[*i].key).value());
+            seen.set(*i);
+            if (auto c = r.expect_colon(); !c) return c;
+            if (auto f = desc.fields[*i].from_text(out, r); !f) return r.place(std::move(f.error()));
+        }
+        if (auto m = check_missing(desc, seen); !m) return r.place(std::move(m.error()));
+        return {};
+    }
+    if (next == TextReader::Next::Array && desc.other != OtherKeys::Keep) {
+        if (auto b = r.begin_array(); !b) return b;
+        LeaveOnExit leave{r};
+        bool first = true;
+        for (std::size_t i = 0; i < desc.fields.size(); ++i) {
+            auto more = r.next_element(first);
+            if (!more) return CodecFailure(std::move(more.error()));
+            if (!*more) {
+                if (auto s = check_short_array(desc, i); !s) return r.place(std::move(s.error()));
+                return {};
+            }
+            if (auto f = desc.fields[i].from_text(out, r); !f) return r.place(std::move(f.error()));
+        }
+        if (desc.fields.empty()) {
+            auto more = r.next_element(first);
+            if (!more) return CodecFailure(std::move(more.error()));
+            if (!*more) return {};
+            return CodecFailure(r.error_at_next("trailing characters"));
+        }
+        return r.end_fixed_array();
+    }
+    return r.refuse(desc.expected);
+}
+
+std::size_t list_reserve(std::size_t length, std::size_t element_size) {
+    constexpr std::size_t kBudget = 1u << 20;
+    return std::min(length, kBudget / std::max<std::size_t>(element_size, 1));
+}
+
+CodecResult<void> value_list(const Json& v, void* ctx, void (*reserve)(void*, std::size_t),
+                             CodecResult<void> (*element)(void*, const Json&)) {
+    if (!v.is_array()) return de_invalid_type(describe_json(v), "a sequence");
+    NestingGuard guard;
+    if (!guard.ok()) return NestingGuard::error();
+    reserve(ctx, v.size());
+    for (const auto& e : v) {
+        if (auto r = element(ctx, e); !r) return r;
+    }
+    return {};
+}
+
+CodecResult<void> value_map(const Json& v, void* ctx,
+                            CodecResult<void> (*entry)(void*, const std::string&, const Json&)) {
+    if (!v.is_object()) return de_invalid_type(describe_json(v), "a map");
+    NestingGuard guard;
+    if (!guard.ok()) return NestingGuard::error();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (auto r = entry(ctx, it.key(), it.value()); !r) return r;
+    }
+    return {};
+}
+
+namespace {
+
+// The elements present, up to N, are read before the length is judged. `buffered` selects the surplus
+// text of buffered content over that of a value tree.
+template <class Elements>
+CodecResult<void> fill_numbers(std::span<double> out, std::string_view expected, std::size_t length,
+                               Elements&& element, bool buffered) {
+    std::size_t n = std::min(length, out.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto x = element(i);
+        if (!x) return CodecFailure(std::move(x.error()));
+        out[i] = *x;
+    }
+    if (length < out.size()) return de_invalid_length(length, expected);
+    if (length > out.size()) {
+        return de_invalid_length(length,
+                                 buffered ? elements_in(out.size(), "sequence") : "fewer elements in array");
+    }
+    return {};
+}
+
+}  // namespace
+
+CodecResult<void> read_number_array(std::span<double> out, std::string_view expected, const Json& v) {
+    if (!v.is_array()) return de_invalid_type(describe_json(v), expected);
+    return fill_numbers(
+        out, expected, v.size(), [&](std::size_t i) { return F64Codec::from_value(v[i]); }, false);
+}
+
+CodecResult<void> read_number_array(std::span<double> out, std::string_view expected,
+                                    const BufferedValue& v) {
+    const auto* seq = v.seq();
+    if (!seq) return de_invalid_type(describe(v), expected);
+    return fill_numbers(
+        out, expected, seq->size(), [&](std::size_t i) { return F64Codec::from_buffered((*seq)[i]); }, true);
+}
+
+CodecResult<void> read_number_array(std::span<double> out, std::string_view expected, TextReader& r) {
+    if (r.peek() != TextReader::Next::Array) return r.refuse(expected);
+    if (auto b = r.begin_array(); !b) return b;
+    LeaveOnExit leave{r};
+    bool first = true;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto more = r.next_element(first);
+        if (!more) return CodecFailure(std::move(more.error()));
+        if (!*more) return r.place(de_invalid_length(i, expected).value());
+        auto x = F64Codec::from_text(r);
+        if (!x) return CodecFailure(std::move(x.error()));
+        out[i] = *x;
+    }
+    return r.end_fixed_array();
+}
+
+}  // namespace brendosta::json

@@ -1,0 +1,134 @@
+#pragma once
+// The pull reader of document JSON text: one forward pass over UTF-8 bytes (checked by the caller), the
+// fixed syntax messages, error positions as line and byte column, and a nesting budget of 128 levels for
+// everything it reads into memory. Skipping an unknown value checks only the grammar and needs no
+// recursion, so no input can exhaust the stack.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "json/buffered.h"
+#include "json/errors.h"
+
+namespace brendosta::json {
+
+class TextReader {
+  public:
+    // The reader keeps a view: the text must outlive it, so a temporary string is refused.
+    explicit TextReader(std::string_view text) : text_(text) {}
+    explicit TextReader(const char* text) : text_(text) {}
+    explicit TextReader(std::string&&) = delete;
+
+    enum class Next : std::uint8_t { End, Null, True, False, Number, String, Array, Object, Other };
+    // Skips white space (space, tab, line feed, carriage return) and classifies the next byte.
+    Next peek();
+    // The next byte after white space, or -1 at the end of the text.
+    int peek_byte() {
+        skip_ws();
+        return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
+    }
+    // Consumes `c` when it comes next (after white space).
+    bool eat(char c) {
+        if (peek_byte() != static_cast<unsigned char>(c)) return false;
+        ++pos_;
+        return true;
+    }
+
+    // Errors placed after the first `consumed` bytes: the line of the last of them and the number of bytes
+    // from its line's start up to and including it (0 just after a line feed).
+    CodecError error_after(std::string_view message, std::size_t consumed) const;
+    // After the bytes read so far: the last byte of a value refused after reading, a closing bracket.
+    CodecError error_here(std::string_view message) const { return error_after(message, pos_); }
+    // At the next byte (the end of the text when there is none).
+    CodecError error_at_next(std::string_view message) const;
+    // An error from a reader without position (buffered content, a leaf check) placed here; one that
+    // already has a position keeps it.
+    CodecFailure place(CodecError e) const;
+
+    // One scalar: null, a boolean, a number (classified as unsigned, negative signed or float) or a
+    // string (decoded). `number` holds the number's text, for readers that round it themselves.
+    struct Scalar {
+        BufferedValue value;
+        std::string_view number;
+    };
+    CodecResult<Scalar> read_scalar();
+    // The invalid-type error for the value that comes next, read whole when it is a scalar; an array or
+    // object is described without being read, placed before its bracket.
+    CodecFailure refuse(std::string_view expected);
+
+    // Positioned at a string (after peek): the decoded text, valid until the next string is read.
+    CodecResult<std::string_view> read_string();
+    CodecResult<void> read_null();
+
+    // Containers. begin_* consumes the bracket and takes a level of the budget; every begin_* that
+    // succeeded is matched by one leave(), on success or error.
+    CodecResult<void> begin_array();
+    CodecResult<void> begin_object();
+    void leave() { --depth_; }
+    // True when another element follows (the reader is before it); false after the closing bracket.
+    CodecResult<bool> next_element(bool& first);
+    // The next key (decoded, valid until the next string is read) with the reader before its colon, or
+    // none after the closing brace.
+    CodecResult<std::optional<std::string_view>> next_key(bool& first);
+    CodecResult<void> expect_colon();
+    // The next key of a map keyed by node id (decimal digits in quotes) with the reader before its colon,
+    // or none after the closing brace.
+    CodecResult<std::optional<std::uint64_t>> next_id_key(bool& first);
+    // After the last field of an array-form record: the closing bracket, else "trailing characters".
+    CodecResult<void> end_fixed_array();
+
+    // Skips one value with a grammar check only.
+    CodecResult<void> skip_value();
+    // A buffered copy of the next value (entries in file order, repeated keys kept).
+    CodecResult<BufferedValue> read_content();
+    // The remaining elements of an array whose bracket was consumed (`first` as for next_element).
+    CodecResult<BufferedValue::Seq> read_content_seq(bool first);
+
+    // Only white space may follow the top-level value.
+    CodecResult<void> finish();
+
+    std::size_t position() const { return pos_; }
+    std::size_t depth() const { return depth_; }
+
+  private:
+    void skip_ws();
+    // Consumes the bracket at the reader and takes a level of the budget.
+    CodecResult<void> enter();
+    // Before an object's next entry: false after the closing brace, true at the opening quote of a key.
+    CodecResult<bool> next_entry(bool& first);
+    CodecResult<void> literal(std::string_view word);
+    CodecResult<void> scan_string(bool decode, std::string_view* out);
+    CodecResult<std::uint32_t> hex4();
+    struct NumberToken {
+        std::string_view text;
+        bool has_frac_or_exp = false;
+        bool negative = false;
+    };
+    CodecResult<NumberToken> scan_number();
+    CodecResult<BufferedValue> number_value(const NumberToken& t) const;
+    CodecResult<void> skip_key_and_colon();
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t depth_ = 0;
+    std::string scratch_;
+};
+
+// Matches a begin_* that succeeded with its leave() when the scope ends, on success or error.
+struct LeaveOnExit {
+    TextReader& r;
+    ~LeaveOnExit() { r.leave(); }
+};
+
+// A free-form value tree read from the text: numbers classified as above, a repeated key keeping its last
+// value.
+CodecResult<nlohmann::json> json_read_value(TextReader& reader);
+// A whole text as one free-form value, followed only by white space.
+CodecResult<nlohmann::json> json_value_from_text(std::string_view text);
+
+}  // namespace brendosta::json

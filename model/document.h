@@ -1,0 +1,240 @@
+#pragma once
+// The document: pages, the map of every node, the id counter with its per-client id spaces, and the
+// collections that apply to the whole file. A document is a value whose every collection is shared
+// copy-on-write, so copying one costs the same at any size and an edit copies only what it touches.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/pmap.h"
+#include "base/result.h"
+#include "model/colour.h"
+#include "model/colour_profile.h"
+#include "model/comments.h"
+#include "model/dev_records.h"
+#include "model/library_records.h"
+#include "model/node.h"
+#include "model/paint.h"
+#include "model/styles.h"
+#include "model/variables.h"
+
+namespace brendosta::model {
+
+using NodeRecord = std::shared_ptr<const Node>;
+using NodeMap = base::PMap<Node>;
+
+// A value shared between copies until one of them writes: `mut` copies it first when anyone else still
+// holds it. Reference counts are atomic, so copies may live on other threads.
+template <class T>
+class Cow {
+  public:
+    Cow() : value_(std::make_shared<T>()) {}
+    Cow(T value) : value_(std::make_shared<T>(std::move(value))) {}
+
+    const T& get() const { return *value_; }
+    const T& operator*() const { return *value_; }
+    const T* operator->() const { return value_.get(); }
+    operator const T&() const { return *value_; }
+
+    T& mut() {
+        if (value_.use_count() != 1) {
+            value_ = std::make_shared<T>(*value_);
+        } else {
+            // The last other holder may have just let go on another thread: see its reads first.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
+        return const_cast<T&>(*value_);
+    }
+    Cow& operator=(T value) {
+        value_ = std::make_shared<T>(std::move(value));
+        return *this;
+    }
+
+    bool same_as(const Cow& other) const { return value_ == other.value_; }
+    bool operator==(const Cow& other) const { return same_as(other) || *value_ == *other.value_; }
+
+  private:
+    std::shared_ptr<const T> value_;  // never null; created non-const so that `mut` may write in place
+};
+
+// A persistent ordered set of node ids: O(1) copy, logarithmic insert, erase and lookup.
+class IdSet {
+  public:
+    class const_iterator {
+      public:
+        using iterator_concept = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
+        using value_type = NodeId;
+        using reference = NodeId;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        NodeId operator*() const { return it_.key(); }
+        const_iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator old = *this;
+            ++it_;
+            return old;
+        }
+        bool operator==(const const_iterator& other) const { return it_ == other.it_; }
+
+      private:
+        friend class IdSet;
+        explicit const_iterator(base::PMap<bool>::const_iterator it) : it_(it) {}
+        base::PMap<bool>::const_iterator it_;
+    };
+    using iterator = const_iterator;
+
+    // True when the id was new.
+    bool insert(NodeId id);
+    bool erase(NodeId id) { return map_.erase(id); }
+    bool contains(NodeId id) const { return map_.contains(id); }
+    std::size_t size() const { return map_.size(); }
+    bool empty() const { return map_.empty(); }
+    void clear() { map_.clear(); }
+    const_iterator begin() const { return const_iterator(map_.begin()); }
+    const_iterator end() const { return const_iterator(map_.end()); }
+    std::vector<NodeId> to_vector() const;
+    // From ids in ascending order, in O(n).
+    static IdSet from_sorted(const std::vector<NodeId>& ids);
+    bool operator==(const IdSet& other) const;
+
+  private:
+    base::PMap<bool> map_;
+};
+
+// A value computed on first use by whichever thread reads it first, at most once, and kept until reset.
+// Copies share the cell, so a copy carries the value (or picks up the one another copy computes);
+// `reset` gives this holder a fresh cell and, like any write, needs exclusive access to this holder.
+template <class T>
+class LazyCell {
+  public:
+    LazyCell() : cell_(std::make_shared<Cell>()) {}
+
+    // The value, computing it with compute() when no holder of this cell has yet.
+    template <class Fn>
+    T get(Fn&& compute) const {
+        Cell& c = *cell_;
+        std::call_once(c.once, [&] {
+            c.value = compute();
+            c.done.store(true, std::memory_order_release);
+        });
+        return c.value;
+    }
+    bool computed() const { return cell_->done.load(std::memory_order_acquire); }
+    void reset() { cell_ = std::make_shared<Cell>(); }
+
+  private:
+    struct Cell {
+        std::once_flag once;
+        std::atomic<bool> done{false};
+        T value{};
+    };
+    std::shared_ptr<Cell> cell_;
+};
+
+// Image bytes as stored in the document, keyed by hash.
+using ImageBytes = std::vector<std::uint8_t>;
+using ImageStore = std::map<std::string, std::shared_ptr<const ImageBytes>>;
+
+struct Document {
+    std::string name;
+    std::vector<NodeId> pages;
+    NodeMap nodes;
+    std::uint64_t next_id = 1;
+    Cow<std::vector<Style>> styles;
+    Cow<Variables> variables;
+    std::optional<NodeId> current_page;
+    std::vector<Color> document_colors;
+    Cow<std::vector<Comment>> comments;
+    std::shared_ptr<const Libraries> libraries = std::make_shared<Libraries>();  // never null
+    ColorProfile color_profile = ColorProfile::srgb;
+    std::vector<ImagePreset> image_presets;
+    std::optional<std::vector<AnnotationCategory>> annotation_categories;
+    base::PMap<DevSnapshot> dev_snapshots;
+
+    // Held in memory only.
+    Cow<ImageStore> images;
+    std::shared_ptr<const LibraryManifest> published_library;
+    IdSet touched;
+    std::uint32_t client_id = 0;
+    LazyCell<double> max_effect_reach;
+    LazyCell<bool> document_has_masks;
+};
+
+Document new_document(std::string name);
+
+// Equal in every field the document file holds (name through dev_snapshots); the fields held in memory
+// only (images, published library, touched, client id, lazy values) are not compared.
+bool same_saved_content(const Document& a, const Document& b);
+
+// Resets both lazily computed values.
+void reset_lazy_values(Document& doc);
+// Records a change of the node: its id goes into `touched` and the lazy values are reset.
+void record_change(Document& doc, NodeId id);
+
+// ---- Ids
+
+// The text is trimmed; only the part after the last ':' counts; digits with an optional leading '+'.
+enum class IdParseError { empty, invalidDigit, overflow };
+tl::expected<NodeId, IdParseError> parse_node_id(std::string_view text);
+
+// The ids a client may hand out: low part 1 up to the end of its block; for client 0, 1 up to the
+// largest 64-bit value.
+struct IdRange {
+    NodeId first = 1;
+    NodeId last = 0;
+};
+IdRange client_id_range(std::uint32_t client);
+
+// Hands out `next_id` and advances the counter, which never leaves the client's id space. An id some
+// node already has is never handed out: the counter skips such ids (a file may carry a stale
+// counter), and at the end of the space it goes back to the lowest free id of the space.
+NodeId take_new_id(Document& doc);
+// Moves the counter past an explicit id that lies in this client's space (saturating at the end of
+// the space).
+void adopt_id(Document& doc, NodeId id);
+void enter_client_id_space(Document& doc, std::uint32_t client);
+std::uint32_t highest_client_id(const Document& doc);
+
+// ---- Queries
+
+const Style* style_by_id_or_name(const Document& doc, std::string_view text);
+bool is_divider_page(const Document& doc, NodeId id);
+bool has_content_page(const Document& doc);
+// A key press with a game-controller button somewhere in the document's interactions.
+bool uses_gamepad(const Document& doc);
+
+// ---- Pages
+
+NodeId add_page(Document& doc, std::string_view name);
+// The shared Libraries record for writing, copied first when another document shares it.
+Libraries& libraries_mut(Document& doc);
+NodeId library_components_page(Document& doc);
+std::optional<NodeId> existing_library_components_page(const Document& doc);
+bool in_library_components_page(const Document& doc, NodeId id);
+
+// ---- Repair and checks
+
+std::vector<std::string> check_tree(const Document& doc);
+void normalize_loaded_document(Document& doc);
+void relink_text_styles(Document& doc);
+IdSet reachable_node_ids(const Document& doc);
+
+// ---- Colour profile
+
+bool set_color_profile(Document& doc, ColorProfile profile, bool convert);
+Document document_in_srgb(const Document& doc);
+
+}  // namespace brendosta::model

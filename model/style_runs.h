@@ -1,0 +1,61 @@
+#pragma once
+// How style runs resolve to the style of each character, the tidy form every edit leaves, range
+// replacement, and shared text styles applied to, detached from and refreshed in a text.
+//
+// Tidy runs: non-empty, inside the text, unequal to the base style, ascending by start, and no run ends
+// where an equal-styled one starts. They may still overlap; the run with the smaller start (for equal
+// starts, the earlier one) wins the shared characters.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "model/text.h"
+
+namespace brendosta::model {
+
+// A character range and the style that holds for it; the style points into the text it came from.
+struct TextSpan {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    const TextStyle* style = nullptr;
+};
+
+// The style of the first run in list order covering `pos`, else the base style.
+const TextStyle& style_at(const TextData& text, std::uint64_t pos);
+// Consecutive spans covering 0..n; the empty text gives the single span (0, 0, base style).
+std::vector<TextSpan> text_style_spans(const TextData& text);
+void normalize_style_runs(TextData& text);
+// Replaces characters start..end (an end before the start inserts at start) and moves runs and paragraph
+// entries to match.
+void replace_text_range(TextData& text, std::uint64_t start, std::uint64_t end, std::string_view new_text);
+
+// Target takes the source's typography and the style id; it keeps its own fills and link.
+void assign_text_style(TextStyle& target, const TextStyle& source, std::string_view style_id);
+// The copy a shared text style stores: without link and style id, fills kept.
+TextStyle text_style_for_style(const TextStyle& style);
+// start == end means the whole text.
+void apply_text_style_range(TextData& text, std::uint64_t start, std::uint64_t end, const TextStyle& source,
+                            std::string_view style_id);
+void detach_text_style_range(TextData& text, std::uint64_t start, std::uint64_t end);
+void refresh_text_style_refs(TextData& text, std::string_view style_id, const TextStyle& source);
+
+struct MixedStyleIds {
+    bool operator==(const MixedStyleIds&) const = default;
+};
+struct NoStyleId {
+    bool operator==(const NoStyleId&) const = default;
+};
+using CommonStyleId = std::variant<MixedStyleIds, NoStyleId, std::string>;
+CommonStyleId common_text_style_id(const TextData& text);
+bool text_uses_style(const TextData& text, std::string_view style_id);
+
+// Largest finite font size of the spans, within 0..5000.
+double max_font_size(const TextData& text);
+// How far glyphs may reach outside the layer's box.
+double text_path_reach(const TextData& text);
+double leading_trim_reach(const TextData& text);
+
+}  // namespace brendosta::model

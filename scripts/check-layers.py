@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Fails when a source includes a header of a layer above its own, or a library links one above it.
+
+Usage: check-layers.py [root]     check the tree (default: the checkout this script is in)
+       check-layers.py --self-test plant an upward include and an upward link in a scratch tree
+"""
+import os
+import re
+import sys
+import tempfile
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+MODULE = re.compile(r'pelto_module\(\s*([\w-]+)([^)]*)\)', re.S)
+SOURCE_SUFFIXES = ('.h', '.cpp', '.hpp', '.cc', '.inc')
+UNLAYERED = {'bench', 'fuzz', 'scripts', 'cmake', 'data', 'examples', 'build'}
+
+
+def read_order(root):
+    rank, allowed = {}, set()
+    with open(os.path.join(root, 'scripts', 'layers.txt'), encoding='utf-8') as f:
+        row = 0
+        for line in f:
+            line = line.split('#', 1)[0].strip()
+            if not line:
+                continue
+            if line.startswith('allow:'):
+                a, b = (s.strip() for s in line[len('allow:'):].split('->'))
+                allowed.add((a, b))
+                continue
+            for name in line.split():
+                rank[name] = row
+            row += 1
+    return rank, allowed
+
+
+def may_use(user, used, rank, allowed):
+    if user == used or (user, used) in allowed:
+        return True
+    return rank[used] < rank[user]
+
+
+def layer_of(rel_path, rank):
+    top = rel_path.split('/', 1)[0]
+    return top if top in rank else None
+
+
+def check(root):
+    rank, allowed = read_order(root)
+    faults = []
+    for dirpath, dirnames, filenames in os.walk(root):
+        rel_dir = os.path.relpath(dirpath, root).replace(os.sep, '/')
+        top = rel_dir.split('/', 1)[0]
+        if rel_dir == '.':
+            dirnames[:] = [d for d in dirnames if not d.startswith('.') and d not in UNLAYERED]
+            continue
+        user = layer_of(rel_dir, rank)
+        if user is None:
+            dirnames[:] = []
+            continue
+        for name in sorted(filenames):
+            path = os.path.join(dirpath, name)
+            rel = f'{rel_dir}/{name}'
+            if name.endswith(SOURCE_SUFFIXES):
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    text = f.read()
+                for m in INCLUDE.finditer(text):
+                    used = layer_of(m.group(1), rank)
+                    if used and not may_use(user, used, rank, allowed):
+                        line = text.count('\n', 0, m.start()) + 1
+                        faults.append(f'{rel}:{line}: {user} includes "{m.group(1)}" of layer {used}')
+            elif name == 'CMakeLists.txt':
+                with open(path, encoding='utf-8') as f:
+                    text = f.read()
+                for m in MODULE.finditer(text):
+                    for dep in re.findall(r'pelto_([\w-]+)', m.group(2)):
+                        used = dep.replace('_', '-')
+                        used = used if used in rank else dep.split('_', 1)[0]
+                        if used in rank and not may_use(user, used, rank, allowed):
+                            faults.append(f'{rel}: library of {user} links pelto_{dep} of layer {used}')
+    return faults
+
+
+def self_test():
+    with tempfile.TemporaryDirectory() as root:
+        os.makedirs(os.path.join(root, 'scripts'))
+        with open(os.path.join(root, 'scripts', 'layers.txt'), 'w') as f:
+            f.write('base\ngeom json\nmodel\n')
+        files = {
+            'base/ok.h': '#include <vector>\n#include "base/other.h"\n',
+            'json/ok.cpp': '#include "base/ok.h"\n',
+            'model/ok.cpp': '#include "json/value.h"\n#include "geom/bezier.h"\n',
+            'json/up.cpp': '#include "base/ok.h"\n#include "model/node.h"\n',
+            'geom/side.h': '#include "json/value.h"\n',
+            'json/CMakeLists.txt': 'pelto_module(json DEPS pelto_base pelto_model)\n',
+        }
+        for rel, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+            with open(os.path.join(root, rel), 'w') as f:
+                f.write(text)
+        faults = check(root)
+        expected = [
+            'geom/side.h:1: geom includes "json/value.h" of layer json',
+            'json/CMakeLists.txt: library of json links pelto_model of layer model',
+            'json/up.cpp:2: json includes "model/node.h" of layer model',
+        ]
+        if sorted(faults) != expected:
+            print('check-layers self-test failed; found:', *faults, sep='\n  ')
+            return 1
+    print('check-layers self-test: planted upward include and link found')
+    return 0
+
+
+def main(argv):
+    if argv[1:] == ['--self-test']:
+        return self_test()
+    root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    faults = check(root)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f'check-layers: {len(faults)} include(s) or link(s) against the layer order (scripts/layers.txt)')
+        return 1
+    print('check-layers: every include and link follows the layer order')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
