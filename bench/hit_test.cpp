@@ -4,6 +4,7 @@
 #include "model/hit_test.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -11,6 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include "model/document.h"
+#include "model/hit_index.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
 
 namespace {
 
@@ -87,22 +91,93 @@ Page make_page(std::int64_t layers) {
     return p;
 }
 
+// The walk over every child is the reference; `range(1)` 1 answers from the index.
+struct IndexSwitch {
+    explicit IndexSwitch(std::int64_t on) { set_hit_index_enabled(on != 0); }
+    ~IndexSwitch() { set_hit_index_enabled(true); }
+};
+
+const Page& cached_page(std::int64_t layers) {
+    static std::map<std::int64_t, Page> pages;
+    auto it = pages.find(layers);
+    if (it == pages.end()) it = pages.emplace(layers, make_page(layers)).first;
+    return it->second;
+}
+
 void BM_HitTestPage(benchmark::State& state) {
-    const Page p = make_page(state.range(0));
+    const Page& p = cached_page(state.range(0));
+    IndexSwitch use(state.range(1));
+    (void)hit_index(p.doc);
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(hit_test_page(p.doc, p.page, p.points[i++ % p.points.size()], 1));
     }
+    if (state.range(1) != 0) {
+        state.counters["index_bytes_per_layer"] =
+            static_cast<double>(hit_index(p.doc)->bytes()) / static_cast<double>(p.doc.nodes.size());
+    }
 }
-BENCHMARK(BM_HitTestPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HitTestPage)
+    ->ArgsProduct({{1000, 100000}, {0, 1}})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LayersAtPoint(benchmark::State& state) {
-    const Page p = make_page(state.range(0));
+    const Page& p = cached_page(state.range(0));
+    IndexSwitch use(state.range(1));
+    (void)hit_index(p.doc);
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(layers_at_point(p.doc, p.page, p.points[i++ % p.points.size()], 1));
     }
 }
-BENCHMARK(BM_LayersAtPoint)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayersAtPoint)->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The first query on a snapshot without an index: the whole index is built.
+void BM_FirstHitOnFreshSnapshot(benchmark::State& state) {
+    const Page& p = cached_page(state.range(0));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Document doc = p.doc;
+        doc.hit_index.reset();
+        doc.hit_index_base.reset();
+        benchmark::DoNotOptimize(hit_test_page(doc, p.page, p.points[i++ % p.points.size()], 1));
+    }
+}
+BENCHMARK(BM_FirstHitOnFreshSnapshot)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The first query after moving one layer: the index is derived from the previous snapshot's.
+void BM_FirstHitAfterOneLayerMove(benchmark::State& state) {
+    const Page& p = cached_page(state.range(0));
+    (void)hit_index(p.doc);
+    const Node& page = *p.doc.nodes.find(p.page);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document doc = p.doc;
+        state.ResumeTiming();
+        const NodeId moved = page.children[i % page.children.size()];
+        node_mut(doc, moved)->transform = geom::Affine::translate(static_cast<double>(i % 97), 3);
+        benchmark::DoNotOptimize(hit_test_page(doc, p.page, p.points[i++ % p.points.size()], 1));
+        state.PauseTiming();
+        doc = Document{};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstHitAfterOneLayerMove)
+    ->ArgsProduct({{1000, 100000, 1000000}})
+    ->Unit(benchmark::kMicrosecond);
+
+// A marquee over a tenth of the page.
+void BM_MarqueeTenth(benchmark::State& state) {
+    const Page& p = cached_page(state.range(0));
+    IndexSwitch use(state.range(1));
+    const geom::Rect all = *children_page_bounds(p.doc, p.page);
+    const geom::Rect rect{all.x0, all.y0, all.x1, all.y0 + (all.y1 - all.y0) / 10};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(layers_in_rect(p.doc, p.page, std::nullopt, rect));
+    }
+}
+BENCHMARK(BM_MarqueeTenth)->ArgsProduct({{100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

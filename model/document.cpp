@@ -299,6 +299,8 @@ bool same_saved_content(const Document& a, const Document& b) {
 void reset_lazy_values(Document& doc) {
     doc.max_effect_reach.reset();
     doc.document_has_masks.reset();
+    if (auto index = doc.hit_index.peek()) doc.hit_index_base = std::move(*index);
+    doc.hit_index.reset();
 }
 
 void record_change(Document& doc, NodeId id) {

@@ -133,6 +133,11 @@ class LazyCell {
         return c.value;
     }
     bool computed() const { return cell_->done.load(std::memory_order_acquire); }
+    // The value when some holder of this cell has computed it.
+    std::optional<T> peek() const {
+        if (!computed()) return std::nullopt;
+        return cell_->value;
+    }
     void reset() { cell_ = std::make_shared<Cell>(); }
 
   private:
@@ -147,6 +152,8 @@ class LazyCell {
 // Image bytes as stored in the document, keyed by hash.
 using ImageBytes = std::vector<std::uint8_t>;
 using ImageStore = std::map<std::string, std::shared_ptr<const ImageBytes>>;
+
+class HitIndex;
 
 struct Document {
     std::string name;
@@ -171,6 +178,9 @@ struct Document {
     std::uint32_t client_id = 0;
     LazyCell<double> max_effect_reach;
     LazyCell<bool> document_has_masks;
+    LazyCell<std::shared_ptr<const HitIndex>> hit_index;
+    // The index of an earlier snapshot, which the next one is derived from.
+    std::shared_ptr<const HitIndex> hit_index_base;
 };
 
 Document new_document(std::string name);
@@ -179,7 +189,7 @@ Document new_document(std::string name);
 // only (images, published library, touched, client id, lazy values) are not compared.
 bool same_saved_content(const Document& a, const Document& b);
 
-// Resets both lazily computed values.
+// Resets the lazily computed values; the hit index of this snapshot stays as the base of the next.
 void reset_lazy_values(Document& doc);
 // Records a change of the node: its id goes into `touched` and the lazy values are reset.
 void record_change(Document& doc, NodeId id);

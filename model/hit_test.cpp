@@ -7,6 +7,7 @@
 
 #include "geom/bezier.h"
 #include "geom/path_ops.h"
+#include "model/hit_index.h"
 #include "model/node_geometry.h"
 #include "model/outlines.h"
 #include "model/tree.h"
@@ -110,6 +111,24 @@ bool for_children_topmost_first(const Node& node, bool reverse_z, Fn&& fn) {
     return false;
 }
 
+// As for_children_topmost_first, over only the children the hit index says may be hit at the point
+// when it covers the container.
+template <class Fn>
+bool for_hit_candidates(const Document& doc, NodeId id, const Node& node, bool reverse_z, geom::Point point,
+                        double t, bool with_provider, Fn&& fn) {
+    if (node.children.size() >= HitIndex::kMinIndexedChildren && hit_index_enabled()) {
+        std::vector<std::uint32_t> candidates;
+        if (hit_index(doc)->point_candidates(id, to_local(doc, id, point), t, with_provider, candidates)) {
+            const std::size_t n = candidates.size();
+            for (std::size_t k = 0; k < n; ++k) {
+                if (fn(static_cast<std::size_t>(candidates[reverse_z ? k : n - 1 - k]))) return true;
+            }
+            return false;
+        }
+    }
+    return for_children_topmost_first(node, reverse_z, fn);
+}
+
 bool stacks_first_on_top(const Node& node) {
     return node.layout && node.layout->reverse_z;
 }
@@ -125,10 +144,11 @@ struct HitParams {
 std::optional<NodeId> hit_node(Walk& walk, NodeId id, std::size_t depth, const HitParams& p);
 
 // The first kept hit among the children, topmost first, each tested at `depth`.
-std::optional<NodeId> hit_children(Walk& walk, const Node& node, bool reverse_z, std::size_t depth,
+std::optional<NodeId> hit_children(Walk& walk, NodeId id, const Node& node, bool reverse_z, std::size_t depth,
                                    const HitParams& p, bool mask_rule) {
     std::optional<NodeId> result;
-    for_children_topmost_first(node, reverse_z, [&](std::size_t i) {
+    const bool with_provider = static_cast<bool>(p.provider);
+    for_hit_candidates(walk.doc, id, node, reverse_z, p.point, p.t, with_provider, [&](std::size_t i) {
         std::optional<NodeId> hit = hit_node(walk, node.children[i], depth, p);
         if (!hit) return false;
         if (mask_rule && !kept_by_mask(walk, node, i, p.point)) return false;
@@ -161,7 +181,7 @@ std::optional<NodeId> hit_node(Walk& walk, NodeId id, std::size_t depth, const H
             hit_by_outline = true;
         }
     }
-    if (std::optional<NodeId> hit = hit_children(walk, *n, stacks_first_on_top(*n), depth + 1, p, true)) {
+    if (std::optional<NodeId> hit = hit_children(walk, id, *n, stacks_first_on_top(*n), depth + 1, p, true)) {
         return hit;
     }
     if (hit_by_outline) return id;
@@ -178,8 +198,8 @@ struct CollectParams {
     const BooleanOutlineProvider& provider;
 };
 
-void collect_children(Walk& walk, const Node& node, bool reverse_z, std::size_t depth, const CollectParams& p,
-                      std::vector<LayerHit>& out);
+void collect_children(Walk& walk, NodeId id, const Node& node, bool reverse_z, std::size_t depth,
+                      const CollectParams& p, std::vector<LayerHit>& out);
 
 void collect(Walk& walk, NodeId id, std::size_t depth, const CollectParams& p, std::vector<LayerHit>& out) {
     if (depth > kMaxHitDepth || walk.spent()) return;
@@ -194,14 +214,15 @@ void collect(Walk& walk, NodeId id, std::size_t depth, const CollectParams& p, s
         return;
     }
     const std::size_t before = out.size();
-    collect_children(walk, *n, stacks_first_on_top(*n), depth + 1, p, out);
+    collect_children(walk, id, *n, stacks_first_on_top(*n), depth + 1, p, out);
     if (out.size() == before && !point_hits_node(doc, id, *n, p.point, p.t, false)) return;
     out.insert(out.begin() + static_cast<std::ptrdiff_t>(before), LayerHit{id, depth});
 }
 
-void collect_children(Walk& walk, const Node& node, bool reverse_z, std::size_t depth, const CollectParams& p,
-                      std::vector<LayerHit>& out) {
-    for_children_topmost_first(node, reverse_z, [&](std::size_t i) {
+void collect_children(Walk& walk, NodeId id, const Node& node, bool reverse_z, std::size_t depth,
+                      const CollectParams& p, std::vector<LayerHit>& out) {
+    const bool with_provider = static_cast<bool>(p.provider);
+    for_hit_candidates(walk.doc, id, node, reverse_z, p.point, p.t, with_provider, [&](std::size_t i) {
         const std::size_t before = out.size();
         collect(walk, node.children[i], depth, p, out);
         if (out.size() != before && !kept_by_mask(walk, node, i, p.point)) out.resize(before);
@@ -215,7 +236,21 @@ bool touches(const geom::Rect& b, const geom::Rect& r) {
 
 // The children of `node` that a marquee over `rect` picks, in order.
 template <class Fn>
-void for_marquee_children(const Document& doc, const Node& node, const geom::Rect& rect, Fn&& fn) {
+void for_marquee_children(const Document& doc, NodeId id, const Node& node, const geom::Rect& rect, Fn&& fn) {
+    auto pick = [&](NodeId c) {
+        const Node* child = doc.nodes.find(c);
+        if (child == nullptr || !child->visible || child->locked) return;
+        const std::optional<geom::Rect> b = node_page_bounds(doc, c);
+        if (b && touches(*b, rect)) fn(c, *child);
+    };
+    if (node.children.size() >= HitIndex::kMinIndexedChildren && hit_index_enabled()) {
+        std::vector<std::uint32_t> candidates;
+        if (hit_index(doc)->rect_candidates(id, node_transform_to_page(doc, id), rect, candidates)) {
+            for (std::uint32_t i : candidates)
+                pick(node.children[i]);
+            return;
+        }
+    }
     for (NodeId c : node.children) {
         const Node* child = doc.nodes.find(c);
         if (child == nullptr || !child->visible || child->locked) continue;
@@ -224,12 +259,12 @@ void for_marquee_children(const Document& doc, const Node& node, const geom::Rec
     }
 }
 
-void marquee_deep(Walk& walk, const Node& node, const geom::Rect& rect, std::size_t depth,
+void marquee_deep(Walk& walk, NodeId id, const Node& node, const geom::Rect& rect, std::size_t depth,
                   std::vector<NodeId>& out) {
-    for_marquee_children(walk.doc, node, rect, [&](NodeId c, const Node& child) {
+    for_marquee_children(walk.doc, id, node, rect, [&](NodeId c, const Node& child) {
         if (walk.spent()) return;
         if (depth < kMaxMarqueeDepth && !child.children.empty() && !is_kind<BooleanOp>(child.kind)) {
-            marquee_deep(walk, child, rect, depth + 1, out);
+            marquee_deep(walk, c, child, rect, depth + 1, out);
         }
         out.push_back(c);
     });
@@ -321,7 +356,7 @@ std::optional<NodeId> hit_test_any(const Document& doc, NodeId id, geom::Point p
     const Node* n = doc.nodes.find(id);
     Walk walk(doc);
     const HitParams p{point, t, provider, mode, bounds_test};
-    if (n != nullptr && is_kind<Page>(n->kind)) return hit_children(walk, *n, false, 0, p, false);
+    if (n != nullptr && is_kind<Page>(n->kind)) return hit_children(walk, id, *n, false, 0, p, false);
     return hit_node(walk, id, 0, p);
 }
 
@@ -330,7 +365,7 @@ std::optional<NodeId> hit_test_page(const Document& doc, NodeId page, geom::Poin
     const Node* n = doc.nodes.find(page);
     if (n == nullptr || n->children.empty()) return std::nullopt;
     Walk walk(doc);
-    return hit_children(walk, *n, false, 0, HitParams{point, t, provider, HitMode::Fills, false}, true);
+    return hit_children(walk, page, *n, false, 0, HitParams{point, t, provider, HitMode::Fills, false}, true);
 }
 
 std::vector<LayerHit> layers_at_point(const Document& doc, NodeId page, geom::Point point, double t,
@@ -339,7 +374,7 @@ std::vector<LayerHit> layers_at_point(const Document& doc, NodeId page, geom::Po
     const Node* n = doc.nodes.find(page);
     if (n == nullptr) return out;
     Walk walk(doc);
-    collect_children(walk, *n, false, 0, CollectParams{point, t, provider}, out);
+    collect_children(walk, page, *n, false, 0, CollectParams{point, t, provider}, out);
     return out;
 }
 
@@ -348,7 +383,8 @@ std::vector<NodeId> layers_in_rect(const Document& doc, NodeId page, std::option
     std::vector<NodeId> out;
     const Node* n = doc.nodes.find(container.value_or(page));
     if (n == nullptr) return out;
-    for_marquee_children(doc, *n, rect, [&](NodeId c, const Node&) { out.push_back(c); });
+    for_marquee_children(doc, container.value_or(page), *n, rect,
+                         [&](NodeId c, const Node&) { out.push_back(c); });
     return out;
 }
 
@@ -356,7 +392,7 @@ void layers_in_rect_deep(const Document& doc, NodeId id, const geom::Rect& rect,
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return;
     Walk walk(doc);
-    marquee_deep(walk, *n, rect, 0, out);
+    marquee_deep(walk, id, *n, rect, 0, out);
 }
 
 std::vector<NodeId> layers_in_rect_deep(const Document& doc, NodeId id, const geom::Rect& rect) {

@@ -77,9 +77,22 @@ TEST(JsonGolden, SameNameDifferentIndexPerTable) {
 
 TEST(ModelNameTables, VariantsFromBufferedContent) {
     using B = BufferedValue;
+    EXPECT_EQ(toys::show(variant_from_buffer(B::of(std::uint8_t{2}), kActionTable)), "ok 2");
+    EXPECT_EQ(toys::show(variant_from_buffer(B::of(std::uint16_t{2}), kActionTable)),
+              "invalid type: integer `2`, expected variant identifier");
+    EXPECT_EQ(toys::show(variant_from_buffer(B::of(BufferedBytes{"back"}), kActionTable)), "ok 1");
+    // The key of a one-entry map is an identifier too; a bare number is not.
+    BufferedValue::Map manual;
+    manual.push_back({B(std::uint64_t{7}), B()});
+    EXPECT_EQ(toys::show(unit_enum_from_buffer(B(manual), kOverlayPositionTable)), "ok 7");
+    manual[0].key = B(std::uint64_t{8});
+    EXPECT_EQ(toys::show(unit_enum_from_buffer(B(manual), kOverlayPositionTable)),
+              "invalid value: integer `8`, expected variant index 0 <= i < 8");
+    EXPECT_EQ(toys::show(unit_enum_from_buffer(B(std::uint64_t{7}), kOverlayPositionTable)),
+              "invalid type: integer `7`, expected string or map");
 }
 
-TEST(JsonFrameNames, CodecTablesReadTheModelsNames) {
+TEST(ModelNameTables, CodecTablesReadTheModelsNames) {
     EXPECT_EQ(kBlendModeTable.names.data(), model::kBlendModeNames.data());
     EXPECT_EQ(kStrokeCapTable.find("diamondFilled"), 7u);
     EXPECT_EQ(kBlurTypeTable.find("NORMAL"), 0u);

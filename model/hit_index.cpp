@@ -1,0 +1,543 @@
+#include "model/hit_index.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "geom/path_ops.h"
+#include "model/document.h"
+#include "model/outlines.h"
+#include "model/stroke.h"
+
+namespace brendosta::model {
+
+namespace {
+
+constexpr std::size_t kBlock = 64;             // children per block of a large container
+constexpr std::size_t kMaxIndexedDepth = 256;  // deeper trees are walked as they are
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+float round_down(double v) {
+    if (!(v >= -FLT_MAX)) return -std::numeric_limits<float>::infinity();
+    if (v > FLT_MAX) return FLT_MAX;
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+float round_up(double v) {
+    if (!(v <= FLT_MAX)) return std::numeric_limits<float>::infinity();
+    if (v < -FLT_MAX) return -FLT_MAX;
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+// A box in doubles while it is being measured.
+struct Extent {
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+    double k = 0;
+    bool booleans = false;
+
+    bool empty() const { return !(x0 <= x1 && y0 <= y1); }
+    void add(double ax0, double ay0, double ax1, double ay1) {
+        x0 = std::min(x0, ax0);
+        y0 = std::min(y0, ay0);
+        x1 = std::max(x1, ax1);
+        y1 = std::max(y1, ay1);
+    }
+    void add(const HitBox& b) {
+        if (b.x0 <= b.x1 && b.y0 <= b.y1) add(b.x0, b.y0, b.x1, b.y1);
+        k = std::max(k, static_cast<double>(b.k));
+        booleans = booleans || b.booleans != 0;
+    }
+    void unbounded() { add(-kInf, -kInf, kInf, kInf); }
+};
+
+HitBox to_box(const Extent& e) {
+    HitBox b;
+    b.booleans = e.booleans ? 1 : 0;
+    b.k = round_up(e.k);
+    if (e.empty()) return b;
+    b.x0 = round_down(e.x0);
+    b.y0 = round_down(e.y0);
+    b.x1 = round_up(e.x1);
+    b.y1 = round_up(e.y1);
+    return b;
+}
+
+void add_box(HitBox& into, const HitBox& b) {
+    if (b.x0 <= b.x1 && b.y0 <= b.y1) {
+        if (into.x0 <= into.x1 && into.y0 <= into.y1) {
+            into.x0 = std::min(into.x0, b.x0);
+            into.y0 = std::min(into.y0, b.y0);
+            into.x1 = std::max(into.x1, b.x1);
+            into.y1 = std::max(into.y1, b.y1);
+        } else {
+            into.x0 = b.x0, into.y0 = b.y0, into.x1 = b.x1, into.y1 = b.y1;
+        }
+    }
+    into.k = std::max(into.k, b.k);
+    into.booleans |= b.booleans;
+}
+
+// The stroke's reach beyond the outline at zero tolerance, as hit testing measures it; none when it
+// cannot be bounded.
+std::optional<double> stroke_reach(const Node& node) {
+    const StrokeProps& stroke = node.stroke;
+    double w = stroke.weight;
+    if (stroke.width_profile && !stroke.width_profile->points.empty())
+        w *= max_width_factor(*stroke.width_profile);
+    if (stroke.brush) w *= brush_reach_factor(*stroke.brush);
+    if (std::isnan(w)) return 0.0;
+    if (!std::isfinite(w)) return w > 0 ? std::nullopt : std::optional<double>(0.0);
+    return std::max(0.0, w / 2);
+}
+
+// Where the node itself can be hit or picked, in its own space. Tolerance allowances are at most 2.5
+// times the tolerance (a stroke-only outline); the box kinds reach one tolerance.
+Extent own_extent(const Node& node) {
+    Extent e;
+    e.k = 1;  // the outline band of a bounds test reaches one tolerance around the box of any kind
+    const double w = node.width;
+    const double h = node.height;
+    if (!std::isfinite(w) || !std::isfinite(h)) {
+        e.unbounded();
+        return e;
+    }
+    e.add(std::min(0.0, w), std::min(0.0, h), std::max(0.0, w), std::max(0.0, h));  // the marquee's box
+    if (is_kind<BooleanOp>(node.kind)) e.booleans = true;
+    if (is_kind<Page>(node.kind) || is_group_like(node.kind)) return e;
+    if (is_frame_like_or_section(node.kind) || is_kind<Text>(node.kind) || is_kind<Slice>(node.kind)) {
+        e.k = 1;
+        return e;
+    }
+    const std::optional<double> reach = stroke_reach(node);
+    if (!reach) {
+        e.unbounded();
+        return e;
+    }
+    e.k = 2.5;
+    if (is_kind<Line>(node.kind)) {
+        // The line's own weight, not the profile's: that is what its band uses.
+        const double lw = node.stroke->weight / 2;
+        if (!(lw < kInf)) {
+            e.unbounded();
+            return e;
+        }
+        const double a = std::isnan(lw) ? 0.0 : std::max(0.0, lw);
+        e.add(-a, -a, std::max(0.0, w) + a, a);
+        return e;
+    }
+    if (!is_kind<Vector>(node.kind)) {
+        const double W = std::max(0.0, w), H = std::max(0.0, h);
+        const double a = *reach + 0.05 + 1e-6 * std::max(W, H);
+        e.add(-a, -a, W + a, H + a);
+        return e;
+    }
+    if (const std::optional<geom::Path> path = node_shape_path(node)) {
+        if (const std::optional<geom::Rect> box = geom::bounding_box(*path)) {
+            const double a = *reach;
+            if (!std::isfinite(box->x0) || !std::isfinite(box->y0) || !std::isfinite(box->x1) ||
+                !std::isfinite(box->y1)) {
+                e.unbounded();
+            } else {
+                e.add(box->x0 - a, box->y0 - a, box->x1 + a, box->y1 + a);
+            }
+        }
+    }
+    return e;
+}
+
+bool finite(const geom::Affine& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+// The extent mapped into the parent's space: corners transformed, tolerance factors stretched by the
+// transform, and slack for the rounding of composed and inverted transforms.
+HitBox to_parent(const Extent& local, const geom::Affine& m) {
+    Extent out;
+    out.booleans = local.booleans;
+    const double det = m.determinant();
+    const double norm = std::abs(m.a) + std::abs(m.b) + std::abs(m.c) + std::abs(m.d);
+    if (!finite(m) || !std::isfinite(det) || !(std::abs(det) > 1e-12 * norm * norm)) {
+        out.unbounded();
+        out.k = kInf;
+        return to_box(out);
+    }
+    const double stretch = std::max(std::abs(m.a) + std::abs(m.c), std::abs(m.b) + std::abs(m.d));
+    out.k = local.k * stretch * (1 + 1e-6);
+    if (local.empty()) return to_box(out);
+    if (!std::isfinite(local.x0) || !std::isfinite(local.y0) || !std::isfinite(local.x1) ||
+        !std::isfinite(local.y1)) {
+        out.unbounded();
+        return to_box(out);
+    }
+    const geom::Point corners[] = {
+        {local.x0, local.y0}, {local.x1, local.y0}, {local.x0, local.y1}, {local.x1, local.y1}};
+    for (const geom::Point& c : corners) {
+        const geom::Point p = m.apply(c);
+        out.add(p.x, p.y, p.x, p.y);
+    }
+    const double size = std::max({std::abs(out.x0), std::abs(out.y0), std::abs(out.x1), std::abs(out.y1),
+                                  std::abs(m.e), std::abs(m.f), 1.0});
+    const double slack = 1e-7 * size * (1 + 1 / std::min(1.0, std::abs(det) / (norm * norm)));
+    out.x0 -= slack, out.y0 -= slack, out.x1 += slack, out.y1 += slack;
+    return to_box(out);
+}
+
+bool holds(const HitBox& b, geom::Point p, double t, bool with_provider) {
+    if (with_provider && b.booleans) return true;
+    const double m = static_cast<double>(b.k) * t;
+    return b.x0 - m <= p.x && p.x <= b.x1 + m && b.y0 - m <= p.y && p.y <= b.y1 + m;
+}
+
+bool may_touch(const HitBox& b, const geom::Affine& to_page, const geom::Rect& r) {
+    if (!(b.x0 <= b.x1 && b.y0 <= b.y1)) return false;
+    if (std::isinf(b.x0) || std::isinf(b.y0) || std::isinf(b.x1) || std::isinf(b.y1)) return true;
+    const geom::Point corners[] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x0, b.y1}, {b.x1, b.y1}};
+    Extent e;
+    for (const geom::Point& c : corners) {
+        const geom::Point p = to_page.apply(c);
+        e.add(p.x, p.y, p.x, p.y);
+    }
+    const double slack =
+        1e-7 * std::max({std::abs(e.x0), std::abs(e.y0), std::abs(e.x1), std::abs(e.y1), 1.0});
+    return e.x0 - slack <= r.x1 && e.x1 + slack >= r.x0 && e.y0 - slack <= r.y1 && e.y1 + slack >= r.y0;
+}
+
+}  // namespace
+
+struct HitIndex::Container {
+    struct Block {
+        std::vector<HitBox> kids;
+        HitBox all;
+    };
+    std::size_t size = 0;
+    std::vector<HitBox> kids;                          // a container of at most kBlock children
+    std::vector<std::shared_ptr<const Block>> blocks;  // else blocks of kBlock children
+    std::vector<HitBox> block_boxes;
+    HitBox all;
+
+    static Container from(std::vector<HitBox> boxes) {
+        Container c;
+        c.size = boxes.size();
+        if (boxes.size() <= kBlock) {
+            for (const HitBox& b : boxes)
+                add_box(c.all, b);
+            c.kids = std::move(boxes);
+            return c;
+        }
+        for (std::size_t i = 0; i < boxes.size(); i += kBlock) {
+            auto block = std::make_shared<Block>();
+            block->kids.assign(
+                boxes.begin() + static_cast<std::ptrdiff_t>(i),
+                boxes.begin() + static_cast<std::ptrdiff_t>(std::min(boxes.size(), i + kBlock)));
+            for (const HitBox& b : block->kids)
+                add_box(block->all, b);
+            add_box(c.all, block->all);
+            c.block_boxes.push_back(block->all);
+            c.blocks.push_back(std::move(block));
+        }
+        return c;
+    }
+
+    const HitBox& at(std::size_t i) const {
+        return blocks.empty() ? kids[i] : blocks[i / kBlock]->kids[i % kBlock];
+    }
+
+    void set(std::size_t i, const HitBox& box) {
+        if (blocks.empty()) {
+            kids[i] = box;
+            all = {};
+            for (const HitBox& b : kids)
+                add_box(all, b);
+            return;
+        }
+        auto block = std::make_shared<Block>(*blocks[i / kBlock]);
+        block->kids[i % kBlock] = box;
+        block->all = {};
+        for (const HitBox& b : block->kids)
+            add_box(block->all, b);
+        block_boxes[i / kBlock] = block->all;
+        blocks[i / kBlock] = std::move(block);
+        all = {};
+        for (const HitBox& b : block_boxes)
+            add_box(all, b);
+    }
+
+    template <class Test>
+    void candidates(Test&& test, std::vector<std::uint32_t>& out) const {
+        if (blocks.empty()) {
+            for (std::size_t i = 0; i < kids.size(); ++i)
+                if (test(kids[i])) out.push_back(static_cast<std::uint32_t>(i));
+            return;
+        }
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (!test(block_boxes[b])) continue;
+            const std::vector<HitBox>& k = blocks[b]->kids;
+            for (std::size_t i = 0; i < k.size(); ++i)
+                if (test(k[i])) out.push_back(static_cast<std::uint32_t>(b * kBlock + i));
+        }
+    }
+};
+
+// Measures subtrees bottom-up, reusing what an earlier index measured where nothing changed.
+struct HitIndexBuilder {
+    HitIndexBuilder(const Document& d, HitIndex& i, const HitIndex* b = nullptr,
+                    const std::unordered_set<NodeId>* c = nullptr)
+        : doc(d), index(i), base(b), changed(c) {}
+    const Document& doc;
+    HitIndex& index;
+    const HitIndex* base;
+    const std::unordered_set<NodeId>* changed;
+    std::unordered_map<NodeId, HitBox> fresh;  // boxes measured in this pass, in the parent's space
+
+    // The node's box in its parent's space; its container (when it has children) must be current.
+    HitBox node_box(NodeId id, const Node& node) const {
+        Extent e = own_extent(node);
+        if (const HitIndex::Container* c = index.containers_.find(id)) e.add(c->all);
+        return to_parent(e, node.transform);
+    }
+
+    // The box of child `c` of `parent`, measured already or unchanged since the base index.
+    std::optional<HitBox> known_box(NodeId c, const HitIndex::Container* old,
+                                    const std::unordered_map<NodeId, std::size_t>& old_index) const {
+        if (auto it = fresh.find(c); it != fresh.end()) return it->second;
+        if (old == nullptr || changed == nullptr || changed->contains(c)) return std::nullopt;
+        auto it = old_index.find(c);
+        if (it == old_index.end()) return std::nullopt;
+        return old->at(it->second);
+    }
+
+    // Rebuilds the container of `id` from its children's boxes; false on damaged data.
+    bool rebuild_container(NodeId id, const Node& node) {
+        if (node.children.empty()) {
+            index.containers_.erase(id);
+            return true;
+        }
+        const HitIndex::Container* old = base != nullptr ? base->containers_.find(id) : nullptr;
+        std::unordered_map<NodeId, std::size_t> old_index;
+        if (old != nullptr) {
+            if (const Node* before = base->nodes_.find(id)) {
+                for (std::size_t i = 0; i < before->children.size() && i < old->size; ++i)
+                    old_index.emplace(before->children[i], i);
+            }
+        }
+        std::vector<HitBox> boxes;
+        boxes.reserve(node.children.size());
+        for (NodeId c : node.children) {
+            const Node* child = doc.nodes.find(c);
+            if (child == nullptr || child->parent != id) return false;
+            if (std::optional<HitBox> b = known_box(c, old, old_index)) {
+                boxes.push_back(*b);
+            } else {
+                boxes.push_back(node_box(c, *child));
+            }
+        }
+        index.containers_.insert_or_assign(
+            id, std::make_shared<HitIndex::Container>(HitIndex::Container::from(std::move(boxes))));
+        return true;
+    }
+
+    // Every container of the pages, deepest first; false on damaged data.
+    bool build_all() {
+        std::unordered_set<NodeId> seen;
+        struct Frame {
+            NodeId id;
+            const Node* node;
+            std::size_t next = 0;
+        };
+        for (NodeId page : doc.pages) {
+            const Node* p = doc.nodes.find(page);
+            if (p == nullptr) continue;
+            if (!seen.insert(page).second) return false;
+            std::vector<Frame> stack{{page, p}};
+            while (!stack.empty()) {
+                Frame& f = stack.back();
+                if (f.next < f.node->children.size()) {
+                    const NodeId c = f.node->children[f.next++];
+                    const Node* child = doc.nodes.find(c);
+                    if (child == nullptr || child->parent != f.id || is_kind<Page>(child->kind)) return false;
+                    if (!seen.insert(c).second) return false;
+                    if (stack.size() > kMaxIndexedDepth) return false;
+                    if (!child->children.empty()) stack.push_back({c, child});
+                    continue;
+                }
+                // Children before their container: each child's own container is done already.
+                std::vector<HitBox> boxes;
+                boxes.reserve(f.node->children.size());
+                for (NodeId c : f.node->children)
+                    boxes.push_back(node_box(c, *doc.nodes.find(c)));
+                if (!boxes.empty()) {
+                    index.containers_.insert_or_assign(
+                        f.id,
+                        std::make_shared<HitIndex::Container>(HitIndex::Container::from(std::move(boxes))));
+                }
+                stack.pop_back();
+            }
+        }
+        return true;
+    }
+};
+
+std::shared_ptr<const HitIndex> HitIndex::build(const Document& doc) {
+    auto index = std::make_shared<HitIndex>();
+    index->nodes_ = doc.nodes;
+    HitIndexBuilder builder{doc, *index};
+    if (!builder.build_all()) {
+        index->containers_.clear();
+        index->sound_ = false;
+    }
+    return index;
+}
+
+std::shared_ptr<const HitIndex> HitIndex::derive(const std::shared_ptr<const HitIndex>& base,
+                                                 const Document& doc) {
+    if (base == nullptr || !base->sound_) return build(doc);
+    if (base->nodes_.same_as(doc.nodes)) return base;
+    // Past this many changes a fresh build costs about as much.
+    const std::size_t limit = std::max<std::size_t>(64, doc.nodes.size() / 16);
+    std::unordered_set<NodeId> changed;
+    bool too_many = false;
+    base->nodes_.diff(doc.nodes, [&](std::uint64_t id, const Node*, const Node*) {
+        changed.insert(id);
+        too_many = changed.size() > limit;
+        return !too_many;
+    });
+    if (too_many) return build(doc);
+
+    auto index = std::make_shared<HitIndex>(*base);
+    index->nodes_ = doc.nodes;
+    HitIndexBuilder builder{doc, *index, base.get(), &changed};
+
+    // The changed layers and their ancestors, each with its depth below the page.
+    std::unordered_map<NodeId, std::size_t> depth_of;
+    for (NodeId id : changed) {
+        const Node* n = doc.nodes.find(id);
+        if (n == nullptr) {
+            index->containers_.erase(id);
+            continue;
+        }
+        if (is_kind<Page>(n->kind) && n->parent) return build(doc);
+        // A layer that left a container the change did not touch: the tree is damaged.
+        if (const Node* before = base->nodes_.find(id);
+            before != nullptr && before->parent != n->parent && before->parent &&
+            !changed.contains(*before->parent) && doc.nodes.contains(*before->parent)) {
+            return build(doc);
+        }
+        std::vector<NodeId> chain{id};
+        const Node* cur = n;
+        while (cur->parent && !is_kind<Page>(cur->kind)) {
+            if (chain.size() > kMaxIndexedDepth) return build(doc);
+            const NodeId up = *cur->parent;
+            cur = doc.nodes.find(up);
+            if (cur == nullptr) break;
+            chain.push_back(up);
+        }
+        if (cur == nullptr || !is_kind<Page>(cur->kind)) {
+            // Off every page: not indexed, and what contained it no longer describes it.
+            for (NodeId up : chain)
+                index->containers_.erase(up);
+            continue;
+        }
+        for (std::size_t i = 0; i < chain.size(); ++i)
+            depth_of.emplace(chain[i], chain.size() - 1 - i);
+    }
+    std::vector<std::pair<std::size_t, NodeId>> order;
+    order.reserve(depth_of.size());
+    for (const auto& [id, d] : depth_of)
+        order.push_back({d, id});
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+
+    // Deepest first, so that every child is measured before its container.
+    std::unordered_map<NodeId, std::vector<NodeId>> fresh_children;
+    for (const auto& [depth, id] : order) {
+        const Node& n = *doc.nodes.find(id);
+        if (changed.contains(id)) {
+            if (!builder.rebuild_container(id, n)) return build(doc);
+        } else if (const HitIndex::Container* c = index->containers_.find(id)) {
+            // The child list is as before: only the slots of the children measured again change.
+            HitIndex::Container updated = *c;
+            for (NodeId kid : fresh_children[id]) {
+                auto at = std::find(n.children.begin(), n.children.end(), kid);
+                if (at == n.children.end()) return build(doc);
+                updated.set(static_cast<std::size_t>(at - n.children.begin()), builder.fresh.at(kid));
+            }
+            index->containers_.insert_or_assign(id,
+                                                std::make_shared<HitIndex::Container>(std::move(updated)));
+        } else if (!n.children.empty()) {
+            return build(doc);
+        }
+        if (depth > 0) {
+            builder.fresh[id] = builder.node_box(id, n);
+            fresh_children[*n.parent].push_back(id);
+        }
+    }
+    return index;
+}
+
+bool HitIndex::describes(const Document& doc) const {
+    return nodes_.same_as(doc.nodes);
+}
+
+bool HitIndex::point_candidates(NodeId container, geom::Point point, double t, bool with_provider,
+                                std::vector<std::uint32_t>& out) const {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !(t >= 0) || !std::isfinite(t)) return false;
+    const Container* c = containers_.find(container);
+    if (c == nullptr || c->size < kMinIndexedChildren) return false;
+    out.clear();
+    c->candidates([&](const HitBox& b) { return holds(b, point, t, with_provider); }, out);
+    return true;
+}
+
+bool HitIndex::rect_candidates(NodeId container, const geom::Affine& to_page, const geom::Rect& rect,
+                               std::vector<std::uint32_t>& out) const {
+    if (!finite(to_page)) return false;
+    const Container* c = containers_.find(container);
+    if (c == nullptr || c->size < kMinIndexedChildren) return false;
+    out.clear();
+    c->candidates([&](const HitBox& b) { return may_touch(b, to_page, rect); }, out);
+    return true;
+}
+
+std::size_t HitIndex::bytes() const {
+    std::size_t total = sizeof(HitIndex);
+    for (auto it = containers_.begin(); it != containers_.end(); ++it) {
+        const Container& c = it.value();
+        total += sizeof(Container) + 32 + c.kids.capacity() * sizeof(HitBox) +
+                 c.block_boxes.capacity() * sizeof(HitBox) + c.blocks.capacity() * sizeof(c.blocks[0]);
+        for (const auto& b : c.blocks)
+            total += sizeof(Container::Block) + 32 + b->kids.capacity() * sizeof(HitBox);
+    }
+    return total;
+}
+
+namespace {
+std::atomic<bool> g_index_enabled{true};
+}  // namespace
+
+void set_hit_index_enabled(bool enabled) {
+    g_index_enabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool hit_index_enabled() {
+    return g_index_enabled.load(std::memory_order_relaxed);
+}
+
+std::shared_ptr<const HitIndex> hit_index(const Document& doc) {
+    std::shared_ptr<const HitIndex> index =
+        doc.hit_index.get([&doc] { return HitIndex::derive(doc.hit_index_base, doc); });
+    // A node map replaced without a recorded change: measure it now, keep nothing.
+    if (!index->describes(doc)) return HitIndex::derive(index, doc);
+    return index;
+}
+
+}  // namespace brendosta::model

@@ -1,0 +1,273 @@
+// The hit index only narrows what the exact tests look at: on random documents every answer must be
+// the one the walk over every child gives, before and after edits that derive a new index.
+#include "model/hit_index.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/hit_test.h"
+#include "model/node_geometry.h"
+#include "model/tests/tree_fixture.h"
+#include "model/tree.h"
+#include "model/vector_network.h"
+
+namespace brendosta::model {
+namespace {
+
+struct IndexOff {
+    IndexOff() { set_hit_index_enabled(false); }
+    ~IndexOff() { set_hit_index_enabled(true); }
+};
+
+struct RandomPage {
+    PageFixture f;
+    std::mt19937 rng;
+    std::vector<NodeId> layers;
+
+    explicit RandomPage(unsigned seed) : rng(seed) {
+        for (int i = 0; i < 40; ++i)
+            add_subtree(f.page, 0);
+    }
+
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    bool chance(double p) { return uniform(0, 1) < p; }
+
+    NodeKind random_kind(bool container) {
+        if (container) {
+            switch (rng() % 5) {
+                case 0:
+                    return Frame{};
+                case 1:
+                    return Group{};
+                case 2:
+                    return BooleanOp{};
+                case 3:
+                    return Section{chance(0.3)};
+                default:
+                    return Component{};
+            }
+        }
+        switch (rng() % 7) {
+            case 0:
+                return Rectangle{};
+            case 1:
+                return Ellipse{0, 6.283185307179586, 0};
+            case 2:
+                return Star{5, 0.4};
+            case 3:
+                return Text{};
+            case 4:
+                return Line{};
+            case 5: {
+                const geom::Point pts[] = {{uniform(-20, 20), uniform(-20, 20)},
+                                           {uniform(0, 60), uniform(-5, 5)},
+                                           {uniform(0, 40), uniform(20, 70)}};
+                return Vector{vector_network_from_points(pts, chance(0.5))};
+            }
+            default:
+                return Polygon{};
+        }
+    }
+
+    geom::Affine random_transform() {
+        geom::Affine m = geom::Affine::translate(uniform(-50, 350), uniform(-50, 350));
+        if (chance(0.3)) m = m * geom::Affine::rotate(uniform(-3.2, 3.2));
+        if (chance(0.2)) m = m * geom::Affine::scale(chance(0.5) ? -1.5 : 0.5, uniform(0.3, 2));
+        return m;
+    }
+
+    void style(NodeId id) {
+        Node& n = f.at(id);
+        n.transform = random_transform();
+        n.visible = !chance(0.1);
+        n.locked = chance(0.08);
+        n.is_mask = chance(0.1);
+        n.clip = chance(0.5);
+        if (chance(0.2)) {
+            n.strokes = {solid()};
+            (*n.stroke).weight = uniform(0, 12);
+            if (chance(0.5)) n.fills.clear();
+        }
+        if (chance(0.1)) {
+            AutoLayout layout;
+            layout.reverse_z = true;
+            n.layout = layout;
+        }
+    }
+
+    void add_subtree(NodeId parent, int depth) {
+        const bool container = depth < 3 && chance(0.3);
+        const NodeId id = f.add(parent, random_kind(container), 0, 0, uniform(1, 120), uniform(1, 120));
+        style(id);
+        layers.push_back(id);
+        if (container) {
+            const int kids = chance(0.5) ? 12 + static_cast<int>(rng() % 8) : static_cast<int>(rng() % 4);
+            for (int i = 0; i < kids; ++i)
+                add_subtree(id, depth + 1);
+        }
+    }
+};
+
+// Outlines of boolean operations: their box, so that the provider's answers depend on the layer.
+std::optional<geom::Path> box_outline(const Node& n) {
+    if (n.width < 30) return std::nullopt;
+    geom::Path p;
+    p.move_to({0, 0});
+    p.line_to({n.width, 0});
+    p.line_to({n.width, n.height});
+    p.line_to({0, n.height});
+    p.close();
+    return p;
+}
+
+struct Answers {
+    std::vector<std::optional<NodeId>> hits;
+    std::vector<std::vector<LayerHit>> stacks;
+    std::vector<std::vector<NodeId>> marquees;
+    bool operator==(const Answers&) const = default;
+};
+
+Answers ask(RandomPage& r, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto u = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    const Document& doc = r.f.doc;
+    const BooleanOutlineProvider provider = box_outline;
+    Answers a;
+    for (int i = 0; i < 60; ++i) {
+        geom::Point p{u(-60, 420), u(-60, 420)};
+        // Many points right at a layer's corner, where the boxes are tightest.
+        if (i % 3 == 0 && !r.layers.empty()) {
+            const NodeId id = r.layers[rng() % r.layers.size()];
+            const Node* n = doc.nodes.find(id);
+            if (n != nullptr) p = node_transform_to_page(doc, id).apply(geom::Point{n->width, n->height});
+            p.x += u(-1.5, 1.5);
+            p.y += u(-1.5, 1.5);
+        }
+        const double t = i % 4 == 0 ? 0.0 : u(0, 4);
+        a.hits.push_back(hit_test_page(doc, r.f.page, p, t));
+        a.hits.push_back(hit_test_page(doc, r.f.page, p, t, provider));
+        for (HitMode mode : {HitMode::Outlines, HitMode::OutlinesAndHidden, HitMode::Fills}) {
+            a.hits.push_back(
+                hit_test_any(doc, r.f.page, p, t, mode, i % 2 == 0, i % 5 == 0 ? provider : nullptr));
+        }
+        if (!r.layers.empty()) {
+            const NodeId id = r.layers[rng() % r.layers.size()];
+            a.hits.push_back(hit_test_any(doc, id, p, t, HitMode::Fills, false));
+        }
+        a.stacks.push_back(layers_at_point(doc, r.f.page, p, t, i % 2 == 0 ? provider : nullptr));
+        if (i % 5 == 0) {
+            const geom::Rect rect = geom::Rect::from_points(p, {p.x + u(-80, 80), p.y + u(-80, 80)});
+            a.marquees.push_back(layers_in_rect(doc, r.f.page, std::nullopt, rect));
+            a.marquees.push_back(layers_in_rect_deep(doc, r.f.page, rect));
+        }
+    }
+    return a;
+}
+
+void expect_same_as_walk(RandomPage& r, unsigned seed) {
+    const Answers indexed = ask(r, seed);
+    Answers walked;
+    {
+        IndexOff off;
+        walked = ask(r, seed);
+    }
+    ASSERT_EQ(indexed.hits, walked.hits) << "seed " << seed;
+    ASSERT_EQ(indexed.stacks, walked.stacks) << "seed " << seed;
+    ASSERT_EQ(indexed.marquees, walked.marquees) << "seed " << seed;
+}
+
+TEST(HitIndex, AnswersAsTheWalkOnRandomDocuments) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        RandomPage r(seed);
+        expect_same_as_walk(r, seed * 7919);
+    }
+}
+
+TEST(HitIndex, DerivedIndexesAnswerAsTheWalkAfterEdits) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        RandomPage r(seed);
+        ASSERT_NE(hit_index(r.f.doc), nullptr);  // an index to derive from
+        for (int step = 0; step < 8; ++step) {
+            Document& doc = r.f.doc;
+            const NodeId id = r.layers[r.rng() % r.layers.size()];
+            if (!doc.nodes.contains(id)) continue;
+            switch (step % 4) {
+                case 0:
+                    node_mut(doc, id)->transform = r.random_transform();
+                    break;
+                case 1:
+                    node_mut(doc, id)->width *= 3;
+                    break;
+                case 2:
+                    ASSERT_TRUE(move_node(doc, id, r.f.page));
+                    break;
+                default: {
+                    const NodeId other = r.layers[r.rng() % r.layers.size()];
+                    if (doc.nodes.contains(other) && !is_same_or_ancestor(doc, id, other)) {
+                        (void)delete_node(doc, id);
+                    }
+                }
+            }
+            expect_same_as_walk(r, seed * 31 + static_cast<unsigned>(step));
+        }
+    }
+}
+
+TEST(HitIndex, ManyChildrenAreNarrowedToTheOnesUnderThePoint) {
+    PageFixture f;
+    for (int i = 0; i < 1000; ++i)
+        f.add(f.page, Rectangle{}, (i % 40) * 20.0, (i / 40) * 20.0, 16, 16);
+    std::vector<std::uint32_t> out;
+    ASSERT_TRUE(hit_index(f.doc)->point_candidates(f.page, {45, 25}, 1, false, out));
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{42}));
+    EXPECT_EQ(hit_test_page(f.doc, f.page, {45, 25}, 1), std::optional<NodeId>(44));
+    // Between the squares nothing is a candidate; a NaN point asks for the walk.
+    ASSERT_TRUE(hit_index(f.doc)->point_candidates(f.page, {18.5, 18.5}, 0.2, false, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(hit_index(f.doc)->point_candidates(f.page, {NAN, 1}, 1, false, out));
+}
+
+TEST(HitIndex, UnboundedLayersAreAlwaysCandidates) {
+    PageFixture f;
+    for (int i = 0; i < 10; ++i)
+        f.add(f.page, Rectangle{}, i * 20.0, 0, 16, 16);
+    const NodeId wide = f.add(f.page, Rectangle{}, 0, 0, INFINITY, 16);
+    const NodeId flat = f.add(f.page, Rectangle{}, 0, 0, 16, 16);
+    f.at(flat).transform = {1, 0, 0, 0, 0, 0};  // singular
+    std::vector<std::uint32_t> out;
+    ASSERT_TRUE(hit_index(f.doc)->point_candidates(f.page, {5000, 5000}, 1, false, out));
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_EQ(f.doc.nodes.find(f.doc.nodes.find(f.page)->children[out[0]])->id, wide);
+}
+
+TEST(HitIndex, DamagedTreesFallBackToTheWalk) {
+    PageFixture f;
+    std::vector<NodeId> kids;
+    for (int i = 0; i < 10; ++i)
+        kids.push_back(f.add(f.page, Rectangle{}, i * 20.0, 0, 16, 16));
+    f.at(f.page).children.push_back(kids[0]);  // listed twice
+    std::vector<std::uint32_t> out;
+    EXPECT_FALSE(hit_index(f.doc)->point_candidates(f.page, {5, 5}, 1, false, out));
+    EXPECT_EQ(hit_test_page(f.doc, f.page, {5, 5}, 1), std::optional<NodeId>(kids[0]));
+}
+
+TEST(HitIndex, CopiesShareTheIndexAndEditsDeriveAFreshOne) {
+    PageFixture f;
+    for (int i = 0; i < 100; ++i)
+        f.add(f.page, Rectangle{}, i * 20.0, 0, 16, 16);
+    const auto first = hit_index(f.doc);
+    Document copy = f.doc;
+    EXPECT_EQ(hit_index(copy), first);
+    const NodeId moved = f.doc.nodes.find(f.page)->children[50];
+    node_mut(copy, moved)->transform = geom::Affine::translate(0, 500);
+    EXPECT_EQ(hit_test_page(copy, f.page, {5, 505}, 0), std::optional<NodeId>(moved));
+    EXPECT_EQ(hit_test_page(f.doc, f.page, {5, 505}, 0), std::nullopt);
+    EXPECT_NE(hit_index(copy), first);
+    EXPECT_EQ(hit_index(f.doc), first);
+}
+
+}  // namespace
+}  // namespace brendosta::model
