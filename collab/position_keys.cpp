@@ -85,38 +85,41 @@ std::optional<std::string> decrement_integer(std::string_view x) {
 }
 
 // A digit text strictly between a and b (b absent: no upper bound).
-KeyResult<std::string> midpoint_digits(std::string_view a, std::optional<std::string_view> b) {
+KeyResult<std::string> midpoint_digits(std::string_view a, std::optional<std::string_view> upper) {
+    // A flag and a view rather than an optional: simpler for the optimiser to see through.
+    bool bounded = upper.has_value();
+    std::string_view b = upper.value_or(std::string_view());
     std::string out;
     int rounds = 0;
     auto count_round = [&]() { return ++rounds >= kMaxMidpointRounds; };
     while (true) {
-        if (b && !b->empty()) {
+        if (bounded && !b.empty()) {
             std::size_t n = 0;
-            while (n < b->size() && (n < a.size() ? a[n] : '0') == (*b)[n])
+            while (n < b.size() && (n < a.size() ? a[n] : '0') == b[n])
                 ++n;
             if (n > 0) {
-                out.append(b->substr(0, n));
+                out.append(b.substr(0, n));
                 a = n < a.size() ? a.substr(n) : std::string_view();
-                b = b->substr(n);
+                b = b.substr(n);
                 if (count_round()) return no_key_fits();
                 continue;
             }
         }
-        if (b && b->empty()) return out_of_order();
+        if (bounded && b.empty()) return out_of_order();
         const int da = a.empty() ? 0 : digit_value(a[0]);
-        const int db = b ? digit_value((*b)[0]) : 62;
+        const int db = bounded ? digit_value(b[0]) : 62;
         if (da >= db) return out_of_order();
         if (db - da >= 2) {
             out.push_back(kDigits[static_cast<std::size_t>((da + db + 1) / 2)]);
             return out;
         }
-        if (b && b->size() >= 2) {
-            out.push_back((*b)[0]);
+        if (bounded && b.size() >= 2) {
+            out.push_back(b[0]);
             return out;
         }
         out.push_back(kDigits[static_cast<std::size_t>(da)]);
         if (!a.empty()) a = a.substr(1);
-        b.reset();
+        bounded = false;
         if (count_round()) return no_key_fits();
     }
 }
