@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/plist.h"
+
 namespace brendosta::model {
 
 using NodeId = std::uint64_t;
@@ -45,6 +47,9 @@ struct Comment {
     std::optional<std::vector<std::string>> read_by;
     bool operator==(const Comment&) const = default;
 };
+
+// The document's comment threads in list order, shared per thread.
+using CommentList = base::PList<Comment, base::IdMember>;
 
 enum class ReactionMode { add, remove, toggle };
 inline constexpr std::array<std::string_view, 3> kReactionModeNames = {"add", "remove", "toggle"};

@@ -375,13 +375,13 @@ std::uint32_t highest_client_id(const Document& doc) {
         if (client == 0xFFFF'FFFFull) break;
         it = doc.nodes.lower_bound((client + 1) << 32);
     }
-    for (const Comment& c : *doc.comments)
+    for (const Comment& c : doc.comments)
         take(c.id);
-    for (const Style& s : *doc.styles)
+    for (const Style& s : doc.styles)
         if (auto n = id_number(s.id, "S:")) take(*n);
-    for (const Variable& v : doc.variables->variables)
+    for (const Variable& v : doc.variables.variables)
         if (auto n = id_number(v.id, "VariableID:")) take(*n);
-    for (const Collection& c : doc.variables->collections) {
+    for (const Collection& c : doc.variables.collections) {
         if (auto n = id_number(c.id, "VariableCollectionId:")) take(*n);
         for (const Mode& m : c.modes)
             if (auto n = mode_id_number(m.id)) take(*n);
@@ -392,7 +392,7 @@ std::uint32_t highest_client_id(const Document& doc) {
 // ---- Queries
 
 const Style* style_by_id_or_name(const Document& doc, std::string_view text) {
-    for (const Style& s : *doc.styles)
+    for (const Style& s : doc.styles)
         if (s.id == text || s.name == text) return &s;
     return nullptr;
 }
@@ -641,7 +641,7 @@ void normalize_loaded_document(Document& doc) {
 
 void relink_text_styles(Document& doc) {
     std::unordered_map<std::string, const TextStyle*> lookup;
-    for (const Style& s : *doc.styles)
+    for (const Style& s : doc.styles)
         if (const auto* text = std::get_if<StyleText>(&s.kind)) lookup[s.id] = &text->style;
 
     std::vector<NodeId> candidates;
@@ -699,22 +699,24 @@ bool set_color_profile(Document& doc, ColorProfile profile, bool convert) {
             record_change(doc, id);
         }
 
-        if (!doc.styles->empty()) {
-            for (Style& s : doc.styles.mut()) {
-                if (auto* paint = std::get_if<StylePaint>(&s.kind)) {
-                    for_each_paint_color(paint->paints, conv);
-                } else if (auto* text = std::get_if<StyleText>(&s.kind)) {
-                    if (text->style.fills) for_each_paint_color(*text->style.fills, conv);
-                } else if (auto* effect = std::get_if<StyleEffect>(&s.kind)) {
-                    for (Effect& e : effect->effects)
-                        for_each_effect_color(e, conv);
-                } else if (auto* grid = std::get_if<StyleGrid>(&s.kind)) {
-                    for (LayoutGrid& g : grid->grids)
-                        conv(g.color);
-                }
+        doc.styles.update_each([&](Style& s) {
+            if (auto* paint = std::get_if<StylePaint>(&s.kind)) {
+                for_each_paint_color(paint->paints, conv);
+            } else if (auto* text = std::get_if<StyleText>(&s.kind)) {
+                if (!text->style.fills) return false;
+                for_each_paint_color(*text->style.fills, conv);
+            } else if (auto* effect = std::get_if<StyleEffect>(&s.kind)) {
+                for (Effect& e : effect->effects)
+                    for_each_effect_color(e, conv);
+            } else if (auto* grid = std::get_if<StyleGrid>(&s.kind)) {
+                for (LayoutGrid& g : grid->grids)
+                    conv(g.color);
+            } else {
+                return false;
             }
-        }
-        if (!doc.variables->variables.empty()) for_each_variable_color(doc.variables.mut(), conv);
+            return true;
+        });
+        for_each_variable_color(doc.variables, conv);
         for (Color& c : doc.document_colors)
             conv(c);
     }

@@ -149,9 +149,14 @@ class LazyCell {
     std::shared_ptr<Cell> cell_;
 };
 
-// Image bytes as stored in the document, keyed by hash.
+// Image bytes as stored in the document, under their content hash; shared per image.
 using ImageBytes = std::vector<std::uint8_t>;
-using ImageStore = std::map<std::string, std::shared_ptr<const ImageBytes>>;
+struct StoredImage {
+    std::string id;  // the content hash
+    std::shared_ptr<const ImageBytes> bytes;
+    bool operator==(const StoredImage&) const = default;
+};
+using ImageStore = base::PList<StoredImage, base::IdMember>;
 
 class HitIndex;
 
@@ -160,11 +165,11 @@ struct Document {
     std::vector<NodeId> pages;
     NodeMap nodes;
     std::uint64_t next_id = 1;
-    Cow<std::vector<Style>> styles;
-    Cow<Variables> variables;
+    StyleList styles;
+    Variables variables;
     std::optional<NodeId> current_page;
     std::vector<Color> document_colors;
-    Cow<std::vector<Comment>> comments;
+    CommentList comments;
     std::shared_ptr<const Libraries> libraries = std::make_shared<Libraries>();  // never null
     ColorProfile color_profile = ColorProfile::srgb;
     std::vector<ImagePreset> image_presets;
@@ -172,7 +177,7 @@ struct Document {
     base::PMap<DevSnapshot> dev_snapshots;
 
     // Held in memory only.
-    Cow<ImageStore> images;
+    ImageStore images;
     std::shared_ptr<const LibraryManifest> published_library;
     IdSet touched;
     std::uint32_t client_id = 0;

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/plist.h"
 #include "model/effect.h"
 #include "model/layout_records.h"
 #include "model/paint.h"
@@ -47,6 +48,9 @@ struct Style {
     std::map<std::string, std::string> bound;
     bool operator==(const Style&) const = default;
 };
+
+// The document's styles in list order, shared per style.
+using StyleList = base::PList<Style, base::IdMember>;
 
 // A layer's references to shared styles, by style id.
 struct StyleRefs {

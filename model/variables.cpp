@@ -219,7 +219,7 @@ namespace {
 
 // A new id for one more of `records`, steered by the numbers of their ids that carry the prefix.
 template <class Record>
-std::string new_record_id(const std::vector<Record>& records, std::string_view prefix,
+std::string new_record_id(const base::PList<Record, base::IdMember>& records, std::string_view prefix,
                           std::uint32_t client_id, std::uint64_t& next_id) {
     std::vector<std::uint64_t> in_use;
     in_use.reserve(records.size());
@@ -273,7 +273,7 @@ std::optional<std::string> new_mode_id(const Variables& vars, std::string_view c
     }
 }
 
-std::string new_style_id(std::span<const Style> styles, std::uint32_t client_id, std::uint64_t& next_id) {
+std::string new_style_id(const StyleList& styles, std::uint32_t client_id, std::uint64_t& next_id) {
     std::vector<std::uint64_t> in_use;
     in_use.reserve(styles.size());
     for (const Style& style : styles)

@@ -81,9 +81,10 @@ struct Variable {
     bool operator==(const Variable&) const = default;
 };
 
+// Shared per collection and per variable: editing one copies only it.
 struct Variables {
-    std::vector<Collection> collections;
-    std::vector<Variable> variables;
+    base::PList<Collection, base::IdMember> collections;
+    base::PList<Variable, base::IdMember> variables;
     bool operator==(const Variables&) const = default;
 };
 
@@ -117,9 +118,16 @@ bool scope_valid_for_type(VariableType type, std::string_view scope);
 // change the colour in place.
 template <class Visitor>
 void for_each_variable_color(Variables& vars, Visitor&& visit) {
-    for (Variable& variable : vars.variables)
-        for (auto& [mode_id, value] : variable.values)
-            if (auto* colour = std::get_if<ColorValue>(&value)) visit(colour->value);
+    vars.variables.update_each([&](Variable& variable) {
+        bool any = false;
+        for (auto& [mode_id, value] : variable.values) {
+            if (auto* colour = std::get_if<ColorValue>(&value)) {
+                visit(colour->value);
+                any = true;
+            }
+        }
+        return any;
+    });
 }
 
 // Ids. The client id and counter are the document's `client_id` and `next_id`; numbers whose upper 32
@@ -134,6 +142,6 @@ std::string new_variable_id(const Variables& vars, std::uint32_t client_id, std:
 std::string new_collection_id(const Variables& vars, std::uint32_t client_id, std::uint64_t& next_id);
 std::optional<std::string> new_mode_id(const Variables& vars, std::string_view collection_id,
                                        std::uint32_t client_id, std::uint64_t& next_id);
-std::string new_style_id(std::span<const Style> styles, std::uint32_t client_id, std::uint64_t& next_id);
+std::string new_style_id(const StyleList& styles, std::uint32_t client_id, std::uint64_t& next_id);
 
 }  // namespace brendosta::model

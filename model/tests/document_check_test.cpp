@@ -186,7 +186,7 @@ TEST(DocumentNormalize, RelinksTextStyles) {
     style.id = "S:7";
     style.name = "Heading";
     style.kind = StyleText{heading};
-    doc.styles.mut().push_back(style);
+    doc.styles.push_back(style);
 
     put(doc, 1, Page{}, {}, {2, 3, 4, 5});
     TextData text;

@@ -157,24 +157,24 @@ TEST(DocumentIds, HighestClientId) {
 
     Comment c;
     c.id = client_id(4, 2);
-    doc.comments.mut().push_back(c);
+    doc.comments.push_back(c);
     EXPECT_EQ(highest_client_id(doc), 4u);
 
     Style s;
     s.id = "S:" + base::format_uint(client_id(12, 4));
     Style bad;
     bad.id = "S:" + base::format_uint(client_id(90, 1)) + "x";
-    doc.styles.mut() = {s, bad};
+    doc.styles = {s, bad};
     EXPECT_EQ(highest_client_id(doc), 12u);
 
     Collection col;
     col.id = "VariableCollectionId:1";
     col.modes.push_back(Mode{"VariableCollectionId:1/mode" + base::format_uint(client_id(13, 1)), "Light"});
-    doc.variables.mut().collections.push_back(col);
+    doc.variables.collections.push_back(col);
     EXPECT_EQ(highest_client_id(doc), 13u);
     Variable v;
     v.id = "VariableID:" + base::format_uint(client_id(14, 1));
-    doc.variables.mut().variables.push_back(v);
+    doc.variables.variables.push_back(v);
     EXPECT_EQ(highest_client_id(doc), 14u);
 }
 

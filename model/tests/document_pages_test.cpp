@@ -84,7 +84,7 @@ TEST(DocumentPages, StyleByIdOrName) {
     Style b;
     b.id = "S:2";
     b.name = "S:1";
-    doc.styles.mut() = {a, b};
+    doc.styles = {a, b};
     EXPECT_EQ(style_by_id_or_name(doc, "S:1")->id, "S:1");
     EXPECT_EQ(style_by_id_or_name(doc, "Brand")->id, "S:1");
     EXPECT_EQ(style_by_id_or_name(doc, "S:2")->id, "S:2");
@@ -112,8 +112,8 @@ TEST(DocumentCopy, CopiesShareEveryCollectionUntilWritten) {
     const NodeId page = add_page(doc, "P");
     auto a = add_new_node(doc, page, Frame{}, "A", 0, 0, 10, 10);
     auto b = add_new_node(doc, page, Frame{}, "B", 0, 0, 10, 10);
-    doc.styles.mut().push_back(Style{});
-    doc.comments.mut().push_back(Comment{});
+    doc.styles.push_back(Style{});
+    doc.comments.push_back(Comment{});
     doc.touched.clear();
 
     Document copy = doc;
@@ -123,9 +123,9 @@ TEST(DocumentCopy, CopiesShareEveryCollectionUntilWritten) {
     EXPECT_EQ(copy.libraries, doc.libraries);
 
     node_mut(copy, *a)->name = "A2";
-    copy.styles.mut()[0].name = "changed";
+    copy.styles.mutate_nth(0)->name = "changed";
     EXPECT_EQ(doc.nodes.find(*a)->name, "A");
-    EXPECT_EQ(doc.styles->at(0).name, "");
+    EXPECT_EQ(doc.styles.front().name, "");
     EXPECT_EQ(copy.nodes.get(*b), doc.nodes.get(*b));  // the untouched record is still shared
     EXPECT_NE(copy.nodes.get(*a), doc.nodes.get(*a));
     EXPECT_TRUE(copy.comments.same_as(doc.comments));
@@ -133,7 +133,7 @@ TEST(DocumentCopy, CopiesShareEveryCollectionUntilWritten) {
     EXPECT_EQ(copy.touched.to_vector(), (std::vector<NodeId>{*a}));
     EXPECT_FALSE(same_saved_content(copy, doc));
     node_mut(copy, *a)->name = "A";
-    copy.styles.mut()[0].name = "";
+    copy.styles.mutate_nth(0)->name = "";
     EXPECT_TRUE(same_saved_content(copy, doc));  // equal values, no longer shared
     copy.dev_snapshots.insert_or_assign(*a, std::make_shared<DevSnapshot>());
     EXPECT_FALSE(same_saved_content(copy, doc));
@@ -205,10 +205,10 @@ TEST(DocumentColour, ConvertsEveryColourAndOnlyTouchesNodesWithColours) {
     doc.document_colors = {red};
     Style paint_style;
     paint_style.kind = StylePaint{{paint_solid(red)}};
-    doc.styles.mut() = {paint_style};
+    doc.styles = {paint_style};
     Variable v;
     v.values["m"] = ColorValue{red};
-    doc.variables.mut().variables = {v};
+    doc.variables.variables = {v};
     doc.touched.clear();
     const Document before = doc;
 
@@ -223,8 +223,8 @@ TEST(DocumentColour, ConvertsEveryColourAndOnlyTouchesNodesWithColours) {
     EXPECT_EQ(std::get<DropShadow>(f.effects[0].kind).color, want);
     EXPECT_EQ(std::get<OpenOverlay>(f.interactions[0].actions[0].kind).background, want);
     EXPECT_EQ(doc.document_colors[0], want);
-    EXPECT_EQ(std::get<SolidPaint>(std::get<StylePaint>(doc.styles->at(0).kind).paints[0].kind).color, want);
-    EXPECT_EQ(std::get<ColorValue>(doc.variables->variables[0].values.at("m")).value, want);
+    EXPECT_EQ(std::get<SolidPaint>(std::get<StylePaint>(doc.styles.front().kind).paints[0].kind).color, want);
+    EXPECT_EQ(std::get<ColorValue>(doc.variables.variables.front().values.at("m")).value, want);
     EXPECT_TRUE(doc.touched.contains(*frame));
     EXPECT_TRUE(doc.touched.contains(page));  // page colours
     EXPECT_FALSE(doc.touched.contains(*group));

@@ -104,7 +104,7 @@ TEST(ExprEval, ChosenModesAndMissingReferences) {
               std::nullopt);
 
     Variables no_modes = vars;
-    no_modes.collections[0].modes.clear();
+    no_modes.collections.mutate_nth(0)->modes.clear();
     EXPECT_EQ(eval_expr(Expr{ModeExpr{"Theme"}}, no_modes, {}), std::nullopt);
 }
 
@@ -113,7 +113,7 @@ TEST(ExprEval, JoinedTextIsCut) {
     std::string long_text;
     for (int i = 0; i < 6000; ++i)
         long_text += "\u00e9";
-    vars.variables[1].values[kLight] = StringValue{long_text};
+    vars.variables.mutate_nth(1)->values[kLight] = StringValue{long_text};
     auto value = eval_expr(op(ExprOp::add, {ref("label"), ref("label"), num(1)}), vars, {});
     ASSERT_TRUE(value);
     const std::string& text = std::get<StringValue>(*value).value;
@@ -197,7 +197,7 @@ TEST(ExprType, RecordsFromOutside) {
         "`not` needs true or false");
 
     Variables orphan = vars;
-    orphan.variables[0].collection = "elsewhere";
+    orphan.variables.mutate_nth(0)->collection = "elsewhere";
     EXPECT_EQ(expr_type(Expr{InModeExpr{"size", "Dark"}}, orphan).error(),
               "No variable collection `elsewhere`");
 }
@@ -255,15 +255,15 @@ TEST(ExprText, DisplayTexts) {
         EXPECT_EQ(expr_to_text(c.expr, vars), c.text) << c.text;
 
     Variables spaced = vars;
-    spaced.collections[0].name = " Theme";
-    spaced.collections[0].modes[1].name = "Dark [hi]";
+    spaced.collections.mutate_nth(0)->name = " Theme";
+    spaced.collections.mutate_nth(0)->modes[1].name = "Dark [hi]";
     EXPECT_EQ(expr_to_text(Expr{ModeExpr{kTheme}}, spaced), "mode(\" Theme\")");
     EXPECT_EQ(expr_to_text(Expr{InModeExpr{"size", kDark}}, spaced), "size[\"Dark [hi]\"]");
 }
 
 TEST(ExprText, ReadsBack) {
     Variables vars = fixture();
-    vars.collections[0].modes[1].name = "Dark (hi)";
+    vars.collections.mutate_nth(0)->modes[1].name = "Dark (hi)";
     for (const char* text :
          {"1 - 2 + 3 * -4 / size", "not on == (1 < 2) and on or false", "label + \"a\\\"b\\\\\" + 2.5",
           "{2x}[\"Dark (hi)\"] != 1 != 2", "mode(Theme) + {a(b}", "-(size + 1) + --size", "#12345678 == ink",

@@ -87,7 +87,7 @@ TEST(ExprParse, ErrorTable) {
 
 TEST(ExprParse, ModeOfAVariableWithoutCollection) {
     Variables vars = fixture();
-    vars.variables[2].collection = "gone";
+    vars.variables.mutate_nth(2)->collection = "gone";
     auto result = parse_expr("x [Dark]", vars);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message, "The variable's collection has no mode `Dark`");
@@ -167,9 +167,10 @@ TEST(ExprParse, NamesBeforeKeywordsButNotBeforeMode) {
 // Among names of equal length list order decides, whether the text is a name or an id.
 TEST(ExprParse, EqualLengthsKeepListOrder) {
     Variables vars = fixture();
-    vars.variables.insert(
-        vars.variables.begin(),
-        make_variable("VariableID:20", "VariableID:21", "VariableCollectionId:1", VariableType::number));
+    std::vector<Variable> list = vars.variables.to_vector();
+    list.insert(list.begin(), make_variable("VariableID:20", "VariableID:21", "VariableCollectionId:1",
+                                            VariableType::number));
+    vars.variables = list;
     vars.variables.push_back(
         make_variable("VariableID:21", "other", "VariableCollectionId:1", VariableType::number));
     EXPECT_EQ(parsed("VariableID:21", vars), ref("VariableID:20"));

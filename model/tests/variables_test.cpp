@@ -32,10 +32,10 @@ TEST(VariablesLookup, FirstMatchInListOrder) {
     // The first variable's name is the second's id: list order beats id-before-name.
     vars.variables.push_back(number_var("VariableID:1", "VariableID:2", {}));
     vars.variables.push_back(number_var("VariableID:2", "two", {}));
-    EXPECT_EQ(variable_by_id_or_name(vars, "VariableID:2"), &vars.variables[0]);
-    EXPECT_EQ(variable_by_id_or_name(vars, "two"), &vars.variables[1]);
+    EXPECT_EQ(variable_by_id_or_name(vars, "VariableID:2"), &vars.variables.nth(0));
+    EXPECT_EQ(variable_by_id_or_name(vars, "two"), &vars.variables.nth(1));
     EXPECT_EQ(variable_by_id_or_name(vars, "three"), nullptr);
-    EXPECT_EQ(collection_by_id_or_name(vars, "Theme"), &vars.collections[0]);
+    EXPECT_EQ(collection_by_id_or_name(vars, "Theme"), &vars.collections.nth(0));
     EXPECT_EQ(collection_by_id_or_name(Variables{}, "Theme"), nullptr);
 
     // A mode's id wins over an earlier mode's name.
@@ -47,7 +47,7 @@ TEST(VariablesLookup, FirstMatchInListOrder) {
 
 TEST(VariablesLookup, ChosenModeFallsBackToFirst) {
     const Variables vars = theme();
-    const Collection& c = vars.collections[0];
+    const Collection& c = vars.collections.nth(0);
     EXPECT_EQ(chosen_mode(c, {}), &c.modes[0]);
     EXPECT_EQ(chosen_mode(c, {{kTheme, "VariableCollectionId:1/mode2"}}), &c.modes[1]);
     EXPECT_EQ(chosen_mode(c, {{kTheme, "gone"}}), &c.modes[0]);
@@ -78,7 +78,7 @@ TEST(VariablesResolve, ModeFallbacks) {
     EXPECT_EQ(resolve_variable(vars, "nobody", {}), std::nullopt);
 
     Variables no_modes = vars;
-    no_modes.collections[0].modes.clear();
+    no_modes.collections.mutate_nth(0)->modes.clear();
     EXPECT_EQ(resolve_variable(no_modes, "both", {}), std::nullopt);
     Variables no_collection = vars;
     no_collection.collections.clear();
@@ -202,8 +202,8 @@ TEST(VariablesIds, OutsideASession) {
     EXPECT_EQ(counter, 100u);
 
     // Modes /mode1 and /mode3: the count plus one (3) is taken, so 4.
-    vars.collections[0].modes = {{"VariableCollectionId:1/mode1", "A"},
-                                 {"VariableCollectionId:1/mode3", "B"}};
+    vars.collections.mutate_nth(0)->modes = {{"VariableCollectionId:1/mode1", "A"},
+                                             {"VariableCollectionId:1/mode3", "B"}};
     EXPECT_EQ(new_mode_id(vars, kTheme, 0, counter), "VariableCollectionId:1/mode4");
     EXPECT_EQ(new_mode_id(vars, "Theme", 0, counter), std::nullopt);  // exact id only
 
@@ -266,7 +266,7 @@ TEST(VariablesColours, VisitorChangesColoursInPlace) {
         colour.g = 1;
     });
     EXPECT_EQ(seen, 1);
-    EXPECT_EQ(std::get<ColorValue>(vars.variables[0].values["a"]).value, (Color{1, 1, 0, 1}));
+    EXPECT_EQ(std::get<ColorValue>(vars.variables.nth(0).values.at("a")).value, (Color{1, 1, 0, 1}));
 }
 
 }  // namespace
