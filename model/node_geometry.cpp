@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "geom/affine.h"
 #include "geom/shapes.h"
 #include "model/effect.h"
 
@@ -16,10 +17,7 @@ namespace {
 
 // The image of the box (0, 0)-(w, h) under m; NaN corners never displace a bound already held.
 geom::Rect box_bounds(const geom::Affine& m, double x0, double y0, double x1, double y1) {
-    const geom::Point first = m.apply(geom::Point{x0, y0});
-    const std::array<geom::Point, 3> rest = {geom::Point{x1, y0}, geom::Point{x1, y1}, geom::Point{x0, y1}};
-    return geom::bounds_of_transformed_points(m, rest, 0, rest.size(),
-                                              geom::Rect{first.x, first.y, first.x, first.y});
+    return geom::transform_rect_bounds(geom::Rect{x0, y0, x1, y1}, m);
 }
 
 void unite(std::optional<geom::Rect>& held, const geom::Rect& r) {

@@ -1,0 +1,105 @@
+#include "layout/primitives.h"
+
+#include <cmath>
+
+#include "geom/affine.h"
+#include "model/outlines.h"
+#include "model/tree.h"
+
+namespace brendosta::layout {
+
+namespace {
+
+thread_local std::uint32_t t_depth = 0;
+thread_local WriteLog* t_log = nullptr;
+
+}  // namespace
+
+std::uint32_t layout_recursion_depth() {
+    return t_depth;
+}
+
+DepthGuard::DepthGuard() {
+    if (t_depth >= kMaxLayoutDepth) return;
+    ++t_depth;
+    entered_ = true;
+}
+
+DepthGuard::~DepthGuard() {
+    if (entered_ && t_depth > 0) --t_depth;
+}
+
+WriteLog::WriteLog() : outer_(t_log) {
+    t_log = this;
+}
+
+WriteLog::~WriteLog() {
+    t_log = outer_;
+    if (outer_ != nullptr) outer_->ids_.insert(outer_->ids_.end(), ids_.begin(), ids_.end());
+}
+
+void WriteLog::note(NodeId id) {
+    if (t_log != nullptr) t_log->ids_.push_back(id);
+}
+
+Node* layout_node_mut(Document& doc, NodeId id) {
+    Node* n = model::node_mut(doc, id);
+    if (n != nullptr && t_log != nullptr) t_log->ids_.push_back(id);
+    return n;
+}
+
+std::vector<NodeId> flow_child_ids(const Document& doc, NodeId frame) {
+    std::vector<NodeId> out;
+    const Node* f = doc.nodes.find(frame);
+    if (f == nullptr) return out;
+    out.reserve(f->children.size());
+    for (NodeId c : f->children) {
+        const Node* n = doc.nodes.find(c);
+        if (n != nullptr && n->visible && !n->child_layout->absolute) out.push_back(c);
+    }
+    return out;
+}
+
+geom::Vec2 node_extent(const Node& node) {
+    const geom::Rect r = geom::box_bounds(geom::linear_part(node.transform), node.width, node.height);
+    return {r.x1 - r.x0, r.y1 - r.y0};
+}
+
+void place_node_at(Document& doc, NodeId id, double x, double y) {
+    const Node* n = doc.nodes.find(id);
+    if (n == nullptr) return;
+    const geom::Rect r = geom::box_bounds(geom::linear_part(n->transform), n->width, n->height);
+    Node* w = layout_node_mut(doc, id);
+    w->transform.e = x - r.x0;
+    w->transform.f = y - r.y0;
+}
+
+std::optional<double> layout_baseline(const Document& doc, NodeId id, const TextMeasure& measure, int depth) {
+    const Node* n = doc.nodes.find(id);
+    if (n == nullptr) return std::nullopt;
+    const geom::Affine& t = n->transform;
+    if (std::fabs(t.b) > 1e-9 || std::fabs(t.c) > 1e-9 || t.a < 0 || t.d < 0) return std::nullopt;
+    if (model::is_kind<model::Text>(n->kind)) return measure.measure_baseline(doc, id);
+    if (!model::is_frame_like(n->kind) || !n->layout || depth > kMaxBaselineDepth) return std::nullopt;
+    for (NodeId c : flow_child_ids(doc, id)) {
+        const auto b = layout_baseline(doc, c, measure, depth + 1);
+        if (!b) continue;
+        const Node* cn = doc.nodes.find(c);
+        return *b + geom::box_bounds(cn->transform, cn->width, cn->height).y0;
+    }
+    return std::nullopt;
+}
+
+bool is_unrotated_on_page(const Document& doc, NodeId id) {
+    geom::Vec2 v{1, 0};
+    std::optional<NodeId> current = id;
+    for (std::size_t applied = 0; current && applied < kMaxRotationWalk; ++applied) {
+        const Node* n = doc.nodes.find(*current);
+        if (n == nullptr || model::is_kind<model::Page>(n->kind)) break;
+        v = n->transform.apply(v);
+        current = n->parent;
+    }
+    return std::fabs(geom::axis_angle_degrees(v)) < 1e-6;
+}
+
+}  // namespace brendosta::layout

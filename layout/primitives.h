@@ -1,0 +1,81 @@
+#pragma once
+// What the layout passes and the resizing share: the children that take part in a layout, placing a box,
+// the baseline of a layer, the per-thread nesting guard, the one door through which layout writes layers,
+// and the page rotation test.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "geom/geom.h"
+#include "layout/text_measure.h"
+#include "model/document.h"
+#include "model/node.h"
+
+namespace brendosta::layout {
+
+using model::Node;
+
+// Nested layouts, constraint passes and group scalings stop at this depth.
+inline constexpr std::uint32_t kMaxLayoutDepth = 256;
+// Frames searched below a frame for its baseline.
+inline constexpr int kMaxBaselineDepth = 31;
+// Layers an upward rotation test looks at.
+inline constexpr std::size_t kMaxRotationWalk = 10001;
+
+// The current thread's nesting of run_auto_layout, resize_node and scale_group_children.
+std::uint32_t layout_recursion_depth();
+
+// Entered when the depth was below kMaxLayoutDepth; leaving gives the level back.
+class DepthGuard {
+  public:
+    DepthGuard();
+    ~DepthGuard();
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    bool entered() const { return entered_; }
+
+  private:
+    bool entered_ = false;
+};
+
+// Every layer the layout changes goes through here (copy-on-write, recorded as touched), so that a pass
+// can tell which layers a nested layout wrote.
+Node* layout_node_mut(Document& doc, NodeId id);
+
+// Collects the ids written through layout_node_mut while it lives, innermost collector first; the ids
+// also reach the collectors around it when it ends.
+class WriteLog {
+  public:
+    WriteLog();
+    ~WriteLog();
+    WriteLog(const WriteLog&) = delete;
+    WriteLog& operator=(const WriteLog&) = delete;
+    const std::vector<NodeId>& ids() const { return ids_; }
+    // For a layout replayed from earlier results: its writes count as made now.
+    static void note(NodeId id);
+
+  private:
+    friend Node* layout_node_mut(Document& doc, NodeId id);
+    std::vector<NodeId> ids_;
+    WriteLog* outer_ = nullptr;
+};
+
+// Children found in the document that are visible and not absolute, in child order.
+std::vector<NodeId> flow_child_ids(const Document& doc, NodeId frame);
+
+// Moves the layer so that the top-left corner of its box's bounds under its transform is (x, y).
+void place_node_at(Document& doc, NodeId id, double x, double y);
+
+// From the top of the layer's box to its baseline: a text's first line, or the first flow child with a
+// baseline of an auto-layout frame (at most kMaxBaselineDepth levels down). None for rotated, skewed or
+// mirrored layers and for everything else.
+std::optional<double> layout_baseline(const Document& doc, NodeId id, const TextMeasure& measure, int depth);
+
+// The layer's x axis, carried up through its ancestors' linear parts to the page, shows no rotation.
+bool is_unrotated_on_page(const Document& doc, NodeId id);
+
+// The extent a layer takes in its parent: the size of its box's bounds under its transform's linear part.
+geom::Vec2 node_extent(const Node& node);
+
+}  // namespace brendosta::layout
