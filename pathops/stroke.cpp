@@ -1,0 +1,365 @@
+#include "pathops/stroke.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <variant>
+
+#include "geom/bezier.h"
+#include "geom/path_ops.h"
+#include "geom/path_walk.h"
+#include "pathops/boolean.h"
+#include "pathops/brush.h"
+#include "pathops/flatten.h"
+#include "pathops/width.h"
+
+namespace brendosta::pathops {
+
+namespace {
+
+using geom::Point;
+using geom::Vec2;
+using model::StrokeCap;
+using model::StrokeJoin;
+
+constexpr double kMaxWeight = 1e6;
+
+double clamped_miter(double limit) {
+    return std::clamp(std::isfinite(limit) ? limit : 4.0, 1.0, 100.0);
+}
+
+// Onto the three ends a band can have; markers draw over the rest.
+StrokeCap band_cap(StrokeCap cap) {
+    switch (cap) {
+        case StrokeCap::round:
+        case StrokeCap::circleFilled:
+            return StrokeCap::round;
+        case StrokeCap::square:
+        case StrokeCap::diamondFilled:
+            return StrokeCap::square;
+        default:
+            return StrokeCap::none;
+    }
+}
+
+bool is_marker(StrokeCap cap) {
+    return static_cast<int>(cap) >= static_cast<int>(StrokeCap::lineArrow);
+}
+
+double polyline_length(const std::vector<Point>& pts) {
+    double l = 0;
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        l += (pts[i] - pts[i - 1]).length();
+    return l;
+}
+
+// The polyline stroker: flattens at the stroke tolerance and offsets each piece with constant half widths.
+geom::Path stroke_polyline(const geom::Path& path, double width, StrokeJoin join, double miter_limit,
+                           StrokeCap cap_start, StrokeCap cap_end,
+                           const std::optional<std::vector<double>>& pattern) {
+    geom::Path out;
+    if (!(width > 0) || !std::isfinite(width) || !geom::path_coords_valid(path)) return out;
+    const std::size_t flat = count_flat_points(path, kStrokeTolerance);
+    if (flat > kMaxStrokePoints) return out;
+    // Each vertex gives at most two offset ends, a corner point and a round join's arc on either side.
+    const bool round = join == StrokeJoin::round || band_cap(cap_start) == StrokeCap::round ||
+                       band_cap(cap_end) == StrokeCap::round;
+    const std::size_t per_vertex = 3 + (round ? round_points(width / 2, std::numbers::pi) : 0);
+    if (!pattern && flat * 2 * per_vertex > kMaxStrokeOutlinePoints) return out;
+    const std::vector<Polyline> lines = flatten_polylines(path, kStrokeTolerance);
+    const OutlineStyle style{miter_limit, band_cap(cap_start), band_cap(cap_end), join};
+    const WidthPair half{width / 2, width / 2};
+    double pattern_sum = 0;
+    if (pattern) {
+        for (double d : *pattern)
+            pattern_sum += d;
+    }
+    std::vector<WidthPair> pairs;
+    for (const Polyline& line : lines) {
+        pairs.assign(line.points.size(), half);
+        if (pattern) {
+            const double L = polyline_length(line.points);
+            if (static_cast<double>(pattern->size()) * L / pattern_sum <
+                static_cast<double>(kMaxPlainDashes)) {
+                for (const DashPiece& d : cut_dashes(line.points, pairs, *pattern, kMaxPlainDashes)) {
+                    outline_width_polyline(d.points, d.pairs, false, style, out);
+                    if (out.els.size() > kMaxStrokeOutlinePoints) return geom::Path{};
+                }
+                continue;
+            }
+        }
+        outline_width_polyline(line.points, pairs, line.closed, style, out);
+        if (out.els.size() > kMaxStrokeOutlinePoints) return geom::Path{};
+    }
+    return out;
+}
+
+std::optional<geom::PathSeg> first_segment(const geom::Path& path) {
+    for (const geom::PathSeg& s : geom::segments(path))
+        return s;
+    return std::nullopt;
+}
+
+std::optional<geom::PathSeg> last_segment(const geom::Path& path) {
+    std::optional<geom::PathSeg> last;
+    for (const geom::PathSeg& s : geom::segments(path))
+        last = s;
+    return last;
+}
+
+// Direction of travel at an end, pointing out of the path: at the end along the last segment, at the start
+// backwards along the first. A curve whose end handle is zero takes its tangent from the other control.
+Vec2 end_direction(const geom::PathSeg& s, PathEnd end) {
+    return std::visit(
+        [&](const auto& seg) -> Vec2 {
+            using T = std::decay_t<decltype(seg)>;
+            if constexpr (std::is_same_v<T, geom::Line>) {
+                return end == PathEnd::end ? seg.p1 - seg.p0 : seg.p0 - seg.p1;
+            } else if constexpr (std::is_same_v<T, geom::QuadBez>) {
+                return end == PathEnd::end ? 2.0 * (seg.p2 - seg.p1) : -2.0 * (seg.p1 - seg.p0);
+            } else {
+                if (end == PathEnd::end) {
+                    Vec2 d = 3.0 * (seg.p3 - seg.p2);
+                    if (d.length() < 1e-9) d = seg.p3 - seg.p1;
+                    if (d.length() < 1e-9) d = seg.p3 - seg.p0;
+                    return d;
+                }
+                Vec2 d = -3.0 * (seg.p1 - seg.p0);
+                if (d.length() < 1e-9) d = seg.p0 - seg.p2;
+                if (d.length() < 1e-9) d = seg.p0 - seg.p3;
+                return d;
+            }
+        },
+        s);
+}
+
+void append_polygon(std::initializer_list<Point> pts, geom::Path& out) {
+    polyline_to_closed_path(std::vector<Point>(pts), out);
+}
+
+void append_rect(double x0, double y0, double x1, double y1, geom::Path& out) {
+    append_polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, out);
+}
+
+void append_all(const geom::Path& from, geom::Path& to) {
+    to.els.insert(to.els.end(), from.els.begin(), from.els.end());
+}
+
+bool own_join_at(const NetworkStrokeData& net, std::uint64_t v) {
+    return net.network.valid_vertex(v) && net.network.vertices[v].join.has_value();
+}
+
+std::optional<StrokeCap> own_cap_at(const NetworkStrokeData& net, std::uint64_t v) {
+    if (!net.network.valid_vertex(v)) return std::nullopt;
+    return net.network.vertices[v].cap;
+}
+
+std::uint32_t degree_at(const NetworkStrokeData& net, std::uint64_t v) {
+    return v < net.degree.size() ? net.degree[v] : 0;
+}
+
+// Where a segment leaves vertex v: toward its own handle, else the other handle, else the far vertex.
+std::optional<Vec2> leave_direction(const model::VectorNetwork& n, const model::SegmentEnd& end) {
+    if (!n.valid_segment_ends(end.segment)) return std::nullopt;
+    const model::Segment& s = n.segments[end.segment];
+    const Point v = n.point(end.at_start ? s.a : s.b);
+    const Point far = n.point(end.at_start ? s.b : s.a);
+    const Vec2 own = end.at_start ? s.ta : s.tb;
+    const Point other = far + (end.at_start ? s.tb : s.ta);
+    Vec2 d = own;
+    if (!(d.length() > 1e-9)) d = other - v;
+    if (!(d.length() > 1e-9)) d = far - v;
+    const double l = d.length();
+    if (!(l > 1e-12) || !std::isfinite(l)) return std::nullopt;
+    return Vec2{d.x / l, d.y / l};
+}
+
+}  // namespace
+
+geom::Path plain_stroke_outline(const geom::Path& path, double width, const model::StrokeProps& stroke) {
+    if (!(width > 0) || !std::isfinite(width)) return {};
+    return stroke_polyline(path, std::min(width, kMaxWeight), stroke.join, clamped_miter(stroke.miter_limit),
+                           stroke.cap_start, stroke.cap_end, stroke_dash_pattern(stroke));
+}
+
+std::optional<NetworkStrokeData> prepare_network_stroke(const model::VectorNetwork& network,
+                                                        const model::StrokeProps& stroke) {
+    const bool has_profile = stroke.width_profile && !stroke.width_profile->points.empty();
+    if (stroke_dash_pattern(stroke) || has_profile || stroke.brush) return std::nullopt;
+    const bool own =
+        std::any_of(network.vertices.begin(), network.vertices.end(), [&](const model::Vertex& v) {
+            return v.cap.has_value() || (v.join.has_value() && *v.join != stroke.join);
+        });
+    if (!own) return std::nullopt;
+    model::VectorNetwork net = network;
+    for (model::Vertex& v : net.vertices) {
+        if (v.join == stroke.join) v.join.reset();
+    }
+    NetworkStrokeData data;
+    if (auto rounded = model::round_vector_network_corners(net)) {
+        data.network = std::move(*rounded);
+    } else {
+        data.network = std::move(net);
+    }
+    data.chains = model::vector_network_stroke_subpaths(data.network);
+    data.degree.assign(data.network.vertices.size(), 0);
+    for (std::size_t i = 0; i < data.network.segments.size(); ++i) {
+        if (!data.network.valid_segment_ends(i)) continue;
+        ++data.degree[data.network.segments[i].a];
+        ++data.degree[data.network.segments[i].b];
+    }
+    return data;
+}
+
+geom::Path stroke_body_outline(const NetworkStrokeData* network, const model::StrokeProps& stroke,
+                               const geom::Path& path, double width) {
+    if (!network) {
+        if (stroke.brush) {
+            if (auto b = brush_stroke_outline(path, width, stroke, *stroke.brush)) return std::move(*b);
+        } else if (stroke.width_profile && !stroke.width_profile->points.empty()) {
+            const model::WidthProfile profile = model::normalize_width_profile(stroke.width_profile->points);
+            if (auto v = variable_width_outline(path, width, stroke, profile)) return std::move(*v);
+        }
+        return plain_stroke_outline(path, width, stroke);
+    }
+    const double miter = clamped_miter(stroke.miter_limit);
+    geom::Path out;
+    auto chain_cap = [&](std::uint64_t v, StrokeCap fallback) {
+        if (degree_at(*network, v) == 2 && own_join_at(*network, v)) return StrokeCap::none;
+        return own_cap_at(*network, v).value_or(fallback);
+    };
+    for (const model::NetworkSubpath& chain : network->chains) {
+        const StrokeCap cs = chain_cap(chain.start, stroke.cap_start);
+        const StrokeCap ce = chain_cap(chain.end, stroke.cap_end);
+        append_all(stroke_polyline(chain.path, width, stroke.join, miter, cs, ce, std::nullopt), out);
+    }
+    const model::VectorNetwork& net = network->network;
+    const double reach = std::max(0.05 * width, 0.2);
+    for (std::uint64_t v = 0; v < net.vertices.size(); ++v) {
+        if (!own_join_at(*network, v) || degree_at(*network, v) != 2) continue;
+        const std::vector<model::SegmentEnd> ends = model::segment_ends_at_vertex(net, v);
+        if (ends.size() < 2) continue;
+        const auto d1 = leave_direction(net, ends[0]);
+        const auto d2 = leave_direction(net, ends[1]);
+        if (!d1 || !d2) continue;
+        const Point p = net.point(v);
+        geom::Path piece;
+        piece.move_to(p + reach * *d1);
+        piece.line_to(p);
+        piece.line_to(p + reach * *d2);
+        append_all(stroke_polyline(piece, width, *net.vertices[v].join, miter, StrokeCap::none,
+                                   StrokeCap::none, std::nullopt),
+                   out);
+    }
+    return out;
+}
+
+std::optional<geom::Path> stroke_end_marker(const geom::Path& path, StrokeCap cap, double width,
+                                            PathEnd end) {
+    if (!is_marker(cap) || static_cast<int>(cap) > static_cast<int>(StrokeCap::diamondFilled)) {
+        return std::nullopt;
+    }
+    const auto seg = end == PathEnd::end ? last_segment(path) : first_segment(path);
+    if (!seg) return std::nullopt;
+    Vec2 D = end_direction(*seg, end);
+    const double dl = D.length();
+    if (!(dl >= 1e-12) || !std::isfinite(dl)) return std::nullopt;
+    D = Vec2{D.x / dl, D.y / dl};
+    const Point E = end == PathEnd::end ? geom::end_point(*seg) : geom::start_point(*seg);
+    const double w = width;
+    const double K = std::max(3 * w, 6.0);
+    const Vec2 n{-D.y, D.x};
+    const Point M = E - K * D;
+    geom::Path out;
+    switch (cap) {
+        case StrokeCap::lineArrow: {
+            geom::Path arrow;
+            arrow.move_to(M + 0.7 * K * n);
+            arrow.line_to(E);
+            arrow.line_to(M - 0.7 * K * n);
+            model::StrokeProps s;
+            s.join = StrokeJoin::round;
+            s.cap_start = s.cap_end = StrokeCap::round;
+            s.miter_limit = 4;
+            return plain_stroke_outline(arrow, w, s);
+        }
+        case StrokeCap::triangleArrow:
+            append_polygon({E + 0.5 * w * D, M + 0.6 * K * n, M - 0.6 * K * n}, out);
+            return out;
+        case StrokeCap::reversedTriangle:
+            append_polygon({M, E + 0.6 * K * n, E - 0.6 * K * n}, out);
+            return out;
+        case StrokeCap::circleFilled:
+            append_circle(E, 0.4 * K, out);
+            return out;
+        case StrokeCap::diamondFilled:
+            append_polygon({E + 0.5 * K * D, E + 0.5 * K * n, E - 0.5 * K * D, E - 0.5 * K * n}, out);
+            return out;
+        default:
+            return std::nullopt;
+    }
+}
+
+geom::Path outline_stroke(const geom::Path& path, const model::StrokeProps& stroke_in, bool closed,
+                          const model::VectorNetwork* network) {
+    if (!(stroke_in.weight > 0) || !std::isfinite(stroke_in.weight)) return {};
+    model::StrokeProps stroke = stroke_in;
+    stroke.weight = std::min(stroke.weight, kMaxWeight);
+    std::optional<NetworkStrokeData> net;
+    if (network) net = prepare_network_stroke(*network, stroke);
+    const NetworkStrokeData* data = net ? &*net : nullptr;
+
+    if (closed && stroke.align != model::StrokeAlign::center) {
+        geom::Path body = stroke_body_outline(data, stroke, path, 2 * stroke.weight);
+        const PathOp op =
+            stroke.align == model::StrokeAlign::inside ? PathOp::intersection : PathOp::difference;
+        if (auto cut = path_boolean(body, path, op)) return std::move(*cut);
+        return body;
+    }
+    geom::Path out = stroke_body_outline(data, stroke, path, stroke.weight);
+    if (closed) return out;
+
+    auto add_marker = [&](const geom::Path& p, StrokeCap cap, PathEnd end) {
+        if (!is_marker(cap)) return;
+        if (auto m = stroke_end_marker(p, cap, stroke.weight, end)) append_all(*m, out);
+    };
+    if (!data) {
+        add_marker(path, stroke.cap_start, PathEnd::start);
+        add_marker(path, stroke.cap_end, PathEnd::end);
+        return out;
+    }
+    const std::size_t last = data->chains.size() - 1;
+    for (std::size_t i = 0; i < data->chains.size(); ++i) {
+        const model::NetworkSubpath& chain = data->chains[i];
+        if (chain.closed) continue;
+        auto cap_at = [&](std::uint64_t v, std::optional<StrokeCap> fallback) {
+            if (degree_at(*data, v) == 2 && own_join_at(*data, v)) return StrokeCap::none;
+            if (auto own = own_cap_at(*data, v)) return *own;
+            return fallback.value_or(StrokeCap::none);
+        };
+        add_marker(chain.path, cap_at(chain.start, i == 0 ? std::optional(stroke.cap_start) : std::nullopt),
+                   PathEnd::start);
+        add_marker(chain.path, cap_at(chain.end, i == last ? std::optional(stroke.cap_end) : std::nullopt),
+                   PathEnd::end);
+    }
+    return out;
+}
+
+geom::Path side_stroke_outline(double width, double height, const std::array<double, 4>& weights,
+                               model::StrokeAlign align) {
+    auto weight = [](double w) { return std::isfinite(w) && w > 0 ? w : 0.0; };
+    const double t = weight(weights[0]), r = weight(weights[1]), b = weight(weights[2]),
+                 l = weight(weights[3]);
+    const double f = align == model::StrokeAlign::inside   ? 0.0
+                     : align == model::StrokeAlign::center ? 0.5
+                                                           : 1.0;
+    const double W = width, H = height;
+    geom::Path out;
+    if (t > 0) append_rect(-f * l, -f * t, W + f * r, (1 - f) * t, out);
+    if (b > 0) append_rect(-f * l, H - (1 - f) * b, W + f * r, H + f * b, out);
+    if (l > 0) append_rect(-f * l, (1 - f) * t, (1 - f) * l, H - (1 - f) * b, out);
+    if (r > 0) append_rect(W - (1 - f) * r, (1 - f) * t, W + f * r, H - (1 - f) * b, out);
+    return out;
+}
+
+}  // namespace brendosta::pathops
