@@ -247,6 +247,7 @@ void run_grid_branch(model::Document& doc, model::NodeId id, const TextMeasure& 
             resized = true;
         }
         if (resized) g = compute_grid_layout(doc, id);
+        if (!g) return;  // the frame may have stopped being a grid on the way
     }
     scale_node_geometry(doc, id, g->width, g->height);
     resize_node(doc, id, before_w, before_h);
