@@ -98,21 +98,19 @@ struct BufferedValue {
                  BufferedBytes, BufferedNone, BufferedSome, BufferedNewtype, Seq, Map>
         v;
 
-    BufferedValue() = default;
-    explicit BufferedValue(bool b) : v(b) {}
-    explicit BufferedValue(std::uint64_t u) : v(u) {}
-    explicit BufferedValue(std::int64_t i) : v(i) {}
-    explicit BufferedValue(double f) : v(f) {}
-    explicit BufferedValue(std::string s) : v(std::move(s)) {}
-    explicit BufferedValue(Seq s) : v(std::move(s)) {}
-    explicit BufferedValue(Map m) : v(std::move(m)) {}
+    BufferedValue();
+    // These are defined below, where Entry is complete: building the variant may destroy it, and clang wants
+    // the vector's element type for that.
+    explicit BufferedValue(bool b);
+    explicit BufferedValue(std::uint64_t u);
+    explicit BufferedValue(std::int64_t i);
+    explicit BufferedValue(double f);
+    explicit BufferedValue(std::string s);
+    explicit BufferedValue(Seq s);
+    explicit BufferedValue(Map m);
     // Any other kind: BufferedValue::of(std::uint8_t{7}), of(BufferedBytes{...}), of(char32_t{U'x'}).
     template <class T>
-    static BufferedValue of(T x) {
-        BufferedValue out;
-        out.v.emplace<T>(std::move(x));
-        return out;
-    }
+    static BufferedValue of(T x);
 
     ValueKind kind() const { return static_cast<ValueKind>(v.index()); }
     bool is_unit() const { return v.index() == 0; }
@@ -134,6 +132,21 @@ struct BufferedValue::Entry {
     BufferedValue value;
     bool operator==(const Entry&) const = default;
 };
+
+inline BufferedValue::BufferedValue() = default;
+inline BufferedValue::BufferedValue(bool b) : v(b) {}
+inline BufferedValue::BufferedValue(std::uint64_t u) : v(u) {}
+inline BufferedValue::BufferedValue(std::int64_t i) : v(i) {}
+inline BufferedValue::BufferedValue(double f) : v(f) {}
+inline BufferedValue::BufferedValue(std::string s) : v(std::move(s)) {}
+inline BufferedValue::BufferedValue(Seq s) : v(std::move(s)) {}
+inline BufferedValue::BufferedValue(Map m) : v(std::move(m)) {}
+template <class T>
+BufferedValue BufferedValue::of(T x) {
+    BufferedValue out;
+    out.v.emplace<T>(std::move(x));
+    return out;
+}
 
 // An entry with a text key.
 inline BufferedValue::Entry entry(std::string key, BufferedValue value) {

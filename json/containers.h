@@ -70,9 +70,11 @@ struct IdMapCodec {
     }
 };
 
-// Texts held once each, in byte order; a repeated text is dropped without error.
-struct TextSetCodec {
-    using Value = std::set<std::string, std::less<>>;
+// Texts held once each, in byte order; a repeated text is dropped without error. S is the set type the
+// record holds.
+template <class S = std::set<std::string, std::less<>>>
+struct TextSetCodecOf {
+    using Value = S;
     static CodecResult<Value> from_value(const Json& v) {
         return collect(ListCodec<TextCodec>::from_value(v));
     }
@@ -90,5 +92,6 @@ struct TextSetCodec {
         return out;
     }
 };
+using TextSetCodec = TextSetCodecOf<>;
 
 }  // namespace brendosta::json

@@ -36,6 +36,9 @@ struct PlainVariant {
     CodecResult<V> (*from_value)(const Json&) = nullptr;
     CodecResult<V> (*from_buffered)(const BufferedValue&) = nullptr;
     CodecResult<V> (*from_text)(TextReader&) = nullptr;
+    // What text refuses a record variant's content with when it is neither an object nor an array
+    // ("struct variant Easing::CustomBezier"); "struct variant" when empty.
+    std::string_view text_expected = {};
 };
 
 template <class V>
@@ -44,12 +47,13 @@ constexpr PlainVariant<V> plain_unit() {
 }
 
 template <class V, std::size_t I, Codec C>
-constexpr PlainVariant<V> plain_content(PlainShape shape) {
+constexpr PlainVariant<V> plain_content(PlainShape shape, std::string_view text_expected = {}) {
     return {
         shape,
         [](const Json& v) -> CodecResult<V> { return wrap_alternative<V, I>(C::from_value(v)); },
         [](const BufferedValue& v) -> CodecResult<V> { return wrap_alternative<V, I>(C::from_buffered(v)); },
         [](TextReader& r) -> CodecResult<V> { return wrap_alternative<V, I>(C::from_text(r)); },
+        text_expected,
     };
 }
 template <class V, std::size_t I, Codec C>
@@ -57,8 +61,8 @@ constexpr PlainVariant<V> plain_newtype() {
     return plain_content<V, I, C>(PlainShape::Newtype);
 }
 template <class V, std::size_t I, Codec C>
-constexpr PlainVariant<V> plain_struct() {
-    return plain_content<V, I, C>(PlainShape::Struct);
+constexpr PlainVariant<V> plain_struct(std::string_view text_expected = {}) {
+    return plain_content<V, I, C>(PlainShape::Struct, text_expected);
 }
 
 namespace plain {
@@ -158,7 +162,7 @@ struct PlainEnumCodec {
                 break;
             case PlainShape::Struct:
                 if (next != TextReader::Next::Object && next != TextReader::Next::Array) {
-                    return r.refuse(plain::kStructVariant);
+                    return r.refuse(var.text_expected.empty() ? plain::kStructVariant : var.text_expected);
                 }
                 [[fallthrough]];
             case PlainShape::Newtype:

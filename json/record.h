@@ -104,6 +104,7 @@ constexpr FieldDesc field(std::string_view key, Presence presence = Presence::De
 // The codec of a record type T described by Self::kRecord. Self may add
 //   static CodecResult<void> read_flattened(T&, BufferedValue::Map&& kept);  (with OtherKeys::Keep)
 //   static CodecResult<void> check(T&);                                     (checks after reading)
+//   static T defaults();                          (the declared defaults, where they are not T{}'s)
 template <class Self, class T>
 struct RecordCodec {
     using Value = T;
@@ -116,9 +117,16 @@ struct RecordCodec {
     }
 
   private:
+    static T initial() {
+        if constexpr (requires { Self::defaults(); }) {
+            return Self::defaults();
+        } else {
+            return T{};
+        }
+    }
     template <class Source>
     static CodecResult<T> read(Source&& source) {
-        T out{};
+        T out = initial();
         BufferedValue::Map kept;
         constexpr bool kFlattened = requires(T & t, BufferedValue::Map && m) {
             Self::read_flattened(t, std::move(m));
@@ -234,9 +242,10 @@ CodecResult<Value> map_from_buffered(const BufferedValue& v, KeyOf&& key_of) {
 }
 
 // A map keyed by text; from buffered content and text a repeated key keeps the value that came last.
-template <Codec C>
+// M is the map type the record holds.
+template <Codec C, class M = std::map<std::string, typename C::Value, std::less<>>>
 struct TextMapCodec {
-    using Value = std::map<std::string, typename C::Value, std::less<>>;
+    using Value = M;
     static CodecResult<Value> from_value(const Json& v);
     static CodecResult<Value> from_buffered(const BufferedValue& v) {
         return map_from_buffered<Value, C>(
@@ -314,8 +323,8 @@ auto OptCodec<C>::from_value(const Json& v) -> CodecResult<Value> {
     return wrap(C::from_value(v));
 }
 
-template <Codec C>
-auto TextMapCodec<C>::from_value(const Json& v) -> CodecResult<Value> {
+template <Codec C, class M>
+auto TextMapCodec<C, M>::from_value(const Json& v) -> CodecResult<Value> {
     Value out;
     auto r = value_map(v, &out, [](void* o, const std::string& key, const Json& e) -> CodecResult<void> {
         auto x = C::from_value(e);

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -54,7 +55,12 @@ struct VariantBody {
 template <class V, std::size_t I, class T>
 CodecResult<V> wrap_alternative(CodecResult<T>&& body) {
     if (!body) return CodecFailure(std::move(body.error()));
-    return V(std::in_place_index<I>, std::move(*body));
+    using Alt = std::variant_alternative_t<I, V>;
+    // Brace the body into an aggregate alternative: not every compiler builds aggregates from parentheses.
+    if constexpr (std::is_constructible_v<Alt, T&&>)
+        return V(std::in_place_index<I>, std::move(*body));
+    else
+        return V(std::in_place_index<I>, Alt{std::move(*body)});
 }
 
 template <class V>

@@ -1,7 +1,12 @@
 #include "json/text_reader.h"
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 #include "base/number_text.h"
@@ -46,34 +51,11 @@ int hex_value(char c) {
 
 }  // namespace
 
-void TextReader::skip_ws() {
+void TextReader::skip_ws_slow() {
     while (pos_ < text_.size()) {
         char c = text_[pos_];
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
         ++pos_;
-    }
-}
-
-TextReader::Next TextReader::peek() {
-    skip_ws();
-    if (pos_ >= text_.size()) return Next::End;
-    switch (text_[pos_]) {
-        case 'n':
-            return Next::Null;
-        case 't':
-            return Next::True;
-        case 'f':
-            return Next::False;
-        case '"':
-            return Next::String;
-        case '[':
-            return Next::Array;
-        case '{':
-            return Next::Object;
-        case '-':
-            return Next::Number;
-        default:
-            return is_digit(text_[pos_]) ? Next::Number : Next::Other;
     }
 }
 
@@ -138,6 +120,7 @@ CodecResult<void> TextReader::scan_string(bool decode, std::string_view* out) {
     bool copied = false;
     if (decode) scratch_.clear();
     while (true) {
+        pos_ += detail::plain_string_run(text_.data() + pos_, text_.size() - pos_);
         if (pos_ >= text_.size()) return CodecFailure(error_here(kEofString));
         unsigned char c = static_cast<unsigned char>(text_[pos_]);
         if (c == '"') {
@@ -153,10 +136,6 @@ CodecResult<void> TextReader::scan_string(bool decode, std::string_view* out) {
             return {};
         }
         if (c < 0x20) return CodecFailure(error_at_next(kControlChar));
-        if (c != '\\') {
-            ++pos_;
-            continue;
-        }
         if (decode) {
             scratch_.append(text_.substr(start, pos_ - start));
             copied = true;
@@ -223,74 +202,207 @@ CodecResult<void> TextReader::scan_string(bool decode, std::string_view* out) {
     }
 }
 
-CodecResult<std::string_view> TextReader::read_string() {
+CodecResult<std::string_view> TextReader::read_string_slow() {
     std::string_view out;
     if (auto r = scan_string(true, &out); !r) return CodecFailure(std::move(r.error()));
     return out;
 }
 
-CodecResult<TextReader::NumberToken> TextReader::scan_number() {
-    // A number cut off by the end of the text is malformed, not a missing value.
-    NumberToken t;
-    std::size_t start = pos_;
-    if (text_[pos_] == '-') {
-        t.negative = true;
-        ++pos_;
-    }
-    if (pos_ >= text_.size()) return CodecFailure(error_here(kInvalidNumber));
-    if (text_[pos_] == '0') {
-        ++pos_;
-        if (pos_ < text_.size() && is_digit(text_[pos_])) return CodecFailure(error_at_next(kInvalidNumber));
-    } else if (is_digit(text_[pos_])) {
-        while (pos_ < text_.size() && is_digit(text_[pos_]))
-            ++pos_;
-    } else {
+// The grammar of scan_number alone, for values that are skipped.
+CodecResult<void> TextReader::skip_number() {
+    const char* const s = text_.data();
+    const std::size_t n = text_.size();
+    std::size_t p = pos_;
+    auto fail_here = [&](std::size_t at) {
+        pos_ = at;
+        return CodecFailure(error_here(kInvalidNumber));
+    };
+    auto fail_next = [&](std::size_t at) {
+        pos_ = at;
         return CodecFailure(error_at_next(kInvalidNumber));
+    };
+    auto digits = [&] {
+        while (p < n && is_digit(s[p]))
+            ++p;
+    };
+    if (s[p] == '-') ++p;
+    if (p >= n) return fail_here(p);
+    if (s[p] == '0') {
+        ++p;
+        if (p < n && is_digit(s[p])) return fail_next(p);
+    } else if (is_digit(s[p])) {
+        digits();
+    } else {
+        return fail_next(p);
     }
-    if (pos_ < text_.size() && text_[pos_] == '.') {
+    if (p < n && s[p] == '.') {
+        ++p;
+        if (p >= n) return fail_here(p);
+        if (!is_digit(s[p])) return fail_next(p);
+        digits();
+    }
+    if (p < n && (s[p] == 'e' || s[p] == 'E')) {
+        ++p;
+        if (p < n && (s[p] == '+' || s[p] == '-')) ++p;
+        if (p >= n) return fail_here(p);
+        if (!is_digit(s[p])) return fail_next(p);
+        digits();
+    }
+    pos_ = p;
+    return {};
+}
+
+CodecResult<TextReader::NumberToken> TextReader::scan_number() {
+    // One pass: the grammar, an integer's magnitude and the significant digits with their exponent. A
+    // number cut off by the end of the text is malformed, not a missing value.
+    NumberToken t;
+    const char* const s = text_.data();
+    const std::size_t n = text_.size();
+    std::size_t p = pos_;
+    const std::size_t start = p;
+    auto fail_here = [&](std::size_t at) {
+        pos_ = at;
+        return CodecFailure(error_here(kInvalidNumber));
+    };
+    auto fail_next = [&](std::size_t at) {
+        pos_ = at;
+        return CodecFailure(error_at_next(kInvalidNumber));
+    };
+    int significant = 0;  // digits in t.significand from the first non-zero one
+    if (s[p] == '-') {
+        t.negative = true;
+        ++p;
+    }
+    if (p >= n) return fail_here(p);
+    if (s[p] == '0') {
+        ++p;
+        if (p < n && is_digit(s[p])) return fail_next(p);
+    } else if (is_digit(s[p])) {
+        // No leading zero here: nineteen digits always fit in 64 bits and are all significant.
+        const std::size_t first = p;
+        std::uint64_t m = 0;
+        for (; p < n && is_digit(s[p]) && p - first < 19; ++p)
+            m = m * 10 + static_cast<std::uint64_t>(s[p] - '0');
+        t.magnitude = m;
+        t.significand = m;
+        significant = static_cast<int>(p - first);
+        if (p < n && is_digit(s[p])) {
+            // Longer: the float path reads it; the integer only while it still fits.
+            t.exact_digits = false;
+            for (; p < n && is_digit(s[p]); ++p) {
+                const auto d = static_cast<std::uint64_t>(s[p] - '0');
+                if (t.fits) t.fits = !__builtin_mul_overflow(m, 10, &m) && !__builtin_add_overflow(m, d, &m);
+            }
+            t.magnitude = m;
+        }
+    } else {
+        return fail_next(p);
+    }
+    if (p < n && s[p] == '.') {
         t.has_frac_or_exp = true;
-        ++pos_;
-        if (pos_ >= text_.size()) return CodecFailure(error_here(kInvalidNumber));
-        if (!is_digit(text_[pos_])) return CodecFailure(error_at_next(kInvalidNumber));
-        while (pos_ < text_.size() && is_digit(text_[pos_]))
-            ++pos_;
+        ++p;
+        if (p >= n) return fail_here(p);
+        if (!is_digit(s[p])) return fail_next(p);
+        std::uint64_t sig = t.significand;
+        std::int64_t exponent = 0;
+        for (; p < n && is_digit(s[p]) && significant < 19; ++p) {
+            sig = sig * 10 + static_cast<std::uint64_t>(s[p] - '0');
+            significant += sig != 0;
+            --exponent;
+        }
+        if (p < n && is_digit(s[p])) {
+            t.exact_digits = false;
+            while (p < n && is_digit(s[p]))
+                ++p;
+        }
+        t.significand = sig;
+        t.exponent = exponent;
     }
-    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+    if (p < n && (s[p] == 'e' || s[p] == 'E')) {
         t.has_frac_or_exp = true;
-        ++pos_;
-        if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-        if (pos_ >= text_.size()) return CodecFailure(error_here(kInvalidNumber));
-        if (!is_digit(text_[pos_])) return CodecFailure(error_at_next(kInvalidNumber));
-        while (pos_ < text_.size() && is_digit(text_[pos_]))
-            ++pos_;
+        ++p;
+        bool negative_exp = false;
+        if (p < n && (s[p] == '+' || s[p] == '-')) negative_exp = s[p++] == '-';
+        if (p >= n) return fail_here(p);
+        if (!is_digit(s[p])) return fail_next(p);
+        std::int64_t e = 0;
+        for (; p < n && is_digit(s[p]); ++p) {
+            if (e < 100000) e = e * 10 + (s[p] - '0');  // far past any double: only its sign matters
+        }
+        t.exponent += negative_exp ? -e : e;
     }
-    t.text = text_.substr(start, pos_ - start);
+    pos_ = p;
+    t.text = text_.substr(start, p - start);
     return t;
 }
 
-CodecResult<BufferedValue> TextReader::number_value(const NumberToken& t) const {
-    if (!t.has_frac_or_exp) {
-        std::string_view digits = t.negative ? t.text.substr(1) : t.text;
-        std::uint64_t magnitude = 0;
-        bool fits = true;
-        for (char c : digits) {
-            auto d = static_cast<std::uint64_t>(c - '0');
-            if (magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
-                fits = false;
-                break;
-            }
-            magnitude = magnitude * 10 + d;
+namespace {
+
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+CodecResult<TextReader::Number> TextReader::number_of(const NumberToken& t) const {
+    Number out;
+    out.text = t.text;
+    if (!t.has_frac_or_exp && t.fits) {
+        if (!t.negative) {
+            out.u = t.magnitude;
+            return out;
         }
-        if (fits && !t.negative) return BufferedValue(magnitude);
         constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;
-        if (fits && t.negative && magnitude != 0 && magnitude <= kMinMagnitude) {
-            return BufferedValue(magnitude == kMinMagnitude ? std::numeric_limits<std::int64_t>::min()
-                                                            : -static_cast<std::int64_t>(magnitude));
+        if (t.magnitude != 0 && t.magnitude <= kMinMagnitude) {
+            out.kind = ValueKind::I64;
+            out.i = t.magnitude == kMinMagnitude ? std::numeric_limits<std::int64_t>::min()
+                                                 : -static_cast<std::int64_t>(t.magnitude);
+            return out;
         }
     }
-    auto v = base::parse_f64(t.text);
-    if (!v || !std::isfinite(*v)) return CodecFailure(error_here(kOutOfRange));
-    return BufferedValue(*v);
+    // Digits and power of ten both exact as doubles: one correctly rounded operation gives the value.
+    if (t.exact_digits && t.significand <= (std::uint64_t{1} << 53) && t.exponent >= -22 &&
+        t.exponent <= 22) {
+        const auto m = static_cast<double>(t.significand);
+        const double v = t.exponent >= 0 ? m * kExactPowers[t.exponent] : m / kExactPowers[-t.exponent];
+        out.kind = ValueKind::F64;
+        out.f = t.negative ? -v : v;
+        return out;
+    }
+    // The token is JSON's grammar, which from_chars takes as it stands.
+    double v = 0;
+    const auto res = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Overflow and underflow look alike here: the careful reader tells them apart (underflow reads
+        // as a signed zero).
+        auto careful = base::parse_f64(t.text);
+        if (!careful || !std::isfinite(*careful)) return CodecFailure(error_here(kOutOfRange));
+        out.kind = ValueKind::F64;
+        out.f = *careful;
+        return out;
+    }
+    if (res.ec != std::errc() || !std::isfinite(v)) return CodecFailure(error_here(kOutOfRange));
+    out.kind = ValueKind::F64;
+    out.f = v;
+    return out;
+}
+
+CodecResult<TextReader::Number> TextReader::read_number() {
+    auto t = scan_number();
+    if (!t) return CodecFailure(std::move(t.error()));
+    return number_of(*t);
+}
+
+CodecResult<BufferedValue> TextReader::number_value(const NumberToken& t) const {
+    auto n = number_of(t);
+    if (!n) return CodecFailure(std::move(n.error()));
+    switch (n->kind) {
+        case ValueKind::U64:
+            return BufferedValue(n->u);
+        case ValueKind::I64:
+            return BufferedValue(n->i);
+        default:
+            return BufferedValue(n->f);
+    }
 }
 
 CodecResult<TextReader::Scalar> TextReader::read_scalar() {
@@ -307,11 +419,16 @@ CodecResult<TextReader::Scalar> TextReader::read_scalar() {
             if (auto r = literal("false"); !r) return CodecFailure(std::move(r.error()));
             return Scalar{BufferedValue(false), {}};
         case Next::Number: {
-            auto t = scan_number();
-            if (!t) return CodecFailure(std::move(t.error()));
-            auto v = number_value(*t);
-            if (!v) return CodecFailure(std::move(v.error()));
-            return Scalar{std::move(*v), t->text};
+            auto n = read_number();
+            if (!n) return CodecFailure(std::move(n.error()));
+            switch (n->kind) {
+                case ValueKind::U64:
+                    return Scalar{BufferedValue(n->u), n->text};
+                case ValueKind::I64:
+                    return Scalar{BufferedValue(n->i), n->text};
+                default:
+                    return Scalar{BufferedValue(n->f), n->text};
+            }
         }
         case Next::String: {
             auto s = read_string();
@@ -359,7 +476,7 @@ CodecResult<void> TextReader::begin_object() {
     return enter();
 }
 
-CodecResult<bool> TextReader::next_element(bool& first) {
+CodecResult<bool> TextReader::next_element_slow(bool& first) {
     skip_ws();
     if (pos_ >= text_.size()) return CodecFailure(error_here(kEofList));
     char c = text_[pos_];
@@ -398,7 +515,7 @@ CodecResult<bool> TextReader::next_entry(bool& first) {
     return true;
 }
 
-CodecResult<std::optional<std::string_view>> TextReader::next_key(bool& first) {
+CodecResult<std::optional<std::string_view>> TextReader::next_key_slow(bool& first) {
     auto more = next_entry(first);
     if (!more) return CodecFailure(std::move(more.error()));
     if (!*more) return std::optional<std::string_view>();
@@ -432,7 +549,7 @@ CodecResult<std::optional<std::uint64_t>> TextReader::next_id_key(bool& first) {
     return std::optional<std::uint64_t>(std::get<std::uint64_t>(v->v));
 }
 
-CodecResult<void> TextReader::expect_colon() {
+CodecResult<void> TextReader::expect_colon_slow() {
     skip_ws();
     if (pos_ >= text_.size()) return CodecFailure(error_here(kEofObject));
     if (text_[pos_] != ':') return CodecFailure(error_at_next(kExpectedColon));
@@ -490,7 +607,7 @@ CodecResult<void> TextReader::skip_value() {
         } else if (c == '"') {
             if (auto r = scan_string(false, nullptr); !r) return r;
         } else if (c == '-' || is_digit(c)) {
-            if (auto r = scan_number(); !r) return CodecFailure(std::move(r.error()));
+            if (auto r = skip_number(); !r) return r;
         } else if (c == 'n' || c == 't' || c == 'f') {
             auto r = literal(c == 'n' ? "null" : c == 't' ? "true" : "false");
             if (!r) return r;

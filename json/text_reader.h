@@ -4,8 +4,11 @@
 // everything it reads into memory. Skipping an unknown value checks only the grammar and needs no
 // recursion, so no input can exhaust the stack.
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +20,33 @@
 
 namespace brendosta::json {
 
+namespace detail {
+
+// Eight bytes at a time: the length of the leading run without '"', '\\' or a byte below 0x20. Each
+// mask's lowest set bit is exact (borrows run only upwards), so the first flagged byte is the first one
+// to stop at.
+inline std::size_t plain_string_run(const char* p, std::size_t n) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        const std::uint64_t q = x ^ (kOnes * '"');
+        const std::uint64_t b = x ^ (kOnes * '\\');
+        const std::uint64_t hit =
+            (((x - kOnes * 0x20) & ~x) | ((q - kOnes) & ~q) | ((b - kOnes) & ~b)) & kHigh;
+        if (hit != 0) return i + static_cast<std::size_t>(std::countr_zero(hit) >> 3);
+    }
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c < 0x20 || c == '"' || c == '\\') break;
+    }
+    return i;
+}
+
+}  // namespace detail
+
 class TextReader {
   public:
     // The reader keeps a view: the text must outlive it, so a temporary string is refused.
@@ -26,7 +56,11 @@ class TextReader {
 
     enum class Next : std::uint8_t { End, Null, True, False, Number, String, Array, Object, Other };
     // Skips white space (space, tab, line feed, carriage return) and classifies the next byte.
-    Next peek();
+    Next peek() {
+        skip_ws();
+        if (pos_ >= text_.size()) return Next::End;
+        return kNextOf[static_cast<unsigned char>(text_[pos_])];
+    }
     // The next byte after white space, or -1 at the end of the text.
     int peek_byte() {
         skip_ws();
@@ -57,12 +91,30 @@ class TextReader {
         std::string_view number;
     };
     CodecResult<Scalar> read_scalar();
+    // Positioned at a number (after peek): its kind and value without building a buffered value.
+    struct Number {
+        ValueKind kind = ValueKind::U64;  // U64, I64 or F64, classified as read_scalar does
+        std::uint64_t u = 0;
+        std::int64_t i = 0;
+        double f = 0;
+        std::string_view text;
+    };
+    CodecResult<Number> read_number();
     // The invalid-type error for the value that comes next, read whole when it is a scalar; an array or
     // object is described without being read, placed before its bracket.
     CodecFailure refuse(std::string_view expected);
 
     // Positioned at a string (after peek): the decoded text, valid until the next string is read.
-    CodecResult<std::string_view> read_string();
+    CodecResult<std::string_view> read_string() {
+        // Most strings hold no escape: a view of the input, found in one scan.
+        const std::size_t body = pos_ + 1;
+        const std::size_t run = detail::plain_string_run(text_.data() + body, text_.size() - body);
+        if (body + run < text_.size() && text_[body + run] == '"') {
+            pos_ = body + run + 1;
+            return text_.substr(body, run);
+        }
+        return read_string_slow();
+    }
     CodecResult<void> read_null();
 
     // Containers. begin_* consumes the bracket and takes a level of the budget; every begin_* that
@@ -71,11 +123,50 @@ class TextReader {
     CodecResult<void> begin_object();
     void leave() { --depth_; }
     // True when another element follows (the reader is before it); false after the closing bracket.
-    CodecResult<bool> next_element(bool& first);
+    CodecResult<bool> next_element(bool& first) {
+        // Compact text: the closing bracket, the first element, or a comma and the next element.
+        if (pos_ + 1 < text_.size()) {
+            const char c = text_[pos_];
+            if (c == ']') {
+                ++pos_;
+                return false;
+            }
+            if (first && static_cast<unsigned char>(c) > ' ') {
+                first = false;
+                return true;
+            }
+            const auto after = static_cast<unsigned char>(text_[pos_ + 1]);
+            if (!first && c == ',' && after > ' ' && after != ']') {
+                ++pos_;
+                return true;
+            }
+        }
+        return next_element_slow(first);
+    }
     // The next key (decoded, valid until the next string is read) with the reader before its colon, or
     // none after the closing brace.
-    CodecResult<std::optional<std::string_view>> next_key(bool& first);
-    CodecResult<void> expect_colon();
+    CodecResult<std::optional<std::string_view>> next_key(bool& first) {
+        // Compact text: a key without escapes right after the brace or the comma.
+        const std::size_t at = pos_ + (first ? 0 : 1);
+        if (at < text_.size() && text_[at] == '"' && (first || text_[pos_] == ',')) {
+            const std::size_t body = at + 1;
+            const std::size_t run = detail::plain_string_run(text_.data() + body, text_.size() - body);
+            if (body + run < text_.size() && text_[body + run] == '"') {
+                first = false;
+                pos_ = body + run + 1;
+                skip_ws();
+                return std::optional<std::string_view>(text_.substr(body, run));
+            }
+        }
+        return next_key_slow(first);
+    }
+    CodecResult<void> expect_colon() {
+        if (pos_ < text_.size() && text_[pos_] == ':') {
+            ++pos_;
+            return {};
+        }
+        return expect_colon_slow();
+    }
     // The next key of a map keyed by node id (decimal digits in quotes) with the reader before its colon,
     // or none after the closing brace.
     CodecResult<std::optional<std::uint64_t>> next_id_key(bool& first);
@@ -96,7 +187,31 @@ class TextReader {
     std::size_t depth() const { return depth_; }
 
   private:
-    void skip_ws();
+    static constexpr std::array<Next, 256> kNextOf = [] {
+        std::array<Next, 256> t{};
+        t.fill(Next::Other);
+        t['n'] = Next::Null;
+        t['t'] = Next::True;
+        t['f'] = Next::False;
+        t['"'] = Next::String;
+        t['['] = Next::Array;
+        t['{'] = Next::Object;
+        t['-'] = Next::Number;
+        for (int c = '0'; c <= '9'; ++c)
+            t[static_cast<std::size_t>(c)] = Next::Number;
+        return t;
+    }();
+
+    // Compact documents have no white space: one comparison in the common case.
+    void skip_ws() {
+        if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') return;
+        skip_ws_slow();
+    }
+    void skip_ws_slow();
+    CodecResult<std::string_view> read_string_slow();
+    CodecResult<bool> next_element_slow(bool& first);
+    CodecResult<std::optional<std::string_view>> next_key_slow(bool& first);
+    CodecResult<void> expect_colon_slow();
     // Consumes the bracket at the reader and takes a level of the budget.
     CodecResult<void> enter();
     // Before an object's next entry: false after the closing brace, true at the opening quote of a key.
@@ -104,12 +219,22 @@ class TextReader {
     CodecResult<void> literal(std::string_view word);
     CodecResult<void> scan_string(bool decode, std::string_view* out);
     CodecResult<std::uint32_t> hex4();
+    // A number scanned once: its text; for an integer its magnitude when it fits in 64 bits; for any
+    // number its significant digits (when at most 19) and their decimal exponent, so that most floats
+    // need no second pass.
     struct NumberToken {
         std::string_view text;
+        std::uint64_t magnitude = 0;
+        std::uint64_t significand = 0;
+        std::int64_t exponent = 0;
         bool has_frac_or_exp = false;
         bool negative = false;
+        bool fits = true;
+        bool exact_digits = true;  // significand holds every significant digit
     };
     CodecResult<NumberToken> scan_number();
+    CodecResult<void> skip_number();
+    CodecResult<Number> number_of(const NumberToken& t) const;
     CodecResult<BufferedValue> number_value(const NumberToken& t) const;
     CodecResult<void> skip_key_and_colon();
 

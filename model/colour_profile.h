@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "model/colour.h"
 
 namespace brendosta::model {
 
 enum class ColorProfile { srgb, displayP3 };
 inline constexpr std::array<std::string_view, 2> kColorProfileNames = {"srgb", "displayP3"};
+base::EnumNames<kColorProfileNames> enum_names(ColorProfile);
 
 // 3 x 3, row-major.
 using Matrix3 = std::array<double, 9>;

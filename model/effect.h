@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/enum_names.h"
 #include "geom/geom.h"
 #include "model/colour.h"
 #include "model/paint.h"
@@ -28,6 +29,7 @@ struct Shadow {
 
 enum class BlurType { uniform, progressive };
 inline constexpr std::array<std::string_view, 2> kBlurTypeNames = {"uniform", "progressive"};
+base::EnumNames<kBlurTypeNames> enum_names(BlurType);
 // The names above, and the older spellings "normal", "NORMAL", "UNIFORM" and "PROGRESSIVE".
 std::optional<BlurType> parse_blur_type(std::string_view text);
 
@@ -43,6 +45,7 @@ struct Blur {
 
 enum class NoiseMode { mono, duo, multi };
 inline constexpr std::array<std::string_view, 3> kNoiseModeNames = {"mono", "duo", "multi"};
+base::EnumNames<kNoiseModeNames> enum_names(NoiseMode);
 
 struct Noise {
     NoiseMode mode = NoiseMode::mono;

@@ -14,8 +14,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "base/enum_names.h"
 #include "geom/geom.h"
 #include "model/colour.h"
@@ -25,6 +23,7 @@
 #include "model/layout_records.h"
 #include "model/node_box.h"
 #include "model/paint.h"
+#include "model/prop_value.h"
 #include "model/prototype.h"
 #include "model/stroke.h"
 #include "model/styles.h"
@@ -58,27 +57,6 @@ struct Guide {
     bool vertical = false;
     double offset = 0;  // position along the other axis
     bool operator==(const Guide&) const = default;
-};
-
-// A JSON value owned by value (deep copies), kept behind a pointer so that the JSON library stays out of
-// this widely included header. Equality keeps 1 and 1.0 apart.
-class PropValue {
-  public:
-    PropValue();  // null
-    PropValue(const nlohmann::json& value);
-    PropValue(nlohmann::json&& value);
-    PropValue(const PropValue& other);
-    PropValue(PropValue&& other) noexcept;
-    PropValue& operator=(const PropValue& other);
-    PropValue& operator=(PropValue&& other) noexcept;
-    ~PropValue();
-
-    const nlohmann::json& get() const;
-    nlohmann::json& mut();
-    bool operator==(const PropValue& other) const;
-
-  private:
-    std::unique_ptr<nlohmann::json> value_;
 };
 
 // Component property definitions.

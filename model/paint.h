@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "geom/geom.h"
 #include "model/colour.h"
 
@@ -45,6 +46,7 @@ inline constexpr std::array<std::string_view, 19> kBlendModeNames = {
     "screen",      "plusLighter", "colorDodge", "overlay",  "softLight",  "hardLight", "difference",
     "exclusion",   "hue",         "saturation", "color",    "luminosity",
 };
+base::EnumNames<kBlendModeNames> enum_names(BlendMode);
 inline constexpr std::array<std::string_view, 19> kBlendModeLabels = {
     "Pass through", "Normal",       "Darken",      "Multiply", "Plus darker", "Color burn", "Lighten",
     "Screen",       "Plus lighter", "Color dodge", "Overlay",  "Soft light",  "Hard light", "Difference",
@@ -54,6 +56,7 @@ inline constexpr std::array<std::string_view, 19> kBlendModeLabels = {
 enum class GradientKind { linear, radial, angular, diamond };
 inline constexpr std::array<std::string_view, 4> kGradientKindNames = {"linear", "radial", "angular",
                                                                        "diamond"};
+base::EnumNames<kGradientKindNames> enum_names(GradientKind);
 
 struct ColorStop {
     float position = 0;  // 0..1 along the gradient
@@ -73,6 +76,7 @@ struct Gradient {
 
 enum class ImageScaleMode { fill, fit, crop, tile };
 inline constexpr std::array<std::string_view, 4> kImageScaleModeNames = {"fill", "fit", "crop", "tile"};
+base::EnumNames<kImageScaleModeNames> enum_names(ImageScaleMode);
 
 // Each value in -1..1; 0 leaves the image unchanged.
 struct ImageFilters {
@@ -99,9 +103,11 @@ struct ImagePaint {
 
 enum class PatternTile { grid, horizontalHex, verticalHex };
 inline constexpr std::array<std::string_view, 3> kPatternTileNames = {"grid", "horizontalHex", "verticalHex"};
+base::EnumNames<kPatternTileNames> enum_names(PatternTile);
 
 enum class PatternAlign { start, center, end };
 inline constexpr std::array<std::string_view, 3> kPatternAlignNames = {"start", "center", "end"};
+base::EnumNames<kPatternAlignNames> enum_names(PatternAlign);
 
 struct PatternPaint {
     NodeId source = 0;  // the layer whose rendering is tiled

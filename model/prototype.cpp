@@ -118,7 +118,13 @@ constexpr std::string_view kGamepadKeys[] = {
 
 }  // namespace
 
-bool ConditionalBlock::operator==(const ConditionalBlock&) const = default;
+// Written out: a defaulted comparison over the recursive action variants crashes clang 14.
+bool ConditionalBlock::operator==(const ConditionalBlock& other) const {
+    if (condition != other.condition || actions.size() != other.actions.size()) return false;
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (!(actions[i] == other.actions[i])) return false;
+    return true;
+}
 
 std::optional<Direction> transition_direction(const Transition& transition) {
     return std::visit(

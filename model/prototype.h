@@ -10,10 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "geom/geom.h"
 #include "model/colour.h"
 #include "model/easing.h"
 #include "model/expr.h"
+#include "model/prop_value.h"
 #include "model/variables.h"
 
 namespace brendosta::model {
@@ -65,6 +67,7 @@ inline constexpr std::array<std::string_view, 10> kTriggerNames = {
 // Transitions.
 enum class Direction { left, right, top, bottom };
 inline constexpr std::array<std::string_view, 4> kDirectionNames = {"left", "right", "top", "bottom"};
+base::EnumNames<kDirectionNames> enum_names(Direction);
 
 struct Instant {
     bool operator==(const Instant&) const = default;
@@ -117,6 +120,7 @@ enum class OverlayPosition {
 inline constexpr std::array<std::string_view, 8> kOverlayPositionNames = {
     "center", "topLeft", "topCenter", "topRight", "bottomLeft", "bottomCenter", "bottomRight", "manual",
 };
+base::EnumNames<kOverlayPositionNames> enum_names(OverlayPosition);
 
 struct Navigate {
     NodeId dest = 0;
@@ -155,10 +159,11 @@ struct ChangeTo {
     NodeId dest = 0;
     bool operator==(const ChangeTo&) const = default;
 };
-// Sets a variable to `value`, or to the result of `expr` when there is one.
+// Sets a variable to `value`, or to the result of `expr` when there is one. The value is kept as the JSON
+// it was given (any kind, number kinds included) and checked against the variable only when it runs.
 struct SetVariable {
     std::string variable;  // a variable id
-    VariableValue value;
+    PropValue value;
     std::optional<Expr> expr;
     bool operator==(const SetVariable&) const = default;
 };
@@ -248,6 +253,7 @@ struct Flow {
 
 enum class Orientation { portrait, landscape };
 inline constexpr std::array<std::string_view, 2> kOrientationNames = {"portrait", "landscape"};
+base::EnumNames<kOrientationNames> enum_names(Orientation);
 
 struct PrototypeSettings {
     std::string device = "None";  // a preset name; "Custom size" uses custom_size

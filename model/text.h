@@ -82,11 +82,12 @@ struct LetterSpacingPercent {
 using LetterSpacing = std::variant<LetterSpacingPixels, LetterSpacingPercent>;
 inline constexpr std::array<std::string_view, 2> kLetterSpacingUnitNames = {"pixels", "percent"};
 
-// How an underline or strikethrough is drawn; absent values are automatic.
+// How an underline or strikethrough is drawn. Thickness and offset are automatic, in pixels or in per
+// cent of the font size, as a line height is.
 struct DecorationLook {
     DecorationStyle style = DecorationStyle::solid;
-    std::optional<double> thickness;
-    std::optional<double> offset;
+    LineHeight thickness = LineHeightAuto{};
+    LineHeight offset = LineHeightAuto{};
     bool skip_ink = false;
     std::optional<Color> color;  // none: the colour of the text
     bool operator==(const DecorationLook&) const = default;

@@ -6,14 +6,18 @@ set -euo pipefail
 packages=(
   # build tools
   cmake ninja-build g++ ccache clang-format pkg-config python3
+  # the fuzz build: clang 14 with libFuzzer and the sanitizer runtimes, llvm-symbolizer for its reports
+  clang libclang-rt-14-dev llvm
   # libraries
   nlohmann-json3-dev libexpected-dev libfmt-dev libspdlog-dev libicu-dev
-  libharfbuzz-dev libfreetype-dev libagg-dev libpixman-1-dev
+  libharfbuzz-dev libfreetype-dev libfontconfig-dev libagg-dev libpixman-1-dev
   libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev libtiff-dev libstb-dev
   liblcms2-dev zlib1g-dev libzstd-dev libdeflate-dev libpolyclipping-dev
   libxml2-dev libssl-dev ca-certificates libre2-dev
   libimgui-dev libsdl2-dev libgl-dev xvfb libgl1-mesa-dri wabt
   libgtest-dev libgmock-dev libbenchmark-dev
+  # benchmark peers, never linked into the programs
+  libsimdjson-dev
   # test oracles, never linked
   qpdf poppler-utils librsvg2-bin
 )

@@ -137,6 +137,23 @@ Json color_stop_to_value(const ColorStop& s) {
     return out;
 }
 
+void write_color(JsonWriter& w, const Color& c) {
+    // Only a non-finite value is replaced, so the fallback is the clamp of that value.
+    JsonObject o = w.object();
+    o.field("r", c.r, clamp_unit(c.r));
+    o.field("g", c.g, clamp_unit(c.g));
+    o.field("b", c.b, clamp_unit(c.b));
+    o.field("a", c.a, clamp_unit(c.a));
+    o.end();
+}
+
+void write_color_stop(JsonWriter& w, const ColorStop& s) {
+    JsonObject o = w.object();
+    o.field("position", s.position, 0.0f);
+    write_color(o.key("color"), s.color);
+    o.end();
+}
+
 void color_to_json_text(std::string& out, const Color& c) {
     out += R"({"r":)";
     append_channel(out, c.r);

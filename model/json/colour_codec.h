@@ -8,6 +8,8 @@
 // first, so a tree and its content always agree; text is captured first too, so a key repeated in the
 // text (which a tree cannot hold) makes the object shape fail, and errors from text carry the position
 // reached, the end of the colour's value.
+//
+// Also the colour stop, and the blend mode and colour profile names that travel with colours.
 
 #include <string>
 #include <string_view>
@@ -16,8 +18,14 @@
 
 #include "json/buffered.h"
 #include "json/errors.h"
+#include "json/name_table.h"
+#include "json/record.h"
+#include "json/scalars.h"
 #include "json/text_reader.h"
+#include "json/writer.h"
 #include "model/colour.h"
+#include "model/colour_profile.h"
+#include "model/json/enums.h"
 #include "model/json/frame.h"
 #include "model/paint.h"
 
@@ -39,6 +47,27 @@ struct ColorCodec {
     static CodecResult<Color> from_buffered(const BufferedValue& v) { return color_from_content(v); }
     static CodecResult<Color> from_text(TextReader& r) { return color_from_text(r); }
 };
+
+// Blend modes and colour profiles: a name, or a one-key object naming it with null (from buffered
+// content also {}).
+using BlendModeCodec = UnitEnumCodec<BlendMode, kBlendModeTable>;
+using ColorProfileCodec = UnitEnumCodec<ColorProfile, kColorProfileTable>;
+
+// {position, color}, both required, or [position, color].
+struct ColorStopCodec : RecordCodec<ColorStopCodec, ColorStop> {
+    static constexpr FieldDesc kFields[] = {
+        field<&ColorStop::position, F32Codec>("position", Presence::Required),
+        field<&ColorStop::color, ColorCodec>("color", Presence::Required),
+    };
+    static constexpr RecordDesc kRecord{"struct ColorStop", kFields};
+};
+
+// Document text: {"r":..,"g":..,"b":..,"a":..}, each channel printed from its 32-bit value. A channel that
+// is not finite is written as the reader's clamp would take it (NaN and -inf as 0, +inf as 1): a null
+// would make the colour, and with it the whole document, unreadable.
+void write_color(JsonWriter& w, const Color& c);
+// {"position":..,"color":{..}}; a position that is not finite is written as 0.
+void write_color_stop(JsonWriter& w, const ColorStop& s);
 
 // Value trees: channels widened exactly to 64 bits, a channel that is not finite as null. The tree keeps
 // its keys in byte order, so a printed colour lists a, b, g, r.

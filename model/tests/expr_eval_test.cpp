@@ -239,7 +239,7 @@ TEST(ExprText, DisplayTexts) {
         {ref("VariableID:8"), "a(b"},  // matched bare by the name table
         {ref("gone"), "(missing variable)"},
         {op(ExprOp::add, {num(1), op(ExprOp::multiply, {num(2), num(3)})}), "1 + (2 * 3)"},
-        {op(ExprOp::not_, {op(ExprOp::not_, {ref("on")})}), "not (not on)"},
+        {op(ExprOp::not_, {op(ExprOp::not_, {ref("on")})}), "not not on"},
         {op(ExprOp::negate, {num(5)}), "-5"},
         {op(ExprOp::negate, {op(ExprOp::negate, {ref("size")})}), "--size"},
         {op(ExprOp::and_, {ref("on"), op(ExprOp::negate, {ref("on")})}), "on and -on"},

@@ -309,19 +309,18 @@ TEST(ProtoActions, ChooseBranch) {
 
 TEST(ProtoActions, VariableReferences) {
     const auto ref = [](const char* id) { return Expr{ValueExpr{AliasValue{id}}}; };
-    SetVariable set{"VariableID:1", NumberValue{0},
-                    Expr{OpExpr{ExprOp::add, {ref("VariableID:2"), ref("VariableID:3")}}}};
+    SetVariable set{
+        "VariableID:1", {}, Expr{OpExpr{ExprOp::add, {ref("VariableID:2"), ref("VariableID:3")}}}};
     EXPECT_EQ(action_variable_refs(Action{set}),
               (std::vector<std::string>{"VariableID:1", "VariableID:2", "VariableID:3"}));
 
     ConditionalBlock a;
     a.condition = ref("A");
-    a.actions = {Action{SetVariable{"B", BooleanValue{true}, std::nullopt}},
-                 Action{SetVariableMode{"C", "M"}}, navigate(1)};
+    a.actions = {Action{SetVariable{"B", {}, std::nullopt}}, Action{SetVariableMode{"C", "M"}}, navigate(1)};
     ConditionalBlock b;
     b.condition = ref("D");
     ConditionalBlock otherwise;
-    otherwise.actions = {Action{SetVariable{"E", BooleanValue{true}, std::nullopt}}};
+    otherwise.actions = {Action{SetVariable{"E", {}, std::nullopt}}};
     EXPECT_EQ(action_variable_refs(Action{Conditional{{a, b, otherwise}}}),
               (std::vector<std::string>{"A", "B", "D", "E"}));
     EXPECT_TRUE(action_variable_refs(Action{SetVariableMode{"C", "M"}}).empty());

@@ -250,5 +250,116 @@ TEST(JsonColour, CompactTextWriter) {
     EXPECT_EQ(shown(color_from_value(*tree)), "ok 0.1 1 0 0.5");
 }
 
+// The document writer: channels from their 32-bit values, keys r, g, b, a; a channel that is not finite is
+// what the reader's clamp makes of it, so the colour reads back.
+TEST(JsonColour, DocumentWriter) {
+    auto text = [](const Color& c) {
+        std::string out;
+        JsonWriter w(out);
+        write_color(w, c);
+        return out;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(text({0.1f, 1, 0, 0.5f}), R"({"r":0.1,"g":1.0,"b":0.0,"a":0.5})");
+    EXPECT_EQ(text({-0.0f, 1e-7f, 2, 1}), R"({"r":-0.0,"g":1e-7,"b":2.0,"a":1.0})");
+    const std::string odd = text({nan, inf, -inf, 0.5f});
+    EXPECT_EQ(odd, R"({"r":0.0,"g":1.0,"b":0.0,"a":0.5})");
+    TextReader r(odd);
+    EXPECT_EQ(shown(color_from_text(r)), "ok 0 1 0 0.5");
+
+    std::string stop;
+    JsonWriter w(stop);
+    write_color_stop(w, {nan, {1, 0, 0, 1}});
+    EXPECT_EQ(stop, R"({"position":0.0,"color":{"r":1.0,"g":0.0,"b":0.0,"a":1.0}})");
+}
+
+toys::Outcomes read_stop(std::string_view text) {
+    return toys::read_three(text, [](auto& source) -> CodecResult<std::string> {
+        using S = std::decay_t<decltype(source)>;
+        CodecResult<ColorStop> s = [&] {
+            if constexpr (std::is_same_v<S, Json>) {
+                return ColorStopCodec::from_value(source);
+            } else if constexpr (std::is_same_v<S, BufferedValue>) {
+                return ColorStopCodec::from_buffered(source);
+            } else {
+                return ColorStopCodec::from_text(source);
+            }
+        }();
+        if (!s) return CodecFailure(s.error());
+        std::string out;
+        JsonWriter w(out);
+        write_color_stop(w, *s);
+        return out;
+    });
+}
+
+constexpr Golden kStopRows[] = {
+    {R"({"color":"#0000ff","position":0.25,"note":1})",
+     R"(ok {"position":0.25,"color":{"r":0.0,"g":0.0,"b":1.0,"a":1.0}})"},
+    {R"([1,[1,1,1,0.5]])", R"(ok {"position":1.0,"color":{"r":1.0,"g":1.0,"b":1.0,"a":0.5}})"},
+    {R"({"color":[0,0,0]})", "missing field `position`", {}, "missing field `position` at line 1 column 17"},
+    {R"({"position":0})", "missing field `color`", {}, "missing field `color` at line 1 column 14"},
+    {R"([0.5])",
+     "invalid length 1, expected struct ColorStop with 2 elements",
+     {},
+     "invalid length 1, expected struct ColorStop with 2 elements at line 1 column 5"},
+    {R"([0.5,[0,0,0],9])", "invalid length 3, expected fewer elements in array",
+     "invalid length 3, expected 2 elements in sequence", "trailing characters at line 1 column 14"},
+    {R"(5)",
+     "invalid type: integer `5`, expected struct ColorStop",
+     {},
+     "invalid type: integer `5`, expected struct ColorStop at line 1 column 1"},
+};
+
+TEST(JsonColour, ColourStops) {
+    toys::expect_rows(kStopRows, read_stop);
+}
+
+TEST(JsonColour, BlendModesAndProfiles) {
+    constexpr Golden rows[] = {
+        {R"("multiply")", "ok 3"},
+        {R"({"multiply":null})", "ok 3"},
+        {R"({"multiply":{}})", "invalid type: map, expected unit", "ok 3",
+         "invalid type: map, expected unit at line 1 column 12"},
+        {R"(3)",
+         "invalid type: integer `3`, expected string or map",
+         {},
+         "expected value at line 1 column 1"},
+        {R"("Multiply")",
+         "unknown variant `Multiply`, expected one of `passThrough`, `normal`, `darken`, `multiply`, "
+         "`plusDarker`, `colorBurn`, `lighten`, `screen`, `plusLighter`, `colorDodge`, `overlay`, "
+         "`softLight`, "
+         "`hardLight`, `difference`, `exclusion`, `hue`, `saturation`, `color`, `luminosity`",
+         {},
+         "unknown variant `Multiply`, expected one of `passThrough`, `normal`, `darken`, `multiply`, "
+         "`plusDarker`, `colorBurn`, `lighten`, `screen`, `plusLighter`, `colorDodge`, `overlay`, "
+         "`softLight`, "
+         "`hardLight`, `difference`, `exclusion`, `hue`, `saturation`, `color`, `luminosity` at line 1 "
+         "column 10"},
+    };
+    toys::expect_rows(rows, [](std::string_view text) {
+        return toys::read_three(text, [](auto& source) -> CodecResult<std::uint32_t> {
+            using S = std::decay_t<decltype(source)>;
+            CodecResult<BlendMode> b = [&] {
+                if constexpr (std::is_same_v<S, Json>) {
+                    return BlendModeCodec::from_value(source);
+                } else if constexpr (std::is_same_v<S, BufferedValue>) {
+                    return BlendModeCodec::from_buffered(source);
+                } else {
+                    return BlendModeCodec::from_text(source);
+                }
+            }();
+            if (!b) return CodecFailure(b.error());
+            return static_cast<std::uint32_t>(*b);
+        });
+    });
+    TextReader p(R"("sRGB")");
+    auto profile = ColorProfileCodec::from_text(p);
+    ASSERT_FALSE(profile);
+    EXPECT_EQ(profile.error().to_string(),
+              "unknown variant `sRGB`, expected `srgb` or `displayP3` at line 1 column 6");
+}
+
 }  // namespace
 }  // namespace brendosta::model::json

@@ -1,0 +1,89 @@
+// The text reader's numbers, scanned once: every float must be the correctly rounded value of its
+// decimal text, whichever path the reader takes for it; integers keep their kinds.
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "json/text_reader.h"
+
+namespace brendosta::json {
+namespace {
+
+BufferedValue read_number(const std::string& text) {
+    TextReader r(text);
+    auto s = r.read_scalar();
+    EXPECT_TRUE(s) << text << ": " << (s ? "" : s.error().to_string());
+    EXPECT_TRUE(r.finish()) << text;
+    return s ? std::move(s->value) : BufferedValue();
+}
+
+void expect_double(const std::string& text) {
+    double want = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), want);
+    ASSERT_EQ(res.ec, std::errc()) << text;
+    const BufferedValue v = read_number(text);
+    ASSERT_EQ(v.kind(), ValueKind::F64) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(v.v)), std::bit_cast<std::uint64_t>(want))
+        << text;
+}
+
+TEST(JsonReaderNumbers, FloatsRoundCorrectly) {
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> length(1, 24);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    std::uniform_int_distribution<int> coin(0, 3);
+    for (int i = 0; i < 200000; ++i) {
+        // Digits with a point somewhere and sometimes an exponent: short ones take the exact path, long
+        // ones and large exponents the general one.
+        std::string text = coin(rng) == 0 ? "-" : "";
+        const int n = length(rng);
+        const int point = std::uniform_int_distribution<int>(1, n)(rng);
+        text += static_cast<char>('1' + digit(rng) % 9);
+        for (int k = 1; k < n; ++k) {
+            if (k == point) text += '.';
+            text += static_cast<char>('0' + digit(rng));
+        }
+        if (point == n || coin(rng) == 0) text += "e" + std::to_string(exponent(rng));
+        if (text.find('.') == std::string::npos && text.find('e') == std::string::npos) text += ".0";
+        expect_double(text);
+        // Values below one with leading zeros after the point.
+        std::string small = "0.";
+        small.append(static_cast<std::size_t>(digit(rng)), '0');
+        small += std::to_string(rng() % 100000000);
+        expect_double(small);
+    }
+    for (const char* text : {"0.0", "-0.0", "1e22", "1e23", "9007199254740993.0", "9007199254740992e1",
+                             "4.9e-324", "2.2250738585072014e-308", "1.7976931348623157e308", "0.1e-22",
+                             "123456789012345678901234567890.0", "1E+2", "1e-0"})
+        expect_double(text);
+    const BufferedValue neg_zero = read_number("-0.0");
+    EXPECT_TRUE(std::signbit(std::get<double>(neg_zero.v)));
+}
+
+TEST(JsonReaderNumbers, IntegersKeepTheirKinds) {
+    EXPECT_EQ(read_number("18446744073709551615"), BufferedValue(std::uint64_t{18446744073709551615ull}));
+    EXPECT_EQ(read_number("-9223372036854775808"), BufferedValue(std::int64_t{INT64_MIN}));
+    EXPECT_EQ(read_number("1234567890123456789"), BufferedValue(std::uint64_t{1234567890123456789ull}));
+    EXPECT_EQ(read_number("0"), BufferedValue(std::uint64_t{0}));
+    // Past the integer kinds: a float, as is "-0".
+    EXPECT_EQ(read_number("18446744073709551616"), BufferedValue(18446744073709551616.0));
+    EXPECT_EQ(read_number("-9223372036854775809"), BufferedValue(-9223372036854775809.0));
+    EXPECT_EQ(read_number("-0").kind(), ValueKind::F64);
+    // Beyond the double range: refused; below it: a signed zero.
+    TextReader big("1e400");
+    EXPECT_EQ(big.read_scalar().error().to_string(), "number out of range at line 1 column 5");
+    const BufferedValue tiny = read_number("-1e-400");
+    ASSERT_EQ(tiny.kind(), ValueKind::F64);
+    EXPECT_EQ(std::get<double>(tiny.v), 0.0);
+    EXPECT_TRUE(std::signbit(std::get<double>(tiny.v)));
+}
+
+}  // namespace
+}  // namespace brendosta::json

@@ -1,0 +1,391 @@
+#include "json/writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace brendosta::json {
+namespace {
+
+constexpr std::size_t kNumberRoom = 48;
+
+// The shortest digits of a finite non-zero value laid out as the document writes it; returns the end.
+template <class F>
+char* format_finite(char* out, F v, int min_exp, int max_exp) {
+    if (v == 0) {
+        if (std::signbit(v)) *out++ = '-';
+        std::memcpy(out, "0.0", 3);
+        return out + 3;
+    }
+    // Scientific shortest form: [-]d[.ddd]e(+|-)xx carries exactly the shortest round-trip digits.
+    char sci[40];
+    const auto res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    const char* p = sci;
+    if (*p == '-') {
+        *out++ = '-';
+        ++p;
+    }
+    char digits[24];
+    int n = 0;
+    digits[n++] = *p++;
+    if (*p == '.') {
+        ++p;
+        while (*p != 'e')
+            digits[n++] = *p++;
+    }
+    ++p;  // 'e'
+    const bool neg_exp = *p++ == '-';
+    int e = 0;
+    for (; p < res.ptr; ++p)
+        e = e * 10 + (*p - '0');
+    if (neg_exp) e = -e;
+
+    if (e < min_exp || e > max_exp) {
+        *out++ = digits[0];
+        if (n > 1) {
+            *out++ = '.';
+            std::memcpy(out, digits + 1, static_cast<std::size_t>(n - 1));
+            out += n - 1;
+        }
+        *out++ = 'e';
+        *out++ = neg_exp ? '-' : '+';
+        const int mag = neg_exp ? -e : e;
+        return std::to_chars(out, out + 8, mag).ptr;
+    }
+    if (e < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = 0; i < -e - 1; ++i)
+            *out++ = '0';
+        std::memcpy(out, digits, static_cast<std::size_t>(n));
+        return out + n;
+    }
+    if (n > e + 1) {
+        std::memcpy(out, digits, static_cast<std::size_t>(e + 1));
+        out += e + 1;
+        *out++ = '.';
+        std::memcpy(out, digits + e + 1, static_cast<std::size_t>(n - e - 1));
+        return out + (n - e - 1);
+    }
+    std::memcpy(out, digits, static_cast<std::size_t>(n));
+    out += n;
+    for (int i = n; i < e + 1; ++i)
+        *out++ = '0';
+    *out++ = '.';
+    *out++ = '0';
+    return out;
+}
+
+char* format_number(char* out, double v) {
+    return format_finite(out, v, -5, 15);
+}
+char* format_number(char* out, float v) {
+    return format_finite(out, v, -6, 12);
+}
+
+// Eight bytes at a time: does any byte need an escape (below 0x20, '"' or '\')?
+inline bool word_needs_escape(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;
+    const std::uint64_t q = x ^ (kOnes * '"');
+    const std::uint64_t quote = (q - kOnes) & ~q & kHigh;
+    const std::uint64_t b = x ^ (kOnes * '\\');
+    const std::uint64_t backslash = (b - kOnes) & ~b & kHigh;
+    return (below | quote | backslash) != 0;
+}
+
+inline bool byte_needs_escape(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+// Length of the leading run of `text` that needs no escape.
+std::size_t plain_run(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (word_needs_escape(w)) break;
+    }
+    while (i < n && !byte_needs_escape(static_cast<unsigned char>(p[i])))
+        ++i;
+    return i;
+}
+
+// The escape of one byte that needs one; returns its length.
+std::size_t escape_of(unsigned char c, char* out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out[0] = '\\';
+    switch (c) {
+        case '"':
+            out[1] = '"';
+            return 2;
+        case '\\':
+            out[1] = '\\';
+            return 2;
+        case '\b':
+            out[1] = 'b';
+            return 2;
+        case '\t':
+            out[1] = 't';
+            return 2;
+        case '\n':
+            out[1] = 'n';
+            return 2;
+        case '\f':
+            out[1] = 'f';
+            return 2;
+        case '\r':
+            out[1] = 'r';
+            return 2;
+        default:
+            std::memcpy(out + 1, "u00", 3);
+            out[4] = kHex[c >> 4];
+            out[5] = kHex[c & 15];
+            return 6;
+    }
+}
+
+// Calls put_run(string_view) for plain runs and escapes, in order.
+template <class Put>
+void escape_runs(std::string_view text, Put&& put_run) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    while (n > 0) {
+        const std::size_t run = plain_run(p, n);
+        if (run > 0) put_run(std::string_view(p, run));
+        if (run == n) break;
+        char esc[6];
+        put_run(std::string_view(esc, escape_of(static_cast<unsigned char>(p[run]), esc)));
+        p += run + 1;
+        n -= run + 1;
+    }
+}
+
+}  // namespace
+
+void append_escaped_json(std::string& out, std::string_view text) {
+    out += '"';
+    escape_runs(text, [&](std::string_view run) { out.append(run); });
+    out += '"';
+}
+
+void append_json_number(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char buf[kNumberRoom];
+    out.append(buf, format_number(buf, v));
+}
+
+void append_json_number(std::string& out, float v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char buf[kNumberRoom];
+    out.append(buf, format_number(buf, v));
+}
+
+// --- JsonWriter ----------------------------------------------------------------------------------------
+
+JsonWriter::JsonWriter(std::string& out) : out_(&out), limit_(std::numeric_limits<std::size_t>::max()) {}
+
+JsonWriter::JsonWriter(ByteSink& sink, std::size_t buffer_size)
+    : out_(&buffer_), sink_(&sink), limit_(buffer_size == 0 ? 1 : buffer_size) {
+    buffer_.reserve(limit_ + kNumberRoom);
+}
+
+tl::expected<void, WriteError> JsonWriter::finish() {
+    spill();
+    if (error_) return tl::unexpected(*error_);
+    return {};
+}
+
+void JsonWriter::spill() {
+    if (!sink_) return;
+    if (!error_ && !buffer_.empty()) {
+        if (auto r = sink_->write(buffer_); !r) error_ = std::move(r.error());
+    }
+    buffer_.clear();
+}
+
+void JsonWriter::append(std::string_view bytes) {
+    if (sink_ && bytes.size() >= limit_) {
+        spill();
+        if (!error_) {
+            if (auto r = sink_->write(bytes); !r) error_ = std::move(r.error());
+        }
+        return;
+    }
+    out_->append(bytes);
+    if (out_->size() >= limit_) spill();
+}
+
+void JsonWriter::null() {
+    append("null");
+}
+
+void JsonWriter::value(bool v) {
+    append(v ? std::string_view("true") : std::string_view("false"));
+}
+
+void JsonWriter::value(std::string_view text) {
+    put('"');
+    escape_runs(text, [&](std::string_view run) { append(run); });
+    put('"');
+}
+
+void JsonWriter::write_int(std::int64_t v) {
+    char buf[24];
+    append(std::string_view(buf, std::to_chars(buf, buf + sizeof buf, v).ptr));
+}
+
+void JsonWriter::write_uint(std::uint64_t v) {
+    char buf[24];
+    append(std::string_view(buf, std::to_chars(buf, buf + sizeof buf, v).ptr));
+}
+
+void JsonWriter::write_quoted_uint(std::uint64_t v) {
+    char buf[24];
+    buf[0] = '"';
+    char* end = std::to_chars(buf + 1, buf + sizeof buf - 1, v).ptr;
+    *end++ = '"';
+    append(std::string_view(buf, end));
+}
+
+void JsonWriter::value(double v, double if_not_finite) {
+    if (!std::isfinite(v)) v = if_not_finite;
+    nullable_float(v);
+}
+
+void JsonWriter::value(float v, float if_not_finite) {
+    if (!std::isfinite(v)) v = if_not_finite;
+    nullable_float(v);
+}
+
+void JsonWriter::nullable_float(double v) {
+    if (!std::isfinite(v)) return null();
+    char buf[kNumberRoom];
+    append(std::string_view(buf, format_number(buf, v)));
+}
+
+void JsonWriter::nullable_float(float v) {
+    if (!std::isfinite(v)) return null();
+    char buf[kNumberRoom];
+    append(std::string_view(buf, format_number(buf, v)));
+}
+
+void JsonWriter::value(std::span<const double> v, double if_not_finite) {
+    put('[');
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i) put(',');
+        value(v[i], if_not_finite);
+    }
+    put(']');
+}
+
+void JsonWriter::value(std::span<const float> v, float if_not_finite) {
+    put('[');
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i) put(',');
+        value(v[i], if_not_finite);
+    }
+    put(']');
+}
+
+void JsonWriter::raw(std::string_view json_text) {
+    append(json_text);
+}
+
+void JsonWriter::free_value(const Json& root) {
+    struct Frame {
+        const Json* container;
+        Json::const_iterator it;
+    };
+    std::vector<Frame> stack;
+    // Writes a scalar, or opens a container and leaves it on the stack.
+    auto open = [&](const Json& v) {
+        switch (v.type()) {
+            case Json::value_t::object:
+            case Json::value_t::array:
+                put(v.is_object() ? '{' : '[');
+                stack.push_back({&v, v.begin()});
+                break;
+            case Json::value_t::boolean:
+                value(v.get<bool>());
+                break;
+            case Json::value_t::number_unsigned:
+                write_uint(v.get<std::uint64_t>());
+                break;
+            case Json::value_t::number_integer:
+                write_int(v.get<std::int64_t>());
+                break;
+            case Json::value_t::number_float:
+                nullable_float(v.get<double>());
+                break;
+            case Json::value_t::string:
+                value(std::string_view(v.get_ref<const std::string&>()));
+                break;
+            default:
+                null();
+        }
+    };
+    open(root);
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        const bool is_object = top.container->is_object();
+        if (top.it == top.container->end()) {
+            stack.pop_back();
+            put(is_object ? '}' : ']');
+            continue;
+        }
+        if (top.it != top.container->begin()) put(',');
+        const Json& v = top.it.value();
+        if (is_object) {
+            value(std::string_view(top.it.key()));
+            put(':');
+        }
+        ++top.it;
+        open(v);  // may grow the stack: `top` is not used after this
+    }
+}
+
+// --- Objects and arrays --------------------------------------------------------------------------------
+
+JsonWriter& JsonObject::key(std::string_view k) {
+    if (!first_) w_->put(',');
+    first_ = false;
+    w_->value(k);
+    w_->put(':');
+    return *w_;
+}
+
+JsonWriter& JsonObject::key_id(std::uint64_t id) {
+    if (!first_) w_->put(',');
+    first_ = false;
+    w_->write_quoted_uint(id);
+    w_->put(':');
+    return *w_;
+}
+
+void JsonObject::end() {
+    w_->put('}');
+}
+
+JsonWriter& JsonArray::element() {
+    if (!first_) w_->put(',');
+    first_ = false;
+    return *w_;
+}
+
+void JsonArray::end() {
+    w_->put(']');
+}
+
+}  // namespace brendosta::json

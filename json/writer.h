@@ -1,0 +1,233 @@
+#pragma once
+// The compact JSON text writer of the document: no white space, keys in the order the record writer
+// gives them, escapes only for `"`, `\` and bytes below 0x20, integers plain, floats the shortest digits
+// that read back to the same value at the field's own width (a `float` prints from its 32-bit value).
+//
+// A record writer opens one object and writes its fields in its table's order; it leaves a key out
+// only by the record's own omission test (the writer itself never leaves anything out):
+//
+//     void write_shadow(JsonWriter& w, const Shadow& s) {
+//         JsonObject o = w.object();                   // {
+//         o.field("type", "dropShadow");               // a tag comes first
+//         if (!s.visible) o.field("visible", false);   // the record's omission test
+//         o.field("radius", s.radius, 4.0);            // float: a NaN or infinity writes the default given
+//         o.field("size_y", s.size_y);                 // std::optional<double>: null when absent or not
+//         finite o.field("opacity", s.opacity, 1.0f);         // a float field prints as f32: 0.1f is 0.1
+//         o.field("blend", s.blend);                   // an enumeration with a base::enum_names hook
+//         write_color(o.key("color"), s.color);        // a nested record: its key, then its own writer
+//         JsonArray a = o.key("offset").array();       // lists: element() before each element
+//         for (double d : s.offset) a.element().value(d, 0.0);
+//         a.end();
+//         o.end();                                     // }
+//     }
+//
+// Non-finite floats: a field that reads null back as absent is written through std::optional (null);
+// every other float takes the value to write instead, normally the field's default, because a null in
+// a field whose reader refuses null would make the whole document unreadable. A single float argument
+// without that fallback does not compile.
+//
+// Maps: write entries in ascending key order (text by bytes; id keys numerically through key_id, which
+// quotes the decimal digits). A writer is fed to a byte sink through a buffer or appends to a string;
+// the first failed write of a sink is kept, nothing is written after it, and finish() returns it.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+#include <tl/expected.hpp>
+
+#include "base/enum_names.h"
+
+namespace brendosta::json {
+
+using Json = nlohmann::json;
+
+// A failed write of the underlying output.
+struct WriteError {
+    std::error_code code;
+    std::string message;
+    bool operator==(const WriteError&) const = default;
+};
+
+class ByteSink {
+  public:
+    virtual ~ByteSink() = default;
+    virtual tl::expected<void, WriteError> write(std::string_view bytes) = 0;
+};
+
+class JsonObject;
+class JsonArray;
+
+// Integer kinds written as decimal numbers (bool and characters are not numbers here).
+template <class T>
+concept JsonInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                      !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
+
+class JsonWriter {
+  public:
+    // Appends to `out`; never fails.
+    explicit JsonWriter(std::string& out);
+    // Buffers `buffer_size` bytes in front of `sink`; a piece at least that large goes straight through.
+    explicit JsonWriter(ByteSink& sink, std::size_t buffer_size = 64 * 1024);
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+
+    // Flushes the buffer to the sink; the first write error if any write failed.
+    tl::expected<void, WriteError> finish();
+    bool failed() const { return error_.has_value(); }
+
+    // --- One value each ---------------------------------------------------------------------------
+    JsonObject object();
+    JsonArray array();
+    void null();
+    void value(bool v);
+    void value(const char* text) { value(std::string_view(text)); }
+    void value(const std::string& text) { value(std::string_view(text)); }
+    void value(std::string_view text);  // escaped string
+    template <JsonInteger T>
+    void value(T v) {
+        if constexpr (std::is_signed_v<T>) {
+            write_int(static_cast<std::int64_t>(v));
+        } else {
+            write_uint(static_cast<std::uint64_t>(v));
+        }
+    }
+    // Floats need the value written in place of a NaN or an infinity (normally the field's default).
+    void value(double v, double if_not_finite);
+    void value(float v, float if_not_finite);
+    void value(double) = delete;
+    void value(float) = delete;
+    // Absent, and for floats also not finite: null.
+    template <class T>
+    void value(const std::optional<T>& v) {
+        if (!v) {
+            null();
+        } else if constexpr (std::is_floating_point_v<T>) {
+            nullable_float(*v);
+        } else {
+            value(*v);
+        }
+    }
+    // A plain enumeration: its name.
+    template <base::NamedEnum E>
+    void value(E v) {
+        value(base::name_of(v));
+    }
+    // A fixed array or list of floats, each element not finite written as `if_not_finite`.
+    void value(std::span<const double> v, double if_not_finite);
+    void value(std::span<const float> v, float if_not_finite);
+    // A free JSON value as it is (objects in the tree's key order); a float that is not finite is null.
+    // Not an overload of value(): the tree converts from almost anything, enumerations included.
+    void free_value(const Json& v);
+    // A list of the elements of a range, each by value(); strings, integers, enumerations, optionals.
+    template <class Range>
+    void list(const Range& r) {
+        begin_array_raw();
+        bool first = true;
+        for (const auto& e : r) {
+            if (!first) put(',');
+            first = false;
+            value(e);
+        }
+        put(']');
+    }
+    template <class T>
+    void value(const std::vector<T>& v) {
+        list(v);
+    }
+    // Text already in JSON form (a value another writer made).
+    void raw(std::string_view json_text);
+
+    // --- Pieces, for code that builds its own containers -----------------------------------------
+    void put(char c) {
+        out_->push_back(c);
+        if (out_->size() >= limit_) spill();
+    }
+    void begin_array_raw() { put('['); }
+
+  private:
+    friend class JsonObject;
+    friend class JsonArray;
+    void write_int(std::int64_t v);
+    void write_uint(std::uint64_t v);
+    void nullable_float(double v);
+    void nullable_float(float v);
+    void write_quoted_uint(std::uint64_t v);
+    void append(std::string_view bytes);
+    void spill();
+
+    std::string* out_;
+    std::string buffer_;
+    ByteSink* sink_ = nullptr;
+    std::size_t limit_;
+    std::optional<WriteError> error_;
+};
+
+// An object under way: each key writes the comma that separates it from the previous member.
+class JsonObject {
+  public:
+    explicit JsonObject(JsonWriter& w) : w_(&w) { w.put('{'); }
+    JsonObject(const JsonObject&) = delete;
+    JsonObject& operator=(const JsonObject&) = delete;
+    JsonObject(JsonObject&& o) noexcept : w_(o.w_), first_(o.first_) { o.w_ = nullptr; }
+
+    // Writes `"key":` and returns the writer for the member's value.
+    JsonWriter& key(std::string_view key);
+    // A numeric map key as quoted decimal digits: `"10":`.
+    JsonWriter& key_id(std::uint64_t id);
+    // key(k).value(args...).
+    template <class... A>
+    void field(std::string_view k, A&&... args) {
+        key(k).value(std::forward<A>(args)...);
+    }
+    void end();
+
+  private:
+    JsonWriter* w_;
+    bool first_ = true;
+};
+
+class JsonArray {
+  public:
+    explicit JsonArray(JsonWriter& w) : w_(&w) { w.put('['); }
+    JsonArray(const JsonArray&) = delete;
+    JsonArray& operator=(const JsonArray&) = delete;
+    JsonArray(JsonArray&& o) noexcept : w_(o.w_), first_(o.first_) { o.w_ = nullptr; }
+
+    // Writes the separating comma and returns the writer for the next element.
+    JsonWriter& element();
+    template <class... A>
+    void value(A&&... args) {
+        element().value(std::forward<A>(args)...);
+    }
+    void end();
+
+  private:
+    JsonWriter* w_;
+    bool first_ = true;
+};
+
+inline JsonObject JsonWriter::object() {
+    return JsonObject(*this);
+}
+inline JsonArray JsonWriter::array() {
+    return JsonArray(*this);
+}
+
+// Appends the JSON string of `text`: runs without escapes copied in one piece.
+void append_escaped_json(std::string& out, std::string_view text);
+// Appends a float in the document's form: shortest digits at the value's own width, positional with a
+// fractional part when the leading digit's exponent is within -5..15 (f64) or -6..12 (f32), else
+// d[.ddd]e±x; zero is 0.0, negative zero -0.0; NaN and infinities are "null".
+void append_json_number(std::string& out, double v);
+void append_json_number(std::string& out, float v);
+
+}  // namespace brendosta::json
