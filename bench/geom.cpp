@@ -1,6 +1,8 @@
-// Flattening and arc length of long paths.
+// Flattening, arc length and nearest points of long paths.
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -74,5 +76,21 @@ void BM_InverseArcLength(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InverseArcLength);
+
+// The nearest point of each cubic of a path to points scattered around it, as a click's hit test asks.
+void BM_NearestCubic(benchmark::State& state) {
+    Path p = long_path(1000);
+    std::vector<PathSeg> segs(segments(p).begin(), segments(p).end());
+    const double accuracy = static_cast<double>(state.range(0)) * 1e-3;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const PathSeg& s = segs[i % segs.size()];
+        Point q{start_point(s).x + 15 + (i % 7) * 3.0, (i % 11) * 9.0 - 45};
+        benchmark::DoNotOptimize(nearest(s, q, accuracy));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NearestCubic)->Arg(10)->Arg(1);
 
 }  // namespace

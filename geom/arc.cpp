@@ -36,7 +36,8 @@ void append_arc_ending(Path& path, const Arc& arc, double tolerance, Point end) 
     // of a circle, so its largest radius bounds its error the same way. Closer than a billionth of the
     // radius is below any use and would let a few bytes of path data grow into thousands of cubics.
     double tol = std::max(clean_tolerance(tolerance), r * kRelativeTolerance);
-    double per_turn = std::pow(1.2 * r / tol, 1.0 / 6);
+    // Divide first: 1.2 r overflows for radii near the largest double.
+    double per_turn = std::pow(1.2 * (r / tol), 1.0 / 6);
     double n = std::ceil(std::max(per_turn * std::abs(sweep) / (2 * kPi), std::abs(sweep) / (0.5 * kPi)));
     if (!(n >= 1)) n = 1;
     n = std::min(n, 4096.0);
@@ -45,10 +46,21 @@ void append_arc_ending(Path& path, const Arc& arc, double tolerance, Point end) 
     double a0 = arc.start_angle;
     Point p0 = arc.point_at(a0);
     int count = static_cast<int>(n);
+    const std::size_t before = path.els.size();
+    auto finite = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
     for (int i = 1; i <= count; ++i) {
         double a1 = arc.start_angle + step * i;
         Point p1 = i == count ? end : arc.point_at(a1);
-        path.cubic_to(p0 + tangent_at(arc, a0) * arm, p1 - tangent_at(arc, a1) * arm, p1);
+        Point c1 = p0 + tangent_at(arc, a0) * arm;
+        Point c2 = p1 - tangent_at(arc, a1) * arm;
+        // An ellipse past the range of doubles has no drawable cubics: the line is all that is left, and
+        // not even that when the end itself lies past the range.
+        if (!finite(c1) || !finite(c2) || !finite(p1)) {
+            path.els.resize(before);
+            if (finite(end)) path.line_to(end);
+            return;
+        }
+        path.cubic_to(c1, c2, p1);
         a0 = a1;
         p0 = p1;
     }
@@ -79,34 +91,45 @@ std::optional<Arc> arc_from_svg(const SvgArc& svg) {
     }
     double cr = std::cos(svg.x_rotation);
     double sr = std::sin(svg.x_rotation);
-    double hx = (svg.from.x - svg.to.x) * 0.5;
-    double hy = (svg.from.y - svg.to.y) * 0.5;
+    // Halves first: the sum and the difference of two large coordinates overflow.
+    double hx = svg.from.x * 0.5 - svg.to.x * 0.5;
+    double hy = svg.from.y * 0.5 - svg.to.y * 0.5;
     double x1 = cr * hx + sr * hy;
     double y1 = -sr * hx + cr * hy;
-    double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
-    if (lambda > 1) {
-        double s = std::sqrt(lambda);
-        rx *= s;
-        ry *= s;
+    // The half chord on the unit circle: every product below is of terms near 1, where rx^2 ry^2 and its
+    // like overflow or underflow at radii far from 1.
+    double ex = x1 / rx;
+    double ey = y1 / ry;
+    double reach = std::hypot(ex, ey);
+    if (!std::isfinite(reach)) return std::nullopt;
+    // The small arc over a chord negligible against the radii is that chord; solving for it amplifies
+    // rounding (into a half turn, or a half ellipse far from both points).
+    if (!svg.large_arc && reach < kRelativeTolerance) return std::nullopt;
+    if (reach > 1) {
+        rx *= reach;
+        ry *= reach;
+        ex /= reach;
+        ey /= reach;
+        reach = 1;
     }
-    double rx2 = rx * rx;
-    double ry2 = ry * ry;
-    double num = rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1;
-    double den = rx2 * y1 * y1 + ry2 * x1 * x1;
-    double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
-    if (svg.large_arc == svg.sweep) coef = -coef;
-    double cx1 = coef * rx * y1 / ry;
-    double cy1 = -coef * ry * x1 / rx;
-    Point center{cr * cx1 - sr * cy1 + (svg.from.x + svg.to.x) * 0.5,
-                 sr * cx1 + cr * cy1 + (svg.from.y + svg.to.y) * 0.5};
-    double ux = (x1 - cx1) / rx;
-    double uy = (y1 - cy1) / ry;
-    double vx = (-x1 - cx1) / rx;
-    double vy = (-y1 - cy1) / ry;
+    // The centre on the unit circle: off the chord's midpoint by sqrt(1 - reach^2) across the chord.
+    double across = std::sqrt(std::max(0.0, (1 - reach) * (1 + reach)));
+    if (svg.large_arc == svg.sweep) across = -across;
+    double ecx = across * (ey / reach);
+    double ecy = -across * (ex / reach);
+    double cx1 = rx * ecx;
+    double cy1 = ry * ecy;
+    Point center{cr * cx1 - sr * cy1 + (svg.from.x * 0.5 + svg.to.x * 0.5),
+                 sr * cx1 + cr * cy1 + (svg.from.y * 0.5 + svg.to.y * 0.5)};
+    double ux = ex - ecx;
+    double uy = ey - ecy;
+    double vx = -ex - ecx;
+    double vy = -ey - ecy;
     double start = std::atan2(uy, ux);
     double sweep = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
     if (!svg.sweep && sweep > 0) sweep -= 2 * kPi;
     if (svg.sweep && sweep < 0) sweep += 2 * kPi;
+    if (!std::isfinite(rx) || !std::isfinite(ry)) return std::nullopt;
     Arc arc{center, {rx, ry}, start, sweep, svg.x_rotation};
     if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(sweep)) return std::nullopt;
     return arc;

@@ -39,7 +39,8 @@ std::optional<Arc> arc_from_svg(const SvgArc& svg);
 
 // Appends the arc as cubics (no move; the path's current point should be the arc's start) with every
 // point within `tolerance` of the true ellipse, a tolerance below 1e-9 of the larger radius counting as
-// that. Each cubic spans at most a quarter turn.
+// that. Each cubic spans at most a quarter turn. An arc that leaves the range of doubles appends a line to
+// its end instead, or nothing when its end lies outside that range too.
 void append_arc(Path& path, const Arc& arc, double tolerance);
 
 // The arc alone: a move to its start, then its cubics.

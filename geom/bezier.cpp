@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "base/overloaded.h"
@@ -55,6 +56,12 @@ double cubic_length_rec(const CubicBez& c, double accuracy, int depth) {
 }
 
 constexpr double kRelativeFloor = 1e-14;
+
+// The same curve moved so that it starts at the origin (exact where the coordinates are close).
+CubicBez relative_to_start(const CubicBez& c) {
+    auto rel = [&](Point q) { return Point{q.x - c.p0.x, q.y - c.p0.y}; };
+    return {{0, 0}, rel(c.p1), rel(c.p2), rel(c.p3)};
+}
 
 double clean_accuracy(double accuracy) {
     return accuracy > 1e-12 ? accuracy : 1e-12;
@@ -139,9 +146,11 @@ double arc_length(const QuadBez& q, double accuracy) {
     return arc_length(to_cubic(q), accuracy);
 }
 
-double arc_length(const CubicBez& c, double accuracy) {
-    // Rounding bounds what can be reached: far from the origin an absolute 1e-6 is below it, and
-    // chasing it would split the curve to the depth limit.
+double arc_length(const CubicBez& curve, double accuracy) {
+    // Measured relative to the first point: far from the origin the halves' control points would be
+    // rounded to the spacing of doubles there, and the sum of the pieces drifts from the length.
+    const CubicBez c = relative_to_start(curve);
+    // What is left of rounding bounds what can be reached; chasing less would split to the depth limit.
     double poly = dist(c.p0, c.p1) + dist(c.p1, c.p2) + dist(c.p2, c.p3);
     accuracy = std::max(clean_accuracy(accuracy), poly * kRelativeFloor);
     // Quadrature converges slowly across a dip of the speed (a cusp at worst); cut the curve where the
@@ -171,9 +180,13 @@ double arc_length(const PathSeg& s, double accuracy) {
                       s);
 }
 
-double inv_arc_length(const CubicBez& c, double length, double accuracy) {
+double inv_arc_length(const CubicBez& curve, double length, double accuracy) {
     if (!(length > 0)) return 0;
-    accuracy = clean_accuracy(accuracy);
+    // Relative to the start, and no finer than rounding leaves of the curve's size: a stop test below
+    // that is never met, and each step would measure to the depth limit.
+    const CubicBez c = relative_to_start(curve);
+    double poly = dist(c.p0, c.p1) + dist(c.p1, c.p2) + dist(c.p2, c.p3);
+    accuracy = std::max(clean_accuracy(accuracy), poly * kRelativeFloor);
     double eval_acc = 0.25 * accuracy;
     double total = arc_length(c, eval_acc);
     if (!(length < total)) return 1;
@@ -265,6 +278,35 @@ Rect bounding_box(const Line& l) {
     return Rect::from_points(l.p0, l.p1);
 }
 
+namespace {
+
+// A power of two that brings the largest of the values near 1: differences of values near the largest
+// double overflow, and the extremes' parameters do not change under an exact scaling.
+double unit_scale(std::initializer_list<double> values) {
+    double m = 0;
+    for (double v : values)
+        m = std::max(m, std::abs(v));
+    if (!(m > 0) || !std::isfinite(m)) return 1;
+    return std::ldexp(1.0, -std::clamp(std::ilogb(m), -1000, 1000));
+}
+
+// A point of the curve kept within its control points' range: evaluating rounds, and at the largest
+// doubles rounding past them overflows.
+Point within_hull(Point p, std::initializer_list<Point> controls) {
+    double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (Point c : controls) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    if (x0 <= x1) p.x = std::clamp(p.x, x0, x1);
+    if (y0 <= y1) p.y = std::clamp(p.y, y0, y1);
+    return p;
+}
+
+}  // namespace
+
 Rect bounding_box(const QuadBez& q) {
     Rect r = Rect::from_points(q.p0, q.p2);
     // Each axis has at most one extreme, where the derivative vanishes.
@@ -272,10 +314,14 @@ Rect bounding_box(const QuadBez& q) {
         double a = axis == 0 ? q.p0.x : q.p0.y;
         double b = axis == 0 ? q.p1.x : q.p1.y;
         double c = axis == 0 ? q.p2.x : q.p2.y;
+        const double k = unit_scale({a, b, c});
+        a *= k;
+        b *= k;
+        c *= k;
         double den = a - 2 * b + c;
         if (den == 0) continue;
         double t = (a - b) / den;
-        if (t > 0 && t < 1) r = r.union_with(eval(q, t));
+        if (t > 0 && t < 1) r = r.union_with(within_hull(eval(q, t), {q.p0, q.p1, q.p2}));
     }
     return r;
 }
@@ -291,11 +337,16 @@ Rect bounding_box(const CubicBez& c) {
         double lo = std::min(v0, v3);
         double hi = std::max(v0, v3);
         if (v1 >= lo && v1 <= hi && v2 >= lo && v2 <= hi) continue;
+        const double k = unit_scale({v0, v1, v2, v3});
+        v0 *= k;
+        v1 *= k;
+        v2 *= k;
+        v3 *= k;
         double a = v1 - v0;
         double b = v2 - v1;
         double d = v3 - v2;
         for (double t : solve_quadratic(a, 2 * (b - a), a - 2 * b + d)) {
-            if (t > 0 && t < 1) r = r.union_with(eval(c, t));
+            if (t > 0 && t < 1) r = r.union_with(within_hull(eval(c, t), {c.p0, c.p1, c.p2, c.p3}));
         }
     }
     return r;
@@ -422,44 +473,75 @@ Nearest nearest(const Line& l, Point p) {
 
 namespace {
 
-double box_distance(const CubicBez& c, Point p) {
-    double x0 = std::min({c.p0.x, c.p1.x, c.p2.x, c.p3.x});
-    double x1 = std::max({c.p0.x, c.p1.x, c.p2.x, c.p3.x});
-    double y0 = std::min({c.p0.y, c.p1.y, c.p2.y, c.p3.y});
-    double y1 = std::max({c.p0.y, c.p1.y, c.p2.y, c.p3.y});
-    double dx = std::max({x0 - p.x, 0.0, p.x - x1});
-    double dy = std::max({y0 - p.y, 0.0, p.y - y1});
-    return std::hypot(dx, dy);
+// A lower bound of the distance from p to the curve: its distance to the box around the control points
+// aligned with the chord. Unlike an axis-aligned box, it is tight for a flat piece in any direction, so
+// pieces near the answer are pruned once they are flat rather than once they are shorter than the
+// accuracy.
+double hull_distance(const CubicBez& c, Point p) {
+    Vec2 d = c.p3 - c.p0;
+    double len = d.length();
+    Vec2 u = len > 0 && std::isfinite(len) ? Vec2{d.x / len, d.y / len} : Vec2{1, 0};
+    Vec2 n{-u.y, u.x};
+    double a0 = INFINITY, a1 = -INFINITY, b0 = INFINITY, b1 = -INFINITY;
+    for (Point q : {c.p0, c.p1, c.p2, c.p3}) {
+        Vec2 r = q - c.p0;
+        a0 = std::min(a0, r.dot(u));
+        a1 = std::max(a1, r.dot(u));
+        b0 = std::min(b0, r.dot(n));
+        b1 = std::max(b1, r.dot(n));
+    }
+    Vec2 r = p - c.p0;
+    double pa = r.dot(u);
+    double pb = r.dot(n);
+    return std::hypot(std::max({a0 - pa, 0.0, pa - a1}), std::max({b0 - pb, 0.0, pb - b1}));
 }
 
-double line_distance(Point a, Point b, Point q) {
-    Vec2 d = b - a;
-    double len = d.length();
-    if (len == 0) return dist(a, q);
-    return std::abs(d.cross(q - a)) / len;
+// How far the piece is from its chord traversed at uniform speed: the curve's point at any parameter lies
+// within 3/4 of this of the chord's point at that parameter, so a projection on the chord names the
+// curve's parameter too. (Distance from the chord line alone is not enough: a straight cubic whose
+// handles bunch at one end moves along its chord at a very uneven pace.)
+double uniform_line_deviation(const CubicBez& c) {
+    return std::max(dist(c.p1, lerp(c.p0, c.p3, 1.0 / 3)), dist(c.p2, lerp(c.p0, c.p3, 2.0 / 3)));
 }
 
 }  // namespace
 
 Nearest nearest(const CubicBez& c, Point p, double accuracy) {
-    accuracy = accuracy > 1e-9 ? accuracy : 1e-9;
     Nearest best{0, dist_sq(c.p0, p)};
     double d3 = dist_sq(c.p3, p);
     if (d3 < best.distance_sq) best = {1, d3};
     // Boxes of non-finite points never prune, so the search below would not end: the ends must do.
+    double magnitude = 0;
     for (Point q : {c.p0, c.p1, c.p2, c.p3, p}) {
         if (!std::isfinite(q.x) || !std::isfinite(q.y)) return best;
+        magnitude = std::max({magnitude, std::abs(q.x), std::abs(q.y)});
     }
-    double best_d = std::sqrt(best.distance_sq);
+    // Work relative to p, scaled by a power of two (exact) to coordinates near 1: squared distances and
+    // derivatives can then neither overflow, which stops the pruning, nor underflow.
+    const double k = magnitude > 0 ? std::ldexp(1.0, -std::clamp(std::ilogb(magnitude), -1000, 1000)) : 1;
+    auto rel = [&](Point q) { return Point{q.x * k - p.x * k, q.y * k - p.y * k}; };
+    const CubicBez r{rel(c.p0), rel(c.p1), rel(c.p2), rel(c.p3)};
+    // An accuracy below the spacing of doubles at the curve's coordinates cannot be met, only chased.
+    accuracy = std::max({accuracy > 1e-9 ? accuracy : 1e-9, magnitude * kRelativeFloor}) * k;
+    auto length = [](Point q) { return std::hypot(q.x, q.y); };
+    double best_d = length(r.p0);
+    best = {0, dist_sq(c.p0, p)};
+    if (length(r.p3) < best_d) {
+        best_d = length(r.p3);
+        best = {1, d3};
+    }
     auto consider = [&](double t) {
-        double d = dist_sq(eval(c, t), p);
-        if (d < best.distance_sq) {
-            best = {t, d};
-            best_d = std::sqrt(d);
+        double d = length(eval(r, t));
+        if (d < best_d) {
+            best_d = d;
+            double unscaled = d / k;
+            best = {t, unscaled * unscaled};
         }
     };
+    const Point origin{0, 0};
     // Branch and bound: a piece whose control box is no nearer than the best found, less the accuracy,
-    // cannot improve the answer by more than the accuracy.
+    // cannot improve the answer by more than the accuracy. The count of pieces is capped as well, so the
+    // work stays bounded whatever rounding does to the bound.
     struct Piece {
         CubicBez c;
         double t0, t1;
@@ -467,25 +549,24 @@ Nearest nearest(const CubicBez& c, Point p, double accuracy) {
     };
     Piece stack[64];
     int top = 0;
-    stack[top++] = {c, 0, 1, 0};
-    while (top > 0) {
+    stack[top++] = {r, 0, 1, 0};
+    for (int visited = 0; top > 0 && visited < 4096; ++visited) {
         Piece piece = stack[--top];
-        if (box_distance(piece.c, p) >= best_d - accuracy) continue;
-        double dev = std::max(line_distance(piece.c.p0, piece.c.p3, piece.c.p1),
-                              line_distance(piece.c.p0, piece.c.p3, piece.c.p2));
+        if (hull_distance(piece.c, origin) >= best_d - accuracy) continue;
+        double dev = uniform_line_deviation(piece.c);
         if (dev <= 0.25 * accuracy || piece.depth >= 48 || top >= 62) {
             // Flat enough: project on the chord, then refine with Newton inside the piece.
-            Nearest chord = nearest(Line{piece.c.p0, piece.c.p3}, p);
+            Nearest chord = nearest(Line{piece.c.p0, piece.c.p3}, origin);
             double t = piece.t0 + chord.t * (piece.t1 - piece.t0);
             consider(t);
             for (int i = 0; i < 4; ++i) {
-                Vec2 d1 = deriv(c, t);
+                Vec2 d1 = deriv(r, t);
                 double mt = 1 - t;
-                Vec2 d2 = 6 * mt * ((c.p2 - c.p1) - (c.p1 - c.p0)) + 6 * t * ((c.p3 - c.p2) - (c.p2 - c.p1));
-                Vec2 r = eval(c, t) - p;
-                double f = r.dot(d1);
-                double df = d1.dot(d1) + r.dot(d2);
-                if (!(df > 0)) break;
+                Vec2 d2 = 6 * mt * ((r.p2 - r.p1) - (r.p1 - r.p0)) + 6 * t * ((r.p3 - r.p2) - (r.p2 - r.p1));
+                Vec2 q = eval(r, t) - origin;
+                double f = q.dot(d1);
+                double df = d1.dot(d1) + q.dot(d2);
+                if (!(df > 0) || !std::isfinite(f / df)) break;
                 t = std::clamp(t - f / df, piece.t0, piece.t1);
                 consider(t);
             }
@@ -496,7 +577,7 @@ Nearest nearest(const CubicBez& c, Point p, double accuracy) {
         Piece pa{a, piece.t0, tm, piece.depth + 1};
         Piece pb{b, tm, piece.t1, piece.depth + 1};
         // Visit the nearer half first so the bound tightens early.
-        if (box_distance(a, p) <= box_distance(b, p)) {
+        if (hull_distance(a, origin) <= hull_distance(b, origin)) {
             stack[top++] = pb;
             stack[top++] = pa;
         } else {

@@ -20,7 +20,8 @@ constexpr int kMaxLineSamples = 8;  // extra samples inside one straight piece o
 
 Vec2 normalized(Vec2 v) {
     double len = v.length();
-    return len > 0 && std::isfinite(len) ? v * (1 / len) : Vec2{};
+    // Divided, not scaled by 1 / len: that overflows for a subnormal length.
+    return len > 0 && std::isfinite(len) ? Vec2{v.x / len, v.y / len} : Vec2{};
 }
 
 double turn_angle(Vec2 a, Vec2 b) {

@@ -115,7 +115,13 @@ std::optional<Rect> bounding_box(const Path& path) {
 std::optional<Rect> control_box(const Path& path) {
     std::optional<Rect> box;
     auto add = [&box](Point p) { box = box ? box->union_with(p) : Rect::from_points(p, p); };
+    // Drawing before the first move starts at (0, 0), as the segments and the tight box have it.
+    bool started = false;
     for (const PathEl& el : path.els) {
+        if (!started && !std::holds_alternative<ClosePath>(el)) {
+            started = true;
+            if (!std::holds_alternative<MoveTo>(el)) add(Point{0, 0});
+        }
         std::visit(Overloaded{[&](const MoveTo& m) { add(m.p); }, [&](const LineTo& l) { add(l.p); },
                               [&](const QuadTo& q) {
                                   add(q.c);

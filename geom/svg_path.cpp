@@ -108,6 +108,16 @@ constexpr std::string_view kCommands = "MmZzLlHhVvCcSsQqTtAa";
 
 }  // namespace
 
+namespace {
+
+// A reflected control point lies as far past the current point as the last one before it: twice a
+// large coordinate overflows.
+bool finite(Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+}  // namespace
+
 tl::expected<Path, SvgPathError> parse_svg_path(std::string_view data, double arc_tolerance) {
     Reader r(data);
     Path path;
@@ -227,6 +237,7 @@ tl::expected<Path, SvgPathError> parse_svg_path(std::string_view data, double ar
                 sep();
                 if (!point(p)) return error_here();
                 Point c1 = prev == Prev::Cubic ? cur + (cur - prev_ctrl) : cur;
+                if (!finite(c1)) return fail(r.pos(), "number out of range");
                 path.cubic_to(c1, c2, p);
                 prev = Prev::Cubic;
                 prev_ctrl = c2;
@@ -250,6 +261,7 @@ tl::expected<Path, SvgPathError> parse_svg_path(std::string_view data, double ar
                 Point p;
                 if (!point(p)) return error_here();
                 Point c1 = prev == Prev::Quad ? cur + (cur - prev_ctrl) : cur;
+                if (!finite(c1)) return fail(r.pos(), "number out of range");
                 path.quad_to(c1, p);
                 prev = Prev::Quad;
                 prev_ctrl = c1;

@@ -24,8 +24,9 @@ inline constexpr double kSvgArcTolerance = 0.01;
 // Reads SVG path data: absolute and relative M L H V C S Q T A Z, implicit repeats, smooth reflections,
 // compact numbers ("M1.5.5-2e1") and flags without separators ("a1 1 0 00 5 5"). Arcs become cubics within
 // `arc_tolerance`; H/V/L become lines, S becomes a cubic, T a quadratic. A number too small for a double
-// reads as zero; one too large, or a relative step that would carry a coordinate past the largest double,
-// is an error. Data with any error is refused as a whole. Blank data gives the empty path.
+// reads as zero; one too large, or a relative step or a reflected control point that would carry a
+// coordinate past the largest double, is an error. Data with any error is refused as a whole. Blank data
+// gives the empty path.
 tl::expected<Path, SvgPathError> parse_svg_path(std::string_view data,
                                                 double arc_tolerance = kSvgArcTolerance);
 

@@ -531,6 +531,14 @@ std::string bare_or_quoted(std::string_view text) {
     return bare ? std::string(text) : quoted(text);
 }
 
+// Whether the name table could read `entry` at a place where the text `word` is followed by a character
+// that is not part of a word: the entry is the word, or the word followed by more that may come next.
+bool could_read_over(std::u32string_view entry, std::u32string_view word) {
+    if (entry.size() < word.size() || entry.substr(0, word.size()) != word) return false;
+    if (entry.size() == word.size()) return true;
+    return word.empty() || !is_word(word.back()) || !is_word(entry[word.size()]);
+}
+
 class Printer {
   public:
     explicit Printer(const Variables& vars) : vars_(vars) {}
@@ -562,7 +570,7 @@ class Printer {
             case 2:
                 return quoted(std::get<StringValue>(value).value);
             case 3:
-                return std::get<BooleanValue>(value).value ? "true" : "false";
+                return keyword(std::get<BooleanValue>(value).value ? "true" : "false");
             default:
                 return print_reference(std::get<AliasValue>(value).value);
         }
@@ -575,7 +583,9 @@ class Printer {
         if (auto parsed = parse_with(variable->name, vars_, *names_)) {
             const auto* value = std::get_if<ValueExpr>(&parsed->kind);
             const auto* alias = value ? std::get_if<AliasValue>(&value->value) : nullptr;
-            if (alias && alias->value == variable->id) return variable->name;
+            // Bare only where no longer name could read on over what follows it.
+            if (alias && alias->value == variable->id && !longer_name_over(base::decode_utf8(variable->name)))
+                return variable->name;
         }
         if (variable->name.find('}') == std::string::npos &&
             base::trim_white_space(variable->name).size() == variable->name.size()) {
@@ -591,11 +601,17 @@ class Printer {
         for (const Expr& arg : op.args) {
             std::string text = print(arg, depth + 1);
             const auto* inner = std::get_if<OpExpr>(&arg.kind);
-            if (inner && (inner->args.size() >= 2 || inner->op == ExprOp::not_)) text = "(" + text + ")";
+            // A `not` binds tighter than `not`, `and` and `or`: parentheses there only spend nesting
+            // depth, which a long run of them would exhaust when read back.
+            const bool bare_not = inner && inner->op == ExprOp::not_ && inner->args.size() == 1 &&
+                                  (op.op == ExprOp::not_ || op.op == ExprOp::and_ || op.op == ExprOp::or_);
+            if (inner && !bare_not && (inner->args.size() >= 2 || inner->op == ExprOp::not_))
+                text = "(" + text + ")";
             parts.push_back(std::move(text));
         }
-        if (op.op == ExprOp::not_ && parts.size() == 1) return "not " + parts[0];
+        if (op.op == ExprOp::not_ && parts.size() == 1) return keyword("not") + " " + parts[0];
         if (op.op == ExprOp::negate && parts.size() == 1) return "-" + parts[0];
+        // `and` and `or` between operands are read before names: any spelling does.
         const std::string separator = fmt::format(" {} ", kExprOpSymbols[static_cast<std::size_t>(op.op)]);
         std::string out;
         for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -617,7 +633,47 @@ class Printer {
         return out;
     }
 
+    // Names are read before keywords, and keywords in any letter case: a variable named "true" takes
+    // that spelling, so the keyword is written in the first letter case that no name could read over.
+    std::string keyword(std::string_view word) {
+        const std::size_t n = word.size();
+        for (std::uint32_t mask = 0; mask < (1u << n); ++mask) {
+            std::u32string spelling;
+            for (std::size_t i = 0; i < n; ++i) {
+                const char c = word[i];
+                spelling += static_cast<char32_t>((mask >> i) & 1 ? c - 'a' + 'A' : c);
+            }
+            const auto& all = entries();
+            const bool taken = std::any_of(all.begin(), all.end(), [&](const std::u32string& entry) {
+                return could_read_over(entry, spelling);
+            });
+            if (!taken) return base::encode_utf8(spelling);
+        }
+        return std::string(word);  // every spelling is a name: nothing reads back as the keyword
+    }
+
+    bool longer_name_over(std::u32string_view name) {
+        const auto& all = entries();
+        return std::any_of(all.begin(), all.end(), [&](const std::u32string& entry) {
+            return entry.size() > name.size() && could_read_over(entry, name);
+        });
+    }
+
+    // Every variable's name and id, decoded on first use.
+    const std::vector<std::u32string>& entries() {
+        if (!entries_) {
+            entries_.emplace();
+            entries_->reserve(vars_.variables.size() * 2);
+            for (const Variable& variable : vars_.variables) {
+                entries_->push_back(base::decode_utf8(variable.name));
+                entries_->push_back(base::decode_utf8(variable.id));
+            }
+        }
+        return *entries_;
+    }
+
     const Variables& vars_;
+    std::optional<std::vector<std::u32string>> entries_;
     std::optional<NameTable> names_;  // built on the first reference
 };
 

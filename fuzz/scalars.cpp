@@ -1,0 +1,96 @@
+// Small texts from outside: numbers, base64, node ids and colours. Each that reads writes back to text
+// that reads back the same value.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "base/base64.h"
+#include "base/number_text.h"
+#include "fuzz/fuzz_check.h"
+#include "model/colour.h"
+#include "model/document.h"
+
+using namespace brendosta;
+
+namespace {
+
+template <class F>
+bool same_float(F a, F b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void numbers(std::string_view text) {
+    if (auto d = base::parse_f64(text)) {
+        if (std::isfinite(*d)) {
+            auto p = base::parse_f64(base::format_positional(*d));
+            FUZZ_CHECK(p && same_float(*p, *d), "positional f64 text reads back");
+            auto e = base::parse_f64(base::format_exponent(*d));
+            FUZZ_CHECK(e && same_float(*e, *d), "exponent f64 text reads back");
+        }
+    }
+    if (auto f = base::parse_f32(text)) {
+        if (std::isfinite(*f)) {
+            auto p = base::parse_f32(base::format_positional(*f));
+            FUZZ_CHECK(p && same_float(*p, *f), "positional f32 text reads back");
+        }
+    }
+    if (auto i = base::parse_i64(text)) {
+        FUZZ_CHECK(base::parse_i64(base::format_int(*i)) == *i, "i64 text reads back");
+    }
+    if (auto u = base::parse_u64(text)) {
+        FUZZ_CHECK(base::parse_u64(base::format_uint(*u)) == *u, "u64 text reads back");
+    }
+}
+
+void base64(std::string_view text) {
+    FUZZ_CHECK(base::base64_decode(base::base64_encode(text)) == std::string(text), "bytes survive base64");
+    if (auto bytes = base::base64_decode(text)) {
+        FUZZ_CHECK(bytes->size() <= text.size(), "decoding never grows");
+        FUZZ_CHECK(base::base64_decode(base::base64_encode(*bytes)) == *bytes, "decoded bytes encode back");
+    }
+}
+
+void node_ids(std::string_view text) {
+    if (auto id = model::parse_node_id(text)) {
+        FUZZ_CHECK(model::parse_node_id(base::format_uint(*id)) == *id, "an id's digits read back");
+        FUZZ_CHECK(model::parse_node_id("7:" + base::format_uint(*id)) == *id,
+                   "only the part after ':' counts");
+    }
+}
+
+void colours(std::string_view text) {
+    for (auto colour :
+         {model::hex_to_color(text), model::parse_hex_or_css_color(text), model::parse_colour(text)}) {
+        if (!colour) continue;
+        auto back = model::hex_to_color(model::color_to_hex(*colour));
+        FUZZ_CHECK(back.has_value(), "hex text of a colour reads back");
+        FUZZ_CHECK(model::color_to_rgba8(*back) == model::color_to_rgba8(*colour),
+                   "hex text keeps the 8-bit colour");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 4) {
+        case 0:
+            numbers(text);
+            break;
+        case 1:
+            base64(text);
+            break;
+        case 2:
+            node_ids(text);
+            break;
+        default:
+            colours(text);
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang (ASan + UBSan) and runs each for a fixed time, all at
+# once, from its seed corpus. Fails on any finding: the input that triggered it is kept under
+# <build>/findings/ and its log is printed. Add the input to fuzz/corpus/<target>/ with its fix.
+#
+# Usage: scripts/fuzz.sh [seconds per target, default 60] [target...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+shift || true
+build=${FUZZ_BUILD_DIR:-build/libfuzzer}
+jobs=${FUZZ_JOBS:-$(nproc)}
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELTO_FUZZ=ON \
+  -DPELTO_TESTS=OFF -DPELTO_BENCH=OFF -DPELTO_SANITIZE=OFF > /dev/null
+cmake --build "$build" --target pelto_fuzz
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for exe in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$exe" | sed 's/^fuzz_//')"); done
+fi
+
+mkdir -p "$build/findings" "$build/logs"
+run_one() {
+  local name=$1 seconds=$2 build=$3
+  local work="$build/work/$name"
+  mkdir -p "$work"
+  # New inputs go to the work folder; the seed corpus in the tree is only read.
+  if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=4096 \
+    -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "$work" "fuzz/corpus/$name" \
+    > "$build/logs/$name.log" 2>&1; then
+    echo "fuzz $name: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$') runs, nothing found"
+  else
+    echo "fuzz $name: FOUND a fault; log $build/logs/$name.log" >&2
+    tail -n 40 "$build/logs/$name.log" >&2
+    return 1
+  fi
+}
+export -f run_one
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build"
