@@ -120,8 +120,8 @@ void BM_SnapshotsOfVariableEdits(benchmark::State& state) {
             history.push_back(std::move(next));
         }
         // The snapshot objects themselves sit in the reserved vector: count them too.
-        state.counters["bytes_beyond_first"] =
-            static_cast<double>(g_allocated.load(std::memory_order_relaxed) - before + 1000 * sizeof(Document));
+        state.counters["bytes_beyond_first"] = static_cast<double>(
+            g_allocated.load(std::memory_order_relaxed) - before + 1000 * sizeof(Document));
         state.counters["document_object_bytes"] = static_cast<double>(sizeof(Document));
         benchmark::DoNotOptimize(history);
     }

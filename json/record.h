@@ -337,3 +337,17 @@ auto TextMapCodec<C, M>::from_value(const Json& v) -> CodecResult<Value> {
 }
 
 }  // namespace brendosta::json
+
+// Out-of-line definitions of a codec declared in a header (with its `Value`) whose three readers forward
+// to `Impl`, a record, enumeration or tagged codec of the frame: the descriptor stays in one source file.
+#define BRENDOSTA_JSON_CODEC_BY(Name, Impl)                                                          \
+    auto Name::from_value(const ::brendosta::json::Json& v)->::brendosta::json::CodecResult<Value> { \
+        return Impl::from_value(v);                                                                  \
+    }                                                                                                \
+    auto Name::from_buffered(const ::brendosta::json::BufferedValue& v)                              \
+        ->::brendosta::json::CodecResult<Value> {                                                    \
+        return Impl::from_buffered(v);                                                               \
+    }                                                                                                \
+    auto Name::from_text(::brendosta::json::TextReader& r)->::brendosta::json::CodecResult<Value> {  \
+        return Impl::from_text(r);                                                                   \
+    }

@@ -55,23 +55,12 @@ struct DevResourceRecord : RecordCodec<DevResourceRecord, DevResource> {
 
 }  // namespace
 
-#define BRENDOSTA_DEV_CODEC_BY(Name, Type, Impl)                    \
-    CodecResult<Type> Name::from_value(const Json& v) {             \
-        return Impl::from_value(v);                                 \
-    }                                                               \
-    CodecResult<Type> Name::from_buffered(const BufferedValue& v) { \
-        return Impl::from_buffered(v);                              \
-    }                                                               \
-    CodecResult<Type> Name::from_text(TextReader& r) {              \
-        return Impl::from_text(r);                                  \
-    }
-
-BRENDOSTA_DEV_CODEC_BY(AnnotationCodec, Annotation, AnnotationRecord)
-BRENDOSTA_DEV_CODEC_BY(AnnotationCategoryCodec, AnnotationCategory, CategoryRecord)
-BRENDOSTA_DEV_CODEC_BY(CodeLinkCodec, CodeLink, CodeLinkRecord)
-BRENDOSTA_DEV_CODEC_BY(DevResourceCodec, DevResource, DevResourceRecord)
-BRENDOSTA_DEV_CODEC_BY(MaskTypeCodec, MaskType, MaskTypeEnum)
-BRENDOSTA_DEV_CODEC_BY(DevStatusCodec, DevStatus, DevStatusEnum)
+BRENDOSTA_JSON_CODEC_BY(AnnotationCodec, AnnotationRecord)
+BRENDOSTA_JSON_CODEC_BY(AnnotationCategoryCodec, CategoryRecord)
+BRENDOSTA_JSON_CODEC_BY(CodeLinkCodec, CodeLinkRecord)
+BRENDOSTA_JSON_CODEC_BY(DevResourceCodec, DevResourceRecord)
+BRENDOSTA_JSON_CODEC_BY(MaskTypeCodec, MaskTypeEnum)
+BRENDOSTA_JSON_CODEC_BY(DevStatusCodec, DevStatusEnum)
 
 #undef BRENDOSTA_DEV_CODEC_BY
 

@@ -84,21 +84,10 @@ double written_bleed(const PrintSettings& p) {
 
 }  // namespace
 
-#define BRENDOSTA_EXPORT_CODEC_BY(Name, Type, Impl)                 \
-    CodecResult<Type> Name::from_value(const Json& v) {             \
-        return Impl::from_value(v);                                 \
-    }                                                               \
-    CodecResult<Type> Name::from_buffered(const BufferedValue& v) { \
-        return Impl::from_buffered(v);                              \
-    }                                                               \
-    CodecResult<Type> Name::from_text(TextReader& r) {              \
-        return Impl::from_text(r);                                  \
-    }
-
-BRENDOSTA_EXPORT_CODEC_BY(ExportFormatCodec, ExportFormat, FormatEnum)
-BRENDOSTA_EXPORT_CODEC_BY(ExportSizeCodec, ExportSize, SizeTagged)
-BRENDOSTA_EXPORT_CODEC_BY(PrintSettingsCodec, PrintSettings, PrintRecord)
-BRENDOSTA_EXPORT_CODEC_BY(ExportSettingCodec, ExportSetting, SettingRecord)
+BRENDOSTA_JSON_CODEC_BY(ExportFormatCodec, FormatEnum)
+BRENDOSTA_JSON_CODEC_BY(ExportSizeCodec, SizeTagged)
+BRENDOSTA_JSON_CODEC_BY(PrintSettingsCodec, PrintRecord)
+BRENDOSTA_JSON_CODEC_BY(ExportSettingCodec, SettingRecord)
 
 #undef BRENDOSTA_EXPORT_CODEC_BY
 

@@ -45,23 +45,10 @@ using Flows = ListCodec<FlowCodec>;
 
 }  // namespace
 
-#define BRENDOSTA_FORWARD_CODEC(Name, Impl, Type)                   \
-    CodecResult<Type> Name::from_value(const Json& v) {             \
-        return Impl::from_value(v);                                 \
-    }                                                               \
-    CodecResult<Type> Name::from_buffered(const BufferedValue& v) { \
-        return Impl::from_buffered(v);                              \
-    }                                                               \
-    CodecResult<Type> Name::from_text(TextReader& r) {              \
-        return Impl::from_text(r);                                  \
-    }
-
-BRENDOSTA_FORWARD_CODEC(FlowCodec, FlowRecord, Flow)
-BRENDOSTA_FORWARD_CODEC(FlowListCodec, Flows, std::vector<Flow>)
-BRENDOSTA_FORWARD_CODEC(PrototypeSettingsCodec, PrototypeSettingsRecord, PrototypeSettings)
-BRENDOSTA_FORWARD_CODEC(DeviceRotationCodec, RotationUnit, Orientation)
-
-#undef BRENDOSTA_FORWARD_CODEC
+BRENDOSTA_JSON_CODEC_BY(FlowCodec, FlowRecord)
+BRENDOSTA_JSON_CODEC_BY(FlowListCodec, Flows)
+BRENDOSTA_JSON_CODEC_BY(PrototypeSettingsCodec, PrototypeSettingsRecord)
+BRENDOSTA_JSON_CODEC_BY(DeviceRotationCodec, RotationUnit)
 
 // --- Value trees --------------------------------------------------------------------------------------
 

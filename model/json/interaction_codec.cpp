@@ -149,30 +149,16 @@ using ScrollPositionUnit = UnitEnumCodec<ScrollPosition, kScrollPositionTable>;
 
 }  // namespace
 
-// Each public codec forwards to its descriptor, so that the descriptors stay out of the header.
-#define BRENDOSTA_FORWARD_CODEC(Name, Impl, Type)                   \
-    CodecResult<Type> Name::from_value(const Json& v) {             \
-        return Impl::from_value(v);                                 \
-    }                                                               \
-    CodecResult<Type> Name::from_buffered(const BufferedValue& v) { \
-        return Impl::from_buffered(v);                              \
-    }                                                               \
-    CodecResult<Type> Name::from_text(TextReader& r) {              \
-        return Impl::from_text(r);                                  \
-    }
-
-BRENDOSTA_FORWARD_CODEC(TriggerCodec, TriggerTagged, Trigger)
-BRENDOSTA_FORWARD_CODEC(TransitionCodec, TransitionTagged, Transition)
-BRENDOSTA_FORWARD_CODEC(DirectionCodec, DirectionUnit, Direction)
-BRENDOSTA_FORWARD_CODEC(EasingCodec, EasingPlain, Easing)
-BRENDOSTA_FORWARD_CODEC(CustomBezierCodec, CustomBezierBody, CustomBezier)
-BRENDOSTA_FORWARD_CODEC(CustomSpringCodec, CustomSpringBody, CustomSpring)
-BRENDOSTA_FORWARD_CODEC(InteractionCodec, InteractionRecord, Interaction)
-BRENDOSTA_FORWARD_CODEC(InteractionListCodec, Interactions, std::vector<Interaction>)
-BRENDOSTA_FORWARD_CODEC(OverflowCodec, OverflowUnit, Overflow)
-BRENDOSTA_FORWARD_CODEC(ScrollPositionCodec, ScrollPositionUnit, ScrollPosition)
-
-#undef BRENDOSTA_FORWARD_CODEC
+BRENDOSTA_JSON_CODEC_BY(TriggerCodec, TriggerTagged)
+BRENDOSTA_JSON_CODEC_BY(TransitionCodec, TransitionTagged)
+BRENDOSTA_JSON_CODEC_BY(DirectionCodec, DirectionUnit)
+BRENDOSTA_JSON_CODEC_BY(EasingCodec, EasingPlain)
+BRENDOSTA_JSON_CODEC_BY(CustomBezierCodec, CustomBezierBody)
+BRENDOSTA_JSON_CODEC_BY(CustomSpringCodec, CustomSpringBody)
+BRENDOSTA_JSON_CODEC_BY(InteractionCodec, InteractionRecord)
+BRENDOSTA_JSON_CODEC_BY(InteractionListCodec, Interactions)
+BRENDOSTA_JSON_CODEC_BY(OverflowCodec, OverflowUnit)
+BRENDOSTA_JSON_CODEC_BY(ScrollPositionCodec, ScrollPositionUnit)
 
 // --- Value trees --------------------------------------------------------------------------------------
 

@@ -167,34 +167,23 @@ void write_optional_number(JsonWriter& w, const std::optional<double>& v) {
 
 }  // namespace
 
-#define BRENDOSTA_LAYOUT_CODEC_BY(Name, Type, Impl)                 \
-    CodecResult<Type> Name::from_value(const Json& v) {             \
-        return Impl::from_value(v);                                 \
-    }                                                               \
-    CodecResult<Type> Name::from_buffered(const BufferedValue& v) { \
-        return Impl::from_buffered(v);                              \
-    }                                                               \
-    CodecResult<Type> Name::from_text(TextReader& r) {              \
-        return Impl::from_text(r);                                  \
-    }
-
-BRENDOSTA_LAYOUT_CODEC_BY(HConstraintCodec, HConstraint, HConstraintEnum)
-BRENDOSTA_LAYOUT_CODEC_BY(VConstraintCodec, VConstraint, VConstraintEnum)
-BRENDOSTA_LAYOUT_CODEC_BY(LayoutModeCodec, LayoutMode, LayoutModeEnum)
-BRENDOSTA_LAYOUT_CODEC_BY(MainAlignCodec, MainAlign, MainAlignEnum)
-BRENDOSTA_LAYOUT_CODEC_BY(CrossAlignCodec, CrossAlign, CrossAlignEnum)
-BRENDOSTA_LAYOUT_CODEC_BY(ContentAlignCodec, ContentAlign, ContentAlignEnum)
-BRENDOSTA_LAYOUT_CODEC_BY(CellAlignCodec, CellAlign, CellAlignEnum)
-BRENDOSTA_LAYOUT_CODEC_BY(SizingCodec, Sizing, SizingEnum)
-BRENDOSTA_LAYOUT_CODEC_BY(GridKindCodec, GridKind, GridKindEnum)
-BRENDOSTA_LAYOUT_CODEC_BY(GridAlignCodec, GridAlign, GridAlignEnum)
-BRENDOSTA_LAYOUT_CODEC_BY(ConstraintsCodec, Constraints, ConstraintsRecord)
-BRENDOSTA_LAYOUT_CODEC_BY(GridTrackCodec, GridTrack, GridTrackRecord)
-BRENDOSTA_LAYOUT_CODEC_BY(AutoLayoutCodec, AutoLayout, AutoLayoutRecord)
-BRENDOSTA_LAYOUT_CODEC_BY(ChildLayoutCodec, ChildLayout, ChildLayoutRecord)
-BRENDOSTA_LAYOUT_CODEC_BY(CornersCodec, Corners, CornersRecord)
-BRENDOSTA_LAYOUT_CODEC_BY(LayoutGridCodec, LayoutGrid, LayoutGridRecord)
-BRENDOSTA_LAYOUT_CODEC_BY(GuideCodec, Guide, GuideRecord)
+BRENDOSTA_JSON_CODEC_BY(HConstraintCodec, HConstraintEnum)
+BRENDOSTA_JSON_CODEC_BY(VConstraintCodec, VConstraintEnum)
+BRENDOSTA_JSON_CODEC_BY(LayoutModeCodec, LayoutModeEnum)
+BRENDOSTA_JSON_CODEC_BY(MainAlignCodec, MainAlignEnum)
+BRENDOSTA_JSON_CODEC_BY(CrossAlignCodec, CrossAlignEnum)
+BRENDOSTA_JSON_CODEC_BY(ContentAlignCodec, ContentAlignEnum)
+BRENDOSTA_JSON_CODEC_BY(CellAlignCodec, CellAlignEnum)
+BRENDOSTA_JSON_CODEC_BY(SizingCodec, SizingEnum)
+BRENDOSTA_JSON_CODEC_BY(GridKindCodec, GridKindEnum)
+BRENDOSTA_JSON_CODEC_BY(GridAlignCodec, GridAlignEnum)
+BRENDOSTA_JSON_CODEC_BY(ConstraintsCodec, ConstraintsRecord)
+BRENDOSTA_JSON_CODEC_BY(GridTrackCodec, GridTrackRecord)
+BRENDOSTA_JSON_CODEC_BY(AutoLayoutCodec, AutoLayoutRecord)
+BRENDOSTA_JSON_CODEC_BY(ChildLayoutCodec, ChildLayoutRecord)
+BRENDOSTA_JSON_CODEC_BY(CornersCodec, CornersRecord)
+BRENDOSTA_JSON_CODEC_BY(LayoutGridCodec, LayoutGridRecord)
+BRENDOSTA_JSON_CODEC_BY(GuideCodec, GuideRecord)
 
 #undef BRENDOSTA_LAYOUT_CODEC_BY
 

@@ -84,24 +84,13 @@ Json numbers(std::span<const double> v, double fallback) {
 
 }  // namespace
 
-#define BRENDOSTA_STROKE_CODEC_BY(Name, Type, Impl)                 \
-    CodecResult<Type> Name::from_value(const Json& v) {             \
-        return Impl::from_value(v);                                 \
-    }                                                               \
-    CodecResult<Type> Name::from_buffered(const BufferedValue& v) { \
-        return Impl::from_buffered(v);                              \
-    }                                                               \
-    CodecResult<Type> Name::from_text(TextReader& r) {              \
-        return Impl::from_text(r);                                  \
-    }
-
-BRENDOSTA_STROKE_CODEC_BY(StrokeAlignCodec, StrokeAlign, AlignEnum)
-BRENDOSTA_STROKE_CODEC_BY(StrokeCapCodec, StrokeCap, CapEnum)
-BRENDOSTA_STROKE_CODEC_BY(StrokeJoinCodec, StrokeJoin, JoinEnum)
-BRENDOSTA_STROKE_CODEC_BY(WidthPointCodec, WidthPoint, WidthPointRecord)
-BRENDOSTA_STROKE_CODEC_BY(WidthProfileCodec, WidthProfile, WidthProfileRecord)
-BRENDOSTA_STROKE_CODEC_BY(BrushCodec, Brush, BrushRecord)
-BRENDOSTA_STROKE_CODEC_BY(StrokePropsCodec, StrokeProps, StrokePropsRecord)
+BRENDOSTA_JSON_CODEC_BY(StrokeAlignCodec, AlignEnum)
+BRENDOSTA_JSON_CODEC_BY(StrokeCapCodec, CapEnum)
+BRENDOSTA_JSON_CODEC_BY(StrokeJoinCodec, JoinEnum)
+BRENDOSTA_JSON_CODEC_BY(WidthPointCodec, WidthPointRecord)
+BRENDOSTA_JSON_CODEC_BY(WidthProfileCodec, WidthProfileRecord)
+BRENDOSTA_JSON_CODEC_BY(BrushCodec, BrushRecord)
+BRENDOSTA_JSON_CODEC_BY(StrokePropsCodec, StrokePropsRecord)
 
 #undef BRENDOSTA_STROKE_CODEC_BY
 

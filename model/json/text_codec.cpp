@@ -119,27 +119,14 @@ struct TextDataRecord : RecordCodec<TextDataRecord, TextData> {
 
 }  // namespace
 
-#define BRENDOSTA_FORWARD_CODEC(Facade, Impl)                                  \
-    CodecResult<Facade::Value> Facade::from_value(const Json& v) {             \
-        return Impl::from_value(v);                                            \
-    }                                                                          \
-    CodecResult<Facade::Value> Facade::from_buffered(const BufferedValue& v) { \
-        return Impl::from_buffered(v);                                         \
-    }                                                                          \
-    CodecResult<Facade::Value> Facade::from_text(TextReader& r) {              \
-        return Impl::from_text(r);                                             \
-    }
-
-BRENDOSTA_FORWARD_CODEC(LineHeightCodec, LineHeightAdjacent)
-BRENDOSTA_FORWARD_CODEC(LetterSpacingCodec, LetterSpacingAdjacent)
-BRENDOSTA_FORWARD_CODEC(DecorationLookCodec, DecorationLookRecord)
-BRENDOSTA_FORWARD_CODEC(TextStyleCodec, TextStyleRecord)
-BRENDOSTA_FORWARD_CODEC(StyleRunCodec, StyleRunRecord)
-BRENDOSTA_FORWARD_CODEC(ParaListCodec, ParaListRecord)
-BRENDOSTA_FORWARD_CODEC(TextPathCodec, TextPathRecord)
-BRENDOSTA_FORWARD_CODEC(TextDataCodec, TextDataRecord)
-
-#undef BRENDOSTA_FORWARD_CODEC
+BRENDOSTA_JSON_CODEC_BY(LineHeightCodec, LineHeightAdjacent)
+BRENDOSTA_JSON_CODEC_BY(LetterSpacingCodec, LetterSpacingAdjacent)
+BRENDOSTA_JSON_CODEC_BY(DecorationLookCodec, DecorationLookRecord)
+BRENDOSTA_JSON_CODEC_BY(TextStyleCodec, TextStyleRecord)
+BRENDOSTA_JSON_CODEC_BY(StyleRunCodec, StyleRunRecord)
+BRENDOSTA_JSON_CODEC_BY(ParaListCodec, ParaListRecord)
+BRENDOSTA_JSON_CODEC_BY(TextPathCodec, TextPathRecord)
+BRENDOSTA_JSON_CODEC_BY(TextDataCodec, TextDataRecord)
 
 std::optional<LineHeight> rest_unit_value_from_value(const Json& node, std::string_view member) {
     if (!node.is_object()) return std::nullopt;

@@ -83,25 +83,12 @@ struct VariablesRecord : RecordCodec<VariablesRecord, Variables> {
 
 }  // namespace
 
-#define BRENDOSTA_FORWARD_CODEC(Facade, Impl)                                  \
-    CodecResult<Facade::Value> Facade::from_value(const Json& v) {             \
-        return Impl::from_value(v);                                            \
-    }                                                                          \
-    CodecResult<Facade::Value> Facade::from_buffered(const BufferedValue& v) { \
-        return Impl::from_buffered(v);                                         \
-    }                                                                          \
-    CodecResult<Facade::Value> Facade::from_text(TextReader& r) {              \
-        return Impl::from_text(r);                                             \
-    }
-
-BRENDOSTA_FORWARD_CODEC(VariableValueCodec, ValueAdjacent)
-BRENDOSTA_FORWARD_CODEC(VariableTypeCodec, TypeEnum)
-BRENDOSTA_FORWARD_CODEC(ModeCodec, ModeRecord)
-BRENDOSTA_FORWARD_CODEC(CollectionCodec, CollectionRecord)
-BRENDOSTA_FORWARD_CODEC(VariableCodec, VariableRecord)
-BRENDOSTA_FORWARD_CODEC(VariablesCodec, VariablesRecord)
-
-#undef BRENDOSTA_FORWARD_CODEC
+BRENDOSTA_JSON_CODEC_BY(VariableValueCodec, ValueAdjacent)
+BRENDOSTA_JSON_CODEC_BY(VariableTypeCodec, TypeEnum)
+BRENDOSTA_JSON_CODEC_BY(ModeCodec, ModeRecord)
+BRENDOSTA_JSON_CODEC_BY(CollectionCodec, CollectionRecord)
+BRENDOSTA_JSON_CODEC_BY(VariableCodec, VariableRecord)
+BRENDOSTA_JSON_CODEC_BY(VariablesCodec, VariablesRecord)
 
 CodecResult<std::vector<Collection>> deserialize_collection_list(TextReader& r) {
     return ListCodec<CollectionCodec>::from_text(r);

@@ -83,23 +83,10 @@ Json pair_to_value(geom::Vec2 v) {
 
 }  // namespace
 
-#define BRENDOSTA_FORWARD_CODEC(Name, Record)                              \
-    auto Name::from_value(const Json& v)->CodecResult<Value> {             \
-        return Record::from_value(v);                                      \
-    }                                                                      \
-    auto Name::from_buffered(const BufferedValue& v)->CodecResult<Value> { \
-        return Record::from_buffered(v);                                   \
-    }                                                                      \
-    auto Name::from_text(TextReader& r)->CodecResult<Value> {              \
-        return Record::from_text(r);                                       \
-    }
-
-BRENDOSTA_FORWARD_CODEC(VertexCodec, VertexRecord)
-BRENDOSTA_FORWARD_CODEC(SegmentCodec, SegmentRecord)
-BRENDOSTA_FORWARD_CODEC(RegionCodec, RegionRecord)
-BRENDOSTA_FORWARD_CODEC(VectorNetworkCodec, NetworkRecord)
-
-#undef BRENDOSTA_FORWARD_CODEC
+BRENDOSTA_JSON_CODEC_BY(VertexCodec, VertexRecord)
+BRENDOSTA_JSON_CODEC_BY(SegmentCodec, SegmentRecord)
+BRENDOSTA_JSON_CODEC_BY(RegionCodec, RegionRecord)
+BRENDOSTA_JSON_CODEC_BY(VectorNetworkCodec, NetworkRecord)
 
 Json handle_mirror_to_value(VertexMirroring m) {
     return Json(std::string(base::name_of(m)));
