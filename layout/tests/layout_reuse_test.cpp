@@ -169,7 +169,9 @@ TEST(LayoutReuse, NestedFillingFramesAreLaidOutLinearlyOften) {
             run_auto_layout(plain, root, measure,
                             LayoutOptions{.reuse_layouts = false, .counters = &literal});
             expect_same_documents(plain, d.doc, depth);
-            if (depth == 10) EXPECT_GT(literal.layouts, 1000u);  // the plain recursion grows exponentially
+            if (depth == 10) {
+                EXPECT_GT(literal.layouts, 1000u);  // the plain recursion grows exponentially
+            }
         }
         const std::size_t frames = 2 * depth - 1;
         EXPECT_LE(reuse.layouts, 6 * frames) << "depth " << depth;
