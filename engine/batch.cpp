@@ -1,0 +1,168 @@
+#include "engine/batch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/dispatcher.h"
+#include "engine/history.h"
+
+namespace brendosta::engine {
+namespace {
+
+constexpr std::string_view kBatch = "command.batch";
+
+tl::unexpected<EngineError> ref_error(std::string message) {
+    return invalid_params(kBatch, std::move(message));
+}
+
+EngineResult<json::Json> resolve_ref(const json::Json& ref, const std::vector<json::Json>& results,
+                                     std::size_t completed, std::size_t step) {
+    for (const auto& [key, v] : ref.items())
+        if (key != "$step" && key != "field")
+            return ref_error(
+                fmt::format("step {}: a `$step` reference takes only `field`, not `{}`", step, key));
+    const json::Json& target = ref["$step"];
+    if (!target.is_number_unsigned() && !(target.is_number_integer() && target.get<std::int64_t>() >= 0))
+        return ref_error(fmt::format("step {}: `$step` must be a step index (0, 1, …)", step));
+    std::uint64_t n = target.get<std::uint64_t>();
+    std::string field = "id";
+    if (auto it = ref.find("field"); it != ref.end()) {
+        if (!it->is_string()) return ref_error(fmt::format("step {}: `field` must be a string", step));
+        field = it->get<std::string>();
+    }
+    if (n >= completed) {
+        std::string range =
+            step == 0 ? std::string("there is none before step 0") : fmt::format("0 to {}", step - 1);
+        return ref_error(fmt::format("step {}: `$step` {} must be an earlier step ({})", step, n, range));
+    }
+    const json::Json& result = results[n];
+    if (!result.is_object() || !result.contains(field))
+        return ref_error(fmt::format("step {}: step {}'s result has no `{}`", step, n, field));
+    return result[field];
+}
+
+bool carries_import_data_at(std::string_view id, const json::Json& params, std::size_t depth) {
+    if (depth > json::kMaxNesting || !params.is_object()) return false;
+    if (id == "file.import") {
+        auto it = params.find("data");
+        return it != params.end() && !it->is_null();
+    }
+    if (id != kBatch) return false;
+    auto cmds = params.find("commands");
+    if (cmds == params.end() || !cmds->is_array()) return false;
+    for (const auto& c : *cmds) {
+        if (!c.is_object()) continue;
+        auto name = c.find("command");
+        auto p = c.find("params");
+        if (name == c.end() || !name->is_string() || p == c.end()) continue;
+        if (carries_import_data_at(name->get_ref<const std::string&>(), *p, depth + 1)) return true;
+    }
+    return false;
+}
+
+struct TabRecord {
+    std::uint64_t id = 0;
+    Snapshot document;
+    std::vector<NodeId> selection;
+    NodeId page = 0;
+    History history;
+};
+
+thread_local std::size_t batch_nesting = 0;
+
+}  // namespace
+
+EngineResult<json::Json> resolve_step_refs(const json::Json& value, const std::vector<json::Json>& results,
+                                           std::size_t completed, std::size_t step, std::size_t depth) {
+    if (depth > kMaxStepRefDepth)
+        return ref_error(fmt::format("step {}: params nest deeper than {} levels", step, kMaxStepRefDepth));
+    if (value.is_array()) {
+        json::Json out = json::Json::array();
+        for (const auto& e : value) {
+            auto r = resolve_step_refs(e, results, completed, step, depth + 1);
+            if (!r) return r;
+            out.push_back(std::move(*r));
+        }
+        return out;
+    }
+    if (value.is_object()) {
+        if (value.contains("$step")) return resolve_ref(value, results, completed, step);
+        json::Json out = json::Json::object();
+        for (const auto& [key, v] : value.items()) {
+            auto r = resolve_step_refs(v, results, completed, step, depth + 1);
+            if (!r) return r;
+            out[key] = std::move(*r);
+        }
+        return out;
+    }
+    return value;
+}
+
+bool carries_import_data(std::string_view id, const json::Json& params) {
+    return carries_import_data_at(id, params, 0);
+}
+
+CommandResult run_batch_step(Session& s, const std::vector<json::Json>& results, std::size_t step,
+                             std::string_view command, const json::Json& params) {
+    if (command == kBatch) return execute_command(s, command, params);
+    auto resolved = resolve_step_refs(params, results, results.size(), step, 0);
+    if (!resolved) return fail(resolved.error());
+    return execute_command(s, command, *resolved);
+}
+
+EngineResult<std::vector<json::Json>> run_batch(Session& s, std::string_view label,
+                                                const std::vector<BatchStep>& steps) {
+    if (batch_nesting >= kMaxBatchNesting)
+        return invalid_params(kBatch, fmt::format("batches nest deeper than {} levels", kMaxBatchNesting));
+    std::vector<TabRecord> before;
+    before.reserve(s.tabs.size());
+    for (auto& t : s.tabs) {
+        before.push_back(TabRecord{t.id, t.document, t.selection, t.page, t.history});
+        t.history.limit = std::numeric_limits<std::size_t>::max();
+    }
+    std::size_t active_before = s.active;
+
+    std::vector<json::Json> results;
+    std::optional<EngineError> failure;
+    ++batch_nesting;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        auto r = run_batch_step(s, results, i, steps[i].command, steps[i].params);
+        if (!r) {
+            failure = std::move(r.error());
+            break;
+        }
+        results.push_back(std::move(*r));
+    }
+    --batch_nesting;
+
+    if (failure) {
+        std::erase_if(s.tabs, [&](const DocumentTab& t) {
+            return std::none_of(before.begin(), before.end(),
+                                [&](const TabRecord& r) { return r.id == t.id; });
+        });
+        for (const auto& r : before) {
+            DocumentTab* t = tab_by_id(s, r.id);
+            if (!t) continue;
+            t->document = r.document;
+            t->selection = r.selection;
+            t->page = r.page;
+            t->history = r.history;
+            normalize_selection(*t);
+        }
+        s.active = std::min(active_before, s.tabs.size());
+        return fail(std::move(*failure));
+    }
+    for (auto& r : before) {
+        DocumentTab* t = tab_by_id(s, r.id);
+        if (!t) continue;
+        bool changed = t->document != r.document;
+        t->history = std::move(r.history);
+        if (changed) record_undo_step(s, t->id, label, std::move(r.document), std::move(r.selection), r.page);
+    }
+    return results;
+}
+
+}  // namespace brendosta::engine

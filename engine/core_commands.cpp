@@ -1,0 +1,71 @@
+#include "engine/core_commands.h"
+
+#include <fmt/format.h>
+
+#include "engine/batch.h"
+#include "engine/guard.h"
+#include "engine/history.h"
+#include "engine/params.h"
+#include "engine/session.h"
+
+namespace brendosta::engine {
+namespace {
+
+CommandResult edit_undo(Session& s, const json::Json&) {
+    auto taken = session_undo(s);
+    if (!taken) return fail(taken.error());
+    return json::Json{{"undone", *taken}};
+}
+
+CommandResult edit_redo(Session& s, const json::Json&) {
+    auto taken = session_redo(s);
+    if (!taken) return fail(taken.error());
+    return json::Json{{"redone", *taken}};
+}
+
+CommandResult command_batch(Session& s, const json::Json& params) {
+    constexpr std::string_view id = "command.batch";
+    const json::Json* cmds = param_value(params, "commands");
+    if (!cmds || !cmds->is_array())
+        return invalid_params(id, "`commands` must be an array of {command, params}");
+    std::vector<BatchStep> steps;
+    steps.reserve(cmds->size());
+    for (std::size_t i = 0; i < cmds->size(); ++i) {
+        const json::Json& c = (*cmds)[i];
+        auto name = c.is_object() ? c.find("command") : c.end();
+        if (!c.is_object() || name == c.end() || !name->is_string())
+            return invalid_params(id, fmt::format("step {}: `command` must be a string", i));
+        auto p = c.find("params");
+        steps.push_back(
+            BatchStep{name->get<std::string>(), p == c.end() || p->is_null() ? json::Json::object() : *p});
+    }
+    std::string label = text_param(params, "label").value_or("Run several commands");
+    auto results = run_batch(s, label, steps);
+    if (!results) return fail(results.error());
+    json::Json out = json::Json::array();
+    for (auto& r : *results)
+        out.push_back(std::move(r));
+    return json::Json{{"results", std::move(out)}};
+}
+
+CommandResult edit_repeat(Session& s, const json::Json&) {
+    if (!s.repeat) return unavailable("edit.repeat", "nothing to repeat");
+    JournalEntry again = *s.repeat;
+    const CommandRecord* record = find_command(s, again.command);
+    if (!record) return fail(UnknownCommand{again.command});
+    return call_handler_guarded(*record, s, again.params);
+}
+
+}  // namespace
+
+std::vector<CommandRecord> edit_history_commands() {
+    return {
+        {"edit.undo", "Undo", "{}", edit_undo, false},
+        {"edit.redo", "Redo", "{}", edit_redo, false},
+        {"command.batch", "Run several commands", "{label?, commands: [{command, params}]} (one undo step)",
+         command_batch, false},
+        {"edit.repeat", "Repeat last command", "{}", edit_repeat, true},
+    };
+}
+
+}  // namespace brendosta::engine

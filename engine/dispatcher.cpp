@@ -1,0 +1,185 @@
+#include "engine/dispatcher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "engine/batch.h"
+#include "engine/guard.h"
+#include "engine/history.h"
+#include "engine/live.h"
+#include "engine/registry.h"
+#include "engine/sync.h"
+
+namespace brendosta::engine {
+namespace {
+
+bool is_any(std::string_view id, std::initializer_list<std::string_view> ids) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void roll_back(Session& s, const std::optional<BeforeState>& before) {
+    if (!before) return;
+    DocumentTab* tab = tab_by_id(s, before->tab);
+    if (!tab) return;
+    tab->document = before->document;
+    tab->selection = before->selection;
+    tab->page = before->page;
+}
+
+// The first changed layer whose transform or size is not finite; layers shared with the before
+// document are not judged.
+std::optional<std::string> out_of_range_layer(const model::Document& doc, const model::Document& before) {
+    std::optional<std::string> bad;
+    doc.nodes.diff(before.nodes, [&](std::uint64_t, const model::Node* now, const model::Node*) {
+        if (!now) return true;
+        const auto& t = now->transform;
+        bool finite = std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+                      std::isfinite(t.e) && std::isfinite(t.f) && std::isfinite(now->width) &&
+                      std::isfinite(now->height);
+        if (finite) return true;
+        bad = now->name;
+        return false;
+    });
+    return bad;
+}
+
+std::optional<std::string> file_extension_lower(std::string_view path) {
+    std::string ext = std::filesystem::path(std::string(path)).extension().string();
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+}  // namespace
+
+json::Json ok_result() {
+    return json::Json{{"ok", true}};
+}
+
+bool save_leaves_preview(const Session& s, std::string_view id, const json::Json& params) {
+    std::optional<std::string> path;
+    if (params.is_object()) {
+        auto it = params.find("path");
+        if (it != params.end() && it->is_string()) path = it->get<std::string>();
+    }
+    if (!path && id == "file.save") {
+        if (auto tab = current_tab(s)) {
+            const DocumentTab* t = *tab;
+            if (t->branch_of) {
+                for (const auto& other : s.tabs)
+                    if (other.id == t->branch_of->tab) t = &other;
+            }
+            path = t->path;
+        }
+    }
+    if (!path) return false;
+    return file_extension_lower(*path) != "fig";
+}
+
+EngineResult<void> validate_component_edits(const Session& s, std::string_view /*id*/,
+                                            const BeforeState* before) {
+    if (!before) return {};
+    auto it =
+        std::find_if(s.tabs.begin(), s.tabs.end(), [&](const DocumentTab& t) { return t.id == before->tab; });
+    if (it == s.tabs.end() || it->document == before->document) return {};
+    // The library rule and the instance rules belong to the library and component modules; they join
+    // here as those modules are built.
+    return {};
+}
+
+CommandResult execute_command(Session& s, std::string_view id, const json::Json& params) {
+    const CommandRecord* record = find_command(s, id);
+    if (!record) return fail(UnknownCommand{std::string(id)});
+
+    if (id == "file.revert" && collab_state(s).shared_tab)
+        return unavailable(id, "leave the live session before reverting to the saved file");
+
+    apply_remembered_toggles(s);
+
+    if (id == "text.preview" || id == "text.endPreview") {
+        auto result = call_handler_guarded(*record, s, params);
+        if (!result) {
+            if (auto tab = current_tab(s); tab && (*tab)->text_preview) cancel_text_preview(**tab);
+        }
+        return result;
+    }
+    if (auto tab = current_tab(s)) cancel_text_preview(**tab);
+
+    if (auto tab = current_tab(s)) {
+        bool always = is_any(
+            id, {"file.revert", "file.saveVersion", "file.duplicate", "file.close", "version.restore"});
+        bool save = (id == "file.save" || id == "file.saveAs") && save_leaves_preview(s, id, params);
+        if (always || save) discard_preview(**tab);
+    }
+
+    std::optional<BeforeState> before;
+    if (auto tab = current_tab(s)) {
+        const DocumentTab& t = **tab;
+        before = BeforeState{t.document, t.selection, t.page, t.id};
+    }
+
+    auto result = call_handler_guarded(*record, s, params);
+    if (!result) {
+        roll_back(s, before);
+        return result;
+    }
+
+    DocumentTab* tab = before ? tab_by_id(s, before->tab) : nullptr;
+    auto refuse = [&](EngineError e) -> CommandResult {
+        roll_back(s, before);
+        return fail(std::move(e));
+    };
+    if (auto ok = validate_component_edits(s, id, before ? &*before : nullptr); !ok)
+        return refuse(ok.error());
+    bool changed = tab && tab->document != before->document;
+    if (changed && tab->preview && id != "version.preview")
+        return refuse(Unavailable{std::string(id), std::string(kEarlierVersionReason)});
+    if (changed) {
+        if (auto reason = edit_block_reason(s, tab->id))
+            return refuse(Unavailable{std::string(id), std::string(*reason)});
+        if (auto name = out_of_range_layer(*tab->document, *before->document))
+            return refuse(InvalidParams{
+                std::string(id),
+                fmt::format("\"{}\" would get a position or size beyond the number range", *name)});
+    }
+
+    if (tab) {
+        if (!changed) {
+            normalize_selection(*tab);
+            ++tab->revision;
+        } else {
+            // A snapshot that needs nothing (an undo's, a restored version's) keeps its identity, so going
+            // back to the saved state reads as unchanged.
+            if (id != "file.save" && id != "file.saveAs" && sync_needed(*tab->document, *before->document)) {
+                model::Document& doc = document_make_mut(tab->document);
+                sync_document_after_edit(doc, *before->document);
+            }
+            normalize_selection(*tab);
+            ++tab->revision;
+            if (!tab->gesture) {
+                std::optional<std::string_view> label;
+                if (record->mutates) label = record->title;
+                record_undo_step(s, tab->id, label, std::move(before->document), std::move(before->selection),
+                                 before->page);
+            }
+        }
+    } else if (!before) {
+        if (auto now = current_tab(s)) ++(*now)->revision;
+    }
+
+    apply_remembered_toggles(s);
+    if (record->mutates && id != "edit.repeat") s.repeat = JournalEntry{std::string(id), params};
+    if (!carries_import_data(id, params)) {
+        s.journal.push_back(JournalEntry{std::string(id), params});
+        if (s.journal.size() > kJournalLimit)
+            s.journal.erase(s.journal.begin(), s.journal.begin() + kJournalTrim);
+    }
+    return result;
+}
+
+}  // namespace brendosta::engine

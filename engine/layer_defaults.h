@@ -1,0 +1,13 @@
+#pragma once
+// New layers start from the model's `new_node` defaults for their kind; a section has a look of its own.
+
+#include <string>
+
+#include "model/node.h"
+
+namespace brendosta::engine {
+
+// A section: light grey fill (#E6E6E6) and corner radius 2.
+model::Node new_section_node(model::NodeId id, std::string name, double width, double height);
+
+}  // namespace brendosta::engine

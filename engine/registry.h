@@ -1,0 +1,47 @@
+#pragma once
+// The one command registry of the process: the tables of the command modules, in catalogue order,
+// indexed by id. Only commands whose module is built are registered; any other id is unknown.
+
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/errors.h"
+#include "json/value.h"
+
+namespace brendosta::engine {
+
+struct Session;
+
+using CommandHandler = CommandResult (*)(Session& session, const json::Json& params);
+
+struct CommandRecord {
+    std::string_view id;
+    std::string_view title;
+    std::string_view params;
+    CommandHandler handler = nullptr;
+    bool mutates = false;
+};
+
+class CommandRegistry {
+  public:
+    // Later rows with an id already present win the look-up; both stay listed.
+    explicit CommandRegistry(std::vector<CommandRecord> commands);
+    std::span<const CommandRecord> commands() const { return commands_; }
+    const CommandRecord* find(std::string_view id) const;
+
+  private:
+    std::vector<CommandRecord> commands_;
+    std::unordered_map<std::string_view, std::size_t> by_id_;
+};
+
+// The module tables, each appended whole in catalogue order.
+std::vector<CommandRecord> build_command_list();
+
+std::span<const CommandRecord> all_commands();
+const CommandRecord* find_command(std::string_view id);
+// The look-up the session's commands go through (its own registry when it has one).
+const CommandRecord* find_command(const Session& s, std::string_view id);
+
+}  // namespace brendosta::engine

@@ -1,0 +1,281 @@
+#pragma once
+// The engine's whole state: open documents as tabs with their selection, view, history and previews,
+// the requests commands leave for the host, the journal, and the live-session table.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/errors.h"
+#include "geom/geom.h"
+#include "json/value.h"
+#include "model/document.h"
+
+namespace brendosta::engine {
+
+using model::NodeId;
+// One shared, immutable document state. Two holders of the same pointer hold an unchanged document.
+using Snapshot = std::shared_ptr<const model::Document>;
+
+Snapshot make_snapshot(model::Document doc);
+
+struct UndoEntry {
+    std::string label;
+    std::vector<NodeId> selection;
+    Snapshot document;
+    NodeId page = 0;
+};
+
+struct History {
+    std::vector<UndoEntry> undo;  // top = back
+    std::vector<UndoEntry> redo;
+    std::size_t limit = 1000;  // 0 acts as 1
+};
+
+struct Gesture {
+    std::string label;
+    std::vector<NodeId> selection;
+    Snapshot document;
+};
+
+struct UiRequest {
+    std::string name;
+    json::Json params;
+};
+struct JournalEntry {
+    std::string command;
+    json::Json params;
+};
+
+struct TextEditState {
+    NodeId node = 0;
+    std::size_t caret = 0;
+    std::size_t anchor = 0;
+};
+struct VectorEditState {
+    NodeId node = 0;
+    std::vector<std::size_t> selected_vertices;
+};
+
+struct SavedVersion {
+    std::string id;
+    std::string name;
+    std::optional<std::string> description;
+    Snapshot document;
+};
+struct BranchRecord {
+    std::string id;
+    std::string name;
+    Snapshot document;
+};
+struct BranchLink {
+    std::uint64_t tab = 0;
+    std::string branch;
+};
+
+struct VersionPreview {
+    std::string version;
+    std::string name;
+    std::vector<NodeId> selection;
+    Snapshot current;
+    NodeId page = 0;
+    std::optional<std::string> restore_note;  // kept by the version commands
+};
+
+// Derived state that belongs to one exact selection (in order) or one set of selected ids.
+struct SelectionState {
+    std::vector<NodeId> made_for;
+    json::Json data;
+};
+
+struct ViewState {
+    double center_x = 0;
+    double center_y = 0;
+    double zoom = 1;
+    double width = 1200;
+    double height = 800;
+    bool canvas_extra = true;  // on, no toggle row
+    bool pixel_grid = true;
+    bool layout_grids = true;
+    bool rulers = false;
+    bool outlines = false;
+    bool outlines_selection = false;
+    bool outlines_hidden = false;
+    bool outlines_object_bounds = false;
+    bool mask_outlines = false;
+    bool overlay_extra = false;  // off, no toggle row
+    bool slices = false;
+    bool comments = true;
+    bool multiplayer_cursors = true;
+    bool frame_outlines = false;
+    bool proof_srgb = false;
+    bool snap_geometry = true;
+    bool snap_objects = true;
+    bool snap_pixel = true;
+    bool last_extra = false;  // off, no toggle row
+};
+
+struct ViewToggle {
+    std::string_view command;
+    bool ViewState::*field;
+    bool remembered;
+};
+extern const std::array<ViewToggle, 16> kViewToggles;
+
+struct DocumentTab {
+    Snapshot document;
+    std::vector<NodeId> selection;
+    History history;
+    Snapshot saved;
+    std::optional<std::string> path;
+    std::optional<Gesture> gesture;
+    std::optional<TextEditState> text_edit;
+    std::optional<VectorEditState> vector_edit;
+    std::vector<SavedVersion> versions;
+    std::vector<BranchRecord> branches;
+    std::optional<BranchLink> branch_of;
+    std::optional<VersionPreview> preview;
+    Snapshot text_preview;
+    Snapshot autosave_mark;
+    std::optional<SelectionState> selection_state;
+    std::optional<SelectionState> selection_group;
+    std::optional<std::pair<NodeId, std::size_t>> guide;
+    ViewState view;
+    NodeId page = 0;
+    std::uint64_t revision = 1;
+    std::uint64_t id = 0;
+    bool extra_dirty = false;
+    bool toggles_applied = false;
+};
+
+struct Preferences {
+    std::map<std::string, bool, std::less<>> view_toggles;
+};
+
+enum class Tool : std::uint8_t {
+    move,
+    scale,
+    hand,
+    frame,
+    section,
+    slice,
+    rectangle,
+    line,
+    arrow,
+    ellipse,
+    polygon,
+    star,
+    pen,
+    pencil,
+    text,
+    comment,
+    eyedropper,
+    shapeBuilder
+};
+inline constexpr std::array<std::string_view, 18> kToolNames = {
+    "move",    "scale",   "hand", "frame", "section", "slice", "rectangle", "line",       "arrow",
+    "ellipse", "polygon", "star", "pen",   "pencil",  "text",  "comment",   "eyedropper", "shapeBuilder"};
+
+struct ToolState {
+    Tool current = Tool::move;
+};
+
+// What the dispatcher and history read of a live-session entry. The bookkeeping that fills these
+// entries from the network lives with the live-session code.
+enum class LiveConnection : std::uint8_t { connecting, live, reconnecting, ended };
+struct GuestConnection {
+    bool view_only = false;
+};
+struct LiveEntry {
+    std::optional<std::uint64_t> owner_tab;  // the tab the entry was started from
+    std::optional<std::uint64_t> shared_tab;
+    std::optional<GuestConnection> guest;  // set when this app joined the session
+    LiveConnection state = LiveConnection::connecting;
+    bool has_session_description = false;
+    bool role_is_guest = false;
+};
+struct LiveTable {
+    std::map<std::uint64_t, LiveEntry> entries;  // by entry id
+    LiveEntry local;                             // the session-wide local state
+};
+
+// One background job kept for the host; the host's job driver runs `work` and collects its results.
+struct JobRecord {
+    std::string name;  // the id of the command it runs
+    std::uint64_t number = 0;
+    std::optional<std::uint64_t> tab;
+    std::function<void(JobRecord&)> work;
+    std::vector<json::Json> results;
+};
+
+class CommandRegistry;
+
+struct Session {
+    std::vector<DocumentTab> tabs;
+    Preferences prefs;
+    ToolState tools;
+    std::vector<UiRequest> ui_requests;
+    std::vector<JournalEntry> journal;
+    std::optional<JournalEntry> repeat;
+    std::optional<std::string> notice;
+    std::vector<JobRecord> jobs;
+    std::uint64_t job_counter = 0;
+    LiveTable live;
+    // Per-component records kept for one tab at a time; an undo there prunes them.
+    std::optional<std::uint64_t> component_records_tab;
+    std::map<NodeId, json::Json> component_records;
+    std::size_t active = 0;
+    // The commands this session runs; none means the process-wide registry. Hosts that embed the engine
+    // with a table of their own (and tests) set it.
+    const CommandRegistry* registry = nullptr;
+};
+
+// ---- Tabs
+
+EngineResult<DocumentTab*> current_tab(Session& s);
+EngineResult<const DocumentTab*> current_tab(const Session& s);
+EngineResult<DocumentTab*> current_tab_b(Session& s);
+DocumentTab* tab_by_id(Session& s, std::uint64_t id);
+
+// The snapshot made writable: in place when held only here, else copied (nodes stay shared).
+model::Document& document_make_mut(Snapshot& snapshot);
+EngineResult<model::Document*> document_mut(Session& s);
+
+std::vector<NodeId> selected_ids(const Session& s);
+void set_selection(Session& s, std::vector<NodeId> ids);
+void normalize_selection(DocumentTab& tab);
+
+DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string> path = {});
+Session session_with_document(model::Document doc);
+std::uint64_t next_tab_id();
+
+// ---- View
+
+void zoom_to_fit_page(DocumentTab& tab);
+void zoom_view_to_rect(ViewState& view, const geom::Rect& r, double max_zoom);
+
+// ---- Previews, guides, toggles
+
+bool discard_preview(DocumentTab& tab);
+DocumentTab tab_with_versions(DocumentTab tab, std::vector<SavedVersion> versions);
+std::optional<std::pair<NodeId, std::size_t>> entered_container(const DocumentTab& tab);
+void apply_remembered_toggles(Session& s);
+// The text preview is dropped and the document before it restored.
+void cancel_text_preview(DocumentTab& tab);
+
+const Snapshot& effective_snapshot(const DocumentTab& tab);
+bool has_unsaved_changes(const DocumentTab& tab);
+
+// How many undo and redo steps the current tab can take now.
+std::size_t undo_count(const DocumentTab& tab);
+std::size_t redo_count(const DocumentTab& tab);
+json::Json session_summary(const Session& s);
+
+}  // namespace brendosta::engine

@@ -1,0 +1,323 @@
+#include "engine/sync.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "layout/auto_layout.h"
+#include "layout/scale_geometry.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+using model::NodeRecord;
+
+void fold(Document& doc, std::set<NodeId>& changes) {
+    for (NodeId id : doc.touched)
+        changes.insert(id);
+    doc.touched.clear();
+}
+
+std::vector<NodeId> present_ids(const Document& doc, const std::set<NodeId>& changes) {
+    std::vector<NodeId> out;
+    for (NodeId id : changes)
+        if (model::contains_node(doc, id)) out.push_back(id);
+    return out;
+}
+
+std::vector<NodeId> former_parents(const Document& doc, const Document& previous,
+                                   const std::set<NodeId>& changes) {
+    std::vector<NodeId> out;
+    for (NodeId id : changes) {
+        if (model::contains_node(doc, id)) continue;
+        auto old = model::node_by_id(previous, id);
+        if (old && old->parent && model::contains_node(doc, *old->parent)) out.push_back(*old->parent);
+    }
+    return out;
+}
+
+bool instance_of_same(const model::Node& a, const model::Node& b) {
+    auto* ia = std::get_if<model::Instance>(&a.kind);
+    auto* ib = std::get_if<model::Instance>(&b.kind);
+    if (!ia || !ib) return !ia && !ib;
+    return ia->component == ib->component;
+}
+
+std::vector<NodeId> variable_scope(const Document& doc, const Document& previous,
+                                   const std::set<NodeId>& changes) {
+    std::set<NodeId> scope;
+    for (NodeId id : changes) {
+        auto n = model::node_by_id(doc, id);
+        if (!n) continue;
+        auto old = model::node_by_id(previous, id);
+        if (old && *old->var_modes == *n->var_modes && old->parent == n->parent &&
+            instance_of_same(*old, *n)) {
+            scope.insert(id);
+            continue;
+        }
+        for (NodeId d : model::node_and_descendants(doc, id))
+            scope.insert(d);
+        if ((!old || *old->var_modes != *n->var_modes) && model::is_kind<model::Component>(n->kind)) {
+            for (const auto& [iid, rec] : doc.nodes) {
+                auto* inst = std::get_if<model::Instance>(&rec.kind);
+                if (inst && inst->component == id)
+                    for (NodeId d : model::node_and_descendants(doc, iid))
+                        scope.insert(d);
+            }
+        }
+    }
+    return {scope.begin(), scope.end()};
+}
+
+std::vector<NodeId> all_ids(const Document& doc) {
+    std::vector<NodeId> out;
+    out.reserve(doc.nodes.size());
+    for (const auto& [id, rec] : doc.nodes)
+        out.push_back(id);
+    return out;
+}
+
+bool is_group_like(const model::Node& n) {
+    return model::is_kind<model::Group>(n.kind) || model::is_kind<model::BooleanOp>(n.kind);
+}
+
+std::size_t depth_of(const Document& doc, NodeId id) {
+    return model::ancestor_ids(doc, id).size();
+}
+
+// Deepest first; equal depths keep their order.
+void sort_deepest_first(const Document& doc, std::vector<NodeId>& ids) {
+    std::vector<std::pair<std::size_t, NodeId>> keyed;
+    keyed.reserve(ids.size());
+    for (NodeId id : ids)
+        keyed.emplace_back(depth_of(doc, id), id);
+    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = keyed[i].second;
+}
+
+void push_once(std::vector<NodeId>& out, std::set<NodeId>& seen, NodeId id) {
+    if (seen.insert(id).second) out.push_back(id);
+}
+
+void groups_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+                 const SyncServices& sv) {
+    std::vector<NodeId> candidates = present_ids(doc, changes);
+    for (NodeId p : former_parents(doc, previous, changes))
+        candidates.push_back(p);
+    std::vector<NodeId> collected;
+    std::set<NodeId> seen;
+    for (NodeId c : candidates) {
+        auto n = model::node_by_id(doc, c);
+        if (n && is_group_like(*n) && !moved_only(previous, doc, c)) push_once(collected, seen, c);
+        for (NodeId a : model::ancestor_ids(doc, c)) {
+            auto an = model::node_by_id(doc, a);
+            if (!an || !is_group_like(*an)) break;
+            push_once(collected, seen, a);
+        }
+    }
+    sort_deepest_first(doc, collected);
+    for (NodeId id : collected) {
+        auto n = model::node_by_id(doc, id);
+        if (n && n->children.empty()) {
+            if (sv.delete_node) sv.delete_node(doc, id);
+        } else if (sv.fit_group_to_children) {
+            sv.fit_group_to_children(doc, id);
+        }
+    }
+}
+
+bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
+    return a.width == b.width && a.height == b.height && a.transform == b.transform &&
+           a.visible == b.visible && a.parent == b.parent && a.children == b.children &&
+           a.layout == b.layout && a.child_layout == b.child_layout && a.stroke == b.stroke;
+}
+
+void auto_layout_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+                      const SyncServices& sv) {
+    if (!sv.run_auto_layout) return;
+    auto changed = [&](NodeId id) {
+        auto n = model::node_by_id(doc, id);
+        auto o = model::node_by_id(previous, id);
+        return !(n && o && layout_inputs_equal(*n, *o));
+    };
+    std::vector<NodeId> contributed;
+    std::set<NodeId> seen;
+    auto contribute = [&](NodeId id, bool self) {
+        if (self) push_once(contributed, seen, id);
+        for (NodeId a : model::ancestor_ids(doc, id))
+            push_once(contributed, seen, a);
+    };
+    for (NodeId id : present_ids(doc, changes))
+        if (changed(id)) contribute(id, true);
+    for (NodeId p : former_parents(doc, previous, changes))
+        contribute(p, changed(p));
+    std::vector<NodeId> frames;
+    for (NodeId id : contributed) {
+        auto n = model::node_by_id(doc, id);
+        if (n && n->layout) frames.push_back(id);
+    }
+    sort_deepest_first(doc, frames);
+    for (NodeId f : frames) {
+        auto frame = model::node_by_id(doc, f);
+        if (!frame) continue;
+        std::vector<std::pair<NodeRecord, bool>> kept;
+        kept.emplace_back(frame, doc.touched.contains(f));
+        for (NodeId c : frame->children)
+            if (auto cn = model::node_by_id(doc, c)) kept.emplace_back(cn, doc.touched.contains(c));
+        sv.run_auto_layout(doc, f);
+        for (auto& [rec, was_touched] : kept)
+            model::replace_node(doc, rec, was_touched);
+    }
+}
+
+void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& changes) {
+    auto ready = [](const Document& d, NodeId id) {
+        auto n = model::node_by_id(d, id);
+        return n && n->dev_status == model::DevStatus::readyForDev;
+    };
+    std::set<NodeId> marked;
+    for (NodeId id : changes) {
+        const Document& walk = model::contains_node(doc, id) ? doc : previous;
+        std::vector<NodeId> chain{id};
+        for (NodeId a : model::ancestor_ids(walk, id))
+            chain.push_back(a);
+        std::vector<NodeId> keep;
+        for (NodeId c : chain)
+            if (ready(doc, c) && ready(previous, c)) keep.push_back(c);
+        if (keep.empty()) continue;
+        auto n = model::node_by_id(doc, id);
+        auto o = model::node_by_id(previous, id);
+        bool differs = !n || !o || !model::same_node_content(*n, *o);
+        if (differs) marked.insert(keep.begin(), keep.end());
+    }
+    for (NodeId id : marked) {
+        auto n = model::node_by_id(doc, id);
+        if (!n || n->dev_changed) continue;
+        if (auto snap = model::subtree_snapshot(previous, id)) {
+            doc.dev_snapshots.insert_or_assign(
+                id, std::make_shared<const model::DevSnapshot>(model::DevSnapshot{std::move(*snap)}));
+        }
+        if (model::Node* m = model::node_mut(doc, id)) m->dev_changed = true;
+    }
+    if (!doc.dev_snapshots.empty()) {
+        std::vector<NodeId> gone;
+        for (const auto& [id, snap] : doc.dev_snapshots) {
+            auto n = model::node_by_id(doc, id);
+            if (!n || n->dev_status != model::DevStatus::readyForDev || !n->dev_changed) gone.push_back(id);
+        }
+        for (NodeId id : gone)
+            doc.dev_snapshots.erase(id);
+    }
+}
+
+}  // namespace
+
+bool moved_only(const Document& previous, const Document& doc, NodeId id) {
+    auto n = model::node_by_id(doc, id);
+    auto o = model::node_by_id(previous, id);
+    if (!n || !o) return false;
+    if (n == o) return true;
+    model::Node a = *o;
+    a.transform = n->transform;
+    a.visible = n->visible;
+    return a == *n;
+}
+
+const SyncServices& default_sync_services() {
+    static const layout::NoTextMeasure no_measure;
+    static const SyncServices services = [] {
+        SyncServices s;
+        s.text_measure = &no_measure;
+        s.scale_node_geometry = [](Document& d, NodeId id, double w, double h) {
+            layout::scale_node_geometry(d, id, w, h);
+        };
+        s.fit_group_to_children = [](Document& d, NodeId id) { (void)model::fit_group_to_children(d, id); };
+        s.delete_node = [](Document& d, NodeId id) { (void)model::delete_node(d, id); };
+        s.run_auto_layout = [](Document& d, NodeId id) { layout::run_auto_layout(d, id, no_measure); };
+        return s;
+    }();
+    return services;
+}
+
+bool sync_needed(const Document& doc, const Document& previous) {
+    return !doc.touched.empty() || !(doc.variables == previous.variables) || !(doc.styles == previous.styles);
+}
+
+void sync_document_after_edit(Document& doc, const Document& previous, const SyncServices& sv) {
+    std::set<NodeId> changes;
+    fold(doc, changes);
+    bool vars_same = doc.variables == previous.variables;
+    bool styles_same = doc.styles == previous.styles;
+    if (changes.empty() && vars_same && styles_same) return;
+
+    std::vector<NodeId> scope = vars_same ? variable_scope(doc, previous, changes) : all_ids(doc);
+    if (!vars_same || !styles_same) {
+        if (sv.resource_scan) sv.resource_scan(doc);
+    }
+    if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
+    if (sv.resource_copy) sv.resource_copy(doc, previous, scope);
+    if (!styles_same && sv.apply_style_to_layers) {
+        std::size_t i = 0;
+        for (const auto& style : doc.styles) {
+            bool known = false;
+            for (const auto& old : previous.styles)
+                if (old == style) {
+                    known = true;
+                    break;
+                }
+            if (!known) sv.apply_style_to_layers(doc, i);
+            ++i;
+        }
+    }
+
+    fold(doc, changes);
+    {
+        auto present = present_ids(doc, changes);
+        if (sv.detach_edited_styles) sv.detach_edited_styles(doc, previous, present);
+        if (sv.refresh_text_styles) sv.refresh_text_styles(doc, present);
+    }
+
+    fold(doc, changes);
+    if (sv.refit_groups_around)
+        for (NodeId id : present_ids(doc, changes))
+            if (!moved_only(previous, doc, id)) sv.refit_groups_around(doc, id);
+
+    fold(doc, changes);
+    if (sv.text_measure && sv.scale_node_geometry) {
+        for (NodeId id : present_ids(doc, changes)) {
+            auto size = sv.text_measure->measure_natural_size(doc, id);
+            auto n = model::node_by_id(doc, id);
+            if (!size || !n) continue;
+            if (std::abs(size->width - n->width) > 1e-6 || std::abs(size->height - n->height) > 1e-6)
+                sv.scale_node_geometry(doc, id, size->width, size->height);
+        }
+    }
+
+    fold(doc, changes);
+    if (sv.sync_instances_with_mains) {
+        auto present = present_ids(doc, changes);
+        std::vector<NodeId> changed(changes.begin(), changes.end());
+        sv.sync_instances_with_mains(doc, previous, present, changed);
+        std::vector<NodeId> by_instances = doc.touched.to_vector();
+        doc.touched.clear();
+        if (!by_instances.empty()) {
+            if (sv.apply_bound_variables) sv.apply_bound_variables(doc, by_instances);
+            if (sv.resource_copy) sv.resource_copy(doc, previous, by_instances);
+            changes.insert(by_instances.begin(), by_instances.end());
+        }
+    }
+
+    fold(doc, changes);
+    groups_step(doc, previous, changes, sv);
+    fold(doc, changes);
+    auto_layout_step(doc, previous, changes, sv);
+    fold(doc, changes);
+    dev_step(doc, previous, changes);
+    doc.touched.clear();
+    if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,57 @@
+#pragma once
+// Bringing a document up to date after a change: bound variables and styles applied again, text boxes
+// measured, instances following their mains, groups refitted, auto layout run, dev-ready frames
+// remembering their first look, comments following their layers. The services of other subsystems come
+// through a table, so that each lands on its own and the order of the steps stays in one place.
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "layout/text_measure.h"
+#include "model/document.h"
+
+namespace brendosta::engine {
+
+using model::Document;
+using model::NodeId;
+
+struct SyncServices {
+    // Styles bound to variables take their values again.
+    std::function<void(Document&)> resource_scan;
+    // Bound variables written into the layers in scope.
+    std::function<void(Document&, std::span<const NodeId>)> apply_bound_variables;
+    // Linked styles' values written into the layers in scope, resolved in their modes.
+    std::function<void(Document&, const Document& previous, std::span<const NodeId>)> resource_copy;
+    // A new or edited style applied again to every layer and text range using it.
+    std::function<void(Document&, std::size_t style_index)> apply_style_to_layers;
+    std::function<void(Document&, const Document& previous, std::span<const NodeId>)> detach_edited_styles;
+    std::function<void(Document&, std::span<const NodeId>)> refresh_text_styles;
+    std::function<void(Document&, NodeId)> refit_groups_around;
+    const layout::TextMeasure* text_measure = nullptr;
+    std::function<void(Document&, NodeId, double width, double height)> scale_node_geometry;
+    std::function<void(Document&, const Document& previous, std::span<const NodeId> present,
+                       std::span<const NodeId> changed)>
+        sync_instances_with_mains;
+    std::function<void(Document&, NodeId)> fit_group_to_children;
+    std::function<void(Document&, NodeId)> delete_node;
+    std::function<void(Document&, NodeId)> run_auto_layout;
+    std::function<void(Document&, const Document& previous)> sync_comment_anchors;
+};
+
+// The services built so far; the others are left empty and their steps skipped.
+const SyncServices& default_sync_services();
+
+// The layer differs from before only in `transform` and `visible`.
+bool moved_only(const Document& previous, const Document& doc, NodeId id);
+
+// False when synchronisation would end at once: nothing touched, styles and variables as before.
+bool sync_needed(const Document& doc, const Document& previous);
+
+// Afterwards the document's touched set is empty. Never fails.
+void sync_document_after_edit(Document& doc, const Document& previous, const SyncServices& services);
+inline void sync_document_after_edit(Document& doc, const Document& previous) {
+    sync_document_after_edit(doc, previous, default_sync_services());
+}
+
+}  // namespace brendosta::engine

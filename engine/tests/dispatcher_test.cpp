@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+#include "engine/history.h"
+#include "engine/tests/engine_fixture.h"
+
+namespace brendosta::engine {
+namespace {
+
+using json::Json;
+using testing::first_child;
+using testing::test_session;
+
+Json move_to(NodeId id, double x) {
+    return Json{{"id", id}, {"x", x}};
+}
+
+TEST(Dispatcher, UnknownCommandTouchesNothing) {
+    Session s = test_session();
+    auto r = execute_command(s, "node.nothing", Json::object());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "unknown command `node.nothing`");
+    EXPECT_TRUE(s.journal.empty());
+}
+
+TEST(Dispatcher, FailingHandlersLeaveTheTabAsItWas) {
+    for (std::string_view id : {"test.fail", "test.throw"}) {
+        Session s = test_session();
+        NodeId a = first_child(s);
+        s.tabs[0].selection = {a};
+        Snapshot before = s.tabs[0].document;
+        auto r = execute_command(s, id, Json::object());
+        ASSERT_FALSE(r);
+        EXPECT_EQ(s.tabs[0].document, before) << id;  // the very same snapshot
+        EXPECT_EQ(s.tabs[0].selection, std::vector<NodeId>{a});
+        EXPECT_TRUE(s.journal.empty());
+        EXPECT_TRUE(s.tabs[0].history.undo.empty());
+    }
+    Session s = test_session();
+    EXPECT_EQ(execute_command(s, "test.throw", Json::object()).error().text(),
+              "internal error in `test.throw`: index 7 out of range (the document was left as it was before; "
+              "please "
+              "report this bug)");
+}
+
+TEST(Dispatcher, InfinitePositionIsRefused) {
+    Session s = test_session();
+    NodeId a = first_child(s);
+    Snapshot before = s.tabs[0].document;
+    auto r = execute_command(s, "test.setX", Json{{"id", a}, {"x", "inf"}});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(
+        r.error().text(),
+        "invalid parameters for `test.setX`: \"r1\" would get a position or size beyond the number range");
+    EXPECT_EQ(s.tabs[0].document, before);
+}
+
+TEST(Dispatcher, OneStepPerChangeAndTheLimitDropsTheOldest) {
+    Session s = test_session();
+    NodeId a = first_child(s);
+    for (int i = 1; i <= 1001; ++i)
+        ASSERT_TRUE(execute_command(s, "test.setX", move_to(a, i)));
+    EXPECT_EQ(s.tabs[0].history.undo.size(), 1000u);
+    EXPECT_EQ(s.tabs[0].history.undo.back().label, "Set x");
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(execute_command(s, "edit.undo", Json::object()).value()["undone"], true);
+    EXPECT_EQ(model::node_by_id(*s.tabs[0].document, a)->transform.e, 1);  // after the first command
+    EXPECT_EQ(execute_command(s, "edit.undo", Json::object()).value()["undone"], false);
+    ASSERT_EQ(execute_command(s, "edit.redo", Json::object()).value()["redone"], true);
+    EXPECT_EQ(model::node_by_id(*s.tabs[0].document, a)->transform.e, 2);
+    // A new step empties redo.
+    ASSERT_TRUE(execute_command(s, "test.setX", move_to(a, 50)));
+    EXPECT_TRUE(s.tabs[0].history.redo.empty());
+}
+
+TEST(Dispatcher, NonMutatingCommandsRecordNoStepButAreJournalled) {
+    Session s = test_session();
+    NodeId a = first_child(s);
+    std::uint64_t rev = s.tabs[0].revision;
+    ASSERT_TRUE(execute_command(s, "test.setXQuietly", move_to(a, 5)));
+    EXPECT_TRUE(s.tabs[0].history.undo.empty());
+    EXPECT_FALSE(s.repeat);
+    ASSERT_TRUE(execute_command(s, "test.query", Json::object()));
+    EXPECT_EQ(s.journal.size(), 2u);
+    EXPECT_EQ(s.tabs[0].revision, rev + 2);
+}
+
+TEST(Dispatcher, RepeatRunsTheLastChangeAgainUnderItsOwnTitle) {
+    Session s = test_session();
+    EXPECT_EQ(execute_command(s, "edit.repeat", Json::object()).error().text(),
+              "command `edit.repeat` is not available right now: nothing to repeat");
+    ASSERT_TRUE(execute_command(s, "test.create", Json::object()));
+    std::size_t before = model::node_by_id(*s.tabs[0].document, s.tabs[0].page)->children.size();
+    ASSERT_TRUE(execute_command(s, "edit.repeat", Json::object()));
+    EXPECT_EQ(model::node_by_id(*s.tabs[0].document, s.tabs[0].page)->children.size(), before + 1);
+    EXPECT_EQ(s.tabs[0].history.undo.back().label, "Repeat last command");
+    EXPECT_EQ(s.repeat->command, "test.create");
+}
+
+TEST(Dispatcher, JournalIsTrimmedInBlocks) {
+    Session s = test_session();
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(execute_command(s, "test.query", Json{{"i", i}}));
+    EXPECT_EQ(s.journal.size(), 5000u);
+    ASSERT_TRUE(execute_command(s, "test.query", Json{{"i", 5000}}));
+    EXPECT_EQ(s.journal.size(), 4001u);
+    EXPECT_EQ(s.journal.front().params["i"], 1000);
+}
+
+TEST(Dispatcher, VersionOnShowRefusesChangesButNotQueries) {
+    Session s = test_session();
+    NodeId a = first_child(s);
+    s.tabs[0].preview = VersionPreview{"v1", "Version", {}, s.tabs[0].document, s.tabs[0].page, {}};
+    auto r = execute_command(s, "test.setX", move_to(a, 3));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(),
+              "command `test.setX` is not available right now: you're viewing an earlier version: "
+              "restore it or go back to the current version to edit");
+    EXPECT_TRUE(execute_command(s, "test.select", Json{{"ids", Json::array({a})}}));
+}
+
+TEST(Dispatcher, ViewOnlyGuestMayLookButNotChange) {
+    Session s = test_session();
+    NodeId a = first_child(s);
+    s.live.entries[1] =
+        LiveEntry{s.tabs[0].id, s.tabs[0].id, GuestConnection{true}, LiveConnection::live, true, true};
+    EXPECT_EQ(
+        execute_command(s, "test.setX", move_to(a, 3)).error().text(),
+        "command `test.setX` is not available right now: View only: the link you joined with lets you see "
+        "this file, not change it");
+    EXPECT_TRUE(execute_command(s, "test.select", Json{{"ids", Json::array({a})}}));
+    EXPECT_EQ(s.tabs[0].selection, std::vector<NodeId>{a});
+}
+
+TEST(Dispatcher, RevertIsRefusedInALiveSession) {
+    Session s = test_session();
+    s.live.entries[1] =
+        LiveEntry{s.tabs[0].id, s.tabs[0].id, std::nullopt, LiveConnection::live, true, false};
+    // A stand-in row: the refusal comes before the handler.
+    CommandRegistry r({{"file.revert", "Revert", "{}", testing::query, true}});
+    s.registry = &r;
+    EXPECT_EQ(
+        execute_command(s, "file.revert", Json::object()).error().text(),
+        "command `file.revert` is not available right now: leave the live session before reverting to the "
+        "saved file");
+    s.live.entries.clear();
+    EXPECT_TRUE(execute_command(s, "file.revert", Json::object()));
+}
+
+}  // namespace
+}  // namespace brendosta::engine

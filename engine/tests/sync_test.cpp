@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "engine/sync.h"
+#include "engine/tests/engine_fixture.h"
+
+namespace brendosta::engine {
+namespace {
+
+// Every service writes its name into the log.
+struct Recorder {
+    std::vector<std::string> calls;
+    SyncServices services() {
+        SyncServices s;
+        s.resource_scan = [this](Document&) { calls.push_back("scan"); };
+        s.apply_bound_variables = [this](Document&, std::span<const NodeId> ids) {
+            calls.push_back("variables:" + std::to_string(ids.size()));
+        };
+        s.resource_copy = [this](Document&, const Document&, std::span<const NodeId>) {
+            calls.push_back("copy");
+        };
+        s.detach_edited_styles = [this](Document&, const Document&, std::span<const NodeId>) {
+            calls.push_back("detach");
+        };
+        s.refresh_text_styles = [this](Document&, std::span<const NodeId>) {
+            calls.push_back("text styles");
+        };
+        s.refit_groups_around = [this](Document&, NodeId) { calls.push_back("refit"); };
+        s.sync_instances_with_mains = [this](Document&, const Document&, std::span<const NodeId>,
+                                             std::span<const NodeId>) { calls.push_back("instances"); };
+        s.fit_group_to_children = [this](Document&, NodeId id) {
+            calls.push_back("fit:" + std::to_string(id));
+        };
+        s.delete_node = [this](Document& d, NodeId id) {
+            calls.push_back("delete:" + std::to_string(id));
+            (void)model::delete_node(d, id);
+        };
+        s.run_auto_layout = [this](Document&, NodeId id) { calls.push_back("layout:" + std::to_string(id)); };
+        s.sync_comment_anchors = [this](Document&, const Document&) { calls.push_back("comments"); };
+        return s;
+    }
+};
+
+TEST(Sync, NothingTouchedNothingRuns) {
+    Recorder r;
+    Document doc = testing::doc_with_rects(2);
+    Document before = doc;
+    sync_document_after_edit(doc, before, r.services());
+    EXPECT_TRUE(r.calls.empty());
+}
+
+TEST(Sync, StepsRunInOrderOnAMovedLayer) {
+    Recorder r;
+    Document doc = testing::doc_with_rects(2);
+    Document before = doc;
+    NodeId a = model::node_by_id(doc, doc.pages[0])->children[0];
+    model::node_mut(doc, a)->transform.e = 5;  // a pure move: no refit
+    sync_document_after_edit(doc, before, r.services());
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"variables:1", "copy", "detach", "text styles", "instances",
+                                                 "comments"}));
+    EXPECT_TRUE(doc.touched.empty());
+}
+
+TEST(Sync, EmptiedGroupsGoAndNestedGroupsFitDeepestFirst) {
+    Recorder r;
+    Document doc = testing::doc_with_rects(0);
+    NodeId page = doc.pages[0];
+    NodeId outer = *model::add_new_node(doc, page, model::Group{}, "outer", 0, 0, 10, 10);
+    NodeId inner = *model::add_new_node(doc, outer, model::Group{}, "inner", 0, 0, 10, 10);
+    NodeId keep = *model::add_new_node(doc, outer, model::Rectangle{}, "keep", 0, 0, 10, 10);
+    NodeId leaf = *model::add_new_node(doc, inner, model::Rectangle{}, "leaf", 0, 0, 10, 10);
+    doc.touched.clear();
+    Document before = doc;
+    ASSERT_TRUE(model::delete_node(doc, leaf));
+    sync_document_after_edit(doc, before, r.services());
+    auto has = [&](std::string call) {
+        return std::find(r.calls.begin(), r.calls.end(), call) != r.calls.end();
+    };
+    EXPECT_TRUE(has("delete:" + std::to_string(inner)));
+    EXPECT_TRUE(has("fit:" + std::to_string(outer)));
+    EXPECT_FALSE(model::contains_node(doc, inner));
+    EXPECT_TRUE(model::contains_node(doc, keep));
+}
+
+TEST(Sync, AutoLayoutFramesAreLaidOutFromTheirChanges) {
+    Recorder r;
+    Document doc = testing::doc_with_rects(0);
+    NodeId page = doc.pages[0];
+    NodeId outer = *model::add_new_node(doc, page, model::Frame{}, "outer", 0, 0, 100, 100);
+    NodeId inner = *model::add_new_node(doc, outer, model::Frame{}, "inner", 0, 0, 50, 50);
+    NodeId child = *model::add_new_node(doc, inner, model::Rectangle{}, "c", 0, 0, 10, 10);
+    model::node_mut(doc, outer)->layout = model::AutoLayout{};
+    model::node_mut(doc, inner)->layout = model::AutoLayout{};
+    doc.touched.clear();
+    Document before = doc;
+    model::node_mut(doc, child)->width = 20;
+    sync_document_after_edit(doc, before, r.services());
+    std::vector<std::string> layouts;
+    for (auto& c : r.calls)
+        if (c.starts_with("layout:")) layouts.push_back(c);
+    EXPECT_EQ(layouts, (std::vector<std::string>{"layout:" + std::to_string(inner),
+                                                 "layout:" + std::to_string(outer)}));
+}
+
+TEST(Sync, DevReadyFrameKeepsItsFirstLook) {
+    Document doc = testing::doc_with_rects(0);
+    NodeId frame = *model::add_new_node(doc, doc.pages[0], model::Frame{}, "F", 0, 0, 100, 100);
+    NodeId child = *model::add_new_node(doc, frame, model::Rectangle{}, "c", 0, 0, 10, 10);
+    model::node_mut(doc, frame)->dev_status = model::DevStatus::readyForDev;
+    doc.touched.clear();
+    Document before = doc;
+    model::node_mut(doc, child)->name = "renamed";
+    sync_document_after_edit(doc, before);
+    ASSERT_TRUE(model::node_by_id(doc, frame)->dev_changed);
+    auto snap = doc.dev_snapshots.get(frame);
+    ASSERT_TRUE(snap);
+    Document second_before = doc;
+    model::node_mut(doc, child)->name = "again";
+    sync_document_after_edit(doc, second_before);
+    EXPECT_EQ(doc.dev_snapshots.get(frame), snap);  // the first look stays
+    Document third = doc;
+    model::node_mut(doc, frame)->dev_status = model::DevStatus::none;
+    sync_document_after_edit(doc, third);
+    EXPECT_FALSE(doc.dev_snapshots.get(frame));
+}
+
+}  // namespace
+}  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+// The default services lay auto-layout frames out for real.
+TEST(Sync, DefaultServicesRunAutoLayout) {
+    Document doc = testing::doc_with_rects(0);
+    NodeId frame = *model::add_new_node(doc, doc.pages[0], model::Frame{}, "Row", 0, 0, 200, 50);
+    model::node_mut(doc, frame)->layout = model::AutoLayout{};
+    doc.touched.clear();
+    Document settled = doc;
+    NodeId a = *model::add_new_node(settled, frame, model::Rectangle{}, "a", 0, 0, 10, 10);
+    NodeId b = *model::add_new_node(settled, frame, model::Rectangle{}, "b", 0, 0, 10, 10);
+    sync_document_after_edit(settled, doc);
+    EXPECT_EQ(model::node_by_id(settled, b)->transform.e, 30);  // padding 10, a 10, gap 10
+    Document before = settled;
+    model::node_mut(settled, a)->width = 30;
+    sync_document_after_edit(settled, before);
+    EXPECT_EQ(model::node_by_id(settled, b)->transform.e, 50);
+    EXPECT_TRUE(settled.touched.empty());
+}
+
+}  // namespace
+}  // namespace brendosta::engine
