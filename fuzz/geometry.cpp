@@ -60,7 +60,7 @@ void curve(const CubicBez& c, Point p, double accuracy) {
 
     if (ok) {
         Rect box = bounding_box(c);
-        const double pad = mag * 1e-12;
+        const double pad = mag * 1e-12 + 1e-300;  // evaluation rounds, subnormals included
         for (int i = 0; i <= 16; ++i) {
             Point q = eval(c, i / 16.0);
             if (!finite(q)) continue;

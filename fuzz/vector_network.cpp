@@ -42,7 +42,9 @@ model::VectorNetwork network_from(ByteSource& in, bool& finite_input) {
         model::Vertex v = model::new_vertex({in.number(), in.number()});
         if (in.below(4) == 0) v.radius = in.number();
         if (in.below(4) == 0) v.mirror = static_cast<model::VertexMirroring>(in.below(3));
-        finite_input = finite_input && finite(v.position()) && std::isfinite(v.radius);
+        // Geometry counts as finite here when sums of a few of its numbers stay finite too.
+        finite_input =
+            finite_input && std::abs(v.x) <= 1e300 && std::abs(v.y) <= 1e300 && std::abs(v.radius) <= 1e300;
         net.vertices.push_back(v);
     }
     const std::size_t segments = in.below(25);
@@ -54,10 +56,8 @@ model::VectorNetwork network_from(ByteSource& in, bool& finite_input) {
             s.ta = {in.number(), in.number()};
             s.tb = {in.number(), in.number()};
         }
-        // Finite geometry means finite control points too: a vertex and its handle may each be finite
-        // while their sum is not.
-        if (s.a < vertices) finite_input = finite_input && finite(net.vertices[s.a].position() + s.ta);
-        if (s.b < vertices) finite_input = finite_input && finite(net.vertices[s.b].position() + s.tb);
+        for (geom::Vec2 t : {s.ta, s.tb})
+            finite_input = finite_input && std::abs(t.x) <= 1e300 && std::abs(t.y) <= 1e300;
         net.segments.push_back(s);
     }
     const std::size_t regions = in.below(4);

@@ -389,6 +389,24 @@ Path fit_polyline(std::span<const Point> points, bool closed, double accuracy,
     return out;
 }
 
+namespace {
+
+bool finite_from(const Path& path, std::size_t first) {
+    auto ok = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    for (std::size_t i = first; i < path.els.size(); ++i) {
+        const bool finite = std::visit(
+            Overloaded{[&](const MoveTo& m) { return ok(m.p); }, [&](const LineTo& l) { return ok(l.p); },
+                       [&](const QuadTo& q) { return ok(q.c) && ok(q.p); },
+                       [&](const CubicTo& c) { return ok(c.c1) && ok(c.c2) && ok(c.p); },
+                       [](const ClosePath&) { return true; }},
+            path.els[i]);
+        if (!finite) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Path simplify_path(const Path& path, double accuracy, const SimplifyOptions& options) {
     Path out;
     accuracy = clean_accuracy(accuracy);
@@ -397,7 +415,20 @@ Path simplify_path(const Path& path, double accuracy, const SimplifyOptions& opt
     Point last;
     auto flush = [&](bool closed) {
         if (closed && !segs.empty() && last != start) segs.emplace_back(Line{last, start});
+        const std::size_t before = out.els.size();
         fit_segments(segs, closed, accuracy, options, out);
+        // Near the largest doubles the fitted handles can overflow: keep such a subpath as it was.
+        if (!finite_from(out, before) && !segs.empty()) {
+            out.els.resize(before);
+            out.move_to(start_point(segs.front()));
+            for (const PathSeg& seg : segs) {
+                std::visit(Overloaded{[&](const Line& l) { out.line_to(l.p1); },
+                                      [&](const QuadBez& q) { out.quad_to(q.p1, q.p2); },
+                                      [&](const CubicBez& c) { out.cubic_to(c.p1, c.p2, c.p3); }},
+                           seg);
+            }
+            if (closed) out.close();
+        }
         segs.clear();
         last = start;
     };

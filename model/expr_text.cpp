@@ -539,6 +539,13 @@ bool could_read_over(std::u32string_view entry, std::u32string_view word) {
     return word.empty() || !is_word(word.back()) || !is_word(entry[word.size()]);
 }
 
+// `+` and `-` left-associate with each other, and so do `*` and `/`.
+bool same_level(ExprOp a, ExprOp b) {
+    auto sum = [](ExprOp o) { return o == ExprOp::add || o == ExprOp::subtract; };
+    auto product = [](ExprOp o) { return o == ExprOp::multiply || o == ExprOp::divide; };
+    return (sum(a) && sum(b)) || (product(a) && product(b));
+}
+
 class Printer {
   public:
     explicit Printer(const Variables& vars) : vars_(vars) {}
@@ -605,7 +612,12 @@ class Printer {
             // depth, which a long run of them would exhaust when read back.
             const bool bare_not = inner && inner->op == ExprOp::not_ && inner->args.size() == 1 &&
                                   (op.op == ExprOp::not_ || op.op == ExprOp::and_ || op.op == ExprOp::or_);
-            if (inner && !bare_not && (inner->args.size() >= 2 || inner->op == ExprOp::not_))
+            // "a - b + c" reads as the sum of a difference: the first operand of `+` or `-` (of `*` or `/`)
+            // that is the other operator of its level needs none either. A long run of such text reads
+            // as a deep tree, whose parentheses would not read back within the nesting bound.
+            const bool bare_left = inner && &arg == &op.args.front() && inner->args.size() >= 2 &&
+                                   inner->op != op.op && same_level(inner->op, op.op);
+            if (inner && !bare_not && !bare_left && (inner->args.size() >= 2 || inner->op == ExprOp::not_))
                 text = "(" + text + ")";
             parts.push_back(std::move(text));
         }

@@ -14,11 +14,12 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELTO_FUZZ=ON \
   -DPELTO_TESTS=OFF -DPELTO_BENCH=OFF -DPELTO_SANITIZE=OFF > /dev/null
-cmake --build "$build" --target pelto_fuzz
-
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
+  cmake --build "$build" --target pelto_fuzz
   for exe in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$exe" | sed 's/^fuzz_//')"); done
+else
+  cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 fi
 
 mkdir -p "$build/findings" "$build/logs"

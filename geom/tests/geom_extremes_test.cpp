@@ -223,6 +223,17 @@ TEST(GeomExtremes, SimplifyWithASubnormalTangent) {
     EXPECT_TRUE(all_finite(p));
 }
 
+TEST(GeomExtremes, SimplifyNearTheLargestDouble) {
+    // The fitted handles of lines reaching the largest doubles overflow: such a subpath stays as it was.
+    Path p;
+    p.line_to({-1.4568159901474629e144, DBL_MAX});
+    p.line_to({DBL_MAX, DBL_MAX});
+    p.line_to({2e-322, 0});
+    Path s = simplify_path(p, 0.25);
+    EXPECT_TRUE(all_finite(s));
+    EXPECT_FALSE(s.els.empty());
+}
+
 TEST(GeomExtremes, ControlBoxHoldsTheImplicitStart) {
     const Path cases[] = {
         Path{{LineTo{{-1, -0.015625}}}},

@@ -191,5 +191,29 @@ TEST(ExprDisplay, RunsOfNotStayShallow) {
     EXPECT_EQ(expr_to_text(op(ExprOp::equals, {n, boolean(false)}), vars), "(not true) == false");
 }
 
+TEST(ExprDisplay, AlternatingChainsStayShallow) {
+    // "1 - 2 + 3 - 4 ..." reads as a tree as deep as the run is long; its display must not wrap each level
+    // in parentheses, which would not read back within the nesting bound.
+    const Variables vars;
+    std::string text = "not (1";
+    for (int i = 0; i < 26; ++i)
+        text += i % 2 ? " + 2" : " - 3";
+    text += " * 2 / 4 * 1 > 0)";
+    auto e = parse_expr(text, vars);
+    ASSERT_TRUE(e) << e.error().message;
+    ASSERT_TRUE(expr_type(*e, vars));
+    const std::string shown = expr_to_text(*e, vars);
+    auto back = parse_expr(shown, vars);
+    ASSERT_TRUE(back) << shown << ": " << back.error().message;
+    EXPECT_EQ(*back, *e);
+    EXPECT_EQ(expr_to_text(op(ExprOp::add, {op(ExprOp::subtract, {num(1), num(2)}), num(3)}), vars),
+              "1 - 2 + 3");
+    // The same operator, or a right operand, keeps its parentheses.
+    EXPECT_EQ(expr_to_text(op(ExprOp::add, {op(ExprOp::add, {num(1), num(2)}), num(3)}), vars),
+              "(1 + 2) + 3");
+    EXPECT_EQ(expr_to_text(op(ExprOp::subtract, {num(1), op(ExprOp::add, {num(2), num(3)})}), vars),
+              "1 - (2 + 3)");
+}
+
 }  // namespace
 }  // namespace brendosta::model

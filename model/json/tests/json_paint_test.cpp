@@ -300,7 +300,7 @@ TEST(JsonPaint, NonFiniteNumbersKeepTheDocumentReadable) {
     EXPECT_TRUE(PaintCodec::from_text(r));
 
     // A solid colour channel beyond the range is written as the reader's clamp would take it.
-    EXPECT_EQ(text_of(paint_solid({nan, 0, 0, 1})).substr(0, 61),
+    EXPECT_EQ(text_of(paint_solid({std::nanf(""), 0, 0, 1})).substr(0, 61),
               R"({"type":"solid","color":{"r":0.0,"g":0.0,"b":0.0,"a":1.0},"op)");
 }
 
