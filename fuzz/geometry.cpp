@@ -9,6 +9,7 @@
 
 #include "fuzz/byte_source.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/path_checks.h"
 #include "geom/arc.h"
 #include "geom/bezier.h"
 #include "geom/fit.h"
@@ -19,20 +20,8 @@ using brendosta::fuzz::ByteSource;
 
 namespace {
 
-bool finite(Point p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-bool all_finite(const Path& path) {
-    for (const PathEl& el : path.els) {
-        if (const auto* m = std::get_if<MoveTo>(&el); m && !finite(m->p)) return false;
-        if (const auto* l = std::get_if<LineTo>(&el); l && !finite(l->p)) return false;
-        if (const auto* q = std::get_if<QuadTo>(&el); q && !(finite(q->c) && finite(q->p))) return false;
-        if (const auto* c = std::get_if<CubicTo>(&el); c && !(finite(c->c1) && finite(c->c2) && finite(c->p)))
-            return false;
-    }
-    return true;
-}
+using brendosta::fuzz::all_finite;
+using brendosta::fuzz::finite_point;
 
 double magnitude(const CubicBez& c) {
     double m = 0;
@@ -42,7 +31,8 @@ double magnitude(const CubicBez& c) {
 }
 
 void curve(const CubicBez& c, Point p, double accuracy) {
-    const bool ok = finite(c.p0) && finite(c.p1) && finite(c.p2) && finite(c.p3) && finite(p);
+    const bool ok = finite_point(c.p0) && finite_point(c.p1) && finite_point(c.p2) && finite_point(c.p3) &&
+                    finite_point(p);
     const double mag = std::max({magnitude(c), std::abs(p.x), std::abs(p.y)});
 
     Nearest n = nearest(c, p, accuracy);
@@ -63,7 +53,7 @@ void curve(const CubicBez& c, Point p, double accuracy) {
         const double pad = mag * 1e-12 + 1e-300;  // evaluation rounds, subnormals included
         for (int i = 0; i <= 16; ++i) {
             Point q = eval(c, i / 16.0);
-            if (!finite(q)) continue;
+            if (!finite_point(q)) continue;
             FUZZ_CHECK(
                 q.x >= box.x0 - pad && q.x <= box.x1 + pad && q.y >= box.y0 - pad && q.y <= box.y1 + pad,
                 "the tight box holds the curve");
@@ -117,7 +107,7 @@ void paths(ByteSource& in, double tolerance) {
     for (std::size_t i = 0; i < n; ++i) {
         auto pt = [&] {
             Point q{in.number(true), in.number(true)};
-            ok = ok && finite(q);
+            ok = ok && finite_point(q);
             return q;
         };
         switch (in.below(5)) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/path_checks.h"
 #include "geom/path_ops.h"
 #include "geom/svg_path.h"
 
@@ -14,20 +15,7 @@ using namespace brendosta::geom;
 
 namespace {
 
-bool finite(Point p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-bool all_finite(const Path& path) {
-    for (const PathEl& el : path.els) {
-        if (const auto* m = std::get_if<MoveTo>(&el); m && !finite(m->p)) return false;
-        if (const auto* l = std::get_if<LineTo>(&el); l && !finite(l->p)) return false;
-        if (const auto* q = std::get_if<QuadTo>(&el); q && !(finite(q->c) && finite(q->p))) return false;
-        if (const auto* c = std::get_if<CubicTo>(&el); c && !(finite(c->c1) && finite(c->c2) && finite(c->p)))
-            return false;
-    }
-    return true;
-}
+using brendosta::fuzz::all_finite;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "fuzz/byte_source.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/path_checks.h"
 #include "geom/path_ops.h"
 #include "model/vector_network.h"
 #include "model/vector_network_faces.h"
@@ -18,22 +19,7 @@ using brendosta::fuzz::ByteSource;
 
 namespace {
 
-bool finite(geom::Point p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-bool all_finite(const geom::Path& path) {
-    for (const geom::PathEl& el : path.els) {
-        if (const auto* m = std::get_if<geom::MoveTo>(&el); m && !finite(m->p)) return false;
-        if (const auto* l = std::get_if<geom::LineTo>(&el); l && !finite(l->p)) return false;
-        if (const auto* q = std::get_if<geom::QuadTo>(&el); q && !(finite(q->c) && finite(q->p)))
-            return false;
-        if (const auto* c = std::get_if<geom::CubicTo>(&el);
-            c && !(finite(c->c1) && finite(c->c2) && finite(c->p)))
-            return false;
-    }
-    return true;
-}
+using brendosta::fuzz::all_finite;
 
 model::VectorNetwork network_from(ByteSource& in, bool& finite_input) {
     model::VectorNetwork net;
