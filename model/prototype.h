@@ -139,8 +139,8 @@ struct OpenOverlay {
     NodeId dest = 0;
     OverlayPosition position = OverlayPosition::center;
     bool close_on_outside = true;
-    std::optional<Color> background;
-    std::optional<geom::Vec2> offset;
+    std::optional<Color> background{};
+    std::optional<geom::Vec2> offset{};
     bool operator==(const OpenOverlay&) const = default;
 };
 struct SwapOverlay {

@@ -286,8 +286,9 @@ TEST(ActionCodec, SetVariableValuesRoundTripForEveryKind) {
         EXPECT_EQ(*from_text, action);
         const Json& back = std::get<SetVariable>(from_text->kind).value.get();
         EXPECT_EQ(json_to_compact_text(back), json_to_compact_text(*json));
-        if (json->is_number_float())
+        if (json->is_number_float()) {
             EXPECT_EQ(std::signbit(back.get<double>()), std::signbit(json->get<double>()));
+        }
     }
     // 1 and 1.0 are different values.
     EXPECT_NE(set_variable(json_uint(1)), set_variable(json_f64(1.0)));

@@ -97,7 +97,9 @@ TEST(JoinCode, Normalisation) {
         SCOPED_TRACE(std::string(row.input));
         auto got = normalize_join_code(row.input);
         ASSERT_EQ(got.has_value(), row.output.has_value());
-        if (got) EXPECT_EQ(*got, *row.output);
+        if (got) {
+            EXPECT_EQ(*got, *row.output);
+        }
     }
     std::string out = "x";
     EXPECT_TRUE(append_normalized_join_code(out, "a-b"));

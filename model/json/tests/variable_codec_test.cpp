@@ -30,12 +30,6 @@ static std::string compact(const T& v, Write&& write) {
 static std::string render(const VariableValue& v) {
     return compact(v, json::serialize_variable_value);
 }
-static std::string render(VariableType t) {
-    return compact(t, json::serialize_variable_type);
-}
-static std::string render(const Mode& v) {
-    return compact(v, json::serialize_mode);
-}
 static std::string render(const Collection& v) {
     return compact(v, json::serialize_collection);
 }
