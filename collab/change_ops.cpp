@@ -59,56 +59,33 @@ constexpr std::array<std::string_view, kNodePropCount> kNodePropFields = {
     "code_links",
     "dev_resources",
 };
-constexpr std::array<std::string_view, kNodePropCount> kNodePropJson = {
-    "parent",         "position",     "name",
-    "kind",           "visible",      "locked",
-    "opacity",        "blend",        "transform",
-    "width",          "height",       "fills",
-    "strokes",        "stroke",       "effects",
-    "corners",        "constraints",  "layout",
-    "childLayout",    "clip",         "isMask",
-    "maskType",       "grids",        "guides",
-    "exports",        "interactions", "overflow",
-    "scrollPosition", "styles",       "bound",
-    "varModes",       "boolOp",       "constrainProportions",
-    "source",         "exposed",      "devStatus",
-    "devChanged",     "devNote",      "overrides",
-    "propRefs",       "pluginData",   "annotations",
-    "codeLinks",      "devResources",
-};
 constexpr std::array<std::string_view, kDocPropCount> kDocPropFields = {
     "name",      "current_page", "document_colors", "color_profile", "image_presets", "annotation_categories",
     "libraries", "list",         "order",           "list",          "order",         "list",
     "order",     "list",         "order",
 };
-constexpr std::array<std::string_view, kDocPropCount> kDocPropJson = {
-    "name",
-    "currentPage",
-    "documentColors",
-    "colorProfile",
-    "imagePresets",
-    "annotationCategories",
-    "libraries",
-    "styles",
-    "styleOrder",
-    "comments",
-    "commentOrder",
-    "collections",
-    "collectionOrder",
-    "variables",
-    "variableOrder",
-};
 constexpr std::array<std::string_view, kEntryKindCount> kEntryKindJson = {
     "style", "comment", "collection", "variable", "devSnapshot", "image",
 };
+constexpr std::array<std::string_view, kNodePropCount> kNodePropMembers = {
+    "Parent",         "Position",     "Name",
+    "Kind",           "Visible",      "Locked",
+    "Opacity",        "Blend",        "Transform",
+    "Width",          "Height",       "Fills",
+    "Strokes",        "Stroke",       "Effects",
+    "Corners",        "Constraints",  "Layout",
+    "ChildLayout",    "Clip",         "IsMask",
+    "MaskType",       "Grids",        "Guides",
+    "Exports",        "Interactions", "Overflow",
+    "ScrollPosition", "Styles",       "Bound",
+    "VarModes",       "BoolOp",       "ConstrainProportions",
+    "Source",         "Exposed",      "DevStatus",
+    "DevChanged",     "DevNote",      "Overrides",
+    "PropRefs",       "PluginData",   "Annotations",
+    "CodeLinks",      "DevResources",
+};
 
 constexpr std::size_t kMaxVarintBytes = 10;
-
-template <class E, std::size_t N>
-std::optional<E> from_names(const std::array<std::string_view, N>& names, std::string_view name) {
-    if (auto i = base::name_index(std::span<const std::string_view>(names), name)) return static_cast<E>(*i);
-    return std::nullopt;
-}
 
 tl::unexpected<std::string> wire_fail(std::string text) {
     return tl::unexpected(std::move(text));
@@ -126,30 +103,46 @@ tl::expected<Json, std::string> read_json(WireReader& r) {
     return std::move(*v);
 }
 
+// Comments and dev snapshots are keyed by number, the others by text.
+bool numeric_entry(std::size_t kind) {
+    return kind == 1 || kind == 4;
+}
+
 void write_entry_key(WireWriter& w, const EntryKey& key) {
-    w.varint(static_cast<std::uint8_t>(key.kind));
-    if (const auto* n = std::get_if<std::uint64_t>(&key.id)) {
-        w.varint(*n);
-    } else {
-        w.text(std::get<std::string>(key.id));
-    }
+    w.varint(key.index());
+    std::visit(base::Overloaded{
+                   [&](const StyleEntry& e) { w.text(e.id); },
+                   [&](const CommentEntry& e) { w.varint(e.number); },
+                   [&](const CollectionEntry& e) { w.text(e.id); },
+                   [&](const VariableEntry& e) { w.text(e.id); },
+                   [&](const DevSnapshotEntry& e) { w.varint(e.layer); },
+                   [&](const ImageEntry& e) { w.text(e.hash); },
+               },
+               key);
 }
 
 tl::expected<EntryKey, std::string> read_entry_key(WireReader& r) {
     auto kind = r.varint();
     if (!kind) return tl::unexpected(std::move(kind.error()));
     if (*kind >= kEntryKindCount) return wire_fail(fmt::format("unknown entry kind {}", *kind));
-    EntryKey key{static_cast<EntryKind>(*kind), std::string()};
-    if (key.numeric()) {
+    if (numeric_entry(*kind)) {
         auto id = r.varint();
         if (!id) return tl::unexpected(std::move(id.error()));
-        key.id = *id;
-    } else {
-        auto id = r.text();
-        if (!id) return tl::unexpected(std::move(id.error()));
-        key.id = std::move(*id);
+        if (*kind == 1) return EntryKey(CommentEntry{*id});
+        return EntryKey(DevSnapshotEntry{*id});
     }
-    return key;
+    auto id = r.text();
+    if (!id) return tl::unexpected(std::move(id.error()));
+    switch (*kind) {
+        case 0:
+            return EntryKey(StyleEntry{std::move(*id)});
+        case 2:
+            return EntryKey(CollectionEntry{std::move(*id)});
+        case 3:
+            return EntryKey(VariableEntry{std::move(*id)});
+        default:
+            return EntryKey(ImageEntry{std::move(*id)});
+    }
 }
 
 template <class E>
@@ -170,26 +163,14 @@ tl::expected<E, std::string> read_code(WireReader& r, std::size_t count, std::st
 std::string_view node_prop_field(NodeProp p) {
     return kNodePropFields[static_cast<std::size_t>(p)];
 }
-std::string_view node_prop_json_name(NodeProp p) {
-    return kNodePropJson[static_cast<std::size_t>(p)];
-}
-std::optional<NodeProp> node_prop_from_json_name(std::string_view name) {
-    return from_names<NodeProp>(kNodePropJson, name);
-}
 std::string_view doc_prop_field(DocProp p) {
     return kDocPropFields[static_cast<std::size_t>(p)];
 }
-std::string_view doc_prop_json_name(DocProp p) {
-    return kDocPropJson[static_cast<std::size_t>(p)];
+std::string_view node_prop_member(NodeProp p) {
+    return kNodePropMembers[static_cast<std::size_t>(p)];
 }
-std::optional<DocProp> doc_prop_from_json_name(std::string_view name) {
-    return from_names<DocProp>(kDocPropJson, name);
-}
-std::string_view entry_kind_json_name(EntryKind k) {
-    return kEntryKindJson[static_cast<std::size_t>(k)];
-}
-std::optional<EntryKind> entry_kind_from_json_name(std::string_view name) {
-    return from_names<EntryKind>(kEntryKindJson, name);
+std::string_view entry_kind_name(const EntryKey& key) {
+    return kEntryKindJson[key.index()];
 }
 
 bool ops_equal(const ChangeOp& a, const ChangeOp& b) {
@@ -451,12 +432,16 @@ tl::expected<ChangeBatch, std::string> decode_batch(std::string_view bytes) {
 
 Json entry_key_to_json(const EntryKey& key) {
     Json o = Json::object();
-    const std::string name(entry_kind_json_name(key.kind));
-    if (const auto* n = std::get_if<std::uint64_t>(&key.id)) {
-        o[name] = json::json_uint(*n);
-    } else {
-        o[name] = std::get<std::string>(key.id);
-    }
+    const std::string name(entry_kind_name(key));
+    std::visit(base::Overloaded{
+                   [&](const StyleEntry& e) { o[name] = e.id; },
+                   [&](const CommentEntry& e) { o[name] = json::json_uint(e.number); },
+                   [&](const CollectionEntry& e) { o[name] = e.id; },
+                   [&](const VariableEntry& e) { o[name] = e.id; },
+                   [&](const DevSnapshotEntry& e) { o[name] = json::json_uint(e.layer); },
+                   [&](const ImageEntry& e) { o[name] = e.hash; },
+               },
+               key);
     return o;
 }
 
@@ -472,13 +457,13 @@ Json op_to_json(const ChangeOp& op) {
                        body["position"] = x.position;
                        Json props = Json::array();
                        for (const auto& [prop, value] : x.props)
-                           props.push_back(Json::array({std::string(node_prop_json_name(prop)), value}));
+                           props.push_back(Json::array({std::string(base::name_of(prop)), value}));
                        body["props"] = std::move(props);
                    },
                    [&](const SetOp& x) {
                        name = "set";
                        body["id"] = json::json_uint(x.id);
-                       body["prop"] = std::string(node_prop_json_name(x.prop));
+                       body["prop"] = std::string(base::name_of(x.prop));
                        body["value"] = x.value;
                    },
                    [&](const DeleteOp& x) {
@@ -487,7 +472,7 @@ Json op_to_json(const ChangeOp& op) {
                    },
                    [&](const SetDocOp& x) {
                        name = "setDoc";
-                       body["prop"] = std::string(doc_prop_json_name(x.prop));
+                       body["prop"] = std::string(base::name_of(x.prop));
                        body["value"] = x.value;
                    },
                    [&](const PutOp& x) {

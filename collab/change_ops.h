@@ -15,99 +15,35 @@
 #include <tl/expected.hpp>
 
 #include "collab/position_keys.h"
+#include "model/json/change_keys.h"
 
 namespace brendosta::collab {
 
 using Json = nlohmann::json;
 
-// Codes are the wire values.
-enum class NodeProp : std::uint8_t {
-    Parent,
-    Position,
-    Name,
-    Kind,
-    Visible,
-    Locked,
-    Opacity,
-    Blend,
-    Transform,
-    Width,
-    Height,
-    Fills,
-    Strokes,
-    Stroke,
-    Effects,
-    Corners,
-    Constraints,
-    Layout,
-    ChildLayout,
-    Clip,
-    IsMask,
-    MaskType,
-    Grids,
-    Guides,
-    Exports,
-    Interactions,
-    Overflow,
-    ScrollPosition,
-    Styles,
-    Bound,
-    VarModes,
-    BoolOp,
-    ConstrainProportions,
-    Source,
-    Exposed,
-    DevStatus,
-    DevChanged,
-    DevNote,
-    Overrides,
-    PropRefs,
-    PluginData,
-    Annotations,
-    CodeLinks,
-    DevResources,
-};
-inline constexpr std::size_t kNodePropCount = 44;
+// The property codes and entry keys are the codec's; their codes are the wire values and their names the
+// JSON names of operations.
+using model::json::CollectionEntry;
+using model::json::CommentEntry;
+using model::json::DevSnapshotEntry;
+using model::json::DocProp;
+using model::json::EntryKey;
+using model::json::ImageEntry;
+using model::json::NodeProp;
+using model::json::StyleEntry;
+using model::json::VariableEntry;
 
-enum class DocProp : std::uint8_t {
-    Name,
-    CurrentPage,
-    DocumentColors,
-    ColorProfile,
-    ImagePresets,
-    AnnotationCategories,
-    Libraries,
-    Styles,
-    StyleOrder,
-    Comments,
-    CommentOrder,
-    Collections,
-    CollectionOrder,
-    Variables,
-    VariableOrder,
-};
-inline constexpr std::size_t kDocPropCount = 15;
+inline constexpr std::size_t kNodePropCount = model::json::kNodePropNames.size();
+inline constexpr std::size_t kDocPropCount = model::json::kDocPropNames.size();
+inline constexpr std::size_t kEntryKindCount = std::variant_size_v<EntryKey>;
 
-enum class EntryKind : std::uint8_t { Style, Comment, Collection, Variable, DevSnapshot, Image };
-inline constexpr std::size_t kEntryKindCount = 6;
-
-// The field name that reading errors quote, and the name in the JSON form of operations.
+// The field name that reading errors quote ("child_layout"; "list" and "order" for the entry lists).
 std::string_view node_prop_field(NodeProp p);
-std::string_view node_prop_json_name(NodeProp p);
-std::optional<NodeProp> node_prop_from_json_name(std::string_view name);
 std::string_view doc_prop_field(DocProp p);
-std::string_view doc_prop_json_name(DocProp p);
-std::optional<DocProp> doc_prop_from_json_name(std::string_view name);
-std::string_view entry_kind_json_name(EntryKind k);
-std::optional<EntryKind> entry_kind_from_json_name(std::string_view name);
-
-// Comments and dev snapshots are keyed by number, the others by text.
-struct EntryKey {
-    EntryKind kind = EntryKind::Style;
-    std::variant<std::string, std::uint64_t> id;
-    bool operator==(const EntryKey&) const = default;
-    bool numeric() const { return kind == EntryKind::Comment || kind == EntryKind::DevSnapshot; }
-};
+// The member name people read in messages ("Parent", "ChildLayout").
+std::string_view node_prop_member(NodeProp p);
+// The JSON name of the entry's kind ("style", "devSnapshot").
+std::string_view entry_kind_name(const EntryKey& key);
 
 // Values are JSON values in the document's own JSON form; equality of operations compares them as
 // value trees (1 and 1.0 apart, NaN never equal).
@@ -120,14 +56,14 @@ struct CreateOp {
 };
 struct SetOp {
     NodeId id = 0;
-    NodeProp prop = NodeProp::Name;
+    NodeProp prop = NodeProp::name;
     Json value;
 };
 struct DeleteOp {
     NodeId id = 0;
 };
 struct SetDocOp {
-    DocProp prop = DocProp::Name;
+    DocProp prop = DocProp::name;
     Json value;
 };
 struct PutOp {

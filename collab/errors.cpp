@@ -22,11 +22,6 @@ std::uint32_t owner_of_text_id(const std::string& id, std::string_view prefix) {
     return static_cast<std::uint32_t>(n >> 32);
 }
 
-std::string id_text(const EntryKey& key) {
-    if (const auto* n = std::get_if<std::uint64_t>(&key.id)) return fmt::format("{}", *n);
-    return std::get<std::string>(key.id);
-}
-
 }  // namespace
 
 std::string fmt_collab_error(const CollabError& e) {
@@ -41,42 +36,35 @@ std::string fmt_collab_error(const CollabError& e) {
 }
 
 std::string describe_entry_key(const EntryKey& key) {
-    const std::string id = id_text(key);
-    switch (key.kind) {
-        case EntryKind::Style:
-            return fmt::format("style {}", id);
-        case EntryKind::Comment:
-            return fmt::format("comment thread {}", id);
-        case EntryKind::Collection:
-            return fmt::format("variable collection {}", id);
-        case EntryKind::Variable:
-            return fmt::format("variable {}", id);
-        case EntryKind::DevSnapshot:
-            return fmt::format("ready-for-dev snapshot of {}", id);
-        case EntryKind::Image:
-            return fmt::format("image {}", id);
-    }
-    return id;
+    return std::visit(
+        base::Overloaded{
+            [](const StyleEntry& e) { return fmt::format("style {}", e.id); },
+            [](const CommentEntry& e) { return fmt::format("comment thread {}", e.number); },
+            [](const CollectionEntry& e) { return fmt::format("variable collection {}", e.id); },
+            [](const VariableEntry& e) { return fmt::format("variable {}", e.id); },
+            [](const DevSnapshotEntry& e) { return fmt::format("ready-for-dev snapshot of {}", e.layer); },
+            [](const ImageEntry& e) { return fmt::format("image {}", e.hash); },
+        },
+        key);
 }
 
 std::optional<std::uint32_t> client_of_entry_key(const EntryKey& key) {
-    const auto* text = std::get_if<std::string>(&key.id);
-    switch (key.kind) {
-        case EntryKind::Style:
-            return text ? owner_of_text_id(*text, "S:") : 0;
-        case EntryKind::Comment: {
-            const auto* n = std::get_if<std::uint64_t>(&key.id);
-            return n ? static_cast<std::uint32_t>(*n >> 32) : 0;
-        }
-        case EntryKind::Collection:
-            return text ? owner_of_text_id(*text, "VariableCollectionId:") : 0;
-        case EntryKind::Variable:
-            return text ? owner_of_text_id(*text, "VariableID:") : 0;
-        case EntryKind::DevSnapshot:
-        case EntryKind::Image:
-            return std::nullopt;
-    }
-    return std::nullopt;
+    return std::visit(
+        base::Overloaded{
+            [](const StyleEntry& e) -> std::optional<std::uint32_t> { return owner_of_text_id(e.id, "S:"); },
+            [](const CommentEntry& e) -> std::optional<std::uint32_t> {
+                return static_cast<std::uint32_t>(e.number >> 32);
+            },
+            [](const CollectionEntry& e) -> std::optional<std::uint32_t> {
+                return owner_of_text_id(e.id, "VariableCollectionId:");
+            },
+            [](const VariableEntry& e) -> std::optional<std::uint32_t> {
+                return owner_of_text_id(e.id, "VariableID:");
+            },
+            [](const DevSnapshotEntry&) -> std::optional<std::uint32_t> { return std::nullopt; },
+            [](const ImageEntry&) -> std::optional<std::uint32_t> { return std::nullopt; },
+        },
+        key);
 }
 
 std::string change_rejected_text(const Notice& notice) {

@@ -5,16 +5,13 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "model/json/join_code.h"
 
 namespace brendosta::collab {
 
 namespace {
 
 constexpr std::size_t kMaxTypedLength = 128;
-
-bool is_separator(char32_t c) {
-    return c == '-' || c == '.' || c == '_' || c == 0x2013 || c == 0x2014;
-}
 
 int alphabet_value(char c) {
     const std::size_t i = kJoinCodeAlphabet.find(c);
@@ -55,22 +52,13 @@ bool parse_octets(std::string_view text, std::uint32_t& address) {
 tl::expected<std::string, std::string> decode_join_code(std::string_view typed) {
     if (typed.size() > kMaxTypedLength)
         return tl::unexpected(std::string("that is too long to be a join code"));
-    std::string out;
-    for (std::size_t i = 0; i < typed.size();) {
-        char32_t c = base::next_char(typed, i).value_or(0xFFFD);
-        if (base::is_white_space(c) || is_separator(c)) continue;
-        if (c >= 'a' && c <= 'z') c = c - 'a' + 'A';
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z' && c != 'U');
-        if (!ok) {
-            return tl::unexpected(
-                std::string("a join code has only letters and digits (and no U): check it and try again"));
-        }
-        if (c == 'I' || c == 'L') c = '1';
-        if (c == 'O') c = '0';
-        out.push_back(static_cast<char>(c));
+    auto out = model::json::normalize_join_code(typed);
+    if (!out) {
+        return tl::unexpected(
+            std::string("a join code has only letters and digits (and no U): check it and try again"));
     }
-    if (out.empty()) return tl::unexpected(std::string("type the join code you were given"));
-    return out;
+    if (out->empty()) return tl::unexpected(std::string("type the join code you were given"));
+    return std::move(*out);
 }
 
 tl::expected<JoinCode, std::string> parse_join_code(std::string_view typed) {

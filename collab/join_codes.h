@@ -11,9 +11,11 @@
 
 #include <tl/expected.hpp>
 
+#include "model/json/join_code.h"
+
 namespace brendosta::collab {
 
-inline constexpr std::string_view kJoinCodeAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+using model::json::kJoinCodeAlphabet;
 
 struct RelayCode {
     std::string code;

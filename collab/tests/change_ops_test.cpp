@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/enum_names.h"
 #include "collab/errors.h"
 #include "json/print.h"
 #include "json/value.h"
@@ -15,14 +16,14 @@ ChangeBatch every_kind() {
                          Json::object({{"type", "FRAME"}}),
                          NodeId{1},
                          "a0V",
-                         {{NodeProp::Name, Json("Card")}, {NodeProp::Width, json::json_f64(120.5)}}});
+                         {{NodeProp::name, Json("Card")}, {NodeProp::width, json::json_f64(120.5)}}});
     b.push_back(CreateOp{1, Json::object({{"type", "PAGE"}}), std::nullopt, "a1", {}});
     b.push_back(
-        SetOp{(std::uint64_t{3} << 32) | 9, NodeProp::DevResources, Json::array({json::json_int(-2)})});
+        SetOp{(std::uint64_t{3} << 32) | 9, NodeProp::devResources, Json::array({json::json_int(-2)})});
     b.push_back(DeleteOp{12});
-    b.push_back(SetDocOp{DocProp::VariableOrder, Json::array({"VariableID:1"})});
-    b.push_back(PutOp{{EntryKind::Comment, std::uint64_t{12}}, Json::object({{"id", 12}})});
-    b.push_back(RemoveOp{{EntryKind::Image, std::string("ab12")}});
+    b.push_back(SetDocOp{DocProp::variableOrder, Json::array({"VariableID:1"})});
+    b.push_back(PutOp{CommentEntry{12}, Json::object({{"id", 12}})});
+    b.push_back(RemoveOp{ImageEntry{"ab12"}});
     return b;
 }
 
@@ -90,9 +91,9 @@ TEST(ChangeOps, JsonForm) {
               R"({"setDoc":{"prop":"variableOrder","value":["VariableID:1"]}})");
     EXPECT_EQ(json::json_to_compact_text(j[5]["put"]["entry"]), R"({"comment":12})");
     EXPECT_EQ(json::json_to_compact_text(j[6]), R"({"remove":{"entry":{"image":"ab12"}}})");
-    EXPECT_EQ(node_prop_from_json_name("childLayout"), NodeProp::ChildLayout);
-    EXPECT_EQ(node_prop_field(NodeProp::ChildLayout), "child_layout");
-    EXPECT_EQ(doc_prop_field(DocProp::CommentOrder), "order");
+    EXPECT_EQ(base::enum_from_name<NodeProp>("childLayout"), NodeProp::childLayout);
+    EXPECT_EQ(node_prop_field(NodeProp::childLayout), "child_layout");
+    EXPECT_EQ(doc_prop_field(DocProp::commentOrder), "order");
 }
 
 TEST(CollabErrors, TextsAndOwners) {
@@ -108,22 +109,22 @@ TEST(CollabErrors, TextsAndOwners) {
     EXPECT_EQ(change_rejected_text(RefusalNotice{"no", 3, BatchKind::Redo}), "Couldn't redo: no");
     EXPECT_EQ(change_rejected_text(RefusalNotice{"no", 3, BatchKind::FixUp}),
               "Your change couldn't be applied: no");
-    EXPECT_EQ(describe_entry_key({EntryKind::DevSnapshot, std::uint64_t{4}}), "ready-for-dev snapshot of 4");
+    EXPECT_EQ(describe_entry_key(DevSnapshotEntry{4}), "ready-for-dev snapshot of 4");
 
     struct Owner {
         EntryKey key;
         std::optional<std::uint32_t> want;
     };
     const Owner owners[] = {
-        {{EntryKind::Style, std::string("S:12884901889")}, 3},
-        {{EntryKind::Style, std::string("S:17")}, 0},
-        {{EntryKind::Style, std::string("S:abc")}, 0},
-        {{EntryKind::Variable, std::string("VariableID:")}, 0},
-        {{EntryKind::Variable, std::string("VariableID:+5")}, 0},
-        {{EntryKind::Variable, std::string("VariableID:18446744073709551616")}, 0},
-        {{EntryKind::Collection, std::string("VariableCollectionId:8589934592")}, 2},
-        {{EntryKind::Comment, std::uint64_t{(std::uint64_t{7} << 32) | 1}}, 7},
-        {{EntryKind::Image, std::string("ff")}, std::nullopt},
+        {StyleEntry{std::string("S:12884901889")}, 3},
+        {StyleEntry{std::string("S:17")}, 0},
+        {StyleEntry{std::string("S:abc")}, 0},
+        {VariableEntry{std::string("VariableID:")}, 0},
+        {VariableEntry{std::string("VariableID:+5")}, 0},
+        {VariableEntry{std::string("VariableID:18446744073709551616")}, 0},
+        {CollectionEntry{std::string("VariableCollectionId:8589934592")}, 2},
+        {CommentEntry{(std::uint64_t{7} << 32) | 1}, 7},
+        {ImageEntry{"ff"}, std::nullopt},
     };
     for (const Owner& o : owners)
         EXPECT_EQ(client_of_entry_key(o.key), o.want) << describe_entry_key(o.key);
