@@ -1,0 +1,60 @@
+#pragma once
+// Character-level rules the text engine shares: line-break classes, grapheme clusters, the visual
+// order of bidirectional levels and a display form of a text for renderers that neither shape
+// Arabic nor reorder right-to-left text. Positions count Unicode scalar values.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brendosta::text {
+
+enum class BreakClass : std::uint8_t { Space, Ideographic, Opening, Closing, Hyphen, Word };
+inline constexpr std::string_view kBreakClassNames[] = {"Space",   "Ideographic", "Opening",
+                                                        "Closing", "Hyphen",      "Word"};
+
+BreakClass break_class(char32_t ch);
+bool can_break_between(char32_t before, char32_t after);
+inline bool is_break_space(char32_t ch) {
+    return break_class(ch) == BreakClass::Space;
+}
+
+// One byte per character: 1 where an extended grapheme cluster starts.
+std::vector<std::uint8_t> grapheme_starts(std::string_view text);
+// The next (forward) or previous cluster boundary from character position `pos`.
+unsigned grapheme_boundary_chars(std::string_view text, unsigned pos, bool forward);
+
+// Rule L2 of the bidirectional algorithm: indexes of `levels` in display order.
+std::vector<unsigned> visual_order(const std::vector<std::uint8_t>& levels);
+
+struct BidiDisplayCluster {
+    unsigned logical_start = 0;
+    unsigned logical_end = 0;
+    unsigned visual_start = 0;
+    unsigned visual_end = 0;
+    bool rtl = false;
+    bool operator==(const BidiDisplayCluster&) const = default;
+};
+
+struct BidiDisplayText {
+    std::string text;                          // characters in display order
+    std::vector<BidiDisplayCluster> clusters;  // in display order
+    unsigned char_count = 0;
+    bool rtl_base = false;
+};
+
+BidiDisplayText bidi_display_text(std::string_view text);
+
+// Whether a text holds a character that calls for the bidirectional algorithm at all.
+bool needs_bidi(std::u32string_view chars);
+
+// Resolved embedding levels over every paragraph of a text (each takes its direction from its first
+// strong character) and, per character, whether its paragraph runs right to left.
+struct BidiLevels {
+    std::vector<std::uint8_t> levels;
+    std::vector<std::uint8_t> paragraph_rtl;
+};
+BidiLevels bidi_levels(std::u32string_view chars);
+
+}  // namespace brendosta::text

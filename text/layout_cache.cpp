@@ -1,0 +1,165 @@
+#include "text/layout_cache.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include "base/hash.h"
+#include "text/layout_cache_hook.h"
+#include "text/layout_driver.h"
+
+namespace brendosta::text {
+namespace {
+
+struct Entry {
+    model::TextData text;
+    std::optional<double> width;
+    std::optional<double> height;
+    SharedTextLayout layout;
+    std::size_t bytes = 0;
+};
+
+struct LayoutCache {
+    std::mutex mutex;
+    std::unordered_map<std::uint64_t, std::deque<Entry>> buckets;
+    std::size_t entries = 0;
+    std::size_t bytes = 0;
+
+    void clear_locked() {
+        buckets = {};
+        entries = 0;
+        bytes = 0;
+    }
+};
+
+LayoutCache& cache() {
+    static LayoutCache* c = [] {
+        auto* made = new LayoutCache;  // lives for the process; never destroyed under late callers
+        set_layout_cache_clearer([made] {
+            std::lock_guard lock(made->mutex);
+            made->clear_locked();
+        });
+        return made;
+    }();
+    return *c;
+}
+
+// Constraints match by bit pattern, so 0.0 and -0.0 stay apart; a NaN never matches.
+bool same_constraint(const std::optional<double>& a, const std::optional<double>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if (std::isnan(*a) || std::isnan(*b)) return false;
+    return std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
+}
+
+bool matches(const Entry& e, const model::TextData& text, const std::optional<double>& width,
+             const std::optional<double>& height) {
+    // TextData's equality compares floats by value: a NaN setting never matches.
+    return same_constraint(e.width, width) && same_constraint(e.height, height) && e.text == text;
+}
+
+std::size_t entry_bytes(const model::TextData& text, const TextLayout& layout) {
+    return sizeof(Entry) + sizeof(TextLayout) + text.characters.size() +
+           text.runs.size() * sizeof(model::StyleRun) + text.paragraphs.size() * sizeof(model::ParaList) +
+           layout.glyphs.size() * sizeof(LayoutGlyph) + layout.lines.size() * sizeof(LayoutLine) +
+           layout.decorations.size() * sizeof(LayoutDecoration) +
+           layout.styles.size() * sizeof(model::TextStyle);
+}
+
+}  // namespace
+
+std::uint64_t layout_key_hash(const model::TextData& text, std::optional<double> width,
+                              std::optional<double> height) {
+    base::SipHasher13 h;
+    h.write(text.characters);
+    h.write_u8(0xFF);
+    h.write(text.style.font_family);
+    h.write_u8(0xFF);
+    h.write(text.style.font_style);
+    h.write_u8(0xFF);
+    h.write_f64(text.style.font_size);
+    h.write_u64(text.runs.size());
+    for (const auto& c : {width, height}) {
+        h.write_u64(c ? 1 : 0);
+        if (c) h.write_f64(*c);
+    }
+    return h.finish();
+}
+
+SharedTextLayout layout_text(const model::TextData& text, std::optional<double> width,
+                             std::optional<double> height) {
+    LayoutCache& c = cache();
+    const std::uint64_t key = layout_key_hash(text, width, height);
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto it = c.buckets.find(key); it != c.buckets.end())
+            for (const Entry& e : it->second)
+                if (matches(e, text, width, height)) return e.layout;
+    }
+    // Shaped without the lock: two threads may lay out the same text at once.
+    auto layout = std::make_shared<const TextLayout>(shape_and_break_lines(
+        text, width.has_value(), width.value_or(0), height.has_value(), height.value_or(0)));
+    const std::size_t bytes = entry_bytes(text, *layout);
+    if (bytes > kLayoutCacheBytes / 4) return layout;  // too big to keep beside others
+
+    std::lock_guard lock(c.mutex);
+    if (c.entries >= kLayoutCacheEntries || c.bytes + bytes > kLayoutCacheBytes) c.clear_locked();
+    std::deque<Entry>& bucket = c.buckets[key];
+    for (const Entry& e : bucket)
+        if (matches(e, text, width, height)) return layout;
+    if (bucket.size() >= kLayoutBucketEntries) {
+        c.bytes -= bucket.front().bytes;
+        bucket.pop_front();
+    } else {
+        ++c.entries;
+    }
+    bucket.push_back({text, width, height, layout, bytes});
+    c.bytes += bytes;
+    return layout;
+}
+
+std::optional<NodeTextLayout> layout_node_text(const model::Node& node) {
+    const auto* text = std::get_if<model::Text>(&node.kind);
+    if (!text) return std::nullopt;
+    const model::TextData& data = **text;
+    if (data.path) return NodeTextLayout{layout_text(data), 0};
+    NodeTextLayout out{layout_text(data, node.width, node.height), 0};
+    if (data.auto_resize == model::TextAutoResize::none ||
+        data.auto_resize == model::TextAutoResize::truncate) {
+        if (data.align_v == model::TextAlignV::middle)
+            out.offset_y = (node.height - out.layout->height) * 0.5;
+        else if (data.align_v == model::TextAlignV::bottom)
+            out.offset_y = node.height - out.layout->height;
+    }
+    return out;
+}
+
+std::optional<NaturalSize> measure_text_node(const model::Node& node) {
+    const auto* text = std::get_if<model::Text>(&node.kind);
+    if (!text) return std::nullopt;
+    const model::TextData& data = **text;
+    if (data.path) return std::nullopt;
+    switch (data.auto_resize) {
+        case model::TextAutoResize::widthAndHeight: {
+            const SharedTextLayout l = layout_text(data);
+            return NaturalSize{std::max(std::ceil(l->width), 1.0), std::max(l->height, 1.0)};
+        }
+        case model::TextAutoResize::height: {
+            const SharedTextLayout l = layout_text(data, node.width);
+            return NaturalSize{node.width, std::max(l->height, 1.0)};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+LayoutCacheStats layout_cache_stats() {
+    LayoutCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    return {c.entries, c.bytes};
+}
+
+}  // namespace brendosta::text

@@ -1,0 +1,49 @@
+#pragma once
+// The one entry to laid-out text: a process-wide cache of shared, immutable layouts.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "model/node.h"
+#include "model/text.h"
+#include "text/text_layout.h"
+
+namespace brendosta::text {
+
+inline constexpr std::size_t kLayoutBucketEntries = 8;
+inline constexpr std::size_t kLayoutCacheEntries = 32768;
+// Entry counts alone do not bound memory: one huge text can hold hundreds of megabytes of glyphs.
+inline constexpr std::size_t kLayoutCacheBytes = std::size_t{256} << 20;
+
+// Never fails; equal requests share one layout until the cache drops it.
+SharedTextLayout layout_text(const model::TextData& text, std::optional<double> width = std::nullopt,
+                             std::optional<double> height = std::nullopt);
+
+// The hash that picks a request's bucket (covers the text, base family, style, size, run count and
+// constraints; key equality decides within a bucket).
+std::uint64_t layout_key_hash(const model::TextData& text, std::optional<double> width,
+                              std::optional<double> height);
+
+struct NodeTextLayout {
+    SharedTextLayout layout;
+    double offset_y = 0;  // vertical-alignment offset of the text in its box
+};
+// None for a node that is not text.
+std::optional<NodeTextLayout> layout_node_text(const model::Node& node);
+
+struct NaturalSize {
+    double width = 0;
+    double height = 0;
+    bool operator==(const NaturalSize&) const = default;
+};
+// The natural size of an auto-sized text node; none for other nodes, fixed sizes and texts on a path.
+std::optional<NaturalSize> measure_text_node(const model::Node& node);
+
+struct LayoutCacheStats {
+    std::size_t entries = 0;
+    std::size_t bytes = 0;
+};
+LayoutCacheStats layout_cache_stats();
+
+}  // namespace brendosta::text

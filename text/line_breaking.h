@@ -1,0 +1,48 @@
+#pragma once
+// Third stage of text layout: paragraph list settings, the list indent and the cutting of shaped
+// items into lines.
+
+#include <string>
+#include <vector>
+
+#include "model/text.h"
+#include "text/run_shaping.h"
+#include "text/text_itemise.h"
+
+namespace brendosta::text {
+
+struct ParagraphSettings {
+    std::vector<model::ParaList> paragraphs;  // one per '\n'-separated paragraph
+    std::vector<std::string> markers;         // one per paragraph, empty outside a list
+    double list_indent = 0;
+    double hanging_offset = 0;
+    double paragraph_indent = 0;
+    bool hang_start = false;  // hanging punctuation at line starts (left-to-right paragraphs only)
+    bool hang_end = false;
+    bool wrap = false;
+    double width = 0;
+    model::TextAlignH align = model::TextAlignH::left;
+};
+
+ParagraphSettings paragraph_settings(const model::TextData& text, const Itemisation& items, bool width_given,
+                                     double width);
+
+// Indent of a line of `paragraph`; `first_line` follows a hard break or starts the text.
+double line_indent(const ParagraphSettings& settings, unsigned paragraph, bool first_line, bool rtl);
+
+bool hangs_at_start(char32_t c);
+bool hangs_at_end(char32_t c);
+
+struct LineSpan {
+    unsigned start = 0;  // item indexes, end exclusive
+    unsigned end = 0;
+    bool hard = false;
+    unsigned paragraph = 0;
+    bool first_line = true;
+    bool operator==(const LineSpan&) const = default;
+};
+
+std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const Itemisation& items,
+                                  const ParagraphSettings& settings);
+
+}  // namespace brendosta::text

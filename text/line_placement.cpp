@@ -1,0 +1,273 @@
+#include "text/line_placement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/unicode.h"
+#include "text/break_rules.h"
+
+namespace brendosta::text {
+namespace {
+
+double clamp_gap(double v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0, 10000.0) : 0.0;
+}
+
+bool is_separator_item(const ShapedItem& it) {
+    return it.newline;
+}
+
+const NormCoords& no_coords() {
+    static const NormCoords empty = std::make_shared<const std::vector<std::int16_t>>();
+    return empty;
+}
+
+bool covers_all(const FontFace& face, const std::u32string& chars) {
+    return std::all_of(chars.begin(), chars.end(), [&](char32_t c) { return face_covers_char(face, c); });
+}
+
+}  // namespace
+
+LineMetrics style_metrics(const Itemisation& items, unsigned style) {
+    LineMetrics m;
+    const model::TextStyle& s = items.styles[style];
+    const double size = effective_font_size(s);
+    SharedFace face = items.faces[style].primary;
+    if (!face && !items.faces.empty()) face = items.faces[0].primary;
+    double automatic = 1.2 * size;
+    if (!face) {
+        m.ascent = 0.8 * size;
+        m.descent = 0.2 * size;
+        m.cap_height = 0.7 * size;
+    } else {
+        const double u = face->units_per_em > 0 ? face->units_per_em : 1;
+        const double k = size / u;
+        m.ascent = face->ascent * k;
+        m.descent = face->descent * k;
+        m.cap_height = face->cap_height * k;
+        automatic = size * std::max((face->ascent + face->descent + std::max(face->line_gap, 0.0)) / u, 0.5);
+    }
+    double h = automatic;
+    if (const auto* px = std::get_if<model::LineHeightPixels>(&s.line_height))
+        h = std::max(px->value, 0.0);
+    else if (const auto* pct = std::get_if<model::LineHeightPercent>(&s.line_height))
+        h = std::max(pct->value, 0.0) * size / 100;
+    if (h >= 1) h = std::floor(h + 0.5);
+    m.line_height = h;
+    return m;
+}
+
+double place_lines(const model::TextData& text, const Itemisation& items,
+                   const std::vector<ShapedItem>& shaped, const ParagraphSettings& settings,
+                   const std::vector<LineSpan>& spans, TextLayout& out) {
+    const auto n_chars = static_cast<unsigned>(items.chars.size());
+    std::vector<LineMetrics> metrics;
+    metrics.reserve(items.styles.size());
+    for (unsigned s = 0; s < items.styles.size(); ++s)
+        metrics.push_back(style_metrics(items, s));
+    const bool limit = text.max_lines != 0 && text.auto_resize == model::TextAutoResize::truncate;
+    // Only distinct styles count once per line: a mark per style, reset by line number.
+    std::vector<std::size_t> seen(items.styles.size(), SIZE_MAX);
+
+    double y = 0;
+    double first_cap_height = 0;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const LineSpan& span = spans[k];
+        if (limit && k == text.max_lines) {
+            out.truncated = true;
+            break;
+        }
+        if (k > 0 && spans[k - 1].hard) {
+            const auto listed = [&](unsigned p) {
+                return p < settings.paragraphs.size() &&
+                       settings.paragraphs[p].list != model::ListStyle::none;
+            };
+            y += clamp_gap(listed(span.paragraph) && listed(spans[k - 1].paragraph) ? text.list_spacing
+                                                                                    : text.paragraph_spacing);
+        }
+        LineMetrics m;
+        auto take = [&](unsigned style) {
+            if (style >= metrics.size() || seen[style] == k) return;
+            seen[style] = k;
+            m.ascent = std::max(m.ascent, metrics[style].ascent);
+            m.descent = std::max(m.descent, metrics[style].descent);
+            m.line_height = std::max(m.line_height, metrics[style].line_height);
+            m.cap_height = std::max(m.cap_height, metrics[style].cap_height);
+        };
+        if (span.start == span.end) {
+            if (!shaped.empty())
+                take(shaped[span.start == 0 ? 0 : span.start - 1].style);
+            else if (!metrics.empty())
+                take(0);
+        } else {
+            for (unsigned i = span.start; i < span.end; ++i)
+                take(shaped[i].style);
+        }
+        if (k == 0) first_cap_height = m.cap_height;
+        const double half_leading = (m.line_height - (m.ascent + m.descent)) / 2;
+        const double baseline = y + m.ascent + half_leading;
+
+        unsigned visible_end = span.end;
+        while (visible_end > span.start) {
+            const ShapedItem& it = shaped[visible_end - 1];
+            if (!is_separator_item(it) && break_class(it.ch) != BreakClass::Space) break;
+            --visible_end;
+        }
+        double visible_width = 0;
+        for (unsigned i = span.start; i < visible_end; ++i)
+            visible_width += shaped[i].advance;
+        if (visible_end > span.start) visible_width -= shaped[visible_end - 1].spacing;
+
+        const unsigned first_char = span.start < span.end ? shaped[span.start].cluster_start : n_chars;
+        const bool rtl = first_char < n_chars && items.paragraph_rtl[first_char] != 0;
+        const double indent = line_indent(settings, span.paragraph, span.first_line, rtl);
+        const unsigned visible = visible_end - span.start;
+        const double hang_start =
+            settings.hang_start && !rtl && visible >= 1 && hangs_at_start(shaped[span.start].ch)
+                ? shaped[span.start].advance
+                : 0;
+        const double hang_end =
+            settings.hang_end && !rtl && visible >= 2 && hangs_at_end(shaped[visible_end - 1].ch)
+                ? shaped[visible_end - 1].advance
+                : 0;
+        const bool ends_with_newline = span.end > span.start && shaped[span.end - 1].newline;
+        double extra = 0;
+        unsigned spaces = 0;
+        for (unsigned i = span.start; i < visible_end; ++i)
+            if (!shaped[i].newline && break_class(shaped[i].ch) == BreakClass::Space) ++spaces;
+        if (settings.align == model::TextAlignH::justified && settings.wrap && !span.hard &&
+            !ends_with_newline && spaces > 0) {
+            extra = std::max((hang_start + settings.width - indent + hang_end - visible_width) / spaces, 0.0);
+        }
+        double pen = indent - hang_start;
+        if (rtl) {
+            double trailing = 0;
+            for (unsigned i = visible_end; i < span.end; ++i)
+                if (!shaped[i].newline) trailing += shaped[i].advance + extra;
+            pen = -trailing;
+        }
+
+        const auto glyph_start = static_cast<unsigned>(out.glyphs.size());
+        // List marker on a paragraph's first line.
+        const model::ParaList* para =
+            span.paragraph < settings.paragraphs.size() ? &settings.paragraphs[span.paragraph] : nullptr;
+        if (span.first_line && para && para->list != model::ListStyle::none && !items.styles.empty()) {
+            std::u32string marker = base::decode_utf8(settings.markers[span.paragraph]);
+            const unsigned style = span.start < span.end ? shaped[span.start].style : 0;
+            const model::TextStyle& s = items.styles[style];
+            SharedFace face;
+            NormCoords coords = no_coords();
+            const SharedFace& primary = items.faces[style].primary;
+            if (primary && covers_all(*primary, marker)) {
+                face = primary;
+                if (!primary->axes.empty())
+                    coords = normalize_coords(*primary, variation_coords(*primary, s));
+            } else {
+                for (const SharedFace& f : items.default_fallback)
+                    if (covers_all(*f, marker)) {
+                        face = f;
+                        break;
+                    }
+                if (!face && span.start < span.end) {
+                    face = shaped[span.start].face;
+                    coords = shaped[span.start].coords;
+                }
+                if (!face) face = items.faces[0].primary;
+            }
+            if (!coords) coords = no_coords();
+            if (face) {
+                const double size = effective_font_size(s);
+                const double sc = size / (face->units_per_em > 0 ? face->units_per_em : 1);
+                const bool numbered = para->list == model::ListStyle::numbered;
+                if (rtl && numbered) {
+                    while (!marker.empty() && marker.back() == U'.')
+                        marker.pop_back();
+                    marker.insert(marker.begin(), U'.');
+                }
+                double w = 0;
+                for (char32_t c : marker)
+                    w += glyph_advance(*face, face_glyph_for_char(*face, c), coords) * sc;
+                double mx;
+                if (!rtl) {
+                    mx = para->indent * settings.list_indent - settings.hanging_offset;
+                    if (numbered) mx += std::max(settings.list_indent - 0.5 * size - w, 0.0);
+                } else {
+                    mx = visible_width + spaces * extra +
+                         (numbered ? 0.5 * size : std::max(settings.list_indent - w, 0.0));
+                }
+                for (char32_t c : marker) {
+                    LayoutGlyph g;
+                    g.face = face;
+                    g.coords = coords;
+                    g.glyph_id = face_glyph_for_char(*face, c);
+                    g.x = mx;
+                    g.y = baseline;
+                    g.font_size = size;
+                    g.advance = glyph_advance(*face, static_cast<std::uint16_t>(g.glyph_id), coords) * sc;
+                    g.cluster_start = g.cluster_end = first_char;
+                    g.style = style;
+                    mx += g.advance;
+                    out.glyphs.push_back(std::move(g));
+                }
+            }
+        }
+
+        // Visual order of the line's items.
+        std::vector<unsigned> order;
+        if (items.has_bidi) {
+            std::vector<std::uint8_t> levels;
+            levels.reserve(span.end - span.start);
+            for (unsigned i = span.start; i < span.end; ++i)
+                levels.push_back(i < visible_end ? shaped[i].level : static_cast<std::uint8_t>(rtl ? 1 : 0));
+            order = visual_order(levels);
+        } else {
+            order.resize(span.end - span.start);
+            for (unsigned i = 0; i < order.size(); ++i)
+                order[i] = i;
+        }
+        for (unsigned o : order) {
+            const ShapedItem& it = shaped[span.start + o];
+            if (it.newline) continue;
+            const bool space = break_class(it.ch) == BreakClass::Space;
+            if (it.glyph_id != 0 || !space) {
+                LayoutGlyph g;
+                g.face = it.face;
+                g.coords = it.coords;
+                g.glyph_id = it.glyph_id;
+                g.x = pen + it.x_offset;
+                g.y = baseline - it.y_offset;
+                g.font_size = effective_font_size(items.styles[it.style]) * it.scale;
+                g.advance = it.advance;
+                g.cluster_start = it.cluster_start;
+                g.cluster_end = it.cluster_end;
+                g.style = it.style;
+                g.rtl = (it.level & 1) != 0;
+                out.glyphs.push_back(std::move(g));
+            }
+            pen += it.advance + (space ? extra : 0);
+        }
+
+        LayoutLine line;
+        line.glyph_start = glyph_start;
+        line.glyph_end = static_cast<unsigned>(out.glyphs.size());
+        line.char_start = first_char;
+        line.char_end =
+            span.end > span.start ? std::max(first_char, shaped[span.end - 1].cluster_end) : first_char;
+        line.top = y;
+        line.height = m.line_height;
+        line.baseline = baseline;
+        line.width = visible_width + indent - hang_start - hang_end;
+        line.hard_break = span.hard;
+        line.ends_with_newline = ends_with_newline;
+        line.rtl = rtl;
+        out.lines.push_back(line);
+        y += m.line_height;
+    }
+    out.width = 0;
+    for (const LayoutLine& l : out.lines)
+        out.width = std::max(out.width, l.width);
+    out.height = out.lines.empty() ? 0 : std::max(0.0, out.lines.back().top + out.lines.back().height);
+    return first_cap_height;
+}
+
+}  // namespace brendosta::text

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/unicode.h"
+#include "text/font_database.h"
+#include "text/layout_cache.h"
+#include "text/layout_cache_hook.h"
+#include "text/layout_driver.h"
+#include "text/line_placement.h"
+
+namespace brendosta::text {
+namespace {
+
+FontStore& store() {
+    static FontStore s([] { return build_font_database(); }, {});
+    return s;
+}
+
+model::TextData text_of(std::string chars, double size = 20) {
+    model::TextData t;
+    t.characters = std::move(chars);
+    t.style.font_size = size;
+    t.auto_resize = model::TextAutoResize::height;
+    return t;
+}
+
+TextLayout lay(const model::TextData& t, std::optional<double> width = std::nullopt) {
+    return shape_and_break_lines(t, width.has_value(), width.value_or(0), false, 0, store());
+}
+
+double width_of(const std::string& s) {
+    return lay(text_of(s)).width;
+}
+
+TEST(LinePlacement, WordsPerLineAndTrailingSpaces) {
+    const TextLayout l = lay(text_of("abc def"), width_of("abc") + 1);
+    ASSERT_EQ(l.lines.size(), 2u);
+    EXPECT_EQ(l.lines[0].char_start, 0u);
+    EXPECT_EQ(l.lines[0].char_end, 4u);
+    EXPECT_EQ(l.lines[1].char_start, 4u);
+    EXPECT_EQ(l.lines[1].char_end, 7u);
+    EXPECT_EQ(l.lines[1].top, l.lines[0].height);
+    EXPECT_DOUBLE_EQ(l.lines[0].width, width_of("abc"));  // the trailing space is not counted
+    EXPECT_FALSE(l.lines[0].hard_break);
+    EXPECT_TRUE(l.lines[1].hard_break);
+    EXPECT_EQ(l.height, l.lines[1].top + l.lines[1].height);
+    // Glyphs advance left to right along each line.
+    for (const LayoutLine& line : l.lines)
+        for (unsigned g = line.glyph_start + 1; g < line.glyph_end; ++g)
+            EXPECT_GT(l.glyphs[g].x, l.glyphs[g - 1].x);
+    EXPECT_EQ(l.glyphs[0].y, l.lines[0].baseline);
+}
+
+TEST(LinePlacement, LineHeights) {
+    const Itemisation items = itemise_text(text_of("x", 12), store());
+    const FontFace& f = *items.faces[0].primary;
+    const LineMetrics m = style_metrics(items, 0);
+    EXPECT_EQ(
+        m.line_height,
+        std::floor(12 * std::max((f.ascent + f.descent + std::max(f.line_gap, 0.0)) / f.units_per_em, 0.5) +
+                   0.5));
+
+    struct Case {
+        model::LineHeight lh;
+        double want;
+    };
+    const Case cases[] = {{model::LineHeightPercent{150}, 30},
+                          {model::LineHeightPixels{-5}, 0},
+                          {model::LineHeightPixels{0.8}, 0.8},
+                          {model::LineHeightPixels{14.4}, 14}};
+    for (const Case& c : cases) {
+        model::TextData t = text_of("x");
+        t.style.line_height = c.lh;
+        EXPECT_EQ(lay(t).lines[0].height, c.want);
+    }
+    // Mixed sizes: the line takes the larger.
+    model::TextData mixed = text_of("ab", 12);
+    model::TextStyle big = mixed.style;
+    big.font_size = 24;
+    mixed.runs = {{1, 2, big}};
+    EXPECT_EQ(lay(mixed).lines[0].height, lay(text_of("b", 24)).lines[0].height);
+}
+
+TEST(LinePlacement, ParagraphAndListSpacing) {
+    model::TextData t = text_of("a\nb\u2028c");
+    t.paragraph_spacing = 10;
+    t.list_spacing = 4;
+    TextLayout l = lay(t);
+    ASSERT_EQ(l.lines.size(), 3u);
+    EXPECT_EQ(l.lines[1].top, l.lines[0].height + 10);
+    EXPECT_EQ(l.lines[2].top, l.lines[1].top + l.lines[1].height);  // no gap after U+2028
+    t.list = model::ListStyle::bulleted;
+    l = lay(t);
+    EXPECT_EQ(l.lines[1].top, l.lines[0].height + 4);
+}
+
+TEST(LinePlacement, ListMarkers) {
+    model::TextData t = text_of("a");
+    t.paragraphs = {{model::ListStyle::bulleted, 1, 0}};
+    TextLayout l = lay(t);
+    ASSERT_EQ(l.lines[0].glyph_end - l.lines[0].glyph_start, 2u);
+    EXPECT_EQ(l.glyphs[0].x, 30);  // the bullet
+    EXPECT_EQ(l.glyphs[1].x, 60);  // the text
+    t.hanging_list = true;
+    l = lay(t);
+    EXPECT_EQ(l.glyphs[0].x, 0);
+    EXPECT_EQ(l.glyphs[1].x, 30);
+
+    // A narrow number ends half an em before the text.
+    t = text_of("a");
+    t.list = model::ListStyle::numbered;
+    l = lay(t);
+    ASSERT_EQ(l.glyphs.size(), 3u);  // "1", ".", "a"
+    EXPECT_DOUBLE_EQ(l.glyphs[1].x + l.glyphs[1].advance, 30 - 10);
+    EXPECT_EQ(l.glyphs[2].x, 30);
+}
+
+TEST(LinePlacement, BidiLineInVisualOrder) {
+    const TextLayout l = lay(text_of("ab \u05D0\u05D1"));
+    ASSERT_EQ(l.lines.size(), 1u);
+    std::vector<unsigned> clusters;
+    for (const LayoutGlyph& g : l.glyphs)
+        clusters.push_back(g.cluster_start);
+    EXPECT_EQ(clusters, (std::vector<unsigned>{0, 1, 2, 4, 3}));
+    EXPECT_TRUE(l.glyphs[3].rtl);
+    EXPECT_FALSE(l.glyphs[0].rtl);
+    EXPECT_FALSE(l.lines[0].rtl);
+}
+
+TEST(LinePlacement, LineCountLimit) {
+    model::TextData t = text_of("a\nb\nc\nd\ne");
+    t.max_lines = 3;
+    EXPECT_EQ(lay(t).lines.size(), 5u);  // only truncating texts obey the limit
+    t.auto_resize = model::TextAutoResize::truncate;
+    const TextLayout l = lay(t);
+    EXPECT_EQ(l.lines.size(), 3u);
+    EXPECT_TRUE(l.truncated);
+}
+
+TEST(LinePlacement, EmptyTextHasOneLine) {
+    const TextLayout l = lay(text_of(""));
+    ASSERT_EQ(l.lines.size(), 1u);
+    EXPECT_GT(l.lines[0].height, 0);
+    EXPECT_TRUE(l.glyphs.empty());
+    const TextLayout nl = lay(text_of("a\n"));
+    ASSERT_EQ(nl.lines.size(), 2u);
+    EXPECT_EQ(nl.lines[1].char_start, 2u);
+    EXPECT_TRUE(nl.lines[0].ends_with_newline);
+}
+
+TEST(LayoutCache, HitsShareOneLayout) {
+    const model::TextData t = text_of("cache me");
+    const auto a = layout_text(t, 100.0);
+    EXPECT_EQ(layout_text(t, 100.0), a);
+    EXPECT_NE(layout_text(t, std::nullopt), a);
+    // 0.0 and -0.0 are different requests.
+    const auto zero = layout_text(t, 0.0);
+    EXPECT_NE(layout_text(t, -0.0), zero);
+    EXPECT_EQ(layout_text(t, 0.0), zero);
+    // A NaN never hits.
+    EXPECT_NE(layout_text(t, std::nan("")), layout_text(t, std::nan("")));
+    model::TextData nan = t;
+    nan.paragraph_spacing = std::nan("");
+    EXPECT_NE(layout_text(nan), layout_text(nan));
+}
+
+TEST(LayoutCache, BucketEvictsOldestAndHoldersKeepTheirs) {
+    // Texts differing only in a run's family hash alike and share one bucket.
+    std::vector<model::TextData> texts;
+    for (int i = 0; i < 9; ++i) {
+        model::TextData t = text_of("same bucket");
+        model::TextStyle s = t.style;
+        s.font_family = "Family " + std::to_string(i);
+        t.runs = {{0, 4, s}};
+        texts.push_back(t);
+    }
+    clear_layout_cache();
+    EXPECT_EQ(layout_key_hash(texts[0], {}, {}), layout_key_hash(texts[8], {}, {}));
+    std::vector<SharedTextLayout> held;
+    for (const auto& t : texts)
+        held.push_back(layout_text(t));
+    for (int i = 1; i < 9; ++i)
+        EXPECT_EQ(layout_text(texts[i]), held[i]) << i;
+    EXPECT_NE(layout_text(texts[0]), held[0]);  // evicted by the ninth
+    EXPECT_EQ(held[0]->lines.size(), 1u);       // still intact for its holder
+}
+
+TEST(LayoutCache, ClearAdvancesGeneration) {
+    const model::TextData t = text_of("generation");
+    const auto a = layout_text(t);
+    const auto gen = layout_cache_generation();
+    clear_layout_cache();
+    EXPECT_EQ(layout_cache_generation(), gen + 1);
+    EXPECT_EQ(layout_cache_stats().entries, 0u);
+    EXPECT_NE(layout_text(t), a);
+    EXPECT_GT(layout_cache_stats().bytes, 0u);
+}
+
+}  // namespace
+}  // namespace brendosta::text
+
+namespace brendosta::text {
+namespace {
+
+model::Node text_node(model::TextData data, double w, double h) {
+    return model::new_node(1, model::Text{std::move(data)}, "T", w, h);
+}
+
+TEST(MeasureText, NaturalSizes) {
+    model::TextData t = text_of("");
+    t.auto_resize = model::TextAutoResize::widthAndHeight;
+    auto empty = measure_text_node(text_node(t, 50, 50));
+    ASSERT_TRUE(empty);
+    EXPECT_GE(empty->width, 1);
+    EXPECT_GE(empty->height, 1);
+
+    t.characters = "abc def";
+    const auto natural = measure_text_node(text_node(t, 5, 5));
+    ASSERT_TRUE(natural);
+    EXPECT_EQ(natural->width, std::ceil(width_of("abc def")));
+
+    t.auto_resize = model::TextAutoResize::height;
+    const auto tall = measure_text_node(text_node(t, width_of("abc") + 1, 5));
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->width, width_of("abc") + 1);
+    EXPECT_EQ(tall->height, lay(t, width_of("abc") + 1).height);
+
+    for (auto mode : {model::TextAutoResize::none, model::TextAutoResize::truncate}) {
+        t.auto_resize = mode;
+        EXPECT_FALSE(measure_text_node(text_node(t, 5, 5)));
+    }
+    t.auto_resize = model::TextAutoResize::widthAndHeight;
+    t.path = model::TextPath{"M0 0L100 0", 0, false};
+    EXPECT_FALSE(measure_text_node(text_node(t, 5, 5)));
+    EXPECT_FALSE(measure_text_node(model::new_node(2, model::Rectangle{}, "R", 5, 5)));
+}
+
+TEST(MeasureText, VerticalAlignmentOffset) {
+    model::TextData t = text_of("a\nb\nc");
+    t.auto_resize = model::TextAutoResize::none;
+    t.align_v = model::TextAlignV::bottom;
+    const auto r = layout_node_text(text_node(t, 100, 10));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->offset_y, 10 - r->layout->height);
+    EXPECT_LT(r->offset_y, 0);
+    t.align_v = model::TextAlignV::middle;
+    const auto m = layout_node_text(text_node(t, 100, 200));
+    EXPECT_EQ(m->offset_y, (200 - m->layout->height) * 0.5);
+    t.auto_resize = model::TextAutoResize::height;
+    EXPECT_EQ(layout_node_text(text_node(t, 100, 200))->offset_y, 0);
+}
+
+}  // namespace
+}  // namespace brendosta::text

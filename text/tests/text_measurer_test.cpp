@@ -1,0 +1,44 @@
+#include "text/text_measurer.h"
+
+#include <gtest/gtest.h>
+
+#include "model/document.h"
+#include "text/layout_cache.h"
+
+namespace brendosta::text {
+namespace {
+
+TEST(TextMeasurer, AnswersThroughTheLayout) {
+    model::Document doc;
+    model::TextData t;
+    t.characters = "abc def";
+    t.style.font_size = 20;
+    t.auto_resize = model::TextAutoResize::widthAndHeight;
+    doc.nodes.insert_or_assign(1,
+                               std::make_shared<model::Node>(model::new_node(1, model::Text{t}, "T", 5, 5)));
+    doc.nodes.insert_or_assign(
+        2, std::make_shared<model::Node>(model::new_node(2, model::Rectangle{}, "R", 5, 5)));
+
+    const LayoutTextMeasure m;
+    const auto natural = m.measure_natural_size(doc, 1);
+    ASSERT_TRUE(natural);
+    const SharedTextLayout one_line = layout_text(t);
+    EXPECT_EQ(natural->width, std::ceil(one_line->width));
+    EXPECT_EQ(natural->height, one_line->height);
+
+    // Narrow enough for one word per line: twice as tall.
+    const auto tall = m.measure_height_at_width(doc, 1, natural->width / 2 + 2);
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(*tall, 2 * one_line->lines[0].height);
+
+    const auto baseline = m.measure_baseline(doc, 1);
+    ASSERT_TRUE(baseline);
+    EXPECT_EQ(*baseline, one_line->lines[0].baseline);
+
+    EXPECT_FALSE(m.measure_natural_size(doc, 2));
+    EXPECT_FALSE(m.measure_height_at_width(doc, 2, 10));
+    EXPECT_FALSE(m.measure_baseline(doc, 3));
+}
+
+}  // namespace
+}  // namespace brendosta::text

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "base/unicode.h"
+#include "text/font_database.h"
+#include "text/run_shaping.h"
+#include "text/text_itemise.h"
+
+namespace brendosta::text {
+namespace {
+
+// One store of the built-in faces for every test here: faces load lazily and stay.
+FontStore& builtin_store() {
+    static FontStore store([] { return build_font_database(); }, {});
+    return store;
+}
+
+model::TextData text_of(std::string chars, std::string family = "Inter") {
+    model::TextData t;
+    t.characters = std::move(chars);
+    t.style.font_family = std::move(family);
+    t.style.font_size = 20;
+    return t;
+}
+
+TEST(Itemise, EmptyTextAndEmptyDatabase) {
+    EXPECT_TRUE(itemise_text(text_of(""), builtin_store()).runs.empty());
+    FontStore empty([] { return FontDatabase{}; }, {});
+    const Itemisation items = itemise_text(text_of("abc\ndef"), empty);
+    EXPECT_TRUE(items.runs.empty());
+    ASSERT_EQ(items.faces.size(), 1u);
+    EXPECT_EQ(items.faces[0].primary, nullptr);
+}
+
+TEST(Itemise, MissingFamilyUsesDefaultFace) {
+    const Itemisation items = itemise_text(text_of("Hi", "No Such Family"), builtin_store());
+    ASSERT_EQ(items.runs.size(), 1u);
+    EXPECT_EQ(items.runs[0].face->family, "Inter");
+}
+
+TEST(Itemise, NewlinesAndFallbackScripts) {
+    // Latin, Arabic, CJK: each script from the first fallback face that covers it.
+    const Itemisation items =
+        itemise_text(text_of("ab\n\u0645\u0631\u062D\u0628\u0627 \u4E2D\u6587"), builtin_store());
+    std::vector<std::string> families;
+    for (const TextRun& r : items.runs)
+        families.push_back(r.newline ? "\\n" : r.face->family);
+    ASSERT_GE(items.runs.size(), 4u);
+    EXPECT_EQ(families[0], "Inter");
+    EXPECT_EQ(families[1], "\\n");
+    EXPECT_EQ(items.runs[1].start, 2u);
+    EXPECT_EQ(families[2], "Noto Sans Arabic");
+    EXPECT_EQ(families.back(), "BIZ UDPGothic");
+    EXPECT_TRUE(items.has_bidi);
+    EXPECT_EQ(items.levels[3] & 1, 1);
+    // Runs tile the text in logical order.
+    unsigned pos = 0;
+    for (const TextRun& r : items.runs) {
+        EXPECT_EQ(r.start, pos);
+        pos = r.end;
+    }
+    EXPECT_EQ(pos, items.chars.size());
+}
+
+TEST(Itemise, LevelsSplitRunsAndMarksStayWithTheirBase) {
+    const Itemisation hebrew = itemise_text(text_of("ab \u05D0\u05D1 cd"), builtin_store());
+    ASSERT_TRUE(hebrew.has_bidi);
+    std::vector<std::pair<unsigned, unsigned>> ranges;
+    for (const TextRun& r : hebrew.runs)
+        ranges.emplace_back(r.start, r.end);
+    // Hebrew has its own level; whatever the faces, no run crosses a level change.
+    for (const TextRun& r : hebrew.runs)
+        for (unsigned i = r.start; i < r.end; ++i)
+            EXPECT_EQ(hebrew.levels[i], r.level);
+    EXPECT_EQ(hebrew.levels[3], 1);
+    EXPECT_EQ(hebrew.levels[0], 0);
+
+    // An Arabic fatha after a Latin letter does not start a cluster, so it stays in the letter's run.
+    const Itemisation mark = itemise_text(text_of("a\u064Eb"), builtin_store());
+    ASSERT_EQ(mark.runs.size(), 1u);
+    EXPECT_EQ(mark.runs[0].end, 3u);
+}
+
+TEST(Itemise, DistinctStyles) {
+    model::TextData t = text_of("abcdef");
+    model::TextStyle bold = t.style;
+    bold.font_style = "Bold";
+    t.runs = {{0, 2, bold}, {4, 6, bold}};
+    EXPECT_EQ(itemise_text(t, builtin_store()).styles.size(), 2u);  // base + bold
+
+    model::TextStyle nan = t.style;
+    nan.font_size = std::numeric_limits<double>::quiet_NaN();
+    t.runs = {{0, 2, nan}, {4, 6, nan}};
+    const Itemisation items = itemise_text(t, builtin_store());
+    EXPECT_EQ(items.styles.size(), 3u);
+    EXPECT_EQ(effective_font_size(items.styles[0]), 12);
+}
+
+TEST(Itemise, SizeAndSpacingRules) {
+    model::TextStyle s;
+    struct Case {
+        double size, want;
+    };
+    for (auto [size, want] : {Case{0.1, 0.5}, Case{1e9, 5000}, Case{-INFINITY, 12}, Case{14, 14}}) {
+        s.font_size = size;
+        EXPECT_EQ(effective_font_size(s), want) << size;
+    }
+    s.font_size = 20;
+    s.letter_spacing = model::LetterSpacingPercent{10};
+    EXPECT_EQ(letter_spacing_px(s), 2);
+    s.letter_spacing = model::LetterSpacingPixels{3};
+    EXPECT_EQ(letter_spacing_px(s), 3);
+}
+
+std::vector<ShapedItem> shape(const model::TextData& t) {
+    return shape_runs(itemise_text(t, builtin_store()), t);
+}
+
+TEST(Shaping, ClustersRoundTripAcrossScripts) {
+    const model::TextData t = text_of("Hi \u0645\u0631\u062D\u0628\u0627\n\u4E2D\u6587 e\u0301");
+    const auto items = shape(t);
+    const auto n = base::char_count(t.characters);
+    // Every character is covered by the clusters, in logical order, and the newline is one item.
+    std::vector<int> covered(n, 0);
+    unsigned last_start = 0;
+    for (const ShapedItem& it : items) {
+        EXPECT_GE(it.cluster_start, last_start);
+        last_start = it.cluster_start;
+        ASSERT_LE(it.cluster_end, n);
+        for (unsigned i = it.cluster_start; i < it.cluster_end; ++i)
+            covered[i] = 1;
+        if (it.newline) {
+            EXPECT_EQ(it.ch, U'\n');
+            EXPECT_EQ(it.advance, 0);
+        } else {
+            EXPECT_NE(it.glyph_id, 0u) << "char " << it.cluster_start;
+            EXPECT_EQ(it.ch, base::decode_utf8(t.characters)[it.cluster_start]);
+        }
+    }
+    for (unsigned i = 0; i < n; ++i)
+        EXPECT_EQ(covered[i], 1) << i;
+    // The Arabic run is right to left but its items come out first character first.
+    auto first_arabic = std::find_if(items.begin(), items.end(), [](auto& it) { return it.level & 1; });
+    ASSERT_NE(first_arabic, items.end());
+    EXPECT_EQ(first_arabic->cluster_start, 3u);
+}
+
+TEST(Shaping, LetterSpacing) {
+    model::TextData t = text_of("ab");
+    t.style.letter_spacing = model::LetterSpacingPercent{10};
+    for (const ShapedItem& it : shape(t))
+        EXPECT_DOUBLE_EQ(it.spacing, 2);
+
+    // A base letter and its combining mark: 2 × 10 px once, on the cluster's last glyph.
+    t = text_of("e\u0301");
+    t.style.letter_spacing = model::LetterSpacingPixels{10};
+    const auto items = shape(t);
+    double total = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        total += items[k].spacing;
+        if (k + 1 < items.size()) {
+            EXPECT_EQ(items[k].spacing, 0);
+        }
+    }
+    EXPECT_EQ(total, 20);
+    EXPECT_GE(items.back().advance, 20);
+}
+
+TEST(Shaping, SyntheticSmallCaps) {
+    model::TextData t = text_of("Ab\u00DF");
+    t.style.text_case = model::TextCase::smallCaps;
+    const auto items = shape(t);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].scale, 1);
+    EXPECT_EQ(items[1].scale, 0.72);
+    // Sharp s: two capital S glyphs, both standing for character 2.
+    EXPECT_EQ(items[2].glyph_id, items[3].glyph_id);
+    EXPECT_EQ(items[2].cluster_start, 2u);
+    EXPECT_EQ(items[3].cluster_start, 2u);
+    EXPECT_EQ(items[3].cluster_end, 3u);
+    EXPECT_EQ(items[2].scale, 0.72);
+    // The capital B is the same glyph as an unscaled "B", at 0.72 of its advance.
+    const auto plain = shape(text_of("B"));
+    EXPECT_EQ(items[1].glyph_id, plain[0].glyph_id);
+    EXPECT_NEAR(items[1].advance, plain[0].advance * 0.72, 1e-9);
+}
+
+TEST(Shaping, TitleCaseAndFeatures) {
+    model::TextData t = text_of("ab cd");
+    t.style.text_case = model::TextCase::title;
+    const auto title = shape(t);
+    const auto caps = shape(text_of("Ab Cd"));
+    ASSERT_EQ(title.size(), caps.size());
+    for (std::size_t k = 0; k < title.size(); ++k)
+        EXPECT_EQ(title[k].glyph_id, caps[k].glyph_id);
+
+    // Tabular figures change digit advances in Inter; a malformed key is ignored.
+    model::TextData digits = text_of("1111");
+    const double proportional = shape(digits)[0].advance;
+    digits.features = {{"tnum", true}};
+    const double tabular = shape(digits)[0].advance;
+    EXPECT_NE(proportional, tabular);
+    digits.features = {{"tnum5", true}, {"tn\x01m", true}};
+    EXPECT_EQ(shape(digits)[0].advance, proportional);
+}
+
+}  // namespace
+}  // namespace brendosta::text

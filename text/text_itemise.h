@@ -1,0 +1,52 @@
+#pragma once
+// First stage of text layout: the characters, their distinct styles, a face per style and per
+// character, bidirectional levels, grapheme clusters and the division of the text into runs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/text.h"
+#include "text/font_face.h"
+#include "text/font_queries.h"
+
+namespace brendosta::text {
+
+struct StyleFaces {
+    SharedFace primary;  // null only when the database holds no face at all
+    std::vector<SharedFace> fallback;
+};
+
+// Characters [start, end) of one style, face and level; a newline run is one U+000A or U+2028.
+struct TextRun {
+    unsigned start = 0;
+    unsigned end = 0;
+    unsigned style = 0;
+    SharedFace face;
+    std::uint8_t level = 0;
+    bool newline = false;
+};
+
+struct Itemisation {
+    std::u32string chars;
+    std::vector<model::TextStyle> styles;  // distinct, in order of first use
+    std::vector<StyleFaces> faces;         // one per style
+    std::vector<SharedFace> default_fallback;
+    std::vector<SharedFace> emoji;
+    bool has_bidi = false;
+    std::vector<std::uint8_t> levels;         // per character; all 0 without bidi
+    std::vector<std::uint8_t> paragraph_rtl;  // per character
+    std::vector<std::uint8_t> cluster_starts;
+    std::vector<TextRun> runs;  // logical order
+};
+
+Itemisation itemise_text(const model::TextData& text, FontStore& store = global_font_store());
+
+bool is_emoji_char(char32_t c);
+bool is_line_separator(char32_t c);  // U+000A or U+2028
+const SharedFace& select_face(const Itemisation& items, unsigned style, char32_t c);
+
+double effective_font_size(const model::TextStyle& style);  // clamped to [0.5, 5000]; 12 if not finite
+double letter_spacing_px(const model::TextStyle& style);
+
+}  // namespace brendosta::text

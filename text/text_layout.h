@@ -1,0 +1,72 @@
+#pragma once
+// The records of a laid-out text. A TextLayout never changes once built; holders share it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "geom/geom.h"
+#include "model/text.h"
+#include "text/font_face.h"
+
+namespace brendosta::text {
+
+struct LayoutGlyph {
+    SharedFace face;
+    NormCoords coords;  // empty for static faces
+    double x = 0;       // pen x of the origin
+    double y = 0;       // baseline y
+    double font_size = 0;
+    double advance = 0;
+    unsigned cluster_start = 0, cluster_end = 0;
+    unsigned style = 0;
+    geom::Affine transform;  // identity except on a path
+    std::uint32_t glyph_id = 0;
+    bool rtl = false;
+};
+
+struct LayoutLine {
+    unsigned glyph_start = 0, glyph_end = 0;
+    unsigned char_start = 0, char_end = 0;
+    double top = 0;
+    double height = 0;
+    double baseline = 0;
+    double width = 0;  // visible content, indent included
+    double x = 0;      // alignment offset
+    bool hard_break = false;
+    bool ends_with_newline = false;
+    bool rtl = false;
+    bool operator==(const LayoutLine&) const = default;
+};
+
+struct LayoutDecoration {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    unsigned style = 0;
+    double thickness = 0;
+    model::DecorationStyle kind = model::DecorationStyle::solid;
+    bool operator==(const LayoutDecoration&) const = default;
+};
+
+struct TextPathPlacement {
+    std::vector<geom::Point> points;
+    std::vector<double> lengths;
+    bool closed = false;
+    double offset = 0;
+    double baseline = 0;
+    bool flip = false;
+};
+
+struct TextLayout {
+    std::vector<LayoutGlyph> glyphs;
+    std::vector<LayoutLine> lines;
+    std::vector<LayoutDecoration> decorations;
+    std::vector<model::TextStyle> styles;
+    std::optional<TextPathPlacement> path;
+    double width = 0;
+    double height = 0;
+    bool truncated = false;
+};
+using SharedTextLayout = std::shared_ptr<const TextLayout>;
+
+}  // namespace brendosta::text
