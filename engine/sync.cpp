@@ -8,6 +8,7 @@
 #include "layout/scale_geometry.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
+#include "text/text_measurer.h"
 
 namespace brendosta::engine {
 namespace {
@@ -227,16 +228,16 @@ bool moved_only(const Document& previous, const Document& doc, NodeId id) {
 }
 
 const SyncServices& default_sync_services() {
-    static const layout::NoTextMeasure no_measure;
+    static const text::LayoutTextMeasure measure;
     static const SyncServices services = [] {
         SyncServices s;
-        s.text_measure = &no_measure;
+        s.text_measure = &measure;
         s.scale_node_geometry = [](Document& d, NodeId id, double w, double h) {
             layout::scale_node_geometry(d, id, w, h);
         };
         s.fit_group_to_children = [](Document& d, NodeId id) { (void)model::fit_group_to_children(d, id); };
         s.delete_node = [](Document& d, NodeId id) { (void)model::delete_node(d, id); };
-        s.run_auto_layout = [](Document& d, NodeId id) { layout::run_auto_layout(d, id, no_measure); };
+        s.run_auto_layout = [](Document& d, NodeId id) { layout::run_auto_layout(d, id, measure); };
         return s;
     }();
     return services;
