@@ -2,6 +2,9 @@
 
 #include "engine/sync.h"
 #include "engine/tests/engine_fixture.h"
+#include "text/text_measurer.h"
+
+#include <cstdlib>
 
 namespace brendosta::engine {
 namespace {
@@ -145,6 +148,39 @@ TEST(Sync, DefaultServicesRunAutoLayout) {
     sync_document_after_edit(settled, before);
     EXPECT_EQ(model::node_by_id(settled, b)->transform.e, 50);
     EXPECT_TRUE(settled.touched.empty());
+}
+
+}  // namespace
+}  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+// The services the engine runs with measure text through the text layout: a hugging frame takes the
+// width of its text once the text changes.
+TEST(SyncDefaults, AutoLayoutMeasuresTextThroughTheTextLayout) {
+    ::setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
+    Document doc = testing::doc_with_rects(0);
+    const NodeId page = doc.pages[0];
+    const NodeId frame = *model::add_new_node(doc, page, model::Frame{}, "row", 0, 0, 10, 10);
+    model::TextData data;
+    data.characters = "a";
+    data.style.font_size = 20;
+    const NodeId text = *model::add_new_node(doc, frame, model::Text{data}, "label", 0, 0, 5, 5);
+    model::node_mut(doc, frame)->layout = model::AutoLayout{};
+    model::node_mut(doc, frame)->child_layout->sizing_h = model::Sizing::hug;
+    doc.touched.clear();
+    const Document before = doc;
+    auto& body = std::get<model::Text>(model::node_mut(doc, text)->kind);
+    (*body).characters = "a much longer label";
+    sync_document_after_edit(doc, before);
+
+    const text::LayoutTextMeasure measure;
+    const auto natural = measure.measure_natural_size(doc, text);
+    ASSERT_TRUE(natural);
+    EXPECT_GT(natural->width, 100);
+    EXPECT_EQ(doc.nodes.find(text)->width, natural->width);
+    EXPECT_GE(doc.nodes.find(frame)->width, natural->width);
 }
 
 }  // namespace
