@@ -1,31 +1,13 @@
 // Editing one entry of the document's large sets (variables, styles, comments, images): time and bytes
 // newly allocated per edit, which must stay flat as the sets grow; and what 1000 snapshots of one-variable
 // edits hold beyond the first.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/heap_counter.h"
 #include "model/document.h"
-
-namespace {
-std::atomic<std::size_t> g_allocated{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    g_allocated.fetch_add(n, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);  // NOLINT: pairs with the malloc above
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -71,9 +53,10 @@ void run_edits(benchmark::State& state, Edit&& edit) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         Document doc = base;  // the undo step's snapshot keeps `base`
-        const std::size_t before = g_allocated.load(std::memory_order_relaxed);
+        const std::size_t before =
+            static_cast<std::size_t>(bench_heap::allocated.load(std::memory_order_relaxed));
         edit(doc, i++ % static_cast<std::size_t>(state.range(0)));
-        bytes += g_allocated.load(std::memory_order_relaxed) - before;
+        bytes += static_cast<std::size_t>(bench_heap::allocated.load(std::memory_order_relaxed)) - before;
         benchmark::DoNotOptimize(doc);
     }
     state.counters["bytes_per_edit"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
@@ -113,7 +96,8 @@ void BM_SnapshotsOfVariableEdits(benchmark::State& state) {
         std::vector<Document> history;
         history.reserve(1001);
         history.push_back(first);
-        const std::size_t before = g_allocated.load(std::memory_order_relaxed);
+        const std::size_t before =
+            static_cast<std::size_t>(bench_heap::allocated.load(std::memory_order_relaxed));
         for (std::size_t i = 0; i < 1000; ++i) {
             Document next = history.back();
             next.variables.variables.mutate("VariableID:" + std::to_string(i % 5000 + 1))->name = "edit";
@@ -121,7 +105,8 @@ void BM_SnapshotsOfVariableEdits(benchmark::State& state) {
         }
         // The snapshot objects themselves sit in the reserved vector: count them too.
         state.counters["bytes_beyond_first"] = static_cast<double>(
-            g_allocated.load(std::memory_order_relaxed) - before + 1000 * sizeof(Document));
+            static_cast<std::size_t>(bench_heap::allocated.load(std::memory_order_relaxed)) - before +
+            1000 * sizeof(Document));
         state.counters["document_object_bytes"] = static_cast<double>(sizeof(Document));
         benchmark::DoNotOptimize(history);
     }

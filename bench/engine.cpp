@@ -1,39 +1,13 @@
 // Dispatch overhead of the engine's single command entry, and the memory undo steps keep alive.
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/heap_counter.h"
 #include "engine/dispatcher.h"
 #include "engine/registry.h"
 #include "engine/session.h"
 #include "model/document.h"
 #include "model/tree.h"
-
-namespace {
-
-// Live heap bytes, for the memory the undo history holds.
-std::atomic<long long> live_bytes{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    live_bytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 
 namespace {
 
@@ -108,14 +82,14 @@ void BM_UndoHistoryMemory(benchmark::State& state) {
         Session s = session_with_nodes(static_cast<std::size_t>(state.range(0)));
         NodeId id = some_child(s);
         s.journal.reserve(2000);
-        long long before = live_bytes.load();
+        long long before = bench_heap::live.load();
         state.ResumeTiming();
         for (int i = 0; i < 1000; ++i)
             (void)execute_command(s, "bench.setWidth", json::Json{{"id", id}, {"w", i}});
         state.PauseTiming();
         s.journal.clear();
         s.journal.shrink_to_fit();
-        long long held = live_bytes.load() - before;
+        long long held = bench_heap::live.load() - before;
         state.counters["bytes_per_step"] = static_cast<double>(held) / 1000.0;
         state.counters["undo_steps"] = static_cast<double>(s.tabs[0].history.undo.size());
         state.ResumeTiming();

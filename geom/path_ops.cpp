@@ -340,10 +340,4 @@ Path transformed(const Path& path, const Affine& m) {
     return out;
 }
 
-Rect transform_rect(const Rect& r, const Affine& m) {
-    Rect out = Rect::from_points(m.apply(Point{r.x0, r.y0}), m.apply(Point{r.x1, r.y1}));
-    out = out.union_with(m.apply(Point{r.x1, r.y0}));
-    return out.union_with(m.apply(Point{r.x0, r.y1}));
-}
-
 }  // namespace brendosta::geom

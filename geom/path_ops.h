@@ -97,7 +97,4 @@ void apply_affine(Path& path, const Affine& m);
 // A copy of the path mapped by m.
 Path transformed(const Path& path, const Affine& m);
 
-// Bounding box of a rectangle's four corners under m.
-Rect transform_rect(const Rect& r, const Affine& m);
-
 }  // namespace brendosta::geom

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geom/affine.h"
 #include "geom/arc.h"
 #include "geom/bezier.h"
 #include "geom/path_ops.h"
@@ -177,7 +178,7 @@ TEST(GeomPath, ApplyAffineInPlace) {
     want.close();
     EXPECT_EQ(q, want);
     EXPECT_EQ(transformed(p, m), want);
-    Rect turned = transform_rect(Rect{0, 0, 1, 2}, Affine::rotate(std::numbers::pi / 2));
+    Rect turned = transform_rect_bounds(Rect{0, 0, 1, 2}, Affine::rotate(std::numbers::pi / 2));
     EXPECT_NEAR(turned.x0, -2, 1e-12);
     EXPECT_NEAR(turned.x1, 0, 1e-12);
     EXPECT_NEAR(turned.y1, 1, 1e-12);

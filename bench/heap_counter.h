@@ -1,0 +1,30 @@
+#pragma once
+// Heap accounting for the memory benchmarks: every allocation of the program goes through here. Include
+// it in exactly one source of a benchmark executable.
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace bench_heap {
+inline std::atomic<long long> allocated{0};  // bytes asked for since the start
+inline std::atomic<long long> live{0};       // bytes held now
+}  // namespace bench_heap
+
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    bench_heap::allocated.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
+    bench_heap::live.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    bench_heap::live.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
