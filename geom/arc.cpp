@@ -28,7 +28,8 @@ double clean_tolerance(double tolerance) {
 void append_arc_ending(Path& path, const Arc& arc, double tolerance, Point end) {
     double sweep = arc.sweep_angle;
     if (!std::isfinite(sweep) || !std::isfinite(arc.start_angle) || sweep == 0) {
-        path.line_to(end);
+        // An end past the range of doubles is not drawn at all, as below.
+        if (std::isfinite(end.x) && std::isfinite(end.y)) path.line_to(end);
         return;
     }
     double r = std::max(std::abs(arc.radii.x), std::abs(arc.radii.y));

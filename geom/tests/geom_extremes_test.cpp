@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,21 @@ TEST(GeomExtremes, ControlBoxHoldsTheImplicitStart) {
     }
     // A path that starts with a move has no implicit start.
     EXPECT_EQ(control_box(Path{{MoveTo{{5, 5}}, LineTo{{6, 7}}}}), (Rect{5, 5, 6, 7}));
+}
+
+}  // namespace
+}  // namespace brendosta::geom
+
+namespace brendosta::geom {
+namespace {
+
+// An arc that cannot be drawn ends in a line only when its end is a number.
+TEST(GeomExtremes, UndrawableArcWithAnEndPastTheRangeAddsNothing) {
+    const double m = std::numeric_limits<double>::max();
+    Path path;
+    path.move_to({0, 0});
+    append_arc(path, Arc{{m, m}, {m, m}, 0, std::nan(""), 0}, 0.1);
+    EXPECT_EQ(path.els.size(), 1u);
 }
 
 }  // namespace
