@@ -18,6 +18,16 @@ const Branch* as_branch(const Node* n) {
     return static_cast<const Branch*>(n);
 }
 
+int capacity(const Node* n) {
+    return n->height == 0 ? Leaf::kCap : Branch::kCap;
+}
+int min_fill(const Node* n) {
+    return n->height == 0 ? Leaf::kMinFill : Branch::kMinFill;
+}
+std::uint64_t low_key(const Node* n) {
+    return n->height == 0 ? as_leaf(n)->keys[0] : as_branch(n)->keys[0];
+}
+
 void retain(const Node* n) {
     n->refs.fetch_add(1, std::memory_order_relaxed);
 }
@@ -102,10 +112,10 @@ template <class N>
 N* split_half(N* left) {
     N* right = new N;
     right->height = left->height;
-    const int keep = kWidth / 2;
-    std::move(left->keys + keep, left->keys + kWidth, right->keys);
-    std::move(items(left) + keep, items(left) + kWidth, items(right));
-    right->count = kWidth - keep;
+    const int keep = N::kCap / 2;
+    std::move(left->keys + keep, left->keys + N::kCap, right->keys);
+    std::move(items(left) + keep, items(left) + N::kCap, items(right));
+    right->count = N::kCap - keep;
     left->count = keep;
     return right;
 }
@@ -131,9 +141,9 @@ void shift_between(N* left, N* right, int want) {
         right->count -= k;
     }
     // Moved-from records must not keep their objects alive.
-    for (int i = right->count; i < kWidth; ++i)
+    for (int i = right->count; i < N::kCap; ++i)
         items(right)[i] = {};
-    for (int i = left->count; i < kWidth; ++i)
+    for (int i = left->count; i < N::kCap; ++i)
         items(left)[i] = {};
 }
 
@@ -153,7 +163,7 @@ Split insert_into(Node* n, std::uint64_t key, Slot& value, bool& added) {
             return {};
         }
         added = true;
-        if (l->count < kWidth) {
+        if (l->count < Leaf::kCap) {
             insert_at(l, i, key, std::move(value));
             return {};
         }
@@ -170,7 +180,7 @@ Split insert_into(Node* n, std::uint64_t key, Slot& value, bool& added) {
     Node* child = own(b->children[c]);
     const Split s = insert_into(child, key, value, added);
     if (s.right == nullptr) return {};
-    if (b->count < kWidth) {
+    if (b->count < Branch::kCap) {
         insert_at(b, c + 1, s.key, s.right);
         return {};
     }
@@ -192,8 +202,8 @@ void rebalance(Branch* b, int c) {
     Node* right = own(b->children[r]);
     const int total = left->count + right->count;
     // A branch's keys[0] is stale; give the right one its true lower bound before its children move.
-    if (right->height != 0) right->keys[0] = b->keys[r];
-    if (total <= kWidth) {
+    if (right->height != 0) as_branch(right)->keys[0] = b->keys[r];
+    if (total <= capacity(left)) {
         if (left->height == 0) {
             shift_between(as_leaf(left), as_leaf(right), total);
         } else {
@@ -208,7 +218,7 @@ void rebalance(Branch* b, int c) {
     } else {
         shift_between(as_branch(left), as_branch(right), total / 2);
     }
-    b->keys[r] = right->keys[0];
+    b->keys[r] = low_key(right);
 }
 
 // Removes key, which is present, from the owned node n.
@@ -222,18 +232,14 @@ void erase_from(Node* n, std::uint64_t key) {
     const int c = child_index(b, key);
     Node* child = own(b->children[c]);
     erase_from(child, key);
-    if (child->count < kMinFill) rebalance(b, c);
-}
-
-std::uint64_t low_key(const Node* n) {
-    return n->keys[0];
+    if (child->count < min_fill(child)) rebalance(b, c);
 }
 
 bool well_formed_node(const Node* n, bool is_root, bool has_lo, std::uint64_t lo, bool has_hi,
                       std::uint64_t hi, std::size_t& entries) {
     if (n->refs.load(std::memory_order_relaxed) == 0) return false;
-    if (n->count == 0 || n->count > kWidth) return false;
-    if (!is_root && n->count < kMinFill) return false;
+    if (n->count == 0 || n->count > capacity(n)) return false;
+    if (!is_root && n->count < min_fill(n)) return false;
     const auto in_range = [&](std::uint64_t k) { return (!has_lo || k >= lo) && (!has_hi || k < hi); };
     if (n->height == 0) {
         const Leaf* l = as_leaf(n);
@@ -241,7 +247,7 @@ bool well_formed_node(const Node* n, bool is_root, bool has_lo, std::uint64_t lo
             if (!in_range(l->keys[i]) || l->values[i] == nullptr) return false;
             if (i > 0 && l->keys[i - 1] >= l->keys[i]) return false;
         }
-        for (int i = l->count; i < kWidth; ++i) {
+        for (int i = l->count; i < Leaf::kCap; ++i) {
             if (l->values[i] != nullptr) return false;
         }
         entries += l->count;
@@ -283,7 +289,7 @@ class DiffCursor {
     const Node* node() const {
         return pending_ != nullptr ? pending_ : as_branch(top().node)->children[top().index];
     }
-    std::uint64_t key() const { return top().node->keys[top().index]; }
+    std::uint64_t key() const { return as_leaf(top().node)->keys[top().index]; }
     const void* value() const { return as_leaf(top().node)->values[top().index].get(); }
 
     void open() {
@@ -489,7 +495,7 @@ void Builder::append(std::uint64_t key, Slot value) {
         tree_.assign(key, std::move(value));
         return;
     }
-    if (leaves_.empty() || leaves_.back()->count == kWidth) {
+    if (leaves_.empty() || leaves_.back()->count == Leaf::kCap) {
         std::unique_ptr<Leaf> fresh(new Leaf);
         leaves_.push_back(fresh.get());
         fresh.release();
@@ -504,7 +510,7 @@ void Builder::append(std::uint64_t key, Slot value) {
 // Stacks the full leaves gathered so far into a tree, each level's nodes shared out evenly.
 void Builder::seal() {
     if (leaves_.empty()) return;
-    if (leaves_.size() >= 2 && leaves_.back()->count < kMinFill) {
+    if (leaves_.size() >= 2 && leaves_.back()->count < Leaf::kMinFill) {
         Leaf* last = leaves_.back();
         Leaf* prev = leaves_[leaves_.size() - 2];
         shift_between(prev, last, (prev->count + last->count) / 2);
@@ -514,7 +520,7 @@ void Builder::seal() {
     std::uint8_t height = 0;
     while (level.size() > 1) {
         const std::size_t m = level.size();
-        const std::size_t parents = (m + kWidth - 1) / kWidth;
+        const std::size_t parents = (m + Branch::kCap - 1) / Branch::kCap;
         std::vector<Node*> up;
         up.reserve(parents);
         std::size_t at = 0;

@@ -26,8 +26,10 @@ namespace brendosta::base {
 
 namespace pmap_detail {
 
-inline constexpr int kWidth = 32;  // entries per leaf, children per branch
-inline constexpr int kMinFill = kWidth / 2;
+// Leaves are wider than branches: a write copies one leaf and every branch above it, so narrow
+// branches keep the bytes an edit copies small while the leaves keep the entries dense.
+inline constexpr int kLeafWidth = 16;
+inline constexpr int kBranchWidth = 8;
 inline constexpr int kMaxDepth = 16;  // levels of a tree, far above what memory can hold
 
 using Slot = std::shared_ptr<const void>;
@@ -36,17 +38,22 @@ struct Node {
     mutable std::atomic<std::uint32_t> refs{1};
     std::uint8_t height = 0;  // 0 for a leaf
     std::uint8_t count = 0;
-    // Leaf: the keys in ascending order. Branch: keys[i] (i >= 1) is at most every key of child i and
-    // above every key of child i-1; keys[0] is not kept up to date.
-    std::uint64_t keys[kWidth];
 };
 
 struct Leaf : Node {
-    Slot values[kWidth];
+    static constexpr int kCap = kLeafWidth;
+    static constexpr int kMinFill = kCap / 2;
+    std::uint64_t keys[kCap];  // ascending
+    Slot values[kCap];
 };
 
 struct Branch : Node {
-    Node* children[kWidth];
+    static constexpr int kCap = kBranchWidth;
+    static constexpr int kMinFill = kCap / 2;
+    // keys[i] (i >= 1) is at most every key of child i and above every key of child i-1; keys[0] is
+    // not kept up to date.
+    std::uint64_t keys[kCap];
+    Node* children[kCap];
 };
 
 // Index of the first of keys[0..count) that is not below key. A full count of the smaller keys: no
@@ -152,7 +159,7 @@ class Cursor {
         next_leaf();
     }
     bool at_end() const { return depth_ == 0; }
-    std::uint64_t key() const { return top().node->keys[top().index]; }
+    std::uint64_t key() const { return static_cast<const Leaf*>(top().node)->keys[top().index]; }
     const Slot& slot() const { return static_cast<const Leaf*>(top().node)->values[top().index]; }
 
     bool operator==(const Cursor& other) const {
