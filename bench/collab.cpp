@@ -7,6 +7,9 @@
 #include "collab/apply_ops.h"
 #include "collab/change_ops.h"
 #include "collab/diff_ops.h"
+#include "collab/guest_state.h"
+#include "collab/host_checks.h"
+#include "collab/host_session.h"
 #include "collab/position_keys.h"
 #include "json/value.h"
 #include "model/json/node_kind_codec.h"
@@ -160,5 +163,62 @@ void BM_ApplyCreatesOneParent(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ApplyCreatesOneParent)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The host admits one guest batch of n Sets over a 1e5-layer document: a copy, a strict application,
+// the entry checks and the commit.
+void BM_HostAdmitBatch(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    HostSession base = start_hosting(tree_of(100'000).doc, 1, "t");
+    const ChangeBatch batch = set_batch(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        HostSession s = base;
+        state.ResumeTiming();
+        auto r = check_op_limits(s, 1, 0, batch);
+        if (!r) state.SkipWithError("refused");
+        benchmark::DoNotOptimize(s.seq);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HostAdmitBatch)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A guest with k own batches pending takes m batches of others: each one replays the pending batches
+// on the new confirmed document.
+void BM_GuestRebase(benchmark::State& state) {
+    const auto k = static_cast<std::size_t>(state.range(0));
+    const auto m = static_cast<std::size_t>(state.range(1));
+    const KeyedDocument& doc = tree_of(10'000);
+    server::Welcome w;
+    w.client_id = 2;
+    w.catch_up = SnapshotCatchUp{*document_as_ops(doc)};
+    GuestChangeState base = *from_welcome(w);
+    for (std::size_t i = 0; i < k; ++i) {
+        model::Document next = base.local.doc;
+        model::node_mut(next, 2 + i)->name = "mine";
+        (void)record_local_change(base, next, "Rename");
+    }
+    std::vector<ServerMessage> remote;
+    for (std::size_t i = 0; i < m; ++i)
+        remote.push_back(server::Changes{
+            Accepted{i + 1,
+                     3,
+                     i + 1,
+                     {SetOp{5000 + i, NodeProp::width, json::json_f64(static_cast<double>(i + 1))}}}});
+    for (auto _ : state) {
+        state.PauseTiming();
+        GuestChangeState g = base;
+        state.ResumeTiming();
+        for (const ServerMessage& msg : remote)
+            if (!handle_server_message(g, msg)) state.SkipWithError("out of step");
+        benchmark::DoNotOptimize(g.last_seq);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(m));
+}
+BENCHMARK(BM_GuestRebase)
+    ->Args({1, 100})
+    ->Args({10, 100})
+    ->Args({100, 100})
+    ->Args({100, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

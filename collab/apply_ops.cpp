@@ -6,13 +6,14 @@
 
 #include <fmt/format.h>
 
-#include "base/base64.h"
 #include "base/overloaded.h"
 #include "collab/node_props.h"
 #include "json/record.h"
 #include "json/scalars.h"
 #include "model/json/colour_codec.h"
+#include "model/json/comment_codec.h"
 #include "model/json/dev_records_codec.h"
+#include "model/json/library_codec.h"
 #include "model/json/node_kind_codec.h"
 #include "model/json/paint_codec.h"
 #include "model/json/style_codec.h"
@@ -238,11 +239,6 @@ CollabResult<ApplyEffect> reorder_by_text(List& list, const Json& v) {
     return NoEffect{};
 }
 
-// Comments, libraries and dev snapshots have no JSON form in the codec yet.
-tl::unexpected<CollabError> no_json_form(std::string_view field, std::string_view what) {
-    return collab_fail(fmt::format("{}: {} can't be read from JSON yet", field, what));
-}
-
 CollabResult<ApplyEffect> apply_set_doc(KeyedDocument& keyed, const SetDocOp& op) {
     Document& doc = keyed.doc;
     const Json& v = op.value;
@@ -278,14 +274,17 @@ CollabResult<ApplyEffect> apply_set_doc(KeyedDocument& keyed, const SetDocOp& op
             doc.annotation_categories = std::move(*cats);
             return NoEffect{};
         }
-        case DocProp::libraries:
-            return no_json_form("libraries", "the libraries record");
+        case DocProp::libraries: {
+            BRENDOSTA_APPLY_TRY(libraries, read_field<mj::LibrariesCodec>(v, "libraries"));
+            doc.libraries = std::make_shared<const model::Libraries>(std::move(*libraries));
+            return LibrariesEffect{};
+        }
         case DocProp::styles:
             return replace_list<mj::StyleCodec>(doc.styles, v);
         case DocProp::styleOrder:
             return reorder_by_text(doc.styles, v);
         case DocProp::comments:
-            return no_json_form("list", "comments");
+            return replace_list<mj::CommentCodec>(doc.comments, v);
         case DocProp::commentOrder: {
             BRENDOSTA_APPLY_TRY(order, read_field<mj::ListCodec<mj::U64Codec>>(v, "order"));
             reorder_list(doc.comments, *order, [](const model::Comment& c) { return c.id; });
@@ -311,20 +310,26 @@ CollabResult<ApplyEffect> put_entry(List& list, const std::string& key, const Js
     return NoEffect{};
 }
 
+CollabResult<ApplyEffect> put_comment(Document& doc, std::uint64_t number, const Json& v) {
+    BRENDOSTA_APPLY_TRY(comment, read_field<mj::CommentCodec>(v, "entry"));
+    if (comment->id != number) return collab_fail("an entry's id must match the entry it is put at");
+    doc.comments.replace_or_append(std::move(*comment));
+    return NoEffect{};
+}
+
+CollabResult<ApplyEffect> put_dev_snapshot(Document& doc, NodeId layer, const Json& v) {
+    BRENDOSTA_APPLY_TRY(snapshot, read_field<mj::DevSnapshotCodec>(v, "dev snapshot"));
+    doc.dev_snapshots.insert_or_assign(layer,
+                                       std::make_shared<const model::DevSnapshot>(std::move(*snapshot)));
+    return NoEffect{};
+}
+
+// The hash names the image in archives later, so it must be a hash text.
 CollabResult<ApplyEffect> put_image(Document& doc, const std::string& hash, const Json& v) {
-    if (!v.is_object()) return collab_fail("image: expected an object with width, height and bytes");
-    for (const char* field : {"width", "height"}) {
-        auto it = v.find(field);
-        if (it == v.end()) return collab_fail(fmt::format("image: missing field `{}`", field));
-        BRENDOSTA_APPLY_TRY(n, read_field<mj::U32Codec>(*it, "image"));
-    }
-    auto b = v.find("bytes");
-    if (b == v.end()) return collab_fail("image: missing field `bytes`");
-    BRENDOSTA_APPLY_TRY(text, read_field<mj::TextCodec>(*b, "image"));
-    auto bytes = base::base64_decode(*text);
-    if (!bytes) return collab_fail("image: invalid Base64");
-    auto stored = std::make_shared<model::ImageBytes>(bytes->begin(), bytes->end());
-    doc.images.replace_or_append(model::StoredImage{hash, std::move(stored)});
+    BRENDOSTA_APPLY_TRY(value, read_field<mj::ImageValueCodec>(v, "image"));
+    auto stored = mj::stored_image_from(hash, *value);
+    if (!stored) return collab_fail(std::move(stored.error().message));
+    doc.images.replace_or_append(std::move(*stored));
     return NoEffect{};
 }
 
@@ -333,18 +338,14 @@ CollabResult<ApplyEffect> apply_put(KeyedDocument& keyed, const PutOp& op) {
     return std::visit(
         base::Overloaded{
             [&](const StyleEntry& e) { return put_entry<mj::StyleCodec>(doc.styles, e.id, op.value); },
-            [&](const CommentEntry&) -> CollabResult<ApplyEffect> {
-                return no_json_form("entry", "comments");
-            },
+            [&](const CommentEntry& e) { return put_comment(doc, e.number, op.value); },
             [&](const CollectionEntry& e) {
                 return put_entry<mj::CollectionCodec>(doc.variables.collections, e.id, op.value);
             },
             [&](const VariableEntry& e) {
                 return put_entry<mj::VariableCodec>(doc.variables.variables, e.id, op.value);
             },
-            [&](const DevSnapshotEntry&) -> CollabResult<ApplyEffect> {
-                return no_json_form("dev snapshot", "dev-mode snapshots");
-            },
+            [&](const DevSnapshotEntry& e) { return put_dev_snapshot(doc, e.layer, op.value); },
             [&](const ImageEntry& e) { return put_image(doc, e.hash, op.value); },
         },
         op.entry);

@@ -5,11 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "base/base64.h"
 #include "base/overloaded.h"
 #include "json/value.h"
 #include "model/json/colour_codec.h"
+#include "model/json/comment_codec.h"
 #include "model/json/dev_records_codec.h"
+#include "model/json/library_codec.h"
 #include "model/json/paint_codec.h"
 #include "model/json/style_codec.h"
 #include "model/json/variable_codec.h"
@@ -21,11 +22,6 @@ using model::Document;
 
 namespace {
 
-// Comments, the libraries record and dev snapshots have no JSON form in the codec yet.
-tl::unexpected<CollabError> no_json_form(std::string_view what) {
-    return tl::unexpected(CollabError(EncodeError{fmt::format("{} have no JSON form yet", what)}));
-}
-
 template <class T, class F>
 Json list_value(const T& list, F&& one) {
     Json out = Json::array();
@@ -35,14 +31,7 @@ Json list_value(const T& list, F&& one) {
 }
 
 Json image_value(const model::StoredImage& image) {
-    const auto& bytes = *image.bytes;
-    Json o = Json::object();
-    // The store keeps no pixel size.
-    o["width"] = json::json_uint(0);
-    o["height"] = json::json_uint(0);
-    o["bytes"] =
-        base::base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return o;
+    return mj::image_value_to_value(mj::image_value_of(image));
 }
 
 Json text_ids(const auto& list) {
@@ -176,7 +165,8 @@ CollabResult<void> diff_images(const model::ImageStore& old_images, const model:
         if (it != olds.end()) {
             const auto& a = it->second->bytes;
             const auto& b = image->bytes;
-            if (a == b || (a && b && *a == *b)) continue;
+            const bool same_size = it->second->width == image->width && it->second->height == image->height;
+            if (same_size && (a == b || (a && b && *a == *b))) continue;
         }
         ops.push_back(PutOp{ImageEntry{std::string(hash)}, image_value(*image)});
     }
@@ -204,13 +194,13 @@ CollabResult<Json> doc_prop_value(const Document& doc, DocProp prop) {
                        ? list_value(*doc.annotation_categories, mj::annotation_category_to_value)
                        : Json();
         case DocProp::libraries:
-            return no_json_form("library links");
+            return mj::libraries_to_value(*doc.libraries);
         case DocProp::styles:
             return list_value(doc.styles, mj::style_to_value);
         case DocProp::styleOrder:
             return text_ids(doc.styles);
         case DocProp::comments:
-            return no_json_form("comments");
+            return list_value(doc.comments, mj::comment_to_value);
         case DocProp::commentOrder:
             return list_value(doc.comments, [](const model::Comment& c) { return json::json_uint(c.id); });
         case DocProp::collections:
@@ -234,8 +224,9 @@ CollabResult<std::optional<Json>> entry_value(const Document& doc, const EntryKe
                               return mj::style_to_value(*s);
                           },
                           [&](const CommentEntry& e) -> Out {
-                              if (!doc.comments.contains(e.number)) return std::nullopt;
-                              return no_json_form("comments");
+                              const model::Comment* c = doc.comments.find(e.number);
+                              if (c == nullptr) return std::nullopt;
+                              return mj::comment_to_value(*c);
                           },
                           [&](const CollectionEntry& e) -> Out {
                               const model::Collection* c = doc.variables.collections.find(e.id);
@@ -248,8 +239,9 @@ CollabResult<std::optional<Json>> entry_value(const Document& doc, const EntryKe
                               return mj::variable_to_value(*v);
                           },
                           [&](const DevSnapshotEntry& e) -> Out {
-                              if (!doc.dev_snapshots.contains(e.layer)) return std::nullopt;
-                              return no_json_form("dev-mode snapshots");
+                              const model::DevSnapshot* s = doc.dev_snapshots.find(e.layer);
+                              if (s == nullptr) return std::nullopt;
+                              return mj::dev_snapshot_to_value(*s);
                           },
                           [&](const ImageEntry& e) -> Out {
                               const model::StoredImage* i = doc.images.find(e.hash);
@@ -275,7 +267,7 @@ CollabResult<void> diff_document_entries(const Document& a, const Document& b, C
             [](const model::Comment& c) { return c.id; },
             [](std::uint64_t id) { return EntryKey(CommentEntry{id}); },
             [](std::uint64_t id) { return json::json_uint(id); },
-            [](const model::Comment&) -> CollabResult<Json> { return no_json_form("comments"); }, ops);
+            [](const model::Comment& c) { return encoded(mj::comment_to_value(c)); }, ops);
         !r)
         return r;
     if (auto r = diff_list(
@@ -293,9 +285,7 @@ CollabResult<void> diff_document_entries(const Document& a, const Document& b, C
         return r;
     if (auto r = diff_map(
             a.dev_snapshots, b.dev_snapshots, [](NodeId id) { return EntryKey(DevSnapshotEntry{id}); },
-            [](const model::DevSnapshot&) -> CollabResult<Json> {
-                return no_json_form("dev-mode snapshots");
-            },
+            [](const model::DevSnapshot& s) { return encoded(mj::dev_snapshot_to_value(s)); },
             [](const model::DevSnapshot& x, const model::DevSnapshot& y) { return x == y; }, ops);
         !r)
         return r;

@@ -27,7 +27,7 @@ struct Message {
     std::string author;
     std::string text;  // may hold @mentions
     std::uint64_t created = 0;
-    std::optional<std::uint64_t> edited;
+    std::uint64_t edited = 0;         // 0: never edited
     std::vector<Reaction> reactions;  // at most one per emoji
     bool operator==(const Message&) const = default;
 };

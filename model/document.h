@@ -154,6 +154,9 @@ using ImageBytes = std::vector<std::uint8_t>;
 struct StoredImage {
     std::string id;  // the content hash
     std::shared_ptr<const ImageBytes> bytes;
+    // Pixel size as the image value carries it; 0 x 0 when not known.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
     bool operator==(const StoredImage&) const = default;
 };
 using ImageStore = base::PList<StoredImage, base::IdMember>;

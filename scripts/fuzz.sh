@@ -15,11 +15,12 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELTO_FUZZ=ON \
   -DPELTO_TESTS=OFF -DPELTO_BENCH=OFF -DPELTO_SANITIZE=OFF > /dev/null
 targets=("$@")
+# -l: start no new compile while the machine is already busy (several builds may share it).
 if [ ${#targets[@]} -eq 0 ]; then
-  cmake --build "$build" --target pelto_fuzz
+  cmake --build "$build" --target pelto_fuzz -- -l "$(nproc)"
   for exe in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$exe" | sed 's/^fuzz_//')"); done
 else
-  cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+  cmake --build "$build" --target "${targets[@]/#/fuzz_}" -- -l "$(nproc)"
 fi
 
 mkdir -p "$build/findings" "$build/logs"

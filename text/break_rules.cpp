@@ -52,25 +52,69 @@ struct Utf16Text {
 Utf16Text to_utf16(std::u32string_view chars) {
     Utf16Text out;
     out.char_of_unit.reserve(chars.size() + 1);
+    // Units are written into one buffer of the final size: appending one character at a time to the
+    // string costs more than the break iteration it feeds.
+    std::size_t count = 0;
+    for (char32_t c : chars)
+        count += c > 0xFFFF && c <= 0x10FFFF ? 2 : 1;
+    UChar* buf = out.units.getBuffer(static_cast<int32_t>(count));
+    if (!buf) {
+        for (char32_t c : chars) {
+            const auto before = out.units.length();
+            out.units.append(static_cast<UChar32>(c));
+            for (auto i = before; i < out.units.length(); ++i)
+                out.char_of_unit.push_back(out.chars);
+            ++out.chars;
+        }
+        out.char_of_unit.push_back(out.chars);
+        return out;
+    }
+    std::size_t u = 0;
     for (char32_t c : chars) {
-        const auto before = out.units.length();
-        out.units.append(static_cast<UChar32>(c));
-        for (auto i = before; i < out.units.length(); ++i)
+        if (c > 0xFFFF && c <= 0x10FFFF) {
+            buf[u++] = static_cast<UChar>(0xD800 + ((c - 0x10000) >> 10));
+            buf[u++] = static_cast<UChar>(0xDC00 + ((c - 0x10000) & 0x3FF));
             out.char_of_unit.push_back(out.chars);
+            out.char_of_unit.push_back(out.chars);
+        } else {
+            // Surrogates and values past the last plane become U+FFFD, as appending them would.
+            buf[u++] = (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? UChar{0xFFFD} : static_cast<UChar>(c);
+            out.char_of_unit.push_back(out.chars);
+        }
         ++out.chars;
     }
+    out.units.releaseBuffer(static_cast<int32_t>(u));
     out.char_of_unit.push_back(out.chars);
     return out;
+}
+
+// One character-break iterator per thread: making one looks up and copies the rules.
+icu::BreakIterator* character_iterator() {
+    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) made.reset();
+        return made;
+    }();
+    return it.get();
+}
+
+// Characters that never join a neighbour into one cluster: every joining rule needs a carriage return,
+// an extending or spacing mark, a joiner, a prepended mark, a regional indicator or a Hangul jamo or
+// syllable. With only these, every character starts a cluster and the break iterator can be skipped.
+bool stands_alone(char32_t c) {
+    if (c < 0x300) return c != U'\r';  // Latin, controls and spacing modifiers
+    const auto gcb = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return gcb == U_GCB_OTHER || gcb == U_GCB_CONTROL || gcb == U_GCB_LF;
 }
 
 // Character positions of every extended grapheme cluster boundary, 0 and the end included.
 std::vector<unsigned> grapheme_boundaries(std::u32string_view chars) {
     std::vector<unsigned> out;
     const Utf16Text t = to_utf16(chars);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it) {
+    icu::BreakIterator* it = character_iterator();
+    if (!it) {
         // Without ICU data every character is its own cluster.
         for (unsigned i = 0; i <= t.chars; ++i)
             out.push_back(i);
@@ -306,10 +350,11 @@ BidiLevels bidi_levels(std::u32string_view chars) {
     return out;
 }
 
-BreakClass break_class(char32_t ch) {
+namespace {
+
+BreakClass classify(char32_t ch) {
     if ((ch >= U'a' && ch <= U'z') || (ch >= U'A' && ch <= U'Z') || (ch >= U'0' && ch <= U'9'))
         return BreakClass::Word;
-    // Sorted copies of the two sets: this runs for every item a line passes.
     static const std::u32string opening = sorted(kOpening);
     static const std::u32string closing = sorted(kClosing);
     if (std::binary_search(opening.begin(), opening.end(), ch)) return BreakClass::Opening;
@@ -319,6 +364,19 @@ BreakClass break_class(char32_t ch) {
     if (ch == U'-' || ch == U'/' || ch == 0x2010 || ch == 0x2013 || ch == 0x2014) return BreakClass::Hyphen;
     if (is_ideographic_class(ch)) return BreakClass::Ideographic;
     return BreakClass::Word;
+}
+
+}  // namespace
+
+BreakClass break_class(char32_t ch) {
+    // This runs several times for every item a line passes: the basic plane comes from a table.
+    static const std::unique_ptr<const std::array<BreakClass, 0x10000>> table = [] {
+        auto t = std::make_unique<std::array<BreakClass, 0x10000>>();
+        for (char32_t c = 0; c < 0x10000; ++c)
+            (*t)[c] = classify(c);
+        return std::unique_ptr<const std::array<BreakClass, 0x10000>>(std::move(t));
+    }();
+    return ch < 0x10000 ? (*table)[ch] : classify(ch);
 }
 
 bool can_break_between(char32_t before, char32_t after) {
@@ -343,7 +401,12 @@ std::vector<std::uint8_t> grapheme_starts(std::string_view text) {
     const bool simple = std::all_of(text.begin(), text.end(),
                                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
     if (simple) return std::vector<std::uint8_t>(text.size(), 1);
-    const std::u32string chars = base::decode_utf8(text);
+    return grapheme_starts(std::u32string_view(base::decode_utf8(text)));
+}
+
+std::vector<std::uint8_t> grapheme_starts(std::u32string_view chars) {
+    if (std::all_of(chars.begin(), chars.end(), stands_alone))
+        return std::vector<std::uint8_t>(chars.size(), 1);
     std::vector<std::uint8_t> out(chars.size(), 0);
     for (unsigned b : grapheme_boundaries(chars))
         if (b < out.size()) out[b] = 1;

@@ -22,6 +22,7 @@ inline bool is_break_space(char32_t ch) {
 
 // One byte per character: 1 where an extended grapheme cluster starts.
 std::vector<std::uint8_t> grapheme_starts(std::string_view text);
+std::vector<std::uint8_t> grapheme_starts(std::u32string_view chars);
 // The next (forward) or previous cluster boundary from character position `pos`.
 unsigned grapheme_boundary_chars(std::string_view text, unsigned pos, bool forward);
 

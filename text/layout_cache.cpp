@@ -66,7 +66,10 @@ std::size_t entry_bytes(const model::TextData& text, const TextLayout& layout) {
            text.runs.size() * sizeof(model::StyleRun) + text.paragraphs.size() * sizeof(model::ParaList) +
            layout.glyphs.size() * sizeof(LayoutGlyph) + layout.lines.size() * sizeof(LayoutLine) +
            layout.decorations.size() * sizeof(LayoutDecoration) +
-           layout.styles.size() * sizeof(model::TextStyle);
+           layout.styles.size() * sizeof(model::TextStyle) + (text.path ? text.path->d.size() : 0) +
+           (layout.path ? layout.path->points.size() * sizeof(geom::Point) +
+                              layout.path->lengths.size() * sizeof(double)
+                        : 0);
 }
 
 }  // namespace

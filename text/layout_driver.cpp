@@ -6,6 +6,7 @@
 #include "text/line_placement.h"
 #include "text/run_shaping.h"
 #include "text/text_itemise.h"
+#include "text/text_on_path.h"
 
 namespace brendosta::text {
 
@@ -21,6 +22,7 @@ TextLayout shape_and_break_lines(const model::TextData& text, bool width_given, 
     finish_lines(text, finish, out);
     out.styles = items.styles;
     add_decorations(items, out);
+    place_on_path(text, out);
     return out;
 }
 

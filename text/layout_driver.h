@@ -1,5 +1,6 @@
 #pragma once
-// The text layout driver: itemisation, shaping, line breaking and line placement of one text.
+// The text layout driver: itemisation, shaping, line breaking, line placement, decorations and placement
+// along a path of one text.
 
 #include "model/text.h"
 #include "text/font_queries.h"

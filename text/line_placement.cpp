@@ -66,6 +66,12 @@ double place_lines(const model::TextData& text, const Itemisation& items,
     for (unsigned s = 0; s < items.styles.size(); ++s)
         metrics.push_back(style_metrics(items, s));
     const bool limit = text.max_lines != 0 && text.auto_resize == model::TextAutoResize::truncate;
+    // One growth of the glyph list would copy every glyph laid so far: room for all items and markers.
+    std::size_t marker_chars = 0;
+    for (std::size_t p = 0; p < settings.markers.size() && p < settings.paragraphs.size(); ++p)
+        if (settings.paragraphs[p].list != model::ListStyle::none) marker_chars += settings.markers[p].size();
+    out.glyphs.reserve(out.glyphs.size() + shaped.size() + marker_chars);
+    out.lines.reserve(out.lines.size() + spans.size());
     // Only distinct styles count once per line: a mark per style, reset by line number.
     std::vector<std::size_t> seen(items.styles.size(), SIZE_MAX);
 

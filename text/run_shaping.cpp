@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -82,6 +83,29 @@ bool shape_with_harfbuzz(const FontFace& face, const std::vector<Entry>& entries
     return true;
 }
 
+// Advances of one run's glyphs (one face, one set of coordinates): the face's cache takes a lock and a
+// hashed key per call; a run repeats its glyphs, so the last answers are kept here, direct-mapped.
+class AdvanceMemo {
+  public:
+    AdvanceMemo(const FontFace& face, const NormCoords& coords) : face_(face), coords_(coords) {}
+    double get(std::uint16_t glyph) {
+        Slot& s = slots_[glyph & (kSlots - 1)];
+        if (!s.known || s.glyph != glyph) s = {glyph, true, glyph_advance(face_, glyph, coords_)};
+        return s.advance;
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 256;
+    struct Slot {
+        std::uint16_t glyph = 0;
+        bool known = false;
+        double advance = 0;
+    };
+    const FontFace& face_;
+    const NormCoords& coords_;
+    std::array<Slot, kSlots> slots_{};
+};
+
 double clamp_trunc(double v) {
     if (std::isnan(v)) return 0;
     return std::trunc(std::clamp(v, -2147483648.0, 2147483647.0));
@@ -139,6 +163,7 @@ void shape_run(const Itemisation& items, const model::TextData& text, const Text
     NormCoords coords = face.axes.empty() ? empty_coords() : normalize_coords(face, user);
     if (!coords) coords = empty_coords();
 
+    AdvanceMemo advances(face, coords);
     std::vector<Glyph> glyphs;
     if (!shape_with_harfbuzz(face, entries, (run.level & 1) != 0, features_of(text, native_small_caps),
                              coords, glyphs)) {
@@ -146,7 +171,7 @@ void shape_run(const Itemisation& items, const model::TextData& text, const Text
         glyphs.reserve(entries.size());
         for (const Entry& e : entries) {
             const std::uint16_t g = face_glyph_for_char(face, e.cp);
-            glyphs.push_back({g, e.source, clamp_trunc(glyph_advance(face, g, coords)), 0, 0});
+            glyphs.push_back({g, e.source, clamp_trunc(advances.get(g)), 0, 0});
         }
     }
 
@@ -175,7 +200,7 @@ void shape_run(const Itemisation& items, const model::TextData& text, const Text
         item.coords = coords;
         item.scale = s;
         item.spacing = last_of_cluster ? (e - c) * spacing_px : 0;
-        const double a = glyph_advance(face, static_cast<std::uint16_t>(g.id), coords);
+        const double a = advances.get(static_cast<std::uint16_t>(g.id));
         item.advance =
             item.spacing +
             s * size * (round_half_away(a * 1024 / u) + round_half_away((g.x_advance - a) * 1024 / u)) / 1024;

@@ -1,6 +1,7 @@
 #include "text/text_itemise.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -23,6 +24,51 @@ bool covered_by_any(const Itemisation& items, char32_t c) {
     return false;
 }
 
+// Texts repeat their characters, and each answer costs a look-up in every face tried: small direct-mapped
+// memos of the last answers, per itemisation.
+constexpr std::size_t kMemoSlots = 256;
+
+std::size_t memo_slot(char32_t c, unsigned style) {
+    return (c ^ (style * 0x9E3779B1u)) & (kMemoSlots - 1);
+}
+
+class FaceMemo {
+  public:
+    explicit FaceMemo(const Itemisation& items) : items_(items) {}
+    // The same face select_face gives (a reference into `items`, which must not change meanwhile).
+    const SharedFace& select(unsigned style, char32_t c) {
+        Slot& s = slots_[memo_slot(c, style)];
+        if (!s.face || s.c != c || s.style != style) s = {c, style, &select_face(items_, style, c)};
+        return *s.face;
+    }
+
+  private:
+    struct Slot {
+        char32_t c = 0;
+        unsigned style = 0;
+        const SharedFace* face = nullptr;
+    };
+    const Itemisation& items_;
+    std::array<Slot, kMemoSlots> slots_{};
+};
+
+bool wants_emoji_faces(const Itemisation& items) {
+    struct Slot {
+        char32_t c = 0;
+        bool known = false;
+    };
+    std::array<Slot, kMemoSlots> seen{};
+    for (char32_t c : items.chars) {
+        if (is_emoji_char(c)) return true;
+        if (is_line_separator(c)) continue;
+        Slot& s = seen[memo_slot(c, 0)];
+        if (s.known && s.c == c) continue;  // covered: an uncovered one would have returned
+        if (!covered_by_any(items, c)) return true;
+        s = {c, true};
+    }
+    return false;
+}
+
 void resolve_faces(Itemisation& items, FontStore& store) {
     FontDatabase& db = store.database();
     std::unique_lock lock(store.mutex());
@@ -36,10 +82,7 @@ void resolve_faces(Itemisation& items, FontStore& store) {
         faces.fallback = fallback_faces(db, style.font_style);
         items.faces.push_back(std::move(faces));
     }
-    const bool wants_emoji = std::any_of(items.chars.begin(), items.chars.end(), [&](char32_t c) {
-        return is_emoji_char(c) || (!is_line_separator(c) && !covered_by_any(items, c));
-    });
-    if (wants_emoji) {
+    if (wants_emoji_faces(items)) {
         items.emoji = emoji_faces(db);
         items.default_fallback.insert(items.default_fallback.end(), items.emoji.begin(), items.emoji.end());
     }
@@ -109,15 +152,16 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store) {
         items.levels.assign(n, 0);
         items.paragraph_rtl.assign(n, 0);
     }
-    items.cluster_starts = grapheme_starts(text.characters);
+    items.cluster_starts = grapheme_starts(std::u32string_view(items.chars));
     items.cluster_starts.resize(n, 1);
 
+    FaceMemo memo(items);
     for (const Span& span : spans) {
         if (!items.faces[span.style].primary) continue;
         unsigned p = span.start;
         while (p < span.end) {
             const char32_t c = items.chars[p];
-            const SharedFace& face = select_face(items, span.style, c);
+            const SharedFace& face = memo.select(span.style, c);
             const std::uint8_t level = items.levels[p];
             if (is_line_separator(c)) {
                 items.runs.push_back({p, p + 1, span.style, face, level, true});
@@ -127,7 +171,7 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store) {
             unsigned q = p + 1;
             while (q < span.end && !is_line_separator(items.chars[q]) && items.levels[q] == level) {
                 if (items.cluster_starts[q] &&
-                    select_face(items, span.style, items.chars[q])->face_id != face->face_id)
+                    memo.select(span.style, items.chars[q])->face_id != face->face_id)
                     break;
                 ++q;
             }

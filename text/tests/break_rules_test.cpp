@@ -66,6 +66,20 @@ TEST(BreakRules, GraphemeStarts) {
     EXPECT_EQ(grapheme_starts("\U0001F468\u200D\U0001F469\u200D\U0001F467!"),
               (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 1}));
     EXPECT_TRUE(grapheme_starts("").empty());
+
+    // Texts of lone characters skip the break iterator; the answer must be the iterator's own.
+    for (const char* text :
+         {"\u65E5\u672C\n\u8A9E\u3002", "\u0645\u0631\u062D\u0628\u0627", "\u0645\u064E\u0631",
+          "\uD55C\uAD6D\u1100\u1161", "\U0001F1EB\U0001F1F7\U0001F1E9", "\u0915\u094D\u0937\u093F",
+          "\U0001F600\U0001F600\u00A9x", "\u00E9e\u0301\r\n\u0600a", "\U00020000\u3000\uFF01"}) {
+        const auto starts = grapheme_starts(text);
+        std::vector<std::uint8_t> stepped(starts.size(), 0);
+        for (unsigned p = 0; p < starts.size(); p = grapheme_boundary_chars(text, p, true))
+            stepped[p] = 1;
+        EXPECT_EQ(starts, stepped) << text;
+    }
+    EXPECT_EQ(grapheme_starts("\U0001F1EB\U0001F1F7\U0001F1E9"), (std::vector<std::uint8_t>{1, 0, 1}));
+    EXPECT_EQ(grapheme_starts("\u65E5\u672C\u3002"), (std::vector<std::uint8_t>{1, 1, 1}));
 }
 
 TEST(BreakRules, GraphemeSteps) {

@@ -1,0 +1,92 @@
+// Whole document.json text on generated documents of 1e3, 1e4 and 1e5 layers (text, paints, effects,
+// auto layout, vector networks): reading text into a Document and writing a Document as text, in bytes
+// per second, beside nlohmann's parse and simdjson's DOM parse of the same bytes. Peak memory of reading
+// is measured by bench_document_json_memory.
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "bench/fixtures.h"
+#include "model/json/document_codec.h"
+
+#ifdef PELTO_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
+
+namespace {
+
+using namespace brendosta;
+
+struct Fixture {
+    model::Document doc;
+    std::string text;
+};
+
+const Fixture& fixture(std::size_t layers) {
+    static std::map<std::size_t, Fixture> cache;
+    auto it = cache.find(layers);
+    if (it == cache.end()) {
+        Fixture f;
+        f.doc = bench::generated_document(layers);
+        f.text = model::json::write_document_text(f.doc);
+        it = cache.emplace(layers, std::move(f)).first;
+    }
+    return it->second;
+}
+
+void BM_DocumentRead(benchmark::State& state) {
+    const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto doc = model::json::read_document_text(f.text);
+        if (!doc) state.SkipWithError(doc.error().to_string().c_str());
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
+    state.counters["MB"] = static_cast<double>(f.text.size()) / 1e6;
+}
+
+void BM_DocumentWrite(benchmark::State& state) {
+    const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::string text = model::json::write_document_text(f.doc);
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
+}
+
+void BM_NlohmannParse(benchmark::State& state) {
+    const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto v = nlohmann::json::parse(f.text);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
+}
+
+#ifdef PELTO_HAVE_SIMDJSON
+void BM_SimdjsonDomParse(benchmark::State& state) {
+    const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
+    const simdjson::padded_string padded(f.text);
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element doc;
+        if (parser.parse(padded).get(doc)) state.SkipWithError("simdjson failed");
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
+}
+#endif
+
+#define SIZES Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_DocumentRead)->SIZES;
+BENCHMARK(BM_NlohmannParse)->SIZES;
+#ifdef PELTO_HAVE_SIMDJSON
+BENCHMARK(BM_SimdjsonDomParse)->SIZES;
+#endif
+BENCHMARK(BM_DocumentWrite)->SIZES;
+
+}  // namespace

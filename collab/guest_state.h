@@ -1,0 +1,96 @@
+#pragma once
+// A guest's side of a live session for one shared document: the document as the server sequenced it,
+// the optimistic local document with the guest's unanswered batches replayed on top, the queue of those
+// batches, the shared undo and redo, the notices to show and the other participants. Nothing here
+// touches the network; the caller sends what the calls return.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collab/change_history.h"
+#include "collab/change_ops.h"
+#include "collab/errors.h"
+#include "collab/messages.h"
+#include "collab/position_keys.h"
+
+namespace brendosta::collab {
+
+struct PendingBatch {
+    std::optional<std::uint64_t> history_id;
+    ChangeBatch ops;
+    std::uint64_t batch_id = 0;
+    std::uint64_t base_seq = 0;
+    bool needs_fixup = false;
+    bool sent = false;
+    BatchKind kind = BatchKind::Edit;
+};
+
+// Brings a document up to date after a change (instances, bound styles and variables, auto layout):
+// called with the document to update, the document before the change and the layers it touched.
+struct FixUpHook {
+    void* context = nullptr;
+    void (*fn)(void* context, model::Document& doc, const model::Document& before,
+               const std::set<NodeId>& touched) = nullptr;
+    void operator()(model::Document& doc, const model::Document& before,
+                    const std::set<NodeId>& touched) const {
+        if (fn != nullptr) fn(context, doc, before, touched);
+    }
+};
+
+struct GuestChangeState {
+    KeyedDocument confirmed;
+    KeyedDocument local;
+    std::deque<PendingBatch> pending;
+    std::vector<HistoryEntry> undo_stack;
+    std::vector<HistoryEntry> redo_stack;
+    std::vector<Notice> notices;
+    std::uint64_t session = 0;
+    std::uint64_t last_seq = 0;
+    std::uint64_t next_batch_id = 1;
+    std::uint64_t id_high_water = 0;
+    std::map<std::uint32_t, Peer> peers;
+    std::map<std::uint32_t, Presence> presence;
+    std::uint64_t next_history_id = 1;
+    std::uint64_t undo_limit = kUndoLimit;
+    std::uint32_t client_id = 0;
+    bool joined = false;
+    bool access = false;  // view only
+};
+
+CollabResult<GuestChangeState> from_welcome(const ServerMessage& message);
+// With a label the change becomes an undoable entry; without one it only brings the state up to date.
+CollabResult<std::optional<client::Batch>> record_local_change(GuestChangeState& state,
+                                                               const model::Document& new_doc,
+                                                               std::optional<std::string_view> label);
+CollabResult<std::vector<client::Batch>> handle_server_message(GuestChangeState& state,
+                                                               const ServerMessage& message,
+                                                               const FixUpHook& hook = {});
+CollabResult<std::vector<client::Batch>> shared_undo(GuestChangeState& state, const FixUpHook& hook = {});
+CollabResult<std::vector<client::Batch>> shared_redo(GuestChangeState& state, const FixUpHook& hook = {});
+// The connection dropped: the next welcome rejoins or restarts.
+void connection_lost(GuestChangeState& state);
+
+client::Hello make_hello(std::string token, std::string file, std::string name, std::string color);
+std::string position_key_of(const KeyedDocument& keyed, NodeId id);
+
+// ---- Steps shared with reconnection.
+std::vector<client::Batch> flush_pending(GuestChangeState& state, const FixUpHook& hook);
+void rebuild_local(GuestChangeState& state);
+CollabResult<void> apply_incoming_batch(GuestChangeState& state, const Accepted& accepted,
+                                        const FixUpHook& hook);
+// `word` is "confirmation" or "rejection".
+CollabResult<PendingBatch> take_answered_batch(GuestChangeState& state, std::uint64_t batch_id,
+                                               std::string_view word);
+void drop_rejected(GuestChangeState& state, const PendingBatch& batch, std::string reason);
+CollabResult<KeyedDocument> document_from_snapshot(const ChangeBatch& ops);
+// Keeps the local document's id counter ahead of every id it handed out in this state.
+void keep_ids_ahead(GuestChangeState& state, model::Document& doc);
+std::uint64_t take_batch_id(GuestChangeState& state);
+
+}  // namespace brendosta::collab

@@ -1,0 +1,298 @@
+#include "model/json/document_codec.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/unicode.h"
+#include "json/containers.h"
+#include "json/nesting.h"
+#include "json/record.h"
+#include "json/scalars.h"
+#include "json/tree_access.h"
+#include "json/value.h"
+#include "json/writer.h"
+#include "model/json/colour_codec.h"
+#include "model/json/comment_codec.h"
+#include "model/json/dev_records_codec.h"
+#include "model/json/library_codec.h"
+#include "model/json/node_codec.h"
+#include "model/json/paint_codec.h"
+#include "model/json/style_codec.h"
+#include "model/json/variable_codec.h"
+
+namespace brendosta::model::json {
+
+namespace {
+
+// A persistent map of shared records keyed by quoted decimal ids, read by C. From text the pairs are
+// gathered in file order and the map built once at the closing brace (a repeated id keeps the last).
+template <Codec C, const std::string_view& Expected>
+struct SharedIdMapCodec {
+    using T = typename C::Value;
+    using Value = base::PMap<T>;
+    using Pairs = std::vector<std::pair<std::uint64_t, std::shared_ptr<const T>>>;
+
+    static CodecResult<Value> from_value(const Json& v) {
+        if (!json_is_object(v)) return de_invalid_type(describe_json(v), Expected);
+        NestingGuard guard;
+        if (!guard.ok()) return NestingGuard::error();
+        Pairs pairs;
+        auto r = json_object_each(v, [&](std::string_view key, const Json& e) -> CodecResult<void> {
+            auto id = id_from_key_text(key);
+            if (!id) return CodecFailure(std::move(id.error()));
+            auto x = C::from_value(e);
+            if (!x) return CodecFailure(std::move(x.error()));
+            pairs.emplace_back(*id, std::make_shared<T>(std::move(*x)));
+            return {};
+        });
+        if (!r) return CodecFailure(std::move(r.error()));
+        return Value::from_sorted(std::move(pairs));
+    }
+
+    static CodecResult<Value> from_buffered(const BufferedValue& v) {
+        const auto* map = v.map();
+        if (!map) return refuse_buffered(v, Expected);
+        NestingGuard guard;
+        if (!guard.ok()) return NestingGuard::error();
+        Pairs pairs;
+        for (const auto& e : *map) {
+            auto text = TextCodec::from_buffered(e.key);
+            if (!text) return CodecFailure(std::move(text.error()));
+            auto id = id_from_key_text(*text);
+            if (!id) return CodecFailure(std::move(id.error()));
+            auto x = C::from_buffered(e.value);
+            if (!x) return CodecFailure(std::move(x.error()));
+            pairs.emplace_back(*id, std::make_shared<T>(std::move(*x)));
+        }
+        return Value::from_sorted(std::move(pairs));
+    }
+
+    static CodecResult<Value> from_text(TextReader& r) {
+        if (r.peek() != TextReader::Next::Object) return r.refuse(Expected);
+        if (auto b = r.begin_object(); !b) return CodecFailure(std::move(b.error()));
+        LeaveOnExit leave{r};
+        Pairs pairs;
+        bool first = true;
+        while (true) {
+            auto id = r.next_id_key(first);
+            if (!id) return CodecFailure(std::move(id.error()));
+            if (!*id) break;
+            if (auto c = r.expect_colon(); !c) return CodecFailure(std::move(c.error()));
+            auto x = C::from_text(r);
+            if (!x) return r.place(std::move(x.error()));
+            pairs.emplace_back(**id, std::make_shared<T>(std::move(*x)));
+        }
+        return Value::from_sorted(std::move(pairs));
+    }
+};
+
+constexpr std::string_view kNodesExpected = "a sequence";
+constexpr std::string_view kSnapshotsExpected = "a map";
+using NodeMapCodec = SharedIdMapCodec<NodeCodec, kNodesExpected>;
+using DevSnapshotMapCodec = SharedIdMapCodec<DevSnapshotCodec, kSnapshotsExpected>;
+
+// The libraries record placed in a shared holder as soon as it is read.
+struct SharedLibrariesCodec {
+    using Value = std::shared_ptr<const Libraries>;
+    static CodecResult<Value> from_value(const Json& v) { return share(LibrariesCodec::from_value(v)); }
+    static CodecResult<Value> from_buffered(const BufferedValue& v) {
+        return share(LibrariesCodec::from_buffered(v));
+    }
+    static CodecResult<Value> from_text(TextReader& r) { return share(LibrariesCodec::from_text(r)); }
+
+  private:
+    static CodecResult<Value> share(CodecResult<Libraries>&& l) {
+        if (!l) return CodecFailure(std::move(l.error()));
+        return Value(std::make_shared<Libraries>(std::move(*l)));
+    }
+};
+
+// A list read into one of the document's persistent lists.
+template <Codec C, class L>
+struct PListCodec {
+    using Value = L;
+    static CodecResult<Value> from_value(const Json& v) { return wrap(ListCodec<C>::from_value(v)); }
+    static CodecResult<Value> from_buffered(const BufferedValue& v) {
+        return wrap(ListCodec<C>::from_buffered(v));
+    }
+    static CodecResult<Value> from_text(TextReader& r) { return wrap(ListCodec<C>::from_text(r)); }
+
+  private:
+    static CodecResult<Value> wrap(CodecResult<std::vector<typename C::Value>>&& items) {
+        if (!items) return CodecFailure(std::move(items.error()));
+        return Value(std::move(*items));
+    }
+};
+
+struct DocumentRecord : RecordCodec<DocumentRecord, Document> {
+    static constexpr FieldDesc kFields[] = {
+        field<&Document::name, TextCodec>("name", Presence::Required),
+        field<&Document::pages, ListCodec<U64Codec>>("pages", Presence::Required),
+        field<&Document::nodes, NodeMapCodec>("nodes", Presence::Required),
+        field<&Document::next_id, U64Codec>("next_id", Presence::Required),
+        field<&Document::styles, PListCodec<StyleCodec, StyleList>>("styles"),
+        field<&Document::variables, VariablesCodec>("variables"),
+        field<&Document::current_page, OptCodec<U64Codec>>("current_page"),
+        field<&Document::document_colors, ListCodec<ColorCodec>>("document_colors"),
+        field<&Document::comments, PListCodec<CommentCodec, CommentList>>("comments"),
+        field<&Document::libraries, SharedLibrariesCodec>("libraries"),
+        field<&Document::color_profile, ColorProfileCodec>("color_profile"),
+        field<&Document::image_presets, ListCodec<ImagePresetCodec>>("image_presets"),
+        field<&Document::annotation_categories, OptCodec<ListCodec<AnnotationCategoryCodec>>>(
+            "annotation_categories"),
+        field<&Document::dev_snapshots, DevSnapshotMapCodec>("dev_snapshots"),
+    };
+    static constexpr RecordDesc kRecord{"struct Document", kFields};
+};
+
+template <class T, class F>
+Json list_value(const T& list, F&& one) {
+    Json a = Json::array();
+    for (const auto& e : list)
+        a.push_back(one(e));
+    return a;
+}
+
+template <class T, class F>
+void write_list(JsonObject& o, std::string_view key, const T& list, F&& one) {
+    JsonArray a = o.key(key).array();
+    for (const auto& e : list)
+        one(a.element(), e);
+    a.end();
+}
+
+template <class T, class F>
+void write_id_map(JsonObject& o, std::string_view key, const base::PMap<T>& map, F&& one) {
+    JsonObject m = o.key(key).object();
+    for (auto it = map.begin(); it != map.end(); ++it)
+        one(m.key_id(it.key()), it.value());
+    m.end();
+}
+
+bool libraries_hold_something(const Libraries& l) {
+    return !l.enabled.empty() || l.store.has_value() || !l.components.empty() || !l.styles.empty() ||
+           !l.collections.empty() || !l.variables.empty();
+}
+
+}  // namespace
+
+CodecResult<Document> deserialize_document(TextReader& r) {
+    if (r.peek() == TextReader::Next::End) return CodecFailure(r.error_at_next("EOF while parsing a value"));
+    return DocumentRecord::from_text(r);
+}
+
+CodecResult<NodeMap> json_read_node_map(TextReader& r) {
+    return NodeMapCodec::from_text(r);
+}
+
+CodecResult<base::PMap<DevSnapshot>> json_read_dev_snapshot_map(TextReader& r) {
+    return DevSnapshotMapCodec::from_text(r);
+}
+
+CodecResult<std::optional<std::vector<AnnotationCategory>>> json_read_optional_annotation_category_list(
+    TextReader& r) {
+    return OptCodec<ListCodec<AnnotationCategoryCodec>>::from_text(r);
+}
+
+CodecResult<std::vector<AnnotationCategory>> json_read_annotation_category_list(TextReader& r) {
+    return ListCodec<AnnotationCategoryCodec>::from_text(r);
+}
+
+CodecResult<void> read_header_object(TextReader& r, void* ctx, HeaderEntry entry) {
+    const auto next = r.peek();
+    if (next == TextReader::Next::End) return CodecFailure(r.error_at_next("EOF while parsing a value"));
+    if (next != TextReader::Next::Object) return r.refuse("a Pelto document object");
+    if (auto b = r.begin_object(); !b) return b;
+    LeaveOnExit leave{r};
+    bool first = true;
+    while (true) {
+        auto key = r.next_key(first);
+        if (!key) return CodecFailure(std::move(key.error()));
+        if (!*key) break;
+        // The entry reader may read strings, which would overwrite the key's scratch text.
+        const std::string k(**key);
+        if (auto c = r.expect_colon(); !c) return c;
+        if (auto e = entry(ctx, k, r); !e) return r.place(std::move(e.error()));
+    }
+    return {};
+}
+
+CodecResult<Document> read_document_text(std::string_view text) {
+    // The reader trusts its text to be UTF-8; a caller that forgot to check must not get bad text in.
+    if (auto bad = base::first_utf8_error(text)) return json_error_custom(base::utf8_error_message(*bad));
+    TextReader r(text);
+    auto doc = deserialize_document(r);
+    if (!doc) return doc;
+    if (auto f = r.finish(); !f) return CodecFailure(std::move(f.error()));
+    return doc;
+}
+
+CodecResult<Document> read_document_value(const Json& value) {
+    return DocumentRecord::from_value(value);
+}
+
+void serialize_document(JsonObject& o, const Document& doc) {
+    o.field("name", doc.name);
+    o.key("pages").list(doc.pages);
+    write_id_map(o, "nodes", doc.nodes, [](JsonWriter& w, const Node& n) { serialize_node(w, n); });
+    o.field("next_id", doc.next_id);
+    write_list(o, "styles", doc.styles, serialize_style);
+    serialize_variables(o.key("variables"), doc.variables);
+    o.field("current_page", doc.current_page);
+    write_list(o, "document_colors", doc.document_colors, write_color);
+    serialize_comment_list(o.key("comments"), doc.comments);
+    if (doc.libraries && libraries_hold_something(*doc.libraries))
+        serialize_libraries(o, "libraries", *doc.libraries);
+    if (doc.color_profile != ColorProfile::srgb) o.field("color_profile", doc.color_profile);
+    if (!doc.image_presets.empty()) write_list(o, "image_presets", doc.image_presets, write_image_preset);
+    if (doc.annotation_categories)
+        write_list(o, "annotation_categories", *doc.annotation_categories, serialize_annotation_category);
+    if (!doc.dev_snapshots.empty())
+        write_id_map(o, "dev_snapshots", doc.dev_snapshots, serialize_dev_snapshot);
+}
+
+void serialize_document(JsonWriter& w, const Document& doc) {
+    JsonObject o = w.object();
+    serialize_document(o, doc);
+    o.end();
+}
+
+std::string write_document_text(const Document& doc) {
+    std::string out;
+    JsonWriter w(out);
+    serialize_document(w, doc);
+    return out;
+}
+
+Json document_to_value(const Document& doc) {
+    Json o = Json::object();
+    o["name"] = doc.name;
+    o["pages"] = list_value(doc.pages, json_uint);
+    Json nodes = Json::object();
+    for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it)
+        nodes[base::format_uint(it.key())] = node_to_value(it.value());
+    o["nodes"] = std::move(nodes);
+    o["next_id"] = json_uint(doc.next_id);
+    o["styles"] = list_value(doc.styles, style_to_value);
+    o["variables"] = variables_to_value(doc.variables);
+    o["current_page"] = doc.current_page ? json_uint(*doc.current_page) : Json();
+    o["document_colors"] = list_value(doc.document_colors, color_to_value);
+    o["comments"] = list_value(doc.comments, comment_to_value);
+    if (doc.libraries && libraries_hold_something(*doc.libraries))
+        o["libraries"] = libraries_to_value(*doc.libraries);
+    if (doc.color_profile != ColorProfile::srgb)
+        o["color_profile"] = std::string(base::name_of(doc.color_profile));
+    if (!doc.image_presets.empty()) o["image_presets"] = list_value(doc.image_presets, image_preset_to_value);
+    if (doc.annotation_categories)
+        o["annotation_categories"] = list_value(*doc.annotation_categories, annotation_category_to_value);
+    if (!doc.dev_snapshots.empty()) {
+        Json snaps = Json::object();
+        for (auto it = doc.dev_snapshots.begin(); it != doc.dev_snapshots.end(); ++it)
+            snaps[base::format_uint(it.key())] = dev_snapshot_to_value(it.value());
+        o["dev_snapshots"] = std::move(snaps);
+    }
+    return o;
+}
+
+}  // namespace brendosta::model::json

@@ -1,0 +1,333 @@
+#include "model/json/import_support.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/number_text.h"
+#include "model/json/library_codec.h"
+
+namespace brendosta::model::json {
+
+bool KiwiValue::operator==(const KiwiValue& other) const {
+    return v == other.v;
+}
+
+std::optional<double> kiwi_number(const KiwiValue& v) {
+    if (const auto* b = std::get_if<bool>(&v.v)) return *b ? 1.0 : 0.0;
+    if (const auto* i = std::get_if<std::int64_t>(&v.v)) return static_cast<double>(*i);
+    if (const auto* u = std::get_if<std::uint64_t>(&v.v)) return static_cast<double>(*u);
+    if (const auto* f = std::get_if<float>(&v.v)) return static_cast<double>(*f);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> kiwi_name(const KiwiValue& v) {
+    if (const auto* s = std::get_if<KiwiStr>(&v.v)) return std::string_view(s->text);
+    if (const auto* e = std::get_if<KiwiEnum>(&v.v)) return std::string_view(e->name);
+    return std::nullopt;
+}
+
+const KiwiValue* kiwi_field(const KiwiValue& v, std::string_view name) {
+    const auto* o = std::get_if<KiwiObject>(&v.v);
+    if (o == nullptr) return nullptr;
+    for (const auto& f : *o)
+        if (f.name == name) return &f.value;
+    return nullptr;
+}
+
+const KiwiValue* stack_field(std::span<const KiwiValue* const> stack, std::string_view name) {
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (*it == nullptr) continue;
+        if (const KiwiValue* f = kiwi_field(**it, name)) return f;
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::optional<double> finite_number(const KiwiValue* v) {
+    if (v == nullptr) return std::nullopt;
+    auto n = kiwi_number(*v);
+    if (!n || !std::isfinite(*n)) return std::nullopt;
+    return n;
+}
+
+// Cut toward zero to an unsigned 64-bit integer: a negative number gives 0, a larger one the largest.
+std::uint64_t saturating_u64(double x) {
+    if (!(x > 0)) return 0;
+    if (x >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(x);
+}
+
+}  // namespace
+
+std::optional<geom::Vec2> layer_size(const MappingContext& ctx) {
+    if (ctx.size) return ctx.size;
+    const KiwiValue* size = stack_field(ctx.stack, "size");
+    if (size == nullptr) return std::nullopt;
+    return read_fig_vector(*size);
+}
+
+std::optional<std::string> read_fig_guid(const KiwiValue& v) {
+    auto session = finite_number(kiwi_field(v, "sessionID"));
+    auto local = finite_number(kiwi_field(v, "localID"));
+    if (!session || !local) return std::nullopt;
+    return base::format_uint(saturating_u64(*session)) + ":" + base::format_uint(saturating_u64(*local));
+}
+
+std::optional<geom::Vec2> read_fig_vector(const KiwiValue& v) {
+    auto x = finite_number(kiwi_field(v, "x"));
+    auto y = finite_number(kiwi_field(v, "y"));
+    if (!x || !y) return std::nullopt;
+    return geom::Vec2{*x, *y};
+}
+
+std::optional<geom::Affine> read_fig_transform(const KiwiValue& v) {
+    static constexpr std::string_view kNames[] = {"m00", "m01", "m02", "m10", "m11", "m12"};
+    double m[6];
+    for (int i = 0; i < 6; ++i) {
+        auto x = finite_number(kiwi_field(v, kNames[i]));
+        if (!x) return std::nullopt;
+        m[i] = *x;
+    }
+    // x' = m00 x + m01 y + m02, y' = m10 x + m11 y + m12.
+    return geom::Affine{m[0], m[3], m[1], m[4], m[2], m[5]};
+}
+
+std::optional<std::string> read_fig_variable_alias(const KiwiValue& v) {
+    const KiwiValue* type = kiwi_field(v, "dataType");
+    if (type == nullptr || kiwi_name(*type) != "ALIAS") return std::nullopt;
+    const KiwiValue* value = kiwi_field(v, "value");
+    const KiwiValue* alias = value ? kiwi_field(*value, "alias") : nullptr;
+    const KiwiValue* guid = alias ? kiwi_field(*alias, "guid") : nullptr;
+    if (guid == nullptr) return std::nullopt;
+    auto id = read_fig_guid(*guid);
+    if (!id || *id == kEmptyFigGuid) return std::nullopt;
+    return id;
+}
+
+void push_import_note(ImportNotes& notes, std::string text) {
+    for (auto& n : notes) {
+        if (n.text == text) {
+            ++n.count;
+            return;
+        }
+    }
+    if (notes.size() < kMaxDistinctNotes) notes.push_back(ImportNote{std::move(text), 1});
+}
+
+void push_unique_warning(WarningList& warnings, std::string text) {
+    if (warnings.size() >= kMaxDistinctNotes) return;
+    for (const auto& w : warnings)
+        if (w == text) return;
+    warnings.push_back(std::move(text));
+}
+
+std::optional<geom::Point> rest_point_from_value(const nlohmann::json& v) {
+    if (!v.is_object()) return std::nullopt;
+    auto x = v.find("x");
+    auto y = v.find("y");
+    if (x == v.end() || y == v.end() || !x->is_number() || !y->is_number()) return std::nullopt;
+    const double px = x->get<double>();
+    const double py = y->get<double>();
+    if (!std::isfinite(px) || !std::isfinite(py)) return std::nullopt;
+    return geom::Point{px, py};
+}
+
+PointCount rest_point_count(const nlohmann::json& layer) {
+    if (!layer.is_object()) return {};
+    auto it = layer.find("pointCount");
+    if (it == layer.end() || !it->is_number()) return {};
+    const double n = it->get<double>();
+    if (!std::isfinite(n) || n < 3) return {};
+    return PointCount{true, static_cast<std::uint32_t>(std::trunc(std::min(n, 1000.0)))};
+}
+
+void note_default_point_count(ImportNotes& notes) {
+    push_import_note(notes, std::string(kDefaultPointCountNote));
+}
+
+std::string_view fig_constraint_name(std::span<const KiwiValue* const> stack, std::string_view field,
+                                     std::string_view min_side, std::string_view max_side,
+                                     std::string_view both_sides) {
+    const KiwiValue* v = stack_field(stack, field);
+    auto name = v ? kiwi_name(*v) : std::nullopt;
+    if (!name) return min_side;
+    if (*name == "MAX" || *name == "FIXED_MAX") return max_side;
+    if (*name == "CENTER") return "CENTER";
+    if (*name == "STRETCH") return both_sides;
+    if (*name == "SCALE") return "SCALE";
+    return min_side;
+}
+
+namespace {
+
+bool bound_to_variable(const KiwiValue& o) {
+    const KiwiValue* var = kiwi_field(o, "colorVar");
+    return var != nullptr && read_fig_variable_alias(*var).has_value();
+}
+
+}  // namespace
+
+const KiwiValue* fig_variable_bound_paints(std::span<const KiwiValue* const> stack, std::string_view field) {
+    const KiwiValue* paints = stack_field(stack, field);
+    const auto* array = paints ? std::get_if<KiwiArray>(&paints->v) : nullptr;
+    if (array == nullptr) return nullptr;
+    for (const KiwiValue& p : *array) {
+        if (!std::holds_alternative<KiwiObject>(p.v)) continue;
+        if (bound_to_variable(p)) return paints;
+        const KiwiValue* stops = kiwi_field(p, "stopsVar");
+        const auto* list = stops ? std::get_if<KiwiArray>(&stops->v) : nullptr;
+        if (list == nullptr) continue;
+        for (const KiwiValue& s : *list)
+            if (std::holds_alternative<KiwiObject>(s.v) && bound_to_variable(s)) return paints;
+    }
+    return nullptr;
+}
+
+double fig_normalized_scale(const MappingContext& ctx, const KiwiValue& vector_data, char axis) {
+    const auto size = layer_size(ctx);
+    const KiwiValue* normalized = kiwi_field(vector_data, "normalizedSize");
+    const KiwiValue* entry = normalized ? kiwi_field(*normalized, axis == 'y' ? "y" : "x") : nullptr;
+    const auto divisor = entry ? kiwi_number(*entry) : std::nullopt;
+    if (!size || !divisor) return 1;
+    const double numerator = axis == 'y' ? size->y : size->x;
+    if (!std::isfinite(numerator) || !std::isfinite(*divisor) || !(*divisor > 1e-9)) return 1;
+    return numerator / *divisor;
+}
+
+bool fig_is_not_slot_content(const KiwiValue& v) {
+    const KiwiValue* slot = kiwi_field(v, "isSlotContent");
+    const auto* b = slot ? std::get_if<bool>(&slot->v) : nullptr;
+    return !(b != nullptr && *b);
+}
+
+bool fig_has_drawable_geometry(std::span<const std::string_view> names, const KiwiValue& v,
+                               std::span<const KiwiBytes> blobs, const FigPathDecoder& decode) {
+    if (!std::holds_alternative<KiwiObject>(v.v)) return false;
+    for (std::string_view name : names) {
+        const KiwiValue* field = kiwi_field(v, name);
+        const auto* array = field ? std::get_if<KiwiArray>(&field->v) : nullptr;
+        if (array == nullptr) continue;
+        for (const KiwiValue& e : *array) {
+            if (!std::holds_alternative<KiwiObject>(e.v)) continue;
+            auto index = finite_number(kiwi_field(e, "commandsBlob"));
+            if (!index) continue;
+            const std::uint64_t i = saturating_u64(*index);
+            if (i >= blobs.size()) continue;
+            if (!decode) continue;
+            auto path = decode(blobs[static_cast<std::size_t>(i)].bytes);
+            if (path && !path->empty()) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<geom::Point> fig_connector_endpoint(std::span<const KiwiValue* const> stack,
+                                                  const FigLayerTable& layers,
+                                                  std::optional<std::string_view> parent_id,
+                                                  std::string_view field) {
+    const KiwiValue* end = stack_field(stack, field);
+    if (end == nullptr || !std::holds_alternative<KiwiObject>(end->v)) return std::nullopt;
+    const KiwiValue* endpoint = kiwi_field(*end, "endpointNodeID");
+    const auto id = endpoint ? read_fig_guid(*endpoint) : std::nullopt;
+    if (id && *id != kEmptyFigGuid) {
+        auto it = layers.find(*id);
+        if (it == layers.end() || it->second == nullptr) return std::nullopt;
+        const KiwiValue& target = *it->second;
+        const KiwiValue* parent_index = kiwi_field(target, "parentIndex");
+        const KiwiValue* guid = parent_index ? kiwi_field(*parent_index, "guid") : nullptr;
+        const auto target_parent = guid ? read_fig_guid(*guid) : std::nullopt;
+        if (parent_id ? (!target_parent || *target_parent != *parent_id) : target_parent.has_value())
+            return std::nullopt;
+        const KiwiValue* size = kiwi_field(target, "size");
+        const double w = size ? finite_number(kiwi_field(*size, "x")).value_or(0) : 0;
+        const double h = size ? finite_number(kiwi_field(*size, "y")).value_or(0) : 0;
+        double rx = 0.5;
+        double ry = 0.5;
+        if (const KiwiValue* rel = kiwi_field(*end, "relativePosition")) {
+            auto x = finite_number(kiwi_field(*rel, "x"));
+            auto y = finite_number(kiwi_field(*rel, "y"));
+            if (x && y) {
+                rx = *x;
+                ry = *y;
+            }
+        }
+        const KiwiValue* transform = kiwi_field(target, "transform");
+        const geom::Affine t =
+            (transform ? read_fig_transform(*transform) : std::nullopt).value_or(geom::Affine::identity());
+        const geom::Point p = t.apply(geom::Point{w * rx, h * ry});
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+        return p;
+    }
+    const KiwiValue* position = kiwi_field(*end, "position");
+    if (position == nullptr) return std::nullopt;
+    auto v = read_fig_vector(*position);
+    if (!v) return std::nullopt;
+    return geom::Point{v->x, v->y};
+}
+
+bool text_has_line_break(std::string_view& chars) {
+    while (!chars.empty()) {
+        const char c = chars.front();
+        chars.remove_prefix(1);
+        if (c == '\r' || c == '\n') return true;
+    }
+    return false;
+}
+
+void warn_text_path(WarningList& warnings, std::string_view reason) {
+    push_unique_warning(warnings, fmt::format("text path {}; text imports off its path", reason));
+}
+
+std::optional<std::string> resolve_redirected_key(
+    const std::map<std::string, std::string, std::less<>>* targets,
+    const std::map<std::string, std::string, std::less<>>& redirects, std::string key) {
+    if (targets == nullptr) return std::nullopt;
+    for (std::size_t step = 0; step < kMaxRedirects; ++step) {
+        auto next = redirects.find(key);
+        if (next == redirects.end()) break;
+        key = next->second;
+    }
+    auto found = targets->find(key);
+    if (found == targets->end()) return std::nullopt;
+    return found->second;
+}
+
+MappingContext single_record_stack(const KiwiValue& record) {
+    return MappingContext{LayerStack{&record}, std::nullopt};
+}
+
+void warning_sink(WarningList& warnings, std::string text) {
+    push_unique_warning(warnings, std::move(text));
+}
+
+namespace {
+
+constexpr std::string_view kImagePrefixes[] = {"library/images/", "images/"};
+
+}  // namespace
+
+std::optional<std::array<std::string, 2>> library_image_entry_names(std::string_view image_name) {
+    if (!is_image_hash_text(image_name)) return std::nullopt;
+    return std::array<std::string, 2>{std::string(kImagePrefixes[0]) + std::string(image_name),
+                                      std::string(kImagePrefixes[1]) + std::string(image_name)};
+}
+
+tl::expected<std::vector<std::uint8_t>, std::string> read_library_image_entry(
+    const ArchiveEntryReader& archive, std::uint64_t budget_left, std::string entry_name) {
+    bool image_entry = false;
+    for (std::string_view prefix : kImagePrefixes) {
+        const std::string_view name(entry_name);
+        if (name.starts_with(prefix) && is_image_hash_text(name.substr(prefix.size()))) image_entry = true;
+    }
+    if (!image_entry || !archive)
+        return tl::unexpected(fmt::format("{}: not a library image entry", entry_name));
+    const std::uint64_t limit = std::min(budget_left, kMaxLibraryImageBytes);
+    return archive(entry_name, limit);
+}
+
+}  // namespace brendosta::model::json
