@@ -17,7 +17,7 @@ build-release: deps
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 run: build-release
-	@$(RELEASE_DIR)/apps/brendosta-cli/brendosta-cli --version
+	@$(RELEASE_DIR)/apps/brendosta-cli/brendosta-cli info examples/sample.pelto
 
 build-test: deps
 	@cmake -S . -B $(TEST_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DPELTO_SANITIZE=ON -DPELTO_BENCH=OFF > /dev/null

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/presence_records.h"
 #include "geom/geom.h"
 #include "json/value.h"
 #include "model/document.h"
@@ -200,10 +201,20 @@ struct LiveEntry {
     LiveConnection state = LiveConnection::connecting;
     bool has_session_description = false;
     bool role_is_guest = false;
+    // Presence, following and spotlight.
+    bool host_supports_signals = false;  // the host understands cursor chat and spotlight
+    std::map<std::uint32_t, Participant> people;  // by client id
+    std::optional<std::uint32_t> followed;
+    std::optional<std::uint32_t> spotlighting;  // another participant whose spotlight is on
+    std::optional<AppliedView> applied_view;
+    std::optional<geom::Point> local_pointer;  // in document units, set by the interface
+    std::optional<Presence> presence_sent;
+    bool spotlight = false;
 };
 struct LiveTable {
     std::map<std::uint64_t, LiveEntry> entries;  // by entry id
     LiveEntry local;                             // the session-wide local state
+    LiveHostHook hook;
 };
 
 // One background job kept for the host; the host's job driver runs `work` and collects its results.
@@ -225,6 +236,7 @@ struct Session {
     std::vector<JournalEntry> journal;
     std::optional<JournalEntry> repeat;
     std::optional<std::string> notice;
+    std::vector<std::string> recent_files;  // most recent first, at most 20
     std::vector<JobRecord> jobs;
     std::uint64_t job_counter = 0;
     LiveTable live;

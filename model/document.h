@@ -162,6 +162,13 @@ struct StoredImage {
 using ImageStore = base::PList<StoredImage, base::IdMember>;
 
 class HitIndex;
+struct Document;
+
+// A library this document publishes: its manifest and the library's own document (with its images).
+struct PublishedLibrary {
+    LibraryManifest manifest;
+    std::shared_ptr<const Document> document;
+};
 
 struct Document {
     std::string name;
@@ -181,7 +188,7 @@ struct Document {
 
     // Held in memory only.
     ImageStore images;
-    std::shared_ptr<const LibraryManifest> published_library;
+    std::shared_ptr<const PublishedLibrary> published_library;
     IdSet touched;
     std::uint32_t client_id = 0;
     LazyCell<double> max_effect_reach;

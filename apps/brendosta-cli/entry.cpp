@@ -1,0 +1,304 @@
+#include "apps/brendosta-cli/entry.h"
+
+#include <algorithm>
+#include <csignal>
+#include <exception>
+#include <thread>
+
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include "apps/brendosta-cli/catalogue_listing.h"
+#include "apps/brendosta-cli/confinement.h"
+#include "apps/brendosta-cli/info.h"
+#include "apps/brendosta-cli/mcp_front.h"
+#include "apps/brendosta-cli/outputs.h"
+#include "apps/brendosta-cli/plugin_publish.h"
+#include "apps/brendosta-cli/run_script.h"
+#include "text/font_queries.h"
+
+namespace brendosta::cli {
+
+constexpr std::string_view kVersion = "Pelto-cli 1.6.14";
+constexpr std::string_view kUsage = R"usage(Pelto-cli — Pelto without a window
+
+USAGE:
+  Pelto-cli info <file> [--json]
+  Pelto-cli export <file> -o <out> [--format png|jpg|svg|webp|pdf|fig] [--scale N] [--page NAME] [--node ID|NAME]
+                      [--bleed LENGTH] [--crop-marks] [--bleed-marks] [--cmyk]
+  Pelto-cli convert <in> <out>
+  Pelto-cli render <file> -o <out.png> [--scale N] [--page NAME]
+  Pelto-cli run <script.json|script.jsonl> [--in <file>] [--out <file>]
+  (info, export, convert, render and run also take --automation-read-root DIR / --automation-write-root DIR)
+  Pelto-cli commands [--json] [--filter TEXT]
+  Pelto-cli mcp [--attach PORT] [--automation-read-root DIR]... [--automation-write-root DIR]...
+  Pelto-cli plugin publish <folder> --server ws://host:port/[?key=KEY]
+  Pelto-cli perf [--layers N[,N...]] [--instances N[,N...]]
+  Pelto-cli help | --help | --version
+
+Every subcommand takes --no-system-fonts (or set BRENDOSTA_NO_SYSTEM_FONTS=1): text uses only the
+fonts built into Pelto, for renders that match on every machine. Otherwise installed fonts are
+indexed the first time text is laid out, as in the app.
+
+Files: .pelto (native), .json (Pelto or REST API file JSON), .fig (best effort; `info` lists what
+wasn't imported), .svg, .png/.jpg/.webp/.gif/.bmp (open as an image layer). `export` writes one file
+per top-level frame into the <out> directory, or one file when <out> has an image extension or --node
+is given (`fig`, or an <out> ending in .fig: the whole file as .fig, experimental; other apps may
+not open every file); PDFs take print options (a bleed like 3mm or 0.125in,
+crop and bleed marks, CMYK colour). `run` executes a JSON array (or JSON lines) of
+{"command": id, "params": {...}} in a headless session and prints one JSON result line per step.
+`plugin publish` sends a plugin folder (brendosta-plugin.json, its module, an optional assets/ folder)
+to a brendosta-server's plugin directory as a new version; the server's key comes from the address or
+the BRENDOSTA_SERVER_KEY environment variable (which keeps it out of the shell history).
+`--automation-read-root DIR` / `--automation-write-root DIR` (each may be repeated; the folders
+must exist) confine the files a subcommand touches: reads only inside a read or write root, writes
+only inside a write root, everything else refused -- so giving no write root denies writing
+altogether. They are taken by `mcp`, to confine the agent's commands, and by `info`, `export`,
+`convert`, `render` and `run`, to confine that one run; without them a subcommand reads and writes
+as the user who started it, as before. A running app confines itself: start it with
+`brendosta --control PORT` and the same flags (`--attach` refuses them).
+See docs/cli.md and docs/mcp.md.)usage";
+const std::string_view kVersionText = kVersion;
+const std::string_view kUsageText = kUsage;
+
+namespace {
+
+constexpr std::string_view kNoSystemFonts = "--no-system-fonts";
+constexpr std::uint64_t kDefaultLayerCounts[] = {1000, 10000};
+constexpr std::uint64_t kDefaultInstanceCounts[] = {2000};
+constexpr std::uint64_t kMinPerfLayers = 10;
+constexpr std::uint64_t kMaxPerfLayers = 2'000'000;
+constexpr std::uint64_t kMaxPerfInstances = 100'000;
+
+// A text result of the file subcommands as the entry reports it.
+ExitResult from_text(TextResult<void> r) {
+    if (!r) return failed_error(std::move(r.error()));
+    return 0;
+}
+
+// Reads the roots and runs the body under them (unconfined without roots).
+template <class Body>
+ExitResult confined(const ParsedOptions& p, Body&& body) {
+    auto guard = parse_automation_roots(p);
+    if (!guard) return tl::unexpected(std::move(guard.error()));
+    return with_access_guard(*guard, std::forward<Body>(body));
+}
+
+ExitResult run_info(std::span<const std::string> rest, CliContext& ctx) {
+    auto p = parse_cli_options(rest, *option_table_for("info"));
+    if (!p) return tl::unexpected(p.error());
+    auto file = expect_one_positional(*p, "info <file>");
+    if (!file) return tl::unexpected(file.error());
+    bool json = has_flag(*p, "json");
+    return confined(*p, [&] { return from_text(print_info(ctx.io, *file, json)); });
+}
+
+ExitResult run_export_cmd(std::span<const std::string> rest, CliContext& ctx) {
+    auto p = parse_cli_options(rest, *option_table_for("export"));
+    if (!p) return tl::unexpected(p.error());
+    auto file = expect_one_positional(*p, "export <file> -o <out>");
+    if (!file) return tl::unexpected(file.error());
+    auto out = output_path_option(*p);
+    if (!out) return usage_error("export needs -o <out>");
+    ExportOptions options;
+    options.format = option_value(*p, "format");
+    auto scale = parse_scale(*p);
+    if (!scale) return tl::unexpected(scale.error());
+    options.page = option_value(*p, "page");
+    options.node = option_value(*p, "node");
+    auto print = parse_bleed_length(*p);
+    if (!print) return tl::unexpected(print.error());
+    options.print = *print;
+    options.scale = *scale;
+    return confined(*p, [&] { return from_text(run_export(ctx.io, *file, *out, options)); });
+}
+
+ExitResult run_convert_cmd(std::span<const std::string> rest, CliContext& ctx) {
+    auto p = parse_cli_options(rest, *option_table_for("convert"));
+    if (!p) return tl::unexpected(p.error());
+    if (p->positional.size() != 2) return usage_error("convert <in> <out>");
+    return confined(*p, [&] { return from_text(run_convert(ctx.io, p->positional[0], p->positional[1])); });
+}
+
+ExitResult run_render_cmd(std::span<const std::string> rest, CliContext& ctx) {
+    auto p = parse_cli_options(rest, *option_table_for("render"));
+    if (!p) return tl::unexpected(p.error());
+    auto file = expect_one_positional(*p, "render <file> -o <out.png>");
+    if (!file) return tl::unexpected(file.error());
+    auto out = output_path_option(*p);
+    if (!out) return usage_error("render needs -o <out.png>");
+    return confined(*p, [&]() -> ExitResult {
+        auto scale = parse_scale(*p);
+        if (!scale) return tl::unexpected(scale.error());
+        return from_text(run_render(ctx.io, *file, *out, *scale, option_value(*p, "page")));
+    });
+}
+
+ExitResult run_run_cmd(std::span<const std::string> rest, CliContext& ctx) {
+    auto p = parse_cli_options(rest, *option_table_for("run"));
+    if (!p) return tl::unexpected(p.error());
+    auto script = expect_one_positional(*p, "run <script.json|.jsonl>");
+    if (!script) return tl::unexpected(script.error());
+    return confined(*p, [&]() -> ExitResult {
+        auto status =
+            run_script(ctx.io, *script, option_value(*p, "in"), option_value(*p, "out"), ctx.registry);
+        if (!status) return failed_error(std::move(status.error()));
+        return *status;
+    });
+}
+
+ExitResult run_commands_cmd(std::span<const std::string> rest, CliContext& ctx) {
+    auto p = parse_cli_options(rest, *option_table_for("commands"));
+    if (!p) return tl::unexpected(p.error());
+    if (!p->positional.empty()) return usage_error("commands takes no positional arguments");
+    print_command_catalogue(ctx.io.out, has_flag(*p, "json"), option_value(*p, "filter"), ctx.registry);
+    return 0;
+}
+
+ExitResult run_mcp_cmd(std::span<const std::string> rest, CliContext& ctx) {
+    auto p = parse_cli_options(rest, *option_table_for("mcp"));
+    if (!p) return tl::unexpected(p.error());
+    if (!p->positional.empty()) return usage_error("mcp takes no positional arguments");
+    auto attach = option_value(*p, "attach");
+    constexpr std::string_view kRootNames[] = {"automation-read-root", "automation-write-root"};
+    if (attach && any_option_given(*p, kRootNames))
+        return usage_error(
+            "--attach can't take automation roots: start the app with them instead (`brendosta --control "
+            "PORT --automation-read-root DIR ...`)");
+    auto guard = parse_automation_roots(*p);
+    if (!guard) return tl::unexpected(guard.error());
+    return run_mcp_command(ctx.io, attach, *guard);
+}
+
+ExitResult run_plugin_cmd(std::span<const std::string> rest, CliContext& ctx) {
+    auto p = parse_cli_options(rest, *option_table_for("plugin"));
+    if (!p) return tl::unexpected(p.error());
+    if (p->positional.size() != 2 || p->positional[0] != "publish")
+        return usage_error("expected: plugin publish <folder> --server ws://host:port/");
+    auto server = option_value(*p, "server");
+    if (!server) return usage_error("plugin publish needs --server ws://host:port/");
+    return publish_plugin(ctx.io, p->positional[1], *server, server_key_from_environment(), ctx.registry);
+}
+
+ExitResult run_perf_cmd(std::span<const std::string> rest, CliContext&) {
+    auto p = parse_cli_options(rest, *option_table_for("perf"));
+    if (!p) return tl::unexpected(p.error());
+    auto counts = perf_counts(*p);
+    if (!counts) return tl::unexpected(counts.error());
+    // The benchmark and its synthetic design-system documents are a subsystem of their own.
+    return failed_error("`perf` is not built yet: this build has no benchmark of synthetic documents to run");
+}
+
+ExitResult dispatch(std::string_view first, std::span<const std::string> rest, CliContext& ctx) {
+    if (first == "help" || first == "--help" || first == "-h") {
+        ctx.io.out.write(kUsage);
+        ctx.io.out.write("\n");
+        return 0;
+    }
+    if (first == "version" || first == "--version" || first == "-V") {
+        ctx.io.out.write(kVersion);
+        ctx.io.out.write("\n");
+        return 0;
+    }
+    if (first == "info") return run_info(rest, ctx);
+    if (first == "export") return run_export_cmd(rest, ctx);
+    if (first == "convert") return run_convert_cmd(rest, ctx);
+    if (first == "render") return run_render_cmd(rest, ctx);
+    if (first == "run") return run_run_cmd(rest, ctx);
+    if (first == "commands") return run_commands_cmd(rest, ctx);
+    if (first == "mcp") return run_mcp_cmd(rest, ctx);
+    if (first == "plugin") return run_plugin_cmd(rest, ctx);
+    if (first == "perf") return run_perf_cmd(rest, ctx);
+    return usage_error(fmt::format("unknown subcommand `{}`", first));
+}
+
+void start_font_thread() {
+    try {
+        std::thread([] {
+            pthread_setname_np(pthread_self(), "brendosta-fonts");
+            text::global_font_store().ensure_system_fonts_indexed();
+        }).detach();
+    } catch (const std::exception&) {
+        // Without the thread the indexing happens on the first use of the font database.
+    }
+}
+
+}  // namespace
+
+FontSwitchSplit split_font_switch(std::span<const std::string> args) {
+    FontSwitchSplit out;
+    out.args.reserve(args.size());
+    for (const auto& a : args) {
+        if (a == kNoSystemFonts) {
+            out.no_system_fonts = true;
+        } else {
+            out.args.push_back(a);
+        }
+    }
+    return out;
+}
+
+bool starts_font_thread(std::string_view first) {
+    constexpr std::string_view kQuiet[] = {"-h",   "-V",      "--help",   "--version",
+                                           "help", "version", "commands", "plugin"};
+    return std::find(std::begin(kQuiet), std::end(kQuiet), first) == std::end(kQuiet);
+}
+
+CliResult<PerfCounts> perf_counts(const ParsedOptions& p) {
+    auto layers = parse_count_list(p, "layers", kDefaultLayerCounts);
+    if (!layers) return tl::unexpected(layers.error());
+    auto instances = parse_count_list(p, "instances", kDefaultInstanceCounts);
+    if (!instances) return tl::unexpected(instances.error());
+    PerfCounts out;
+    for (std::uint64_t n : *layers)
+        out.layers.push_back(std::clamp(n, kMinPerfLayers, kMaxPerfLayers));
+    for (std::uint64_t n : *instances)
+        if (n != 0) out.instances.push_back(std::min(n, kMaxPerfInstances));
+    return out;
+}
+
+std::uint32_t run_cli(std::span<const std::string> args, CliContext& ctx) {
+    FontSwitchSplit split = split_font_switch(args);
+    ctx.system_fonts = !split.no_system_fonts;
+    if (ctx.manage_fonts && ctx.system_fonts) {
+        text::global_font_store().allow_system_fonts();
+        if (!split.args.empty() && starts_font_thread(split.args.front())) start_font_thread();
+    }
+
+    ExitResult outcome = split.args.empty()
+                             ? usage_error("missing subcommand")
+                             : dispatch(split.args.front(), std::span(split.args).subspan(1), ctx);
+    ctx.io.out.flush();
+    std::uint32_t code = 0;
+    if (outcome) {
+        code = static_cast<std::uint32_t>(*outcome);
+    } else if (outcome.error().kind == CliErrorKind::Usage) {
+        ctx.io.err.write(fmt::format("error: {}\n\n{}\n", outcome.error().message, kUsage));
+        code = 2;
+    } else {
+        ctx.io.err.write(fmt::format("error: {}\n", outcome.error().message));
+        code = 1;
+    }
+    // A reader that went away (a closed pipe) is a failure of the run, reported where it can still be.
+    if (ctx.io.out.failed() && code == 0 && !split.args.empty() && split.args.front() != "commands") {
+        ctx.io.err.write(fmt::format("error: standard output: {}\n", *ctx.io.out.error()));
+        code = 1;
+    }
+    ctx.io.err.flush();
+    return code;
+}
+
+std::uint32_t run_cli_main(int argc, char** argv) {
+    // A closed pipe is reported as a write error instead of ending the process by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    FdOutStream out(1);
+    FdOutStream err(2);
+    FdLineSource in(0);
+    CliContext ctx{Console{out, err, &in}};
+    return run_cli(args, ctx);
+}
+
+}  // namespace brendosta::cli

@@ -1,0 +1,88 @@
+#pragma once
+// Headless documents: opening a design file into a document, choosing a page, output formats from file
+// extensions, rendering and exporting, and writing a whole document in the format an extension names.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/brendosta-cli/cli_error.h"
+#include "apps/brendosta-cli/console.h"
+#include "engine/errors.h"
+#include "format/branches.h"
+#include "format/version_history.h"
+#include "model/document.h"
+#include "model/export_settings.h"
+
+namespace brendosta::cli {
+
+// A new document with one page named "Page 1", as a new file starts.
+model::Document new_document_with_page(std::string name);
+
+// What opening a file yields: the document and the notes its importer left, in order.
+struct OpenedFile {
+    model::Document document;
+    std::vector<std::string> notes;
+    // Entries of the image index the file carries (content hash, with width and height).
+    std::size_t image_count = 0;
+    // What a native archive holds beside the document; kept so that a resave loses nothing.
+    std::vector<format::VersionEntry> versions;
+    std::vector<format::BranchEntry> branches;
+};
+
+// The loader behind `file.open` as far as this build has importers: .pelto and native .json.
+engine::EngineResult<OpenedFile> open_file_for_info(const std::string& path);
+// The same with "can't open {}: {}".
+TextResult<OpenedFile> open_input_document(const std::string& path);
+
+// Pages in page order; without a name the first page that is not a divider.
+TextResult<model::NodeId> choose_page(const model::Document& doc, const std::optional<std::string>& name);
+
+// After the last "." of the last component, ASCII lower-cased; empty for "name", ".name", "name." and "..".
+std::string output_extension(std::string_view path);
+// "png", "jpg", "svg", "pdf", "jpeg", "webp".
+std::optional<model::ExportFormat> image_format_from_extension(std::string_view ext);
+// The extension written for a format ("jpg" for jpeg).
+std::string_view format_extension(model::ExportFormat format);
+std::vector<model::NodeId> top_level_ids(const model::Document& doc, model::NodeId page);
+
+// A render's pixel size: the content bounds times the scale, the larger side at most 16384 pixels.
+struct RenderSize {
+    double scale = 1;
+    std::uint32_t width = 1;
+    std::uint32_t height = 1;
+    bool operator==(const RenderSize&) const = default;
+};
+TextResult<RenderSize> render_size_for(const model::Document& doc, model::NodeId page, double scale);
+
+struct LayerExport {
+    model::ExportFormat format = model::ExportFormat::png;
+    model::PrintSettings print;
+    const model::Document* document = nullptr;
+    double scale = 1;
+};
+// The export setting a layer export runs with.
+model::ExportSetting export_setting_for(const LayerExport& request);
+
+TextResult<std::string> render_page_bytes(const model::Document& doc, model::NodeId page, double scale,
+                                          model::ExportFormat format);
+TextResult<std::string> export_layers_to_bytes(const LayerExport& request,
+                                               const std::vector<model::NodeId>& ids);
+TextResult<std::string> export_pdf_page(const model::Document& doc, model::NodeId page,
+                                        const model::PrintSettings& print);
+TextResult<std::string> export_fig_bytes(OutStream& err, const model::Document& doc);
+
+// The document.json envelope of the archive, pretty-printed with two-space indentation.
+TextResult<std::string> document_json_text(const model::Document& doc);
+// The native archive of the document with the images it holds (and the saved versions and branches).
+TextResult<std::string> native_document_bytes(const model::Document& doc,
+                                              const std::vector<format::VersionEntry>& versions = {},
+                                              const std::vector<format::BranchEntry>& branches = {});
+
+// Writes the document in the format of the path's extension.
+TextResult<void> write_document_as(OutStream& err, const model::Document& doc, model::NodeId page,
+                                   const std::string& path);
+
+}  // namespace brendosta::cli

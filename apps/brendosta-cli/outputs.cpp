@@ -1,0 +1,193 @@
+#include "apps/brendosta-cli/outputs.h"
+
+#include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "apps/brendosta-cli/file_ops.h"
+#include "apps/brendosta-cli/files.h"
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "model/tree.h"
+
+namespace brendosta::cli {
+namespace {
+
+using model::NodeId;
+
+constexpr std::size_t kMaxFileNameChars = 100;
+
+bool kept_in_file_name(char32_t c) {
+    return c == ' ' || c == '-' || c == '.' || c == '_' || base::is_alphabetic(c) || base::is_numeric(c);
+}
+
+bool exported_in_folder(const model::NodeKind& k) {
+    return model::is_kind<model::Frame>(k) || model::is_kind<model::Component>(k) ||
+           model::is_kind<model::ComponentSet>(k) || model::is_kind<model::Instance>(k);
+}
+
+std::string layer_name_of(const model::Document& doc, NodeId id) {
+    const model::Node* n = doc.nodes.find(id);
+    return n ? n->name : std::string();
+}
+
+// "Card", then "card 2", "card 3": names compared after full lower-casing.
+std::string unique_base_name(std::set<std::string>& used, const std::string& base) {
+    if (used.insert(base::to_lower(base)).second) return base;
+    for (std::size_t n = 2;; ++n) {
+        std::string candidate = fmt::format("{} {}", base, n);
+        if (used.insert(base::to_lower(candidate)).second) return candidate;
+    }
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+}  // namespace
+
+std::string export_file_name(std::string_view layer_name) {
+    std::string replaced;
+    std::size_t pos = 0;
+    while (auto c = base::next_char(layer_name, pos)) {
+        if (kept_in_file_name(*c)) {
+            base::append_utf8(replaced, *c);
+        } else {
+            replaced.push_back('_');
+        }
+    }
+    std::string_view t = base::trim_white_space(replaced);
+    while (!t.empty() && t.front() == '.')
+        t.remove_prefix(1);
+    while (!t.empty() && t.back() == '.')
+        t.remove_suffix(1);
+    std::string out(base::char_substr(t, 0, kMaxFileNameChars));
+    return out.empty() ? std::string("layer") : out;
+}
+
+TextResult<NodeId> find_export_node(const model::Document& doc, NodeId page, const std::string& text) {
+    if (auto id = model::parse_node_id(text); id && doc.nodes.find(*id)) return *id;
+    auto on_page = model::nodes_matching_name(doc, text, page);
+    for (NodeId id : on_page)
+        if (layer_name_of(doc, id) == text) return id;
+    for (NodeId id : model::nodes_matching_name(doc, text, std::nullopt))
+        if (layer_name_of(doc, id) == text) return id;
+    if (!on_page.empty()) return on_page.front();
+    return text_error(fmt::format("no layer with id or name `{}`", text));
+}
+
+TextResult<void> run_export(Console& io, const std::string& file, const std::string& out,
+                            const ExportOptions& options) {
+    auto opened = open_input_document(file);
+    if (!opened) return text_error(std::move(opened.error()));
+    const model::Document& doc = opened->document;
+    const std::string out_ext = output_extension(out);
+
+    if (options.format ? base::ascii_iequal(*options.format, "fig") : out_ext == "fig") {
+        auto bytes = export_fig_bytes(io.err, doc);
+        if (!bytes) return text_error(std::move(bytes.error()));
+        auto written = write_output_file(out, *bytes);
+        if (!written) return written;
+        io.out.write(out + "\n");
+        return {};
+    }
+
+    auto page = choose_page(doc, options.page);
+    if (!page) return text_error(std::move(page.error()));
+    std::optional<model::ExportFormat> option_format;
+    if (options.format) {
+        option_format = image_format_from_extension(base::ascii_lowered(*options.format));
+        if (!option_format)
+            return text_error(
+                fmt::format("unknown --format `{}` (png|jpg|svg|webp|pdf|fig)", *options.format));
+    }
+    std::optional<NodeId> node;
+    if (options.node) {
+        auto found = find_export_node(doc, *page, *options.node);
+        if (!found) return text_error(std::move(found.error()));
+        node = *found;
+    }
+    const std::optional<model::ExportFormat> out_format = image_format_from_extension(out_ext);
+    const model::ExportFormat format = option_format.value_or(out_format.value_or(model::ExportFormat::png));
+    LayerExport request{format, options.print, &doc, options.scale};
+
+    if (out_format) {
+        TextResult<std::string> bytes;
+        if (node) {
+            bytes = export_layers_to_bytes(request, {*node});
+        } else if (format == model::ExportFormat::pdf) {
+            bytes = export_pdf_page(doc, *page, options.print);
+        } else {
+            bytes = export_layers_to_bytes(request, top_level_ids(doc, *page));
+        }
+        if (!bytes) return text_error(std::move(bytes.error()));
+        auto written = write_output_file(out, *bytes);
+        if (!written) return written;
+        io.out.write(out + "\n");
+        return {};
+    }
+
+    auto made = create_folders(out);
+    if (!made) return made;
+    std::vector<NodeId> layers;
+    if (node) {
+        layers.push_back(*node);
+    } else {
+        const std::vector<NodeId> children = top_level_ids(doc, *page);
+        for (NodeId id : children)
+            if (const model::Node* n = doc.nodes.find(id); n && exported_in_folder(n->kind))
+                layers.push_back(id);
+        if (layers.empty()) layers = children;
+        if (layers.empty()) return text_error("the page is empty: nothing to export");
+    }
+    std::set<std::string> used;
+    for (NodeId id : layers) {
+        std::string base = unique_base_name(used, export_file_name(layer_name_of(doc, id)));
+        std::string path = joined(out, fmt::format("{}.{}", base, format_extension(format)));
+        auto bytes = export_layers_to_bytes(request, {id});
+        if (!bytes) return text_error(std::move(bytes.error()));
+        auto written = write_output_file(path, *bytes);
+        if (!written) return written;
+        io.out.write(path + "\n");
+    }
+    return {};
+}
+
+TextResult<void> run_render(Console& io, const std::string& file, const std::string& out, double scale,
+                            const std::optional<std::string>& page_name) {
+    auto opened = open_input_document(file);
+    if (!opened) return text_error(std::move(opened.error()));
+    const model::Document& doc = opened->document;
+    auto page = choose_page(doc, page_name);
+    if (!page) return text_error(std::move(page.error()));
+    const std::string ext = output_extension(out);
+    if (ext != "png" && ext != "jpg" && ext != "jpeg" && ext != "webp")
+        return text_error(fmt::format("render writes .png, .jpg or .webp, not `{}`", out));
+    auto size = render_size_for(doc, *page, scale);
+    if (!size) return text_error(std::move(size.error()));
+    auto bytes = render_page_bytes(doc, *page, scale, *model::export_format_from_name(ext));
+    if (!bytes) return text_error(std::move(bytes.error()));
+    auto written = write_output_file(out, *bytes);
+    if (!written) return written;
+    io.out.write(fmt::format("{} ({}×{})\n", out, size->width, size->height));
+    return {};
+}
+
+TextResult<void> run_convert(Console& io, const std::string& input, const std::string& output) {
+    auto opened = open_input_document(input);
+    if (!opened) return text_error(std::move(opened.error()));
+    const model::Document& doc = opened->document;
+    if (doc.pages.empty()) return text_error("the document has no pages");
+    NodeId page = doc.pages.front();
+    if (doc.current_page &&
+        std::find(doc.pages.begin(), doc.pages.end(), *doc.current_page) != doc.pages.end())
+        page = *doc.current_page;
+    auto written = write_document_as(io.err, doc, page, output);
+    if (!written) return written;
+    io.out.write(output + "\n");
+    return {};
+}
+
+}  // namespace brendosta::cli

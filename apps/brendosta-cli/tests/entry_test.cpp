@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "apps/brendosta-cli/tests/cli_fixture.h"
+
+namespace brendosta::cli {
+namespace {
+
+using testing::run;
+using testing::usage_error_text;
+
+TEST(CliEntry, UsageTextIsTheFixedText) {
+    EXPECT_EQ(kUsageText.size(), 2730u);
+    EXPECT_TRUE(kUsageText.starts_with("Pelto-cli — Pelto without a window\n\nUSAGE:\n"));
+    EXPECT_TRUE(kUsageText.ends_with("See docs/cli.md and docs/mcp.md."));
+}
+
+TEST(CliEntry, UsageErrorsPrintTheUsageAndExit2) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "missing subcommand"},
+        {{"--no-system-fonts"}, "missing subcommand"},
+        {{"Info", "x"}, "unknown subcommand `Info`"},
+        {{"info"}, "expected: info <file>"},
+        {{"export", "f", "--scale", "0"}, "export needs -o <out>"},
+        {{"export", "f", "-o", "x", "--page", "--no-system-fonts"}, "`--page` needs a value"},
+        {{"export", "f", "-o", "out.png", "--bleed", "3 furlongs"},
+         "--bleed takes points or a length like 3mm or 0.125in (up to 2in), got `3 furlongs`"},
+        {{"convert", "a"}, "convert <in> <out>"},
+        {{"render", "a"}, "render needs -o <out.png>"},
+        {{"render", "-o", "x.png"}, "expected: render <file> -o <out.png>"},
+        {{"run"}, "expected: run <script.json|.jsonl>"},
+        {{"commands", "x"}, "commands takes no positional arguments"},
+        {{"commands", "--filter"}, "`--filter` needs a value"},
+        {{"mcp", "x"}, "mcp takes no positional arguments"},
+        {{"mcp", "--attach", "1", "--automation-write-root", "/tmp"},
+         "--attach can't take automation roots: start the app with them instead (`brendosta --control PORT "
+         "--automation-read-root DIR ...`)"},
+        {{"mcp", "--attach", "70000"}, "--attach needs a port number, got `70000`"},
+        {{"plugin", "pub", "f", "--server", "ws://h:1/"},
+         "expected: plugin publish <folder> --server ws://host:port/"},
+        {{"plugin", "publish", "f"}, "plugin publish needs --server ws://host:port/"},
+        {{"perf", "--layers", "10,,20"}, "--layers must be whole numbers, got `10,,20`"},
+    };
+    for (const auto& c : cases) {
+        auto r = run(c.args);
+        EXPECT_EQ(r.code, 2u) << c.message;
+        EXPECT_EQ(r.err, usage_error_text(c.message));
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CliEntry, HelpAndVersionIgnoreLaterArguments) {
+    for (std::string help : {"help", "--help", "-h"}) {
+        auto r = run({help, "--bogus", "x"});
+        EXPECT_EQ(r.code, 0u);
+        EXPECT_EQ(r.out, std::string(kUsageText) + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+    for (std::string version : {"version", "--version", "-V"}) {
+        auto r = run({version, "--bogus"});
+        EXPECT_EQ(r.code, 0u);
+        EXPECT_EQ(r.out, "Pelto-cli 1.6.14\n");
+    }
+}
+
+TEST(CliEntry, FontSwitchIsDroppedWherEverItStands) {
+    auto split = split_font_switch(std::vector<std::string>{"render", "f", "--no-system-fonts", "-o",
+                                                            "--no-system-fonts", "x", "--No-System-Fonts"});
+    EXPECT_TRUE(split.no_system_fonts);
+    EXPECT_EQ(split.args, (std::vector<std::string>{"render", "f", "-o", "x", "--No-System-Fonts"}));
+    EXPECT_FALSE(split_font_switch(std::vector<std::string>{"info", "--no-system-fonts=1"}).no_system_fonts);
+    for (std::string quiet : {"-h", "-V", "--help", "--version", "help", "version", "commands", "plugin"})
+        EXPECT_FALSE(starts_font_thread(quiet)) << quiet;
+    for (std::string busy : {"info", "render", "perf", "Info", "mcp"})
+        EXPECT_TRUE(starts_font_thread(busy)) << busy;
+}
+
+TEST(CliEntry, PerfCountsAreClamped) {
+    std::vector<std::string> args{"--layers", "5,0,3000000", "--instances", "0,250000,7"};
+    auto p = parse_cli_options(args, *option_table_for("perf"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*perf_counts(*p), (PerfCounts{{10, 10, 2000000}, {100000, 7}}));
+    std::vector<std::string> none;
+    EXPECT_EQ(*perf_counts(*parse_cli_options(none, *option_table_for("perf"))),
+              (PerfCounts{{1000, 10000}, {2000}}));
+}
+
+TEST(CliEntry, SubsystemsNotBuiltFailWithAClearMessage) {
+    auto perf = run({"perf", "--layers", "5"});
+    EXPECT_EQ(perf.code, 1u);
+    EXPECT_EQ(perf.err,
+              "error: `perf` is not built yet: this build has no benchmark of synthetic documents to run\n");
+    auto mcp = run({"mcp"});
+    EXPECT_EQ(mcp.code, 1u);
+    EXPECT_EQ(mcp.err, "error: the MCP server is not built yet: `mcp` has no server to hand requests to\n");
+    auto attach = run({"mcp", "--attach", "+47901"});
+    EXPECT_EQ(attach.err,
+              "error: the MCP server is not built yet: can't attach to the Pelto app at 127.0.0.1:47901\n");
+    auto plugin = run({"plugin", "publish", "f", "--server", "ws://h:1/"});
+    EXPECT_EQ(plugin.code, 1u);
+    EXPECT_EQ(
+        plugin.err,
+        "error: plug-in publishing is not built yet: the engine has no `plugin.directory.publish` command\n");
+}
+
+TEST(CliEntry, AClosedStandardOutputIsAnErrorExceptForTheListing) {
+    StringOutStream out;
+    StringOutStream err;
+    out.fail_with("Broken pipe");
+    CliContext ctx{Console{out, err, nullptr}, nullptr, false};
+    std::vector<std::string> help{"help"};
+    EXPECT_EQ(run_cli(help, ctx), 1u);
+    EXPECT_EQ(err.text(), "error: standard output: Broken pipe\n");
+
+    StringOutStream out2;
+    StringOutStream err2;
+    out2.fail_with("Broken pipe");
+    CliContext ctx2{Console{out2, err2, nullptr}, nullptr, false};
+    std::vector<std::string> commands{"commands"};
+    EXPECT_EQ(run_cli(commands, ctx2), 0u);
+    EXPECT_EQ(err2.text(), "");
+}
+
+TEST(CliEntry, MissingAutomationRootIsAFailureNotAUsageError) {
+    auto r = run({"info", "x.pelto", "--automation-read-root", "/no/such/folder/anywhere"});
+    EXPECT_EQ(r.code, 1u);
+    EXPECT_TRUE(r.err.starts_with("error: --automation-read-root /no/such/folder/anywhere: ")) << r.err;
+    EXPECT_EQ(r.err.find("USAGE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brendosta::cli

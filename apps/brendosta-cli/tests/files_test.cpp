@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "apps/brendosta-cli/file_ops.h"
+#include "apps/brendosta-cli/files.h"
+#include "apps/brendosta-cli/outputs.h"
+#include "apps/brendosta-cli/tests/cli_fixture.h"
+#include "format/native_archive.h"
+#include "model/node_geometry.h"
+
+namespace brendosta::cli {
+namespace {
+
+using model::NodeId;
+using testing::read_text;
+using testing::run;
+using testing::ScratchDir;
+using testing::write_text;
+
+model::Document doc_with_pages(std::vector<std::pair<std::string, bool>> pages) {
+    model::Document doc = new_document_with_page("Doc");
+    doc.pages.clear();
+    doc.nodes = {};
+    for (auto& [name, with_child] : pages) {
+        NodeId p = model::add_page(doc, name);
+        if (with_child) (void)model::add_new_node(doc, p, model::Rectangle{}, "r", 0, 0, 1, 1);
+    }
+    return doc;
+}
+
+std::string page_name(const model::Document& doc, TextResult<NodeId> id) {
+    return id ? model::node_by_id(doc, *id)->name : "error: " + id.error();
+}
+
+TEST(CliFiles, ChoosePagePassesOverDividersAndIgnoresCaseSecond) {
+    auto doc = doc_with_pages({{"---", false}, {"Home", true}, {"home", false}, {"-note", true}});
+    EXPECT_EQ(page_name(doc, choose_page(doc, std::nullopt)), "Home");
+    EXPECT_EQ(page_name(doc, choose_page(doc, std::string("home"))), "home");
+    EXPECT_EQ(page_name(doc, choose_page(doc, std::string("HOME"))), "Home");
+    EXPECT_EQ(page_name(doc, choose_page(doc, std::string("-NOTE"))), "-note");
+    EXPECT_EQ(page_name(doc, choose_page(doc, std::string("Away"))),
+              "error: no page named `Away` (pages: ---, Home, home, -note)");
+    auto dividers = doc_with_pages({{"-a", false}, {"-b", false}});
+    EXPECT_EQ(page_name(dividers, choose_page(dividers, std::nullopt)), "-a");
+    auto empty = doc_with_pages({});
+    EXPECT_EQ(choose_page(empty, std::nullopt).error(), "the document has no pages");
+}
+
+TEST(CliFiles, OutputExtensions) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a/b.PNG", "png"}, {"x.tar.GZ", "gz"}, {"name", ""},          {".hidden", ""},        {"end.", ""},
+        {"..", ""},         {"dir.d/file", ""}, {"a/.x.json", "json"}, {"/p/q.Pelto", "pelto"}};
+    for (const auto& [path, ext] : cases)
+        EXPECT_EQ(output_extension(path), ext) << path;
+    EXPECT_EQ(image_format_from_extension("jpeg"), model::ExportFormat::jpg);
+    EXPECT_EQ(image_format_from_extension("webp"), model::ExportFormat::webp);
+    EXPECT_EQ(image_format_from_extension(".png"), std::nullopt);
+    EXPECT_EQ(image_format_from_extension("fig"), std::nullopt);
+    EXPECT_EQ(format_extension(model::ExportFormat::jpg), "jpg");
+}
+
+TEST(CliFiles, RenderSizeKeepsTheLargerSideWithinTheLimit) {
+    model::Document doc = new_document_with_page("R");
+    NodeId page = doc.pages.front();
+    (void)model::add_new_node(doc, page, model::Rectangle{}, "wide", 0, 0, 100000, 50);
+    auto size = render_size_for(doc, page, 2);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 16384u);
+    EXPECT_EQ(size->height, 9u);
+    EXPECT_DOUBLE_EQ(size->scale, 0.16384);
+
+    model::Document line = new_document_with_page("L");
+    (void)model::add_new_node(line, line.pages.front(), model::Line{}, "l", 0, 0, 1, 0);
+    auto thin = render_size_for(line, line.pages.front(), 0.1);
+    ASSERT_TRUE(thin);
+    EXPECT_EQ(thin->width, 1u);
+    EXPECT_EQ(thin->height, 1u);
+    model::Document none = new_document_with_page("E");
+    EXPECT_EQ(render_size_for(none, none.pages.front(), 1).error(), "the page is empty: nothing to render");
+}
+
+TEST(CliFiles, ExportFileNames) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a/b: c?", "a_b_ c_"}, {"...", "layer"},       {"   ", "layer"}, {"", "layer"},
+        {" .Card. ", "Card"},   {"Größe 2", "Größe 2"}, {"日本", "日本"}, {"x\ty", "x_y"}};
+    for (const auto& [name, file] : cases)
+        EXPECT_EQ(export_file_name(name), file) << name;
+    EXPECT_EQ(export_file_name(std::string(150, 'w')), std::string(100, 'w'));
+    EXPECT_EQ(export_file_name(std::string(120, 'e') + "é"), std::string(100, 'e'));
+}
+
+TEST(CliFiles, FindExportNodePrefersIdThenExactNames) {
+    model::Document doc = new_document_with_page("N");
+    NodeId page = doc.pages.front();
+    NodeId other = model::add_page(doc, "Other");
+    NodeId twelve_a = *model::add_new_node(doc, page, model::Frame{}, "Button 12", 0, 0, 1, 1);
+    NodeId exact_elsewhere = *model::add_new_node(doc, other, model::Frame{}, "12", 0, 0, 1, 1);
+    EXPECT_EQ(*find_export_node(doc, page, "12"), exact_elsewhere);  // no layer has id 12
+    EXPECT_EQ(*find_export_node(doc, page, std::to_string(twelve_a)), twelve_a);
+    EXPECT_EQ(*find_export_node(doc, page, "button"), twelve_a);
+    EXPECT_EQ(find_export_node(doc, page, "nothing").error(), "no layer with id or name `nothing`");
+}
+
+TEST(CliFiles, WritingCreatesMissingFolders) {
+    ScratchDir dir;
+    const std::string path = dir.file("one/two/out.bin");
+    ASSERT_TRUE(write_output_file(path, "bytes"));
+    EXPECT_EQ(read_text(path), "bytes");
+    ASSERT_TRUE(write_output_file(path, "b"));  // truncated
+    EXPECT_EQ(read_text(path), "b");
+}
+
+TEST(CliFiles, ConvertRoundTripsThroughJson) {
+    ScratchDir dir;
+    model::Document doc = testing::small_document();
+    doc.name = "Round \"trip\"";
+    write_text(dir.file("a.pelto"), *native_document_bytes(doc));
+    auto to_json = run({"convert", dir.file("a.pelto"), dir.file("b.json")});
+    EXPECT_EQ(to_json.code, 0u) << to_json.err;
+    EXPECT_EQ(to_json.out, dir.file("b.json") + "\n");
+    const std::string json_text = read_text(dir.file("b.json"));
+    EXPECT_TRUE(json_text.starts_with("{\n  \"color_profile\"") || json_text.starts_with("{\n  \"comments\""))
+        << json_text.substr(0, 80);
+    EXPECT_NE(json_text.find("\n  \"format\": \"pelto\",\n"), std::string::npos);
+    auto back = run({"convert", dir.file("b.json"), dir.file("c.PELTO")});
+    EXPECT_EQ(back.code, 0u) << back.err;
+    auto a = format::read_native_document(read_text(dir.file("a.pelto")));
+    auto c = format::read_native_document(read_text(dir.file("c.PELTO")));
+    ASSERT_TRUE(a && c);
+    EXPECT_TRUE(model::same_saved_content(a->document, c->document));
+}
+
+TEST(CliFiles, ConvertErrors) {
+    ScratchDir dir;
+    write_text(dir.file("a.pelto"), *native_document_bytes(testing::small_document()));
+    auto txt = run({"convert", dir.file("a.pelto"), dir.file("x.TXT")});
+    EXPECT_EQ(txt.code, 1u);
+    EXPECT_EQ(txt.err, "error: unknown output format `.txt` (pelto, json, svg, png, jpg, webp, pdf, fig)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.TXT")));
+    auto svg = run({"convert", dir.file("a.pelto"), dir.file("x.svg")});
+    EXPECT_EQ(svg.err, "error: SVG export is not built yet\n");
+    auto missing = run({"convert", dir.file("none.pelto"), dir.file("x.json")});
+    EXPECT_EQ(missing.err, "error: can't open " + dir.file("none.pelto") + ": " + dir.file("none.pelto") +
+                               ": No such file or directory\n");
+    write_text(dir.file("bad.pelto"), "PK\x03\x04 not really");
+    auto bad = run({"convert", dir.file("bad.pelto"), dir.file("x.json")});
+    EXPECT_TRUE(
+        bad.err.starts_with("error: can't open " + dir.file("bad.pelto") + ": not a valid Pelto file: "))
+        << bad.err;
+}
+
+TEST(CliFiles, GuardedWritesStayInsideTheWriteRoot) {
+    ScratchDir inside;
+    ScratchDir outside;
+    write_text(inside.file("a.pelto"), *native_document_bytes(testing::small_document()));
+    auto ok = run({"convert", inside.file("a.pelto"), inside.file("sub/b.json"), "--automation-write-root",
+                   inside.path().string()});
+    EXPECT_EQ(ok.code, 0u) << ok.err;
+    EXPECT_TRUE(std::filesystem::exists(inside.file("sub/b.json")));
+    auto refused = run({"convert", inside.file("a.pelto"), outside.file("b.json"), "--automation-write-root",
+                        inside.path().string()});
+    EXPECT_EQ(refused.code, 1u);
+    EXPECT_TRUE(refused.err.starts_with("error: automation path rejected: ")) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(outside.file("b.json")));
+    auto unread = run({"info", outside.file("a.pelto"), "--automation-read-root", inside.path().string()});
+    EXPECT_TRUE(
+        unread.err.starts_with("error: can't open " + outside.file("a.pelto") + ": automation path rejected"))
+        << unread.err;
+}
+
+TEST(CliFiles, ExportAndRenderCheckTheirOptionsBeforeWhatIsNotBuilt) {
+    ScratchDir dir;
+    write_text(dir.file("a.pelto"), *native_document_bytes(testing::small_document()));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::string a = dir.file("a.pelto");
+    const Case cases[] = {
+        {{"export", a, "-o", dir.file("o.png"), "--page", "Nope", "--format", "bmp"},
+         "error: no page named `Nope` (pages: Page 1)\n"},
+        {{"export", a, "-o", dir.file("o.png"), "--format", "bmp", "--node", "zzz"},
+         "error: unknown --format `bmp` (png|jpg|svg|webp|pdf|fig)\n"},
+        {{"export", a, "-o", dir.file("o.png"), "--node", "zzz"}, "error: no layer with id or name `zzz`\n"},
+        {{"export", a, "-o", dir.file("o.fig"), "--page", "Nope"}, "error: .fig export is not built yet\n"},
+        {{"export", a, "-o", dir.file("o.png"), "--format", "FIG"}, "error: .fig export is not built yet\n"},
+        {{"export", a, "-o", dir.file("o.pdf")}, "error: PDF export is not built yet\n"},
+        {{"export", a, "-o", dir.file("folder"), "--format", "svg"},
+         "error: exporting layers as svg is not built yet: this build has no layer exporter\n"},
+        {{"render", a, "-o", dir.file("o.bmp"), "--page", "Nope"},
+         "error: no page named `Nope` (pages: Page 1)\n"},
+        {{"render", a, "-o", dir.file("o.bmp")},
+         "error: render writes .png, .jpg or .webp, not `" + dir.file("o.bmp") + "`\n"},
+        {{"render", a, "-o", dir.file("o.jpeg")},
+         "error: rendering is not built yet: this build has no rasteriser for png, jpg and webp output\n"},
+        {{"render", a, "-o", dir.file("o.png"), "--scale", "0"},
+         testing::usage_error_text("--scale must be a number in (0, 64], got `0`")},
+    };
+    for (const auto& c : cases) {
+        auto r = run(c.args);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));  // made before the first layer failed
+}
+
+}  // namespace
+}  // namespace brendosta::cli

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "apps/brendosta-cli/files.h"
+#include "apps/brendosta-cli/fixtures.h"
+#include "apps/brendosta-cli/info.h"
+#include "apps/brendosta-cli/tests/cli_fixture.h"
+#include "json/print.h"
+
+namespace brendosta::cli {
+namespace {
+
+using model::NodeId;
+using testing::run;
+using testing::ScratchDir;
+using testing::write_text;
+
+NodeId text_layer(model::Document& doc, NodeId parent, std::string family) {
+    NodeId id = *model::add_new_node(doc, parent, model::Text{}, "t", 0, 0, 10, 10);
+    std::get<model::Text>(model::node_mut(doc, id)->kind)->style.font_family = std::move(family);
+    return id;
+}
+
+OpenedFile opened(model::Document doc) {
+    OpenedFile f;
+    f.document = std::move(doc);
+    return f;
+}
+
+TEST(CliInfo, FramesAreTheFrameLikeTopLevelLayers) {
+    model::Document doc = new_document_with_page("Kinds");
+    NodeId page = doc.pages.front();
+    (void)model::add_new_node(doc, page, model::Group{}, "g1", 0, 0, 1, 1);
+    (void)model::add_new_node(doc, page, model::Group{}, "g2", 0, 0, 1, 1);
+    (void)model::add_new_node(doc, page, model::Rectangle{}, "r", 0, 0, 1, 1);
+    NodeId other = model::add_page(doc, "Second");
+    NodeId section = *model::add_new_node(doc, other, model::Section{}, "S \"quoted\"", 0, 0, 1440, 900);
+    (void)model::add_new_node(doc, section, model::Rectangle{}, "inner", 0, 0, 1, 1);
+    (void)model::add_new_node(doc, other, model::ComponentSet{}, "Set", 0, 0, 20.5, 10);
+    (void)model::add_new_node(doc, other, model::Instance{}, "Inst", 0, 0, 3, 4);
+    json::Json s = info_summary("in.pelto", opened(doc));
+    EXPECT_EQ(s["pages"][0]["topLevel"], 3);
+    EXPECT_EQ(s["pages"][0]["nodes"], 3);
+    EXPECT_TRUE(s["pages"][0]["frames"].empty());
+    ASSERT_EQ(s["pages"][1]["frames"].size(), 3u);
+    EXPECT_EQ(s["pages"][1]["nodes"], 4);
+    EXPECT_EQ(s["nodes"], doc.nodes.size());
+    const std::string text = info_text(s);
+    const std::string want_tail =
+        fmt::format("page {} \"Second\": 4 nodes, 3 top-level\n  {} SECTION \"S \"quoted\"\" 1440.0×900.0\n",
+                    other, section);
+    EXPECT_NE(text.find(want_tail), std::string::npos) << text;
+    EXPECT_NE(text.find(" COMPONENT_SET \"Set\" 20.5×10.0\n"), std::string::npos);
+    EXPECT_TRUE(text.starts_with("in.pelto — Kinds (" + std::to_string(doc.nodes.size()) +
+                                 " nodes, 0 styles, 0 variables, 0 images)\n"));
+    EXPECT_NE(json::json_to_pretty_text(s, "  ").find(R"("name": "S \"quoted\"")"), std::string::npos);
+}
+
+TEST(CliInfo, MissingFontsCountTextLayers) {
+    model::Document doc = new_document_with_page("Fonts");
+    NodeId page = doc.pages.front();
+    text_layer(doc, page, "Nowhere Sans 1");
+    text_layer(doc, page, "Nowhere Sans 2");
+    text_layer(doc, page, "Nowhere Sans 2");
+    text_layer(doc, page, "Inter");
+    auto report = missing_fonts_report(doc);
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0], (std::pair<std::string, std::size_t>{"Nowhere Sans 1", 1}));
+    EXPECT_EQ(report[1], (std::pair<std::string, std::size_t>{"Nowhere Sans 2", 2}));
+    const std::string text = info_text(info_summary("f", opened(doc)));
+    EXPECT_NE(text.find("missing font \"Nowhere Sans 1\": 1 text layer (drawn in a fallback font)\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("missing font \"Nowhere Sans 2\": 2 text layers (drawn in a fallback font)\n"),
+              std::string::npos);
+}
+
+TEST(CliInfo, ADocumentWithoutPagesPrintsTheSummaryLineOnly) {
+    model::Document doc = new_document_with_page("Bare");
+    doc.pages.clear();
+    doc.nodes = {};
+    json::Json s = info_summary("x.json", opened(doc));
+    EXPECT_EQ(s["pages"], json::Json::array());
+    EXPECT_EQ(info_text(s), "x.json — Bare (0 nodes, 0 styles, 0 variables, 0 images)\n");
+}
+
+TEST(CliInfo, PrintsJsonOrTextFromTheSameSummary) {
+    ScratchDir dir;
+    write_text(dir.file("a.pelto"), *native_document_bytes(testing::small_document()));
+    auto json_run = run({"info", dir.file("a.pelto"), "--json"});
+    EXPECT_EQ(json_run.code, 0u) << json_run.err;
+    EXPECT_EQ(json_run.err, "");
+    auto parsed = json::Json::parse(json_run.out);
+    EXPECT_EQ(parsed["name"], "Doc");
+    EXPECT_EQ(parsed["pages"][0]["frames"][0]["type"], "FRAME");
+    EXPECT_NE(json_run.out.find("\"width\": 1440.0"), std::string::npos);
+    auto text_run = run({"info", dir.file("a.pelto")});
+    EXPECT_EQ(text_run.code, 0u);
+    EXPECT_TRUE(
+        text_run.out.starts_with(dir.file("a.pelto") + " — Doc (4 nodes, 0 styles, 0 variables, 0 images)\n"))
+        << text_run.out;
+    EXPECT_NE(text_run.out.find(" FRAME \"Card\" 1440.0×900.0\n"), std::string::npos);
+    auto bad = run({"info", dir.file("nope.fig")});
+    EXPECT_EQ(bad.code, 1u);
+    EXPECT_EQ(bad.err,
+              "error: can't open " + dir.file("nope.fig") + ": importing .fig files is not built yet\n");
+}
+
+}  // namespace
+}  // namespace brendosta::cli
+
+namespace brendosta::cli {
+namespace {
+
+// The README's first run opens these.
+TEST(CliExamples, TheSampleDocumentsOpenAndMatchTheirSource) {
+    auto json = open_file_for_info(std::string(PELTO_EXAMPLES) + "/sample.json");
+    ASSERT_TRUE(json) << json.error().text();
+    auto pelto = open_file_for_info(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(pelto) << pelto.error().text();
+    EXPECT_TRUE(model::same_saved_content(json->document, pelto->document));
+    EXPECT_TRUE(model::same_saved_content(json->document, sample_document()));
+}
+
+// Writes examples/sample.json afresh when the sample document changes (run with
+// --gtest_also_run_disabled_tests); the .pelto is then made by the program's own convert.
+TEST(CliExamples, DISABLED_WriteSampleJson) {
+    auto text = document_json_text(sample_document());
+    ASSERT_TRUE(text) << text.error();
+    testing::write_text(std::string(PELTO_EXAMPLES) + "/sample.json", *text + "\n");
+}
+
+}  // namespace
+}  // namespace brendosta::cli

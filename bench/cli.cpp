@@ -1,0 +1,208 @@
+// The console program from process start to its last byte of output: `info`, and `convert` from .pelto
+// to .json and back, on synthetic documents of 1e3, 1e4 and 1e5 layers. Each run is a real process
+// (the brendosta-cli next to this benchmark's build folder, or $BRENDOSTA_CLI); the time is wall clock
+// up to the end of its output and its exit, the memory its peak resident set.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "apps/brendosta-cli/files.h"
+#include "apps/brendosta-cli/fixtures.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace brendosta;
+
+std::string cli_path() {
+    if (const char* given = std::getenv("BRENDOSTA_CLI")) return given;
+    fs::path self = fs::read_symlink("/proc/self/exe");
+    return (self.parent_path().parent_path() / "apps" / "brendosta-cli" / "brendosta-cli").string();
+}
+
+fs::path scratch_path() {
+    return fs::temp_directory_path() / ("pelto-bench-cli-" + std::to_string(::getpid()));
+}
+const fs::path& scratch() {
+    static const fs::path dir = [] {
+        fs::path d = scratch_path();
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// The fixture of `layers` layers as a .pelto file and as its .json form.
+struct Fixture {
+    std::string pelto;
+    std::string json;
+};
+const Fixture& fixture(std::size_t layers) {
+    static std::map<std::size_t, Fixture> made;
+    auto it = made.find(layers);
+    if (it != made.end()) return it->second;
+    Fixture f;
+    f.pelto = (scratch() / ("doc" + std::to_string(layers) + ".pelto")).string();
+    f.json = (scratch() / ("doc" + std::to_string(layers) + ".json")).string();
+    // Made in a child process: a spawned program's peak resident set starts from its parent's, so this
+    // process must never hold the large documents itself.
+    const pid_t maker = ::fork();
+    if (maker == 0) {
+        const auto doc = cli::synthetic_document(layers);
+        auto bytes = cli::native_document_bytes(doc);
+        auto text = cli::document_json_text(doc);
+        if (!bytes || !text) ::_exit(1);
+        std::ofstream(f.pelto, std::ios::binary) << *bytes;
+        std::ofstream(f.json, std::ios::binary) << *text;
+        ::_exit(0);
+    }
+    int status = -1;
+    if (maker > 0) ::waitpid(maker, &status, 0);
+    if (status != 0) f = {};
+    return made.emplace(layers, std::move(f)).first->second;
+}
+
+struct ProcessRun {
+    double seconds = 0;
+    long peak_kib = 0;
+    std::size_t output_bytes = 0;
+    int status = -1;
+};
+
+// Spawns the program, reads its standard output to the end and waits for it.
+ProcessRun run_cli(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = cli_path();
+    argv.push_back(program.data());
+    std::vector<std::string> owned = args;
+    for (auto& a : owned)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ProcessRun r;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return r;
+    }
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        r.output_bytes += static_cast<std::size_t>(n);
+    }
+    ::close(out[0]);
+    struct rusage usage {};
+    ::wait4(pid, &r.status, 0, &usage);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peak_kib = usage.ru_maxrss;
+    return r;
+}
+
+void report(benchmark::State& state, const ProcessRun& last, long peak) {
+    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["out_bytes"] = static_cast<double>(last.output_bytes);
+    state.counters["layers/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void timed(benchmark::State& state, const std::vector<std::string>& args) {
+    ProcessRun last;
+    long peak = 0;
+    for (auto _ : state) {
+        last = run_cli(args);
+        if (last.status != 0) {
+            state.SkipWithError("brendosta-cli failed (is it built?)");
+            return;
+        }
+        state.SetIterationTime(last.seconds);
+        peak = std::max(peak, last.peak_kib);
+    }
+    report(state, last, peak);
+}
+
+void BM_InfoProcess(benchmark::State& state) {
+    const Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
+    timed(state, {"info", f.pelto, "--no-system-fonts"});
+}
+BENCHMARK(BM_InfoProcess)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_InfoJsonProcess(benchmark::State& state) {
+    const Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
+    timed(state, {"info", f.pelto, "--json", "--no-system-fonts"});
+}
+BENCHMARK(BM_InfoJsonProcess)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ConvertPeltoToJsonProcess(benchmark::State& state) {
+    const Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
+    const std::string out = (scratch() / ("out" + std::to_string(state.range(0)) + ".json")).string();
+    timed(state, {"convert", f.pelto, out, "--no-system-fonts"});
+}
+BENCHMARK(BM_ConvertPeltoToJsonProcess)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ConvertJsonToPeltoProcess(benchmark::State& state) {
+    const Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
+    const std::string out = (scratch() / ("out" + std::to_string(state.range(0)) + ".pelto")).string();
+    timed(state, {"convert", f.json, out, "--no-system-fonts"});
+}
+BENCHMARK(BM_ConvertJsonToPeltoProcess)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The floor every run above pays: a process that only prints its version.
+void BM_VersionProcess(benchmark::State& state) {
+    ProcessRun last;
+    for (auto _ : state) {
+        last = run_cli({"--version"});
+        state.SetIterationTime(last.seconds);
+    }
+    state.counters["peak_MiB"] = static_cast<double>(last.peak_kib) / 1024.0;
+}
+BENCHMARK(BM_VersionProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+struct Cleanup {
+    ~Cleanup() {
+        std::error_code ec;
+        fs::remove_all(scratch_path(), ec);
+    }
+} cleanup;
+
+}  // namespace

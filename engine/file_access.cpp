@@ -1,0 +1,393 @@
+#include "engine/file_access.h"
+
+#include <cerrno>
+#include <limits>
+#include <optional>
+
+#include <fcntl.h>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "format/staging_write.h"
+
+namespace brendosta::engine {
+
+namespace {
+
+thread_local SharedAccessGuard t_guard;
+
+std::vector<std::string> split_components(std::string_view path) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        const std::size_t j = std::min(path.find('/', i), path.size());
+        if (j > i) out.emplace_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
+}
+
+std::string join_components(const std::vector<std::string>& parts) {
+    if (parts.empty()) return "/";
+    std::string out;
+    for (const std::string& p : parts) {
+        out += '/';
+        out += p;
+    }
+    return out;
+}
+
+// The absolute form with "." and ".." folded lexically (".." at the root stays at the root).
+tl::expected<std::string, std::string> absolute_path(std::string_view path) {
+    std::string full;
+    if (!path.empty() && path.front() == '/') {
+        full.assign(path);
+    } else {
+        auto cwd = platform::current_folder();
+        if (!cwd) return tl::unexpected(cwd.error().message);
+        full = *cwd + "/" + std::string(path);
+    }
+    std::vector<std::string> kept;
+    for (std::string& part : split_components(full)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!kept.empty()) kept.pop_back();
+            continue;
+        }
+        kept.push_back(std::move(part));
+    }
+    return join_components(kept);
+}
+
+std::string with_kept(const std::string& canonical, const std::vector<std::string>& kept) {
+    std::string out = canonical;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (out.empty() || out.back() != '/') out += '/';
+        out += *it;
+    }
+    return out;
+}
+
+std::pair<std::string, std::string> split_last(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {"", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool is_ascii_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Names that would open a device or an alternate stream on Windows, refused everywhere so that a script
+// behaves alike on every system.
+std::optional<std::string> device_name_reason(std::string_view name) {
+    const std::string message = fmt::format("`{}` is a device or stream name, not a file", name);
+    if (name.find(':') != std::string_view::npos) return message;
+    std::string_view stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && is_ascii_space(stem.back()))
+        stem.remove_suffix(1);
+    std::string upper(stem);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    for (std::string_view d : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (upper == d) return message;
+    }
+    const std::u32string chars = base::decode_utf8(upper);
+    if (chars.size() == 4) {
+        const std::u32string head = chars.substr(0, 3);
+        const char32_t last = chars[3];
+        const bool numbered =
+            (last >= U'0' && last <= U'9') || last == U'\u00B9' || last == U'\u00B2' || last == U'\u00B3';
+        if ((head == U"COM" || head == U"LPT") && numbered) return message;
+    }
+    return std::nullopt;
+}
+
+tl::expected<std::string, std::string> resolve_path(std::string_view path) {
+    auto absolute = absolute_path(path);
+    if (!absolute) return absolute;
+    std::string current = *absolute;
+    std::vector<std::string> kept;
+    while (true) {
+        auto canonical = platform::canonical_path(current);
+        if (canonical) return with_kept(*canonical, kept);
+        if (canonical.error().code != ENOENT) return tl::unexpected(canonical.error().message);
+        if (platform::lstat_path(current)) return tl::unexpected(std::string("a link that leads nowhere"));
+        if (current == "/")
+            return tl::unexpected(std::string("`..` (or a drive) below a folder that doesn't exist"));
+        auto [parent, name] = split_last(current);
+        if (auto refused = device_name_reason(name)) return tl::unexpected(*refused);
+        if (parent.empty()) return tl::unexpected(std::string("no existing folder"));
+        kept.push_back(name);
+        current = parent;
+    }
+}
+
+// Where a path that did not resolve would lie: its nearest existing ancestor, canonical, with the
+// missing names after it.
+std::optional<std::string> fallback_location(std::string_view path) {
+    auto absolute = absolute_path(path);
+    if (!absolute) return std::nullopt;
+    std::string current = *absolute;
+    std::vector<std::string> kept;
+    while (true) {
+        if (auto canonical = platform::canonical_path(current)) return with_kept(*canonical, kept);
+        if (current == "/") return std::nullopt;
+        auto [parent, name] = split_last(current);
+        if (parent.empty() || name.empty()) return std::nullopt;
+        kept.push_back(name);
+        current = parent;
+    }
+}
+
+bool is_under(const std::string& root, const std::string& path) {
+    const std::vector<std::string> r = split_components(root);
+    const std::vector<std::string> p = split_components(path);
+    if (r.size() > p.size()) return false;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        if (r[i] != p[i]) return false;
+    }
+    return true;
+}
+
+std::vector<const std::string*> allowed_roots(const AccessGuard& g, AccessMode mode) {
+    std::vector<const std::string*> out;
+    if (mode == AccessMode::read) {
+        for (const std::string& r : g.read_roots)
+            out.push_back(&r);
+    }
+    for (const std::string& r : g.write_roots)
+        out.push_back(&r);
+    return out;
+}
+
+const std::string* root_containing(const std::vector<const std::string*>& roots, const std::string& path) {
+    for (const std::string* r : roots) {
+        if (is_under(*r, path)) return r;
+    }
+    return nullptr;
+}
+
+struct Checked {
+    std::string resolved;
+    const std::string* root = nullptr;
+};
+
+tl::expected<Checked, std::string> check(const AccessGuard& guard, std::string_view path, AccessMode mode) {
+    const std::vector<const std::string*> roots = allowed_roots(guard, mode);
+    const std::string_view verb = mode == AccessMode::read ? "read" : "written";
+    auto outside = [&]() -> tl::unexpected<std::string> {
+        if (roots.empty())
+            return tl::unexpected(fmt::format(
+                "automation path rejected: no folder may be {} (no root for it was given): {}", verb, path));
+        std::string list;
+        for (const std::string* r : roots) {
+            if (!list.empty()) list += ", ";
+            list += display_path(*r);
+        }
+        return tl::unexpected(fmt::format(
+            "automation path rejected: {} is outside the folders that may be {}: {}", path, verb, list));
+    };
+    if (path.empty()) return outside();
+    auto resolved = resolve_path(path);
+    if (resolved) {
+        if (const std::string* root = root_containing(roots, *resolved))
+            return Checked{std::move(*resolved), root};
+        return outside();
+    }
+    const std::optional<std::string> location = fallback_location(path);
+    if (location && root_containing(roots, *location) != nullptr)
+        return tl::unexpected(fmt::format("automation path rejected: {}: {}", path, resolved.error()));
+    return outside();
+}
+
+std::string relative_to(const std::string& root, const std::string& resolved) {
+    if (resolved.size() <= root.size()) return "";
+    return resolved.substr(root == "/" ? 1 : root.size() + 1);
+}
+
+EngineError os_failure(std::string_view path, const platform::OsError& e) {
+    return Message{fmt::format("{}: {}", path, e.message)};
+}
+
+// Opens a checked path: below its root without links, or plainly when no guard was in force.
+platform::OsResult<platform::Fd> open_checked(const CheckedPath& c, int flags) {
+    if (c.root.empty()) return platform::open_path(c.resolved, flags);
+    auto root = platform::open_folder(c.root);
+    if (!root) return tl::unexpected(root.error());
+    return platform::open_beneath(root->get(), relative_to(c.root, c.resolved), flags);
+}
+
+}  // namespace
+
+void install_access_guard(SharedAccessGuard guard) {
+    t_guard = std::move(guard);
+}
+SharedAccessGuard swap_access_guard(SharedAccessGuard guard) {
+    std::swap(t_guard, guard);
+    return guard;
+}
+SharedAccessGuard current_access_guard() {
+    return t_guard;
+}
+
+tl::expected<AccessGuard, std::string> parse_automation_roots_args(
+    const std::vector<std::string>& read_roots, const std::vector<std::string>& write_roots) {
+    AccessGuard guard;
+    auto parse = [](std::string_view option, const std::vector<std::string>& texts,
+                    std::vector<std::string>& out) -> tl::expected<void, std::string> {
+        for (const std::string& t : texts) {
+            auto canonical = platform::canonical_path(t);
+            if (!canonical)
+                return tl::unexpected(fmt::format("{} {}: {}", option, t, canonical.error().message));
+            auto info = platform::stat_path(*canonical);
+            if (!info || !info->is_folder)
+                return tl::unexpected(fmt::format("{} {}: not a folder", option, t));
+            out.push_back(std::move(*canonical));
+        }
+        return {};
+    };
+    if (auto r = parse("--automation-read-root", read_roots, guard.read_roots); !r)
+        return tl::unexpected(r.error());
+    if (auto r = parse("--automation-write-root", write_roots, guard.write_roots); !r)
+        return tl::unexpected(r.error());
+    return guard;
+}
+
+tl::expected<std::string, std::string> check_automation_path(const AccessGuard& guard, std::string_view path,
+                                                             AccessMode mode) {
+    auto c = check(guard, path, mode);
+    if (!c) return tl::unexpected(c.error());
+    return std::move(c->resolved);
+}
+
+EngineResult<CheckedPath> check_path_with_root(std::string_view path, AccessMode mode) {
+    const SharedAccessGuard guard = t_guard;
+    if (!guard) return CheckedPath{std::string(path), {}};
+    auto c = check(*guard, path, mode);
+    if (!c) return fail(Message{c.error()});
+    return CheckedPath{std::move(c->resolved), *c->root};
+}
+
+EngineResult<std::string> check_path_access(std::string_view path, AccessMode mode) {
+    auto c = check_path_with_root(path, mode);
+    if (!c) return tl::unexpected(c.error());
+    return std::move(c->resolved);
+}
+
+std::string display_path(std::string_view path) {
+    if (base::is_valid_utf8(path)) return std::string(path);
+    return base::encode_utf8(base::decode_utf8(path));
+}
+
+EngineResult<std::string> read_file_checked(std::string_view path) {
+    auto c = check_path_with_root(path, AccessMode::read);
+    if (!c) return tl::unexpected(c.error());
+    auto fd = open_checked(*c, O_RDONLY);
+    if (!fd) return fail(os_failure(path, fd.error()));
+    auto bytes = platform::read_regular_file(fd->get(), std::numeric_limits<std::uint64_t>::max());
+    if (!bytes) return fail(os_failure(path, bytes.error()));
+    return std::move(*bytes);
+}
+
+EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit) {
+    auto c = check_path_with_root(path, AccessMode::read);
+    if (!c) return tl::unexpected(c.error());
+    auto not_a_file = [&] {
+        return fail(Message{fmt::format("{}: not a file of at most {} bytes", path, limit)});
+    };
+    auto fd = open_checked(*c, O_RDONLY);
+    if (!fd) {
+        if (fd.error().code == ELOOP) return not_a_file();  // a link where the check saw none
+        return fail(os_failure(path, fd.error()));
+    }
+    auto info = platform::stat_fd(fd->get());
+    if (!info) return fail(os_failure(path, info.error()));
+    if (!info->is_file || info->size > limit) return not_a_file();
+    // At most one byte past the limit, however much the file grew since it was looked at.
+    const std::uint64_t most = limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
+    auto bytes = platform::read_regular_file(fd->get(), most);
+    if (!bytes) return fail(os_failure(path, bytes.error()));
+    if (bytes->size() > limit) return not_a_file();
+    return std::move(*bytes);
+}
+
+tl::expected<void, platform::OsError> write_below_root(const std::string& root, const std::string& resolved,
+                                                       std::string_view bytes) {
+    if (root.empty()) return format::staging_path_next_to(resolved, bytes);
+    if (resolved.size() <= root.size()) return tl::unexpected(platform::os_error(EISDIR));
+    const std::string rel = relative_to(root, resolved);
+    const std::size_t slash = rel.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : rel.substr(0, slash);
+    const std::string name = slash == std::string::npos ? rel : rel.substr(slash + 1);
+    auto root_fd = platform::open_folder(root);
+    if (!root_fd) return tl::unexpected(root_fd.error());
+    auto dir = platform::open_beneath(root_fd->get(), folder, O_RDONLY | O_DIRECTORY);
+    if (!dir) return tl::unexpected(dir.error());
+    return format::staging_write_at(dir->get(), name, bytes);
+}
+
+EngineResult<void> write_file_checked(std::string_view path, std::string_view bytes) {
+    auto c = check_path_with_root(path, AccessMode::write);
+    if (!c) return tl::unexpected(c.error());
+    if (auto w = write_below_root(c->root, c->resolved, bytes); !w) return fail(os_failure(path, w.error()));
+    return {};
+}
+
+EngineResult<void> create_folder_checked(std::string_view path) {
+    auto c = check_path_with_root(path, AccessMode::write);
+    if (!c) return tl::unexpected(c.error());
+    if (c->root.empty()) {
+        if (auto r = platform::make_folders(c->resolved); !r) return fail(os_failure(path, r.error()));
+        return {};
+    }
+    auto dir = platform::open_folder(c->root);
+    if (!dir) return fail(os_failure(path, dir.error()));
+    platform::Fd current = std::move(*dir);
+    for (const std::string& part : split_components(relative_to(c->root, c->resolved))) {
+        if (auto r = platform::make_folder_at(current.get(), part, 0777); !r)
+            return fail(os_failure(path, r.error()));
+        auto next = platform::open_beneath(current.get(), part, O_RDONLY | O_DIRECTORY);
+        if (!next) return fail(os_failure(path, next.error()));
+        current = std::move(*next);
+    }
+    return {};
+}
+
+EngineResult<platform::EntryInfo> metadata_checked(std::string_view path) {
+    auto c = check_path_with_root(path, AccessMode::read);
+    if (!c) return tl::unexpected(c.error());
+    if (c->root.empty()) {
+        auto info = platform::stat_path(c->resolved);
+        if (!info) return fail(os_failure(path, info.error()));
+        return *info;
+    }
+    auto fd = open_checked(*c, O_PATH);
+    if (!fd) return fail(os_failure(path, fd.error()));
+    auto info = platform::stat_fd(fd->get());
+    if (!info) return fail(os_failure(path, info.error()));
+    return *info;
+}
+
+bool path_exists_checked(std::string_view path) {
+    return metadata_checked(path).has_value();
+}
+
+EngineResult<std::vector<std::string>> read_dir_checked(std::string_view path) {
+    auto c = check_path_with_root(path, AccessMode::read);
+    if (!c) return tl::unexpected(c.error());
+    auto fd = open_checked(*c, O_RDONLY | O_DIRECTORY);
+    if (!fd) return fail(os_failure(path, fd.error()));
+    auto names = platform::list_folder(fd->get());
+    if (!names) return fail(os_failure(path, names.error()));
+    std::vector<std::string> out;
+    out.reserve(names->size());
+    const std::string base(path);
+    for (const std::string& n : *names)
+        out.push_back(base.empty() || base.back() == '/' ? base + n : base + "/" + n);
+    return out;
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,90 @@
+#pragma once
+// Confinement of automation file access to read and write roots. A guard installed in the calling
+// thread's slot makes every guarded file operation check its path first; without one, paths pass
+// unchanged.
+//
+// The check resolves the path (links followed, missing trailing levels allowed) and looks for an
+// allowed root that contains it. The operation itself then opens the entry relative to that root and
+// follows no link at any level, so a link swapped in after the check cannot lead outside.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/errors.h"
+#include "platform/files.h"
+
+namespace brendosta::engine {
+
+struct AccessGuard {
+    std::vector<std::string> read_roots;   // canonical folder paths
+    std::vector<std::string> write_roots;  // may be read too
+};
+using SharedAccessGuard = std::shared_ptr<const AccessGuard>;
+
+enum class AccessMode : bool { read = false, write = true };
+
+// ---- The calling thread's slot
+
+void install_access_guard(SharedAccessGuard guard);
+SharedAccessGuard swap_access_guard(SharedAccessGuard guard);
+SharedAccessGuard current_access_guard();
+
+// Runs `work` with `guard` in the slot and puts the previous value back, also when `work` throws. With
+// no guard the slot stays as it is (an outer guard stays in force).
+template <class Work>
+decltype(auto) with_access_guard(SharedAccessGuard guard, Work&& work) {
+    if (!guard) return std::forward<Work>(work)();
+    struct Restore {
+        SharedAccessGuard previous;
+        ~Restore() { install_access_guard(std::move(previous)); }
+    } restore{swap_access_guard(std::move(guard))};
+    return std::forward<Work>(work)();
+}
+
+// ---- Start-up
+
+// Each text must name an existing folder: "{option} {text}: {reason}" or "{option} {text}: not a folder".
+tl::expected<AccessGuard, std::string> parse_automation_roots_args(
+    const std::vector<std::string>& read_roots, const std::vector<std::string>& write_roots);
+
+// ---- The check
+
+// The resolved path, or the refusal text ("automation path rejected: ...").
+tl::expected<std::string, std::string> check_automation_path(const AccessGuard& guard, std::string_view path,
+                                                             AccessMode mode);
+// With the slot's guard; without one the path as given.
+EngineResult<std::string> check_path_access(std::string_view path, AccessMode mode);
+inline EngineResult<std::string> resolve_access_path(std::string_view path, AccessMode mode) {
+    return check_path_access(path, mode);
+}
+
+// A checked path together with the root it lies in (none when no guard was installed).
+struct CheckedPath {
+    std::string resolved;
+    std::string root;  // empty without a guard
+};
+EngineResult<CheckedPath> check_path_with_root(std::string_view path, AccessMode mode);
+
+std::string display_path(std::string_view path);
+
+// ---- Guarded operations ("{path}: {system text}" for file-system failures)
+
+EngineResult<std::string> read_file_checked(std::string_view path);
+// "{path}: not a file of at most {limit} bytes" for a folder, a link or a larger file.
+EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit);
+EngineResult<void> write_file_checked(std::string_view path, std::string_view bytes);
+EngineResult<void> create_folder_checked(std::string_view path);
+EngineResult<platform::EntryInfo> metadata_checked(std::string_view path);
+bool path_exists_checked(std::string_view path);
+EngineResult<std::vector<std::string>> read_dir_checked(std::string_view path);
+
+// Writes through the staging write into a folder opened below `root` without following links (or by
+// its plain path when `root` is empty). Used by the save thread for a target checked earlier.
+tl::expected<void, platform::OsError> write_below_root(const std::string& root, const std::string& resolved,
+                                                       std::string_view bytes);
+
+}  // namespace brendosta::engine

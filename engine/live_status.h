@@ -1,0 +1,68 @@
+#pragma once
+// The "peers" and "sessions" lists of the live-session status report: one entry per person in the live
+// session of the active document, and one per live-session entry the engine keeps. Every lookup that
+// finds nothing writes null.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/presence_records.h"
+#include "geom/geom.h"
+#include "json/value.h"
+#include "model/document.h"
+
+namespace brendosta::engine {
+
+struct Session;
+
+struct Person {
+    std::uint32_t client_id = 0;
+    std::string name;
+    std::string color;
+};
+
+enum class LiveState : std::uint8_t { off, connecting, live, reconnecting, failed };
+inline constexpr std::string_view kLiveStateNames[] = {"off", "connecting", "live", "reconnecting", "failed"};
+
+struct LiveLinkDescription {
+    bool hosting = false;
+    std::string file_name;
+    std::string invite_link;
+};
+
+struct LiveSessionEntry {
+    std::uint64_t session = 0;
+    std::optional<std::uint64_t> tab;
+    LiveState state = LiveState::off;
+    std::string reason;  // when failed
+    std::optional<LiveLinkDescription> link;
+    std::uint64_t peers = 0;
+};
+
+// {"cursor": [x, y] | null, "editing_text": {"caret", "node", "selection"} | null, "page": id | null,
+// "selection": [ids], "viewport": [x, y, width, height] | null}; null for none. The caret is the end
+// of the edited range; a non-empty range is the selection.
+json::Json presence_to_json(const Presence* presence);
+
+// People in ascending client-id order; `document` is the session's document (none when no document is
+// open), where edited text layers are looked up by id.
+json::Json live_peer_entries(const std::map<std::uint32_t, Person>& people,
+                             const std::map<std::uint32_t, Presence>& presence,
+                             const std::map<std::uint32_t, std::string>& chat,
+                             const model::Document* document);
+
+// Entries in ascending key order. An invite link keeps its token only where the command exists to show
+// it (`with_link_tokens`); elsewhere the "token" and "key" parameters are dropped from it.
+json::Json live_session_entries(const Session& session,
+                                const std::map<std::uint64_t, LiveSessionEntry>& entries,
+                                bool with_link_tokens);
+
+// The link with its "token" and "key" query parameters removed.
+std::string link_without_secrets(std::string_view link);
+
+}  // namespace brendosta::engine

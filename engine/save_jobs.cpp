@@ -1,0 +1,265 @@
+#include "engine/save_jobs.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "engine/file_access.h"
+#include "format/native_archive.h"
+#include "platform/threads.h"
+
+namespace brendosta::engine {
+
+std::string file_stem_or_untitled(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return "Untitled";
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+    if (!base::is_valid_utf8(name)) return "Untitled";
+    return std::string(name);
+}
+
+void remember_recent_file(Session& s, std::string_view path) {
+    std::erase(s.recent_files, std::string(path));
+    s.recent_files.insert(s.recent_files.begin(), std::string(path));
+    if (s.recent_files.size() > 20) s.recent_files.resize(20);
+}
+
+namespace {
+
+// The tab's versions and branches as the archive holds them.
+std::vector<format::VersionEntry> versions_of(const DocumentTab& tab) {
+    std::vector<format::VersionEntry> out;
+    out.reserve(tab.versions.size());
+    for (const SavedVersion& v : tab.versions) {
+        format::VersionEntry e;
+        e.id = v.id;
+        e.name = v.name;
+        e.description = v.description.value_or("");
+        e.source = std::shared_ptr<const model::Document>(v.document);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<format::BranchEntry> branches_of(const DocumentTab& tab) {
+    std::vector<format::BranchEntry> out;
+    out.reserve(tab.branches.size());
+    for (const BranchRecord& b : tab.branches) {
+        format::BranchEntry e;
+        e.id = b.id;
+        e.name = b.name;
+        e.base = b.document;
+        e.head = b.document;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void mark_branch_tabs_saved(Session& s, std::uint64_t main_tab) {
+    for (DocumentTab& t : s.tabs) {
+        if (t.branch_of && t.branch_of->tab == main_tab) {
+            t.saved = t.document;
+            t.extra_dirty = false;
+        }
+    }
+}
+
+}  // namespace
+
+SaveJob snapshot_tab_for_save(const DocumentTab& tab) {
+    SaveJob job;
+    job.versions = versions_of(tab);
+    job.branches = branches_of(tab);
+    job.old_path = tab.path;
+    job.document = tab.document;
+    job.saved = tab.saved;
+    job.tab_id = tab.id;
+    job.revision = tab.revision;
+    job.page = tab.page;
+    return job;
+}
+
+EngineResult<SaveJob> prepare_save_job(Session& s, std::string_view path) {
+    auto current = current_tab(s);
+    if (!current) return tl::unexpected(current.error());
+    DocumentTab* tab = *current;
+    if (tab->branch_of) {
+        if (DocumentTab* main = tab_by_id(s, tab->branch_of->tab)) tab = main;
+    }
+    auto checked = check_path_with_root(path, AccessMode::write);
+    if (!checked) return tl::unexpected(checked.error());
+
+    SaveJob job = snapshot_tab_for_save(*tab);
+    job.path = std::string(path);
+    job.target = std::move(checked->resolved);
+    job.target_root = std::move(checked->root);
+    job.prepared_document = tab->document;
+
+    // A name that still follows the file name moves with it to the new file.
+    const std::string expected = job.old_path ? file_stem_or_untitled(*job.old_path) : "Untitled";
+    const bool new_path = !job.old_path || *job.old_path != job.path;
+    if (job.document && job.document->name == expected && new_path) {
+        model::Document renamed = *job.document;
+        renamed.name = file_stem_or_untitled(job.path);
+        job.document = make_snapshot(std::move(renamed));
+    }
+    return job;
+}
+
+EngineResult<std::string> encode_save_job(const SaveJob& job) {
+    if (!job.document) return fail(NoOpenDocument{});
+    model::Document copy = *job.document;
+    copy.current_page = job.page;
+    // No renderer is linked into the engine yet, so the file carries no thumbnail.
+    const std::optional<std::string> thumbnail;
+    auto bytes = format::write_native_document(copy, thumbnail, job.versions, job.branches);
+    if (!bytes) return fail(Message{format::load_error_text(bytes.error())});
+    return std::move(*bytes);
+}
+
+SaveOutcome run_save_job(SaveJob job) {
+    auto bytes = encode_save_job(job);
+    if (!bytes) return SaveOutcome{tl::unexpected(bytes.error()), std::move(job)};
+    if (auto w = write_below_root(job.target_root, job.target, *bytes); !w)
+        return SaveOutcome{fail(Message{fmt::format("{}: {}", job.path, w.error().message)}), std::move(job)};
+    return SaveOutcome{static_cast<std::uint64_t>(bytes->size()), std::move(job)};
+}
+
+CommandResult apply_save_result(Session& s, SaveOutcome outcome) {
+    if (!outcome.result) return tl::unexpected(outcome.result.error());
+    SaveJob& job = outcome.job;
+    if (DocumentTab* tab = tab_by_id(s, job.tab_id)) {
+        if (tab->document == job.prepared_document) {
+            tab->document = job.document;
+        } else if (!tab->preview && !tab->text_preview && tab->document && job.prepared_document &&
+                   job.document && tab->document->name == job.prepared_document->name &&
+                   job.document->name != job.prepared_document->name) {
+            // Edits made during the save stay; only the new name is taken over.
+            document_make_mut(tab->document).name = job.document->name;
+        }
+        if (tab->revision == job.revision) tab->extra_dirty = false;
+        tab->saved = job.document;
+        tab->path = job.path;
+        tab->revision += 1;
+        mark_branch_tabs_saved(s, job.tab_id);
+    }
+    remember_recent_file(s, job.path);
+    json::Json result = json::Json::object();
+    result["path"] = job.path;
+    result["bytes"] = *outcome.result;
+    return result;
+}
+
+EngineResult<bool> finish_autosave(const SaveJob& job, Session& s, std::string_view bytes) {
+    DocumentTab* tab = nullptr;
+    for (DocumentTab& t : s.tabs) {
+        if (t.id == job.tab_id && t.path == job.old_path && t.saved == job.saved) {
+            tab = &t;
+            break;
+        }
+    }
+    if (tab == nullptr) return false;
+    if (!job.old_path) return fail(NoOpenDocument{});
+    if (auto w = write_file_checked(*job.old_path, bytes); !w) return tl::unexpected(w.error());
+    if (tab->revision == job.revision) tab->extra_dirty = false;
+    tab->saved = job.document;
+    tab->revision += 1;
+    mark_branch_tabs_saved(s, job.tab_id);
+    return true;
+}
+
+// ---- The save thread
+
+SaveThread::SaveThread(bool start_held) : held_(start_held), thread_([this] { loop(); }) {}
+
+void SaveThread::release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    wake_.notify_all();
+}
+
+SaveThread::~SaveThread() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        held_ = false;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void SaveThread::submit(SaveJob job) {
+    {
+        std::lock_guard lock(mutex_);
+        ++saves_per_tab_[job.tab_id];
+        queue_.push_back(Task{std::move(job), false});
+    }
+    wake_.notify_all();
+}
+
+bool SaveThread::submit_autosave(SaveJob job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = saves_per_tab_.find(job.tab_id); it != saves_per_tab_.end() && it->second > 0)
+            return false;
+        queue_.push_back(Task{std::move(job), true});
+    }
+    wake_.notify_all();
+    return true;
+}
+
+bool SaveThread::saving(std::uint64_t tab_id) const {
+    std::lock_guard lock(mutex_);
+    auto it = saves_per_tab_.find(tab_id);
+    return it != saves_per_tab_.end() && it->second > 0;
+}
+
+std::vector<SaveOutcome> SaveThread::take_outcomes() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(outcomes_, {});
+}
+
+std::vector<AutosaveOutcome> SaveThread::take_autosaves() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(autosaves_, {});
+}
+
+void SaveThread::wait_idle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return (queue_.empty() || held_) && !running_task_; });
+}
+
+void SaveThread::loop() {
+    platform::set_current_thread_name("brendosta-save");
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [&] { return stopping_ || (!held_ && !queue_.empty()); });
+        if (queue_.empty()) break;  // stopping, and every job handed in is done
+        Task task = std::move(queue_.front());
+        queue_.pop_front();
+        running_task_ = true;
+        lock.unlock();
+        const std::uint64_t tab = task.job.tab_id;
+        if (task.autosave) {
+            auto bytes = encode_save_job(task.job);
+            lock.lock();
+            autosaves_.push_back(AutosaveOutcome{std::move(bytes), std::move(task.job)});
+        } else {
+            SaveOutcome outcome = run_save_job(std::move(task.job));
+            lock.lock();
+            outcomes_.push_back(std::move(outcome));
+            if (auto it = saves_per_tab_.find(tab); it != saves_per_tab_.end() && --it->second <= 0)
+                saves_per_tab_.erase(it);
+        }
+        running_task_ = false;
+        if (queue_.empty()) idle_.notify_all();
+    }
+    idle_.notify_all();
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,108 @@
+#pragma once
+// Saving in three steps, so that the slow part runs off the session's thread: prepare_save_job takes a
+// snapshot of the tab and checks the target there; run_save_job encodes and writes it on any thread;
+// apply_save_result brings the tab up to date as far as the result still fits it. Autosaves encode on
+// the worker and write with finish_autosave on the session's thread.
+//
+// SaveThread is the one save thread ("brendosta-save"): saves run one after another in the order they
+// were handed in, and an autosave of a tab is skipped while a save of that tab waits or runs.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/session.h"
+#include "format/branches.h"
+#include "format/version_history.h"
+
+namespace brendosta::engine {
+
+struct SaveJob {
+    std::vector<format::VersionEntry> versions;
+    std::vector<format::BranchEntry> branches;
+    std::optional<std::string> old_path;
+    Snapshot document;
+    Snapshot saved;
+    std::uint64_t tab_id = 0;
+    std::uint64_t revision = 0;
+    NodeId page = 0;
+    std::string path;    // as the caller gave it
+    std::string target;  // as the access check resolved it
+    Snapshot prepared_document;
+    // The write root the target was checked against (empty without a guard): the save thread opens
+    // the target's folder below it without following links.
+    std::string target_root;
+};
+
+struct SaveOutcome {
+    EngineResult<std::uint64_t> result;
+    SaveJob job;
+};
+
+EngineResult<SaveJob> prepare_save_job(Session& s, std::string_view path);
+// The first eight fields; the rest are left empty.
+SaveJob snapshot_tab_for_save(const DocumentTab& tab);
+EngineResult<std::string> encode_save_job(const SaveJob& job);
+SaveOutcome run_save_job(SaveJob job);
+CommandResult apply_save_result(Session& s, SaveOutcome outcome);
+EngineResult<bool> finish_autosave(const SaveJob& job, Session& s, std::string_view bytes);
+
+// The file name without its last extension ("plan" of "/d/plan.pelto"; ".pelto" stays whole);
+// "Untitled" without a file name or for one that is not UTF-8.
+std::string file_stem_or_untitled(std::string_view path);
+// The path goes to the head of the recent files (once), which keep at most 20 entries.
+void remember_recent_file(Session& s, std::string_view path);
+
+struct AutosaveOutcome {
+    EngineResult<std::string> bytes;
+    SaveJob job;
+};
+
+class SaveThread {
+  public:
+    // A held thread takes no job until release() (so that callers can queue several first).
+    explicit SaveThread(bool start_held = false);
+    void release();
+    // Finishes the jobs handed in, then ends the thread.
+    ~SaveThread();
+    SaveThread(const SaveThread&) = delete;
+    SaveThread& operator=(const SaveThread&) = delete;
+
+    void submit(SaveJob job);
+    // False, and nothing queued, while a save of the same tab waits or runs.
+    bool submit_autosave(SaveJob job);
+    bool saving(std::uint64_t tab_id) const;
+    std::vector<SaveOutcome> take_outcomes();
+    std::vector<AutosaveOutcome> take_autosaves();
+    // Blocks until every job handed in so far has finished.
+    void wait_idle();
+
+  private:
+    struct Task {
+        SaveJob job;
+        bool autosave = false;
+    };
+    void loop();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Task> queue_;
+    std::map<std::uint64_t, int> saves_per_tab_;  // waiting or running
+    bool running_task_ = false;
+    bool stopping_ = false;
+    bool held_ = false;
+    std::vector<SaveOutcome> outcomes_;
+    std::vector<AutosaveOutcome> autosaves_;
+    std::thread thread_;
+};
+
+}  // namespace brendosta::engine

@@ -1,0 +1,164 @@
+#include "format/document_json.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/unicode.h"
+#include "json/text_reader.h"
+#include "json/writer.h"
+#include "model/json/document_codec.h"
+
+namespace brendosta::format {
+
+namespace {
+
+void write_envelope(json::JsonWriter& w, const model::Document& doc) {
+    std::vector<const model::StoredImage*> images;
+    images.reserve(doc.images.size());
+    for (const model::StoredImage& img : doc.images)
+        images.push_back(&img);
+    std::sort(images.begin(), images.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+    json::JsonObject o = w.object();
+    o.field("format", "pelto");
+    o.field("version", kFormatVersion);
+    json::JsonArray index = o.key("imageIndex").array();
+    for (const model::StoredImage* img : images) {
+        json::JsonObject e = index.element().object();
+        e.field("hash", img->id);
+        e.field("width", img->width);
+        e.field("height", img->height);
+        e.end();
+    }
+    index.end();
+    model::json::serialize_document(o, doc);
+    o.end();
+}
+
+struct HeaderCtx {
+    DocumentHeader header;
+};
+
+json::CodecResult<void> read_image_index(json::TextReader& r, std::set<std::string>& out) {
+    if (auto b = r.begin_array(); !b) return b;
+    json::LeaveOnExit leave{r};
+    bool first = true;
+    while (true) {
+        auto more = r.next_element(first);
+        if (!more) return json::CodecFailure(std::move(more.error()));
+        if (!*more) return {};
+        if (r.peek() != json::TextReader::Next::Object) {
+            if (auto s = r.skip_value(); !s) return s;
+            continue;
+        }
+        if (auto b = r.begin_object(); !b) return b;
+        json::LeaveOnExit leave_entry{r};
+        bool first_key = true;
+        while (true) {
+            auto key = r.next_key(first_key);
+            if (!key) return json::CodecFailure(std::move(key.error()));
+            if (!*key) break;
+            const bool is_hash = **key == "hash";
+            if (auto c = r.expect_colon(); !c) return c;
+            if (is_hash && r.peek() == json::TextReader::Next::String) {
+                auto s = r.read_string();
+                if (!s) return json::CodecFailure(std::move(s.error()));
+                out.emplace(*s);
+            } else if (auto s = r.skip_value(); !s) {
+                return s;
+            }
+        }
+    }
+}
+
+json::CodecResult<void> header_entry(void* ctx, std::string_view key, json::TextReader& r) {
+    DocumentHeader& h = static_cast<HeaderCtx*>(ctx)->header;
+    if (key == "version") {
+        h.version.reset();
+        if (r.peek() == json::TextReader::Next::Number) {
+            auto n = r.read_number();
+            if (!n) return json::CodecFailure(std::move(n.error()));
+            if (n->kind == json::ValueKind::U64) h.version = n->u;
+            return {};
+        }
+        return r.skip_value();
+    }
+    if (key == "imageIndex") {
+        h.image_hashes.reset();
+        if (r.peek() == json::TextReader::Next::Array) {
+            std::set<std::string> hashes;
+            if (auto a = read_image_index(r, hashes); !a) return a;
+            h.image_hashes = std::move(hashes);
+            return {};
+        }
+        return r.skip_value();
+    }
+    return r.skip_value();
+}
+
+}  // namespace
+
+LoadResult<void> check_utf8(std::string_view text) {
+    if (auto bad = base::first_utf8_error(text)) return invalid_file(base::utf8_error_message(*bad));
+    return {};
+}
+
+LoadResult<void> write_document_json(ZipWriter& zip, std::string_view entry, const model::Document& doc) {
+    auto sink = zip.begin_entry(entry, kDeflated.zip());
+    if (!sink) return load_other(sink.error());
+    json::JsonWriter w(**sink, 64 * 1024);
+    write_envelope(w, doc);
+    auto flushed = w.finish();
+    auto ended = zip.end_entry();
+    if (!flushed) return load_other(flushed.error().message);
+    if (!ended) return load_other(ended.error());
+    return {};
+}
+
+std::string document_json_text(const model::Document& doc) {
+    std::string out;
+    json::JsonWriter w(out);
+    write_envelope(w, doc);
+    (void)w.finish();
+    return out;
+}
+
+json::CodecResult<DocumentHeader> read_document_json_header(std::string_view text) {
+    if (auto bad = base::first_utf8_error(text))
+        return json::json_error_custom(base::utf8_error_message(*bad));
+    json::TextReader r(text);
+    HeaderCtx ctx;
+    if (auto h = model::json::read_header_object(r, &ctx, header_entry); !h)
+        return json::CodecFailure(std::move(h.error()));
+    if (auto f = r.finish(); !f) return json::CodecFailure(std::move(f.error()));
+    return std::move(ctx.header);
+}
+
+json::CodecResult<model::Document> parse_document_body(std::string_view text) {
+    return model::json::read_document_text(text);
+}
+
+LoadResult<ParsedDocument> parse_document_json(std::string_view text) {
+    if (auto u = check_utf8(text); !u) return tl::unexpected(u.error());
+    auto header = read_document_json_header(text);
+    if (!header) return invalid_file(header.error().to_string());
+    if (header->version && *header->version > kFormatVersion) {
+        const std::uint64_t v = *header->version;
+        const auto shown =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::uint32_t>::max()));
+        return tl::unexpected(LoadError{NewerVersion{shown}});
+    }
+    auto body = parse_document_body(text);
+    if (!body) return invalid_file(body.error().to_string());
+    ParsedDocument out{std::move(*body), {}, std::move(header->image_hashes)};
+    out.problems = model::check_tree(out.document);
+    if (!out.problems.empty()) model::normalize_loaded_document(out.document);
+    return out;
+}
+
+LoadResult<LibraryDocument> read_library_document(std::string_view text) {
+    auto parsed = parse_document_json(text);
+    if (!parsed) return tl::unexpected(parsed.error());
+    return LibraryDocument{std::move(parsed->document), std::move(parsed->problems)};
+}
+
+}  // namespace brendosta::format

@@ -1,0 +1,71 @@
+#include "format/staging_write.h"
+
+#include <atomic>
+#include <cerrno>
+#include <optional>
+
+#include <fmt/format.h>
+
+namespace brendosta::format {
+
+namespace {
+std::atomic<std::uint64_t> g_counter{0};
+}
+
+std::uint64_t peek_staging_counter() {
+    return g_counter.load();
+}
+
+std::string staging_name(std::string_view target, std::uint64_t counter) {
+    return fmt::format("{}.tmp-brendosta-{}-{}", target, platform::process_id(), counter);
+}
+
+tl::expected<void, platform::OsError> staging_write_at(int folder, const std::string& name,
+                                                       std::string_view bytes) {
+    // Keep the mode of the file being replaced; a new file gets the usual 0666 less the umask.
+    std::optional<mode_t> old_mode;
+    if (auto m = platform::regular_file_mode_at(folder, name)) old_mode = *m;
+
+    std::string staging;
+    platform::Fd fd;
+    for (int attempt = 0; attempt < 3 && !fd.valid(); ++attempt) {
+        staging = staging_name(name, g_counter.fetch_add(1));
+        auto created = platform::create_exclusive_at(folder, staging, 0666);
+        if (created) {
+            fd = std::move(*created);
+        } else if (created.error().code != EEXIST) {
+            return tl::unexpected(created.error());
+        }
+    }
+    if (!fd.valid()) return tl::unexpected(platform::OsError{EEXIST, std::string(kNoFreeStagingName)});
+
+    auto give_up = [&](platform::OsError e) -> tl::expected<void, platform::OsError> {
+        platform::unlink_quietly_at(folder, staging);
+        return tl::unexpected(std::move(e));
+    };
+    if (old_mode) {
+        if (auto r = platform::set_mode(fd.get(), *old_mode); !r) return give_up(r.error());
+    }
+    if (auto r = platform::write_all(fd.get(), bytes); !r) return give_up(r.error());
+    // On disk before the rename, so a crash never leaves a renamed but empty file.
+    if (auto r = platform::sync(fd.get()); !r) return give_up(r.error());
+    if (auto r = platform::rename_at(folder, staging, name); !r) return give_up(r.error());
+    // The rename itself reaches the disk with the folder. The target is replaced by now, so a folder
+    // that cannot be synced (some file systems refuse) is no failure of the write.
+    (void)platform::sync(folder);
+    return {};
+}
+
+tl::expected<void, platform::OsError> staging_path_next_to(const std::string& target,
+                                                           std::string_view bytes) {
+    const std::size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    if (slash == 0) folder = "/";
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return tl::unexpected(platform::os_error(EISDIR));
+    auto dir = platform::open_folder(folder);
+    if (!dir) return tl::unexpected(dir.error());
+    return staging_write_at(dir->get(), name, bytes);
+}
+
+}  // namespace brendosta::format

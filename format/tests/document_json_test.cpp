@@ -1,0 +1,107 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "format/document_json.h"
+#include "format/tests/doc_fixture.h"
+
+namespace brendosta::format {
+namespace {
+
+TEST(DocumentJson, EnvelopeComesFirstWithImagesInHashOrder) {
+    model::Document doc = testing::document_with("D", 0);
+    const std::string a = testing::add_image_layer(doc, 1, 1);
+    const std::string b = testing::add_image_layer(doc, 2, 3);
+    const std::string text = document_json_text(doc);
+    EXPECT_EQ(text.rfind(R"({"format":"pelto","version":1,"imageIndex":[{"hash":")", 0), 0u)
+        << text.substr(0, 80);
+    const std::string first = std::min(a, b), second = std::max(a, b);
+    EXPECT_LT(text.find(first), text.find(second));
+    EXPECT_NE(text.find(R"("hash":")" + b + R"(","width":2,"height":3})"), std::string::npos);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+
+    model::Document empty = model::new_document("E");
+    EXPECT_EQ(
+        document_json_text(empty).rfind(R"({"format":"pelto","version":1,"imageIndex":[],"name":"E",)", 0),
+        0u);
+}
+
+TEST(DocumentJson, HeaderVersions) {
+    struct Case {
+        const char* text;
+        bool newer;
+    };
+    const Case cases[] = {
+        {R"({"version":2,"name":"x","pages":[],"nodes":{},"next_id":1})", true},
+        {R"({"version":1.0,"name":"x","pages":[],"nodes":{},"next_id":1})", false},
+        {R"({"version":"7","name":"x","pages":[],"nodes":{},"next_id":1})", false},
+        {R"({"version":-3,"name":"x","pages":[],"nodes":{},"next_id":1})", false},
+        {R"({"format":"other","name":"x","pages":[],"nodes":{},"next_id":1})", false},
+    };
+    for (const Case& c : cases) {
+        auto r = parse_document_json(c.text);
+        if (c.newer) {
+            ASSERT_FALSE(r) << c.text;
+            EXPECT_EQ(r.error(), (LoadError{NewerVersion{2}}));
+        } else {
+            EXPECT_TRUE(r) << c.text << ": " << load_error_text(r.error());
+        }
+    }
+    auto huge = parse_document_json(R"({"version":18446744073709551615})");
+    ASSERT_FALSE(huge);
+    EXPECT_EQ(load_error_text(huge.error()),
+              "this file was saved by a newer Pelto (format version 4294967295)");
+}
+
+TEST(DocumentJson, HeaderImageIndex) {
+    auto h = read_document_json_header(
+        R"({"imageIndex":[{"hash":"b"},{"hash":"a"},{"hash":"a"},7,{"hash":5}],"x":[1,{"y":2}]})");
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(h->image_hashes);
+    EXPECT_EQ(*h->image_hashes, (std::set<std::string>{"a", "b"}));
+    auto obj = read_document_json_header(R"({"imageIndex":{"hash":"a"}})");
+    ASSERT_TRUE(obj);
+    EXPECT_FALSE(obj->image_hashes);
+}
+
+TEST(DocumentJson, ReadingErrors) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "not a valid Pelto file: EOF while parsing a value at line 1 column 0"},
+        {"[]", ""},
+        {R"({"name":"x","pages":[],"nodes":{},"next_id":1} {})",
+         "not a valid Pelto file: trailing characters at line 1 column 48"},
+        {std::string(127, '[') + std::string(127, ']'), ""},
+    };
+    for (const Case& c : cases) {
+        auto r = parse_document_json(c.text);
+        ASSERT_FALSE(r) << c.text;
+        if (!c.message.empty()) {
+            EXPECT_EQ(load_error_text(r.error()), c.message);
+        }
+    }
+    auto array = parse_document_json("[]");
+    EXPECT_EQ(
+        load_error_text(array.error())
+            .rfind(
+                "not a valid Pelto file: invalid type: sequence, expected a Pelto document object at line 1",
+                0),
+        0u);
+}
+
+TEST(DocumentJson, TreeProblemsAreRepairedAndReported) {
+    model::Document doc = testing::document_with("D", 1);
+    model::Node stray = model::new_node(999, model::Rectangle{}, "stray", 1, 1);
+    stray.parent = 12345;  // a parent that does not exist
+    doc.nodes.insert_or_assign(999, std::make_shared<model::Node>(stray));
+    auto r = parse_document_json(document_json_text(doc));
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    EXPECT_FALSE(r->problems.empty());
+    EXPECT_TRUE(model::check_tree(r->document).empty());
+}
+
+}  // namespace
+}  // namespace brendosta::format
