@@ -202,7 +202,7 @@ struct LiveEntry {
     bool has_session_description = false;
     bool role_is_guest = false;
     // Presence, following and spotlight.
-    bool host_supports_signals = false;  // the host understands cursor chat and spotlight
+    bool host_supports_signals = false;           // the host understands cursor chat and spotlight
     std::map<std::uint32_t, Participant> people;  // by client id
     std::optional<std::uint32_t> followed;
     std::optional<std::uint32_t> spotlighting;  // another participant whose spotlight is on

@@ -12,8 +12,13 @@ TEST(CodeNumbers, NumberText) {
         double x;
         const char* want;
     };
-    const Case cases[] = {{12, "12"},     {12.5, "12.5"},    {0.125, "0.13"},  {-0.004, "0"},
-                          {2.999, "3"},   {-1.25, "-1.25"},  {1e20, "100000000000000000000"},
+    const Case cases[] = {{12, "12"},
+                          {12.5, "12.5"},
+                          {0.125, "0.13"},
+                          {-0.004, "0"},
+                          {2.999, "3"},
+                          {-1.25, "-1.25"},
+                          {1e20, "100000000000000000000"},
                           {std::numeric_limits<double>::infinity(), "0"},
                           {std::numeric_limits<double>::quiet_NaN(), "0"}};
     for (const Case& c : cases)
