@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/unicode.h"
+#include "fuzz/codec_round_trip.h"
 #include "fuzz/fuzz_check.h"
 #include "json/buffered.h"
 #include "json/text_reader.h"
@@ -18,26 +19,6 @@
 
 namespace brendosta::model::json::fuzz {
 namespace {
-
-template <class C, auto Write, auto ToValue>
-void check_round_trip(const typename C::Value& v, bool from_text) {
-    std::string text;
-    JsonWriter w(text);
-    Write(w, v);
-    TextReader reader(text);
-    auto back = C::from_text(reader);
-    FUZZ_CHECK(back.has_value(), "written text reads back");
-    FUZZ_CHECK(reader.finish().has_value(), "written text is one value");
-    std::string again;
-    JsonWriter w2(again);
-    Write(w2, *back);
-    FUZZ_CHECK(again == text, "written text writes the same bytes again");
-    if (from_text) {
-        auto from_tree = C::from_value(ToValue(v));
-        FUZZ_CHECK(from_tree.has_value(), "written tree reads back");
-        FUZZ_CHECK(*from_tree == v, "written tree reads as the value written");
-    }
-}
 
 template <class C, auto Write, auto ToValue>
 void read_every_way(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/unicode.h"
+#include "fuzz/codec_round_trip.h"
 #include "fuzz/fuzz_check.h"
 #include "json/buffered.h"
 #include "json/text_reader.h"
@@ -27,27 +28,6 @@ void write_kind(JsonWriter& w, const NodeKind& k) {
     JsonObject o = w.object();
     serialize_node_kind(o, k);
     o.end();
-}
-
-template <class C, auto Write, auto ToValue>
-void check_round_trip(const typename C::Value& v, bool from_text) {
-    std::string text;
-    JsonWriter w(text);
-    Write(w, v);
-    TextReader reader(text);
-    auto back = C::from_text(reader);
-    FUZZ_CHECK(back.has_value(), "written text reads back");
-    FUZZ_CHECK(reader.finish().has_value(), "written text is one value");
-    std::string again;
-    JsonWriter w2(again);
-    Write(w2, *back);
-    FUZZ_CHECK(again == text, "written text writes the same bytes again");
-    // Text refuses numbers beyond a field's range, so what it read is finite and keeps through a tree.
-    if (from_text) {
-        auto from_tree = C::from_value(ToValue(v));
-        FUZZ_CHECK(from_tree.has_value(), "written tree reads back");
-        FUZZ_CHECK(*from_tree == v, "written tree reads as the value written");
-    }
 }
 
 template <class C, auto Write, auto ToValue>
