@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -173,6 +174,32 @@ class PList {
         items_.clear();
         index_.clear();
         next_key_ = kFirstKey;
+    }
+
+    // Puts the entries in the order of `order`: each id takes the first entry with it not yet taken;
+    // unknown ids and repeats beyond the entries with that id count for nothing; entries not named keep
+    // their order at the end. No entry is lost or duplicated.
+    void reorder(const std::vector<Id>& order) {
+        std::vector<T> items = to_vector();
+        std::map<Id, std::vector<std::size_t>> positions;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            positions[IdOf::id(items[i])].push_back(i);
+        std::map<Id, std::size_t> used;
+        std::vector<bool> taken(items.size(), false);
+        std::vector<T> out;
+        out.reserve(items.size());
+        for (const Id& id : order) {
+            auto it = positions.find(id);
+            if (it == positions.end()) continue;
+            std::size_t& next = used[id];
+            if (next >= it->second.size()) continue;
+            const std::size_t i = it->second[next++];
+            taken[i] = true;
+            out.push_back(std::move(items[i]));
+        }
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (!taken[i]) out.push_back(std::move(items[i]));
+        assign(std::move(out));
     }
 
     // The whole list replaced, in the given order.

@@ -198,33 +198,6 @@ CollabResult<ApplyEffect> apply_delete(KeyedDocument& keyed, const DeleteOp& op,
     return NoEffect{};
 }
 
-// Reorders a list by the ids of `order`: each id takes the first entry with it not yet taken; unknown
-// ids and repeats past the entries there are count for nothing; entries not named keep their order at
-// the end. No entry is lost or duplicated.
-template <class List, class Id, class IdOf>
-void reorder_list(List& list, const std::vector<Id>& order, IdOf&& id_of) {
-    auto items = list.to_vector();
-    std::map<Id, std::vector<std::size_t>> positions;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        positions[id_of(items[i])].push_back(i);
-    std::map<Id, std::size_t> used;
-    std::vector<bool> taken(items.size(), false);
-    std::vector<typename decltype(items)::value_type> out;
-    out.reserve(items.size());
-    for (const Id& id : order) {
-        auto it = positions.find(id);
-        if (it == positions.end()) continue;
-        std::size_t& next = used[id];
-        if (next >= it->second.size()) continue;
-        const std::size_t i = it->second[next++];
-        taken[i] = true;
-        out.push_back(std::move(items[i]));
-    }
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (!taken[i]) out.push_back(std::move(items[i]));
-    list.assign(std::move(out));
-}
-
 template <class C, class List>
 CollabResult<ApplyEffect> replace_list(List& list, const Json& v) {
     BRENDOSTA_APPLY_TRY(items, read_field<mj::ListCodec<C>>(v, "list"));
@@ -235,7 +208,7 @@ CollabResult<ApplyEffect> replace_list(List& list, const Json& v) {
 template <class List>
 CollabResult<ApplyEffect> reorder_by_text(List& list, const Json& v) {
     BRENDOSTA_APPLY_TRY(order, read_field<mj::ListCodec<mj::TextCodec>>(v, "order"));
-    reorder_list(list, *order, [](const auto& e) { return e.id; });
+    list.reorder(*order);
     return NoEffect{};
 }
 
@@ -287,7 +260,7 @@ CollabResult<ApplyEffect> apply_set_doc(KeyedDocument& keyed, const SetDocOp& op
             return replace_list<mj::CommentCodec>(doc.comments, v);
         case DocProp::commentOrder: {
             BRENDOSTA_APPLY_TRY(order, read_field<mj::ListCodec<mj::U64Codec>>(v, "order"));
-            reorder_list(doc.comments, *order, [](const model::Comment& c) { return c.id; });
+            doc.comments.reorder(*order);
             return NoEffect{};
         }
         case DocProp::collections:

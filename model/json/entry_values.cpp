@@ -56,30 +56,6 @@ Json text_ids(const List& list) {
     return list_value(list, [](const auto& e) { return Json(e.id); });
 }
 
-template <class List, class Id>
-void reorder(List& list, const std::vector<Id>& order) {
-    auto items = list.to_vector();
-    std::map<Id, std::vector<std::size_t>> positions;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        positions[items[i].id].push_back(i);
-    std::map<Id, std::size_t> used;
-    std::vector<bool> taken(items.size(), false);
-    std::vector<typename decltype(items)::value_type> out;
-    out.reserve(items.size());
-    for (const Id& id : order) {
-        auto it = positions.find(id);
-        if (it == positions.end()) continue;
-        std::size_t& next = used[id];
-        if (next >= it->second.size()) continue;
-        const std::size_t i = it->second[next++];
-        taken[i] = true;
-        out.push_back(std::move(items[i]));
-    }
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (!taken[i]) out.push_back(std::move(items[i]));
-    list.assign(std::move(out));
-}
-
 template <class T>
 EntryResult<void> store(EntryResult<T>&& r, T& into) {
     if (!r) return tl::unexpected(std::move(r.error()));
@@ -97,7 +73,7 @@ EntryResult<void> store_list(EntryResult<std::vector<T>>&& r, List& into) {
 template <class List, class Id>
 EntryResult<void> store_order(EntryResult<std::vector<Id>>&& r, List& list) {
     if (!r) return tl::unexpected(std::move(r.error()));
-    reorder(list, *r);
+    list.reorder(*r);
     return {};
 }
 
