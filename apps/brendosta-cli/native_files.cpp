@@ -5,7 +5,7 @@
 #include "format/archive_entries.h"
 #include "format/document_json.h"
 #include "format/native_archive.h"
-#include "json/print.h"
+#include "json/indent.h"
 #include "json/text_reader.h"
 
 namespace brendosta::cli {
@@ -56,9 +56,10 @@ engine::EngineResult<OpenedFile> read_json_file(std::string_view bytes) {
 }
 
 TextResult<std::string> document_json_text(const model::Document& doc) {
-    auto value = json::json_value_from_text(format::document_json_text(doc));
-    if (!value) return text_error(value.error().to_string());
-    return json::json_to_pretty_text(*value, "  ");
+    // Indented from the compact text, without a value tree: a large document is held as text twice.
+    auto text = json::indent_json_text(format::document_json_text(doc), "  ", json::MemberOrder::by_key);
+    if (!text) return text_error("the document's JSON text is malformed");
+    return std::move(*text);
 }
 
 TextResult<std::string> native_document_bytes(const model::Document& doc,
