@@ -20,27 +20,7 @@
 namespace brendosta::model::json::fuzz {
 namespace {
 
-template <class C, auto Write, auto ToValue>
-void read_every_way(std::string_view text) {
-    TextReader reader(text);
-    auto from_text = C::from_text(reader);
-    const bool text_ok = from_text && reader.finish();
-    if (text_ok) check_round_trip<C, Write, ToValue>(*from_text, true);
-    // Captured content keeps repeated keys as the text does, so it reads exactly what the text reads.
-    TextReader capture(text);
-    if (auto content = capture.read_content(); content && capture.finish()) {
-        auto from_captured = C::from_buffered(*content);
-        FUZZ_CHECK(from_captured.has_value() == text_ok, "captured content and text agree");
-        if (from_captured) FUZZ_CHECK(*from_captured == *from_text, "captured content reads the same value");
-    }
-    auto tree = json_value_from_text(text);
-    if (!tree) return;
-    if (auto from_tree = C::from_value(*tree)) check_round_trip<C, Write, ToValue>(*from_tree, false);
-    if (auto content = content_from_json_value(*tree)) {
-        if (auto from_content = C::from_buffered(*content))
-            check_round_trip<C, Write, ToValue>(*from_content, false);
-    }
-}
+constexpr RoundTrip kCaptured{.captured_agrees = true};
 
 }  // namespace
 }  // namespace brendosta::model::json::fuzz
@@ -55,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!brendosta::base::is_valid_utf8(text)) return 0;
     switch (data[0] % 3) {
         case 0:
-            read_every_way<CommentCodec, serialize_comment, comment_to_value>(text);
+            read_every_way<CommentCodec, serialize_comment, comment_to_value, kCaptured>(text);
             break;
         case 1:
-            read_every_way<MessageCodec, serialize_message, message_to_value>(text);
+            read_every_way<MessageCodec, serialize_message, message_to_value, kCaptured>(text);
             break;
         default:
-            read_every_way<ReactionCodec, serialize_reaction, reaction_to_value>(text);
+            read_every_way<ReactionCodec, serialize_reaction, reaction_to_value, kCaptured>(text);
             break;
     }
     return 0;

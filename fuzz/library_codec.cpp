@@ -28,20 +28,6 @@ void write_image(JsonWriter& w, const ImageValue& i) {
     w.free_value(image_value_to_value(i));
 }
 
-template <class C, auto Write, auto ToValue>
-void read_every_way(std::string_view text) {
-    TextReader reader(text);
-    if (auto from_text = C::from_text(reader); from_text && reader.finish())
-        check_round_trip<C, Write, ToValue>(*from_text, true);
-    auto tree = json_value_from_text(text);
-    if (!tree) return;
-    if (auto from_tree = C::from_value(*tree)) check_round_trip<C, Write, ToValue>(*from_tree, false);
-    if (auto content = content_from_json_value(*tree)) {
-        if (auto from_content = C::from_buffered(*content))
-            check_round_trip<C, Write, ToValue>(*from_content, false);
-    }
-}
-
 void preview(std::string_view text) {
     TextReader reader(text);
     auto map = deserialize_preview_node_map(reader);

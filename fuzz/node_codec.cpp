@@ -30,20 +30,6 @@ void write_kind(JsonWriter& w, const NodeKind& k) {
     o.end();
 }
 
-template <class C, auto Write, auto ToValue>
-void read_every_way(std::string_view text) {
-    TextReader reader(text);
-    if (auto from_text = C::from_text(reader); from_text && reader.finish())
-        check_round_trip<C, Write, ToValue>(*from_text, true);
-    auto tree = json_value_from_text(text);
-    if (!tree) return;
-    if (auto from_tree = C::from_value(*tree)) check_round_trip<C, Write, ToValue>(*from_tree, false);
-    if (auto content = content_from_json_value(*tree)) {
-        if (auto from_content = C::from_buffered(*content))
-            check_round_trip<C, Write, ToValue>(*from_content, false);
-    }
-}
-
 void join_code(std::string_view text) {
     auto code = normalize_join_code(text);
     if (!code) return;
