@@ -8,16 +8,7 @@
 
 #include "base/overloaded.h"
 #include "collab/node_props.h"
-#include "json/record.h"
-#include "json/scalars.h"
-#include "model/json/colour_codec.h"
-#include "model/json/comment_codec.h"
-#include "model/json/dev_records_codec.h"
-#include "model/json/library_codec.h"
-#include "model/json/node_kind_codec.h"
-#include "model/json/paint_codec.h"
-#include "model/json/style_codec.h"
-#include "model/json/variable_codec.h"
+#include "model/json/entry_values.h"
 #include "model/tree.h"
 
 namespace brendosta::collab {
@@ -45,17 +36,10 @@ tl::unexpected<CollabError> key_fail(const PositionKeyError& e) {
 
 constexpr std::string_view kParentRule = "pages, and only pages, have no parent";
 
-// Reads `v` with codec C as the field named `field`.
-template <class C>
-CollabResult<typename C::Value> read_field(const Json& v, std::string_view field) {
-    auto r = C::from_value(v);
-    if (!r) return collab_fail(fmt::format("{}: {}", field, r.error().to_string()));
-    return std::move(*r);
-}
-
+// Unwraps a decoded value; a failure is already worded "{name}: {cause}".
 #define BRENDOSTA_APPLY_TRY(var, expr) \
     auto var = (expr);                 \
-    if (!var) return tl::unexpected(std::move(var.error()))
+    if (!var) return collab_fail(std::move(var.error()))
 
 std::size_t index_among(const KeyedDocument& keyed, NodeId parent, NodeId id, std::string_view key) {
     const model::NodeRecord p = model::node_by_id(keyed.doc, parent);
@@ -110,7 +94,7 @@ CollabResult<ApplyEffect> apply_create(KeyedDocument& keyed, const CreateOp& op,
     if (auto v = validate_position_key(op.position); !v) return key_fail(v.error());
     Document& doc = keyed.doc;
     if (model::contains_node(doc, op.id)) return collab_fail(fmt::format("node {} already exists", op.id));
-    BRENDOSTA_APPLY_TRY(kind, read_field<mj::NodeKindCodec>(op.kind, "kind"));
+    BRENDOSTA_APPLY_TRY(kind, mj::decode_node_kind(op.kind));
     Node node = model::new_node(op.id, std::move(*kind), "", 0, 0);
     for (const auto& [prop, value] : op.props) {
         if (prop == NodeProp::kind) return collab_fail("a created node's kind is its own field");
@@ -139,7 +123,7 @@ CollabResult<ApplyEffect> apply_set(KeyedDocument& keyed, const SetOp& op) {
     Document& doc = keyed.doc;
     switch (op.prop) {
         case NodeProp::parent: {
-            BRENDOSTA_APPLY_TRY(parent, read_field<mj::OptCodec<mj::U64Codec>>(op.value, "parent"));
+            BRENDOSTA_APPLY_TRY(parent, mj::decode_optional_id(op.value, "parent"));
             const model::NodeRecord node = model::node_by_id(doc, op.id);
             if (!node) return no_such_node(op.id);
             if (model::is_kind<model::Page>(node->kind)) {
@@ -154,7 +138,7 @@ CollabResult<ApplyEffect> apply_set(KeyedDocument& keyed, const SetOp& op) {
             return NoEffect{};
         }
         case NodeProp::position: {
-            BRENDOSTA_APPLY_TRY(key, read_field<mj::TextCodec>(op.value, "position"));
+            BRENDOSTA_APPLY_TRY(key, mj::decode_text_value(op.value, "position"));
             if (auto v = validate_position_key(*key); !v) return key_fail(v.error());
             const model::NodeRecord node = model::node_by_id(doc, op.id);
             if (!node) return no_such_node(op.id);
@@ -166,7 +150,7 @@ CollabResult<ApplyEffect> apply_set(KeyedDocument& keyed, const SetOp& op) {
             return NoEffect{};
         }
         case NodeProp::kind: {
-            BRENDOSTA_APPLY_TRY(kind, read_field<mj::NodeKindCodec>(op.value, "kind"));
+            BRENDOSTA_APPLY_TRY(kind, mj::decode_node_kind(op.value));
             const model::NodeRecord node = model::node_by_id(doc, op.id);
             if (!node) return no_such_node(op.id);
             if (model::is_kind<model::Page>(node->kind) != model::is_kind<model::Page>(*kind))
@@ -198,130 +182,19 @@ CollabResult<ApplyEffect> apply_delete(KeyedDocument& keyed, const DeleteOp& op,
     return NoEffect{};
 }
 
-template <class C, class List>
-CollabResult<ApplyEffect> replace_list(List& list, const Json& v) {
-    BRENDOSTA_APPLY_TRY(items, read_field<mj::ListCodec<C>>(v, "list"));
-    list.assign(std::move(*items));
-    return NoEffect{};
-}
-
-template <class List>
-CollabResult<ApplyEffect> reorder_by_text(List& list, const Json& v) {
-    BRENDOSTA_APPLY_TRY(order, read_field<mj::ListCodec<mj::TextCodec>>(v, "order"));
-    list.reorder(*order);
-    return NoEffect{};
-}
-
 CollabResult<ApplyEffect> apply_set_doc(KeyedDocument& keyed, const SetDocOp& op) {
-    Document& doc = keyed.doc;
-    const Json& v = op.value;
-    switch (op.prop) {
-        case DocProp::name: {
-            BRENDOSTA_APPLY_TRY(name, read_field<mj::TextCodec>(v, "name"));
-            doc.name = std::move(*name);
-            return NoEffect{};
-        }
-        case DocProp::currentPage: {
-            BRENDOSTA_APPLY_TRY(page, read_field<mj::OptCodec<mj::U64Codec>>(v, "current_page"));
-            doc.current_page = *page;
-            return NoEffect{};
-        }
-        case DocProp::documentColors: {
-            BRENDOSTA_APPLY_TRY(colors, read_field<mj::ListCodec<mj::ColorCodec>>(v, "document_colors"));
-            doc.document_colors = std::move(*colors);
-            return NoEffect{};
-        }
-        case DocProp::colorProfile: {
-            BRENDOSTA_APPLY_TRY(profile, read_field<mj::ColorProfileCodec>(v, "color_profile"));
-            doc.color_profile = *profile;
-            return NoEffect{};
-        }
-        case DocProp::imagePresets: {
-            BRENDOSTA_APPLY_TRY(presets, read_field<mj::ListCodec<mj::ImagePresetCodec>>(v, "image_presets"));
-            doc.image_presets = std::move(*presets);
-            return NoEffect{};
-        }
-        case DocProp::annotationCategories: {
-            BRENDOSTA_APPLY_TRY(cats, read_field<mj::OptCodec<mj::ListCodec<mj::AnnotationCategoryCodec>>>(
-                                          v, "annotation_categories"));
-            doc.annotation_categories = std::move(*cats);
-            return NoEffect{};
-        }
-        case DocProp::libraries: {
-            BRENDOSTA_APPLY_TRY(libraries, read_field<mj::LibrariesCodec>(v, "libraries"));
-            doc.libraries = std::make_shared<const model::Libraries>(std::move(*libraries));
-            return LibrariesEffect{};
-        }
-        case DocProp::styles:
-            return replace_list<mj::StyleCodec>(doc.styles, v);
-        case DocProp::styleOrder:
-            return reorder_by_text(doc.styles, v);
-        case DocProp::comments:
-            return replace_list<mj::CommentCodec>(doc.comments, v);
-        case DocProp::commentOrder: {
-            BRENDOSTA_APPLY_TRY(order, read_field<mj::ListCodec<mj::U64Codec>>(v, "order"));
-            doc.comments.reorder(*order);
-            return NoEffect{};
-        }
-        case DocProp::collections:
-            return replace_list<mj::CollectionCodec>(doc.variables.collections, v);
-        case DocProp::collectionOrder:
-            return reorder_by_text(doc.variables.collections, v);
-        case DocProp::variables:
-            return replace_list<mj::VariableCodec>(doc.variables.variables, v);
-        case DocProp::variableOrder:
-            return reorder_by_text(doc.variables.variables, v);
-    }
-    return collab_fail(fmt::format("unknown document property {}", static_cast<unsigned>(op.prop)));
-}
-
-template <class C, class List>
-CollabResult<ApplyEffect> put_entry(List& list, const std::string& key, const Json& v) {
-    BRENDOSTA_APPLY_TRY(entry, read_field<C>(v, "entry"));
-    if (entry->id != key) return collab_fail("an entry's id must match the entry it is put at");
-    list.replace_or_append(std::move(*entry));
-    return NoEffect{};
-}
-
-CollabResult<ApplyEffect> put_comment(Document& doc, std::uint64_t number, const Json& v) {
-    BRENDOSTA_APPLY_TRY(comment, read_field<mj::CommentCodec>(v, "entry"));
-    if (comment->id != number) return collab_fail("an entry's id must match the entry it is put at");
-    doc.comments.replace_or_append(std::move(*comment));
-    return NoEffect{};
-}
-
-CollabResult<ApplyEffect> put_dev_snapshot(Document& doc, NodeId layer, const Json& v) {
-    BRENDOSTA_APPLY_TRY(snapshot, read_field<mj::DevSnapshotCodec>(v, "dev snapshot"));
-    doc.dev_snapshots.insert_or_assign(layer,
-                                       std::make_shared<const model::DevSnapshot>(std::move(*snapshot)));
-    return NoEffect{};
-}
-
-// The hash names the image in archives later, so it must be a hash text.
-CollabResult<ApplyEffect> put_image(Document& doc, const std::string& hash, const Json& v) {
-    BRENDOSTA_APPLY_TRY(value, read_field<mj::ImageValueCodec>(v, "image"));
-    auto stored = mj::stored_image_from(hash, *value);
-    if (!stored) return collab_fail(std::move(stored.error().message));
-    doc.images.replace_or_append(std::move(*stored));
+    if (auto r = mj::set_doc_prop_from_value(keyed.doc, op.prop, op.value); !r)
+        return collab_fail(std::move(r.error()));
+    if (op.prop == DocProp::libraries) return LibrariesEffect{};
     return NoEffect{};
 }
 
 CollabResult<ApplyEffect> apply_put(KeyedDocument& keyed, const PutOp& op) {
-    Document& doc = keyed.doc;
-    return std::visit(
-        base::Overloaded{
-            [&](const StyleEntry& e) { return put_entry<mj::StyleCodec>(doc.styles, e.id, op.value); },
-            [&](const CommentEntry& e) { return put_comment(doc, e.number, op.value); },
-            [&](const CollectionEntry& e) {
-                return put_entry<mj::CollectionCodec>(doc.variables.collections, e.id, op.value);
-            },
-            [&](const VariableEntry& e) {
-                return put_entry<mj::VariableCodec>(doc.variables.variables, e.id, op.value);
-            },
-            [&](const DevSnapshotEntry& e) { return put_dev_snapshot(doc, e.layer, op.value); },
-            [&](const ImageEntry& e) { return put_image(doc, e.hash, op.value); },
-        },
-        op.entry);
+    if (auto r = mj::put_entry_checked(keyed.doc, op.entry, op.value); !r) {
+        if (r.error().wrong_key) return collab_fail("an entry's id must match the entry it is put at");
+        return collab_fail(std::move(r.error().text));
+    }
+    return NoEffect{};
 }
 
 ApplyEffect apply_remove(KeyedDocument& keyed, const RemoveOp& op) {

@@ -3,15 +3,10 @@
 #include <map>
 #include <set>
 
-#include <fmt/format.h>
-
-#include "base/overloaded.h"
 #include "json/value.h"
-#include "model/json/colour_codec.h"
 #include "model/json/comment_codec.h"
 #include "model/json/dev_records_codec.h"
-#include "model/json/library_codec.h"
-#include "model/json/paint_codec.h"
+#include "model/json/entry_values.h"
 #include "model/json/style_codec.h"
 #include "model/json/variable_codec.h"
 
@@ -22,24 +17,11 @@ using model::Document;
 
 namespace {
 
-template <class T, class F>
-Json list_value(const T& list, F&& one) {
-    Json out = Json::array();
-    for (const auto& e : list)
-        out.push_back(one(e));
-    return out;
-}
-
-Json image_value(const model::StoredImage& image) {
-    return mj::image_value_to_value(mj::image_value_of(image));
-}
-
-Json text_ids(const auto& list) {
-    return list_value(list, [](const auto& e) { return Json(e.id); });
-}
-
+// No libraries record reads as an empty one, as its value does.
 bool libraries_equal(const Document& a, const Document& b) {
-    return a.libraries == b.libraries || *a.libraries == *b.libraries;
+    if (a.libraries == b.libraries) return true;
+    const model::Libraries none;
+    return (a.libraries ? *a.libraries : none) == (b.libraries ? *b.libraries : none);
 }
 
 struct ListKinds {
@@ -168,7 +150,7 @@ CollabResult<void> diff_images(const model::ImageStore& old_images, const model:
             const bool same_size = it->second->width == image->width && it->second->height == image->height;
             if (same_size && (a == b || (a && b && *a == *b))) continue;
         }
-        ops.push_back(PutOp{ImageEntry{std::string(hash)}, image_value(*image)});
+        ops.push_back(PutOp{ImageEntry{std::string(hash)}, mj::image_entry_value(*image)});
     }
     for (const auto& [hash, image] : olds)
         if (!news.contains(hash)) ops.push_back(RemoveOp{ImageEntry{std::string(hash)}});
@@ -178,78 +160,13 @@ CollabResult<void> diff_images(const model::ImageStore& old_images, const model:
 }  // namespace
 
 CollabResult<Json> doc_prop_value(const Document& doc, DocProp prop) {
-    switch (prop) {
-        case DocProp::name:
-            return Json(doc.name);
-        case DocProp::currentPage:
-            return doc.current_page ? json::json_uint(*doc.current_page) : Json();
-        case DocProp::documentColors:
-            return list_value(doc.document_colors, mj::color_to_value);
-        case DocProp::colorProfile:
-            return Json(std::string(base::name_of(doc.color_profile)));
-        case DocProp::imagePresets:
-            return list_value(doc.image_presets, mj::image_preset_to_value);
-        case DocProp::annotationCategories:
-            return doc.annotation_categories
-                       ? list_value(*doc.annotation_categories, mj::annotation_category_to_value)
-                       : Json();
-        case DocProp::libraries:
-            return mj::libraries_to_value(*doc.libraries);
-        case DocProp::styles:
-            return list_value(doc.styles, mj::style_to_value);
-        case DocProp::styleOrder:
-            return text_ids(doc.styles);
-        case DocProp::comments:
-            return list_value(doc.comments, mj::comment_to_value);
-        case DocProp::commentOrder:
-            return list_value(doc.comments, [](const model::Comment& c) { return json::json_uint(c.id); });
-        case DocProp::collections:
-            return list_value(doc.variables.collections, mj::collection_to_value);
-        case DocProp::collectionOrder:
-            return text_ids(doc.variables.collections);
-        case DocProp::variables:
-            return list_value(doc.variables.variables, mj::variable_to_value);
-        case DocProp::variableOrder:
-            return text_ids(doc.variables.variables);
-    }
-    return tl::unexpected(CollabError(EncodeError{"unknown document property"}));
+    if (static_cast<std::size_t>(prop) >= kDocPropCount)
+        return tl::unexpected(CollabError(EncodeError{"unknown document property"}));
+    return mj::doc_prop_value_of(doc, prop);
 }
 
 CollabResult<std::optional<Json>> entry_value(const Document& doc, const EntryKey& key) {
-    using Out = CollabResult<std::optional<Json>>;
-    return std::visit(base::Overloaded{
-                          [&](const StyleEntry& e) -> Out {
-                              const model::Style* s = doc.styles.find(e.id);
-                              if (s == nullptr) return std::nullopt;
-                              return mj::style_to_value(*s);
-                          },
-                          [&](const CommentEntry& e) -> Out {
-                              const model::Comment* c = doc.comments.find(e.number);
-                              if (c == nullptr) return std::nullopt;
-                              return mj::comment_to_value(*c);
-                          },
-                          [&](const CollectionEntry& e) -> Out {
-                              const model::Collection* c = doc.variables.collections.find(e.id);
-                              if (c == nullptr) return std::nullopt;
-                              return mj::collection_to_value(*c);
-                          },
-                          [&](const VariableEntry& e) -> Out {
-                              const model::Variable* v = doc.variables.variables.find(e.id);
-                              if (v == nullptr) return std::nullopt;
-                              return mj::variable_to_value(*v);
-                          },
-                          [&](const DevSnapshotEntry& e) -> Out {
-                              const model::DevSnapshot* s = doc.dev_snapshots.find(e.layer);
-                              if (s == nullptr) return std::nullopt;
-                              return mj::dev_snapshot_to_value(*s);
-                          },
-                          [&](const ImageEntry& e) -> Out {
-                              const model::StoredImage* i = doc.images.find(e.hash);
-                              if (i == nullptr) return std::nullopt;
-                              return image_value(*i);
-                          },
-                      },
-                      key);
+    return mj::entry_value_of(doc, key);
 }
 
 CollabResult<void> diff_document_entries(const Document& a, const Document& b, ChangeBatch& ops) {

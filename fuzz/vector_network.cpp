@@ -1,6 +1,6 @@
 // Vector networks as damaged files may hold them: ends naming missing vertices, loops naming missing
 // segments, extreme coordinates. Every operation ends; cleaning is idempotent; finite networks give finite
-// paths, bounds and face areas.
+// paths, bounds, rounded corners and face areas.
 
 #include <cmath>
 #include <cstddef>
@@ -20,6 +20,19 @@ using brendosta::fuzz::ByteSource;
 namespace {
 
 using brendosta::fuzz::all_finite;
+using brendosta::fuzz::finite_point;
+
+// Every vertex, handle and control point of the network finite.
+bool all_finite(const model::VectorNetwork& net) {
+    for (const model::Vertex& v : net.vertices)
+        if (!finite_point(v.position())) return false;
+    for (const model::Segment& s : net.segments) {
+        if (!finite_point({s.ta.x, s.ta.y}) || !finite_point({s.tb.x, s.tb.y})) return false;
+        if (net.valid_vertex(s.a) && !finite_point(net.point(s.a) + s.ta)) return false;
+        if (net.valid_vertex(s.b) && !finite_point(net.point(s.b) + s.tb)) return false;
+    }
+    return true;
+}
 
 model::VectorNetwork network_from(ByteSource& in, bool& finite_input) {
     model::VectorNetwork net;
@@ -28,9 +41,7 @@ model::VectorNetwork network_from(ByteSource& in, bool& finite_input) {
         model::Vertex v = model::new_vertex({in.number(), in.number()});
         if (in.below(4) == 0) v.radius = in.number();
         if (in.below(4) == 0) v.mirror = static_cast<model::VertexMirroring>(in.below(3));
-        // Geometry counts as finite here when sums of a few of its numbers stay finite too.
-        finite_input =
-            finite_input && std::abs(v.x) <= 1e300 && std::abs(v.y) <= 1e300 && std::abs(v.radius) <= 1e300;
+        finite_input = finite_input && finite_point(v.position()) && std::isfinite(v.radius);
         net.vertices.push_back(v);
     }
     const std::size_t segments = in.below(25);
@@ -42,8 +53,10 @@ model::VectorNetwork network_from(ByteSource& in, bool& finite_input) {
             s.ta = {in.number(), in.number()};
             s.tb = {in.number(), in.number()};
         }
-        for (geom::Vec2 t : {s.ta, s.tb})
-            finite_input = finite_input && std::abs(t.x) <= 1e300 && std::abs(t.y) <= 1e300;
+        // Finite geometry means finite control points too: a vertex and its handle may each be finite
+        // while their sum is not.
+        if (s.a < vertices) finite_input = finite_input && finite_point(net.vertices[s.a].position() + s.ta);
+        if (s.b < vertices) finite_input = finite_input && finite_point(net.vertices[s.b].position() + s.tb);
         net.segments.push_back(s);
     }
     const std::size_t regions = in.below(4);
@@ -91,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (std::uint64_t v = 0; v < n->vertices.size(); ++v)
             (void)model::segment_ends_at_vertex(*n, v);
-        (void)model::round_vector_network_corners(*n);
+        const auto rounded = model::round_vector_network_corners(*n);
         if (finite_input) {
+            if (rounded) FUZZ_CHECK(all_finite(*rounded), "rounding a finite network keeps it finite");
             FUZZ_CHECK(all_finite(path), "a finite network has a finite path");
             FUZZ_CHECK(all_finite(fill), "a finite network has a finite fill");
             if (auto box = model::vector_network_bounds(*n))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "geom/bezier.h"
@@ -230,8 +231,10 @@ std::optional<Corner> corner_at(const VectorNetwork& net, std::uint64_t v,
     double l2 = length(c2);
     if (!(l1 > kTiny) || !(l2 > kTiny)) return std::nullopt;
 
-    double d = r / std::tan(theta / 2);
-    d = std::min(d, std::min(l1, l2) / 2);
+    // The cut distance the radius asks for, clamped to what the two segments allow; a huge radius over a
+    // tiny angle overflows the quotient to infinity, which the clamp takes back.
+    double d = std::min(r / std::tan(theta / 2), std::min(l1, l2) / 2);
+    if (!std::isfinite(d)) return std::nullopt;
 
     Cut k1 = cut_at(c1, l1, d);
     Cut k2 = cut_at(c2, l2, d);
@@ -239,6 +242,8 @@ std::optional<Corner> corner_at(const VectorNetwork& net, std::uint64_t v,
     double chord = std::hypot(k2.point.x - k1.point.x, k2.point.y - k1.point.y);
     double h = phi < 1e-9 ? chord / 3 : chord * (4.0 / 3.0) * std::tan(phi / 4) / (2 * std::sin(phi / 2));
     if (!finite(k1.point) || !finite(k2.point) || !std::isfinite(h)) return std::nullopt;
+    // The arc's control points, near the largest doubles, may overflow where its ends do not.
+    if (!finite(k1.point + k1.back * h) || !finite(k2.point + k2.back * h)) return std::nullopt;
 
     Corner c;
     c.v = v;
@@ -317,12 +322,33 @@ void insert_arcs_into_loops(VectorNetwork& out, const std::vector<Corner>& corne
     }
 }
 
-VectorNetwork apply_corners(const VectorNetwork& net, const std::vector<Corner>& corners) {
+constexpr std::uint64_t kMissing = std::numeric_limits<std::uint64_t>::max();
+
+bool finite_segment(const VectorNetwork& net, const Segment& s) {
+    if (!net.valid_vertex(s.a) || !net.valid_vertex(s.b)) return true;  // drawn as nothing
+    const Point pa = net.point(s.a);
+    const Point pb = net.point(s.b);
+    return finite(pa) && finite(pb) && finite(pa + s.ta) && finite(pb + s.tb);
+}
+
+VectorNetwork build_corners(const VectorNetwork& net, const std::vector<Corner>& corners) {
     VectorNetwork out = net;
     for (Vertex& v : out.vertices)
         v.radius = 0;
+    if (corners.empty()) return out;
 
+    // The arcs append vertices and segments: indices naming none before must not come to name them.
+    const std::size_t nv = net.vertices.size();
     const std::size_t ns = net.segments.size();
+    for (Segment& s : out.segments) {
+        if (s.a >= nv) s.a = kMissing;
+        if (s.b >= nv) s.b = kMissing;
+    }
+    for (Region& region : out.regions)
+        for (SegmentLoop& loop : region.loops)
+            for (std::uint64_t& i : loop)
+                if (i >= ns) i = kMissing;
+
     std::vector<std::array<double, 2>> range(ns, {0.0, 1.0});
     for (const Corner& c : corners) {
         range[c.s1][c.v_is_a1 ? 0 : 1] = c.cut1;
@@ -349,8 +375,30 @@ VectorNetwork apply_corners(const VectorNetwork& net, const std::vector<Corner>&
         (c.v_is_a2 ? out.segments[c.s2].a : out.segments[c.s2].b) = w;
         out.segments.push_back(Segment{c.v, w, c.start_handle, c.end_handle});
     }
-    if (!corners.empty()) insert_arcs_into_loops(out, corners, first_arc, ns);
+    insert_arcs_into_loops(out, corners, first_arc, ns);
     return out;
+}
+
+// Rounds the corners, leaving sharp every corner whose arc or trimmed segments would not be finite (a
+// curve trimmed near the largest doubles can overflow its handles). Each pass drops at least one corner.
+VectorNetwork apply_corners(const VectorNetwork& net, std::vector<Corner> corners) {
+    const std::size_t ns = net.segments.size();
+    while (true) {
+        VectorNetwork out = build_corners(net, corners);
+        std::vector<bool> drop(corners.size(), false);
+        bool any = false;
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const Corner& c = corners[k];
+            drop[k] = !finite_segment(out, out.segments[c.s1]) || !finite_segment(out, out.segments[c.s2]) ||
+                      !finite_segment(out, out.segments[ns + k]);
+            any = any || drop[k];
+        }
+        if (!any) return out;
+        std::vector<Corner> kept;
+        for (std::size_t k = 0; k < corners.size(); ++k)
+            if (!drop[k]) kept.push_back(corners[k]);
+        corners = std::move(kept);
+    }
 }
 
 }  // namespace
@@ -470,7 +518,7 @@ std::optional<VectorNetwork> round_vector_network_corners(const VectorNetwork& n
     for (std::uint64_t v = 0; v < nv; ++v) {
         if (auto c = corner_at(network, v, ends[v])) corners.push_back(*c);
     }
-    return apply_corners(network, corners);
+    return apply_corners(network, std::move(corners));
 }
 
 }  // namespace brendosta::model

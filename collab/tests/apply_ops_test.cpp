@@ -1,5 +1,7 @@
 #include "collab/apply_ops.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -191,6 +193,18 @@ TEST(ApplyOps, DocumentEntries) {
         "ok");
     ASSERT_NE(t.keyed.doc.images.find("h"), nullptr);
     EXPECT_EQ(*t.keyed.doc.images.find("h")->bytes, (model::ImageBytes{0, 1}));
+}
+
+TEST(ApplyOps, LibrariesRelistThePages) {
+    // The page the libraries keep their components on is not listed, until libraries without it come.
+    model::PageFixture f;
+    const NodeId store = model::library_components_page(f.doc);
+    KeyedDocument keyed = assign_position_keys(f.doc);
+    ASSERT_EQ(keyed.doc.pages, (std::vector<NodeId>{f.page}));
+    auto r = apply_ops(keyed, {SetDocOp{DocProp::libraries, Json::object()}}, false);
+    ASSERT_TRUE(r) << fmt_collab_error(r.error());
+    EXPECT_EQ(keyed.doc.pages.size(), 2u);
+    EXPECT_NE(std::find(keyed.doc.pages.begin(), keyed.doc.pages.end(), store), keyed.doc.pages.end());
 }
 
 TEST(ApplyOps, TryApplyKeepsOnlyWhatApplies) {

@@ -58,6 +58,24 @@ TEST(DocDiff, DocumentProperties) {
     EXPECT_EQ(json::json_to_compact_text(*order), "[]");
 }
 
+TEST(DocDiff, NoLibrariesRecordIsAnEmptyOne) {
+    model::PageFixture f;
+    model::Document none = f.doc;
+    none.libraries = nullptr;
+    f.doc.libraries = std::make_shared<const model::Libraries>();
+    EXPECT_EQ(diff_texts(none, f.doc), Texts{});
+    EXPECT_EQ(diff_texts(f.doc, none), Texts{});
+    auto value = doc_prop_value(none, DocProp::libraries);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, doc_prop_value(f.doc, DocProp::libraries).value());
+
+    model::Document stored = f.doc;
+    model::Libraries l;
+    l.store = 7;
+    stored.libraries = std::make_shared<const model::Libraries>(l);
+    EXPECT_EQ(diff_texts(none, stored).size(), 1u);
+}
+
 TEST(DocDiff, EntryLists) {
     model::PageFixture f;
     f.doc.styles.assign({style("S:1"), style("S:2")});

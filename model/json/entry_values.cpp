@@ -77,11 +77,17 @@ EntryResult<void> store_order(EntryResult<std::vector<Id>>&& r, List& list) {
     return {};
 }
 
+using PutResult = tl::expected<void, PutEntryError>;
+
+tl::unexpected<PutEntryError> put_fail(std::string text, bool wrong_key = false) {
+    return tl::unexpected(PutEntryError{wrong_key, std::move(text)});
+}
+
 template <class List, class T, class Key>
-EntryResult<void> put(EntryResult<T>&& r, List& list, const Key& key) {
-    if (!r) return tl::unexpected(std::move(r.error()));
+PutResult put(EntryResult<T>&& r, List& list, const Key& key) {
+    if (!r) return put_fail(std::move(r.error()));
     if (!(r->id == key))
-        return tl::unexpected(fmt::format("entry: the id `{}` is not the entry's key `{}`", r->id, key));
+        return put_fail(fmt::format("entry: the id `{}` is not the entry's key `{}`", r->id, key), true);
     list.replace_or_append(std::move(*r));
     return {};
 }
@@ -222,6 +228,12 @@ EntryResult<void> set_doc_prop_from_value(Document& doc, DocProp p, const Json& 
 }
 
 EntryResult<void> put_entry_from_value(Document& doc, const EntryKey& key, const Json& v) {
+    auto r = put_entry_checked(doc, key, v);
+    if (!r) return tl::unexpected(std::move(r.error().text));
+    return {};
+}
+
+tl::expected<void, PutEntryError> put_entry_checked(Document& doc, const EntryKey& key, const Json& v) {
     return std::visit(
         base::Overloaded{
             [&](const StyleEntry& e) { return put(decode_style_entry(v), doc.styles, e.id); },
@@ -232,17 +244,20 @@ EntryResult<void> put_entry_from_value(Document& doc, const EntryKey& key, const
             [&](const VariableEntry& e) {
                 return put(decode_variable_entry(v), doc.variables.variables, e.id);
             },
-            [&](const DevSnapshotEntry& e) -> EntryResult<void> {
+            [&](const DevSnapshotEntry& e) -> PutResult {
                 auto s = decode_dev_snapshot_entry(v);
-                if (!s) return tl::unexpected(std::move(s.error()));
-                doc.dev_snapshots.insert_or_assign(e.layer, std::make_shared<DevSnapshot>(std::move(*s)));
+                if (!s) return put_fail(std::move(s.error()));
+                doc.dev_snapshots.insert_or_assign(e.layer,
+                                                   std::make_shared<const DevSnapshot>(std::move(*s)));
                 return {};
             },
-            [&](const ImageEntry& e) -> EntryResult<void> {
+            // The hash names the image in archives later, so it must be a hash text. Its error texts
+            // already start with "image: ".
+            [&](const ImageEntry& e) -> PutResult {
                 auto i = decode_image_entry(v);
-                if (!i) return tl::unexpected(std::move(i.error()));
-                auto stored = named(stored_image_from(e.hash, *i), "image");
-                if (!stored) return tl::unexpected(std::move(stored.error()));
+                if (!i) return put_fail(std::move(i.error()));
+                auto stored = stored_image_from(e.hash, *i);
+                if (!stored) return put_fail(stored.error().to_string());
                 doc.images.replace_or_append(std::move(*stored));
                 return {};
             },
@@ -321,10 +336,14 @@ std::optional<Json> entry_value_of(const Document& doc, const EntryKey& key) {
                           },
                           [&](const ImageEntry& e) -> Out {
                               const StoredImage* i = doc.images.find(e.hash);
-                              return i ? Out(image_value_to_value(image_value_of(*i))) : Out();
+                              return i ? Out(image_entry_value(*i)) : Out();
                           },
                       },
                       key);
+}
+
+Json image_entry_value(const StoredImage& image) {
+    return image_value_to_value(image_value_of(image));
 }
 
 Document empty_document(std::string name) {

@@ -79,6 +79,14 @@ EntryResult<void> set_doc_prop_from_value(Document& doc, DocProp p, const Json& 
 // must be a hash text.
 EntryResult<void> put_entry_from_value(Document& doc, const EntryKey& key, const Json& v);
 
+// The same, telling a value that reads but names another entry apart, for callers that word that case
+// themselves.
+struct PutEntryError {
+    bool wrong_key = false;
+    std::string text;
+};
+tl::expected<void, PutEntryError> put_entry_checked(Document& doc, const EntryKey& key, const Json& v);
+
 // --- Encoding ----------------------------------------------------------------------------------------
 
 Json optional_id_to_value(std::optional<NodeId> id);
@@ -87,6 +95,8 @@ Json color_profile_to_value(ColorProfile p);
 Json doc_prop_value_of(const Document& doc, DocProp p);
 // The value a put of the entry carries, or none when the document has no such entry.
 std::optional<Json> entry_value_of(const Document& doc, const EntryKey& key);
+// The value a put of this image carries.
+Json image_entry_value(const StoredImage& image);
 
 // The document a list of changes starts from: the name given, nothing else, `next_id` 1, sRGB.
 Document empty_document(std::string name);

@@ -196,7 +196,10 @@ double fig_normalized_scale(const MappingContext& ctx, const KiwiValue& vector_d
     if (!size || !divisor) return 1;
     const double numerator = axis == 'y' ? size->y : size->x;
     if (!std::isfinite(numerator) || !std::isfinite(*divisor) || !(*divisor > 1e-9)) return 1;
-    return numerator / *divisor;
+    // A settled size near the largest doubles over a small divisor overflows; the factor scales every
+    // point of the vector, so it stays finite.
+    const double scale = numerator / *divisor;
+    return std::isfinite(scale) ? scale : 1;
 }
 
 bool fig_is_not_slot_content(const KiwiValue& v) {

@@ -128,7 +128,7 @@ std::string_view fig_constraint_name(std::span<const KiwiValue* const> stack, st
 // The paint array of `field` when one of its paints (or of their gradient stops) is bound to a variable.
 const KiwiValue* fig_variable_bound_paints(std::span<const KiwiValue* const> stack, std::string_view field);
 // The layer's size on the axis ('x' or 'y') over the vector data's normalized size; 1 when either is
-// unknown, not finite, or the divisor is not above 1e-9.
+// unknown, not finite, the divisor is not above 1e-9, or the quotient overflows.
 double fig_normalized_scale(const MappingContext& ctx, const KiwiValue& vector_data, char axis);
 // False only for an object whose `isSlotContent` is the Bool true.
 bool fig_is_not_slot_content(const KiwiValue& v);

@@ -129,6 +129,91 @@ TEST(VectorNetworkRounding, SharpCornersStaySharp) {
     EXPECT_EQ(r->vertices.size(), 4u);  // an infinite radius is not a usable radius
 }
 
+bool finite(Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Every vertex, handle and control point.
+testing::AssertionResult all_coordinates_finite(const VectorNetwork& n) {
+    for (std::size_t i = 0; i < n.vertices.size(); ++i)
+        if (!finite(n.point(i))) return testing::AssertionFailure() << "vertex " << i;
+    for (std::size_t i = 0; i < n.segments.size(); ++i) {
+        const Segment& s = n.segments[i];
+        if (!finite(Point{} + s.ta) || !finite(Point{} + s.tb))
+            return testing::AssertionFailure() << "handles of segment " << i;
+        if (n.valid_vertex(s.a) && !finite(n.point(s.a) + s.ta))
+            return testing::AssertionFailure() << "first control point of segment " << i;
+        if (n.valid_vertex(s.b) && !finite(n.point(s.b) + s.tb))
+            return testing::AssertionFailure() << "second control point of segment " << i;
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(VectorNetworkRounding, HugeRadiiAndTinyAnglesStayFinite) {
+    const double max = std::numeric_limits<double>::max();
+    struct Case {
+        const char* what;
+        Point corner;
+        double length;  // of both legs
+        double angle;   // between them
+        double radius;
+        double cut;  // distance of the cut from the corner; 0 when the corner stays sharp
+    };
+    const Case cases[] = {
+        {"ordinary radius", {0, 0}, 10, std::numbers::pi / 2, 1, 1},
+        {"radius 1e100 on a right angle", {0, 0}, 10, std::numbers::pi / 2, 1e100, 5},
+        {"largest radius on a tiny angle", {0, 0}, 10, 1e-5, max, 5},
+        {"radius 1e300 just above the smallest angle", {0, 0}, 10, 2e-6, 1e300, 5},
+        {"angle below the smallest", {0, 0}, 10, 5e-7, 1e100, 0},
+        {"nearly straight", {0, 0}, 10, std::numbers::pi - 5e-7, 1e100, 0},
+        {"corner near the lowest doubles", {-max, -max}, 1e308, std::numbers::pi / 2, 1e305, 1e305},
+        {"legs near the largest length", {-max, -max}, 1e308, std::numbers::pi / 2, max, 5e307},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VectorNetwork n;
+        n.vertices.push_back(new_vertex(c.corner));
+        n.vertices.push_back(new_vertex({c.corner.x + c.length, c.corner.y}));
+        n.vertices.push_back(new_vertex(
+            {c.corner.x + c.length * std::cos(c.angle), c.corner.y + c.length * std::sin(c.angle)}));
+        n.vertices[0].radius = c.radius;
+        n.segments.push_back({0, 1, {}, {}});
+        n.segments.push_back({0, 2, {}, {}});
+        auto r = round_vector_network_corners(n);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_TRUE(all_coordinates_finite(*r));
+        const auto box = vector_network_bounds(n);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_TRUE(std::isfinite(box->x0) && std::isfinite(box->x1) && std::isfinite(box->y0) &&
+                    std::isfinite(box->y1));
+        if (c.cut == 0) {
+            EXPECT_EQ(r->vertices.size(), 3u);
+            continue;
+        }
+        ASSERT_EQ(r->vertices.size(), 4u);
+        EXPECT_NEAR(vpos(*r, 0).x - c.corner.x, c.cut, c.cut * 1e-9);
+    }
+}
+
+TEST(VectorNetworkRounding, MissingEndsStayMissing) {
+    // The arc appends a vertex and a segment; a segment naming the vertex past the last, and a loop
+    // naming the segment past the last, must not come to name them.
+    VectorNetwork n = polygon({{0, 0}, {10, 0}, {0, 10}}, false);
+    n.vertices[0].radius = 1e100;
+    n.segments = {{0, 1, {}, {}}, {0, 2, {}, {}}, {3, 1, {-1e308, 0}, {}}};
+    Region region;
+    region.loops.push_back({3});
+    n.regions = {region};
+
+    auto r = round_vector_network_corners(n);
+    ASSERT_TRUE(r.has_value());
+    ASSERT_EQ(r->vertices.size(), 4u);
+    EXPECT_FALSE(r->valid_vertex(r->segments[2].a));
+    EXPECT_TRUE(all_coordinates_finite(*r));
+    EXPECT_FALSE(r->valid_segment(r->regions[0].loops[0][0]));
+    EXPECT_TRUE(vector_network_fill_path(n).empty());
+}
+
 TEST(VectorNetworkRounding, CurvedEdgeCutByArcLength) {
     VectorNetwork n;
     n.vertices = {new_vertex({0, 0}), new_vertex({100, 0}), new_vertex({100, 100})};

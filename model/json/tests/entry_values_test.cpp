@@ -148,6 +148,37 @@ TEST(EntryValues, Entries) {
     EXPECT_FALSE(entry_value_of(doc, StyleEntry{"S:404"}).has_value());
 }
 
+TEST(EntryValues, PutErrorsTellAWrongKeyApart) {
+    struct Case {
+        EntryKey key;
+        std::string_view value;
+        bool wrong_key;
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {StyleEntry{"S:9"}, R"({"id":"S:1","name":"A","type":"paint","paints":[]})", true,
+         "entry: the id `S:1` is not the entry's key `S:9`"},
+        {CommentEntry{9}, R"({"id":3,"page":1,"x":0,"y":0,"author":"a","text":"t"})", true,
+         "entry: the id `3` is not the entry's key `9`"},
+        {StyleEntry{"S:9"}, "[]", false, "entry: invalid type: sequence, expected struct Style"},
+        // The image texts carry their name once.
+        {ImageEntry{"ab12"}, R"({"width":1,"height":1,"bytes":"!!"})", false, "image: invalid Base64"},
+        {ImageEntry{"../x"}, R"({"width":1,"height":1,"bytes":"AA=="})", false,
+         "image: \"../x\" is not a hash text (1 to 128 ASCII letters and digits)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        Document doc = sample();
+        const Document before = doc;
+        auto r = put_entry_checked(doc, c.key, tree(c.value));
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().wrong_key, c.wrong_key);
+        EXPECT_EQ(r.error().text, c.error);
+        EXPECT_EQ(error_of(put_entry_from_value(doc, c.key, tree(c.value))), c.error);
+        EXPECT_TRUE(same_saved_content(doc, before));
+    }
+}
+
 TEST(EntryValues, EntriesReadBackWhatTheirWriterGives) {
     Document from = sample();
     from.dev_snapshots.insert_or_assign(7, std::make_shared<DevSnapshot>());

@@ -114,6 +114,15 @@ TEST(ImportSupport, NormalizedScale) {
     EXPECT_EQ(fig_normalized_scale(MappingContext{}, data, 'x'), 1.0);
 }
 
+TEST(ImportSupport, NormalizedScaleNeverOverflows) {
+    // A settled size near the largest doubles over a divisor below 1 would scale the vector to infinity.
+    const double big = std::numeric_limits<double>::max();
+    const MappingContext ctx{{}, geom::Vec2{big, -big / 4}};
+    const KiwiValue data = obj({{"normalizedSize", obj({{"x", num(0.5f)}, {"y", num(0.5f)}})}});
+    EXPECT_EQ(fig_normalized_scale(ctx, data, 'x'), 1.0);
+    EXPECT_EQ(fig_normalized_scale(ctx, data, 'y'), -big / 2);
+}
+
 TEST(ImportSupport, SlotContent) {
     EXPECT_FALSE(fig_is_not_slot_content(obj({{"isSlotContent", KiwiValue{true}}})));
     EXPECT_TRUE(fig_is_not_slot_content(obj({{"isSlotContent", num(1)}})));
