@@ -32,7 +32,11 @@ struct NameTable {
 
     constexpr std::size_t size() const { return names.size(); }
     constexpr std::optional<std::size_t> find(std::string_view name) const {
-        if (auto i = base::name_index(names, name)) return i;
+        // The length and first byte rule out nearly every other name before a full comparison.
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string_view n = names[i];
+            if (n.size() == name.size() && (n.empty() || n[0] == name[0]) && n == name) return i;
+        }
         for (const auto& a : aliases) {
             if (a.name == name) return a.variant;
         }

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
+#include "json/name_table.h"
 #include "json/value.h"
 
 namespace brendosta::json {
 
-std::optional<std::size_t> RecordDesc::field_index(std::string_view key) const {
+std::optional<std::size_t> RecordDesc::field_index_linear(std::string_view key) const {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& f = fields[i];
         if (f.key == key || (!f.alias.empty() && f.alias == key)) return i;
@@ -26,6 +28,10 @@ class Seen {
     }
     bool test(std::size_t i) const { return (words()[i / 64] >> (i % 64)) & 1; }
     void set(std::size_t i) { words()[i / 64] |= std::uint64_t{1} << (i % 64); }
+    // Every field of a record of at most 128 fields whose bit is in `mask`.
+    bool covers(const std::array<std::uint64_t, 2>& mask) const {
+        return (inline_[0] & mask[0]) == mask[0] && (inline_[1] & mask[1]) == mask[1];
+    }
 
   private:
     static constexpr std::size_t kInline = 2;
@@ -46,6 +52,7 @@ CodecFailure unknown_field(const RecordDesc& desc, std::string_view key) {
 
 // After the last entry: the first field in declaration order that must be there and is not.
 CodecResult<void> check_missing(const RecordDesc& desc, const Seen& seen) {
+    if (desc.masked() && seen.covers(desc.required_mask())) return {};
     for (std::size_t i = 0; i < desc.fields.size(); ++i) {
         if (!seen.test(i) && desc.fields[i].presence == Presence::Required) {
             return de_missing_field(desc.fields[i].key);
@@ -211,6 +218,63 @@ CodecResult<void> read_record(const RecordDesc& desc, void* out, TextReader& r, 
         return r.end_fixed_array();
     }
     return r.refuse(desc.expected);
+}
+
+bool read_record_flat(const RecordDesc& desc, void* out, TextReader& r, const FlatKind& kind,
+                      void* kind_out) {
+    if (r.peek() != TextReader::Next::Object) return false;
+    if (!r.begin_object()) return false;
+    LeaveOnExit leave{r};
+    Seen seen(desc.fields.size());
+    const BodyStream* body = nullptr;
+    void* body_out = nullptr;
+    std::optional<Seen> body_seen;
+    bool first = true;
+    while (true) {
+        auto key = r.next_key(first);
+        if (!key) return false;
+        if (!*key) break;
+        if (auto i = desc.field_index(**key)) {
+            if (seen.test(*i)) return false;
+            seen.set(*i);
+            if (!r.expect_colon() || !desc.fields[*i].from_text(out, r)) return false;
+            continue;
+        }
+        if (**key == kind.tag_key) {
+            if (body || !r.expect_colon()) return false;
+            auto v = variant_from_text(r, *kind.names);
+            if (!v) return false;
+            body = &kind.variant(*v);
+            if (!body->enabled) return false;
+            if (body->record) {
+                body_out = body->start(kind_out);
+                body_seen.emplace(body->record->fields.size());
+            } else {
+                kind.make_unit(kind_out, *v);
+            }
+            continue;
+        }
+        // An entry of the body: its variant must be known by now.
+        if (!body) return false;
+        const RecordDesc* rec = body->record;
+        auto j = rec ? rec->field_index(**key) : std::nullopt;
+        if (!r.expect_colon()) return false;
+        TextReader::ContentMode content{r};
+        if (!j) {
+            if (rec && rec->other != OtherKeys::Ignore) return false;
+            if (!r.skip_value()) return false;
+            continue;
+        }
+        if (body_seen->test(*j)) return false;
+        body_seen->set(*j);
+        if (!rec->fields[*j].from_text(body_out, r)) return false;
+    }
+    if (!body || !check_missing(desc, seen)) return false;
+    if (body->record) {
+        if (!check_missing(*body->record, *body_seen)) return false;
+        if (body->finish && !body->finish(body_out)) return false;
+    }
+    return true;
 }
 
 std::size_t list_reserve(std::size_t length, std::size_t element_size) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <span>
@@ -58,8 +59,119 @@ struct RecordDesc {
     std::span<const FieldDesc> fields;
     OtherKeys other = OtherKeys::Ignore;
 
-    std::optional<std::size_t> field_index(std::string_view key) const;
+    constexpr RecordDesc(std::string_view expected_text, std::span<const FieldDesc> record_fields,
+                         OtherKeys other_keys = OtherKeys::Ignore)
+        : expected(expected_text), fields(record_fields), other(other_keys) {
+        build_slots();
+    }
+
+    // The first field whose key or alias is `key`.
+    std::optional<std::size_t> field_index(std::string_view key) const {
+        if (!hashed_) return field_index_linear(key);
+        for (std::size_t h = key_hash(key) & kSlotMask;; h = (h + 1) & kSlotMask) {
+            const std::uint8_t s = slots_[h];
+            if (s == 0) return std::nullopt;
+            const FieldDesc& f = fields[(s - 1) >> 1];
+            const std::string_view name = (s & 1) ? f.key : f.alias;
+            if (same_key(name, key)) return static_cast<std::size_t>((s - 1) >> 1);
+        }
+    }
+
+    // One bit per field that is required, for records of at most 128 fields (else every bit clear and
+    // the caller walks the fields).
+    const std::array<std::uint64_t, 2>& required_mask() const { return required_; }
+    bool masked() const { return fields.size() <= 128; }
+
+  private:
+    // Keys and aliases in an open-addressed table, filled in declaration order so that a probe meets the
+    // first field of a key first; a slot holds 2 * index + 1 for a key, 2 * index + 2 for an alias.
+    static constexpr std::size_t kSlots = 128;
+    static constexpr std::size_t kSlotMask = kSlots - 1;
+    static constexpr std::size_t kMaxHashed = 48;  // names; keeps the table at most 3/8 full
+
+    // Keys are short: compared in place rather than through a library call.
+    static bool same_key(std::string_view a, std::string_view b) {
+        const std::size_t n = a.size();
+        if (n != b.size()) return false;
+        const char* p = a.data();
+        const char* q = b.data();
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 <= n; i += 8) {
+                if (load8(p + i) != load8(q + i)) return false;
+            }
+            return load8(p + n - 8) == load8(q + n - 8);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (p[i] != q[i]) return false;
+        }
+        return true;
+    }
+    static std::uint64_t load8(const char* p) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        return x;
+    }
+    static constexpr std::uint32_t key_hash(std::string_view key) {
+        std::uint32_t h = static_cast<std::uint32_t>(key.size()) * 0x9E3779B1u;
+        for (char c : key)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
+        return h ^ (h >> 15);
+    }
+    constexpr void insert(std::string_view name, std::uint8_t slot) {
+        std::size_t h = key_hash(name) & kSlotMask;
+        while (slots_[h] != 0)
+            h = (h + 1) & kSlotMask;
+        slots_[h] = slot;
+    }
+    constexpr void build_slots() {
+        if (fields.size() <= 128) {
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (fields[i].presence == Presence::Required)
+                    required_[i / 64] |= std::uint64_t{1} << (i % 64);
+            }
+        }
+        std::size_t names = 0;
+        for (const auto& f : fields)
+            names += f.alias.empty() ? 1 : 2;
+        if (names > kMaxHashed) return;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            insert(fields[i].key, static_cast<std::uint8_t>(2 * i + 1));
+            if (!fields[i].alias.empty()) insert(fields[i].alias, static_cast<std::uint8_t>(2 * i + 2));
+        }
+        hashed_ = true;
+    }
+    std::optional<std::size_t> field_index_linear(std::string_view key) const;
+
+    std::array<std::uint8_t, kSlots> slots_{};
+    std::array<std::uint64_t, 2> required_{};
+    bool hashed_ = false;
 };
+
+struct NameTable;
+
+// How the body of one variant of a flattened kind is read straight from the text, as the record's other
+// entries come. A variant left at the default is read only through buffered content.
+struct BodyStream {
+    bool enabled = false;
+    const RecordDesc* record = nullptr;  // none: a variant without fields, whose entries are only checked
+    // Makes the kind (a V*) this variant holding its declared defaults; the body record to fill.
+    void* (*start)(void* kind) = nullptr;
+    CodecResult<void> (*finish)(void* body) = nullptr;  // the body's checks after reading, if any
+};
+
+// The kind of a flattened record as the streaming reader sees it.
+struct FlatKind {
+    std::string_view tag_key;
+    const NameTable* names = nullptr;
+    const BodyStream& (*variant)(std::size_t i) = nullptr;
+    void (*make_unit)(void* kind, std::size_t i) = nullptr;  // the kind as variant i without content
+};
+
+// Reads a record whose other entries hold a flattened kind, the kind's body straight into `kind` (a
+// V*). False, with the reader anywhere in the value, when this cannot be done: the tag comes after an
+// entry of the body, the variant reads only through buffered content, or anything at all fails. The
+// caller then goes back and reads through buffered content, which gives the same value or the error.
+bool read_record_flat(const RecordDesc& desc, void* out, TextReader& r, const FlatKind& kind, void* kind_out);
 
 // Reads the fields into `out` (already holding the declared defaults). With OtherKeys::Keep the entries no
 // field takes are appended to `kept` in the order met.
@@ -105,24 +217,48 @@ constexpr FieldDesc field(std::string_view key, Presence presence = Presence::De
 //   static CodecResult<void> read_flattened(T&, BufferedValue::Map&& kept);  (with OtherKeys::Keep)
 //   static CodecResult<void> check(T&);                                     (checks after reading)
 //   static T defaults();                          (the declared defaults, where they are not T{}'s)
+// and, with read_flattened, to read the kind's body straight from text where it can:
+//   static FlatKind flat_kind();  static void* kind_of(T&);  (the kind's reader and its place in T)
+//   static void kind_read(T&);                    (what read_flattened does after the kind, if anything)
 template <class Self, class T>
 struct RecordCodec {
     using Value = T;
     static CodecResult<T> from_value(const Json& v) { return read(v); }
     static CodecResult<T> from_buffered(const BufferedValue& v) { return read(v); }
     static CodecResult<T> from_text(TextReader& r) {
+        if constexpr (requires(T & t) {
+                          Self::flat_kind();
+                          Self::kind_of(t);
+                      }) {
+            const auto mark = r.mark();
+            bool read = false;
+            auto out = read_streamed(r, read);
+            if (read) return out;
+            r.rewind(mark);
+        }
         auto out = read(r);
         if (!out) return r.place(std::move(out.error()));
         return out;
     }
 
-  private:
     static T initial() {
         if constexpr (requires { Self::defaults(); }) {
             return Self::defaults();
         } else {
             return T{};
         }
+    }
+
+  private:
+    // The record built where it is returned; false in `read` when the caller must read again.
+    static CodecResult<T> read_streamed(TextReader& r, bool& read) {
+        CodecResult<T> out;
+        if constexpr (requires { Self::defaults(); }) *out = Self::defaults();
+        read = read_record_flat(Self::kRecord, &*out, r, Self::flat_kind(), Self::kind_of(*out));
+        if (!read) return out;
+        if constexpr (requires(T & t) { Self::kind_read(t); }) Self::kind_read(*out);
+        if constexpr (requires(T & t) { Self::check(t); }) read = static_cast<bool>(Self::check(*out));
+        return out;
     }
     template <class Source>
     static CodecResult<T> read(Source&& source) {

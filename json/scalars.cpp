@@ -102,6 +102,22 @@ Scalar scalar_of(const BufferedValue& v) {
     return s;
 }
 
+Scalar scalar_of(const TextReader::Number& n) {
+    Scalar s;
+    switch (n.kind) {
+        case ValueKind::U64:
+            s.kind = Scalar::Kind::U64, s.u = n.u;
+            break;
+        case ValueKind::I64:
+            s.kind = Scalar::Kind::I64, s.i = n.i;
+            break;
+        default:
+            s.kind = Scalar::Kind::F64, s.f = n.f;
+            break;
+    }
+    return s;
+}
+
 std::string describe(const Scalar& s) {
     using K = Scalar::Kind;
     switch (s.kind) {
@@ -187,6 +203,24 @@ auto from_text_scalar(TextReader& r, std::string_view expected, F&& rule)
     -> decltype(rule(std::declval<const Scalar&>())) {
     auto next = r.peek();
     if (next == TextReader::Next::Array || next == TextReader::Next::Object) return r.refuse(expected);
+    // Numbers and booleans, the usual leaves, are read without building a buffered value.
+    if (next == TextReader::Next::Number) {
+        auto n = r.read_number();
+        if (!n) return CodecFailure(std::move(n.error()));
+        auto out = rule(scalar_of(*n));
+        if (!out) return r.place(std::move(out.error()));
+        return out;
+    }
+    if (next == TextReader::Next::True || next == TextReader::Next::False) {
+        auto b = r.read_bool();
+        if (!b) return CodecFailure(std::move(b.error()));
+        Scalar s;
+        s.kind = Scalar::Kind::Bool;
+        s.b = *b;
+        auto out = rule(s);
+        if (!out) return r.place(std::move(out.error()));
+        return out;
+    }
     auto token = r.read_scalar();
     if (!token) return CodecFailure(std::move(token.error()));
     auto out = rule(scalar_of(token->value));
@@ -216,7 +250,17 @@ BRENDOSTA_JSON_LEAF_IMPL(U64Codec, std::uint64_t, "u64", BRENDOSTA_JSON_INT_RULE
 BRENDOSTA_JSON_LEAF_IMPL(UsizeCodec, std::uint64_t, "usize", BRENDOSTA_JSON_INT_RULE(std::uint64_t, "usize"))
 BRENDOSTA_JSON_LEAF_IMPL(I32Codec, std::int32_t, "i32", BRENDOSTA_JSON_INT_RULE(std::int32_t, "i32"))
 BRENDOSTA_JSON_LEAF_IMPL(I64Codec, std::int64_t, "i64", BRENDOSTA_JSON_INT_RULE(std::int64_t, "i64"))
-BRENDOSTA_JSON_LEAF_IMPL(F64Codec, double, "f64", f64_of)
+CodecResult<double> F64Codec::from_value(const Json& v) {
+    return f64_of(scalar_of(v));
+}
+CodecResult<double> F64Codec::from_buffered(const BufferedValue& v) {
+    return f64_of(scalar_of(v));
+}
+CodecResult<double> F64Codec::from_text(TextReader& r) {
+    double d = 0;
+    if (r.peek() == TextReader::Next::Number && r.read_plain_f64(d)) return d;
+    return from_text_scalar(r, "f64", [](const Scalar& s) { return f64_of(s); });
+}
 
 #undef BRENDOSTA_JSON_INT_RULE
 #undef BRENDOSTA_JSON_LEAF_IMPL
@@ -243,11 +287,13 @@ CodecResult<float> F32Codec::from_buffered(const BufferedValue& v) {
 CodecResult<float> F32Codec::from_text(TextReader& r) {
     auto next = r.peek();
     if (next != TextReader::Next::Number) return from_text_scalar(r, "f32", f32_of);
-    auto token = r.read_scalar();
+    auto token = r.read_number();
     if (!token) return CodecFailure(std::move(token.error()));
-    if (token->value.kind() != ValueKind::F64) return f32_of(scalar_of(token->value));
+    // Buffered content holds the number as 64 bits: rounded from there, too large is infinity.
+    if (token->kind != ValueKind::F64 || r.content_mode()) return f32_of(scalar_of(*token));
+    if (token->has_f32) return token->f32;
     // Rounded once from the decimal text: rounding through double could land on a midpoint.
-    auto f = base::parse_f32(token->number);
+    auto f = base::parse_f32(token->text);
     if (!f || std::isinf(*f)) return r.place(CodecError{"number out of range"});
     return *f;
 }

@@ -19,6 +19,7 @@
 #include "json/buffered.h"
 #include "json/errors.h"
 #include "json/name_table.h"
+#include "json/record.h"
 #include "json/scalars.h"
 #include "json/text_reader.h"
 
@@ -49,6 +50,8 @@ template <class V>
 struct VariantBody {
     std::string_view declared;  // "Back", for "unit variant Action::Back"
     CodecResult<V> (*read)(const BufferedValue& rest) = nullptr;
+    // For a flattened kind read straight from text (see read_record_flat).
+    BodyStream stream = {};
 };
 
 // A read value of alternative I, or its error.
@@ -65,7 +68,28 @@ CodecResult<V> wrap_alternative(CodecResult<T>&& body) {
 
 template <class V>
 constexpr VariantBody<V> unit_variant(std::string_view declared) {
-    return {declared, nullptr};
+    return {declared, nullptr, BodyStream{true, nullptr, nullptr, nullptr}};
+}
+
+// The stream of alternative I of V, a record that codec C reads (not itself flattened). The alternative is
+// C's record or a type that only names it (struct DropShadow : Shadow {}).
+template <class V, std::size_t I, class C>
+constexpr BodyStream record_stream() {
+    using Alt = std::variant_alternative_t<I, V>;
+    using T = typename C::Value;
+    static_assert(std::is_same_v<T, Alt> || (std::is_base_of_v<T, Alt> && sizeof(T) == sizeof(Alt)));
+    static_assert(!requires(T & t, BufferedValue::Map && m) { C::read_flattened(t, std::move(m)); });
+    CodecResult<void> (*finish)(void*) = nullptr;
+    if constexpr (requires(T & t) { C::check(t); })
+        finish = [](void* body) { return C::check(*static_cast<T*>(body)); };
+    return BodyStream{true, &C::kRecord,
+                      [](void* kind) -> void* {
+                          auto& alt = static_cast<V*>(kind)->template emplace<I>();
+                          T& body = alt;
+                          body = C::initial();
+                          return &body;
+                      },
+                      finish};
 }
 
 // A variant whose body (its record, or the one value it holds) codec C reads from the rest.
@@ -76,6 +100,14 @@ constexpr VariantBody<V> body_variant(std::string_view declared) {
                 if (!body) return CodecFailure(std::move(body.error()));
                 return V(std::in_place_index<I>, std::move(*body));
             }};
+}
+
+// As body_variant, and also read straight from text when its kind is flattened.
+template <class V, std::size_t I, Codec C>
+constexpr VariantBody<V> streamed_variant(std::string_view declared) {
+    auto out = body_variant<V, I, C>(declared);
+    out.stream = record_stream<V, I, C>();
+    return out;
 }
 
 namespace detail {
@@ -116,6 +148,13 @@ struct TaggedCodec {
     // The kind of a flattened record, from the entries it kept.
     static CodecResult<V> from_kept(BufferedValue::Map&& kept) {
         return body(split_flattened_tag(std::move(kept), Self::kTagged));
+    }
+    // The same kind read straight from the text where its variant allows.
+    static FlatKind flat_kind() {
+        return FlatKind{
+            Self::kTagged.tag_key, Self::kTagged.names,
+            [](std::size_t i) -> const BodyStream& { return Self::kVariants[i].stream; },
+            [](void* kind, std::size_t i) { *static_cast<V*>(kind) = detail::default_alternative<V>(i); }};
     }
 
   private:

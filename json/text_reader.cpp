@@ -91,6 +91,12 @@ CodecResult<void> TextReader::literal(std::string_view word) {
     return {};
 }
 
+CodecResult<bool> TextReader::read_bool() {
+    const bool value = pos_ < text_.size() && text_[pos_] == 't';
+    if (auto r = literal(value ? "true" : "false"); !r) return CodecFailure(std::move(r.error()));
+    return value;
+}
+
 CodecResult<void> TextReader::read_null() {
     skip_ws();
     return literal("null");
@@ -340,6 +346,7 @@ namespace {
 
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr float kExactPowersF32[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 }  // namespace
 
@@ -366,6 +373,14 @@ CodecResult<TextReader::Number> TextReader::number_of(const NumberToken& t) cons
         const double v = t.exponent >= 0 ? m * kExactPowers[t.exponent] : m / kExactPowers[-t.exponent];
         out.kind = ValueKind::F64;
         out.f = t.negative ? -v : v;
+        if (t.significand <= (std::uint64_t{1} << 24) && t.exponent >= -10 && t.exponent <= 10) {
+            // The same single correctly rounded operation in 32 bits.
+            const auto m32 = static_cast<float>(t.significand);
+            const float v32 =
+                t.exponent >= 0 ? m32 * kExactPowersF32[t.exponent] : m32 / kExactPowersF32[-t.exponent];
+            out.has_f32 = true;
+            out.f32 = t.negative ? -v32 : v32;
+        }
         return out;
     }
     // The token is JSON's grammar, which from_chars takes as it stands.
@@ -384,6 +399,40 @@ CodecResult<TextReader::Number> TextReader::number_of(const NumberToken& t) cons
     out.kind = ValueKind::F64;
     out.f = v;
     return out;
+}
+
+bool TextReader::read_plain_f64(double& out) {
+    const char* const s = text_.data();
+    const std::size_t n = text_.size();
+    std::size_t p = pos_;
+    const bool negative = p < n && s[p] == '-';
+    if (negative) ++p;
+    if (p >= n || !is_digit(s[p])) return false;
+    std::uint64_t m = 0;
+    int digits = 0;
+    if (s[p] == '0') {
+        ++p;
+        if (p < n && is_digit(s[p])) return false;  // a leading zero: the careful path reports it
+    } else {
+        for (; p < n && is_digit(s[p]); ++p, ++digits)
+            m = m * 10 + static_cast<std::uint64_t>(s[p] - '0');
+    }
+    int fraction = 0;
+    if (p < n && s[p] == '.') {
+        ++p;
+        for (; p < n && is_digit(s[p]); ++p, ++fraction)
+            m = m * 10 + static_cast<std::uint64_t>(s[p] - '0');
+        if (fraction == 0) return false;
+    }
+    // Up to 18 digits hold exactly; the rest (exponents, long digits, the end of the text) go the general
+    // way.
+    if (digits + fraction > 18 || fraction > 22 || p >= n || s[p] == 'e' || s[p] == 'E') return false;
+    if (m > (std::uint64_t{1} << 53)) return false;
+    const auto d = static_cast<double>(m);
+    const double v = fraction == 0 ? d : d / kExactPowers[fraction];
+    out = negative ? -v : v;
+    pos_ = p;
+    return true;
 }
 
 CodecResult<TextReader::Number> TextReader::read_number() {
@@ -580,6 +629,12 @@ CodecResult<void> TextReader::skip_key_and_colon() {
 }
 
 CodecResult<void> TextReader::skip_value() {
+    if (content_mode_ != 0) {
+        // Buffered content would hold this value: its strings decoded and its numbers in range.
+        auto v = read_content();
+        if (!v) return CodecFailure(std::move(v.error()));
+        return {};
+    }
     // Open brackets of the skipped value, one byte per level, so that skipping needs no recursion.
     std::string open;
     while (true) {
@@ -643,15 +698,47 @@ CodecResult<void> TextReader::skip_value() {
 }
 
 CodecResult<BufferedValue::Seq> TextReader::read_content_seq(bool first) {
-    BufferedValue::Seq seq;
+    const std::size_t base = seq_stack_.size();
+    // Drops what this level pushed when it fails; a nested level that failed has dropped its own.
+    auto fail = [&](CodecError&& e) {
+        seq_stack_.resize(base);
+        return CodecFailure(std::move(e));
+    };
     while (true) {
         auto more = next_element(first);
-        if (!more) return CodecFailure(std::move(more.error()));
-        if (!*more) return seq;
+        if (!more) return fail(std::move(more.error()));
+        if (!*more) break;
         auto v = read_content();
-        if (!v) return CodecFailure(std::move(v.error()));
-        seq.push_back(std::move(*v));
+        if (!v) return fail(std::move(v.error()));
+        seq_stack_.push_back(std::move(*v));
     }
+    BufferedValue::Seq seq(std::make_move_iterator(seq_stack_.begin() + static_cast<std::ptrdiff_t>(base)),
+                           std::make_move_iterator(seq_stack_.end()));
+    seq_stack_.resize(base);
+    return seq;
+}
+
+CodecResult<BufferedValue::Map> TextReader::read_content_map() {
+    const std::size_t base = map_stack_.size();
+    auto fail = [&](CodecError&& e) {
+        map_stack_.resize(base);
+        return CodecFailure(std::move(e));
+    };
+    bool first = true;
+    while (true) {
+        auto key = next_key(first);
+        if (!key) return fail(std::move(key.error()));
+        if (!*key) break;
+        BufferedValue k{std::string(**key)};
+        if (auto colon = expect_colon(); !colon) return fail(std::move(colon.error()));
+        auto v = read_content();
+        if (!v) return fail(std::move(v.error()));
+        map_stack_.push_back(BufferedValue::Entry{std::move(k), std::move(*v)});
+    }
+    BufferedValue::Map map(std::make_move_iterator(map_stack_.begin() + static_cast<std::ptrdiff_t>(base)),
+                           std::make_move_iterator(map_stack_.end()));
+    map_stack_.resize(base);
+    return map;
 }
 
 CodecResult<BufferedValue> TextReader::read_content() {
@@ -665,26 +752,10 @@ CodecResult<BufferedValue> TextReader::read_content() {
         }
         case Next::Object: {
             if (auto r = begin_object(); !r) return CodecFailure(std::move(r.error()));
-            BufferedValue::Map map;
-            bool first = true;
-            while (true) {
-                auto key = next_key(first);
-                if (!key) {
-                    leave();
-                    return CodecFailure(std::move(key.error()));
-                }
-                if (!*key) break;
-                std::string k(**key);
-                auto colon = expect_colon();
-                auto v = colon ? read_content() : CodecResult<BufferedValue>(CodecFailure(colon.error()));
-                if (!v) {
-                    leave();
-                    return CodecFailure(std::move(v.error()));
-                }
-                map.push_back(entry(std::move(k), std::move(*v)));
-            }
+            auto map = read_content_map();
             leave();
-            return BufferedValue(std::move(map));
+            if (!map) return CodecFailure(std::move(map.error()));
+            return BufferedValue(std::move(*map));
         }
         default: {
             auto s = read_scalar();

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -98,8 +99,14 @@ class TextReader {
         std::int64_t i = 0;
         double f = 0;
         std::string_view text;
+        // For a float whose digits and power of ten are exact in 32 bits: its value rounded once to 32 bits.
+        bool has_f32 = false;
+        float f32 = 0;
     };
     CodecResult<Number> read_number();
+    // Positioned at a number: a plain decimal (at most 18 digits, no exponent) read as a 64-bit float, the
+    // value read_number gives; false, with nothing consumed, for any other number.
+    bool read_plain_f64(double& out);
     // The invalid-type error for the value that comes next, read whole when it is a scalar; an array or
     // object is described without being read, placed before its bracket.
     CodecFailure refuse(std::string_view expected);
@@ -116,6 +123,8 @@ class TextReader {
         return read_string_slow();
     }
     CodecResult<void> read_null();
+    // Positioned at `t` or `f` (after peek).
+    CodecResult<bool> read_bool();
 
     // Containers. begin_* consumes the bracket and takes a level of the budget; every begin_* that
     // succeeded is matched by one leave(), on success or error.
@@ -186,6 +195,29 @@ class TextReader {
     std::size_t position() const { return pos_; }
     std::size_t depth() const { return depth_; }
 
+    // A place to come back to, for a reader that tries a faster way first and reads again on failure.
+    struct Mark {
+        std::size_t pos = 0;
+        std::size_t depth = 0;
+    };
+    Mark mark() const { return {pos_, depth_}; }
+    void rewind(Mark m) {
+        pos_ = m.pos;
+        depth_ = m.depth;
+    }
+
+    // Content mode: text read in place of buffered content (a flattened body read straight from the text)
+    // follows the rules of buffered content wherever they differ from those of text: a skipped value is
+    // checked as fully as a buffered one, a 32-bit float is rounded through 64 bits.
+    bool content_mode() const { return content_mode_ != 0; }
+    struct ContentMode {
+        TextReader& r;
+        explicit ContentMode(TextReader& reader) : r(reader) { ++r.content_mode_; }
+        ~ContentMode() { --r.content_mode_; }
+        ContentMode(const ContentMode&) = delete;
+        ContentMode& operator=(const ContentMode&) = delete;
+    };
+
   private:
     static constexpr std::array<Next, 256> kNextOf = [] {
         std::array<Next, 256> t{};
@@ -237,10 +269,17 @@ class TextReader {
     CodecResult<Number> number_of(const NumberToken& t) const;
     CodecResult<BufferedValue> number_value(const NumberToken& t) const;
     CodecResult<void> skip_key_and_colon();
+    CodecResult<BufferedValue::Map> read_content_map();
+
+    // Elements and entries of the containers read_content has open, each container's run at the top, so
+    // that each finished container is allocated once at its size.
+    std::vector<BufferedValue> seq_stack_;
+    std::vector<BufferedValue::Entry> map_stack_;
 
     std::string_view text_;
     std::size_t pos_ = 0;
     std::size_t depth_ = 0;
+    std::uint32_t content_mode_ = 0;
     std::string scratch_;
 };
 

@@ -214,6 +214,29 @@ TEST(JsonFrameRecord, FieldsPastTheSixtyFourthAreTracked) {
     EXPECT_EQ(dup.error().message, "duplicate field `f69`");
 }
 
+struct Named {
+    double a = 0, ab = 0, behind = 0, later = 0;
+};
+constexpr FieldDesc kNamedFields[] = {
+    field<&Named::a, F64Codec>("a"), field<&Named::ab, F64Codec>("ab"),
+    field<&Named::behind, F64Codec>("show_behind", Presence::Defaulted, "showBehind"),
+    field<&Named::later, F64Codec>("later", Presence::Defaulted, "ab"),  // the alias loses to field 1
+};
+constexpr RecordDesc kNamed{"struct Named", kNamedFields};
+
+TEST(JsonFrameRecord, FieldsFoundByKeyOrAlias) {
+    const std::pair<std::string_view, std::optional<std::size_t>> rows[] = {
+        {"a", 0},  {"ab", 1},   {"show_behind", 2},  {"showBehind", 2},    {"later", 3}, {"", {}},
+        {"b", {}}, {"abc", {}}, {"show_behinD", {}}, {"show_behind ", {}}, {"later", 3}, {"showBehindX", {}},
+    };
+    for (const auto& [key, want] : rows)
+        EXPECT_EQ(kNamed.field_index(key), want) << key;
+    // Past the table's size every name is still found, by walking the fields.
+    for (std::size_t i = 0; i < kWideKeys.size(); ++i)
+        EXPECT_EQ(WideCodec::kRecord.field_index(std::string_view(kWideKeys[i].data(), 3)), i);
+    EXPECT_EQ(WideCodec::kRecord.field_index("f70"), std::nullopt);
+}
+
 TEST(JsonFrameRecord, MissingFieldsInDeclarationOrder) {
     auto got = toys::read_three<toys::PairCodecToy>(R"({"other":1})");
     EXPECT_EQ(got.value, "missing field `zeta`");

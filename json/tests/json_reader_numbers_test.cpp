@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
+#include "json/scalars.h"
 #include "json/text_reader.h"
 
 namespace brendosta::json {
@@ -83,6 +85,67 @@ TEST(JsonReaderNumbers, IntegersKeepTheirKinds) {
     ASSERT_EQ(tiny.kind(), ValueKind::F64);
     EXPECT_EQ(std::get<double>(tiny.v), 0.0);
     EXPECT_TRUE(std::signbit(std::get<double>(tiny.v)));
+}
+
+// The float leaf readers take shortcuts for short decimals; each must give the value, or the error, of the
+// general path: the scalar as 64 bits, the decimal rounded once to 32 bits (through 64 bits in content mode).
+void expect_leaves_agree(const std::string& text) {
+    TextReader general(text);
+    auto s = general.read_scalar();
+    TextReader r64(text);
+    auto d = F64Codec::from_text(r64);
+    if (!s) {
+        ASSERT_FALSE(d) << text;
+        EXPECT_EQ(d.error(), s.error()) << text;
+        return;
+    }
+    ASSERT_TRUE(d) << text;
+    EXPECT_EQ(r64.position(), general.position()) << text;
+    const double want = s->value.kind() == ValueKind::F64 ? std::get<double>(s->value.v)
+                        : s->value.kind() == ValueKind::U64
+                            ? static_cast<double>(std::get<std::uint64_t>(s->value.v))
+                            : static_cast<double>(std::get<std::int64_t>(s->value.v));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*d), std::bit_cast<std::uint64_t>(want)) << text;
+
+    TextReader r32(text);
+    auto f = F32Codec::from_text(r32);
+    const auto once = base::parse_f32(text);
+    ASSERT_TRUE(once) << text;
+    if (std::isinf(*once)) {
+        EXPECT_FALSE(f) << text;
+    } else {
+        ASSERT_TRUE(f) << text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(*f), std::bit_cast<std::uint32_t>(*once)) << text;
+    }
+    TextReader content(text);
+    TextReader::ContentMode mode{content};
+    auto c = F32Codec::from_text(content);
+    ASSERT_TRUE(c) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*c), std::bit_cast<std::uint32_t>(static_cast<float>(want)))
+        << text;
+}
+
+TEST(JsonReaderNumbers, LeafShortcutsAgreeWithTheGeneralPath) {
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> length(1, 20);
+    for (int i = 0; i < 50000; ++i) {
+        std::string text = digit(rng) < 3 ? "-" : "";
+        const int n = length(rng);
+        // A leading zero followed by a digit is malformed: both paths must refuse it alike.
+        text += static_cast<char>('0' + digit(rng));
+        for (int k = 1; k < n; ++k) {
+            if (k == n / 2 && text.find('.') == std::string::npos) text += '.';
+            text += static_cast<char>('0' + digit(rng));
+        }
+        if (digit(rng) == 0) text += "e" + std::to_string(digit(rng) - 5);
+        expect_leaves_agree(text);
+    }
+    for (const char* text :
+         {"0", "-0", "0.0", "-0.0", "1.0000000596046447753906250001", "16777217.0", "9007199254740993",
+          "9007199254740993.0", "123456789012345678", "0.1", "3.4028235e38", "1e39",
+          "0.000000000000000000001", "01", "1.", "-", "-a", "1.e5"})
+        expect_leaves_agree(text);
 }
 
 }  // namespace

@@ -114,6 +114,21 @@ CodecResult<Color> color_from_value(const Json& v) {
 }
 
 CodecResult<Color> color_from_text(TextReader& r) {
+    if (r.peek() == TextReader::Next::Object) {
+        // The object shape, the one the writer uses, read in place with the rules of buffered content;
+        // anything else, or a failure, goes the buffered way, which gives the same value or the error.
+        const auto mark = r.mark();
+        ColorObj o;
+        bool read = false;
+        {
+            TextReader::ContentMode content{r};
+            read = static_cast<bool>(read_record(ColorObjCodec::kRecord, &o, r, nullptr));
+        }
+        if (read) {
+            if (auto c = complete(ColorRepr(std::in_place_index<0>, o))) return *c;
+        }
+        r.rewind(mark);
+    }
     auto content = r.read_content();
     if (!content) return CodecFailure(std::move(content.error()));
     auto out = color_from_content(*content);

@@ -15,9 +15,11 @@ namespace {
 
 template <std::size_t I, class Body>
 VariantBody<EffectKind> effect_body(std::string_view declared) {
-    return {declared, [](const BufferedValue& rest) -> CodecResult<EffectKind> {
+    return {declared,
+            [](const BufferedValue& rest) -> CodecResult<EffectKind> {
                 return wrap_alternative<EffectKind, I>(Body::from_buffered(rest));
-            }};
+            },
+            record_stream<EffectKind, I, Body>()};
 }
 
 void write_xy(JsonObject& o, std::string_view key, double x, double y, double fx, double fy) {

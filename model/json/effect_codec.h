@@ -99,6 +99,8 @@ struct EffectCodec : RecordCodec<EffectCodec, Effect> {
     };
     static constexpr RecordDesc kRecord{"struct Effect", kFields, OtherKeys::Keep};
     static CodecResult<void> read_flattened(Effect& e, BufferedValue::Map&& kept);
+    static FlatKind flat_kind() { return EffectKindCodec::flat_kind(); }
+    static void* kind_of(Effect& e) { return &e.kind; }
 };
 
 // The kind from the entries an effect reader did not claim (all but `visible`).

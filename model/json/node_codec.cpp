@@ -107,12 +107,17 @@ struct NodeRecord : RecordCodec<NodeRecord, Node> {
         auto kind = NodeKindCodec::from_kept(std::move(kept));
         if (!kind) return CodecFailure(std::move(kind.error()));
         n.kind = std::move(*kind);
+        kind_read(n);
+        return {};
+    }
+    static FlatKind flat_kind() { return NodeKindCodec::flat_kind(); }
+    static void* kind_of(Node& n) { return &n.kind; }
+    static void kind_read(Node& n) {
         // A page's `guides` is its body's list.
         if (auto* page = std::get_if<Page>(&n.kind)) {
             page->guides = std::move(n.guides);
             n.guides.clear();
         }
-        return {};
     }
 };
 

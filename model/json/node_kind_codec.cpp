@@ -124,6 +124,21 @@ struct TextBody {
     }
 };
 
+// A text layer's body straight from the text: its TextData fields beside the layer's own.
+constexpr BodyStream kTextStream{true, &kTextDataRecord,
+                                 [](void* kind) -> void* {
+                                     auto& k = *static_cast<NodeKind*>(kind);
+                                     k.emplace<Text>(Text(TextData{}));
+                                     return &*std::get<Text>(k);
+                                 },
+                                 nullptr};
+
+constexpr VariantBody<NodeKind> text_variant() {
+    auto out = body_variant<NodeKind, 10, TextBody>("Text");
+    out.stream = kTextStream;
+    return out;
+}
+
 struct NodeKindTagged : TaggedCodec<NodeKindTagged, NodeKind> {
     static constexpr std::string_view kTypeName = "NodeKind";
     static constexpr TaggedDesc kTagged{"type", &kNodeKindTable, "internally tagged enum NodeKind"};
@@ -131,17 +146,17 @@ struct NodeKindTagged : TaggedCodec<NodeKindTagged, NodeKind> {
         body_variant<NodeKind, 0, PageBody>("Page"),
         unit_variant<NodeKind>("Frame"),
         unit_variant<NodeKind>("Group"),
-        body_variant<NodeKind, 3, SectionBody>("Section"),
+        streamed_variant<NodeKind, 3, SectionBody>("Section"),
         unit_variant<NodeKind>("Rectangle"),
-        body_variant<NodeKind, 5, EllipseBody>("Ellipse"),
-        body_variant<NodeKind, 6, PolygonBody>("Polygon"),
-        body_variant<NodeKind, 7, StarBody>("Star"),
+        streamed_variant<NodeKind, 5, EllipseBody>("Ellipse"),
+        streamed_variant<NodeKind, 6, PolygonBody>("Polygon"),
+        streamed_variant<NodeKind, 7, StarBody>("Star"),
         unit_variant<NodeKind>("Line"),
-        body_variant<NodeKind, 9, VectorBody>("Vector"),
-        body_variant<NodeKind, 10, TextBody>("Text"),
-        body_variant<NodeKind, 11, BooleanOpBody>("BooleanOp"),
+        streamed_variant<NodeKind, 9, VectorBody>("Vector"),
+        text_variant(),
+        streamed_variant<NodeKind, 11, BooleanOpBody>("BooleanOp"),
         body_variant<NodeKind, 12, ComponentBody>("Component"),
-        body_variant<NodeKind, 13, ComponentSetBody>("ComponentSet"),
+        streamed_variant<NodeKind, 13, ComponentSetBody>("ComponentSet"),
         body_variant<NodeKind, 14, InstanceBody>("Instance"),
         unit_variant<NodeKind>("Slice"),
     };
@@ -176,6 +191,9 @@ CodecResult<NodeKind> NodeKindCodec::from_text(TextReader& r) {
 }
 CodecResult<NodeKind> NodeKindCodec::from_kept(BufferedValue::Map&& kept) {
     return NodeKindTagged::from_kept(std::move(kept));
+}
+FlatKind NodeKindCodec::flat_kind() {
+    return NodeKindTagged::flat_kind();
 }
 
 void node_kind_into_object(Json& o, const NodeKind& kind) {

@@ -12,6 +12,7 @@
 
 #include "json/buffered.h"
 #include "json/errors.h"
+#include "json/record.h"
 #include "json/text_reader.h"
 #include "model/json/frame.h"
 #include "model/node.h"
@@ -35,6 +36,8 @@ struct NodeKindCodec {
     static CodecResult<NodeKind> from_text(TextReader& r);
     // The kind of a layer, from the entries the layer kept.
     static CodecResult<NodeKind> from_kept(BufferedValue::Map&& kept);
+    // The same kind read straight from a layer's text, where its variant allows.
+    static ::brendosta::json::FlatKind flat_kind();
 };
 
 inline CodecResult<NodeKind> node_kind_from_value(const Json& v) {

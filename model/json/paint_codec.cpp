@@ -30,9 +30,11 @@ using SixCodec = NumberArrayCodec<6>;
 
 template <std::size_t I, class Body>
 VariantBody<PaintKind> paint_body(std::string_view declared) {
-    return {declared, [](const BufferedValue& rest) -> CodecResult<PaintKind> {
+    return {declared,
+            [](const BufferedValue& rest) -> CodecResult<PaintKind> {
                 return wrap_alternative<PaintKind, I>(Body::from_buffered(rest));
-            }};
+            },
+            record_stream<PaintKind, I, Body>()};
 }
 
 // --- Writing ------------------------------------------------------------------------------------------

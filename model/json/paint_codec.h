@@ -130,6 +130,8 @@ struct PaintCodec : RecordCodec<PaintCodec, Paint> {
     };
     static constexpr RecordDesc kRecord{"struct Paint", kFields, OtherKeys::Keep};
     static CodecResult<void> read_flattened(Paint& p, BufferedValue::Map&& kept);
+    static FlatKind flat_kind() { return PaintKindCodec::flat_kind(); }
+    static void* kind_of(Paint& p) { return &p.kind; }
 };
 
 // The kind from the entries a paint reader did not claim (every key but the three common ones).

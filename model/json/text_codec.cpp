@@ -128,6 +128,8 @@ BRENDOSTA_JSON_CODEC_BY(ParaListCodec, ParaListRecord)
 BRENDOSTA_JSON_CODEC_BY(TextPathCodec, TextPathRecord)
 BRENDOSTA_JSON_CODEC_BY(TextDataCodec, TextDataRecord)
 
+const RecordDesc kTextDataRecord = TextDataRecord::kRecord;
+
 std::optional<LineHeight> rest_unit_value_from_value(const Json& node, std::string_view member) {
     if (!node.is_object()) return std::nullopt;
     auto m = node.find(member);

@@ -21,6 +21,10 @@
 #include "model/text.h"
 
 namespace brendosta::json {
+struct RecordDesc;
+}
+
+namespace brendosta::json {
 class JsonWriter;
 class JsonObject;
 }  // namespace brendosta::json
@@ -54,6 +58,9 @@ BRENDOSTA_TEXT_CODEC(TextPathCodec, TextPath);
 BRENDOSTA_TEXT_CODEC(TextDataCodec, TextData);  // keys other than its 17 (a layer's own) are skipped
 
 #undef BRENDOSTA_TEXT_CODEC
+
+// The record of TextData, for a text layer's body read straight from the layer's text.
+extern const ::brendosta::json::RecordDesc kTextDataRecord;
 
 // The document reader's names for the text entry points.
 inline CodecResult<TextData> deserialize_text_data(TextReader& r) {
