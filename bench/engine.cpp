@@ -6,6 +6,7 @@
 #include "engine/dispatcher.h"
 #include "engine/registry.h"
 #include "engine/session.h"
+#include "engine/sync.h"
 #include "model/document.h"
 #include "model/tree.h"
 
@@ -96,5 +97,71 @@ void BM_UndoHistoryMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoHistoryMemory)->Arg(1000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// n layers with a colour binding each (100 colour variables in two modes), every third one also using one
+// of 20 fill styles whose colour is bound in turn; one layer's width edited per step. The sync visits only
+// the edited layer, so the time stays flat in n.
+Session session_with_bindings(std::size_t n) {
+    model::Document doc = model::new_document("Bench");
+    NodeId page = model::add_page(doc, "Page 1");
+    model::Collection c;
+    c.id = "VariableCollectionId:1";
+    c.name = "Theme";
+    c.modes = {{"VariableCollectionId:1/mode1", "Light"}, {"VariableCollectionId:1/mode2", "Dark"}};
+    doc.variables.collections.push_back(c);
+    for (int i = 0; i < 100; ++i) {
+        model::Variable v;
+        v.id = "VariableID:" + std::to_string(i + 1);
+        v.name = "colour " + std::to_string(i);
+        v.collection = c.id;
+        const float x = static_cast<float>(i) / 100;
+        v.values = {{c.modes[0].id, model::ColorValue{{x, 0, 0, 1}}},
+                    {c.modes[1].id, model::ColorValue{{0, x, 0, 1}}}};
+        doc.variables.variables.push_back(v);
+    }
+    for (int i = 0; i < 20; ++i) {
+        model::Style st;
+        st.id = "S:" + std::to_string(i + 1);
+        st.name = "Fill " + std::to_string(i);
+        model::Paint p;
+        p.kind = model::SolidPaint{};
+        st.kind = model::StylePaint{{p}};
+        st.bound = {{"fills/0/color", "VariableID:" + std::to_string(i + 1)}};
+        doc.styles.push_back(st);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        auto id = model::add_new_node(doc, page, model::Rectangle{}, "r", static_cast<double>(i % 100) * 20,
+                                      static_cast<double>(i / 100) * 20, 10, 10);
+        model::Node* node = model::node_mut(doc, *id);
+        node->bound->emplace("strokes/0/color", "VariableID:" + std::to_string(i % 100 + 1));
+        if (i % 3 == 0) node->styles->fill = "S:" + std::to_string(i % 20 + 1);
+    }
+    // Settle every layer once, as the first sync of a changed document does.
+    model::Document previous = doc;
+    previous.variables = {};
+    sync_document_after_edit(doc, previous);
+    doc.touched.clear();
+    Session s = session_with_document(std::move(doc));
+    s.registry = &bench_registry();
+    return s;
+}
+
+void BM_DispatchOneNodeChangeWithBindings(benchmark::State& state) {
+    Session s = session_with_bindings(static_cast<std::size_t>(state.range(0)));
+    const auto& kids = model::node_by_id(*s.tabs[0].document, s.tabs[0].page)->children;
+    NodeId id = kids[kids.size() / 2 + 1];  // one with a style and a binding
+    double w = 10;
+    for (auto _ : state) {
+        w += 1;
+        auto r = execute_command(s, "bench.setWidth", json::Json{{"id", id}, {"w", w}});
+        benchmark::DoNotOptimize(r);
+        if (s.journal.size() > 4000) s.journal.clear();
+    }
+}
+BENCHMARK(BM_DispatchOneNodeChangeWithBindings)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <fmt/format.h>
 
 #include "engine/batch.h"
+#include "engine/branch_sync.h"
 #include "engine/guard.h"
 #include "engine/history.h"
+#include "engine/instance_rules.h"
+#include "engine/library_guard.h"
 #include "engine/live.h"
 #include "engine/registry.h"
 #include "engine/sync.h"
@@ -81,14 +84,25 @@ bool save_leaves_preview(const Session& s, std::string_view id, const json::Json
     return file_extension_lower(*path) != "fig";
 }
 
-EngineResult<void> validate_component_edits(const Session& s, std::string_view /*id*/,
+EngineResult<void> validate_component_edits(const Session& s, std::string_view id,
                                             const BeforeState* before) {
     if (!before) return {};
     auto it =
         std::find_if(s.tabs.begin(), s.tabs.end(), [&](const DocumentTab& t) { return t.id == before->tab; });
     if (it == s.tabs.end() || it->document == before->document) return {};
-    // The library rule and the instance rules belong to the library and component modules; they join
-    // here as those modules are built.
+    const model::Document& was = *before->document;
+    const model::Document& now = *it->document;
+    // A repeat is judged as the command it repeats; the refusal still names the repeat.
+    std::string_view rule_id = id == "edit.repeat" && s.repeat ? std::string_view(s.repeat->command) : id;
+    if (auto refusal = library_edit_guard(rule_id, was, now)) return unavailable(id, std::string(*refusal));
+    if (auto refusal = structure_change_in_instance(was, now)) return unavailable(id, std::move(*refusal));
+    for (NodeId touched : now.touched) {
+        if (auto locked = locked_instance_change(was, now, touched))
+            return unavailable(id,
+                               fmt::format("{} comes from the main component in an instance: edit the main "
+                                           "component, or detach the instance",
+                                           *locked));
+    }
     return {};
 }
 
@@ -99,6 +113,7 @@ CommandResult execute_command(Session& s, std::string_view id, const json::Json&
     if (id == "file.revert" && collab_state(s).shared_tab)
         return unavailable(id, "leave the live session before reverting to the saved file");
 
+    sync_open_branches(s);
     apply_remembered_toggles(s);
 
     if (id == "text.preview" || id == "text.endPreview") {

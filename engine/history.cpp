@@ -2,34 +2,20 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "collab/errors.h"
 #include "engine/snapshots.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 
-const LiveEntry* live_entry_for_tab(const Session& s, std::uint64_t tab_id) {
-    for (const auto& [id, e] : s.live.entries)
-        if (e.shared_tab == tab_id) return &e;
-    return nullptr;
-}
-
-std::optional<std::string_view> edit_block_reason(const Session& s, std::uint64_t tab_id) {
-    const LiveEntry* e = live_entry_for_tab(s, tab_id);
-    if (!e) return std::nullopt;
-    if (e->guest) {
-        if (e->guest->view_only) return kViewOnlyReason;
-        return std::nullopt;
-    }
-    bool connected = e->state == LiveConnection::connecting || e->state == LiveConnection::live ||
-                     e->state == LiveConnection::reconnecting;
-    if (connected && (!e->has_session_description || e->role_is_guest)) return kPublishingReason;
-    return std::nullopt;
-}
-
 void record_undo_step(Session& s, std::uint64_t tab_id, std::optional<std::string_view> label,
                       Snapshot before, std::vector<NodeId> before_selection, NodeId before_page) {
     if (const LiveEntry* e = live_entry_for_tab(s, tab_id); e && e->guest) {
-        // The change belongs to the live session, which sends it from its own synchronised state.
+        // The session's own history undoes it; the batch goes out from the last synchronised state.
+        live_state_for_tab(s, tab_id, label);
         return;
     }
     DocumentTab* tab = tab_by_id(s, tab_id);
@@ -84,14 +70,38 @@ EngineResult<void> cancel_gesture(Session& s) {
     return {};
 }
 
-bool history_result(Session& s, bool /*undo*/) {
+bool history_result(Session& s, bool undo) {
     auto tab = current_tab(s);
     if (!tab) return false;
-    const LiveEntry* e = live_entry_for_tab(s, (*tab)->id);
-    if (!e || !e->guest) return false;
-    // Stepping a guest's own change history needs the live-session change history, which this
-    // build does not have: no step is taken.
-    return false;
+    const std::uint64_t tab_id = (*tab)->id;
+    live_state_for_tab(s, tab_id, std::nullopt);
+    auto entry_id = live_entry_id_for_tab(s, tab_id);
+    if (!entry_id) return false;
+    LiveEntry& e = s.live.entries.at(*entry_id);
+    if (!e.guest) return false;
+    collab::GuestChangeState& g = e.guest->collab;
+    const std::size_t undoable = g.undo_stack.size();
+    const std::size_t redoable = g.redo_stack.size();
+    auto batches = undo ? collab::shared_undo(g) : collab::shared_redo(g);
+    if (!batches) {
+        if (base::log_enabled(kLiveLogTarget, base::LogLevel::Warn))
+            base::log(kLiveLogTarget, base::LogLevel::Warn,
+                      fmt::format("live session: {} failed: {}", undo ? "undo" : "redo",
+                                  collab::fmt_collab_error(batches.error())));
+        return false;
+    }
+    Snapshot snapshot = make_snapshot(g.local.doc);
+    const bool stepped = undo ? g.redo_stack.size() > redoable : g.undo_stack.size() > undoable;
+    if (s.live.hook.send && !batches->empty()) {
+        std::vector<collab::ClientMessage> messages;
+        for (collab::client::Batch& b : *batches)
+            messages.emplace_back(std::move(b));
+        s.live.hook.send(*entry_id, std::move(messages));
+    }
+    if (!stepped) return false;
+    e.last_synced = snapshot;
+    replace_tab_document(s, tab_id, std::move(snapshot));
+    return true;
 }
 
 namespace {

@@ -7,23 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/live.h"
 #include "engine/session.h"
 
 namespace brendosta::engine {
 
 inline constexpr std::string_view kEarlierVersionReason =
     "you're viewing an earlier version: restore it or go back to the current version to edit";
-inline constexpr std::string_view kViewOnlyReason =
-    "View only: the link you joined with lets you see this file, not change it";
-inline constexpr std::string_view kPublishingReason =
-    "The file is being published: you can edit it again once it is on the server";
-
-// The first live-session entry whose shared tab is this one, in entry-id order.
-const LiveEntry* live_entry_for_tab(const Session& s, std::uint64_t tab_id);
-// Why the tab may not be edited now because of its live session, or none.
-std::optional<std::string_view> edit_block_reason(const Session& s, std::uint64_t tab_id);
-
-// No label (the command does not change the document) or no such tab: nothing is recorded.
+// A tab joined as a guest hands the change to its live session instead (no step). Otherwise no label
+// (the command does not change the document) or no such tab: nothing is recorded.
 void record_undo_step(Session& s, std::uint64_t tab_id, std::optional<std::string_view> label,
                       Snapshot before, std::vector<NodeId> before_selection, NodeId before_page);
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/live_entry.h"
 #include "engine/presence_records.h"
 #include "geom/geom.h"
 #include "json/value.h"
@@ -26,8 +27,8 @@ struct Person {
     std::string color;
 };
 
-enum class LiveState : std::uint8_t { off, connecting, live, reconnecting, failed };
-inline constexpr std::string_view kLiveStateNames[] = {"off", "connecting", "live", "reconnecting", "failed"};
+using LiveState = LiveConnection;
+inline constexpr const auto& kLiveStateNames = kLiveConnectionNames;
 
 struct LiveLinkDescription {
     bool hosting = false;
@@ -64,5 +65,13 @@ json::Json live_session_entries(const Session& session,
 
 // The link with its "token" and "key" query parameters removed.
 std::string link_without_secrets(std::string_view link);
+
+// The status report of one live session (`entry_id` none for the session-wide local state): its id,
+// status with reason and attempt, role, own client id, access and whether the bound tab may be edited,
+// the published file, the join code and sharing, following and spotlight, the bound tab's text editing,
+// the people, and every session of the table. What only the network side knows (its link, names,
+// addresses, pages, host information) is reported as null.
+json::Json live_session_descriptor(const Session& session, const LiveEntry& entry,
+                                   std::optional<std::uint64_t> entry_id);
 
 }  // namespace brendosta::engine

@@ -1,6 +1,5 @@
 #include "engine/online_files.h"
 
-#include "base/ascii.h"
 #include "collab/join_codes.h"
 #include "engine/session.h"
 
@@ -30,8 +29,36 @@ std::string_view server_label(std::string_view server) {
     return s;
 }
 
+std::string_view trim_server_address(std::string_view address) {
+    std::string_view s = server_without_query(address);
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string normalize_server_address(std::string_view address) {
+    std::string s(trim_server_address(address));
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    while (!s.empty() && s.back() == '/')
+        s.pop_back();
+    const std::string_view port = s.starts_with("wss://") ? ":443" : ":80";
+    std::size_t host = s.find("://");
+    host = host == std::string::npos ? 0 : host + 3;
+    std::size_t host_end = s.find('/', host);
+    if (host_end == std::string::npos) host_end = s.size();
+    std::string_view host_part = std::string_view(s).substr(host, host_end - host);
+    if (host_part.ends_with(port)) s.erase(host_end - port.size(), port.size());
+    return s;
+}
+
 bool same_server(std::string_view a, std::string_view b) {
-    return base::ascii_iequal(server_label(a), server_label(b));
+    return normalize_server_address(a) == normalize_server_address(b);
 }
 
 json::Json file_state_value(OnlineFileState state) {
@@ -62,11 +89,10 @@ json::Json online_file_entry(const Session& session, std::span<const OnlineSessi
     o["name"] = record.name;
     o["created"] = json::json_uint(record.created);
     o["opened"] = json::json_uint(record.opened);
-    o["shared"] = record.sharing.has_value();
-    o["code"] = record.sharing ? display_code(record.sharing->edit_code) : json::Json(nullptr);
-    o["viewCode"] = record.sharing && record.sharing->view_link
-                        ? display_code(record.sharing->view_link->code)
-                        : json::Json(nullptr);
+    o["shared"] = record.shared.has_value();
+    o["code"] = record.shared ? display_code(record.shared->edit.code) : json::Json(nullptr);
+    o["viewCode"] =
+        record.shared && record.shared->view ? display_code(record.shared->view->code) : json::Json(nullptr);
     o["state"] = file_state_value(record.state);
     o["expires"] = optional_uint(record.expires);
     json::Json session_id = nullptr;

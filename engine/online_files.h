@@ -11,33 +11,12 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/live_entry.h"
 #include "json/value.h"
 
 namespace brendosta::engine {
 
 struct Session;
-
-enum class OnlineFileState : std::uint8_t { unknown, online, gone };
-
-struct ViewLink {
-    std::optional<std::string> code;
-};
-struct FileSharing {
-    std::optional<std::string> edit_code;
-    std::optional<ViewLink> view_link;
-};
-
-// The online-file record kept with the preferences, as far as the list reads it.
-struct OnlineFile {
-    std::string server;  // as recorded: may hold a scheme, a path and a query with a server key
-    std::string file;
-    std::string name;
-    std::uint64_t created = 0;
-    std::uint64_t opened = 0;
-    std::optional<std::uint64_t> expires;
-    std::optional<FileSharing> sharing;
-    OnlineFileState state = OnlineFileState::unknown;
-};
 
 // A live-session entry that shows an online file.
 struct OnlineSessionRef {
@@ -57,7 +36,12 @@ using ServerProblem = std::variant<ServerOffline, ServerUnsupported>;
 std::string_view server_label(std::string_view server);
 // The address without its query (where a server key travels).
 std::string_view server_without_query(std::string_view server);
-// Same label, host letters compared without case.
+// The comparable form of an address: before the first "?", trimmed of white space, ASCII letters in
+// lower case, no trailing "/", and the scheme's default port (":443" after "wss://", ":80" otherwise)
+// dropped from the end of the host. The scheme stays: ws and wss addresses differ.
+std::string normalize_server_address(std::string_view address);
+// The text before the first "?", trimmed of white space.
+std::string_view trim_server_address(std::string_view address);
 bool same_server(std::string_view a, std::string_view b);
 // "unknown", "online" or "gone".
 json::Json file_state_value(OnlineFileState state);

@@ -30,10 +30,10 @@ void remember_recent_file(Session& s, std::string_view path) {
 namespace {
 
 // The tab's versions and branches as the archive holds them.
-std::vector<format::VersionEntry> versions_of(const DocumentTab& tab) {
+std::vector<format::VersionEntry> versions_of(const std::vector<SavedVersion>& versions) {
     std::vector<format::VersionEntry> out;
-    out.reserve(tab.versions.size());
-    for (const SavedVersion& v : tab.versions) {
+    out.reserve(versions.size());
+    for (const SavedVersion& v : versions) {
         format::VersionEntry e;
         e.id = v.id;
         e.name = v.name;
@@ -53,6 +53,7 @@ std::vector<format::BranchEntry> branches_of(const DocumentTab& tab) {
         e.name = b.name;
         e.base = b.document;
         e.head = b.document;
+        e.versions = versions_of(b.versions);
         out.push_back(std::move(e));
     }
     return out;
@@ -71,7 +72,7 @@ void mark_branch_tabs_saved(Session& s, std::uint64_t main_tab) {
 
 SaveJob snapshot_tab_for_save(const DocumentTab& tab) {
     SaveJob job;
-    job.versions = versions_of(tab);
+    job.versions = versions_of(tab.versions);
     job.branches = branches_of(tab);
     job.old_path = tab.path;
     job.document = tab.document;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/cmd/variable_apply.h"
 #include "engine/sync.h"
 #include "json/value.h"
 #include "model/node_geometry.h"
@@ -138,6 +139,8 @@ std::uint64_t next_tab_id() {
 
 DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string> path) {
     if (doc.pages.empty()) model::normalize_loaded_document(doc);
+    model::settle_document_nodes(doc);
+    settle_variables(doc);
     if (!doc.touched.empty()) {
         model::Document previous = doc;
         previous.touched.clear();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/live_entry.h"
 #include "engine/presence_records.h"
 #include "geom/geom.h"
 #include "json/value.h"
@@ -74,7 +75,8 @@ struct SavedVersion {
 struct BranchRecord {
     std::string id;
     std::string name;
-    Snapshot document;
+    Snapshot document;  // the branch's head: its current content
+    std::vector<SavedVersion> versions;
 };
 struct BranchLink {
     std::uint64_t tab = 0;
@@ -158,6 +160,7 @@ struct DocumentTab {
 
 struct Preferences {
     std::map<std::string, bool, std::less<>> view_toggles;
+    std::vector<OnlineFile> online_files;  // at most kMaxOnlineFiles after an update
 };
 
 enum class Tool : std::uint8_t {
@@ -188,42 +191,33 @@ struct ToolState {
     Tool current = Tool::move;
 };
 
-// What the dispatcher and history read of a live-session entry. The bookkeeping that fills these
-// entries from the network lives with the live-session code.
-enum class LiveConnection : std::uint8_t { connecting, live, reconnecting, ended };
-struct GuestConnection {
-    bool view_only = false;
-};
-struct LiveEntry {
-    std::optional<std::uint64_t> owner_tab;  // the tab the entry was started from
-    std::optional<std::uint64_t> shared_tab;
-    std::optional<GuestConnection> guest;  // set when this app joined the session
-    LiveConnection state = LiveConnection::connecting;
-    bool has_session_description = false;
-    bool role_is_guest = false;
-    // Presence, following and spotlight.
-    bool host_supports_signals = false;           // the host understands cursor chat and spotlight
-    std::map<std::uint32_t, Participant> people;  // by client id
-    std::optional<std::uint32_t> followed;
-    std::optional<std::uint32_t> spotlighting;  // another participant whose spotlight is on
-    std::optional<AppliedView> applied_view;
-    std::optional<geom::Point> local_pointer;  // in document units, set by the interface
-    std::optional<Presence> presence_sent;
-    bool spotlight = false;
-};
-struct LiveTable {
-    std::map<std::uint64_t, LiveEntry> entries;  // by entry id
-    LiveEntry local;                             // the session-wide local state
-    LiveHostHook hook;
-};
+struct Session;
 
-// One background job kept for the host; the host's job driver runs `work` and collects its results.
+// One background job of the session, driven by `poll_background_jobs`: each poll runs one step of `work`,
+// which appends to `results` and answers true when the job is finished; the results gathered go to
+// `collect` on the thread that owns the session. Dropping the record abandons the work.
 struct JobRecord {
     std::string name;  // the id of the command it runs
     std::uint64_t number = 0;
     std::optional<std::uint64_t> tab;
-    std::function<void(JobRecord&)> work;
+    std::function<bool(JobRecord&)> work;
     std::vector<json::Json> results;
+    std::function<void(Session&, std::vector<json::Json> results)> collect;
+};
+
+// A tab restored after a crash while it was in a live session, waiting for its entry to be joined again.
+struct RecoveredItem {
+    DocumentTab tab;
+    std::uint64_t entry = 0;
+    SessionIdentity identity;  // of the session the recovery copy was made in
+};
+
+struct LiveTable {
+    std::map<std::uint64_t, LiveEntry> entries;  // by entry id
+    LiveEntry local;                             // the session-wide local state
+    std::vector<RecoveredItem> recovered;
+    LiveHostHook hook;
+    bool online_files_changed = false;  // the host saves the preferences and clears it
 };
 
 class CommandRegistry;

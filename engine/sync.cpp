@@ -4,8 +4,13 @@
 #include <cmath>
 #include <set>
 
+#include "engine/cmd/style_apply.h"
+#include "engine/cmd/style_links.h"
+#include "engine/cmd/variable_apply.h"
 #include "layout/auto_layout.h"
+#include "layout/resize.h"
 #include "layout/scale_geometry.h"
+#include "model/comment_anchors.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 #include "text/text_measurer.h"
@@ -232,12 +237,30 @@ const SyncServices& default_sync_services() {
     static const SyncServices services = [] {
         SyncServices s;
         s.text_measure = &measure;
+        s.resource_scan = [](Document& d) { document_resource_scan(d); };
+        s.apply_bound_variables = [](Document& d, std::span<const NodeId> ids) {
+            apply_bound_variables(d, ids);
+        };
+        s.resource_copy = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
+            document_resource_copy(d, prev, ids);
+        };
+        s.apply_style_to_layers = [](Document& d, std::size_t i) { apply_style_to_layers(d, i); };
+        s.detach_edited_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
+            detach_edited_styles(d, prev, ids);
+        };
+        s.sync_text_style_links = [](Document& d, std::span<const NodeId> ids) {
+            sync_text_style_links(d, ids);
+        };
         s.scale_node_geometry = [](Document& d, NodeId id, double w, double h) {
             layout::scale_node_geometry(d, id, w, h);
         };
         s.fit_group_to_children = [](Document& d, NodeId id) { (void)model::fit_group_to_children(d, id); };
         s.delete_node = [](Document& d, NodeId id) { (void)model::delete_node(d, id); };
         s.run_auto_layout = [](Document& d, NodeId id) { layout::run_auto_layout(d, id, measure); };
+        s.refit_groups_around = [](Document& d, NodeId id) { (void)layout::normalize_sizing_around(d, id); };
+        s.sync_comment_anchors = [](Document& d, const Document& prev) {
+            model::sync_comment_anchors(d, prev);
+        };
         return s;
     }();
     return services;
@@ -278,7 +301,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     {
         auto present = present_ids(doc, changes);
         if (sv.detach_edited_styles) sv.detach_edited_styles(doc, previous, present);
-        if (sv.refresh_text_styles) sv.refresh_text_styles(doc, present);
+        if (sv.sync_text_style_links) sv.sync_text_style_links(doc, present);
     }
 
     fold(doc, changes);

@@ -25,8 +25,10 @@ struct SyncServices {
     std::function<void(Document&, const Document& previous, std::span<const NodeId>)> resource_copy;
     // A new or edited style applied again to every layer and text range using it.
     std::function<void(Document&, std::size_t style_index)> apply_style_to_layers;
+    // Links of styled fields that the command edited away from their style removed.
     std::function<void(Document&, const Document& previous, std::span<const NodeId>)> detach_edited_styles;
-    std::function<void(Document&, std::span<const NodeId>)> refresh_text_styles;
+    // Text characters keep or regain the ids of the text styles they still match.
+    std::function<void(Document&, std::span<const NodeId>)> sync_text_style_links;
     std::function<void(Document&, NodeId)> refit_groups_around;
     const layout::TextMeasure* text_measure = nullptr;
     std::function<void(Document&, NodeId, double width, double height)> scale_node_geometry;

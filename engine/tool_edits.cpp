@@ -1,5 +1,6 @@
 #include "engine/tool_edits.h"
 
+#include "engine/cmd/variable_bindings.h"
 #include "engine/snapshots.h"
 #include "engine/sync.h"
 #include "model/tree.h"
@@ -7,7 +8,13 @@
 namespace brendosta::engine {
 
 const GestureServices& default_gesture_services() {
-    static const GestureServices services;
+    static const GestureServices services = [] {
+        GestureServices s;
+        s.visit_node_parents = [](model::Document& d, std::span<const model::NodeRecord> before) {
+            unbind_edited_properties(d, before);
+        };
+        return s;
+    }();
     return services;
 }
 

@@ -20,7 +20,7 @@ using GestureEdit = std::function<EngineResult<json::Json>(model::Document& doc)
 
 struct GestureServices {
     // Removes from the listed layers (as the gesture began) the variable bindings of the properties the
-    // edit changed. Left empty until the variables subsystem provides it; the step is then skipped.
+    // edit changed; an empty slot skips the step.
     std::function<void(model::Document&, std::span<const model::NodeRecord> before)> visit_node_parents;
 };
 const GestureServices& default_gesture_services();

@@ -639,6 +639,14 @@ void normalize_loaded_document(Document& doc) {
     relink_text_styles(doc);
 }
 
+void settle_document_nodes(Document& doc) {
+    if (!check_tree(doc).empty()) {
+        normalize_loaded_document(doc);  // relinks the text styles last
+        return;
+    }
+    relink_text_styles(doc);
+}
+
 void relink_text_styles(Document& doc) {
     std::unordered_map<std::string, const TextStyle*> lookup;
     for (const Style& s : doc.styles)

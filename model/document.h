@@ -254,6 +254,9 @@ bool in_library_components_page(const Document& doc, NodeId id);
 
 std::vector<std::string> check_tree(const Document& doc);
 void normalize_loaded_document(Document& doc);
+// The consistency pass a document gets when it is opened in a tab: repaired when the tree check finds
+// problems, else its text runs relinked to their styles.
+void settle_document_nodes(Document& doc);
 void relink_text_styles(Document& doc);
 IdSet reachable_node_ids(const Document& doc);
 

@@ -122,8 +122,10 @@ TEST(Dispatcher, VersionOnShowRefusesChangesButNotQueries) {
 TEST(Dispatcher, ViewOnlyGuestMayLookButNotChange) {
     Session s = test_session();
     NodeId a = first_child(s);
-    s.live.entries[1] =
-        LiveEntry{s.tabs[0].id, s.tabs[0].id, GuestConnection{true}, LiveConnection::live, true, true};
+    s.live.entries[1] = LiveEntry{.owner_tab = s.tabs[0].id,
+                                  .shared_tab = s.tabs[0].id,
+                                  .guest = GuestConnection{.view_only = true},
+                                  .state = LiveConnection::live};
     EXPECT_EQ(
         execute_command(s, "test.setX", move_to(a, 3)).error().text(),
         "command `test.setX` is not available right now: View only: the link you joined with lets you see "
@@ -135,7 +137,7 @@ TEST(Dispatcher, ViewOnlyGuestMayLookButNotChange) {
 TEST(Dispatcher, RevertIsRefusedInALiveSession) {
     Session s = test_session();
     s.live.entries[1] =
-        LiveEntry{s.tabs[0].id, s.tabs[0].id, std::nullopt, LiveConnection::live, true, false};
+        LiveEntry{.owner_tab = s.tabs[0].id, .shared_tab = s.tabs[0].id, .state = LiveConnection::live};
     // A stand-in row: the refusal comes before the handler.
     CommandRegistry r({{"file.revert", "Revert", "{}", testing::query, true}});
     s.registry = &r;

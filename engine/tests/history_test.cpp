@@ -47,8 +47,10 @@ TEST(Gesture, DragBackToTheStartRecordsNothing) {
 
 TEST(Gesture, RefusedWhenTheTabMayNotBeEdited) {
     Session s = test_session();
-    s.live.entries[3] =
-        LiveEntry{s.tabs[0].id, s.tabs[0].id, GuestConnection{true}, LiveConnection::live, true, true};
+    s.live.entries[3] = LiveEntry{.owner_tab = s.tabs[0].id,
+                                  .shared_tab = s.tabs[0].id,
+                                  .guest = GuestConnection{.view_only = true},
+                                  .state = LiveConnection::live};
     EXPECT_EQ(
         begin_gesture(s, "Drag").error().text(),
         "command `Drag` is not available right now: View only: the link you joined with lets you see this "
@@ -60,12 +62,15 @@ TEST(Gesture, RefusedWhenTheTabMayNotBeEdited) {
 TEST(History, GuestChangesGoToTheLiveSessionNotTheUndoStack) {
     Session s = test_session();
     NodeId a = first_child(s);
-    s.live.entries[3] =
-        LiveEntry{s.tabs[0].id, s.tabs[0].id, GuestConnection{false}, LiveConnection::live, true, true};
+    s.live.entries[3] = LiveEntry{.owner_tab = s.tabs[0].id,
+                                  .shared_tab = s.tabs[0].id,
+                                  .guest = GuestConnection{},
+                                  .state = LiveConnection::live};
     ASSERT_TRUE(execute_command(s, "test.setX", move_to(a, 4)));
     EXPECT_TRUE(s.tabs[0].history.undo.empty());
     s.live.entries[3].guest.reset();  // hosting: recorded locally
-    s.live.entries[3].role_is_guest = false;
+    s.live.entries[3].state = LiveConnection::live;
+    s.live.entries[3].description = SessionDescription{};
     ASSERT_TRUE(execute_command(s, "test.setX", move_to(a, 5)));
     EXPECT_EQ(s.tabs[0].history.undo.size(), 1u);
 }

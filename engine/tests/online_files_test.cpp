@@ -34,8 +34,29 @@ TEST(OnlineFiles, ServerLabel) {
     EXPECT_EQ(server_label("srv.example:8080//"), "srv.example:8080");
     EXPECT_EQ(server_label("a?b://c"), "a");
     EXPECT_EQ(server_label(""), "");
-    EXPECT_TRUE(same_server("wss://SRV.example/", "srv.example?key=1"));
-    EXPECT_FALSE(same_server("srv.example/a", "srv.example/b"));
+}
+
+TEST(OnlineFiles, ServerAddressNormalisation) {
+    struct Case {
+        const char* address;
+        const char* normalised;
+    };
+    const Case cases[] = {
+        {" WS://Relay:80/ ", "ws://relay"},
+        {"ws://relay", "ws://relay"},
+        {"wss://relay:443/room//?key=abc", "wss://relay/room"},
+        {"wss://relay:80", "wss://relay:80"},
+        {"ws://relay:8080/", "ws://relay:8080"},
+        {"relay:80", "relay"},
+        {"ws://[fe80::1]:80/", "ws://[fe80::1]"},
+        {"ws://relay:80/a:80", "ws://relay/a:80"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(normalize_server_address(c.address), c.normalised) << c.address;
+    EXPECT_TRUE(same_server(" WS://Relay:80/ ", "ws://relay?key=1"));
+    EXPECT_FALSE(same_server("ws://relay", "wss://relay"));
+    EXPECT_TRUE(same_server("ws://relay/Room", "WS://RELAY/room/"));  // the path is lowered too
 }
 
 TEST(OnlineFiles, UnsharedFileWithoutSession) {
@@ -51,11 +72,11 @@ TEST(OnlineFiles, SharedCodesAndSession) {
     OnlineFile f = file_record();
     f.state = OnlineFileState::gone;
     f.expires = 5000;
-    f.sharing = FileSharing{"K7M2QX9TD", std::nullopt};
+    f.shared = Shared{SharedLink{"e1", "https://srv.example/j/e1", "K7M2QX9TD"}, std::nullopt};
     const OnlineSessionRef live[] = {
         {7, "https://other.example", "f1", 12},
-        {8, "srv.example/x", "f1", 12},
-        {9, "srv.example/x", "f1", 11},
+        {8, "https://srv.example/x", "f1", 12},
+        {9, "https://srv.example/x", "f1", 11},
     };
     json::Json e = online_file_entry(s, live, f);
     EXPECT_EQ(e["shared"], true);
@@ -66,14 +87,14 @@ TEST(OnlineFiles, SharedCodesAndSession) {
     EXPECT_EQ(e["session"], 8u);
     EXPECT_EQ(e["document"], 1u);
 
-    f.sharing->view_link = ViewLink{"ABCDEFGHJKMNPQRSTVWX"};
+    f.shared->view = SharedLink{"v1", "https://srv.example/j/v1", "ABCDEFGHJKMNPQRSTVWX"};
     EXPECT_EQ(online_file_entry(s, live, f)["viewCode"], "ABCDE-FGHJK-MNPQR-STVWX");
-    f.sharing->view_link = ViewLink{};
+    f.shared->view->code.reset();
     EXPECT_TRUE(online_file_entry(s, live, f)["viewCode"].is_null());
 
     // A session bound to a tab that was closed.
-    const OnlineSessionRef unbound[] = {{4, "srv.example/x", "f1", 99},
-                                        {5, "srv.example/x", "f1", std::nullopt}};
+    const OnlineSessionRef unbound[] = {{4, "https://srv.example/x", "f1", 99},
+                                        {5, "https://srv.example/x", "f1", std::nullopt}};
     json::Json u = online_file_entry(s, unbound, f);
     EXPECT_EQ(u["session"], 4u);
     EXPECT_TRUE(u["document"].is_null());

@@ -24,7 +24,7 @@ struct Recorder {
         s.detach_edited_styles = [this](Document&, const Document&, std::span<const NodeId>) {
             calls.push_back("detach");
         };
-        s.refresh_text_styles = [this](Document&, std::span<const NodeId>) {
+        s.sync_text_style_links = [this](Document&, std::span<const NodeId>) {
             calls.push_back("text styles");
         };
         s.refit_groups_around = [this](Document&, NodeId) { calls.push_back("refit"); };

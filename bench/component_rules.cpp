@@ -1,0 +1,99 @@
+// The checks every document-changing command pays for: the instance and library rules over a
+// one-layer edit inside an instance, and the comment pins following their layers, in documents of
+// growing size. Both should cost what the edit touched, not what the document holds (flat in n).
+
+#include <benchmark/benchmark.h>
+
+#include "engine/instance_rules.h"
+#include "engine/library_guard.h"
+#include "model/comment_anchors.h"
+#include "model/document.h"
+#include "model/tree.h"
+
+namespace {
+
+using namespace brendosta;
+using model::Document;
+using model::NodeId;
+
+// `instances` copies of a main component holding a frame with four rectangles, each copy linked to the
+// main's layers; one comment pinned to a layer of each copy.
+struct Instances {
+    Document doc = model::new_document("Bench");
+    NodeId page = 0;
+    std::vector<NodeId> copied_rects;
+
+    explicit Instances(std::size_t instances) {
+        page = model::add_page(doc, "Page 1");
+        NodeId main = *model::add_new_node(doc, page, model::Component{}, "Card", 0, 0, 200, 100);
+        NodeId frame = *model::add_new_node(doc, main, model::Frame{}, "Body", 0, 0, 200, 100);
+        std::vector<NodeId> rects;
+        for (int i = 0; i < 4; ++i)
+            rects.push_back(*model::add_new_node(doc, frame, model::Rectangle{}, "r", i * 40.0, 0, 30, 30));
+        for (std::size_t k = 0; k < instances; ++k) {
+            double y = 200.0 + static_cast<double>(k) * 120;
+            NodeId inst = *model::add_new_node(doc, page, model::Instance{main, {}}, "Card", 0, y, 200, 100);
+            NodeId body = *model::add_new_node(doc, inst, model::Frame{}, "Body", 0, 0, 200, 100);
+            model::node_mut(doc, body)->source = frame;
+            for (int i = 0; i < 4; ++i) {
+                NodeId r = *model::add_new_node(doc, body, model::Rectangle{}, "r", i * 40.0, 0, 30, 30);
+                model::node_mut(doc, r)->source = rects[static_cast<std::size_t>(i)];
+                copied_rects.push_back(r);
+            }
+            model::Comment c;
+            c.id = k + 1;
+            c.page = page;
+            c.anchor = copied_rects.back();
+            doc.comments.push_back(c);
+        }
+        doc.touched.clear();
+    }
+};
+
+void BM_InstanceAndLibraryRulesOneEdit(benchmark::State& state) {
+    Instances f(static_cast<std::size_t>(state.range(0)));
+    const Document before = f.doc;
+    Document after = f.doc;
+    NodeId target = f.copied_rects[f.copied_rects.size() / 2];
+    model::node_mut(after, target)->name = "renamed";  // an override: every rule passes
+    for (auto _ : state) {
+        auto lib = engine::library_edit_guard("node.rename", before, after);
+        auto structure = engine::structure_change_in_instance(before, after);
+        bool locked = false;
+        for (NodeId id : after.touched)
+            locked = locked || engine::locked_instance_change(before, after, id).has_value();
+        benchmark::DoNotOptimize(lib);
+        benchmark::DoNotOptimize(structure);
+        benchmark::DoNotOptimize(locked);
+    }
+    state.counters["layers"] = static_cast<double>(f.doc.nodes.size());
+}
+BENCHMARK(BM_InstanceAndLibraryRulesOneEdit)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A move leaves every pin where it is without looking at them; a deletion makes every anchored pin
+// be looked at, at a cost that grows with the threads only.
+void comment_sync(benchmark::State& state, bool delete_one) {
+    Instances f(static_cast<std::size_t>(state.range(0)));
+    const Document before = f.doc;
+    Document after = f.doc;
+    if (delete_one)
+        (void)model::delete_node(after, f.copied_rects.front());
+    else
+        model::node_mut(after, f.copied_rects.front())->transform.e = 5;
+    for (auto _ : state) {
+        Document doc = after;
+        model::sync_comment_anchors(doc, before);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["threads"] = static_cast<double>(f.doc.comments.size());
+}
+void BM_CommentAnchorSyncAfterMove(benchmark::State& state) {
+    comment_sync(state, false);
+}
+void BM_CommentAnchorSyncAfterDelete(benchmark::State& state) {
+    comment_sync(state, true);
+}
+BENCHMARK(BM_CommentAnchorSyncAfterMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommentAnchorSyncAfterDelete)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,123 @@
+#pragma once
+// One live session as the session keeps it, and the online-file records of the preferences. The network
+// side fills these from its queues; the engine's bookkeeping reads and updates them on the thread that
+// owns the session.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collab/guest_state.h"
+#include "engine/presence_records.h"
+#include "geom/geom.h"
+#include "model/document.h"
+
+namespace brendosta::engine {
+
+using Snapshot = std::shared_ptr<const model::Document>;
+
+// Every member of these records has an initializer, so callers name only the fields they set.
+
+// One share link of a file: the link others open and the join code that stands for it.
+struct SharedLink {
+    std::string id{};
+    std::string link{};
+    std::optional<std::string> code{};
+    bool operator==(const SharedLink&) const = default;
+};
+struct Shared {
+    SharedLink edit{};
+    std::optional<SharedLink> view{};
+    bool operator==(const Shared&) const = default;
+};
+
+enum class OnlineFileState : std::uint8_t { unknown, online, gone };
+
+// A file the user published or opened from a server, as the preferences keep it.
+struct OnlineFile {
+    std::string server{};  // as recorded: may hold a scheme, a path and a query with a server key
+    std::string file{};
+    std::string name{};
+    std::uint64_t created = 0;
+    std::uint64_t opened = 0;
+    std::optional<std::uint64_t> expires{};
+    std::optional<Shared> shared{};
+    OnlineFileState state = OnlineFileState::unknown;
+};
+inline constexpr std::size_t kMaxOnlineFiles = 200;
+
+enum class LiveConnection : std::uint8_t { off, connecting, live, reconnecting, failed };
+inline constexpr std::array<std::string_view, 5> kLiveConnectionNames = {"off", "connecting", "live",
+                                                                         "reconnecting", "failed"};
+// "connecting", "live" or "reconnecting": the session is under way.
+inline bool connection_active(LiveConnection c) {
+    return c == LiveConnection::connecting || c == LiveConnection::live || c == LiveConnection::reconnecting;
+}
+
+// Present when this app joined the session as a guest.
+struct GuestConnection {
+    bool view_only = false;  // the link used to join allows viewing only
+    collab::GuestChangeState collab{};
+    std::deque<collab::ServerMessage> received{};  // not yet applied, oldest first
+    std::vector<std::string> noted{};              // texts noted while applying them
+};
+
+enum class LiveRole : std::uint8_t { host, guest };
+struct SessionDescription {
+    std::string server{};
+    std::string file{};
+    std::string name{};
+    std::optional<std::string> code{};
+    std::optional<std::string> view_code{};
+    LiveRole role = LiveRole::host;
+};
+
+enum class ShareVia : std::uint8_t { online, local };
+struct FileSharing {
+    std::string server{};  // the server it is shared through; empty on the local network
+    ShareVia via = ShareVia::online;
+    std::optional<Shared> shared{};
+};
+struct PublishedFile {
+    std::string server{};  // where it was published
+    std::string file{};
+    std::optional<FileSharing> sharing{};
+};
+
+// Which run of which session this client took part in.
+struct SessionIdentity {
+    std::uint64_t session = 0;
+    std::uint64_t run = 0;
+    std::uint32_t client = 0;
+    bool operator==(const SessionIdentity&) const = default;
+};
+
+struct LiveEntry {
+    std::optional<std::uint64_t> owner_tab{};  // the tab the entry belongs to in the interface
+    std::optional<std::uint64_t> shared_tab{};
+    std::optional<GuestConnection> guest{};
+    LiveConnection state = LiveConnection::off;
+    std::uint32_t attempt = 0;  // while reconnecting
+    std::string reason{};       // when failed
+    std::optional<SessionDescription> description{};
+    std::optional<PublishedFile> published{};
+    std::optional<SessionIdentity> identity{};
+    Snapshot last_synced{};  // what the session has
+    // Presence, following and spotlight.
+    bool host_supports_signals = false;             // the host understands cursor chat and spotlight
+    std::map<std::uint32_t, Participant> people{};  // by client id
+    std::optional<std::uint32_t> followed{};
+    std::optional<std::uint32_t> spotlighting{};  // another participant whose spotlight is on
+    std::optional<AppliedView> applied_view{};
+    std::optional<geom::Point> local_pointer{};  // in document units, set by the interface
+    std::optional<Presence> presence_sent{};
+    bool spotlight = false;
+};
+
+}  // namespace brendosta::engine
