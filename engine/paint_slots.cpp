@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "base/number_text.h"
+
 namespace brendosta::engine {
 
 namespace {
@@ -21,19 +23,6 @@ std::optional<PaintList> list_named(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> parse_index(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto d = static_cast<std::uint64_t>(c - '0');
-        if (v > (UINT64_MAX - d) / 10) return std::nullopt;
-        v = v * 10 + d;
-    }
-    return v;
-}
-
 }  // namespace
 
 std::optional<PaintSlot> parse_paint_slot(std::string_view key) {
@@ -45,7 +34,7 @@ std::optional<PaintSlot> parse_paint_slot(std::string_view key) {
     if (!list) return std::nullopt;
     const std::string_view rest = key.substr(first + 1);
     const auto second = rest.find('/');
-    const auto index = parse_index(rest.substr(0, second));
+    const auto index = base::parse_u64(rest.substr(0, second));
     if (!index) return std::nullopt;
     if (second == std::string_view::npos) {
         // A bare index names the paint's colour; effects and grids have no such shorthand.

@@ -20,24 +20,6 @@ using model::Style;
 using model::StyleKind;
 using model::VariableType;
 
-std::optional<std::uint64_t> stop_of(std::string_view rest) {
-    constexpr std::string_view head = "stops/";
-    constexpr std::string_view tail = "/color";
-    if (rest.size() <= head.size() + tail.size() || !rest.starts_with(head) || !rest.ends_with(tail))
-        return std::nullopt;
-    std::string_view digits = rest.substr(head.size(), rest.size() - head.size() - tail.size());
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto d = static_cast<std::uint64_t>(c - '0');
-        if (v > (UINT64_MAX - d) / 10) return std::nullopt;
-        v = v * 10 + d;
-    }
-    return v;
-}
-
 const char* list_word(PaintList list) {
     switch (list) {
         case PaintList::fills:
@@ -105,7 +87,7 @@ bool apply_field(StyleKind& value, std::string_view path, const model::VariableV
             set_paint_color(paint->paints, slot->index, PaintColorKind::solid, 0, c->value);
             return true;
         }
-        if (auto stop = stop_of(slot->property)) {
+        if (auto stop = stop_color_index(slot->property)) {
             set_paint_color(paint->paints, slot->index, PaintColorKind::stop, *stop, c->value);
             return true;
         }
@@ -208,7 +190,7 @@ std::optional<VariableType> style_field_type(const StyleKind& value, std::string
         if (slot->property == "color")
             return std::holds_alternative<model::SolidPaint>(paint.kind) ? std::optional(VariableType::color)
                                                                          : std::nullopt;
-        auto stop = stop_of(slot->property);
+        auto stop = stop_color_index(slot->property);
         const auto* g = std::get_if<model::Gradient>(&paint.kind);
         if (stop && g != nullptr && *stop < g->stops.size()) return VariableType::color;
         return std::nullopt;

@@ -54,24 +54,6 @@ constexpr std::array<std::string_view, 28> kAutoLayoutKeys = {
 
 constexpr std::string_view kComponentPropertiesPrefix = "componentProperties/";
 
-// "stops/<j>/color", an optional '+' before the digits.
-std::optional<std::uint64_t> parse_stop_color_path(std::string_view rest) {
-    constexpr std::string_view head = "stops/";
-    constexpr std::string_view tail = "/color";
-    if (!rest.starts_with(head) || !rest.ends_with(tail)) return std::nullopt;
-    std::string_view digits = rest.substr(head.size(), rest.size() - head.size() - tail.size());
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || rest.size() < head.size() + tail.size()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto d = static_cast<std::uint64_t>(c - '0');
-        if (v > (UINT64_MAX - d) / 10) return std::nullopt;
-        v = v * 10 + d;
-    }
-    return v;
-}
-
 std::optional<double> finite_number(const VariableValue& v) {
     const auto* n = std::get_if<model::NumberValue>(&v);
     if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
@@ -127,7 +109,7 @@ std::optional<PaintColorEntry> paint_entry(const PaintSlot& slot, const Variable
     e.color = colour->value;
     if (slot.property == "color") {
         e.kind = PaintColorKind::solid;
-    } else if (auto stop = parse_stop_color_path(slot.property)) {
+    } else if (auto stop = stop_color_index(slot.property)) {
         e.kind = PaintColorKind::stop;
         e.stop = *stop;
     } else {
@@ -374,6 +356,14 @@ void write_one(Document& doc, NodeId id, const std::string& key, const json::Jso
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> stop_color_index(std::string_view rest) {
+    constexpr std::string_view head = "stops/";
+    constexpr std::string_view tail = "/color";
+    if (rest.size() <= head.size() + tail.size() || !rest.starts_with(head) || !rest.ends_with(tail))
+        return std::nullopt;
+    return base::parse_u64(rest.substr(head.size(), rest.size() - head.size() - tail.size()));
+}
 
 bool is_auto_layout_key(std::string_view key) {
     return std::find(kAutoLayoutKeys.begin(), kAutoLayoutKeys.end(), key) != kAutoLayoutKeys.end();

@@ -47,6 +47,9 @@ struct ComponentPropertyEntry {
 // Solid: the paint becomes solid with the colour (alpha included), keeping opacity, visibility and blend.
 // Stop: only an existing stop of a gradient changes. Past the end only a solid entry 0 on an empty list
 // adds a paint (rgb of the colour, alpha 1, paint opacity = the colour's alpha).
+// The stop of a gradient colour binding's rest of path: "stops/<j>/color", an optional '+' before j.
+std::optional<std::uint64_t> stop_color_index(std::string_view rest);
+
 void set_paint_color(std::vector<model::Paint>& paints, std::uint64_t index, PaintColorKind kind,
                      std::uint64_t stop, const model::Color& color);
 // color/offsetX/offsetY/spread of shadows, radius of shadows and blurs (at least 0), startRadius of blurs
