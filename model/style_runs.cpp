@@ -96,7 +96,10 @@ const TextStyle& style_at(const TextData& text, std::uint64_t pos) {
 }
 
 std::vector<TextSpan> text_style_spans(const TextData& text) {
-    const std::uint64_t n = text_char_count(text);
+    return text_style_spans(text, text_char_count(text));
+}
+
+std::vector<TextSpan> text_style_spans(const TextData& text, std::uint64_t n) {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < text.runs.size(); ++i) {
         if (text.runs[i].start < text.runs[i].end && text.runs[i].start < n) order.push_back(i);

@@ -27,6 +27,8 @@ struct TextSpan {
 const TextStyle& style_at(const TextData& text, std::uint64_t pos);
 // Consecutive spans covering 0..n; the empty text gives the single span (0, 0, base style).
 std::vector<TextSpan> text_style_spans(const TextData& text);
+// The same for a caller that has already counted the text's characters (`char_count`).
+std::vector<TextSpan> text_style_spans(const TextData& text, std::uint64_t char_count);
 void normalize_style_runs(TextData& text);
 // Replaces characters start..end (an end before the start inserts at start) and moves runs and paragraph
 // entries to match.

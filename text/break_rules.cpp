@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <memory>
 #include <unordered_map>
 
@@ -103,10 +104,21 @@ icu::BreakIterator* character_iterator() {
 // Characters that never join a neighbour into one cluster: every joining rule needs a carriage return,
 // an extending or spacing mark, a joiner, a prepended mark, a regional indicator or a Hangul jamo or
 // syllable. With only these, every character starts a cluster and the break iterator can be skipped.
-bool stands_alone(char32_t c) {
+bool stands_alone_by_property(char32_t c) {
     if (c < 0x300) return c != U'\r';  // Latin, controls and spacing modifiers
     const auto gcb = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
     return gcb == U_GCB_OTHER || gcb == U_GCB_CONTROL || gcb == U_GCB_LF;
+}
+
+// Asked of every character of every text laid out: the basic plane comes from a table.
+const std::bitset<0x10000>& basic_stands_alone() {
+    static const std::unique_ptr<const std::bitset<0x10000>> table = [] {
+        auto t = std::make_unique<std::bitset<0x10000>>();
+        for (char32_t ch = 0; ch < 0x10000; ++ch)
+            (*t)[ch] = stands_alone_by_property(ch);
+        return std::unique_ptr<const std::bitset<0x10000>>(std::move(t));
+    }();
+    return *table;
 }
 
 // Character positions of every extended grapheme cluster boundary, 0 and the end included.
@@ -129,9 +141,13 @@ std::vector<unsigned> grapheme_boundaries(std::u32string_view chars) {
 }
 
 bool needs_rtl(char32_t c) {
-    return in(c, 0x0590, 0x08FF) || in(c, 0xFB1D, 0xFDFF) || in(c, 0xFE70, 0xFEFF) ||
-           in(c, 0x10800, 0x10FFF) || in(c, 0x1E800, 0x1EFFF) || c == 0x200F || c == 0x202B || c == 0x202E ||
-           c == 0x2067;
+    // In order of value: most text leaves at the first or the fifth test.
+    if (c < 0x0590) return false;
+    if (c <= 0x08FF) return true;
+    if (c < 0x200F) return false;
+    if (c == 0x200F || c == 0x202B || c == 0x202E || c == 0x2067) return true;
+    if (c < 0xFB1D) return false;
+    return c <= 0xFDFF || in(c, 0xFE70, 0xFEFF) || in(c, 0x10800, 0x10FFF) || in(c, 0x1E800, 0x1EFFF);
 }
 
 bool is_arabic_mark(char32_t c) {
@@ -368,33 +384,23 @@ BreakClass classify(char32_t ch) {
 
 }  // namespace
 
-BreakClass break_class(char32_t ch) {
-    // This runs several times for every item a line passes: the basic plane comes from a table.
+const std::array<BreakClass, 0x10000>& basic_break_classes() {
+    // Asked several times for every item a line passes: the basic plane comes from a table.
     static const std::unique_ptr<const std::array<BreakClass, 0x10000>> table = [] {
         auto t = std::make_unique<std::array<BreakClass, 0x10000>>();
         for (char32_t c = 0; c < 0x10000; ++c)
             (*t)[c] = classify(c);
         return std::unique_ptr<const std::array<BreakClass, 0x10000>>(std::move(t));
     }();
-    return ch < 0x10000 ? (*table)[ch] : classify(ch);
+    return *table;
+}
+
+BreakClass break_class(char32_t ch) {
+    return ch < 0x10000 ? basic_break_classes()[ch] : classify(ch);
 }
 
 bool can_break_between(char32_t before, char32_t after) {
-    const BreakClass b = break_class(before);
-    const BreakClass a = break_class(after);
-    if (a == BreakClass::Space || a == BreakClass::Closing) return false;
-    switch (b) {
-        case BreakClass::Space:
-        case BreakClass::Ideographic:
-        case BreakClass::Hyphen:
-            return true;
-        case BreakClass::Opening:
-            return false;
-        case BreakClass::Closing:
-        case BreakClass::Word:
-            return a == BreakClass::Ideographic;
-    }
-    return false;
+    return can_break_between(break_class(before), break_class(after));
 }
 
 std::vector<std::uint8_t> grapheme_starts(std::string_view text) {
@@ -405,7 +411,9 @@ std::vector<std::uint8_t> grapheme_starts(std::string_view text) {
 }
 
 std::vector<std::uint8_t> grapheme_starts(std::u32string_view chars) {
-    if (std::all_of(chars.begin(), chars.end(), stands_alone))
+    const std::bitset<0x10000>& alone = basic_stands_alone();
+    if (std::all_of(chars.begin(), chars.end(),
+                    [&](char32_t c) { return c < 0x10000 ? alone[c] : stands_alone_by_property(c); }))
         return std::vector<std::uint8_t>(chars.size(), 1);
     std::vector<std::uint8_t> out(chars.size(), 0);
     for (unsigned b : grapheme_boundaries(chars))

@@ -3,6 +3,7 @@
 // order of bidirectional levels and a display form of a text for renderers that neither shape
 // Arabic nor reorder right-to-left text. Positions count Unicode scalar values.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,7 +16,24 @@ inline constexpr std::string_view kBreakClassNames[] = {"Space",   "Ideographic"
                                                         "Closing", "Hyphen",      "Word"};
 
 BreakClass break_class(char32_t ch);
+// The classes of the basic plane, for loops that ask of every character.
+const std::array<BreakClass, 0x10000>& basic_break_classes();
 bool can_break_between(char32_t before, char32_t after);
+inline bool can_break_between(BreakClass before, BreakClass after) {
+    if (after == BreakClass::Space || after == BreakClass::Closing) return false;
+    switch (before) {
+        case BreakClass::Space:
+        case BreakClass::Ideographic:
+        case BreakClass::Hyphen:
+            return true;
+        case BreakClass::Opening:
+            return false;
+        case BreakClass::Closing:
+        case BreakClass::Word:
+            return after == BreakClass::Ideographic;
+    }
+    return false;
+}
 inline bool is_break_space(char32_t ch) {
     return break_class(ch) == BreakClass::Space;
 }

@@ -21,10 +21,10 @@ struct Gap {
 
 // The x extent of a glyph's drawn outline inside the band [y0, y1]; none when it does not touch it.
 std::optional<Gap> ink_in_band(const LayoutGlyph& g, double y0, double y1) {
-    const NormCoords coords = g.coords ? g.coords : std::make_shared<const std::vector<std::int16_t>>();
-    const auto outline = glyph_outline(*g.face, static_cast<std::uint16_t>(g.glyph_id), coords);
+    const FontFace& face = *g.face();
+    const auto outline = glyph_outline(face, static_cast<std::uint16_t>(g.glyph_id), g.coords());
     if (!outline) return std::nullopt;
-    const double k = g.font_size / (g.face->units_per_em > 0 ? g.face->units_per_em : 1);
+    const double k = g.font_size / (face.units_per_em > 0 ? face.units_per_em : 1);
     geom::Path drawn = geom::flatten(*outline, 0.25 / std::max(k, 1e-9));
     geom::apply_affine(drawn, geom::Affine{k, 0, 0, k, g.x, g.y});
     geom::apply_affine(drawn, g.transform);
@@ -61,6 +61,9 @@ std::optional<Gap> ink_in_band(const LayoutGlyph& g, double y0, double y1) {
 }  // namespace
 
 void add_decorations(const Itemisation& items, TextLayout& layout) {
+    if (std::none_of(items.styles.begin(), items.styles.end(),
+                     [](const model::TextStyle& s) { return s.decoration != model::TextDecoration::none; }))
+        return;
     std::vector<model::TextStyle> extra;
     const auto distinct = static_cast<unsigned>(items.styles.size());
     for (const LayoutLine& line : layout.lines) {
@@ -81,8 +84,8 @@ void add_decorations(const Itemisation& items, TextLayout& layout) {
             const model::TextStyle& s = items.styles[first.style];
             if (s.decoration == model::TextDecoration::none) continue;
             const double size = effective_font_size(s);
-            const SharedFace face =
-                items.faces[first.style].primary ? items.faces[first.style].primary : first.face;
+            const FontFace* face =
+                items.faces[first.style].primary ? items.faces[first.style].primary.get() : first.face();
             if (!face) continue;
             const double sc = size / (face->units_per_em > 0 ? face->units_per_em : 1);
             const model::DecorationLook look = s.decoration_look.value_or(model::DecorationLook{});

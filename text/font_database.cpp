@@ -92,6 +92,7 @@ double loaded_face_score(const FontFace& face, std::string_view style) {
 }
 
 void ensure_family_loaded(FontDatabase& db, std::string_view family, std::optional<std::string_view> style) {
+    if (db.pending.empty()) return;  // asked for every fallback family of every layout: skip making the key
     auto it = db.pending.find(family_name_key(family));
     if (it == db.pending.end()) return;
     if (!style) {

@@ -83,6 +83,8 @@ std::size_t GlyphKeyHash::operator()(const GlyphKey& k) const {
 }
 
 FontFace::~FontFace() {
+    for (auto& [coords, font] : instance_fonts)
+        hb_font_destroy(font);
     if (hb_font) hb_font_destroy(hb_font);
     if (hb_face) hb_face_destroy(hb_face);
 }
@@ -488,24 +490,8 @@ namespace {
 // A font at the given coordinates; the shared default font when there are none.
 struct ScopedFont {
     hb_font_t* font;
-    bool owned;
-    ScopedFont(const FontFace& face, const NormCoords& coords) {
-        if (!coords || coords->empty()) {
-            font = face.hb_font;
-            owned = false;
-            return;
-        }
-        // A font of its own: a sub-font would ask its parent, which sits at the default instance.
-        font = hb_font_create(face.hb_face);
-        int upem = static_cast<int>(hb_face_get_upem(face.hb_face));
-        hb_font_set_scale(font, upem, upem);
-        std::vector<int> c(coords->begin(), coords->end());
-        hb_font_set_var_coords_normalized(font, c.data(), static_cast<unsigned>(c.size()));
-        owned = true;
-    }
-    ~ScopedFont() {
-        if (owned) hb_font_destroy(font);
-    }
+    ScopedFont(const FontFace& face, const NormCoords& coords) : font(instance_font(face, coords)) {}
+    ~ScopedFont() { hb_font_destroy(font); }
     ScopedFont(const ScopedFont&) = delete;
     ScopedFont& operator=(const ScopedFont&) = delete;
 };
@@ -550,6 +536,27 @@ hb_draw_funcs_t* outline_funcs() {
 }
 
 }  // namespace
+
+hb_font_t* instance_font(const FontFace& face, const NormCoords& coords) {
+    if (!coords || coords->empty()) return hb_font_reference(face.hb_font);
+    std::lock_guard lock(face.instance_mutex);
+    for (const auto& [c, font] : face.instance_fonts)
+        if (c == *coords) return hb_font_reference(font);
+    // A font of its own: a sub-font would ask its parent, which sits at the default instance.
+    hb_font_t* font = hb_font_create(face.hb_face);
+    const int upem = static_cast<int>(hb_face_get_upem(face.hb_face));
+    hb_font_set_scale(font, upem, upem);
+    std::vector<int> c(coords->begin(), coords->end());
+    hb_font_set_var_coords_normalized(font, c.data(), static_cast<unsigned>(c.size()));
+    hb_font_make_immutable(font);
+    if (face.instance_fonts.size() >= kInstanceFontLimit) {
+        // Holders of the oldest keep their own references.
+        hb_font_destroy(face.instance_fonts.front().second);
+        face.instance_fonts.erase(face.instance_fonts.begin());
+    }
+    face.instance_fonts.emplace_back(*coords, font);
+    return hb_font_reference(font);
+}
 
 double glyph_advance(const FontFace& face, std::uint16_t glyph, const NormCoords& coords) {
     GlyphKey key = key_of(glyph, coords);

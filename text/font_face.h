@@ -119,6 +119,9 @@ class FontFace {
     std::span<const std::uint8_t> table(std::uint32_t tag) const;
     std::vector<std::pair<std::uint32_t, std::span<const std::uint8_t>>> tables;
 
+    // Fonts at sets of normalised coordinates, made on first use (see instance_font).
+    mutable std::mutex instance_mutex;
+    mutable std::vector<std::pair<std::vector<std::int16_t>, hb_font_t*>> instance_fonts;
     mutable std::mutex advance_mutex;
     mutable std::unordered_map<GlyphKey, double, GlyphKeyHash> advance_cache;
     mutable std::mutex outline_mutex;
@@ -132,6 +135,7 @@ class FontFace {
 using SharedFace = std::shared_ptr<const FontFace>;
 
 inline constexpr std::size_t kAdvanceCacheLimit = 50000;
+inline constexpr std::size_t kInstanceFontLimit = 32;
 inline constexpr std::size_t kOutlineCacheLimit = 20000;
 // Outlines of a font with huge glyphs could pass any entry count's worth of memory: bounded in bytes too.
 inline constexpr std::size_t kOutlineCacheBytes = 64u << 20;
@@ -169,6 +173,9 @@ std::optional<NamedInstance> find_named_instance(const FontFace& face, std::stri
 std::vector<double> variation_coords(const FontFace& face, const model::TextStyle& style);
 NormCoords normalize_coords(const FontFace& face, const std::vector<double>& values);
 double glyph_advance(const FontFace& face, std::uint16_t glyph, const NormCoords& coords);
+// A font scaled to font units at `coords` (the default font when there are none), kept by the face so
+// shaping does not make one per run and lose its caches; the caller owns one reference (hb_font_destroy).
+hb_font_t* instance_font(const FontFace& face, const NormCoords& coords);
 std::shared_ptr<const geom::Path> glyph_outline(const FontFace& face, std::uint16_t glyph,
                                                 const NormCoords& coords);
 

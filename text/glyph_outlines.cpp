@@ -44,10 +44,11 @@ void append_mapped(geom::Path& out, const geom::Path& src, double scale, geom::P
 }
 
 void append_glyph(geom::Path& out, const LayoutGlyph& g, std::uint32_t id) {
-    if (!g.face || id > 0xFFFF) return;
-    const auto outline = glyph_outline(*g.face, static_cast<std::uint16_t>(id), g.coords);
+    const FontFace* face = g.face();
+    if (!face || id > 0xFFFF) return;
+    const auto outline = glyph_outline(*face, static_cast<std::uint16_t>(id), g.coords());
     if (!outline || outline->empty()) return;
-    const double upem = g.face->units_per_em > 0 ? g.face->units_per_em : 1;
+    const double upem = face->units_per_em > 0 ? face->units_per_em : 1;
     append_mapped(out, *outline, g.font_size / upem, {g.x, g.y}, g.transform);
 }
 

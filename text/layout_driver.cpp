@@ -9,12 +9,25 @@
 #include "text/text_on_path.h"
 
 namespace brendosta::text {
+namespace {
+
+constexpr std::size_t kKeptShapedItems = 1u << 15;
+
+}  // namespace
 
 TextLayout shape_and_break_lines(const model::TextData& text, bool width_given, double width,
                                  bool height_given, double height, FontStore& store) {
     TextLayout out;
     const Itemisation items = itemise_text(text, store);
-    const std::vector<ShapedItem> shaped = shape_runs(items, text);
+    // The shaped items live only until the lines are placed: one list per thread keeps its room, so
+    // each text does not take fresh pages from the system and give them back.
+    thread_local std::vector<ShapedItem> kept;
+    thread_local bool kept_in_use = false;
+    std::vector<ShapedItem> own;
+    const bool reuse = !kept_in_use;  // a nested layout on this thread gets a list of its own
+    std::vector<ShapedItem>& shaped = reuse ? kept : own;
+    kept_in_use = true;
+    shape_runs_into(items, text, shaped);
     const ParagraphSettings settings = paragraph_settings(text, items, width_given, width);
     const std::vector<LineSpan> spans = break_lines(shaped, items, settings);
     FinishParams finish{width_given, width, height_given, height, settings.wrap, 0};
@@ -23,6 +36,10 @@ TextLayout shape_and_break_lines(const model::TextData& text, bool width_given, 
     out.styles = items.styles;
     add_decorations(items, out);
     place_on_path(text, out);
+    if (reuse) {
+        if (kept.capacity() > kKeptShapedItems) kept = {};
+        kept_in_use = false;
+    }
     return out;
 }
 

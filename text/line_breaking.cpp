@@ -135,7 +135,7 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
                 settings.hang_start && !rtl && hangs_at_start(shaped[start].ch) ? shaped[start].advance : 0;
             const double hang_end = settings.hang_end && !rtl && hangs_at_end(it.ch) ? it.advance : 0;
             const double available = settings.width - indent + hang_start + hang_end + 0.000001;
-            if (r != start && sum - it.spacing > available && break_class(it.ch) != BreakClass::Space) {
+            if (r != start && sum - it.spacing > available && it.cls != BreakClass::Space) {
                 const unsigned end =
                     opportunity >= static_cast<long>(start) ? static_cast<unsigned>(opportunity) + 1 : r;
                 lines.push_back({start, end, false, paragraph, first_line});
@@ -145,7 +145,7 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
                 continue;
             }
         }
-        if (r + 1 < count && can_break_between(it.ch, shaped[r + 1].ch)) opportunity = r;
+        if (r + 1 < count && can_break_between(it.cls, shaped[r + 1].cls)) opportunity = r;
     }
     if (start < count) {
         lines.push_back({start, count, true, paragraph, first_line});

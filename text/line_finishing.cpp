@@ -4,15 +4,6 @@
 #include <limits>
 
 namespace brendosta::text {
-namespace {
-
-const NormCoords& no_coords() {
-    static const NormCoords empty = std::make_shared<const std::vector<std::int16_t>>();
-    return empty;
-}
-
-}  // namespace
-
 void finish_lines(const model::TextData& text, const FinishParams& params, TextLayout& layout) {
     auto& lines = layout.lines;
     auto& glyphs = layout.glyphs;
@@ -52,11 +43,11 @@ void finish_lines(const model::TextData& text, const FinishParams& params, TextL
         LayoutLine& line = lines.back();
         if (line.glyph_end > 0) {
             const LayoutGlyph ref = glyphs[line.glyph_end - 1];
-            const FontFace& face = *ref.face;
+            const FontFace& face = *ref.face();
             std::uint32_t e_id = face_glyph_for_char(face, 0x2026);
             if (e_id == 0) e_id = face_glyph_for_char(face, U'.');
             const double u = face.units_per_em > 0 ? face.units_per_em : 1;
-            const NormCoords& coords = ref.coords ? ref.coords : no_coords();
+            const NormCoords& coords = ref.coords();
             const double e =
                 glyph_advance(face, static_cast<std::uint16_t>(e_id), coords) * ref.font_size / u;
             const double limit = params.wrap ? params.width : std::numeric_limits<double>::infinity();
@@ -65,13 +56,12 @@ void finish_lines(const model::TextData& text, const FinishParams& params, TextL
                 glyphs.pop_back();
             while (glyphs.size() > line.glyph_start) {
                 const LayoutGlyph& g = glyphs.back();
-                if (g.cluster_start >= g.cluster_end || g.glyph_id != face_glyph_for_char(*g.face, U' '))
+                if (g.cluster_start >= g.cluster_end || g.glyph_id != face_glyph_for_char(*g.face(), U' '))
                     break;
                 glyphs.pop_back();
             }
             LayoutGlyph ell;
-            ell.face = ref.face;
-            ell.coords = coords;
+            ell.font = ref.font;
             ell.font_size = ref.font_size;
             ell.glyph_id = e_id;
             ell.x = glyphs.size() > line.glyph_start ? glyphs.back().x + glyphs.back().advance : 0;

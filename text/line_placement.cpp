@@ -1,6 +1,7 @@
 #include "text/line_placement.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "base/unicode.h"
@@ -72,6 +73,12 @@ double place_lines(const model::TextData& text, const Itemisation& items,
         if (settings.paragraphs[p].list != model::ListStyle::none) marker_chars += settings.markers[p].size();
     out.glyphs.reserve(out.glyphs.size() + shaped.size() + marker_chars);
     out.lines.reserve(out.lines.size() + spans.size());
+    // Each run's font record, made on its first glyph.
+    std::vector<const GlyphFont*> run_fonts(items.runs.size(), nullptr);
+    std::vector<double> sizes;  // per style
+    sizes.reserve(items.styles.size());
+    for (const model::TextStyle& style : items.styles)
+        sizes.push_back(effective_font_size(style));
     // Only distinct styles count once per line: a mark per style, reset by line number.
     std::vector<std::size_t> seen(items.styles.size(), SIZE_MAX);
 
@@ -100,28 +107,35 @@ double place_lines(const model::TextData& text, const Itemisation& items,
             m.line_height = std::max(m.line_height, metrics[style].line_height);
             m.cap_height = std::max(m.cap_height, metrics[style].cap_height);
         };
+        unsigned visible_end = span.end;
+        while (visible_end > span.start) {
+            const ShapedItem& it = shaped[visible_end - 1];
+            if (!is_separator_item(it) && it.cls != BreakClass::Space) break;
+            --visible_end;
+        }
+        // One pass for the line's styles and its visible width and spaces.
+        double visible_width = 0;
+        unsigned spaces = 0;
         if (span.start == span.end) {
             if (!shaped.empty())
                 take(shaped[span.start == 0 ? 0 : span.start - 1].style);
             else if (!metrics.empty())
                 take(0);
         } else {
-            for (unsigned i = span.start; i < span.end; ++i)
-                take(shaped[i].style);
+            unsigned last = UINT_MAX;
+            for (unsigned i = span.start; i < span.end; ++i) {
+                const ShapedItem& it = shaped[i];
+                if (it.style != last) take(last = it.style);
+                if (i < visible_end) {
+                    visible_width += it.advance;
+                    if (!it.newline && it.cls == BreakClass::Space) ++spaces;
+                }
+            }
         }
         if (k == 0) first_cap_height = m.cap_height;
         const double half_leading = (m.line_height - (m.ascent + m.descent)) / 2;
         const double baseline = y + m.ascent + half_leading;
 
-        unsigned visible_end = span.end;
-        while (visible_end > span.start) {
-            const ShapedItem& it = shaped[visible_end - 1];
-            if (!is_separator_item(it) && break_class(it.ch) != BreakClass::Space) break;
-            --visible_end;
-        }
-        double visible_width = 0;
-        for (unsigned i = span.start; i < visible_end; ++i)
-            visible_width += shaped[i].advance;
         if (visible_end > span.start) visible_width -= shaped[visible_end - 1].spacing;
 
         const unsigned first_char = span.start < span.end ? shaped[span.start].cluster_start : n_chars;
@@ -138,9 +152,6 @@ double place_lines(const model::TextData& text, const Itemisation& items,
                 : 0;
         const bool ends_with_newline = span.end > span.start && shaped[span.end - 1].newline;
         double extra = 0;
-        unsigned spaces = 0;
-        for (unsigned i = span.start; i < visible_end; ++i)
-            if (!shaped[i].newline && break_class(shaped[i].ch) == BreakClass::Space) ++spaces;
         if (settings.align == model::TextAlignH::justified && settings.wrap && !span.hard &&
             !ends_with_newline && spaces > 0) {
             extra = std::max((hang_start + settings.width - indent + hang_end - visible_width) / spaces, 0.0);
@@ -175,8 +186,9 @@ double place_lines(const model::TextData& text, const Itemisation& items,
                         break;
                     }
                 if (!face && span.start < span.end) {
-                    face = shaped[span.start].face;
-                    coords = shaped[span.start].coords;
+                    const ShapedItem& first = shaped[span.start];
+                    face = items.runs[first.run].face;
+                    coords = items.runs[first.run].coords;
                 }
                 if (!face) face = items.faces[0].primary;
             }
@@ -201,10 +213,10 @@ double place_lines(const model::TextData& text, const Itemisation& items,
                     mx = visible_width + spaces * extra +
                          (numbered ? 0.5 * size : std::max(settings.list_indent - w, 0.0));
                 }
+                const GlyphFont* font = layout_font(out, face, coords);
                 for (char32_t c : marker) {
                     LayoutGlyph g;
-                    g.face = face;
-                    g.coords = coords;
+                    g.font = font;
                     g.glyph_id = face_glyph_for_char(*face, c);
                     g.x = mx;
                     g.y = baseline;
@@ -218,39 +230,30 @@ double place_lines(const model::TextData& text, const Itemisation& items,
             }
         }
 
-        // Visual order of the line's items.
-        std::vector<unsigned> order;
+        auto place = [&](const ShapedItem& it) {
+            if (it.newline) return;
+            const bool space = it.cls == BreakClass::Space;
+            if (it.glyph_id != 0 || !space) {
+                const GlyphFont*& font = run_fonts[it.run];
+                if (!font) font = layout_font(out, items.runs[it.run].face, items.runs[it.run].coords);
+                // Every field given: default members cost more than the work.
+                emplace_aggregate(out.glyphs, font, pen + it.x_offset, baseline - it.y_offset,
+                                  sizes[it.style] * it.scale, it.advance, it.cluster_start, it.cluster_end,
+                                  it.style, it.glyph_id, geom::Affine{}, (it.level & 1) != 0);
+            }
+            pen += it.advance + (space ? extra : 0);
+        };
+        // In visual order.
         if (items.has_bidi) {
             std::vector<std::uint8_t> levels;
             levels.reserve(span.end - span.start);
             for (unsigned i = span.start; i < span.end; ++i)
                 levels.push_back(i < visible_end ? shaped[i].level : static_cast<std::uint8_t>(rtl ? 1 : 0));
-            order = visual_order(levels);
+            for (unsigned o : visual_order(levels))
+                place(shaped[span.start + o]);
         } else {
-            order.resize(span.end - span.start);
-            for (unsigned i = 0; i < order.size(); ++i)
-                order[i] = i;
-        }
-        for (unsigned o : order) {
-            const ShapedItem& it = shaped[span.start + o];
-            if (it.newline) continue;
-            const bool space = break_class(it.ch) == BreakClass::Space;
-            if (it.glyph_id != 0 || !space) {
-                LayoutGlyph g;
-                g.face = it.face;
-                g.coords = it.coords;
-                g.glyph_id = it.glyph_id;
-                g.x = pen + it.x_offset;
-                g.y = baseline - it.y_offset;
-                g.font_size = effective_font_size(items.styles[it.style]) * it.scale;
-                g.advance = it.advance;
-                g.cluster_start = it.cluster_start;
-                g.cluster_end = it.cluster_end;
-                g.style = it.style;
-                g.rtl = (it.level & 1) != 0;
-                out.glyphs.push_back(std::move(g));
-            }
-            pen += it.advance + (space ? extra : 0);
+            for (unsigned i = span.start; i < span.end; ++i)
+                place(shaped[i]);
         }
 
         LayoutLine line;

@@ -48,62 +48,155 @@ std::vector<hb_feature_t> features_of(const model::TextData& text, bool native_s
     return out;
 }
 
-bool shape_with_harfbuzz(const FontFace& face, const std::vector<Entry>& entries, bool rtl,
-                         const std::vector<hb_feature_t>& features, const NormCoords& coords,
-                         std::vector<Glyph>& glyphs) {
-    if (!face.hb_font || !face.hb_face || hb_face_get_glyph_count(face.hb_face) == 0) return false;
-    hb_font_t* font = face.hb_font;
-    hb_font_t* owned = nullptr;
-    if (!face.axes.empty() && coords && !coords->empty()) {
-        // A font of its own: a sub-font would take advances from its parent at the default instance.
-        owned = hb_font_create(face.hb_face);
-        const int upem = static_cast<int>(hb_face_get_upem(face.hb_face));
-        hb_font_set_scale(owned, upem, upem);
-        std::vector<int> c(coords->begin(), coords->end());
-        hb_font_set_var_coords_normalized(owned, c.data(), static_cast<unsigned>(c.size()));
-        font = owned;
-    }
+// Buffers one thread reuses from run to run; a very long run's room is given back afterwards.
+struct Scratch {
     hb_buffer_t* buf = hb_buffer_create();
-    for (const Entry& e : entries)
-        hb_buffer_add(buf, e.cp, e.source);
+    std::vector<Entry> entries;
+    std::vector<Glyph> glyphs;
+    std::vector<unsigned> cluster_end;
+    std::vector<std::size_t> stack;
+    std::vector<std::uint8_t> synthetic;
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() { hb_buffer_destroy(buf); }
+
+    void trim() {
+        static constexpr std::size_t kKeep = 1u << 16;
+        if (glyphs.capacity() <= kKeep && entries.capacity() <= kKeep) return;
+        entries = {};
+        glyphs = {};
+        cluster_end = {};
+        stack = {};
+        synthetic = {};
+        hb_buffer_destroy(buf);
+        buf = hb_buffer_create();
+    }
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+// Shapes characters [start, end) of `chars` (with their indexes as clusters) or, when `entries` is not
+// null, those entries; fills `glyphs` in logical order.
+bool shape_with_harfbuzz(const FontFace& face, const std::u32string& chars, unsigned start, unsigned end,
+                         const std::vector<Entry>* entries, bool rtl,
+                         const std::vector<hb_feature_t>& features, const NormCoords& coords, Scratch& sc) {
+    if (!face.hb_font || !face.hb_face || hb_face_get_glyph_count(face.hb_face) == 0) return false;
+    hb_buffer_t* buf = sc.buf;
+    hb_buffer_clear_contents(buf);
+    unsigned base = 0;
+    if (entries) {
+        for (const Entry& e : *entries)
+            hb_buffer_add(buf, e.cp, e.source);
+    } else if (end - start > static_cast<unsigned>(std::numeric_limits<int>::max())) {
+        for (unsigned i = start; i < end; ++i)  // past what the counted call takes
+            hb_buffer_add(buf, chars[i], i);
+    } else {
+        // Without context, as one character at a time would add them; clusters count from `start`.
+        hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(chars.data()) + start,
+                            static_cast<int>(end - start), 0, static_cast<int>(end - start));
+        base = start;
+    }
     hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
     hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buf);
+    hb_font_t* font = instance_font(face, coords);
     hb_shape(font, buf, features.data(), static_cast<unsigned>(features.size()));
+    hb_font_destroy(font);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
-    glyphs.reserve(count);
-    for (unsigned i = 0; i < count; ++i)
-        glyphs.push_back({info[i].codepoint, info[i].cluster, static_cast<double>(pos[i].x_advance),
-                          static_cast<double>(pos[i].x_offset), static_cast<double>(pos[i].y_offset)});
-    hb_buffer_destroy(buf);
-    if (owned) hb_font_destroy(owned);
-    if (rtl) std::reverse(glyphs.begin(), glyphs.end());  // logical order
+    sc.glyphs.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned k = rtl ? count - 1 - i : i;  // logical order
+        sc.glyphs[k] = {info[i].codepoint, info[i].cluster + base, static_cast<double>(pos[i].x_advance),
+                        static_cast<double>(pos[i].x_offset), static_cast<double>(pos[i].y_offset)};
+    }
     return true;
 }
 
-// Advances of one run's glyphs (one face, one set of coordinates): the face's cache takes a lock and a
-// hashed key per call; a run repeats its glyphs, so the last answers are kept here, direct-mapped.
+// Advances of one face's glyphs at one set of coordinates: the face's cache takes a lock and a hashed key
+// per call; a text repeats its glyphs, so each answer is kept here for the text, with the rounded 1/1024 em
+// value the layout adds up. Open addressing; it holds at most one entry per glyph id.
 class AdvanceMemo {
   public:
-    AdvanceMemo(const FontFace& face, const NormCoords& coords) : face_(face), coords_(coords) {}
-    double get(std::uint16_t glyph) {
-        Slot& s = slots_[glyph & (kSlots - 1)];
-        if (!s.known || s.glyph != glyph) s = {glyph, true, glyph_advance(face_, glyph, coords_)};
-        return s.advance;
+    AdvanceMemo(const FontFace& face, const NormCoords& coords) : face_(face), coords_(coords) {
+        u_ = face.units_per_em > 0 ? face.units_per_em : 1;
+        slots_.resize(std::size_t{1} << bits_);
+    }
+    struct Slot {
+        std::uint32_t key = 0;  // glyph + 1; 0 when free
+        double advance = 0;     // font units
+        double rounded = 0;     // round_half_away(advance * 1024 / units per em)
+    };
+    const Slot& get(std::uint16_t glyph) {
+        const std::uint32_t key = std::uint32_t{glyph} + 1;
+        std::size_t i = index_of(key);
+        while (slots_[i].key != 0) {
+            if (slots_[i].key == key) return slots_[i];
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        return add(glyph, key, i);
+    }
+    const FontFace& face() const { return face_; }
+    const NormCoords& coords() const { return coords_; }
+
+  private:
+    // The first time a glyph is asked for: kept out of line so the look-up above inlines.
+    [[gnu::noinline]] const Slot& add(std::uint16_t glyph, std::uint32_t key, std::size_t i) {
+        const double a = glyph_advance(face_, glyph, coords_);
+        slots_[i] = {key, a, round_half_away(a * 1024 / u_)};
+        if (++used_ * 2 > slots_.size()) {
+            grow();
+            return slots_[find(key)];
+        }
+        return slots_[i];
+    }
+    std::size_t index_of(std::uint32_t key) const { return (key * 2654435761u) >> (32 - bits_); }
+    std::size_t find(std::uint32_t key) const {
+        std::size_t i = index_of(key);
+        while (slots_[i].key != key)
+            i = (i + 1) & (slots_.size() - 1);
+        return i;
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        ++bits_;
+        slots_.assign(std::size_t{1} << bits_, Slot{});
+        for (const Slot& s : old) {
+            if (s.key == 0) continue;
+            std::size_t i = index_of(s.key);
+            while (slots_[i].key != 0)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = s;
+        }
+    }
+
+    const FontFace& face_;
+    NormCoords coords_;
+    double u_ = 1;
+    unsigned bits_ = 6;
+    std::size_t used_ = 0;
+    std::vector<Slot> slots_;
+};
+
+// The memos of one text's faces; a text with many faces keeps the most recent few.
+class AdvanceMemos {
+  public:
+    AdvanceMemo& of(const FontFace& face, const NormCoords& coords) {
+        for (auto& m : memos_)
+            if (&m->face() == &face && m->coords() == coords) return *m;
+        if (memos_.size() >= kKept) memos_.erase(memos_.begin());
+        memos_.push_back(std::make_unique<AdvanceMemo>(face, coords));
+        return *memos_.back();
     }
 
   private:
-    static constexpr std::size_t kSlots = 256;
-    struct Slot {
-        std::uint16_t glyph = 0;
-        bool known = false;
-        double advance = 0;
-    };
-    const FontFace& face_;
-    const NormCoords& coords_;
-    std::array<Slot, kSlots> slots_{};
+    static constexpr std::size_t kKept = 8;
+    std::vector<std::unique_ptr<AdvanceMemo>> memos_;
 };
 
 double clamp_trunc(double v) {
@@ -111,22 +204,20 @@ double clamp_trunc(double v) {
     return std::trunc(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
-}  // namespace
-
-void shape_run(const Itemisation& items, const model::TextData& text, const TextRun& run,
+void shape_one(const Itemisation& items, const model::TextData& text, unsigned run_index, AdvanceMemos& memos,
                std::vector<ShapedItem>& out) {
+    const TextRun& run = items.runs[run_index];
     const model::TextStyle& style = items.styles[run.style];
     if (run.newline) {
-        ShapedItem item;
-        item.coords = empty_coords();
+        ShapedItem& item = out.emplace_back();
         item.cluster_start = run.start;
         item.cluster_end = run.start + 1;
         item.style = run.style;
-        item.face = run.face;
+        item.run = run_index;
         item.ch = items.chars[run.start];
         item.level = run.level;
         item.newline = true;
-        out.push_back(std::move(item));
+        item.cls = break_class(item.ch);
         return;
     }
     const FontFace& face = *run.face;
@@ -136,94 +227,126 @@ void shape_run(const Itemisation& items, const model::TextData& text, const Text
     const bool native_small_caps = small_caps && face_has_feature(face, make_tag('s', 'm', 'c', 'p'));
     const bool synthetic_small_caps = small_caps && !native_small_caps;
 
-    std::vector<Entry> entries;
-    entries.reserve(run.end - run.start);
-    std::vector<std::uint8_t> synthetic(run.end - run.start, 0);
+    Scratch& sc = scratch();
+    const unsigned length = run.end - run.start;
     const bool plain = style.text_case == model::TextCase::original || native_small_caps;
-    for (unsigned i = run.start; i < run.end; ++i) {
-        const char32_t c = items.chars[i];
-        if (plain) {  // no case mapping: skip the per-character text round trip
-            entries.push_back({i, c});
-            continue;
+    sc.entries.clear();
+    sc.synthetic.clear();
+    if (!plain) {
+        sc.synthetic.assign(length, 0);
+        for (unsigned i = run.start; i < run.end; ++i) {
+            const char32_t c = items.chars[i];
+            std::string mapped;
+            if (synthetic_small_caps && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE)) {
+                mapped = base::to_upper(utf8_of(c));
+                sc.synthetic[i - run.start] = 1;
+            } else {
+                std::optional<char32_t> prev;
+                if (i > 0) prev = items.chars[i - 1];
+                mapped = model::apply_text_case(style.text_case, utf8_of(c), prev);
+            }
+            for (char32_t m : base::decode_utf8(mapped))
+                sc.entries.push_back({i, m});
         }
-        std::string mapped;
-        if (synthetic_small_caps && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE)) {
-            mapped = base::to_upper(utf8_of(c));
-            synthetic[i - run.start] = 1;
+    }
+
+    NormCoords coords = run.coords;
+    if (!coords) {  // a run made by hand rather than by the itemisation
+        coords = face.axes.empty() ? empty_coords() : normalize_coords(face, variation_coords(face, style));
+        if (!coords) coords = empty_coords();
+    }
+
+    AdvanceMemo& advances = memos.of(face, coords);
+    if (!shape_with_harfbuzz(face, items.chars, run.start, run.end, plain ? nullptr : &sc.entries,
+                             (run.level & 1) != 0, features_of(text, native_small_caps), coords, sc)) {
+        sc.glyphs.clear();
+        auto add = [&](unsigned source, char32_t cp) {
+            const std::uint16_t g = face_glyph_for_char(face, cp);
+            sc.glyphs.push_back({g, source, clamp_trunc(advances.get(g).advance), 0, 0});
+        };
+        if (plain) {
+            for (unsigned i = run.start; i < run.end; ++i)
+                add(i, items.chars[i]);
         } else {
-            std::optional<char32_t> prev;
-            if (i > 0) prev = items.chars[i - 1];
-            mapped = model::apply_text_case(style.text_case, utf8_of(c), prev);
-        }
-        for (char32_t m : base::decode_utf8(mapped))
-            entries.push_back({i, m});
-    }
-
-    const std::vector<double> user = variation_coords(face, style);
-    NormCoords coords = face.axes.empty() ? empty_coords() : normalize_coords(face, user);
-    if (!coords) coords = empty_coords();
-
-    AdvanceMemo advances(face, coords);
-    std::vector<Glyph> glyphs;
-    if (!shape_with_harfbuzz(face, entries, (run.level & 1) != 0, features_of(text, native_small_caps),
-                             coords, glyphs)) {
-        glyphs.clear();
-        glyphs.reserve(entries.size());
-        for (const Entry& e : entries) {
-            const std::uint16_t g = face_glyph_for_char(face, e.cp);
-            glyphs.push_back({g, e.source, clamp_trunc(advances.get(g)), 0, 0});
+            for (const Entry& e : sc.entries)
+                add(e.source, e.cp);
         }
     }
+    const std::vector<Glyph>& glyphs = sc.glyphs;
 
-    // The end of each glyph's cluster: the next greater cluster value after it, found for all glyphs
-    // in one backward pass with a stack (a forward search per glyph is quadratic in the run).
+    // The end of each glyph's cluster is the next greater cluster value after it. In the usual ascending
+    // order that is the next different value, found once per cluster as the loop below enters it; else all
+    // are found in one backward pass with a stack (a forward search per glyph is quadratic in the run).
     const std::size_t n = glyphs.size();
-    std::vector<unsigned> cluster_end(n, run.end);
-    std::vector<std::size_t> stack;
-    for (std::size_t k = n; k-- > 0;) {
-        while (!stack.empty() && glyphs[stack.back()].cluster <= glyphs[k].cluster)
-            stack.pop_back();
-        // Values kept are greater than glyphs[k]'s; the nearest such glyph after k is on top.
-        if (!stack.empty()) cluster_end[k] = glyphs[stack.back()].cluster;
-        stack.push_back(k);
+    bool ascending = true;
+    for (std::size_t k = 1; k < n && ascending; ++k)
+        ascending = glyphs[k - 1].cluster <= glyphs[k].cluster;
+    std::vector<unsigned>& cluster_end = sc.cluster_end;
+    if (!ascending) {
+        cluster_end.assign(n, run.end);
+        std::vector<std::size_t>& stack = sc.stack;
+        stack.clear();
+        for (std::size_t k = n; k-- > 0;) {
+            while (!stack.empty() && glyphs[stack.back()].cluster <= glyphs[k].cluster)
+                stack.pop_back();
+            // Values kept are greater than glyphs[k]'s; the nearest such glyph after k is on top.
+            if (!stack.empty()) cluster_end[k] = glyphs[stack.back()].cluster;
+            stack.push_back(k);
+        }
     }
+    std::size_t next_cluster = 0;  // ascending: the first glyph after the current cluster
+    unsigned current_end = run.end;
 
     const double u = face.units_per_em > 0 ? face.units_per_em : 1;
+    const double no_adjustment = round_half_away(0.0 * 1024 / u);
+    const std::array<BreakClass, 0x10000>& classes = basic_break_classes();
     for (std::size_t k = 0; k < n; ++k) {
         const Glyph& g = glyphs[k];
         const unsigned c = g.cluster;
-        const unsigned e = std::max(cluster_end[k], c + 1);
+        if (ascending && k >= next_cluster) {
+            next_cluster = k + 1;
+            while (next_cluster < n && glyphs[next_cluster].cluster == c)
+                ++next_cluster;
+            current_end = next_cluster < n ? glyphs[next_cluster].cluster : run.end;
+        }
+        const unsigned e = std::max(ascending ? current_end : cluster_end[k], c + 1);
         const bool last_of_cluster = k + 1 == n || glyphs[k + 1].cluster != c;
-        const bool synth = c >= run.start && c < run.end && synthetic[c - run.start];
+        const bool synth = !plain && c >= run.start && c < run.end && sc.synthetic[c - run.start];
         const double s = synth ? 0.72 : 1.0;
-        ShapedItem item;
-        item.coords = coords;
-        item.scale = s;
-        item.spacing = last_of_cluster ? (e - c) * spacing_px : 0;
-        const double a = advances.get(static_cast<std::uint16_t>(g.id));
-        item.advance =
-            item.spacing +
-            s * size * (round_half_away(a * 1024 / u) + round_half_away((g.x_advance - a) * 1024 / u)) / 1024;
-        item.x_offset = g.x_offset * size / u * s;
-        item.y_offset = g.y_offset * size / u * s;
-        item.cluster_start = c;
-        item.cluster_end = e;
-        item.style = run.style;
-        item.face = run.face;
-        item.glyph_id = g.id;
-        item.ch = c < items.chars.size() ? items.chars[c] : 0;
-        item.level = run.level;
-        out.push_back(std::move(item));
+        const double spacing = last_of_cluster ? (e - c) * spacing_px : 0;
+        const AdvanceMemo::Slot& a = advances.get(static_cast<std::uint16_t>(g.id));
+        const double adjustment =
+            g.x_advance == a.advance ? no_adjustment : round_half_away((g.x_advance - a.advance) * 1024 / u);
+        const char32_t ch = c < items.chars.size() ? items.chars[c] : 0;
+        emplace_aggregate(out, s, spacing + s * size * (a.rounded + adjustment) / 1024, spacing,
+                          g.x_offset != 0 ? g.x_offset * size / u * s : 0.0,
+                          g.y_offset != 0 ? g.y_offset * size / u * s : 0.0, c, e, run.style, run_index, g.id,
+                          ch, run.level, false, ch < 0x10000 ? classes[ch] : break_class(ch));
     }
+    sc.trim();
+}
+
+}  // namespace
+
+void shape_run(const Itemisation& items, const model::TextData& text, unsigned run,
+               std::vector<ShapedItem>& out) {
+    AdvanceMemos memos;
+    shape_one(items, text, run, memos, out);
 }
 
 std::vector<ShapedItem> shape_runs(const Itemisation& items, const model::TextData& text) {
     std::vector<ShapedItem> out;
+    shape_runs_into(items, text, out);
+    return out;
+}
+
+void shape_runs_into(const Itemisation& items, const model::TextData& text, std::vector<ShapedItem>& out) {
+    out.clear();
     // About one glyph per character; an exact reserve per run would copy the list once per run.
     out.reserve(items.chars.size());
-    for (const TextRun& run : items.runs)
-        shape_run(items, text, run, out);
-    return out;
+    AdvanceMemos memos;
+    for (unsigned r = 0; r < items.runs.size(); ++r)
+        shape_one(items, text, r, memos, out);
 }
 
 }  // namespace brendosta::text

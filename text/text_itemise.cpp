@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 
 #include "base/unicode.h"
 #include "model/style_runs.h"
@@ -15,6 +16,58 @@ namespace brendosta::text {
 namespace {
 
 const SharedFace kNoFace;
+
+const NormCoords& empty_coords() {
+    static const NormCoords empty = std::make_shared<const std::vector<std::int16_t>>();
+    return empty;
+}
+
+bool continuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The characters of well-formed UTF-8 in one tight pass; anything irregular goes to the general decoder,
+// which owns the replacement rules.
+std::u32string decode_chars(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::u32string out(n, U'\0');
+    std::size_t i = 0, k = 0;
+    while (i < n) {
+        const unsigned b0 = p[i];
+        if (b0 < 0x80) {
+            out[k++] = b0;
+            ++i;
+            continue;
+        }
+        if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < n && continuation(p[i + 1])) {
+            out[k++] = ((b0 & 0x1F) << 6) | (p[i + 1] & 0x3F);
+            i += 2;
+            continue;
+        }
+        if (b0 >= 0xE0 && b0 <= 0xEF && i + 2 < n && continuation(p[i + 1]) && continuation(p[i + 2])) {
+            const char32_t c = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+                out[k++] = c;
+                i += 3;
+                continue;
+            }
+        }
+        if (b0 >= 0xF0 && b0 <= 0xF4 && i + 3 < n && continuation(p[i + 1]) && continuation(p[i + 2]) &&
+            continuation(p[i + 3])) {
+            const char32_t c = ((b0 & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) |
+                               (p[i + 3] & 0x3F);
+            if (c >= 0x10000 && c <= 0x10FFFF) {
+                out[k++] = c;
+                i += 4;
+                continue;
+            }
+        }
+        return base::decode_utf8(text);
+    }
+    out.resize(k);
+    return out;
+}
 
 bool covered_by_any(const Itemisation& items, char32_t c) {
     for (const StyleFaces& f : items.faces)
@@ -73,13 +126,24 @@ void resolve_faces(Itemisation& items, FontStore& store) {
     FontDatabase& db = store.database();
     std::unique_lock lock(store.mutex());
     items.default_fallback = fallback_faces(db, "Regular");
+    // Each list costs a look-up per fallback family: one per distinct font style.
+    std::vector<std::pair<std::string_view, const std::vector<SharedFace>*>> lists{
+        {"Regular", &items.default_fallback}};
+    std::vector<std::unique_ptr<std::vector<SharedFace>>> made;
     items.faces.reserve(items.styles.size());
     for (const model::TextStyle& style : items.styles) {
         ensure_family_loaded(db, style.font_family, style.font_style);
         StyleFaces faces;
         auto found = find_face(db, style.font_family, style.font_style);
         faces.primary = found ? *found : default_face(db).value_or(nullptr);
-        faces.fallback = fallback_faces(db, style.font_style);
+        auto list = std::find_if(lists.begin(), lists.end(),
+                                 [&](const auto& l) { return l.first == style.font_style; });
+        if (list == lists.end()) {
+            made.push_back(std::make_unique<std::vector<SharedFace>>(fallback_faces(db, style.font_style)));
+            lists.emplace_back(style.font_style, made.back().get());
+            list = lists.end() - 1;
+        }
+        faces.fallback = *list->second;
         items.faces.push_back(std::move(faces));
     }
     if (wants_emoji_faces(items)) {
@@ -124,7 +188,7 @@ const SharedFace& select_face(const Itemisation& items, unsigned style, char32_t
 
 Itemisation itemise_text(const model::TextData& text, FontStore& store) {
     Itemisation items;
-    items.chars = base::decode_utf8(text.characters);
+    items.chars = decode_chars(text.characters);
     const auto n = static_cast<unsigned>(items.chars.size());
 
     // Distinct styles by full equality: a NaN field never matches, so such a span gets its own entry.
@@ -132,7 +196,7 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store) {
         unsigned start, end, style;
     };
     std::vector<Span> spans;
-    for (const model::TextSpan& s : model::text_style_spans(text)) {
+    for (const model::TextSpan& s : model::text_style_spans(text, n)) {
         unsigned index = 0;
         while (index < items.styles.size() && !(items.styles[index] == *s.style))
             ++index;
@@ -169,15 +233,33 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store) {
                 continue;
             }
             unsigned q = p + 1;
+            const std::uint32_t face_id = face->face_id;
             while (q < span.end && !is_line_separator(items.chars[q]) && items.levels[q] == level) {
-                if (items.cluster_starts[q] &&
-                    memo.select(span.style, items.chars[q])->face_id != face->face_id)
-                    break;
+                if (items.cluster_starts[q]) {
+                    const SharedFace& next = memo.select(span.style, items.chars[q]);
+                    if (&next != &face && next->face_id != face_id) break;
+                }
                 ++q;
             }
             items.runs.push_back({p, q, span.style, face, level, false});
             p = q;
         }
+    }
+
+    // Coordinates once per style and variable face, shared by its runs and glyphs.
+    std::unordered_map<std::uint64_t, NormCoords> known;
+    for (TextRun& run : items.runs) {
+        if (run.newline || !run.face || run.face->axes.empty()) {
+            run.coords = empty_coords();
+            continue;
+        }
+        const std::uint64_t key = (std::uint64_t{run.style} << 32) | run.face->face_id;
+        auto [it, fresh] = known.try_emplace(key);
+        if (fresh) {
+            it->second = normalize_coords(*run.face, variation_coords(*run.face, items.styles[run.style]));
+            if (!it->second) it->second = empty_coords();
+        }
+        run.coords = it->second;
     }
     return items;
 }

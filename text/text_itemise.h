@@ -25,6 +25,7 @@ struct TextRun {
     SharedFace face;
     std::uint8_t level = 0;
     bool newline = false;
+    NormCoords coords;  // the face's normalised variation coordinates for the style; empty when static
 };
 
 struct Itemisation {

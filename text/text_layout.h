@@ -12,18 +12,28 @@
 
 namespace brendosta::text {
 
-struct LayoutGlyph {
+// The face and variation coordinates glyphs are drawn with. The TextLayout holding the glyphs owns
+// these, so a glyph carries a plain pointer instead of two counted references.
+struct GlyphFont {
     SharedFace face;
     NormCoords coords;  // empty for static faces
-    double x = 0;       // pen x of the origin
-    double y = 0;       // baseline y
+};
+
+struct LayoutGlyph {
+    const GlyphFont* font = nullptr;  // owned by the layout the glyph belongs to
+    double x = 0;                     // pen x of the origin
+    double y = 0;                     // baseline y
     double font_size = 0;
     double advance = 0;
     unsigned cluster_start = 0, cluster_end = 0;
     unsigned style = 0;
-    geom::Affine transform;  // identity except on a path
     std::uint32_t glyph_id = 0;
+    geom::Affine transform;  // identity except on a path
     bool rtl = false;
+
+    const FontFace* face() const { return font ? font->face.get() : nullptr; }
+    // Never null: an empty list when the glyph has no coordinates.
+    const NormCoords& coords() const;
 };
 
 struct LayoutLine {
@@ -59,6 +69,8 @@ struct TextPathPlacement {
 
 struct TextLayout {
     std::vector<LayoutGlyph> glyphs;
+    // Keeps every glyph's font alive; copies of a layout share them, so glyph pointers stay valid.
+    std::vector<std::shared_ptr<const GlyphFont>> fonts;
     std::vector<LayoutLine> lines;
     std::vector<LayoutDecoration> decorations;
     std::vector<model::TextStyle> styles;
@@ -68,5 +80,8 @@ struct TextLayout {
     bool truncated = false;
 };
 using SharedTextLayout = std::shared_ptr<const TextLayout>;
+
+// The layout's record for this face and these coordinates, added when it has none yet.
+const GlyphFont* layout_font(TextLayout& layout, const SharedFace& face, const NormCoords& coords);
 
 }  // namespace brendosta::text

@@ -26,7 +26,7 @@ TextLayout lay(const model::TextData& t) {
 TEST(Decorations, AutomaticUnderline) {
     const TextLayout l = lay(decorated("Hi", model::TextDecoration::underline));
     ASSERT_EQ(l.decorations.size(), 1u);
-    const FontFace& f = *l.glyphs[0].face;
+    const FontFace& f = *l.glyphs[0].face();
     const double s = 20 / f.units_per_em;
     const double t = std::min(20.0, std::max(0.1, std::max(f.underline_thickness * s, 0.5)));
     const LayoutDecoration& d = l.decorations[0];
@@ -55,7 +55,7 @@ TEST(Decorations, ThicknessAndOffsetSettings) {
     EXPECT_DOUBLE_EQ(l.decorations.at(0).y0, l.lines[0].baseline + 12);
     t.style.decoration = model::TextDecoration::strikethrough;  // never moved by the offset
     l = lay(t);
-    const FontFace& f = *l.glyphs[0].face;
+    const FontFace& f = *l.glyphs[0].face();
     const double s = 12 / f.units_per_em;
     EXPECT_DOUBLE_EQ(l.decorations.at(0).y0,
                      l.lines[0].baseline - f.strikeout_position * s - l.decorations[0].thickness * 0.5);

@@ -21,9 +21,10 @@ FontStore& store() {
 
 // Glyph "A" of the fixture face is the box (50, 0)-(460, 700) in 1000 units per em.
 LayoutGlyph fixture_glyph() {
-    static const SharedFace face = testing::fixture_face("FixtureSans-Regular.ttf");
+    static const GlyphFont font{testing::fixture_face("FixtureSans-Regular.ttf"), {}};
+    const SharedFace& face = font.face;
     LayoutGlyph g;
-    g.face = face;
+    g.font = &font;
     g.x = 10;
     g.y = 100;
     g.font_size = 20;
@@ -49,7 +50,7 @@ std::size_t count_moves(const geom::Path& p) {
 
 TEST(GlyphOutline, FixtureGlyphAtItsPosition) {
     const LayoutGlyph g = fixture_glyph();
-    ASSERT_TRUE(g.face);
+    ASSERT_TRUE(g.face());
     const geom::Path p = glyph_outline_path(g, g.glyph_id);
     // Scaled by 20 / 1000 and placed with its origin at (10, 100); y grows downwards.
     const auto box = geom::bounding_box(p);
@@ -80,7 +81,7 @@ TEST(GlyphOutline, FixtureGlyphAtItsPosition) {
     EXPECT_TRUE(glyph_outline_path(g, 500).empty());
     EXPECT_TRUE(glyph_outline_path(g, 0x10000 + g.glyph_id).empty());  // never wraps to a real glyph
     LayoutGlyph faceless = g;
-    faceless.face = nullptr;
+    faceless.font = nullptr;
     EXPECT_TRUE(glyph_outline_path(faceless, 1).empty());
 }
 

@@ -26,7 +26,7 @@ TextLayout lay(const model::TextData& t, std::optional<double> w = {}, std::opti
 }
 
 std::uint32_t glyph_of(const LayoutGlyph& g, char32_t c) {
-    return face_glyph_for_char(*g.face, c);
+    return face_glyph_for_char(*g.face(), c);
 }
 
 TEST(LineFinishing, LineLimitEndsWithEllipsis) {
@@ -67,7 +67,7 @@ TEST(LineFinishing, LeadingTrim) {
     model::TextData t = text_of("H\nH");
     t.leading_trim = model::LeadingTrim::capHeight;
     const TextLayout l = lay(t);
-    const FontFace& f = *l.glyphs[0].face;
+    const FontFace& f = *l.glyphs[0].face();
     EXPECT_NEAR(l.lines[0].baseline, f.cap_height * 20 / f.units_per_em, 1e-9);
     EXPECT_EQ(l.glyphs[0].y, l.lines[0].baseline);
     EXPECT_EQ(l.height, l.lines[1].baseline);

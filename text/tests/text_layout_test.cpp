@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/unicode.h"
@@ -114,6 +115,29 @@ TEST(LinePlacement, ListMarkers) {
     ASSERT_EQ(l.glyphs.size(), 3u);  // "1", ".", "a"
     EXPECT_DOUBLE_EQ(l.glyphs[1].x + l.glyphs[1].advance, 30 - 10);
     EXPECT_EQ(l.glyphs[2].x, 30);
+}
+
+TEST(LinePlacement, GlyphFontsLiveWithTheLayout) {
+    // Latin, a fallback face for the CJK, and a list marker: one record per face, shared by copies.
+    model::TextData t = text_of("ab \u4E00\u4E8C cd");
+    t.paragraphs = {{model::ListStyle::bulleted, 1, 0}};
+    std::shared_ptr<const TextLayout> copy;
+    {
+        const TextLayout original = lay(t);
+        copy = std::make_shared<const TextLayout>(original);
+    }
+    ASSERT_FALSE(copy->glyphs.empty());
+    std::vector<const FontFace*> faces;
+    for (const LayoutGlyph& g : copy->glyphs) {
+        ASSERT_NE(g.face(), nullptr);
+        const bool owned = std::any_of(copy->fonts.begin(), copy->fonts.end(),
+                                       [&](const auto& f) { return f.get() == g.font; });
+        EXPECT_TRUE(owned);
+        EXPECT_GE(g.face()->units_per_em, 16);  // the face is still there to read
+        if (std::find(faces.begin(), faces.end(), g.face()) == faces.end()) faces.push_back(g.face());
+    }
+    EXPECT_GE(faces.size(), 2u);
+    EXPECT_EQ(copy->fonts.size(), faces.size());  // static faces: one record each
 }
 
 TEST(LinePlacement, BidiLineInVisualOrder) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "base/unicode.h"
 #include "text/font_database.h"
@@ -98,6 +99,23 @@ TEST(Itemise, DistinctStyles) {
     EXPECT_EQ(effective_font_size(items.styles[0]), 12);
 }
 
+TEST(Itemise, CharactersDecodeAsTheGeneralDecoderDoes) {
+    // Well-formed text takes a quick path; every irregular form must still come out as the decoder gives it.
+    const std::string cases[] = {
+        "a\u00E9\u4E2D\U0001F600z",  // one to four bytes
+        "ab\xC3",                    // cut short at the end
+        "\xE4\xB8",                  // three-byte lead with one continuation
+        "\xC0\x80x",                 // overlong two-byte form
+        "\xE0\x80\x80",              // overlong three-byte form
+        "\xED\xA0\x80",              // an encoded surrogate
+        "\xF4\x90\x80\x80",          // past the last plane
+        "\x80\xBFq",                 // stray continuation bytes
+        "\xF0\x9F\x98",              // four-byte lead cut short
+    };
+    for (const std::string& c : cases)
+        EXPECT_EQ(itemise_text(text_of(c), builtin_store()).chars, base::decode_utf8(c)) << c;
+}
+
 TEST(Itemise, SizeAndSpacingRules) {
     model::TextStyle s;
     struct Case {
@@ -166,6 +184,62 @@ TEST(Shaping, LetterSpacing) {
     }
     EXPECT_EQ(total, 20);
     EXPECT_GE(items.back().advance, 20);
+}
+
+TEST(Shaping, ManyDistinctGlyphsKeepTheirOwnAdvances) {
+    // Hundreds of distinct glyphs of one face in one run (ideographs, with the face's own proportional
+    // letters among them), twice over: each glyph's advance is the one it has on its own.
+    std::string chars;
+    std::vector<std::string> singles;
+    const SharedFace face = itemise_text(text_of("\u4E00"), builtin_store()).runs.at(0).face;
+    const std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    auto add = [&](char32_t c) {
+        std::string one;
+        base::append_utf8(one, c);
+        singles.push_back(one);
+        chars += one;
+    };
+    for (char32_t c = 0x4E00; singles.size() < 400 && c < 0x9FFF; c += 3) {
+        if (!face_covers_char(*face, c)) continue;
+        add(c);
+        if (singles.size() % 7 == 0 && singles.size() / 7 <= letters.size())
+            add(static_cast<unsigned char>(letters[singles.size() / 7 - 1]));
+    }
+    ASSERT_EQ(singles.size(), 400u);
+    auto in_face = [&](const std::string& c) { return text_of(c, face->family); };
+    const auto items = shape(in_face(chars + chars));
+    ASSERT_EQ(items.size(), 800u);
+    std::set<double> distinct;
+    for (std::size_t k = 0; k < singles.size(); ++k) {
+        const auto alone = shape(in_face(singles[k]));
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_EQ(items[k].advance, alone[0].advance) << k;
+        EXPECT_EQ(items[k + 400].advance, alone[0].advance) << k;
+        distinct.insert(alone[0].advance);
+    }
+    EXPECT_GT(distinct.size(), 1u);  // proportional: a wrong glyph's advance would show
+}
+
+TEST(Shaping, VariableWeightsShapeAtTheirOwnCoordinates) {
+    // More weights than the face keeps fonts for, in two passes: each weight's advance stays its own.
+    auto width = [](double weight) {
+        model::TextData t = text_of("HHHH", "Roboto");
+        t.style.variations["wght"] = weight;
+        const Itemisation items = itemise_text(t, builtin_store());
+        EXPECT_FALSE(items.runs.at(0).face->axes.empty());
+        double w = 0;
+        for (const ShapedItem& it : shape_runs(items, t))
+            w += it.advance;
+        return w;
+    };
+    std::vector<double> first;
+    for (double weight = 100; weight <= 900; weight += 20)
+        first.push_back(width(weight));
+    ASSERT_GT(first.size(), kInstanceFontLimit);
+    EXPECT_GT(std::set<double>(first.begin(), first.end()).size(), 8u);  // at 1/1024 em, some repeat
+    std::size_t k = 0;
+    for (double weight = 900; weight >= 100; weight -= 20)
+        EXPECT_EQ(width(weight), first[first.size() - 1 - k++]) << weight;
 }
 
 TEST(Shaping, SyntheticSmallCaps) {
