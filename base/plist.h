@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -165,6 +166,18 @@ class PList {
         for (auto it = items_.begin(); it != items_.end(); ++it) {
             T copy = it.value();
             if (fn(copy)) changed.emplace_back(it.key(), std::move(copy));
+        }
+        for (auto& [key, item] : changed)
+            items_.insert_or_assign(key, std::make_shared<T>(std::move(item)));
+    }
+
+    // Calls fn on every entry in list order; an entry for which it returns a value is replaced by it (the
+    // id must stay as it was). Only the replaced entries are copied.
+    template <class Fn>
+    void update_where(Fn&& fn) {
+        std::vector<std::pair<std::uint64_t, T>> changed;
+        for (auto it = items_.begin(); it != items_.end(); ++it) {
+            if (std::optional<T> next = fn(it.value())) changed.emplace_back(it.key(), std::move(*next));
         }
         for (auto& [key, item] : changed)
             items_.insert_or_assign(key, std::make_shared<T>(std::move(item)));

@@ -1,5 +1,6 @@
 #include "model/comment_anchors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,15 +65,26 @@ std::optional<NodeId> frame_under_point(const Document& doc, NodeId page, geom::
 }
 
 // A layer added, removed or moved to another parent: only such a change can take a pin's layer away
-// or to another page. Visits the records that differ, not the whole tree.
-bool tree_shape_changed(const Document& doc, const Document& previous) {
-    if (doc.nodes.same_as(previous.nodes)) return false;
-    bool changed = false;
+// or to another page, and only a move to another parent can change the page of a layer that stayed.
+// Visits the records that differ, not the whole tree.
+struct TreeShapeChange {
+    bool any = false;
+    bool reparented = false;
+    std::vector<NodeId> removed;  // ascending; complete only when nothing was reparented
+};
+TreeShapeChange tree_shape_change(const Document& doc, const Document& previous) {
+    TreeShapeChange change;
+    if (doc.nodes.same_as(previous.nodes)) return change;
     doc.nodes.diff(previous.nodes, [&](std::uint64_t, const Node* now, const Node* was) {
-        changed = now == nullptr || was == nullptr || now->parent != was->parent;
-        return !changed;
+        if (now == nullptr || was == nullptr) {
+            change.any = true;
+            if (now == nullptr) change.removed.push_back(was->id);
+        } else if (now->parent != was->parent) {
+            change.any = change.reparented = true;
+        }
+        return !change.reparented;
     });
-    return changed;
+    return change;
 }
 
 }  // namespace
@@ -122,12 +134,16 @@ std::optional<NodeId> comment_thread_frame(const Document& doc, const Comment& t
 }
 
 void sync_comment_anchors(Document& doc, const Document& previous) {
-    if (doc.comments.empty() || !tree_shape_changed(doc, previous)) return;
-    std::vector<std::optional<Comment>> changed;
-    bool any = false;
-    for (const Comment& thread : doc.comments) {
+    if (doc.comments.empty()) return;
+    const TreeShapeChange shape = tree_shape_change(doc, previous);
+    if (!shape.any) return;
+    // Without a move to another parent only the pins of removed layers can change.
+    auto may_change = [&](NodeId anchor) {
+        return shape.reparented || std::binary_search(shape.removed.begin(), shape.removed.end(), anchor);
+    };
+    doc.comments.update_where([&](const Comment& thread) {
         std::optional<Comment> update;
-        if (thread.anchor) {
+        if (thread.anchor && may_change(*thread.anchor)) {
             const NodeId anchor = *thread.anchor;
             if (doc.nodes.contains(anchor)) {
                 auto page = page_of_node(doc, anchor);
@@ -153,16 +169,7 @@ void sync_comment_anchors(Document& doc, const Document& previous) {
                 update->y = stored.y;
             }
         }
-        any = any || update.has_value();
-        changed.push_back(std::move(update));
-    }
-    if (!any) return;
-    std::size_t i = 0;
-    doc.comments.update_each([&](Comment& thread) {
-        std::optional<Comment>& update = changed[i++];
-        if (!update) return false;
-        thread = std::move(*update);
-        return true;
+        return update;
     });
 }
 

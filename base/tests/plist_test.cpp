@@ -124,5 +124,20 @@ TEST(PList, NumericIdsAndUpdates) {
     EXPECT_EQ(l.find((std::uint64_t{3} << 32) | 1), nullptr);
 }
 
+TEST(PList, UpdateWhereReplacesOnlyWhatItReturns) {
+    const PList<Numbered, IdMember> before = {{1, 1}, {2, 2}, {3, 3}};
+    PList<Numbered, IdMember> after = before;
+    after.update_where([](const Numbered& n) -> std::optional<Numbered> {
+        if (n.id != 2) return std::nullopt;
+        return Numbered{n.id, 20};
+    });
+    EXPECT_EQ(after.nth(1).value, 20);
+    EXPECT_EQ(before.nth(1).value, 2);
+    // Entries left alone are still the ones the earlier list holds, not copies.
+    EXPECT_EQ(&after.nth(0), &before.nth(0));
+    EXPECT_EQ(&after.nth(2), &before.nth(2));
+    EXPECT_EQ(after.find(2)->value, 20);
+}
+
 }  // namespace
 }  // namespace brendosta::base

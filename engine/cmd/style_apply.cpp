@@ -246,11 +246,10 @@ void document_resource_scan(Document& doc) {
     }
     if (changed.empty()) return;
     i = 0;
-    doc.styles.update_each([&](Style& style) {
+    doc.styles.update_where([&](const Style&) -> std::optional<Style> {
         auto it = changed.find(i++);
-        if (it == changed.end()) return false;
-        style = std::move(it->second);
-        return true;
+        if (it == changed.end()) return std::nullopt;
+        return std::move(it->second);
     });
 }
 
