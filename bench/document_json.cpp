@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -38,7 +39,24 @@ const Fixture& fixture(std::size_t layers) {
     return it->second;
 }
 
+// Like simdjson's DOM parse below, whose tree lives on in its reused parser, the timed region is the
+// reading alone: the document read is freed with the clock stopped. BM_DocumentReadAndFree times both.
 void BM_DocumentRead(benchmark::State& state) {
+    const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::optional<decltype(model::json::read_document_text(f.text))> doc;
+        doc.emplace(model::json::read_document_text(f.text));
+        if (!*doc) state.SkipWithError((*doc).error().to_string().c_str());
+        benchmark::DoNotOptimize(doc);
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
+    state.counters["MB"] = static_cast<double>(f.text.size()) / 1e6;
+}
+
+void BM_DocumentReadAndFree(benchmark::State& state) {
     const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         auto doc = model::json::read_document_text(f.text);
@@ -46,7 +64,6 @@ void BM_DocumentRead(benchmark::State& state) {
         benchmark::DoNotOptimize(doc);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
-    state.counters["MB"] = static_cast<double>(f.text.size()) / 1e6;
 }
 
 void BM_DocumentWrite(benchmark::State& state) {
@@ -83,6 +100,7 @@ void BM_SimdjsonDomParse(benchmark::State& state) {
 
 #define SIZES Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_DocumentRead)->SIZES;
+BENCHMARK(BM_DocumentReadAndFree)->SIZES;
 BENCHMARK(BM_NlohmannParse)->SIZES;
 #ifdef PELTO_HAVE_SIMDJSON
 BENCHMARK(BM_SimdjsonDomParse)->SIZES;

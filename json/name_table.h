@@ -35,7 +35,7 @@ struct NameTable {
         // The length and first byte rule out nearly every other name before a full comparison.
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string_view n = names[i];
-            if (n.size() == name.size() && (n.empty() || n[0] == name[0]) && n == name) return i;
+            if (n.size() == name.size() && (n.empty() || n[0] == name[0]) && same_bytes(n, name)) return i;
         }
         for (const auto& a : aliases) {
             if (a.name == name) return a.variant;
@@ -43,6 +43,15 @@ struct NameTable {
         return std::nullopt;
     }
     constexpr std::span<const std::string_view> error_list() const { return listed.empty() ? names : listed; }
+
+  private:
+    // Names are a few bytes long: compared in place rather than through a library call.
+    static constexpr bool same_bytes(std::string_view a, std::string_view b) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
 };
 
 // The variant a name selects, or the unknown-variant error.

@@ -111,11 +111,17 @@ struct RecordDesc {
         std::memcpy(&x, p, 8);
         return x;
     }
+    // The length and three bytes tell a record's few names apart well enough; probing settles the rest,
+    // and the cost no longer grows with the key.
     static constexpr std::uint32_t key_hash(std::string_view key) {
-        std::uint32_t h = static_cast<std::uint32_t>(key.size()) * 0x9E3779B1u;
-        for (char c : key)
-            h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
-        return h ^ (h >> 15);
+        const std::size_t n = key.size();
+        std::uint32_t h = static_cast<std::uint32_t>(n) * 0x9E3779B1u;
+        if (n != 0) {
+            h ^= static_cast<std::uint32_t>(static_cast<unsigned char>(key[0])) * 0x85EBCA77u;
+            h ^= static_cast<std::uint32_t>(static_cast<unsigned char>(key[n / 2])) * 0x27D4EB2Fu;
+            h ^= static_cast<std::uint32_t>(static_cast<unsigned char>(key[n - 1])) * 0xC2B2AE3Du;
+        }
+        return h ^ (h >> 15) ^ (h >> 23);
     }
     constexpr void insert(std::string_view name, std::uint8_t slot) {
         std::size_t h = key_hash(name) & kSlotMask;
@@ -225,6 +231,7 @@ struct RecordCodec {
     using Value = T;
     static CodecResult<T> from_value(const Json& v) { return read(v); }
     static CodecResult<T> from_buffered(const BufferedValue& v) { return read(v); }
+    // One result returned on every path, so that it is built in the caller's place rather than moved.
     static CodecResult<T> from_text(TextReader& r) {
         if constexpr (requires(T & t) {
                           Self::flat_kind();
@@ -232,13 +239,16 @@ struct RecordCodec {
                       }) {
             const auto mark = r.mark();
             bool read = false;
-            auto out = read_streamed(r, read);
-            if (read) return out;
-            r.rewind(mark);
+            CodecResult<T> out = read_streamed(r, read);
+            if (!read) {
+                r.rewind(mark);
+                out = read_placed(r);
+            }
+            return out;
+        } else {
+            CodecResult<T> out = read_placed(r);
+            return out;
         }
-        auto out = read(r);
-        if (!out) return r.place(std::move(out.error()));
-        return out;
     }
 
     static T initial() {
@@ -250,6 +260,11 @@ struct RecordCodec {
     }
 
   private:
+    static CodecResult<T> read_placed(TextReader& r) {
+        CodecResult<T> out = read(r);
+        if (!out) out = r.place(std::move(out.error()));
+        return out;
+    }
     // The record built where it is returned; false in `read` when the caller must read again.
     static CodecResult<T> read_streamed(TextReader& r, bool& read) {
         CodecResult<T> out;
@@ -260,21 +275,27 @@ struct RecordCodec {
         if constexpr (requires(T & t) { Self::check(t); }) read = static_cast<bool>(Self::check(*out));
         return out;
     }
+    // Read in the result itself, which every path returns.
     template <class Source>
     static CodecResult<T> read(Source&& source) {
-        T out = initial();
+        CodecResult<T> out;
+        if constexpr (requires { Self::defaults(); }) *out = Self::defaults();
         BufferedValue::Map kept;
         constexpr bool kFlattened = requires(T & t, BufferedValue::Map && m) {
             Self::read_flattened(t, std::move(m));
         };
-        auto r = read_record(Self::kRecord, &out, source, kFlattened ? &kept : nullptr);
-        if (!r) return CodecFailure(std::move(r.error()));
+        if (auto r = read_record(Self::kRecord, &*out, source, kFlattened ? &kept : nullptr); !r) {
+            out = CodecFailure(std::move(r.error()));
+            return out;
+        }
         if constexpr (kFlattened) {
-            if (auto f = Self::read_flattened(out, std::move(kept)); !f)
-                return CodecFailure(std::move(f.error()));
+            if (auto f = Self::read_flattened(*out, std::move(kept)); !f) {
+                out = CodecFailure(std::move(f.error()));
+                return out;
+            }
         }
         if constexpr (requires(T & t) { Self::check(t); }) {
-            if (auto c = Self::check(out); !c) return CodecFailure(std::move(c.error()));
+            if (auto c = Self::check(*out); !c) out = CodecFailure(std::move(c.error()));
         }
         return out;
     }

@@ -143,7 +143,7 @@ struct NodeKindTagged : TaggedCodec<NodeKindTagged, NodeKind> {
     static constexpr std::string_view kTypeName = "NodeKind";
     static constexpr TaggedDesc kTagged{"type", &kNodeKindTable, "internally tagged enum NodeKind"};
     static constexpr VariantBody<NodeKind> kVariants[] = {
-        body_variant<NodeKind, 0, PageBody>("Page"),
+        streamed_variant<NodeKind, 0, PageBody>("Page"),
         unit_variant<NodeKind>("Frame"),
         unit_variant<NodeKind>("Group"),
         streamed_variant<NodeKind, 3, SectionBody>("Section"),
@@ -155,9 +155,9 @@ struct NodeKindTagged : TaggedCodec<NodeKindTagged, NodeKind> {
         streamed_variant<NodeKind, 9, VectorBody>("Vector"),
         text_variant(),
         streamed_variant<NodeKind, 11, BooleanOpBody>("BooleanOp"),
-        body_variant<NodeKind, 12, ComponentBody>("Component"),
+        streamed_variant<NodeKind, 12, ComponentBody>("Component"),
         streamed_variant<NodeKind, 13, ComponentSetBody>("ComponentSet"),
-        body_variant<NodeKind, 14, InstanceBody>("Instance"),
+        streamed_variant<NodeKind, 14, InstanceBody>("Instance"),
         unit_variant<NodeKind>("Slice"),
     };
 };

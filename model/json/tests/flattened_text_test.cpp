@@ -101,6 +101,17 @@ TEST(FlattenedText, LayersAsFromBufferedContent) {
         R"({"id":9,"name":"P","type":"page","guides":[{"vertical":true,"offset":3.0}],"width":0.0,"height":0.0})",
         R"({"id":10,"name":"T","type":"text","characters":"a","characters":"b","width":1.0,"height":1.0})",
         R"({"id":11,"name":"F","type":"frame","width":1.0})",
+        // Pages, components and instances: bodies holding lists, maps and free values.
+        R"({"id":12,"name":"P","type":"page","background":{"r":1,"g":1,"b":1},"flows":[],"guides":[],)"
+        R"("width":0.0,"height":0.0})",
+        R"({"id":13,"name":"P","type":"page","background":null,"width":0.0,"height":0.0})",
+        R"({"id":14,"name":"C","type":"component","description":"d","props":{"on":{"type":4}},)"
+        R"("width":1.0,"height":1.0})",
+        R"({"id":15,"name":"C","props":{},"type":"component","width":1.0,"height":1.0})",
+        R"({"id":16,"name":"I","type":"instance","component":14,"props":{"a":1,"b":[true,null,)" NEAR_ONE
+        R"(,"s"],"a":-2},"width":1.0,"height":1.0})",
+        R"({"id":17,"name":"I","type":"instance","component":-3,"width":1.0,"height":1.0})",
+        R"({"id":18,"name":"I","type":"instance","props":{},"width":1.0,"height":1.0})",
     };
     for (const char* text : cases)
         expect_same_both_ways<NodeCodec, serialize_node>(text);
