@@ -85,10 +85,18 @@ const unsigned char* bytes(std::string_view text) {
 // Length of the ASCII run starting at i, checked eight bytes at a time.
 std::size_t ascii_run(const unsigned char* p, std::size_t i, std::size_t n) {
     const std::size_t start = i;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    // Four words a step over long ASCII runs (document text is nearly all ASCII).
+    while (i + 32 <= n) {
+        std::uint64_t w[4];
+        std::memcpy(w, p + i, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) & kHigh) break;
+        i += 32;
+    }
     while (i + 8 <= n) {
         std::uint64_t w;
         std::memcpy(&w, p + i, 8);
-        if (w & 0x8080808080808080ULL) break;
+        if (w & kHigh) break;
         i += 8;
     }
     while (i < n && p[i] < 0x80)

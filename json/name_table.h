@@ -94,6 +94,17 @@ struct UnitEnumCodec {
         return cast(unit_enum_from_buffer(v, Table));
     }
     static CodecResult<E> from_text(TextReader& r) { return cast(unit_enum_from_text(r, Table)); }
+    static bool read_in_place(TextReader& r, E& out) {
+        const auto mark = r.mark();
+        std::string_view name;
+        if (!r.read_plain_string(name)) return false;
+        if (auto i = Table.find(name)) {
+            out = static_cast<E>(*i);
+            return true;
+        }
+        r.rewind(mark);
+        return false;
+    }
 
   private:
     static CodecResult<E> cast(CodecResult<std::size_t> i) {

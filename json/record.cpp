@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -82,6 +83,62 @@ CodecResult<std::optional<std::size_t>> field_from_key(const RecordDesc& desc, c
         return std::optional<std::size_t>(static_cast<std::size_t>(*index));
     }
     return de_invalid_type(describe(key), "field identifier");
+}
+
+// The writer keeps declaration order and leaves defaults out, so the key after field i is nearly always
+// one of the next few fields': matched in the compact text by words, with no scan, hash or unescaping.
+constexpr std::size_t kLookahead = 8;
+constexpr std::size_t kNoField = ~std::size_t{0};
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// The bytes of a probe: the key's and its closing quote's, at most 8.
+constexpr std::uint64_t kProbeMask[8] = {
+    0xFFull,         0xFFFFull,         0xFFFFFFull,         0xFFFFFFFFull,
+    0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull, ~0ull};
+
+// Whether the compact key at `p` (room bytes readable, at least 8; w its first 8) is `key` followed by
+// its colon.
+inline bool key_at(const char* p, std::size_t room, std::uint64_t w, std::string_view key,
+                   std::uint64_t probe, std::uint64_t probe2) {
+    const std::size_t n = key.size();
+    if ((w & kProbeMask[std::min<std::size_t>(n, 7)]) != probe || n + 2 > room || p[n + 1] != ':')
+        return false;
+    if (n < 8) return true;
+    // Bytes 8 to n (the rest of the key and its quote), loaded as the last of the 8 ending at the quote.
+    if (n < 16) return load8(p + n - 7) >> (8 * (15 - n)) == probe2;
+    return load8(p + 8) == probe2 && p[n] == '"' && std::memcmp(p + 16, key.data() + 16, n - 16) == 0;
+}
+
+// The field among those expected from `from` whose key comes next, with the reader past the key (before
+// its colon) as next_key leaves it; kNoField, with nothing consumed, otherwise. (A plain index: an
+// optional returned here is built in memory a byte at a time and read back whole, which stalls.)
+inline std::size_t take_expected_key(const RecordDesc& desc, TextReader& r, bool& first, std::size_t from) {
+    if (!desc.predictable()) return kNoField;
+    const char* p = r.compact_key(first);
+    if (!p) return kNoField;
+    const std::size_t room = r.room_after(p);
+    const std::uint64_t w = load8(p);
+    const std::size_t end = std::min(from + kLookahead, desc.fields.size());
+    for (std::size_t i = from; i < end; ++i) {
+        const FieldDesc& f = desc.fields[i];
+        if (!key_at(p, room, w, f.key, f.probe, f.probe2)) continue;
+        r.take_compact_key(p, f.key.size(), first);
+        return i;
+    }
+    return kNoField;
+}
+
+// Whether the compact text's next key is `key`; the reader is then past it, before its colon.
+bool take_key(TextReader& r, bool& first, std::string_view key) {
+    const char* p = r.compact_key(first);
+    if (!p || !key_at(p, r.room_after(p), load8(p), key, key_probe(key), key_probe(key, 8))) return false;
+    r.take_compact_key(p, key.size(), first);
+    return true;
 }
 
 }  // namespace
@@ -168,28 +225,34 @@ CodecResult<void> read_record(const RecordDesc& desc, void* out, TextReader& r, 
         LeaveOnExit leave{r};
         Seen seen(desc.fields.size());
         bool first = true;
+        std::size_t expected = 0;
         while (true) {
-            auto key = r.next_key(first);
-            if (!key) return CodecFailure(std::move(key.error()));
-            if (!*key) break;
-            auto i = desc.field_index(**key);
+            std::optional<std::size_t> i;
+            if (auto hit = take_expected_key(desc, r, first, expected); hit != kNoField) i = hit;
             if (!i) {
-                if (desc.other == OtherKeys::Refuse) return r.place(unknown_field(desc, **key).value());
-                if (desc.other == OtherKeys::Keep && kept) {
-                    std::string k(**key);
+                auto key = r.next_key(first);
+                if (!key) return CodecFailure(std::move(key.error()));
+                if (!*key) break;
+                i = desc.field_index(**key);
+                if (!i) {
+                    if (desc.other == OtherKeys::Refuse) return r.place(unknown_field(desc, **key).value());
+                    if (desc.other == OtherKeys::Keep && kept) {
+                        std::string k(**key);
+                        if (auto c = r.expect_colon(); !c) return c;
+                        auto value = r.read_content();
+                        if (!value) return CodecFailure(std::move(value.error()));
+                        kept->push_back(entry(std::move(k), std::move(*value)));
+                        continue;
+                    }
                     if (auto c = r.expect_colon(); !c) return c;
-                    auto value = r.read_content();
-                    if (!value) return CodecFailure(std::move(value.error()));
-                    kept->push_back(entry(std::move(k), std::move(*value)));
+                    if (auto s = r.skip_value(); !s) return s;
                     continue;
                 }
-                if (auto c = r.expect_colon(); !c) return c;
-                if (auto s = r.skip_value(); !s) return s;
-                continue;
             }
             // Refused as soon as the repeated key is read, before its value.
             if (seen.test(*i)) return r.place(de_duplicate_field(desc.fields[*i].key).value());
             seen.set(*i);
+            expected = *i + 1;
             if (auto c = r.expect_colon(); !c) return c;
             if (auto f = desc.fields[*i].from_text(out, r); !f) return r.place(std::move(f.error()));
         }
@@ -230,18 +293,39 @@ bool read_record_flat(const RecordDesc& desc, void* out, TextReader& r, const Fl
     void* body_out = nullptr;
     std::optional<Seen> body_seen;
     bool first = true;
+    std::size_t expected = 0;       // in desc
+    std::size_t body_expected = 0;  // in the body's record
+    bool in_body = false;  // the side of the last key: the record's own fields and the body's come in runs
     while (true) {
-        auto key = r.next_key(first);
-        if (!key) return false;
-        if (!*key) break;
-        if (auto i = desc.field_index(**key)) {
-            if (seen.test(*i)) return false;
-            seen.set(*i);
-            if (!r.expect_colon() || !desc.fields[*i].from_text(out, r)) return false;
-            continue;
+        std::optional<std::size_t> i;
+        std::optional<std::size_t> j;
+        const RecordDesc* rec = body ? body->record : nullptr;
+        auto try_own = [&] {
+            if (auto hit = take_expected_key(desc, r, first, expected); hit != kNoField) i = hit;
+        };
+        auto try_body = [&] {
+            if (!rec) return;
+            const auto mark = r.mark();
+            const bool was_first = first;
+            const std::size_t hit = take_expected_key(*rec, r, first, body_expected);
+            if (hit == kNoField) return;
+            // A key of the record or the tag's is never the body's, as in the look-up below.
+            if (desc.field_index(rec->fields[hit].key) || rec->fields[hit].key == kind.tag_key) {
+                r.rewind(mark);
+                first = was_first;
+                return;
+            }
+            j = hit;
+        };
+        if (in_body) {
+            try_body();
+            if (!j) try_own();
+        } else {
+            try_own();
+            if (!i) try_body();
         }
-        if (**key == kind.tag_key) {
-            if (body || !r.expect_colon()) return false;
+        if (!i && !j && !body && take_key(r, first, kind.tag_key)) {
+            if (!r.expect_colon()) return false;
             auto v = variant_from_text(r, *kind.names);
             if (!v) return false;
             body = &kind.variant(*v);
@@ -252,21 +336,56 @@ bool read_record_flat(const RecordDesc& desc, void* out, TextReader& r, const Fl
             } else {
                 kind.make_unit(kind_out, *v);
             }
+            in_body = true;
             continue;
         }
-        // An entry of the body: its variant must be known by now.
-        if (!body) return false;
-        const RecordDesc* rec = body->record;
-        auto j = rec ? rec->field_index(**key) : std::nullopt;
-        if (!r.expect_colon()) return false;
-        TextReader::ContentMode content{r};
-        if (!j) {
-            if (rec && rec->other != OtherKeys::Ignore) return false;
-            if (!r.skip_value()) return false;
+        if (!i && !j) {
+            auto key = r.next_key(first);
+            if (!key) return false;
+            if (!*key) break;
+            i = desc.field_index(**key);
+            if (!i) {
+                if (**key == kind.tag_key) {
+                    if (body || !r.expect_colon()) return false;
+                    auto v = variant_from_text(r, *kind.names);
+                    if (!v) return false;
+                    body = &kind.variant(*v);
+                    if (!body->enabled) return false;
+                    if (body->record) {
+                        body_out = body->start(kind_out);
+                        body_seen.emplace(body->record->fields.size());
+                    } else {
+                        kind.make_unit(kind_out, *v);
+                    }
+                    in_body = true;
+                    continue;
+                }
+                // An entry of the body: its variant must be known by now.
+                if (!body) return false;
+                j = rec ? rec->field_index(**key) : std::nullopt;
+                if (!j) {
+                    if (rec && rec->other != OtherKeys::Ignore) return false;
+                    if (!r.expect_colon()) return false;
+                    TextReader::ContentMode content{r};
+                    if (!r.skip_value()) return false;
+                    continue;
+                }
+            }
+        }
+        if (i) {
+            if (seen.test(*i)) return false;
+            seen.set(*i);
+            expected = *i + 1;
+            in_body = false;
+            if (!r.expect_colon() || !desc.fields[*i].from_text(out, r)) return false;
             continue;
         }
         if (body_seen->test(*j)) return false;
         body_seen->set(*j);
+        body_expected = *j + 1;
+        in_body = true;
+        if (!r.expect_colon()) return false;
+        TextReader::ContentMode content{r};
         if (!rec->fields[*j].from_text(body_out, r)) return false;
     }
     if (!body || !check_missing(desc, seen)) return false;
@@ -351,6 +470,7 @@ CodecResult<void> read_number_array(std::span<double> out, std::string_view expe
         auto more = r.next_element(first);
         if (!more) return CodecFailure(std::move(more.error()));
         if (!*more) return r.place(de_invalid_length(i, expected).value());
+        if (r.read_plain_f64(out[i])) continue;
         auto x = F64Codec::from_text(r);
         if (!x) return CodecFailure(std::move(x.error()));
         out[i] = *x;

@@ -8,7 +8,9 @@
 //
 // Also the generic list, optional, text-keyed map and fixed number-array codecs.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -38,6 +41,23 @@ enum class Presence : std::uint8_t {
     Defaulted,  // absent or left off the end of an array: the record's declared default
 };
 
+// Bytes `from` to `from + 7` of `key"` (fewer where it ends) as one word in memory order, for telling a
+// key of compact text in place. A key that text could only hold escaped gets all ones, which no UTF-8 text
+// holds.
+constexpr std::uint64_t key_probe(std::string_view key, std::size_t from = 0) {
+    constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    if constexpr (std::endian::native != std::endian::little) return kNever;
+    for (char c : key) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return kNever;
+    }
+    std::uint64_t w = 0;
+    for (std::size_t i = from; i < from + 8 && i <= key.size(); ++i) {
+        const auto c = static_cast<unsigned char>(i < key.size() ? key[i] : '"');
+        w |= std::uint64_t{c} << (8 * (i - from));
+    }
+    return w;
+}
+
 // One field. The readers store into the record passed as `out`.
 struct FieldDesc {
     std::string_view key;
@@ -46,6 +66,8 @@ struct FieldDesc {
     CodecResult<void> (*from_value)(void* out, const Json& v) = nullptr;
     CodecResult<void> (*from_buffered)(void* out, const BufferedValue& v) = nullptr;
     CodecResult<void> (*from_text)(void* out, TextReader& r) = nullptr;
+    std::uint64_t probe = ~std::uint64_t{0};   // key_probe(key); all ones: always looked up
+    std::uint64_t probe2 = ~std::uint64_t{0};  // key_probe(key, 8), for keys of 8 bytes or more
 };
 
 enum class OtherKeys : std::uint8_t {
@@ -81,6 +103,8 @@ struct RecordDesc {
     // the caller walks the fields).
     const std::array<std::uint64_t, 2>& required_mask() const { return required_; }
     bool masked() const { return fields.size() <= 128; }
+    // No key is another field's key or alias, so a key matched in place names the field a look-up would.
+    bool predictable() const { return predictable_; }
 
   private:
     // Keys and aliases in an open-addressed table, filled in declaration order so that a probe meets the
@@ -136,6 +160,13 @@ struct RecordDesc {
                     required_[i / 64] |= std::uint64_t{1} << (i % 64);
             }
         }
+        predictable_ = true;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            for (std::size_t j = 0; j < fields.size(); ++j) {
+                if ((j != i && fields[j].key == fields[i].key) || fields[j].alias == fields[i].key)
+                    predictable_ = false;
+            }
+        }
         std::size_t names = 0;
         for (const auto& f : fields)
             names += f.alias.empty() ? 1 : 2;
@@ -151,6 +182,7 @@ struct RecordDesc {
     std::array<std::uint8_t, kSlots> slots_{};
     std::array<std::uint64_t, 2> required_{};
     bool hashed_ = false;
+    bool predictable_ = false;
 };
 
 struct NameTable;
@@ -195,6 +227,11 @@ struct MemberOf<F R::*> {
     using Record = R;
 };
 
+template <class C>
+concept InPlace = requires(TextReader& r, typename C::Value& v) {
+    { C::read_in_place(r, v) } -> std::same_as<bool>;
+};
+
 template <class R, auto Member, class T>
 CodecResult<void> store(void* out, CodecResult<T>&& v) {
     if (!v) return CodecFailure(std::move(v.error()));
@@ -215,7 +252,15 @@ constexpr FieldDesc field(std::string_view key, Presence presence = Presence::De
         alias,
         [](void* out, const Json& v) { return detail::store<R, Member>(out, C::from_value(v)); },
         [](void* out, const BufferedValue& v) { return detail::store<R, Member>(out, C::from_buffered(v)); },
-        [](void* out, TextReader& r) { return detail::store<R, Member>(out, C::from_text(r)); },
+        [](void* out, TextReader& r) {
+            using M = std::remove_reference_t<decltype(std::declval<R&>().*Member)>;
+            if constexpr (detail::InPlace<C> && std::is_same_v<M, typename C::Value>) {
+                if (C::read_in_place(r, static_cast<R*>(out)->*Member)) return CodecResult<void>();
+            }
+            return detail::store<R, Member>(out, C::from_text(r));
+        },
+        key_probe(key),
+        key_probe(key, 8),
     };
 }
 
@@ -342,6 +387,10 @@ struct ListCodec {
             auto more = r.next_element(first);
             if (!more) return CodecFailure(std::move(more.error()));
             if (!*more) break;
+            if constexpr (detail::InPlace<C>) {
+                if (C::read_in_place(r, out.emplace_back())) continue;
+                out.pop_back();
+            }
             auto x = C::from_text(r);
             if (!x) return r.place(std::move(x.error()));
             out.push_back(std::move(*x));
@@ -368,6 +417,17 @@ struct OptCodec {
             return Value();
         }
         return wrap(C::from_text(r));
+    }
+    static bool read_in_place(TextReader& r, Value& out) {
+        if (r.read_compact_null()) {
+            out.reset();
+            return true;
+        }
+        if constexpr (detail::InPlace<C>) {
+            if (!out) out.emplace();
+            return C::read_in_place(r, *out);
+        }
+        return false;
     }
 
   private:

@@ -401,37 +401,85 @@ CodecResult<TextReader::Number> TextReader::number_of(const NumberToken& t) cons
     return out;
 }
 
-bool TextReader::read_plain_f64(double& out) {
+bool TextReader::scan_plain_decimal(PlainDecimal& out) const {
     const char* const s = text_.data();
-    const std::size_t n = text_.size();
-    std::size_t p = pos_;
-    const bool negative = p < n && s[p] == '-';
-    if (negative) ++p;
-    if (p >= n || !is_digit(s[p])) return false;
+    const char* const e = s + text_.size();
+    const char* q = s + pos_;
+    const bool negative = q < e && *q == '-';
+    if (negative) ++q;
+    if (q >= e) return false;
+    auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; };
+    unsigned d = digit(*q);
+    if (d > 9) return false;
     std::uint64_t m = 0;
-    int digits = 0;
-    if (s[p] == '0') {
-        ++p;
-        if (p < n && is_digit(s[p])) return false;  // a leading zero: the careful path reports it
+    const char* const first = q;
+    if (d == 0) {
+        ++q;
+        if (q < e && digit(*q) <= 9) return false;  // a leading zero: the careful path reports it
     } else {
-        for (; p < n && is_digit(s[p]); ++p, ++digits)
-            m = m * 10 + static_cast<std::uint64_t>(s[p] - '0');
+        // Past 19 digits the value wraps; the count below refuses it.
+        do {
+            m = m * 10 + d;
+            ++q;
+        } while (q < e && (d = digit(*q)) <= 9);
     }
+    const auto whole = q - first;
     int fraction = 0;
-    if (p < n && s[p] == '.') {
-        ++p;
-        for (; p < n && is_digit(s[p]); ++p, ++fraction)
-            m = m * 10 + static_cast<std::uint64_t>(s[p] - '0');
+    if (q < e && *q == '.') {
+        ++q;
+        const char* const point = q;
+        while (q < e && (d = digit(*q)) <= 9) {
+            m = m * 10 + d;
+            ++q;
+        }
+        fraction = static_cast<int>(q - point);
         if (fraction == 0) return false;
     }
     // Up to 18 digits hold exactly; the rest (exponents, long digits, the end of the text) go the general
     // way.
-    if (digits + fraction > 18 || fraction > 22 || p >= n || s[p] == 'e' || s[p] == 'E') return false;
-    if (m > (std::uint64_t{1} << 53)) return false;
-    const auto d = static_cast<double>(m);
-    const double v = fraction == 0 ? d : d / kExactPowers[fraction];
-    out = negative ? -v : v;
-    pos_ = p;
+    if (whole + fraction > 18 || q >= e || *q == 'e' || *q == 'E') return false;
+    out.digits = m;
+    out.fraction = fraction;
+    out.negative = negative;
+    out.end = static_cast<std::size_t>(q - s);
+    return true;
+}
+
+bool TextReader::read_plain_f64(double& out) {
+    PlainDecimal n;
+    if (!scan_plain_decimal(n) || n.fraction > 22 || n.digits > (std::uint64_t{1} << 53)) return false;
+    const auto d = static_cast<double>(n.digits);
+    const double v = n.fraction == 0 ? d : d / kExactPowers[n.fraction];
+    out = n.negative ? -v : v;
+    pos_ = n.end;
+    return true;
+}
+
+bool TextReader::read_plain_f32(float& out) {
+    PlainDecimal n;
+    if (!scan_plain_decimal(n)) return false;
+    if (content_mode()) {
+        // Buffered content holds the number as 64 bits: rounded from there.
+        if (n.fraction > 22 || n.digits > (std::uint64_t{1} << 53)) return false;
+        const auto d = static_cast<double>(n.digits);
+        const double v = n.fraction == 0 ? d : d / kExactPowers[n.fraction];
+        out = static_cast<float>(n.negative ? -v : v);
+    } else {
+        // Digits and power of ten exact in 32 bits: one correctly rounded division.
+        if (n.fraction > 10 || n.digits > (std::uint64_t{1} << 24)) return false;
+        const auto d = static_cast<float>(n.digits);
+        const float v = n.fraction == 0 ? d : d / kExactPowersF32[n.fraction];
+        out = n.negative ? -v : v;
+    }
+    pos_ = n.end;
+    return true;
+}
+
+bool TextReader::read_plain_u64(std::uint64_t& out) {
+    PlainDecimal n;
+    if (!scan_plain_decimal(n) || n.negative || n.fraction != 0) return false;
+    out = n.digits;
+    pos_ = n.end;
     return true;
 }
 

@@ -104,9 +104,51 @@ class TextReader {
         float f32 = 0;
     };
     CodecResult<Number> read_number();
-    // Positioned at a number: a plain decimal (at most 18 digits, no exponent) read as a 64-bit float, the
-    // value read_number gives; false, with nothing consumed, for any other number.
+    // Fast forms of the usual compact values, for readers that fall back to the general path: each reads
+    // the value where the reader stands (no white space before it) and gives what the general reader
+    // would, or returns false having consumed nothing.
+    // A plain decimal (at most 18 digits, no exponent) as a 64-bit float, the value read_number gives.
     bool read_plain_f64(double& out);
+    // A plain decimal as F32Codec reads it: rounded once to 32 bits, in content mode through 64 bits.
+    bool read_plain_f32(float& out);
+    // An unsigned integer of at most 18 digits, not followed by a fraction or an exponent.
+    bool read_plain_u64(std::uint64_t& out);
+    bool read_compact_bool(bool& out) {
+        const std::size_t room = text_.size() - pos_;
+        const char* p = text_.data() + pos_;
+        if (room >= 4 && std::memcmp(p, "true", 4) == 0) {
+            pos_ += 4;
+            out = true;
+            return true;
+        }
+        if (room >= 5 && std::memcmp(p, "false", 5) == 0) {
+            pos_ += 5;
+            out = false;
+            return true;
+        }
+        return false;
+    }
+    bool read_compact_null() {
+        if (text_.size() - pos_ < 4 || std::memcmp(text_.data() + pos_, "null", 4) != 0) return false;
+        pos_ += 4;
+        return true;
+    }
+    // Exactly these bytes.
+    bool eat_bytes(std::string_view bytes) {
+        if (text_.size() - pos_ < bytes.size() || text_.compare(pos_, bytes.size(), bytes) != 0) return false;
+        pos_ += bytes.size();
+        return true;
+    }
+    // A string without escapes, as a view of the text.
+    bool read_plain_string(std::string_view& out) {
+        if (pos_ >= text_.size() || text_[pos_] != '"') return false;
+        const std::size_t body = pos_ + 1;
+        const std::size_t run = detail::plain_string_run(text_.data() + body, text_.size() - body);
+        if (body + run >= text_.size() || text_[body + run] != '"') return false;
+        pos_ = body + run + 1;
+        out = text_.substr(body, run);
+        return true;
+    }
     // The invalid-type error for the value that comes next, read whole when it is a scalar; an array or
     // object is described without being read, placed before its bracket.
     CodecFailure refuse(std::string_view expected);
@@ -168,6 +210,20 @@ class TextReader {
             }
         }
         return next_key_slow(first);
+    }
+    // Compact text, for matching an expected key in place: where the bytes of the next key begin (after
+    // its opening quote, right after the brace or a comma), when at least 8 bytes follow there; else null.
+    const char* compact_key(bool first) const {
+        const std::size_t at = pos_ + (first ? 0 : 1);
+        if (at + 9 > text_.size() || text_[at] != '"' || (!first && text_[pos_] != ',')) return nullptr;
+        return text_.data() + at + 1;
+    }
+    std::size_t room_after(const char* p) const { return static_cast<std::size_t>(text_.end() - p); }
+    // Past a key of `length` bytes beginning at `p` (from compact_key) and its closing quote, as next_key
+    // leaves the reader.
+    void take_compact_key(const char* p, std::size_t length, bool& first) {
+        pos_ = static_cast<std::size_t>(p - text_.data()) + length + 1;
+        first = false;
     }
     CodecResult<void> expect_colon() {
         if (pos_ < text_.size() && text_[pos_] == ':') {
@@ -265,6 +321,15 @@ class TextReader {
         bool exact_digits = true;  // significand holds every significant digit
     };
     CodecResult<NumberToken> scan_number();
+    // A plain decimal at the reader: its digits without the point, how many follow the point, its sign and
+    // where it ends; false for any other number.
+    struct PlainDecimal {
+        std::uint64_t digits = 0;
+        int fraction = 0;
+        bool negative = false;
+        std::size_t end = 0;
+    };
+    bool scan_plain_decimal(PlainDecimal& out) const;
     CodecResult<void> skip_number();
     CodecResult<Number> number_of(const NumberToken& t) const;
     CodecResult<BufferedValue> number_value(const NumberToken& t) const;

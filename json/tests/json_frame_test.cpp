@@ -237,6 +237,81 @@ TEST(JsonFrameRecord, FieldsFoundByKeyOrAlias) {
     EXPECT_EQ(WideCodec::kRecord.field_index("f70"), std::nullopt);
 }
 
+// Keys of compact text are matched in place against the fields expected next; the result must be that of
+// looking each key up, which text with white space after every brace and comma always does.
+struct Keys {
+    double a = 0, ab = 0, behind = 0, later = 0, longest = 0;
+};
+struct KeysCodec : RecordCodec<KeysCodec, Keys> {
+    static constexpr FieldDesc kFields[] = {
+        field<&Keys::a, F64Codec>("a"),
+        field<&Keys::ab, F64Codec>("ab"),
+        field<&Keys::behind, F64Codec>("show_behind"),
+        field<&Keys::later, F64Codec>("later"),
+        field<&Keys::longest, F64Codec>("a_key_of_twenty_byte"),
+    };
+    static constexpr RecordDesc kRecord{"struct Keys", kFields, OtherKeys::Refuse};
+};
+// An alias that is another field's key: the first field wins, so such a record is never matched in place.
+struct Aliased {
+    double x = 0, y = 0;
+};
+struct AliasedCodec : RecordCodec<AliasedCodec, Aliased> {
+    static constexpr FieldDesc kFields[] = {
+        field<&Aliased::x, F64Codec>("x", Presence::Defaulted, "y"),
+        field<&Aliased::y, F64Codec>("y"),
+    };
+    static constexpr RecordDesc kRecord{"struct Aliased", kFields};
+};
+
+TEST(JsonFrameRecord, KeysMatchedInPlaceAsByLookUp) {
+    auto spaced = [](std::string_view text) {
+        std::string out;
+        for (char c : text) {
+            out += c;
+            if (c == '{' || c == ',') out += ' ';
+        }
+        return out;
+    };
+    auto shown = [](const CodecResult<Keys>& k) {
+        if (!k) return k.error().message;
+        std::string out = "ok";
+        for (double v : {k->a, k->ab, k->behind, k->later, k->longest})
+            out += " " + std::to_string(static_cast<int>(v));
+        return out;
+    };
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {R"({"a":1,"ab":2,"show_behind":3,"later":4,"a_key_of_twenty_byte":5})", "ok 1 2 3 4 5"},
+        {R"({"a_key_of_twenty_byte":5,"later":4,"show_behind":3,"ab":2,"a":1})", "ok 1 2 3 4 5"},
+        {R"({"ab":2,"a":1,"later":4})", "ok 1 2 0 4 0"},
+        {R"({"a":1,"show_behinD":3})",
+         "unknown field `show_behinD`, expected one of `a`, `ab`, `show_behind`, "
+         "`later`, `a_key_of_twenty_byte`"},
+        {R"({"a_key_of_twenty_bytf":5})",
+         "unknown field `a_key_of_twenty_bytf`, expected one of `a`, `ab`, "
+         "`show_behind`, `later`, `a_key_of_twenty_byte`"},
+        {R"({"a":1,"a":2,"ab":3})", "duplicate field `a`"},
+        {R"({"show_behind":1,"show_behind":2})", "duplicate field `show_behind`"},
+        {R"({"a":7,"ab":2,"show_behind":3})", "ok 7 2 3 0 0"},
+        {R"({"a":1,"a_":2})",
+         "unknown field `a_`, expected one of `a`, `ab`, `show_behind`, `later`, "
+         "`a_key_of_twenty_byte`"},
+    };
+    for (const auto& [text, want] : rows) {
+        TextReader compact(text);
+        EXPECT_EQ(shown(KeysCodec::from_text(compact)), want) << text;
+        const std::string loose = spaced(text);
+        TextReader r(loose);
+        EXPECT_EQ(shown(KeysCodec::from_text(r)), want) << loose;
+    }
+    const std::string aliased = R"({"y":1.0,"z":[0,0,0,0,0,0]})";
+    TextReader r(aliased);
+    auto got = AliasedCodec::from_text(r);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->x, 1.0);
+    EXPECT_EQ(got->y, 0.0);
+}
+
 TEST(JsonFrameRecord, MissingFieldsInDeclarationOrder) {
     auto got = toys::read_three<toys::PairCodecToy>(R"({"other":1})");
     EXPECT_EQ(got.value, "missing field `zeta`");

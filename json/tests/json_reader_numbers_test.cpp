@@ -125,6 +125,53 @@ void expect_leaves_agree(const std::string& text) {
         << text;
 }
 
+// The in-place readers of a number followed by more text (near the end of the text and far from it,
+// where they read whole words): the general path's value and end, or nothing consumed.
+void expect_in_place_agrees(const std::string& number) {
+    for (const std::string& text : {number + ",", number + "]" + std::string(30, ' ')}) {
+        TextReader general(text);
+        auto s = general.read_scalar();
+        const bool is_float = s && s->value.kind() == ValueKind::F64;
+        const bool is_unsigned = s && s->value.kind() == ValueKind::U64;
+        const double want = !s            ? 0
+                            : is_float    ? std::get<double>(s->value.v)
+                            : is_unsigned ? static_cast<double>(std::get<std::uint64_t>(s->value.v))
+                                          : static_cast<double>(std::get<std::int64_t>(s->value.v));
+        auto check = [&](TextReader& r, bool read, const char* what) {
+            if (!read) {
+                EXPECT_EQ(r.position(), 0u) << what << " " << text;
+                return false;
+            }
+            EXPECT_TRUE(s) << what << " read what the general path refuses: " << text;
+            EXPECT_EQ(r.position(), general.position()) << what << " " << text;
+            return static_cast<bool>(s);
+        };
+        TextReader r64(text);
+        double d = 0;
+        if (check(r64, F64Codec::read_in_place(r64, d), "f64"))
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(want)) << text;
+        TextReader r32(text);
+        float f = 0;
+        if (check(r32, F32Codec::read_in_place(r32, f), "f32")) {
+            TextReader again(text);
+            auto g = F32Codec::from_text(again);
+            ASSERT_TRUE(g) << text;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(*g)) << text;
+        }
+        TextReader content(text);
+        TextReader::ContentMode mode{content};
+        if (check(content, F32Codec::read_in_place(content, f), "content f32"))
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(static_cast<float>(want)))
+                << text;
+        TextReader ru(text);
+        std::uint64_t u = 0;
+        if (check(ru, U64Codec::read_in_place(ru, u), "u64")) {
+            ASSERT_TRUE(is_unsigned) << text;
+            EXPECT_EQ(u, std::get<std::uint64_t>(s->value.v)) << text;
+        }
+    }
+}
+
 TEST(JsonReaderNumbers, LeafShortcutsAgreeWithTheGeneralPath) {
     std::mt19937_64 rng(11);
     std::uniform_int_distribution<int> digit(0, 9);
@@ -140,12 +187,23 @@ TEST(JsonReaderNumbers, LeafShortcutsAgreeWithTheGeneralPath) {
         }
         if (digit(rng) == 0) text += "e" + std::to_string(digit(rng) - 5);
         expect_leaves_agree(text);
+        expect_in_place_agrees(text);
+        // Short integers and decimals, the writer's usual numbers.
+        std::string plain = digit(rng) < 2 ? "-" : "";
+        plain += std::to_string(rng() % 100000000u >> digit(rng) * 3);
+        if (digit(rng) < 7) plain += "." + std::to_string(rng() % 10000000u >> digit(rng) * 3);
+        expect_in_place_agrees(plain);
     }
     for (const char* text :
          {"0", "-0", "0.0", "-0.0", "1.0000000596046447753906250001", "16777217.0", "9007199254740993",
           "9007199254740993.0", "123456789012345678", "0.1", "3.4028235e38", "1e39",
-          "0.000000000000000000001", "01", "1.", "-", "-a", "1.e5"})
+          "0.000000000000000000001", "01", "1.", "-", "-a", "1.e5"}) {
         expect_leaves_agree(text);
+        expect_in_place_agrees(text);
+    }
+    for (const char* text : {"1234567", "12345678", "1234567.1234567", "1234567.12345678", "0.0000001",
+                             "00.5", "-0", "-0.0", "4294967296", "999999999999999999", "1.5E3", "7.0e1"})
+        expect_in_place_agrees(text);
 }
 
 }  // namespace

@@ -93,6 +93,16 @@ void append_channel(std::string& out, float v) {
     base::append_float(out, v, kF32Style);
 }
 
+// The writer's form, {"r":R,"g":G,"b":B,"a":A} with plain decimals and no white space, read as buffered
+// content would be; false for anything else.
+bool compact_color(TextReader& r, ColorObj& o) {
+    if (r.depth() + 1 >= kMaxNesting) return false;
+    TextReader::ContentMode content{r};
+    return r.eat_bytes("{\"r\":") && r.read_plain_f32(o.r) && r.eat_bytes(",\"g\":") &&
+           r.read_plain_f32(o.g) && r.eat_bytes(",\"b\":") && r.read_plain_f32(o.b) &&
+           r.eat_bytes(",\"a\":") && r.read_plain_f32(o.a) && r.eat_bytes("}");
+}
+
 }  // namespace
 
 CodecFailure not_a_colour_error(std::string_view text) {
@@ -119,6 +129,9 @@ CodecResult<Color> color_from_text(TextReader& r) {
         // anything else, or a failure, goes the buffered way, which gives the same value or the error.
         const auto mark = r.mark();
         ColorObj o;
+        if (compact_color(r, o)) return make_color(o.r, o.g, o.b, o.a);
+        r.rewind(mark);
+        o = ColorObj{};
         bool read = false;
         {
             TextReader::ContentMode content{r};

@@ -47,6 +47,11 @@ toys::Outcomes read_colour(std::string_view text) {
 constexpr std::string_view kNoShape = "data did not match any variant of untagged enum ColorRepr";
 
 constexpr Golden kRows[] = {
+    // The writer's own form, read in place from text; one that leaves it part way gives the same.
+    {R"({"r":0.8509804,"g":0.2,"b":0.25,"a":1.0})", "ok 0.8509804 0.2 0.25 1"},
+    {R"({"r":1,"g":0,"b":-0.0,"a":0.5})", "ok 1 0 -0 0.5"},
+    {R"({"r":0.1,"g":1e-7,"b":2.0,"a":1.0})", "ok 0.1 0.0000001 1 1"},
+    {R"({"r":0.5,"g":0.5,"b":0.5,"a":0.5,"x":1})", "ok 0.5 0.5 0.5 0.5"},
     // Object shape: channels clamped, alpha 1 when absent, other keys skipped, keys exact.
     {R"({"r":1,"g":0.5,"b":0})", "ok 1 0.5 0 1"},
     {R"({"r":1,"g":0.5,"b":0,"a":0.25})", "ok 1 0.5 0 0.25"},
