@@ -25,10 +25,15 @@ namespace {
 class Seen {
   public:
     explicit Seen(std::size_t fields) {
-        if (fields > kInline * 64) more_.resize((fields + 63) / 64);
+        if (fields > kInline * 64) {
+            more_.resize((fields + 63) / 64);
+            words_ = more_.data();
+        }
     }
-    bool test(std::size_t i) const { return (words()[i / 64] >> (i % 64)) & 1; }
-    void set(std::size_t i) { words()[i / 64] |= std::uint64_t{1} << (i % 64); }
+    Seen(const Seen&) = delete;
+    Seen& operator=(const Seen&) = delete;
+    bool test(std::size_t i) const { return (words_[i / 64] >> (i % 64)) & 1; }
+    void set(std::size_t i) { words_[i / 64] |= std::uint64_t{1} << (i % 64); }
     // Every field of a record of at most 128 fields whose bit is in `mask`.
     bool covers(const std::array<std::uint64_t, 2>& mask) const {
         return (inline_[0] & mask[0]) == mask[0] && (inline_[1] & mask[1]) == mask[1];
@@ -36,11 +41,9 @@ class Seen {
 
   private:
     static constexpr std::size_t kInline = 2;
-    const std::uint64_t* words() const { return more_.empty() ? inline_.data() : more_.data(); }
-    std::uint64_t* words() { return more_.empty() ? inline_.data() : more_.data(); }
-
     std::array<std::uint64_t, kInline> inline_{};
     std::vector<std::uint64_t> more_;
+    std::uint64_t* words_ = inline_.data();
 };
 
 CodecFailure unknown_field(const RecordDesc& desc, std::string_view key) {
@@ -131,6 +134,23 @@ inline std::size_t take_expected_key(const RecordDesc& desc, TextReader& r, bool
         return i;
     }
     return kNoField;
+}
+
+// The body field expected next whose key comes next, unless the record or the tag takes that key, as in a
+// look-up.
+std::size_t take_body_key(const RecordDesc& desc, const FlatKind& kind, const RecordDesc& body, TextReader& r,
+                          bool& first, std::size_t from) {
+    const auto mark = r.mark();
+    const bool was_first = first;
+    const std::size_t hit = take_expected_key(body, r, first, from);
+    if (hit == kNoField) return kNoField;
+    const std::string_view key = body.fields[hit].key;
+    if (desc.field_index(key) || key == kind.tag_key) {
+        r.rewind(mark);
+        first = was_first;
+        return kNoField;
+    }
+    return hit;
 }
 
 // Whether the compact text's next key is `key`; the reader is then past it, before its colon.
@@ -297,34 +317,40 @@ bool read_record_flat(const RecordDesc& desc, void* out, TextReader& r, const Fl
     std::size_t body_expected = 0;  // in the body's record
     bool in_body = false;  // the side of the last key: the record's own fields and the body's come in runs
     while (true) {
+        const RecordDesc* rec = body ? body->record : nullptr;
+        std::size_t own = kNoField;
+        std::size_t in = kNoField;
+        if (in_body && rec) in = take_body_key(desc, kind, *rec, r, first, body_expected);
+        if (in == kNoField) own = take_expected_key(desc, r, first, expected);
+        if (own == kNoField && in == kNoField && !in_body && rec)
+            in = take_body_key(desc, kind, *rec, r, first, body_expected);
         std::optional<std::size_t> i;
         std::optional<std::size_t> j;
-        const RecordDesc* rec = body ? body->record : nullptr;
-        auto try_own = [&] {
-            if (auto hit = take_expected_key(desc, r, first, expected); hit != kNoField) i = hit;
-        };
-        auto try_body = [&] {
-            if (!rec) return;
-            const auto mark = r.mark();
-            const bool was_first = first;
-            const std::size_t hit = take_expected_key(*rec, r, first, body_expected);
-            if (hit == kNoField) return;
-            // A key of the record or the tag's is never the body's, as in the look-up below.
-            if (desc.field_index(rec->fields[hit].key) || rec->fields[hit].key == kind.tag_key) {
-                r.rewind(mark);
-                first = was_first;
-                return;
+        if (own != kNoField) i = own;
+        if (in != kNoField) j = in;
+        bool tag = !i && !j && !body && take_key(r, first, kind.tag_key);
+        if (!i && !j && !tag) {
+            auto key = r.next_key(first);
+            if (!key) return false;
+            if (!*key) break;
+            i = desc.field_index(**key);
+            if (!i && **key == kind.tag_key) {
+                if (body) return false;
+                tag = true;
+            } else if (!i) {
+                // An entry of the body: its variant must be known by now.
+                if (!body) return false;
+                j = rec ? rec->field_index(**key) : std::nullopt;
+                if (!j) {
+                    if (rec && rec->other != OtherKeys::Ignore) return false;
+                    if (!r.expect_colon()) return false;
+                    TextReader::ContentMode content{r};
+                    if (!r.skip_value()) return false;
+                    continue;
+                }
             }
-            j = hit;
-        };
-        if (in_body) {
-            try_body();
-            if (!j) try_own();
-        } else {
-            try_own();
-            if (!i) try_body();
         }
-        if (!i && !j && !body && take_key(r, first, kind.tag_key)) {
+        if (tag) {
             if (!r.expect_colon()) return false;
             auto v = variant_from_text(r, *kind.names);
             if (!v) return false;
@@ -338,39 +364,6 @@ bool read_record_flat(const RecordDesc& desc, void* out, TextReader& r, const Fl
             }
             in_body = true;
             continue;
-        }
-        if (!i && !j) {
-            auto key = r.next_key(first);
-            if (!key) return false;
-            if (!*key) break;
-            i = desc.field_index(**key);
-            if (!i) {
-                if (**key == kind.tag_key) {
-                    if (body || !r.expect_colon()) return false;
-                    auto v = variant_from_text(r, *kind.names);
-                    if (!v) return false;
-                    body = &kind.variant(*v);
-                    if (!body->enabled) return false;
-                    if (body->record) {
-                        body_out = body->start(kind_out);
-                        body_seen.emplace(body->record->fields.size());
-                    } else {
-                        kind.make_unit(kind_out, *v);
-                    }
-                    in_body = true;
-                    continue;
-                }
-                // An entry of the body: its variant must be known by now.
-                if (!body) return false;
-                j = rec ? rec->field_index(**key) : std::nullopt;
-                if (!j) {
-                    if (rec && rec->other != OtherKeys::Ignore) return false;
-                    if (!r.expect_colon()) return false;
-                    TextReader::ContentMode content{r};
-                    if (!r.skip_value()) return false;
-                    continue;
-                }
-            }
         }
         if (i) {
             if (seen.test(*i)) return false;
@@ -476,6 +469,17 @@ CodecResult<void> read_number_array(std::span<double> out, std::string_view expe
         out[i] = *x;
     }
     return r.end_fixed_array();
+}
+
+bool read_plain_numbers(TextReader& r, std::span<double> out) {
+    if (r.depth() + 1 >= kMaxNesting) return false;  // as begin_array would refuse it
+    const auto mark = r.mark();
+    bool read = r.eat_bytes("[");
+    for (std::size_t i = 0; read && i < out.size(); ++i)
+        read = (i == 0 || r.eat_bytes(",")) && r.read_plain_f64(out[i]);
+    if (read && r.eat_bytes("]")) return true;
+    r.rewind(mark);
+    return false;
 }
 
 }  // namespace brendosta::json

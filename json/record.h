@@ -493,6 +493,8 @@ struct TextMapCodec {
 CodecResult<void> read_number_array(std::span<double> out, std::string_view expected, const Json& v);
 CodecResult<void> read_number_array(std::span<double> out, std::string_view expected, const BufferedValue& v);
 CodecResult<void> read_number_array(std::span<double> out, std::string_view expected, TextReader& r);
+// The compact form of the same, [a,b,...] with plain decimals, read in place (see read_in_place).
+bool read_plain_numbers(TextReader& r, std::span<double> out);
 
 template <std::size_t N, bool Tuple = false>
 struct NumberArrayCodec {
@@ -500,6 +502,7 @@ struct NumberArrayCodec {
     static CodecResult<Value> from_value(const Json& v) { return read(v); }
     static CodecResult<Value> from_buffered(const BufferedValue& v) { return read(v); }
     static CodecResult<Value> from_text(TextReader& r) { return read(r); }
+    static bool read_in_place(TextReader& r, Value& out) { return read_plain_numbers(r, out); }
 
   private:
     static const std::string& expected() {

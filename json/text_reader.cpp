@@ -401,10 +401,30 @@ CodecResult<TextReader::Number> TextReader::number_of(const NumberToken& t) cons
     return out;
 }
 
-bool TextReader::scan_plain_decimal(PlainDecimal& out) const {
+inline bool TextReader::scan_plain_decimal(PlainDecimal& out) const {
     const char* const s = text_.data();
     const char* const e = s + text_.size();
     const char* q = s + pos_;
+    if (e - q >= 8) {
+        // The writer's commonest numbers first: "d.d", "dd.d" and a single digit.
+        const auto* u = reinterpret_cast<const unsigned char*>(q);
+        auto digit_at = [u](int i) { return static_cast<unsigned>(u[i]) - '0'; };
+        auto goes_on = [u, &digit_at](int i) { return digit_at(i) <= 9 || (u[i] | 0x20) == 'e'; };
+        const unsigned d0 = digit_at(0);
+        if (d0 <= 9) {
+            auto found = [&](std::uint64_t digits, int fraction, std::size_t length) {
+                out.digits = digits;
+                out.fraction = fraction;
+                out.negative = false;
+                out.end = pos_ + length;
+                return true;
+            };
+            if (u[1] == '.' && digit_at(2) <= 9 && !goes_on(3)) return found(d0 * 10 + digit_at(2), 1, 3);
+            if (d0 != 0 && digit_at(1) <= 9 && u[2] == '.' && digit_at(3) <= 9 && !goes_on(4))
+                return found(d0 * 100 + digit_at(1) * 10 + digit_at(3), 1, 4);
+            if (!goes_on(1) && u[1] != '.') return found(d0, 0, 1);
+        }
+    }
     const bool negative = q < e && *q == '-';
     if (negative) ++q;
     if (q >= e) return false;
@@ -561,16 +581,6 @@ CodecResult<void> TextReader::enter() {
         return CodecFailure(error_here(kRecursionLimit));
     }
     return {};
-}
-
-CodecResult<void> TextReader::begin_array() {
-    skip_ws();
-    return enter();
-}
-
-CodecResult<void> TextReader::begin_object() {
-    skip_ws();
-    return enter();
 }
 
 CodecResult<bool> TextReader::next_element_slow(bool& first) {

@@ -133,10 +133,12 @@ class TextReader {
         pos_ += 4;
         return true;
     }
-    // Exactly these bytes.
-    bool eat_bytes(std::string_view bytes) {
-        if (text_.size() - pos_ < bytes.size() || text_.compare(pos_, bytes.size(), bytes) != 0) return false;
-        pos_ += bytes.size();
+    // Exactly these bytes (a literal, whose length is known when this is compiled).
+    template <std::size_t N>
+    bool eat_bytes(const char (&bytes)[N]) {
+        constexpr std::size_t n = N - 1;
+        if (text_.size() - pos_ < n || std::memcmp(text_.data() + pos_, bytes, n) != 0) return false;
+        pos_ += n;
         return true;
     }
     // A string without escapes, as a view of the text.
@@ -170,8 +172,8 @@ class TextReader {
 
     // Containers. begin_* consumes the bracket and takes a level of the budget; every begin_* that
     // succeeded is matched by one leave(), on success or error.
-    CodecResult<void> begin_array();
-    CodecResult<void> begin_object();
+    CodecResult<void> begin_array() { return begin(); }
+    CodecResult<void> begin_object() { return begin(); }
     void leave() { --depth_; }
     // True when another element follows (the reader is before it); false after the closing bracket.
     CodecResult<bool> next_element(bool& first) {
@@ -302,6 +304,17 @@ class TextReader {
     CodecResult<void> expect_colon_slow();
     // Consumes the bracket at the reader and takes a level of the budget.
     CodecResult<void> enter();
+    CodecResult<void> begin() {
+        // Compact text within the budget: the bracket is the next byte.
+        if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ' &&
+            depth_ + 1 < kMaxNesting) {
+            ++pos_;
+            ++depth_;
+            return {};
+        }
+        skip_ws();
+        return enter();
+    }
     // Before an object's next entry: false after the closing brace, true at the opening quote of a key.
     CodecResult<bool> next_entry(bool& first);
     CodecResult<void> literal(std::string_view word);

@@ -366,6 +366,34 @@ constexpr Golden kPairRows[] = {
      "invalid type: null, expected a tuple of size 2 at line 1 column 4"},
 };
 
+// The compact form read in place gives what the general reader gives, or leaves the text untouched.
+TEST(JsonFrameNumberArray, InPlaceAgreesWithTheGeneralReader) {
+    for (std::string_view text :
+         {"[1,2.5,-0.0,-3],", "[16.0,0.25,1e3,4],", "[1, 2, 3, 4],", "[1,2,3],", "[1,2,3,4,5],",
+          "[1,2,3,\"4\"],", "[1,2,3,4.],", "[0,0,0,0]", "[01,2,3,4],"}) {
+        TextReader general(text);
+        auto want = Quad::from_text(general);
+        TextReader fast(text);
+        Quad::Value got{};
+        if (!Quad::read_in_place(fast, got)) {
+            EXPECT_EQ(fast.position(), 0u) << text;
+            continue;
+        }
+        ASSERT_TRUE(want) << text;
+        EXPECT_EQ(got, *want) << text;
+        EXPECT_EQ(fast.position(), general.position()) << text;
+    }
+    // At the nesting limit the general reader refuses the array, so the fast one must not read it.
+    std::string deep(kMaxNesting - 1, '[');
+    deep += "[1,2,3,4]";
+    TextReader r(deep);
+    for (std::size_t i = 0; i + 1 < kMaxNesting; ++i)
+        ASSERT_TRUE(r.begin_array());
+    Quad::Value got{};
+    EXPECT_FALSE(Quad::read_in_place(r, got));
+    EXPECT_FALSE(Quad::from_text(r));
+}
+
 TEST(JsonFrameNumberArray, AcrossSources) {
     expect_rows(kNumberArrayRows, [](std::string_view t) { return toys::read_three<Quad>(t); });
     expect_rows(kPairRows, [](std::string_view t) { return toys::read_three<PairCodec>(t); });

@@ -42,6 +42,12 @@ struct TransformCodec {
         return affine(NumberArrayCodec<6>::from_buffered(v));
     }
     static CodecResult<Value> from_text(TextReader& r) { return affine(NumberArrayCodec<6>::from_text(r)); }
+    static bool read_in_place(TextReader& r, Value& out) {
+        std::array<double, 6> k{};
+        if (!read_plain_numbers(r, k)) return false;
+        out = geom::Affine{k[0], k[1], k[2], k[3], k[4], k[5]};
+        return true;
+    }
 
   private:
     static CodecResult<Value> affine(CodecResult<std::array<double, 6>>&& c) {

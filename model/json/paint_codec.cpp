@@ -171,6 +171,13 @@ CodecResult<geom::Point> TuplePointCodec::from_buffered(const BufferedValue& v) 
 CodecResult<geom::Point> TuplePointCodec::from_text(TextReader& r) {
     return as_xy<geom::Point>(PairCodec::from_text(r));
 }
+bool TuplePointCodec::read_in_place(TextReader& r, geom::Point& out) {
+    std::array<double, 2> p{};
+    if (!read_plain_numbers(r, p)) return false;
+    out = geom::Point{p[0], p[1]};
+    return true;
+}
+
 CodecResult<geom::Vec2> TupleVec2Codec::from_value(const Json& v) {
     return as_xy<geom::Vec2>(PairCodec::from_value(v));
 }
@@ -180,6 +187,13 @@ CodecResult<geom::Vec2> TupleVec2Codec::from_buffered(const BufferedValue& v) {
 CodecResult<geom::Vec2> TupleVec2Codec::from_text(TextReader& r) {
     return as_xy<geom::Vec2>(PairCodec::from_text(r));
 }
+bool TupleVec2Codec::read_in_place(TextReader& r, geom::Vec2& out) {
+    std::array<double, 2> p{};
+    if (!read_plain_numbers(r, p)) return false;
+    out = geom::Vec2{p[0], p[1]};
+    return true;
+}
+
 CodecResult<geom::Affine> AffineCodec::from_value(const Json& v) {
     return as_affine(SixCodec::from_value(v));
 }

@@ -33,12 +33,14 @@ struct TuplePointCodec {
     static CodecResult<geom::Point> from_value(const Json& v);
     static CodecResult<geom::Point> from_buffered(const BufferedValue& v);
     static CodecResult<geom::Point> from_text(TextReader& r);
+    static bool read_in_place(TextReader& r, geom::Point& out);
 };
 struct TupleVec2Codec {
     using Value = geom::Vec2;
     static CodecResult<geom::Vec2> from_value(const Json& v);
     static CodecResult<geom::Vec2> from_buffered(const BufferedValue& v);
     static CodecResult<geom::Vec2> from_text(TextReader& r);
+    static bool read_in_place(TextReader& r, geom::Vec2& out);
 };
 // Six numbers a..f ("an array of length 6").
 struct AffineCodec {

@@ -19,6 +19,12 @@ struct PointCodecOf {
         return point(Numbers::from_buffered(v));
     }
     static CodecResult<geom::Vec2> from_text(TextReader& r) { return point(Numbers::from_text(r)); }
+    static bool read_in_place(TextReader& r, geom::Vec2& out) {
+        std::array<double, 2> p{};
+        if (!read_plain_numbers(r, p)) return false;
+        out = geom::Vec2{p[0], p[1]};
+        return true;
+    }
 
   private:
     using Numbers = NumberArrayCodec<2, Tuple>;

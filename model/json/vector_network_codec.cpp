@@ -27,6 +27,12 @@ struct TangentCodec {
         return vec(PairCodec::from_buffered(v));
     }
     static CodecResult<Value> from_text(TextReader& r) { return vec(PairCodec::from_text(r)); }
+    static bool read_in_place(TextReader& r, Value& out) {
+        std::array<double, 2> p{};
+        if (!read_plain_numbers(r, p)) return false;
+        out = geom::Vec2{p[0], p[1]};
+        return true;
+    }
 
   private:
     static CodecResult<Value> vec(CodecResult<std::array<double, 2>>&& p) {
