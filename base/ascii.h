@@ -31,4 +31,13 @@ constexpr bool ascii_iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Without the spaces and tabs at either end.
+constexpr std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace brendosta::base

@@ -9,16 +9,10 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "base/ascii.h"
+
 namespace brendosta::base {
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::optional<LogLevel> level_from_name(std::string_view name) {
     if (name == "trace") return LogLevel::Trace;
@@ -93,15 +87,15 @@ LogLevel log_level_for(std::string_view filter, std::string_view target) {
         if (end == std::string_view::npos) end = filter.size();
         std::string_view item = filter.substr(pos, end - pos);
         pos = end + 1;
-        item = trim(item);
+        item = trim_blanks(item);
         if (item.empty()) continue;
         std::size_t eq = item.find('=');
         if (eq == std::string_view::npos) {
             if (auto l = level_from_name(item); l && best == 0) level = *l;
             continue;
         }
-        std::string_view name = trim(item.substr(0, eq));
-        auto l = level_from_name(trim(item.substr(eq + 1)));
+        std::string_view name = trim_blanks(item.substr(0, eq));
+        auto l = level_from_name(trim_blanks(item.substr(eq + 1)));
         if (l && target.substr(0, name.size()) == name && name.size() > best) {
             best = name.size();
             level = *l;

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 #include "engine/paint_slots.h"
 #include "layout/scale_geometry.h"
@@ -156,21 +157,14 @@ void write_property_values(Document& doc, NodeId id, const json::Json& props, co
 
 // ---- Variants, read from the names of a set's children
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 template <class Fn>
 void for_each_variant_pair(std::string_view name, Fn&& fn) {
     while (true) {
         const std::size_t comma = name.find(',');
         std::string_view piece = name.substr(0, comma);
         const std::size_t eq = piece.find('=');
-        if (eq != std::string_view::npos) fn(trim(piece.substr(0, eq)), trim(piece.substr(eq + 1)));
+        if (eq != std::string_view::npos)
+            fn(base::trim_blanks(piece.substr(0, eq)), base::trim_blanks(piece.substr(eq + 1)));
         if (comma == std::string_view::npos) break;
         name.remove_prefix(comma + 1);
     }
