@@ -3,6 +3,7 @@
 // per second, beside nlohmann's parse and simdjson's DOM parse of the same bytes. Peak memory of reading
 // is measured by bench_document_json_memory.
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -96,6 +97,36 @@ void BM_SimdjsonDomParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
 }
+
+// The two readers taking turns on the same bytes, so that both see the machine in the same state: the
+// time is ours (the document freed off the clock), `ratio` is ours over simdjson's.
+void BM_DocumentReadBesideSimdjson(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
+    const simdjson::padded_string padded(f.text);
+    simdjson::dom::parser parser;
+    double ours = 0;
+    double theirs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::optional<decltype(model::json::read_document_text(f.text))> doc;
+        doc.emplace(model::json::read_document_text(f.text));
+        const auto t1 = Clock::now();
+        if (!*doc) state.SkipWithError((*doc).error().to_string().c_str());
+        doc.reset();
+        const auto t2 = Clock::now();
+        simdjson::dom::element tree;
+        if (parser.parse(padded).get(tree)) state.SkipWithError("simdjson failed");
+        benchmark::DoNotOptimize(tree);
+        const auto t3 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        ours += a;
+        theirs += std::chrono::duration<double>(t3 - t2).count();
+        state.SetIterationTime(a);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
 #endif
 
 #define SIZES Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
@@ -104,6 +135,7 @@ BENCHMARK(BM_DocumentReadAndFree)->SIZES;
 BENCHMARK(BM_NlohmannParse)->SIZES;
 #ifdef PELTO_HAVE_SIMDJSON
 BENCHMARK(BM_SimdjsonDomParse)->SIZES;
+BENCHMARK(BM_DocumentReadBesideSimdjson)->SIZES->UseManualTime();
 #endif
 BENCHMARK(BM_DocumentWrite)->SIZES;
 
