@@ -296,6 +296,24 @@ struct RecordCodec {
         }
     }
 
+    // As from_text, into `out`, which holds initial() (a record that lives elsewhere, such as in shared
+    // storage, is read where it stays); on failure `out` holds anything.
+    static CodecResult<void> from_text_into(TextReader& r, T& out) {
+        if constexpr (requires(T & t) {
+                          Self::flat_kind();
+                          Self::kind_of(t);
+                      }) {
+            const auto mark = r.mark();
+            if (stream_into(r, out)) return {};
+            r.rewind(mark);
+            out = initial();
+        }
+        CodecResult<T> x = read_placed(r);
+        if (!x) return CodecFailure(std::move(x.error()));
+        out = std::move(*x);
+        return {};
+    }
+
     static T initial() {
         if constexpr (requires { Self::defaults(); }) {
             return Self::defaults();
@@ -314,11 +332,15 @@ struct RecordCodec {
     static CodecResult<T> read_streamed(TextReader& r, bool& read) {
         CodecResult<T> out;
         if constexpr (requires { Self::defaults(); }) *out = Self::defaults();
-        read = read_record_flat(Self::kRecord, &*out, r, Self::flat_kind(), Self::kind_of(*out));
-        if (!read) return out;
-        if constexpr (requires(T & t) { Self::kind_read(t); }) Self::kind_read(*out);
-        if constexpr (requires(T & t) { Self::check(t); }) read = static_cast<bool>(Self::check(*out));
+        read = stream_into(r, *out);
         return out;
+    }
+    // Into `out`, holding the declared defaults; false when the caller must read again.
+    static bool stream_into(TextReader& r, T& out) {
+        if (!read_record_flat(Self::kRecord, &out, r, Self::flat_kind(), Self::kind_of(out))) return false;
+        if constexpr (requires(T & t) { Self::kind_read(t); }) Self::kind_read(out);
+        if constexpr (requires(T & t) { Self::check(t); }) return static_cast<bool>(Self::check(out));
+        return true;
     }
     // Read in the result itself, which every path returns.
     template <class Source>

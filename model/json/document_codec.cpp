@@ -79,9 +79,16 @@ struct SharedIdMapCodec {
             if (!id) return CodecFailure(std::move(id.error()));
             if (!*id) break;
             if (auto c = r.expect_colon(); !c) return CodecFailure(std::move(c.error()));
-            auto x = C::from_text(r);
-            if (!x) return r.place(std::move(x.error()));
-            pairs.emplace_back(**id, std::make_shared<T>(std::move(*x)));
+            if constexpr (requires(T & t) { C::from_text_into(r, t); }) {
+                // Read where it stays, rather than built and then moved into shared storage.
+                auto shared = std::make_shared<T>(C::initial());
+                if (auto x = C::from_text_into(r, *shared); !x) return r.place(std::move(x.error()));
+                pairs.emplace_back(**id, std::move(shared));
+            } else {
+                auto x = C::from_text(r);
+                if (!x) return r.place(std::move(x.error()));
+                pairs.emplace_back(**id, std::make_shared<T>(std::move(*x)));
+            }
         }
         return Value::from_sorted(std::move(pairs));
     }

@@ -161,6 +161,12 @@ CodecResult<Node> NodeCodec::from_buffered(const BufferedValue& v) {
 CodecResult<Node> NodeCodec::from_text(TextReader& r) {
     return NodeRecord::from_text(r);
 }
+Node NodeCodec::initial() {
+    return NodeRecord::initial();
+}
+CodecResult<void> NodeCodec::from_text_into(TextReader& r, Node& out) {
+    return NodeRecord::from_text_into(r, out);
+}
 
 Json node_to_value(const Node& n) {
     Json o = Json::object();

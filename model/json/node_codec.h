@@ -31,6 +31,9 @@ struct NodeCodec {
     static CodecResult<Node> from_value(const Json& v);  // "struct Node"
     static CodecResult<Node> from_buffered(const BufferedValue& v);
     static CodecResult<Node> from_text(TextReader& r);
+    // Into `out`, holding initial(): a layer read straight into its shared storage.
+    static Node initial();
+    static CodecResult<void> from_text_into(TextReader& r, Node& out);
 };
 
 inline CodecResult<Node> node_from_value_collab(const Json& v) {

@@ -150,6 +150,23 @@ TEST(DocumentCodec, RepeatedNodeIdKeepsTheLast) {
     EXPECT_EQ(doc.nodes.find(5)->name, "b");
 }
 
+// A layer is read straight into its shared storage; one whose kind comes after its body's fields takes
+// the general way there, and reads the same.
+TEST(DocumentCodec, LayerTagAfterItsBodyReadsTheSame) {
+    const std::string head = R"({"name":"n","pages":[],"next_id":9,"nodes":{"5":)";
+    const Document in_order =
+        read_ok(head + R"({"id":5,"name":"t","type":"text","characters":"hi","width":2,"height":1}}})");
+    const Document tag_late =
+        read_ok(head + R"({"id":5,"name":"t","characters":"hi","type":"text","width":2,"height":1}}})");
+    ASSERT_NE(in_order.nodes.find(5), nullptr);
+    ASSERT_NE(tag_late.nodes.find(5), nullptr);
+    EXPECT_EQ(*in_order.nodes.find(5), *tag_late.nodes.find(5));
+    EXPECT_EQ(in_order.nodes.find(5)->width, 2);
+    auto bad = read_document_text(head + R"({"id":5,"characters":"hi","type":"text"}}})");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().to_string(), "missing field `name` at line 1 column 88");
+}
+
 struct ErrorCase {
     std::string_view text;
     std::string_view error;  // with position
