@@ -63,9 +63,8 @@ void BM_DispatchQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchQuery)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-void BM_DispatchOneNodeChange(benchmark::State& state) {
-    Session s = session_with_nodes(static_cast<std::size_t>(state.range(0)));
-    NodeId id = some_child(s);
+// One width edit of layer `id` through the dispatcher per iteration.
+void run_width_edits(benchmark::State& state, Session& s, NodeId id) {
     double w = 10;
     for (auto _ : state) {
         w += 1;
@@ -73,6 +72,11 @@ void BM_DispatchOneNodeChange(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
         if (s.journal.size() > 4000) s.journal.clear();
     }
+}
+
+void BM_DispatchOneNodeChange(benchmark::State& state) {
+    Session s = session_with_nodes(static_cast<std::size_t>(state.range(0)));
+    run_width_edits(state, s, some_child(s));
 }
 BENCHMARK(BM_DispatchOneNodeChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -149,14 +153,7 @@ Session session_with_bindings(std::size_t n) {
 void BM_DispatchOneNodeChangeWithBindings(benchmark::State& state) {
     Session s = session_with_bindings(static_cast<std::size_t>(state.range(0)));
     const auto& kids = model::node_by_id(*s.tabs[0].document, s.tabs[0].page)->children;
-    NodeId id = kids[kids.size() / 2 + 1];  // one with a style and a binding
-    double w = 10;
-    for (auto _ : state) {
-        w += 1;
-        auto r = execute_command(s, "bench.setWidth", json::Json{{"id", id}, {"w", w}});
-        benchmark::DoNotOptimize(r);
-        if (s.journal.size() > 4000) s.journal.clear();
-    }
+    run_width_edits(state, s, kids[kids.size() / 2 + 1]);  // one with a style and a binding
 }
 BENCHMARK(BM_DispatchOneNodeChangeWithBindings)
     ->Arg(1000)

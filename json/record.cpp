@@ -156,8 +156,10 @@ std::size_t take_body_key(const RecordDesc& desc, const FlatKind& kind, const Re
 // Whether the compact text's next key is `key`; the reader is then past it, before its colon.
 bool take_key(TextReader& r, bool& first, std::string_view key) {
     const char* p = r.compact_key(first);
-    if (!p || !key_at(p, r.room_after(p), load8(p), key, key_probe(key), key_probe(key, 8))) return false;
-    r.take_compact_key(p, key.size(), first);
+    const std::size_t n = key.size();
+    if (!p || n + 2 > r.room_after(p) || std::memcmp(p, key.data(), n) != 0 || p[n] != '"' || p[n + 1] != ':')
+        return false;
+    r.take_compact_key(p, n, first);
     return true;
 }
 

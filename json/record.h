@@ -274,14 +274,19 @@ constexpr FieldDesc field(std::string_view key, Presence presence = Presence::De
 template <class Self, class T>
 struct RecordCodec {
     using Value = T;
+    // A flattened record whose kind's body can be read straight from text. (A function, so that it is
+    // asked once Self is complete.)
+    static constexpr bool streamed() {
+        return requires(T & t) {
+            Self::flat_kind();
+            Self::kind_of(t);
+        };
+    }
     static CodecResult<T> from_value(const Json& v) { return read(v); }
     static CodecResult<T> from_buffered(const BufferedValue& v) { return read(v); }
     // One result returned on every path, so that it is built in the caller's place rather than moved.
     static CodecResult<T> from_text(TextReader& r) {
-        if constexpr (requires(T & t) {
-                          Self::flat_kind();
-                          Self::kind_of(t);
-                      }) {
+        if constexpr (streamed()) {
             const auto mark = r.mark();
             bool read = false;
             CodecResult<T> out = read_streamed(r, read);
@@ -299,10 +304,7 @@ struct RecordCodec {
     // As from_text, into `out`, which holds initial() (a record that lives elsewhere, such as in shared
     // storage, is read where it stays); on failure `out` holds anything.
     static CodecResult<void> from_text_into(TextReader& r, T& out) {
-        if constexpr (requires(T & t) {
-                          Self::flat_kind();
-                          Self::kind_of(t);
-                      }) {
+        if constexpr (streamed()) {
             const auto mark = r.mark();
             if (stream_into(r, out)) return {};
             r.rewind(mark);

@@ -476,21 +476,19 @@ bool TextReader::read_plain_f64(double& out) {
 }
 
 bool TextReader::read_plain_f32(float& out) {
-    PlainDecimal n;
-    if (!scan_plain_decimal(n)) return false;
     if (content_mode()) {
         // Buffered content holds the number as 64 bits: rounded from there.
-        if (n.fraction > 22 || n.digits > (std::uint64_t{1} << 53)) return false;
-        const auto d = static_cast<double>(n.digits);
-        const double v = n.fraction == 0 ? d : d / kExactPowers[n.fraction];
-        out = static_cast<float>(n.negative ? -v : v);
-    } else {
-        // Digits and power of ten exact in 32 bits: one correctly rounded division.
-        if (n.fraction > 10 || n.digits > (std::uint64_t{1} << 24)) return false;
-        const auto d = static_cast<float>(n.digits);
-        const float v = n.fraction == 0 ? d : d / kExactPowersF32[n.fraction];
-        out = n.negative ? -v : v;
+        double d = 0;
+        if (!read_plain_f64(d)) return false;
+        out = static_cast<float>(d);
+        return true;
     }
+    PlainDecimal n;
+    // Digits and power of ten exact in 32 bits: one correctly rounded division.
+    if (!scan_plain_decimal(n) || n.fraction > 10 || n.digits > (std::uint64_t{1} << 24)) return false;
+    const auto d = static_cast<float>(n.digits);
+    const float v = n.fraction == 0 ? d : d / kExactPowersF32[n.fraction];
+    out = n.negative ? -v : v;
     pos_ = n.end;
     return true;
 }

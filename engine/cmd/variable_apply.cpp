@@ -444,24 +444,28 @@ void apply_paint_color_values(Document& doc, NodeId id, std::span<const PaintCol
     w->strokes = std::move(strokes);
 }
 
-void apply_effect_values(Document& doc, NodeId id, std::span<const EffectEntry> entries) {
+namespace {
+
+// Each entry written into a copy of the layer's list, which replaces the list only when it changed.
+template <class List, class Entry, class Set>
+void apply_list_values(Document& doc, NodeId id, List Node::*list, std::span<const Entry> entries, Set set) {
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return;
-    std::vector<model::Effect> effects = n->effects;
-    for (const EffectEntry& e : entries)
-        set_effect_value(effects, e.index, e.field, e.value);
-    if (effects == n->effects) return;
-    model::node_mut(doc, id)->effects = std::move(effects);
+    List values = n->*list;
+    for (const Entry& e : entries)
+        set(values, e.index, e.field, e.value);
+    if (values == n->*list) return;
+    model::node_mut(doc, id)->*list = std::move(values);
+}
+
+}  // namespace
+
+void apply_effect_values(Document& doc, NodeId id, std::span<const EffectEntry> entries) {
+    apply_list_values(doc, id, &Node::effects, entries, set_effect_value);
 }
 
 void apply_grid_values(Document& doc, NodeId id, std::span<const GridEntry> entries) {
-    const Node* n = doc.nodes.find(id);
-    if (n == nullptr) return;
-    std::vector<model::LayoutGrid> grids = n->grids;
-    for (const GridEntry& e : entries)
-        set_grid_value(grids, e.index, e.field, e.value);
-    if (grids == n->grids) return;
-    model::node_mut(doc, id)->grids = std::move(grids);
+    apply_list_values(doc, id, &Node::grids, entries, set_grid_value);
 }
 
 void apply_component_property_values(Document& doc, NodeId id,
