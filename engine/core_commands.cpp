@@ -5,7 +5,7 @@
 #include "engine/batch.h"
 #include "engine/guard.h"
 #include "engine/history.h"
-#include "engine/params.h"
+#include "engine/support/params.h"
 #include "engine/session.h"
 
 namespace brendosta::engine {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/doc_ops.h"
+#include "engine/support/doc_ops.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/online_files.h"
+#include "engine/support/online_files.h"
 #include "engine/session.h"
 #include "json/value.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "engine/cmd/variable_apply.h"
+#include "engine/sync/variable_apply.h"
 #include "engine/sync.h"
 #include "json/value.h"
 #include "model/node_geometry.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <set>
 
-#include "engine/cmd/style_apply.h"
-#include "engine/cmd/style_links.h"
-#include "engine/cmd/variable_apply.h"
+#include "engine/sync/style_apply.h"
+#include "engine/sync/style_links.h"
+#include "engine/sync/variable_apply.h"
 #include "layout/auto_layout.h"
 #include "layout/resize.h"
 #include "layout/scale_geometry.h"

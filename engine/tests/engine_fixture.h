@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core_commands.h"
-#include "engine/params.h"
+#include "engine/support/params.h"
 #include "engine/registry.h"
 #include "engine/session.h"
 #include "model/document.h"

@@ -4,7 +4,7 @@
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "engine/core_commands.h"
 #include "engine/dispatcher.h"
-#include "engine/params.h"
+#include "engine/support/params.h"
 #include "engine/registry.h"
 #include "engine/session.h"
 #include "format/native_archive.h"

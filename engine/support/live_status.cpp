@@ -1,0 +1,294 @@
+#include "engine/support/live_status.h"
+
+#include "collab/join_codes.h"
+#include "engine/live.h"
+#include "engine/session.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+
+namespace {
+
+json::Json number_pair(double x, double y) {
+    json::Json a = json::Json::array();
+    a.push_back(json::json_f64(x));
+    a.push_back(json::json_f64(y));
+    return a;
+}
+
+json::Json editing_object(const PresenceTextRange& e, const model::Document* document) {
+    json::Json o = json::Json::object();
+    o["caret"] = json::json_uint(e.end);
+    json::Json layer = nullptr;
+    if (document != nullptr) {
+        if (auto node = model::node_by_id(*document, e.layer)) layer = node->name;
+    }
+    o["layer"] = std::move(layer);
+    o["node"] = json::json_uint(e.layer);
+    if (!e.empty) {
+        json::Json sel = json::Json::array();
+        sel.push_back(json::json_uint(e.start));
+        sel.push_back(json::json_uint(e.end));
+        o["selection"] = std::move(sel);
+    } else {
+        o["selection"] = nullptr;
+    }
+    return o;
+}
+
+bool secret_parameter(std::string_view param) {
+    std::string_view name = param.substr(0, param.find('='));
+    return name == "token" || name == "key";
+}
+
+}  // namespace
+
+json::Json presence_to_json(const Presence* presence) {
+    if (presence == nullptr) return nullptr;
+    json::Json o = json::Json::object();
+    o["cursor"] =
+        presence->cursor ? number_pair(presence->cursor->x, presence->cursor->y) : json::Json(nullptr);
+    if (presence->editing_text) {
+        json::Json e = editing_object(*presence->editing_text, nullptr);
+        e.erase("layer");  // the record names the layer by id only
+        o["editing_text"] = std::move(e);
+    } else {
+        o["editing_text"] = nullptr;
+    }
+    o["page"] = presence->page ? json::json_uint(*presence->page) : json::Json(nullptr);
+    json::Json sel = json::Json::array();
+    for (model::NodeId id : presence->selection)
+        sel.push_back(json::json_uint(id));
+    o["selection"] = std::move(sel);
+    if (presence->viewport && presence->viewport->valid) {
+        json::Json v = json::Json::array();
+        for (double c : {presence->viewport->x, presence->viewport->y, presence->viewport->width,
+                         presence->viewport->height})
+            v.push_back(json::json_f64(c));
+        o["viewport"] = std::move(v);
+    } else {
+        o["viewport"] = nullptr;
+    }
+    return o;
+}
+
+json::Json live_peer_entries(const std::map<std::uint32_t, Person>& people,
+                             const std::map<std::uint32_t, Presence>& presence,
+                             const std::map<std::uint32_t, std::string>& chat,
+                             const model::Document* document) {
+    json::Json out = json::Json::array();
+    for (const auto& [id, person] : people) {
+        const Presence* p = nullptr;
+        if (auto it = presence.find(id); it != presence.end()) p = &it->second;
+        json::Json o = json::Json::object();
+        auto said = chat.find(id);
+        o["chat"] = said != chat.end() ? json::Json(said->second) : json::Json(nullptr);
+        o["color"] = person.color;
+        o["editing"] =
+            p && p->editing_text ? editing_object(*p->editing_text, document) : json::Json(nullptr);
+        o["id"] = json::json_uint(person.client_id);
+        o["name"] = person.name;
+        o["presence"] = presence_to_json(p);
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::string link_without_secrets(std::string_view link) {
+    std::size_t q = link.find('?');
+    if (q == std::string_view::npos) return std::string(link);
+    std::string out(link.substr(0, q));
+    std::string_view query = link.substr(q + 1);
+    std::string_view fragment;
+    if (auto hash = query.find('#'); hash != std::string_view::npos) {
+        fragment = query.substr(hash);
+        query = query.substr(0, hash);
+    }
+    bool first = true;
+    while (true) {
+        std::size_t amp = query.find('&');
+        std::string_view param = query.substr(0, amp);
+        if (!secret_parameter(param)) {
+            out += first ? '?' : '&';
+            out += param;
+            first = false;
+        }
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    out += fragment;
+    return out;
+}
+
+json::Json live_session_entries(const Session& session,
+                                const std::map<std::uint64_t, LiveSessionEntry>& entries,
+                                bool with_link_tokens) {
+    json::Json out = json::Json::array();
+    for (const auto& [key, e] : entries) {
+        json::Json o = json::Json::object();
+        json::Json document = nullptr;
+        if (e.tab) {
+            for (std::size_t i = 0; i < session.tabs.size(); ++i) {
+                if (session.tabs[i].id == *e.tab) {
+                    document = json::json_uint(i);
+                    break;
+                }
+            }
+        }
+        o["document"] = std::move(document);
+        o["fileName"] = e.link ? json::Json(e.link->file_name) : json::Json(nullptr);
+        o["link"] = e.link ? json::Json(with_link_tokens ? e.link->invite_link
+                                                         : link_without_secrets(e.link->invite_link))
+                           : json::Json(nullptr);
+        o["peers"] = json::json_uint(e.peers);
+        o["reason"] = e.state == LiveState::failed ? json::Json(e.reason) : json::Json(nullptr);
+        o["role"] = e.link ? json::Json(e.link->hosting ? "host" : "guest") : json::Json(nullptr);
+        o["session"] = json::json_uint(e.session);
+        o["state"] = std::string(kLiveStateNames[static_cast<std::size_t>(e.state)]);
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+namespace {
+
+// A stored code that no longer reads as a join code is reported as none, never as an error.
+json::Json join_code_value(const std::optional<SharedLink>& link) {
+    if (!link || !link->code) return nullptr;
+    auto code = collab::decode_join_code(*link->code);
+    if (!code) return nullptr;
+    return collab::format_join_code(*code);
+}
+
+json::Json editing_of(const DocumentTab* tab) {
+    if (tab == nullptr || !tab->text_edit) return nullptr;
+    const TextEditState& t = *tab->text_edit;
+    PresenceTextRange range;
+    range.layer = t.node;
+    range.start = std::min(t.caret, t.anchor);
+    range.end = std::max(t.caret, t.anchor);
+    range.empty = t.caret == t.anchor;
+    json::Json o = editing_object(range, tab->document.get());
+    o["caret"] = json::json_uint(t.caret);
+    return o;
+}
+
+LiveSessionEntry row_of(const LiveEntry& e, std::uint64_t id) {
+    LiveSessionEntry row;
+    row.session = id;
+    row.tab = e.shared_tab;
+    row.state = e.state;
+    row.reason = e.reason;
+    if (e.description) {
+        LiveLinkDescription link;
+        link.hosting = e.description->role == LiveRole::host;
+        link.file_name = e.description->name;
+        row.link = std::move(link);
+    }
+    row.peers = e.people.size();
+    return row;
+}
+
+bool read_only(const Session& s, const LiveEntry& entry) {
+    if (!entry.shared_tab) return false;
+    return edit_block_reason_for_tab(s, *entry.shared_tab).has_value();
+}
+
+}  // namespace
+
+json::Json live_session_descriptor(const Session& session, const LiveEntry& entry,
+                                   std::optional<std::uint64_t> entry_id) {
+    const bool connected = entry.state == LiveConnection::live || entry.state == LiveConnection::reconnecting;
+    const std::optional<std::size_t> index = entry_tab_index(session, entry);
+    const DocumentTab* tab = index ? &session.tabs[*index] : nullptr;
+    json::Json o = json::Json::object();
+    o["available"] = false;
+    o["canHost"] = false;
+    o["session"] = entry_id && *entry_id != 0 ? json::json_uint(*entry_id) : json::Json(nullptr);
+    o["status"] = std::string(kLiveConnectionNames[static_cast<std::size_t>(entry.state)]);
+    o["reason"] = entry.state == LiveConnection::failed ? json::Json(entry.reason) : json::Json(nullptr);
+    o["attempt"] =
+        entry.state == LiveConnection::reconnecting ? json::json_uint(entry.attempt) : json::Json(nullptr);
+    o["role"] = connected && entry.description
+                    ? json::Json(entry.description->role == LiveRole::host ? "host" : "guest")
+                    : json::Json(nullptr);
+    json::Json me = nullptr;
+    if (connected && entry.identity) me = json::json_uint(entry.identity->client);
+    if (connected && entry.guest && entry.guest->collab.joined)
+        me = json::json_uint(entry.guest->collab.client_id);
+    o["me"] = std::move(me);
+    for (const char* key : {"name", "color", "link", "url", "address", "pages", "network", "hosting"})
+        o[key] = nullptr;
+    o["fileName"] =
+        connected && entry.description ? json::Json(entry.description->name) : json::Json(nullptr);
+    o["access"] = entry.guest ? json::Json(entry.guest->view_only ? "view" : "edit") : json::Json(nullptr);
+    o["readOnly"] = read_only(session, entry);
+
+    json::Json published = nullptr;
+    if (entry.published) {
+        published = json::Json::object();
+        published["server"] = std::string(server_without_query(entry.published->server));
+        published["file"] = entry.published->file;
+    }
+    o["published"] = std::move(published);
+
+    json::Json share = nullptr;
+    json::Json code = nullptr;
+    const FileSharing* sharing =
+        entry.published && entry.published->sharing ? &*entry.published->sharing : nullptr;
+    if (sharing) {
+        const std::optional<Shared>& links = sharing->shared;
+        const bool view = entry.guest && entry.guest->view_only;
+        share = json::Json::object();
+        share["via"] = sharing->via == ShareVia::online ? "online" : "local";
+        share["access"] = view ? "view" : "edit";
+        share["shared"] = links.has_value();
+        share["editCode"] = links ? join_code_value(links->edit) : json::Json(nullptr);
+        share["viewCode"] = links ? join_code_value(links->view) : json::Json(nullptr);
+        share["editLink"] =
+            links && !links->edit.link.empty() ? json::Json(links->edit.link) : json::Json(nullptr);
+        share["viewLink"] = links && links->view && !links->view->link.empty() ? json::Json(links->view->link)
+                                                                               : json::Json(nullptr);
+        if (links) code = view ? join_code_value(links->view) : join_code_value(links->edit);
+    }
+    o["share"] = std::move(share);
+    o["code"] = std::move(code);
+
+    o["follow"] = entry.followed ? json::json_uint(*entry.followed) : json::Json(nullptr);
+    o["signals"] = entry.host_supports_signals;
+    o["chat"] = "";
+    o["spotlight"] = entry.spotlighting ? json::json_uint(*entry.spotlighting) : json::Json(nullptr);
+    o["spotlighting"] = entry.spotlight;
+    o["syncing"] = entry.guest.has_value();
+    o["document"] = index ? json::json_uint(*index) : json::Json(nullptr);
+    o["editing"] = editing_of(tab);
+
+    std::map<std::uint32_t, Person> people;
+    std::map<std::uint32_t, Presence> presence;
+    for (const auto& [id, p] : entry.people) {
+        Person person{id, p.name, ""};
+        if (entry.guest) {
+            if (auto peer = entry.guest->collab.peers.find(id); peer != entry.guest->collab.peers.end())
+                person.color = peer->second.color;
+        }
+        people.emplace(id, std::move(person));
+        if (p.presence) presence.emplace(id, *p.presence);
+    }
+    o["peers"] = live_peer_entries(people, presence, {}, tab ? tab->document.get() : nullptr);
+
+    std::map<std::uint64_t, LiveSessionEntry> rows;
+    for (const auto& [id, e] : session.live.entries)
+        rows.emplace(id, row_of(e, id));
+    o["sessions"] = live_session_entries(session, rows, false);
+    return o;
+}
+
+json::Json collab_status(const Session& s) {
+    std::optional<std::uint64_t> tab;
+    if (auto t = current_tab(s)) tab = (*t)->id;
+    if (auto id = live_session_for_tab(s.live, tab))
+        return live_session_descriptor(s, s.live.entries.at(*id), id);
+    return live_session_descriptor(s, s.live.local, std::nullopt);
+}
+
+}  // namespace brendosta::engine

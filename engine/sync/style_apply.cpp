@@ -1,0 +1,419 @@
+#include "engine/sync/style_apply.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <set>
+#include <utility>
+
+#include "engine/sync/variable_apply.h"
+#include "engine/support/paint_slots.h"
+#include "model/style_runs.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+using model::Document;
+using model::Node;
+using model::Style;
+using model::StyleKind;
+using model::VariableType;
+
+const char* list_word(PaintList list) {
+    switch (list) {
+        case PaintList::fills:
+            return "fills";
+        case PaintList::strokes:
+            return "strokes";
+        case PaintList::effects:
+            return "effects";
+        case PaintList::layoutGrids:
+            return "layoutGrids";
+    }
+    return "";
+}
+
+bool is_shadow(const model::Effect& e) {
+    return std::holds_alternative<model::DropShadow>(e.kind) ||
+           std::holds_alternative<model::InnerShadow>(e.kind);
+}
+bool is_blur(const model::Effect& e) {
+    return std::holds_alternative<model::LayerBlur>(e.kind) ||
+           std::holds_alternative<model::BackgroundBlur>(e.kind);
+}
+
+// Writes one resolved value into a text style; false when the field takes no such value.
+bool set_text_field(model::TextStyle& style, std::string_view path, const model::VariableValue& value) {
+    const auto* n = std::get_if<model::NumberValue>(&value);
+    const auto* s = std::get_if<model::StringValue>(&value);
+    if (n != nullptr && std::isfinite(n->value)) {
+        if (path == "fontSize") {
+            if (n->value <= 0) return false;
+            style.font_size = n->value;
+            return true;
+        }
+        if (path == "lineHeight") {
+            style.line_height = model::LineHeightPixels{n->value};
+            return true;
+        }
+        if (path == "letterSpacing") {
+            style.letter_spacing = model::LetterSpacingPixels{n->value};
+            return true;
+        }
+    }
+    if (s != nullptr) {
+        if (path == "fontFamily") {
+            style.font_family = s->value;
+            return true;
+        }
+        if (path == "fontStyle") {
+            style.font_style = s->value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Applies one bound field to the value; false when nothing applied.
+bool apply_field(StyleKind& value, std::string_view path, const model::VariableValue& v) {
+    if (auto* text = std::get_if<model::StyleText>(&value)) return set_text_field(text->style, path, v);
+    auto slot = parse_paint_slot(path);
+    if (!slot) return false;
+    if (auto* paint = std::get_if<model::StylePaint>(&value)) {
+        const auto* c = std::get_if<model::ColorValue>(&v);
+        if (slot->list != PaintList::fills || c == nullptr) return false;
+        if (slot->property == "color") {
+            set_paint_color(paint->paints, slot->index, PaintColorKind::solid, 0, c->value);
+            return true;
+        }
+        if (auto stop = stop_color_index(slot->property)) {
+            set_paint_color(paint->paints, slot->index, PaintColorKind::stop, *stop, c->value);
+            return true;
+        }
+        return false;
+    }
+    if (auto* effect = std::get_if<model::StyleEffect>(&value)) {
+        if (slot->list != PaintList::effects) return false;
+        set_effect_value(effect->effects, slot->index, slot->property, v);
+        return true;
+    }
+    if (auto* grid = std::get_if<model::StyleGrid>(&value)) {
+        const auto* n = std::get_if<model::NumberValue>(&v);
+        if (slot->list != PaintList::layoutGrids || n == nullptr) return false;
+        set_grid_value(grid->grids, slot->index, slot->property, n->value);
+        return true;
+    }
+    return false;
+}
+
+// The reference slot and style kind of a list field word.
+struct ListField {
+    std::string_view word;
+    std::optional<std::string> model::StyleRefs::*ref;
+};
+constexpr ListField kListFields[] = {
+    {"fillStyle", &model::StyleRefs::fill},
+    {"strokeStyle", &model::StyleRefs::stroke},
+    {"effectStyle", &model::StyleRefs::effect},
+    {"gridStyle", &model::StyleRefs::grid},
+};
+
+// Writes the style's value into the copy of the layer; false when the kind does not fit the word.
+bool write_list_value(Node& n, std::string_view word, const StyleKind& value) {
+    if (word == "fillStyle" || word == "strokeStyle") {
+        const auto* p = std::get_if<model::StylePaint>(&value);
+        if (p == nullptr) return false;
+        (word == "fillStyle" ? n.fills : n.strokes) = p->paints;
+        return true;
+    }
+    if (word == "effectStyle") {
+        const auto* e = std::get_if<model::StyleEffect>(&value);
+        if (e == nullptr) return false;
+        n.effects = e->effects;
+        return true;
+    }
+    if (word == "gridStyle") {
+        const auto* g = std::get_if<model::StyleGrid>(&value);
+        if (g == nullptr) return false;
+        n.grids = g->grids;
+        return true;
+    }
+    return false;
+}
+
+// Puts the changed copy in place; an equal copy leaves the shared record alone.
+void store_if_changed(Document& doc, NodeId id, Node&& copy) {
+    const Node* now = doc.nodes.find(id);
+    if (now == nullptr || copy == *now) return;
+    *model::node_mut(doc, id) = std::move(copy);
+}
+
+const model::TextStyle* text_style_value(const StyleKind& value) {
+    const auto* t = std::get_if<model::StyleText>(&value);
+    return t != nullptr ? &t->style : nullptr;
+}
+
+}  // namespace
+
+std::optional<StyleKind> resolve_style_value(const model::Variables& vars, const Style& style,
+                                             const model::ChosenModes& modes) {
+    if (style.bound.empty()) return std::nullopt;
+    StyleKind value = style.kind;
+    bool any = false;
+    for (const auto& [path, var] : style.bound) {
+        auto resolved = model::resolve_variable(vars, var, modes);
+        if (resolved && apply_field(value, path, *resolved)) any = true;
+    }
+    if (!any) return std::nullopt;
+    return value;
+}
+
+StyleKind style_value_for_layer(const Document& doc, const Style& style, NodeId id) {
+    if (style.bound.empty()) return style.kind;
+    auto resolved = resolve_style_value(doc.variables, style, model::modes_at_node(doc, id));
+    return resolved ? std::move(*resolved) : style.kind;
+}
+
+std::optional<VariableType> style_field_type(const StyleKind& value, std::string_view path) {
+    if (std::holds_alternative<model::StyleText>(value)) {
+        if (path == "fontSize" || path == "lineHeight" || path == "letterSpacing")
+            return VariableType::number;
+        if (path == "fontFamily" || path == "fontStyle") return VariableType::string;
+        return std::nullopt;
+    }
+    auto slot = parse_paint_slot(path);
+    if (!slot) return std::nullopt;
+    if (const auto* p = std::get_if<model::StylePaint>(&value)) {
+        if (slot->list != PaintList::fills || slot->index >= p->paints.size()) return std::nullopt;
+        const model::Paint& paint = p->paints[slot->index];
+        if (slot->property == "color")
+            return std::holds_alternative<model::SolidPaint>(paint.kind) ? std::optional(VariableType::color)
+                                                                         : std::nullopt;
+        auto stop = stop_color_index(slot->property);
+        const auto* g = std::get_if<model::Gradient>(&paint.kind);
+        if (stop && g != nullptr && *stop < g->stops.size()) return VariableType::color;
+        return std::nullopt;
+    }
+    if (const auto* e = std::get_if<model::StyleEffect>(&value)) {
+        if (slot->list != PaintList::effects || slot->index >= e->effects.size()) return std::nullopt;
+        const model::Effect& effect = e->effects[slot->index];
+        const std::string& f = slot->property;
+        if (is_shadow(effect)) {
+            if (f == "color") return VariableType::color;
+            if (f == "offsetX" || f == "offsetY" || f == "radius" || f == "spread")
+                return VariableType::number;
+        } else if (is_blur(effect)) {
+            if (f == "radius" || f == "startRadius") return VariableType::number;
+        }
+        return std::nullopt;
+    }
+    if (const auto* g = std::get_if<model::StyleGrid>(&value)) {
+        if (slot->list != PaintList::layoutGrids || slot->index >= g->grids.size()) return std::nullopt;
+        const std::string& f = slot->property;
+        if (f == "size" || f == "count" || f == "gutter" || f == "offset") return VariableType::number;
+    }
+    return std::nullopt;
+}
+
+std::string canonical_field_key(std::string_view path) {
+    auto slot = parse_paint_slot(path);
+    if (!slot || (slot->list != PaintList::fills && slot->list != PaintList::strokes))
+        return std::string(path);
+    return fmt::format("{}/{}/{}", list_word(slot->list), slot->index, slot->property);
+}
+
+bool prune_style_bindings(Style& style) {
+    return std::erase_if(style.bound,
+                         [&](const auto& entry) { return !style_field_type(style.kind, entry.first); }) > 0;
+}
+
+void document_resource_scan(Document& doc) {
+    std::map<std::size_t, Style> changed;
+    std::size_t i = 0;
+    for (const Style& style : doc.styles) {
+        if (!style.bound.empty()) {
+            Style copy = style;
+            bool differs = prune_style_bindings(copy);
+            if (auto resolved = resolve_style_value(doc.variables, copy, {});
+                resolved && !(*resolved == copy.kind)) {
+                copy.kind = std::move(*resolved);
+                differs = true;
+            }
+            if (differs) changed.emplace(i, std::move(copy));
+        }
+        ++i;
+    }
+    if (changed.empty()) return;
+    i = 0;
+    doc.styles.update_where([&](const Style&) -> std::optional<Style> {
+        auto it = changed.find(i++);
+        if (it == changed.end()) return std::nullopt;
+        return std::move(it->second);
+    });
+}
+
+void document_resource_copy(Document& doc, const Document& previous, std::span<const NodeId> scope) {
+    if (doc.styles.empty()) return;
+    for (NodeId id : scope) {
+        const Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
+        const auto* text = std::get_if<model::Text>(&n->kind);
+        const bool has_refs = !model::style_refs_is_empty(*n->styles);
+        if (!has_refs && text == nullptr) continue;
+        const Node* old = previous.nodes.find(id);
+        Node copy = *n;
+        for (const ListField& f : kListFields) {
+            const auto& ref = (*n->styles).*(f.ref);
+            if (!ref) continue;
+            const Style* style = model::style_by_id_or_name(doc, *ref);
+            if (style == nullptr) continue;
+            // A list the command changed is a direct edit, not a value to overwrite.
+            if (old != nullptr) {
+                bool edited = false;
+                if (f.word == "fillStyle") edited = !(old->fills == n->fills);
+                if (f.word == "strokeStyle") edited = !(old->strokes == n->strokes);
+                if (f.word == "effectStyle") edited = !(old->effects == n->effects);
+                if (f.word == "gridStyle") edited = !(old->grids == n->grids);
+                if (edited) continue;
+            }
+            write_list_value(copy, f.word, style_value_for_layer(doc, *style, id));
+        }
+        if (text != nullptr) {
+            const auto* old_text = old != nullptr ? std::get_if<model::Text>(&old->kind) : nullptr;
+            if (old_text == nullptr || **old_text == **text) {
+                model::TextData& data = *std::get<model::Text>(copy.kind);
+                std::set<std::string> ids;
+                if (data.style.style_id) ids.insert(*data.style.style_id);
+                for (const auto& run : data.runs)
+                    if (run.style.style_id) ids.insert(*run.style.style_id);
+                for (const std::string& sid : ids) {
+                    const Style* style = model::style_by_id_or_name(doc, sid);
+                    if (style == nullptr || style->id != sid) continue;
+                    const StyleKind value = style_value_for_layer(doc, *style, id);
+                    if (const auto* ts = text_style_value(value))
+                        model::refresh_text_style_refs(data, sid, *ts);
+                }
+            }
+        }
+        store_if_changed(doc, id, std::move(copy));
+    }
+}
+
+bool binding_in_style_field(std::string_view field_word, const model::NodeKind& kind, std::string_view key) {
+    auto slot = parse_paint_slot(key);
+    if (field_word == "fillStyle") return slot && slot->list == PaintList::fills;
+    if (field_word == "strokeStyle") return slot && slot->list == PaintList::strokes;
+    if (field_word == "effectStyle") return slot && slot->list == PaintList::effects;
+    if (field_word == "gridStyle") return slot && slot->list == PaintList::layoutGrids;
+    if (!model::is_kind<model::Text>(kind)) return false;
+    static constexpr std::string_view kTextKeys[] = {"fontSize",        "fontStyle",       "fontFamily",
+                                                     "fontWeight",      "lineHeight",      "letterSpacing",
+                                                     "paragraphIndent", "paragraphSpacing"};
+    for (std::string_view k : kTextKeys)
+        if (k == key) return true;
+    return false;
+}
+
+void adjust_bound_solid_paint(std::vector<model::Paint>& paints, std::string_view path, bool binding) {
+    auto slot = parse_paint_slot(path);
+    if (!slot || (slot->list != PaintList::fills && slot->list != PaintList::strokes)) return;
+    if (slot->property != "color" || slot->index >= paints.size()) return;
+    model::Paint& p = paints[slot->index];
+    auto* solid = std::get_if<model::SolidPaint>(&p.kind);
+    if (solid == nullptr) return;
+    if (binding)
+        p.opacity = 1;
+    else
+        p.opacity = p.opacity * solid->color.a;
+    solid->color.a = 1;
+}
+
+EngineResult<void> apply_style_to_node(Document& doc, NodeId id, std::string_view field_word,
+                                       std::optional<std::string_view> style_ref) {
+    const Style* style = nullptr;
+    StyleKind value;
+    if (style_ref) {
+        style = model::style_by_id_or_name(doc, *style_ref);
+        if (style == nullptr) return fail(Message{fmt::format("no such style `{}`", *style_ref)});
+        value = style_value_for_layer(doc, *style, id);
+    }
+    const Node* n = doc.nodes.find(id);
+    if (n == nullptr) return fail(NoSuchNode{id});
+    Node copy = *n;
+    if (style != nullptr)
+        std::erase_if(*copy.bound,
+                      [&](const auto& e) { return binding_in_style_field(field_word, copy.kind, e.first); });
+
+    for (const ListField& f : kListFields) {
+        if (field_word != f.word) continue;
+        if (style != nullptr) {
+            if (!write_list_value(copy, field_word, value))
+                return fail(Message{fmt::format("style doesn't fit `{}`", field_word)});
+            (*copy.styles).*(f.ref) = style->id;
+        } else {
+            (*copy.styles).*(f.ref) = std::nullopt;
+        }
+        store_if_changed(doc, id, std::move(copy));
+        return {};
+    }
+    if (field_word != "textStyle") return fail(Message{fmt::format("style doesn't fit `{}`", field_word)});
+    auto* text = std::get_if<model::Text>(&copy.kind);
+    if (style != nullptr) {
+        const model::TextStyle* ts = text_style_value(value);
+        if (ts == nullptr) return fail(Message{fmt::format("style doesn't fit `{}`", field_word)});
+        if (text != nullptr) {
+            model::TextData& data = **text;
+            model::apply_text_style_range(data, 0, model::text_char_count(data), *ts, style->id);
+        }
+        copy.styles->text = style->id;
+    } else {
+        if (text != nullptr) {
+            model::TextData& data = **text;
+            model::detach_text_style_range(data, 0, model::text_char_count(data));
+        }
+        copy.styles->text = std::nullopt;
+    }
+    store_if_changed(doc, id, std::move(copy));
+    return {};
+}
+
+void reapply_style(Document& doc, std::string_view style_id) {
+    const Style* found = model::style_by_id_or_name(doc, style_id);
+    const Style style = found != nullptr ? *found : Style{};
+    const bool is_text = found != nullptr && std::holds_alternative<model::StyleText>(style.kind);
+    std::vector<std::pair<NodeId, std::string_view>> uses;
+    for (const auto& [id, rec] : doc.nodes) {
+        if (is_text) {
+            const auto* text = std::get_if<model::Text>(&rec.kind);
+            if (text != nullptr && model::text_uses_style(**text, style_id))
+                uses.emplace_back(id, "textStyle");
+            continue;
+        }
+        const model::StyleRefs& refs = *rec.styles;
+        for (const ListField& f : kListFields)
+            if (refs.*(f.ref) == style_id) uses.emplace_back(id, f.word);
+    }
+    for (const auto& [id, word] : uses) {
+        if (!is_text) {
+            (void)apply_style_to_node(doc, id, word, style.id);
+            continue;
+        }
+        const Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
+        const StyleKind value = style_value_for_layer(doc, style, id);
+        const model::TextStyle* ts = text_style_value(value);
+        if (ts == nullptr) ts = &std::get<model::StyleText>(style.kind).style;
+        Node copy = *n;
+        model::refresh_text_style_refs(*std::get<model::Text>(copy.kind), style_id, *ts);
+        store_if_changed(doc, id, std::move(copy));
+    }
+}
+
+void apply_style_to_layers(Document& doc, std::size_t style_index) {
+    if (style_index >= doc.styles.size()) return;
+    const std::string id = doc.styles.nth(style_index).id;
+    reapply_style(doc, id);
+}
+
+}  // namespace brendosta::engine

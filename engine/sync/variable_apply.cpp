@@ -1,0 +1,597 @@
+#include "engine/sync/variable_apply.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <utility>
+
+#include "base/ascii.h"
+#include "base/number_text.h"
+#include "engine/support/paint_slots.h"
+#include "layout/scale_geometry.h"
+#include "model/style_runs.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+using model::Color;
+using model::Document;
+using model::Node;
+using model::VariableValue;
+
+constexpr std::array<std::string_view, 28> kAutoLayoutKeys = {
+    "gap",
+    "itemSpacing",
+    "columnGap",
+    "crossGap",
+    "counterAxisSpacing",
+    "rowGap",
+    "padding",
+    "paddingTop",
+    "paddingRight",
+    "paddingBottom",
+    "paddingLeft",
+    "paddingHorizontal",
+    "paddingVertical",
+    "mainAlign",
+    "primaryAxisAlignItems",
+    "crossAlign",
+    "counterAxisAlignItems",
+    "contentAlign",
+    "counterAxisAlignContent",
+    "wrap",
+    "gridColumns",
+    "gridRows",
+    "strokesIncluded",
+    "reverseZ",
+    "columnTracks",
+    "gridColumnTracks",
+    "rowTracks",
+    "gridRowTracks",
+};
+
+constexpr std::string_view kComponentPropertiesPrefix = "componentProperties/";
+
+std::optional<double> finite_number(const VariableValue& v) {
+    const auto* n = std::get_if<model::NumberValue>(&v);
+    if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
+    return n->value;
+}
+
+json::Json number_json(std::string_view key, double v) {
+    if (key == "opacity")
+        v = std::clamp(v / 100, 0.0, 1.0);  // NaN stays NaN and becomes null
+    else if (key == "arcSweep")
+        v = v * 3.6;
+    else if (key == "arcInner")
+        v = v / 100;
+    else if (key == "characters")
+        return bound_number_text(v);
+    return json::json_f64(v);
+}
+
+json::Json property_json(std::string_view key, const VariableValue& value) {
+    return std::visit(
+        [&](const auto& v) -> json::Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, model::ColorValue>) {
+                return model::color_to_hex(v.value);
+            } else if constexpr (std::is_same_v<T, model::NumberValue>) {
+                return number_json(key, v.value);
+            } else if constexpr (std::is_same_v<T, model::StringValue>) {
+                return v.value;
+            } else if constexpr (std::is_same_v<T, model::BooleanValue>) {
+                return v.value;
+            } else {
+                return nullptr;  // resolution never gives an alias
+            }
+        },
+        value);
+}
+
+// The layer's bindings sorted into the writers' lists.
+struct LayerWork {
+    json::Json props = json::Json::object();
+    std::vector<PaintColorEntry> paints;
+    std::vector<EffectEntry> effects;
+    std::vector<GridEntry> grids;
+    std::vector<ComponentPropertyEntry> component;
+};
+
+std::optional<PaintColorEntry> paint_entry(const PaintSlot& slot, const VariableValue& value) {
+    const auto* colour = std::get_if<model::ColorValue>(&value);
+    if (colour == nullptr) return std::nullopt;
+    PaintColorEntry e;
+    e.strokes = slot.list == PaintList::strokes;
+    e.index = slot.index;
+    e.color = colour->value;
+    if (slot.property == "color") {
+        e.kind = PaintColorKind::solid;
+    } else if (auto stop = stop_color_index(slot.property)) {
+        e.kind = PaintColorKind::stop;
+        e.stop = *stop;
+    } else {
+        return std::nullopt;
+    }
+    return e;
+}
+
+void collect(LayerWork& work, const std::string& key, const VariableValue& value) {
+    if (auto slot = parse_paint_slot(key)) {
+        switch (slot->list) {
+            case PaintList::fills:
+            case PaintList::strokes:
+                if (auto e = paint_entry(*slot, value)) work.paints.push_back(*e);
+                return;
+            case PaintList::effects:
+                work.effects.push_back({slot->index, slot->property, value});
+                return;
+            case PaintList::layoutGrids:
+                if (const auto* n = std::get_if<model::NumberValue>(&value))
+                    work.grids.push_back({slot->index, slot->property, n->value});
+                return;
+        }
+        return;
+    }
+    if (key.size() >= kComponentPropertiesPrefix.size() && key.starts_with(kComponentPropertiesPrefix)) {
+        work.component.push_back({key.substr(kComponentPropertiesPrefix.size()), value});
+        return;
+    }
+    work.props[key] = property_json(key, value);
+}
+
+void write_property_values(Document& doc, NodeId id, const json::Json& props, const PropertyWriter& writer) {
+    model::NodeRecord snapshot = model::node_by_id(doc, id);
+    if (!snapshot) return;
+    const bool was_touched = doc.touched.contains(id);
+    writer(doc, id, props);
+    const Node* now = doc.nodes.find(id);
+    if (now != nullptr && !(now->overrides == snapshot->overrides)) {
+        if (Node* n = model::node_mut(doc, id)) n->overrides = snapshot->overrides;
+    }
+    model::replace_node(doc, snapshot, was_touched);
+}
+
+// ---- Variants, read from the names of a set's children
+
+template <class Fn>
+void for_each_variant_pair(std::string_view name, Fn&& fn) {
+    while (true) {
+        const std::size_t comma = name.find(',');
+        std::string_view piece = name.substr(0, comma);
+        const std::size_t eq = piece.find('=');
+        if (eq != std::string_view::npos)
+            fn(base::trim_blanks(piece.substr(0, eq)), base::trim_blanks(piece.substr(eq + 1)));
+        if (comma == std::string_view::npos) break;
+        name.remove_prefix(comma + 1);
+    }
+}
+
+std::map<std::string, std::string> variant_values_of_name(std::string_view name) {
+    std::map<std::string, std::string> out;
+    for_each_variant_pair(name, [&](std::string_view k, std::string_view v) { out[std::string(k)] = v; });
+    return out;
+}
+
+using VariantProperties = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+VariantProperties variant_properties_of_set(const Document& doc, const Node& set) {
+    VariantProperties out;
+    for (NodeId c : set.children) {
+        const Node* child = doc.nodes.find(c);
+        if (child == nullptr) continue;
+        for_each_variant_pair(child->name, [&](std::string_view k, std::string_view v) {
+            auto it = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == k; });
+            if (it == out.end()) {
+                out.emplace_back(std::string(k), std::vector<std::string>{});
+                it = std::prev(out.end());
+            }
+            if (std::find(it->second.begin(), it->second.end(), v) == it->second.end())
+                it->second.emplace_back(v);
+        });
+    }
+    return out;
+}
+
+// The first child matching every wanted pair, else the last with the most matches.
+std::optional<NodeId> variant_for_values(const Document& doc, const Node& set,
+                                         const std::map<std::string, std::string>& wanted) {
+    std::optional<NodeId> best;
+    std::size_t best_count = 0;
+    for (NodeId c : set.children) {
+        const Node* child = doc.nodes.find(c);
+        if (child == nullptr) continue;
+        const auto values = variant_values_of_name(child->name);
+        std::size_t count = 0;
+        for (const auto& [k, v] : wanted) {
+            auto it = values.find(k);
+            if (it != values.end() && it->second == v) ++count;
+        }
+        if (count == wanted.size()) return c;
+        if (!best || count >= best_count) {
+            best = c;
+            best_count = count;
+        }
+    }
+    return best;
+}
+
+// ---- Scalar properties
+
+std::optional<double> number_of(const json::Json& v) {
+    if (!v.is_number()) return std::nullopt;
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+model::TextData* text_of(Node& n) {
+    auto* t = std::get_if<model::Text>(&n.kind);
+    return t != nullptr ? &**t : nullptr;
+}
+
+void write_one(Document& doc, NodeId id, const std::string& key, const json::Json& value) {
+    const Node* now = doc.nodes.find(id);
+    if (now == nullptr) return;
+    if (key == "visible") {
+        if (value.is_boolean() && now->visible != value.get<bool>())
+            model::node_mut(doc, id)->visible = value.get<bool>();
+        return;
+    }
+    if (key == "characters") {
+        if (!value.is_string() || !model::is_kind<model::Text>(now->kind)) return;
+        const auto& text = *std::get<model::Text>(now->kind);
+        if (text.characters == value.get_ref<const std::string&>()) return;
+        model::TextData* t = text_of(*model::node_mut(doc, id));
+        model::replace_text_range(*t, 0, model::text_char_count(*t), value.get_ref<const std::string&>());
+        return;
+    }
+    auto n = number_of(value);
+    if (!n) return;
+    const double v = *n;
+    auto set = [&](auto get) {
+        const Node* cur = doc.nodes.find(id);
+        if (cur == nullptr) return;
+        Node copy_probe = *cur;
+        if (!get(copy_probe)) return;
+        if (copy_probe == *cur) return;
+        *model::node_mut(doc, id) = std::move(copy_probe);
+    };
+    if (key == "width" || key == "height") {
+        if (v < 0 || (key == "width" ? now->width == v : now->height == v)) return;
+        layout::scale_node_geometry(doc, id, key == "width" ? v : now->width,
+                                    key == "height" ? v : now->height);
+        return;
+    }
+    if (key == "opacity") {
+        set([&](Node& x) { return x.opacity = static_cast<float>(std::clamp(v, 0.0, 1.0)), true; });
+        return;
+    }
+    static constexpr std::array<std::string_view, 4> kCorners = {"topLeftRadius", "topRightRadius",
+                                                                 "bottomRightRadius", "bottomLeftRadius"};
+    if (key == "cornerRadius") {
+        set([&](Node& x) { return x.corners.radii.fill(std::max(v, 0.0)), true; });
+        return;
+    }
+    for (std::size_t i = 0; i < kCorners.size(); ++i)
+        if (key == kCorners[i]) {
+            set([&](Node& x) { return x.corners.radii[i] = std::max(v, 0.0), true; });
+            return;
+        }
+    if (key == "strokeWeight") {
+        set([&](Node& x) {
+            if (x.stroke->weight == v && !x.stroke->sides) return false;
+            x.stroke->weight = std::max(v, 0.0);
+            x.stroke->sides.reset();
+            return true;
+        });
+        return;
+    }
+    // Auto layout: only on a layer that has one.
+    auto layout = [&](auto fn) {
+        set([&](Node& x) {
+            if (!x.layout) return false;
+            fn(*x.layout);
+            return true;
+        });
+    };
+    if (key == "gap" || key == "itemSpacing" || key == "columnGap")
+        return layout([&](auto& l) { l.gap = v; });
+    if (key == "rowGap" || key == "crossGap" || key == "counterAxisSpacing")
+        return layout([&](auto& l) { l.cross_gap = v; });
+    static constexpr std::array<std::string_view, 4> kPads = {"paddingTop", "paddingRight", "paddingBottom",
+                                                              "paddingLeft"};
+    for (std::size_t i = 0; i < kPads.size(); ++i)
+        if (key == kPads[i]) return layout([&](auto& l) { l.padding[i] = v; });
+    if (key == "padding") return layout([&](auto& l) { l.padding.fill(v); });
+    if (key == "paddingVertical") return layout([&](auto& l) { l.padding[0] = l.padding[2] = v; });
+    if (key == "paddingHorizontal") return layout([&](auto& l) { l.padding[1] = l.padding[3] = v; });
+    auto limit = [&](std::optional<double> model::ChildLayout::*field) {
+        set([&](Node& x) { return (*x.child_layout).*field = std::max(v, 0.0), true; });
+    };
+    if (key == "minWidth") return limit(&model::ChildLayout::min_w);
+    if (key == "maxWidth") return limit(&model::ChildLayout::max_w);
+    if (key == "minHeight") return limit(&model::ChildLayout::min_h);
+    if (key == "maxHeight") return limit(&model::ChildLayout::max_h);
+    auto arc = [&](auto fn) {
+        set([&](Node& x) {
+            auto* e = std::get_if<model::Ellipse>(&x.kind);
+            if (e == nullptr) return false;
+            fn(*e);
+            return true;
+        });
+    };
+    constexpr double kRadians = std::numbers::pi / 180;
+    if (key == "arcStart") return arc([&](auto& e) { e.start = v * kRadians; });
+    if (key == "arcSweep") return arc([&](auto& e) { e.sweep = std::clamp(v, -360.0, 360.0) * kRadians; });
+    if (key == "arcInner") return arc([&](auto& e) { e.inner = std::clamp(v, 0.0, 1.0); });
+    auto text = [&](auto fn) {
+        set([&](Node& x) {
+            model::TextData* t = text_of(x);
+            if (t == nullptr) return false;
+            fn(*t);
+            return true;
+        });
+    };
+    if (key == "fontSize") {
+        if (v <= 0) return;
+        return text([&](model::TextData& t) {
+            t.style.font_size = v;
+            for (auto& run : t.runs)
+                run.style.font_size = v;
+            model::normalize_style_runs(t);
+        });
+    }
+    if (key == "paragraphSpacing") return text([&](auto& t) { t.paragraph_spacing = std::max(v, 0.0); });
+    if (key == "paragraphIndent") return text([&](auto& t) { t.paragraph_indent = std::max(v, 0.0); });
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> stop_color_index(std::string_view rest) {
+    constexpr std::string_view head = "stops/";
+    constexpr std::string_view tail = "/color";
+    if (rest.size() <= head.size() + tail.size() || !rest.starts_with(head) || !rest.ends_with(tail))
+        return std::nullopt;
+    return base::parse_u64(rest.substr(head.size(), rest.size() - head.size() - tail.size()));
+}
+
+bool is_auto_layout_key(std::string_view key) {
+    return std::find(kAutoLayoutKeys.begin(), kAutoLayoutKeys.end(), key) != kAutoLayoutKeys.end();
+}
+
+std::string bound_number_text(double value) {
+    if (!std::isfinite(value)) return base::format_positional(value);
+    if (std::abs(value) >= 9e18) return base::format_positional(value);
+    const double r = std::round(value * 100) / 100;
+    if (std::abs(r - std::trunc(r)) < 1e-9) return std::to_string(static_cast<std::int64_t>(std::trunc(r)));
+    return base::format_positional(r);
+}
+
+void set_paint_color(std::vector<model::Paint>& paints, std::uint64_t index, PaintColorKind kind,
+                     std::uint64_t stop, const Color& color) {
+    if (index < paints.size()) {
+        model::Paint& p = paints[index];
+        if (kind == PaintColorKind::stop) {
+            auto* g = std::get_if<model::Gradient>(&p.kind);
+            if (g != nullptr && stop < g->stops.size()) g->stops[stop].color = color;
+            return;
+        }
+        p.kind = model::SolidPaint{color};
+        return;
+    }
+    if (kind == PaintColorKind::solid && index == 0 && paints.empty()) {
+        model::Paint p;
+        p.kind = model::SolidPaint{Color{color.r, color.g, color.b, 1}};
+        p.opacity = color.a;
+        p.visible = true;
+        p.blend = model::BlendMode::normal;
+        paints.push_back(std::move(p));
+    }
+}
+
+void set_effect_value(std::vector<model::Effect>& effects, std::uint64_t index, std::string_view field,
+                      const VariableValue& value) {
+    if (index >= effects.size()) return;
+    model::EffectKind& kind = effects[index].kind;
+    model::Shadow* shadow = nullptr;
+    if (auto* d = std::get_if<model::DropShadow>(&kind)) shadow = d;
+    if (auto* i = std::get_if<model::InnerShadow>(&kind)) shadow = i;
+    model::Blur* blur = nullptr;
+    if (auto* l = std::get_if<model::LayerBlur>(&kind)) blur = l;
+    if (auto* b = std::get_if<model::BackgroundBlur>(&kind)) blur = b;
+    if (field == "color") {
+        const auto* c = std::get_if<model::ColorValue>(&value);
+        if (shadow != nullptr && c != nullptr) shadow->color = c->value;
+        return;
+    }
+    const auto n = finite_number(value);
+    if (!n) return;
+    if (shadow != nullptr) {
+        if (field == "offsetX") shadow->offset.x = *n;
+        if (field == "offsetY") shadow->offset.y = *n;
+        if (field == "radius") shadow->radius = std::max(*n, 0.0);
+        if (field == "spread") shadow->spread = *n;
+    } else if (blur != nullptr) {
+        if (field == "radius") blur->radius = std::max(*n, 0.0);
+        if (field == "startRadius") blur->start_radius = std::max(*n, 0.0);
+    }
+}
+
+void set_grid_value(std::vector<model::LayoutGrid>& grids, std::uint64_t index, std::string_view field,
+                    double value) {
+    if (index >= grids.size() || !std::isfinite(value)) return;
+    model::LayoutGrid& g = grids[index];
+    if (field == "size") g.size = std::max(value, 0.0);
+    if (field == "gutter") g.gutter = std::max(value, 0.0);
+    if (field == "offset") g.offset = value;
+    if (field == "count") g.count = static_cast<std::uint32_t>(std::clamp(std::round(value), 1.0, 1000.0));
+}
+
+void apply_paint_color_values(Document& doc, NodeId id, std::span<const PaintColorEntry> entries) {
+    const Node* n = doc.nodes.find(id);
+    if (n == nullptr) return;
+    std::vector<model::Paint> fills = n->fills;
+    std::vector<model::Paint> strokes = n->strokes;
+    for (const PaintColorEntry& e : entries)
+        set_paint_color(e.strokes ? strokes : fills, e.index, e.kind, e.stop, e.color);
+    if (fills == n->fills && strokes == n->strokes) return;
+    Node* w = model::node_mut(doc, id);
+    w->fills = std::move(fills);
+    w->strokes = std::move(strokes);
+}
+
+namespace {
+
+// Each entry written into a copy of the layer's list, which replaces the list only when it changed.
+template <class List, class Entry, class Set>
+void apply_list_values(Document& doc, NodeId id, List Node::*list, std::span<const Entry> entries, Set set) {
+    const Node* n = doc.nodes.find(id);
+    if (n == nullptr) return;
+    List values = n->*list;
+    for (const Entry& e : entries)
+        set(values, e.index, e.field, e.value);
+    if (values == n->*list) return;
+    model::node_mut(doc, id)->*list = std::move(values);
+}
+
+}  // namespace
+
+void apply_effect_values(Document& doc, NodeId id, std::span<const EffectEntry> entries) {
+    apply_list_values(doc, id, &Node::effects, entries, set_effect_value);
+}
+
+void apply_grid_values(Document& doc, NodeId id, std::span<const GridEntry> entries) {
+    apply_list_values(doc, id, &Node::grids, entries, set_grid_value);
+}
+
+void apply_component_property_values(Document& doc, NodeId id,
+                                     std::span<const ComponentPropertyEntry> entries) {
+    const Node* n = doc.nodes.find(id);
+    if (n == nullptr) return;
+    const auto* inst = std::get_if<model::Instance>(&n->kind);
+    if (inst == nullptr) return;
+    const NodeId main_id = inst->component;
+    const Node* main = doc.nodes.find(main_id);
+
+    // Variant values choose another variant of the set.
+    if (main != nullptr && main->parent) {
+        const Node* set = doc.nodes.find(*main->parent);
+        if (set != nullptr && model::is_kind<model::ComponentSet>(set->kind)) {
+            const auto current = variant_values_of_name(main->name);
+            const VariantProperties props = variant_properties_of_set(doc, *set);
+            auto wanted = current;
+            for (const auto& e : entries) {
+                const auto* s = std::get_if<model::StringValue>(&e.value);
+                if (s == nullptr) continue;
+                for (const auto& [name, values] : props)
+                    if (name == e.name && std::find(values.begin(), values.end(), s->value) != values.end())
+                        wanted[name] = s->value;
+            }
+            if (wanted != current) {
+                if (auto pick = variant_for_values(doc, *set, wanted); pick && *pick != main_id) {
+                    Node* w = model::node_mut(doc, id);
+                    if (auto* wi = std::get_if<model::Instance>(&w->kind)) wi->component = *pick;
+                }
+            }
+        }
+    }
+
+    // Boolean and text properties of the main.
+    n = doc.nodes.find(id);
+    main = doc.nodes.find(main_id);
+    if (n == nullptr || main == nullptr) return;
+    const auto* comp = std::get_if<model::Component>(&main->kind);
+    inst = std::get_if<model::Instance>(&n->kind);
+    if (comp == nullptr || inst == nullptr) return;
+    auto values = inst->props;
+    for (const auto& e : entries) {
+        auto def = comp->props.find(e.name);
+        if (def == comp->props.end()) continue;
+        const auto* s = std::get_if<model::StringValue>(&e.value);
+        const auto* b = std::get_if<model::BooleanValue>(&e.value);
+        if (std::holds_alternative<model::PropText>(def->second) && s != nullptr)
+            values[e.name] = model::PropValue(json::Json(s->value));
+        else if (std::holds_alternative<model::PropBoolean>(def->second) && b != nullptr)
+            values[e.name] = model::PropValue(json::Json(b->value));
+    }
+    if (values == inst->props) return;
+    Node* w = model::node_mut(doc, id);
+    if (auto* wi = std::get_if<model::Instance>(&w->kind)) wi->props = std::move(values);
+}
+
+void write_bound_properties(Document& doc, NodeId id, const json::Json& props) {
+    if (!props.is_object()) return;
+    for (const auto& [key, value] : props.items())
+        write_one(doc, id, key, value);
+}
+
+void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>> ids,
+                           const PropertyWriter& writer) {
+    if (doc.variables.variables.empty() && doc.variables.collections.empty()) return;
+    std::vector<NodeId> visit;
+    if (ids) {
+        for (NodeId id : *ids) {
+            const Node* n = doc.nodes.find(id);
+            if (n != nullptr && !n->bound->empty()) visit.push_back(id);
+        }
+        std::sort(visit.begin(), visit.end());
+        visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+    } else {
+        for (const auto& [id, rec] : doc.nodes)
+            if (!rec.bound->empty()) visit.push_back(id);
+    }
+    for (NodeId id : visit) {
+        const Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
+        const model::ChosenModes modes = model::modes_at_node(doc, id);
+        const std::map<std::string, std::string> bound = *n->bound;
+        const bool has_layout = static_cast<bool>(n->layout);
+        LayerWork work;
+        for (const auto& [key, var] : bound) {
+            if (!has_layout && is_auto_layout_key(key)) continue;
+            auto value = model::resolve_variable(doc.variables, var, modes);
+            if (!value) continue;
+            collect(work, key, *value);
+        }
+        if (!work.props.empty()) write_property_values(doc, id, work.props, writer);
+        if (!work.paints.empty()) apply_paint_color_values(doc, id, work.paints);
+        if (!work.effects.empty()) apply_effect_values(doc, id, work.effects);
+        if (!work.grids.empty()) apply_grid_values(doc, id, work.grids);
+        if (!work.component.empty()) apply_component_property_values(doc, id, work.component);
+    }
+}
+
+void refresh_bound_paint_colors(Document& doc) {
+    if (doc.variables.variables.empty()) return;
+    std::vector<NodeId> visit;
+    for (const auto& [id, rec] : doc.nodes)
+        if (!rec.bound->empty()) visit.push_back(id);
+    for (NodeId id : visit) {
+        const Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
+        const model::ChosenModes modes = model::modes_at_node(doc, id);
+        std::vector<PaintColorEntry> entries;
+        for (const auto& [key, var] : *n->bound) {
+            auto slot = parse_paint_slot(key);
+            if (!slot || (slot->list != PaintList::fills && slot->list != PaintList::strokes)) continue;
+            if (!slot->property.ends_with("color")) continue;
+            auto value = model::resolve_variable(doc.variables, var, modes);
+            if (!value) continue;
+            if (auto e = paint_entry(*slot, *value)) entries.push_back(*e);
+        }
+        if (entries.empty()) continue;
+        const bool was_touched = doc.touched.contains(id);
+        apply_paint_color_values(doc, id, entries);
+        if (!was_touched) doc.touched.erase(id);
+    }
+}
+
+void settle_variables(Document& doc) {
+    refresh_bound_paint_colors(doc);
+}
+
+}  // namespace brendosta::engine
