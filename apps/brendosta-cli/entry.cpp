@@ -280,6 +280,14 @@ std::uint32_t run_cli(std::span<const std::string> args, CliContext& ctx) {
                              ? usage_error("missing subcommand")
                              : dispatch(split.args.front(), std::span(split.args).subspan(1), ctx);
     ctx.io.out.flush();
+    // A reader that went away (`| head`) wanted no more: stop quietly, as the tools of a pipeline do,
+    // unless the run failed for a reason of its own.
+    if (ctx.io.out.reader_gone() &&
+        (outcome || (outcome.error().kind == CliErrorKind::Failed &&
+                     outcome.error().message.ends_with(*ctx.io.out.error())))) {
+        ctx.io.err.flush();
+        return kReaderGoneExit;
+    }
     std::uint32_t code = 0;
     if (outcome) {
         code = static_cast<std::uint32_t>(*outcome);
@@ -289,11 +297,6 @@ std::uint32_t run_cli(std::span<const std::string> args, CliContext& ctx) {
     } else {
         ctx.io.err.write(fmt::format("error: {}\n", outcome.error().message));
         code = 1;
-    }
-    // A reader that went away (`| head`) wanted no more: stop quietly, as the tools of a pipeline do.
-    if (ctx.io.out.reader_gone()) {
-        ctx.io.err.flush();
-        return kReaderGoneExit;
     }
     // Any other failure to write the results fails the run, reported where it can still be.
     if (ctx.io.out.failed() && code == 0 && !split.args.empty() && split.args.front() != "commands") {

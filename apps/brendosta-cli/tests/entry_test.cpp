@@ -134,6 +134,14 @@ TEST(CliEntry, AReaderThatClosedThePipeEndsTheRunQuietly) {
         EXPECT_EQ(run_cli(args, ctx), kReaderGoneExit) << args.front();
         EXPECT_EQ(err.text(), "") << args.front();
     }
+    // A failure of its own is still reported.
+    StringOutStream out;
+    StringOutStream err;
+    out.fail_with("Broken pipe", true);
+    CliContext ctx{Console{out, err, nullptr}, nullptr, false};
+    std::vector<std::string> info{"info", "/no/such/file.pelto"};
+    EXPECT_EQ(run_cli(info, ctx), 1u);
+    EXPECT_TRUE(err.text().starts_with("error: can't open /no/such/file.pelto: ")) << err.text();
 }
 
 // A detached indexing thread was still running (and holding memory) when the process exited.

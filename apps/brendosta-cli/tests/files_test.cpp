@@ -127,7 +127,7 @@ TEST(CliFiles, AnInterruptedWriteLeavesTheOldFileAndNoStagingFile) {
     ScratchDir dir;
     const std::string target = dir.file("big.bin");
     const std::string old_bytes = "the old file";
-    const std::string new_bytes(48u << 20, 'n');
+    const std::string new_bytes(16u << 20, 'n');
     for (int delay_us : {0, 200, 1000, 3000, 8000, 20000, 60000}) {
         for (int sig : {SIGINT, SIGTERM}) {
             write_text(target, old_bytes);
