@@ -82,7 +82,7 @@ struct BranchRecord {
     std::vector<SavedVersion> versions;
     // The main file as it was when the branch was made or last updated from main: what a merge
     // compares both sides with.
-    Snapshot base;
+    Snapshot base{};
     std::uint64_t time = 0;  // made at, Unix seconds
     // The client id space the branch makes new layers in, apart from main's and other branches'.
     std::uint32_t client = 0;
