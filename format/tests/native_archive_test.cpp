@@ -122,8 +122,9 @@ TEST(NativeArchive, AnImageEntryThatInflatesPastTheRatioIsTooLarge) {
     const std::string zip = zip_of({{"document.json", document_json_text(document_with("Bomb", 0))},
                                     {"images/" + bomb, zeros},
                                     {"images/" + fine, small}});
-    const ZipEntryInfo* entry = ZipReader::open(zip)->find("images/" + bomb);
-    ASSERT_LT(entry->compressed_size * kMaxImageInflation, zeros.size());
+    auto reader = ZipReader::open(zip);
+    ASSERT_TRUE(reader);
+    ASSERT_LT(reader->find("images/" + bomb)->compressed_size * kMaxImageInflation, zeros.size());
     auto r = read_native_document(zip);
     ASSERT_TRUE(r) << load_error_text(r.error());
     ASSERT_EQ(r->document.images.size(), 1u);
