@@ -282,9 +282,8 @@ std::uint32_t run_cli(std::span<const std::string> args, CliContext& ctx) {
     ctx.io.out.flush();
     // A reader that went away (`| head`) wanted no more: stop quietly, as the tools of a pipeline do,
     // unless the run failed for a reason of its own.
-    if (ctx.io.out.reader_gone() &&
-        (outcome || (outcome.error().kind == CliErrorKind::Failed &&
-                     outcome.error().message.ends_with(*ctx.io.out.error())))) {
+    if (ctx.io.out.reader_gone() && (outcome || (outcome.error().kind == CliErrorKind::Failed &&
+                                                 outcome.error().message.ends_with(*ctx.io.out.error())))) {
         ctx.io.err.flush();
         return kReaderGoneExit;
     }
