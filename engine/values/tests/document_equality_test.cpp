@@ -188,3 +188,33 @@ TEST(DocumentEquality, OtherMembers) {
 
 }  // namespace
 }  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+TEST(DocumentCopy, WritesStayOnTheirSide) {
+    const model::Document source = testing::doc_with_rects(40);
+    model::Document copy = document_copy(source);
+    const model::NodeId changed = rect(copy, 7);
+    const model::NodeId other = rect(copy, 30);
+    model::node_mut(copy, changed)->name = "moved";
+    EXPECT_EQ(source.nodes.find(changed)->name, "r8");
+    EXPECT_EQ(copy.nodes.get(other), source.nodes.get(other));  // still one shared record
+    EXPECT_NE(copy.nodes.get(changed), source.nodes.get(changed));
+
+    // Records inside a copy are independent values: a style's text style, a stroke's dashes.
+    model::Style style;
+    style.kind = model::StyleText{};
+    model::Style style_copy = style;
+    std::get<model::StyleText>(style_copy.kind).style.font_size = 40;
+    EXPECT_EQ(std::get<model::StyleText>(style.kind).style.font_size, 12);
+    model::StrokeProps stroke;
+    stroke.dashes = {1, 2};
+    model::StrokeProps stroke_copy = stroke;
+    stroke_copy.dashes.push_back(3);
+    EXPECT_EQ(stroke.dashes.size(), 2u);
+    EXPECT_FALSE(stroke_copy.brush.has_value());
+}
+
+}  // namespace
+}  // namespace brendosta::engine
