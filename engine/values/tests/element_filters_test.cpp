@@ -93,6 +93,24 @@ TEST(ElementFilters, ImportRecords) {
     EXPECT_FALSE(import_record_still_valid(older, doc, AssetKind::variables));
 }
 
+TEST(ElementFilters, LibraryVariableNotImported) {
+    model::Document doc = model::new_document("D");
+    model::LibraryVariable v;
+    v.id = "LV1";
+    v.collection = "LC1";
+    const std::set<std::string, std::less<>> collections = {"LC1"};
+    EXPECT_TRUE(library_variable_not_imported(v, collections, "L", doc));
+    EXPECT_FALSE(library_variable_not_imported(v, {"LC2"}, "L", doc));
+    // Imported, but the local copy is gone: it may come again.
+    model::libraries_mut(doc).variables.push_back(model::ImportedRecord{"L", "LV1", "VariableID:1", 1});
+    EXPECT_TRUE(library_variable_not_imported(v, collections, "L", doc));
+    model::Variable local;
+    local.id = "VariableID:1";
+    doc.variables.variables.push_back(local);
+    EXPECT_FALSE(library_variable_not_imported(v, collections, "L", doc));
+    EXPECT_TRUE(library_variable_not_imported(v, collections, "M", doc));  // another library's record
+}
+
 TEST(ElementFilters, NearestOtherHit) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const HitCandidate none{0, 2, std::numeric_limits<double>::infinity()};
