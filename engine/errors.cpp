@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/overloaded.h"
+#include "engine/values/node_id_text.h"
 
 namespace brendosta::engine {
 
@@ -17,7 +18,7 @@ std::string EngineError::text() const {
                               return fmt::format("invalid parameters for `{}`: {}", e.id, e.message);
                           },
                           [](const NoOpenDocument&) { return std::string("no open document"); },
-                          [](const NoSuchNode& e) { return fmt::format("no such node {}", e.id); },
+                          [](const NoSuchNode& e) { return "no such node " + node_id_display(e.id); },
                           [](const Message& e) { return e.text; },
                           [](const WaitingForServer&) { return std::string("waiting for the server"); },
                           [](const Internal& e) {

@@ -1,6 +1,7 @@
 #include "model/json/equality.h"
 
 #include "json/value.h"
+#include "model/node_equality.h"
 
 namespace brendosta::model::json {
 
@@ -17,12 +18,12 @@ bool lists_eq(const std::vector<T>& a, const std::vector<T>& b) {
 }  // namespace
 
 bool node_eq(const Node& a, const Node& b) {
-    return a == b;
+    return ::brendosta::model::node_eq(a, b);
 }
 
 bool node_record_eq(const std::shared_ptr<const Node>& a, const std::shared_ptr<const Node>& b) {
     if (!a || !b) return !a && !b;
-    return *a == *b;
+    return ::brendosta::model::node_eq(*a, *b);
 }
 
 bool value_tree_eq(const nlohmann::json& a, const nlohmann::json& b) {

@@ -1,0 +1,215 @@
+#include "engine/values/element_filters.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "base/unicode.h"
+#include "engine/values/binding_pruning.h"
+#include "model/comment_anchors.h"
+#include "model/node_equality.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+
+std::vector<model::NodeId> topmost_layers(const model::Document& doc, std::span<const model::NodeId> ids) {
+    const std::set<model::NodeId> chosen(ids.begin(), ids.end());
+    std::vector<model::NodeId> out;
+    for (model::NodeId id : ids) {
+        bool covered = false;
+        for (model::NodeId a : model::ancestor_ids(doc, id)) {
+            if (chosen.contains(a)) {
+                covered = true;
+                break;
+            }
+        }
+        if (!covered) out.push_back(id);
+    }
+    return out;
+}
+
+std::vector<model::NodeId> siblings_inside_bounds(const model::Document& doc,
+                                                  std::span<const model::NodeId> children,
+                                                  model::NodeId layer, const geom::Rect& bounds) {
+    const model::Node* self = doc.nodes.find(layer);
+    const bool is_section = self != nullptr && model::is_kind<model::Section>(self->kind);
+    std::vector<model::NodeId> out;
+    for (model::NodeId id : children) {
+        if (id == layer) continue;
+        const model::Node* n = doc.nodes.find(id);
+        if (n == nullptr || !n->visible || n->locked) continue;
+        if (model::is_kind<model::Section>(n->kind) && !is_section) continue;
+        auto b = model::node_page_bounds(doc, id);
+        if (!b) continue;
+        if (b->x0 >= bounds.x0 && b->y0 >= bounds.y0 && b->x1 < bounds.x1 && b->y1 < bounds.y1)
+            out.push_back(id);
+    }
+    return out;
+}
+
+std::vector<std::string> propagated_property_keys(std::span<const std::string> keys,
+                                                  const std::set<std::string>& overrides, bool skip_own) {
+    std::vector<std::string> out;
+    for (const std::string& key : keys) {
+        if (overrides.contains(key)) continue;
+        if (skip_own && (key == "name" || key == "visible" || key == "exports" || key == "position" ||
+                         key == "interactions"))
+            continue;
+        out.push_back(key);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> bound_entries_of_group(
+    const std::map<std::string, std::string>& bound, std::string_view group) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [key, value] : bound) {
+        if (key.starts_with("componentProperties/")) continue;
+        auto g = binding_override_group(key);
+        if (g && *g == group) out.emplace_back(key, value);
+    }
+    return out;
+}
+
+std::optional<std::string> variant_property_text(const std::map<std::string, std::string>& values,
+                                                 std::string_view name) {
+    auto it = values.find(std::string(name));
+    if (it == values.end()) return std::nullopt;
+    return it->first + "=" + it->second;
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> split_key_value(std::string_view text) {
+    const auto eq = text.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return std::pair{text.substr(0, eq), text.substr(eq + 1)};
+}
+
+namespace {
+
+const std::vector<model::ImportedRecord>& records_of(const model::Libraries& libs, AssetKind kind) {
+    switch (kind) {
+        case AssetKind::styles:
+            return libs.styles;
+        case AssetKind::variables:
+            return libs.variables;
+        case AssetKind::collections:
+            break;
+    }
+    return libs.collections;
+}
+
+bool local_asset_exists(const model::Document& doc, AssetKind kind, std::string_view id) {
+    switch (kind) {
+        case AssetKind::styles:
+            return doc.styles.contains(std::string(id));
+        case AssetKind::variables:
+            return doc.variables.variables.contains(std::string(id));
+        case AssetKind::collections:
+            break;
+    }
+    return doc.variables.collections.contains(std::string(id));
+}
+
+std::optional<std::uint64_t> library_asset_version(const model::LibraryManifest& m, AssetKind kind,
+                                                   std::string_view key) {
+    auto find = [&](const auto& list) -> std::optional<std::uint64_t> {
+        for (const auto& asset : list)
+            if (asset.id == key) return asset.version;
+        return std::nullopt;
+    };
+    switch (kind) {
+        case AssetKind::styles:
+            return find(m.styles);
+        case AssetKind::variables:
+            return find(m.variables);
+        case AssetKind::collections:
+            break;
+    }
+    return find(m.collections);
+}
+
+}  // namespace
+
+bool import_record_still_valid(const model::ImportedRecord& record, const model::Document& target,
+                               AssetKind kind) {
+    if (!local_asset_exists(target, kind, record.local)) return false;
+    for (const model::ImportedRecord& own : records_of(*target.libraries, kind))
+        if (own.library == record.library && own.key == record.key) return false;
+    return true;
+}
+
+bool import_record_has_update(const model::ImportedRecord& record, std::string_view library,
+                              const model::Document& doc, AssetKind kind,
+                              const model::LibraryManifest& manifest) {
+    if (record.library != library || !local_asset_exists(doc, kind, record.local)) return false;
+    auto version = library_asset_version(manifest, kind, record.key);
+    return version && record.version < *version;
+}
+
+bool library_variable_not_imported(const model::LibraryVariable& variable,
+                                   const std::set<std::string, std::less<>>& collections,
+                                   std::string_view library, const model::Document& doc) {
+    if (!collections.contains(variable.collection)) return false;
+    for (const model::ImportedRecord& r : doc.libraries->variables) {
+        if (r.library != library || r.key != variable.id) continue;
+        if (model::variable_by_id_or_name(doc.variables, r.local) != nullptr) return false;
+    }
+    return true;
+}
+
+bool style_changed(const model::Style& style, const model::StyleList& earlier) {
+    return std::none_of(earlier.begin(), earlier.end(),
+                        [&](const model::Style& old) { return old == style; });
+}
+
+namespace {
+
+// The IEEE 754 total order as integers: -NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN.
+std::int64_t total_order_key(double d) {
+    const auto bits = std::bit_cast<std::int64_t>(d);
+    return bits < 0 ? bits ^ INT64_MAX : bits;
+}
+
+bool same_candidate(const HitCandidate& a, const HitCandidate& b) {
+    return a.id == b.id && a.kind == b.kind && a.distance == b.distance;
+}
+
+}  // namespace
+
+HitCandidate nearest_other_hit(std::span<const HitCandidate> candidates, HitCandidate best,
+                               const HitCandidate& excluded) {
+    const bool has_excluded = excluded.kind != 2;
+    for (const HitCandidate& c : candidates) {
+        if (has_excluded && same_candidate(c, excluded)) continue;
+        if (total_order_key(c.distance) < total_order_key(best.distance)) best = c;
+    }
+    return best;
+}
+
+std::optional<model::NodeId> nearest_mode_owner(const model::Document& doc,
+                                                std::span<const model::NodeId> ids,
+                                                std::string_view collection) {
+    for (model::NodeId id : ids) {
+        const model::Node* n = doc.nodes.find(id);
+        if (n != nullptr && n->var_modes->contains(std::string(collection))) return id;
+    }
+    return std::nullopt;
+}
+
+bool comment_matches_search(const model::Document& doc, const model::Comment& thread,
+                            std::string_view search) {
+    if (search.empty()) return true;
+    auto found = [&](std::string_view text) {
+        return base::to_lower(text).find(search) != std::string::npos;
+    };
+    if (found(thread.message.text) || found(thread.message.author)) return true;
+    for (const model::Message& reply : thread.replies)
+        if (found(reply.text) || found(reply.author)) return true;
+    if (auto frame = model::comment_thread_frame(doc, thread)) {
+        if (const model::Node* n = doc.nodes.find(*frame)) return found(n->name);
+    }
+    return false;
+}
+
+}  // namespace brendosta::engine

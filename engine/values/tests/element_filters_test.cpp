@@ -1,0 +1,149 @@
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "engine/tests/engine_fixture.h"
+#include "engine/values/element_filters.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+TEST(ElementFilters, TopmostLayers) {
+    model::Document doc = model::new_document("D");
+    const model::NodeId page = model::add_page(doc, "P");
+    const model::NodeId frame = *model::add_new_node(doc, page, model::Frame{}, "F", 0, 0, 10, 10);
+    const model::NodeId inner = *model::add_new_node(doc, frame, model::Frame{}, "G", 0, 0, 10, 10);
+    const model::NodeId deep = *model::add_new_node(doc, inner, model::Rectangle{}, "R", 0, 0, 1, 1);
+    const model::NodeId other = *model::add_new_node(doc, page, model::Rectangle{}, "S", 0, 0, 1, 1);
+    const model::NodeId ids[] = {deep, other, frame};
+    EXPECT_EQ(topmost_layers(doc, ids), (std::vector<model::NodeId>{other, frame}));
+    const model::NodeId siblings[] = {other, frame};
+    EXPECT_EQ(topmost_layers(doc, siblings), (std::vector<model::NodeId>{other, frame}));
+}
+
+TEST(ElementFilters, SiblingsInsideBounds) {
+    model::Document doc = model::new_document("D");
+    const model::NodeId page = model::add_page(doc, "P");
+    auto add = [&](model::NodeKind kind, double x, double w) {
+        return *model::add_new_node(doc, page, std::move(kind), "L", x, 10, w, 10);
+    };
+    const model::NodeId inside = add(model::Rectangle{}, 0, 10);
+    const model::NodeId right_edge = add(model::Rectangle{}, 90, 10);  // right edge on the bounds' edge
+    const model::NodeId hidden = add(model::Rectangle{}, 10, 10);
+    const model::NodeId locked = add(model::Rectangle{}, 10, 10);
+    const model::NodeId section = add(model::Section{}, 10, 10);
+    const model::NodeId frame = add(model::Frame{}, 0, 100);
+    model::node_mut(doc, hidden)->visible = false;
+    model::node_mut(doc, locked)->locked = true;
+    const auto& kids = model::node_by_id(doc, page)->children;
+    const geom::Rect bounds{0, 0, 100, 100};
+    EXPECT_EQ(siblings_inside_bounds(doc, kids, frame, bounds), (std::vector<model::NodeId>{inside}));
+    model::node_mut(doc, frame)->kind = model::Section{};
+    EXPECT_EQ(siblings_inside_bounds(doc, kids, frame, bounds),
+              (std::vector<model::NodeId>{inside, section}));
+    (void)right_edge;
+}
+
+TEST(ElementFilters, KeysAndTexts) {
+    const std::vector<std::string> keys = {"fills", "name", "position", "visible", "size"};
+    EXPECT_EQ(propagated_property_keys(keys, {"fills"}, true), (std::vector<std::string>{"size"}));
+    EXPECT_EQ(propagated_property_keys(keys, {"position"}, false),
+              (std::vector<std::string>{"fills", "name", "visible", "size"}));
+
+    const std::map<std::string, std::string> bound = {{"componentProperties/fill", "A"},
+                                                      {"fill", "B"},
+                                                      {"fills/1/color", "C"},
+                                                      {"layoutGrids/0/size", "D"},
+                                                      {"width", "E"}};
+    EXPECT_EQ(bound_entries_of_group(bound, "fills"),
+              (std::vector<std::pair<std::string, std::string>>{{"fill", "B"}, {"fills/1/color", "C"}}));
+    EXPECT_TRUE(bound_entries_of_group(bound, "other").empty());
+
+    EXPECT_EQ(variant_property_text({{"Size", "L"}}, "Size"), "Size=L");
+    EXPECT_EQ(variant_property_text({{"Size", "L"}}, "State"), std::nullopt);
+    auto kv = split_key_value("a=b=c");
+    ASSERT_TRUE(kv);
+    EXPECT_EQ(kv->first, "a");
+    EXPECT_EQ(kv->second, "b=c");
+    EXPECT_EQ(split_key_value("abc"), std::nullopt);
+}
+
+TEST(ElementFilters, ImportRecords) {
+    model::Document doc = model::new_document("D");
+    model::Style style;
+    style.id = "S:1";
+    doc.styles.push_back(style);
+    model::LibraryManifest manifest;
+    model::LibraryStyle library_style;
+    library_style.id = "K";
+    library_style.version = 3;
+    manifest.styles.push_back(library_style);
+    const model::ImportedRecord older{"L", "K", "S:1", 2};
+    const model::ImportedRecord same{"L", "K", "S:1", 3};
+    EXPECT_TRUE(import_record_has_update(older, "L", doc, AssetKind::styles, manifest));
+    EXPECT_FALSE(import_record_has_update(same, "L", doc, AssetKind::styles, manifest));
+    EXPECT_FALSE(import_record_has_update(older, "M", doc, AssetKind::styles, manifest));
+    EXPECT_FALSE(import_record_has_update(model::ImportedRecord{"L", "K", "S:9", 1}, "L", doc,
+                                          AssetKind::styles, manifest));
+
+    EXPECT_TRUE(import_record_still_valid(older, doc, AssetKind::styles));
+    model::libraries_mut(doc).styles.push_back(same);
+    EXPECT_FALSE(import_record_still_valid(older, doc, AssetKind::styles));
+    EXPECT_FALSE(import_record_still_valid(older, doc, AssetKind::variables));
+}
+
+TEST(ElementFilters, LibraryVariableNotImported) {
+    model::Document doc = model::new_document("D");
+    model::LibraryVariable v;
+    v.id = "LV1";
+    v.collection = "LC1";
+    const std::set<std::string, std::less<>> collections = {"LC1"};
+    EXPECT_TRUE(library_variable_not_imported(v, collections, "L", doc));
+    EXPECT_FALSE(library_variable_not_imported(v, {"LC2"}, "L", doc));
+    // Imported, but the local copy is gone: it may come again.
+    model::libraries_mut(doc).variables.push_back(model::ImportedRecord{"L", "LV1", "VariableID:1", 1});
+    EXPECT_TRUE(library_variable_not_imported(v, collections, "L", doc));
+    model::Variable local;
+    local.id = "VariableID:1";
+    doc.variables.variables.push_back(local);
+    EXPECT_FALSE(library_variable_not_imported(v, collections, "L", doc));
+    EXPECT_TRUE(library_variable_not_imported(v, collections, "M", doc));  // another library's record
+}
+
+TEST(ElementFilters, NearestOtherHit) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const HitCandidate none{0, 2, std::numeric_limits<double>::infinity()};
+    const HitCandidate c[] = {{1, 0, 5}, {2, 0, 3}, {3, 0, 3}, {4, 0, nan}, {5, 1, -0.0}};
+    EXPECT_EQ(nearest_other_hit(std::span(c).first(4), none, none).id, 2u);  // earliest of equal
+    EXPECT_EQ(nearest_other_hit(c, none, none).id, 5u);
+    EXPECT_EQ(nearest_other_hit(c, none, HitCandidate{5, 1, -0.0}).id, 2u);
+    EXPECT_EQ(nearest_other_hit(c, none, HitCandidate{2, 0, 3}).id, 5u);
+    // -0 orders before +0.
+    const HitCandidate zeros[] = {{1, 0, 0.0}, {2, 0, -0.0}};
+    EXPECT_EQ(nearest_other_hit(zeros, none, none).id, 2u);
+}
+
+TEST(ElementFilters, CommentSearchAndModes) {
+    model::Document doc = testing::doc_with_rects(2);
+    model::Comment thread;
+    thread.page = doc.pages.front();
+    thread.message.author = "Ann";
+    thread.message.text = "Fix the Header";
+    model::Message reply;
+    reply.author = "Bob";
+    reply.text = "done";
+    thread.replies.push_back(reply);
+    EXPECT_TRUE(comment_matches_search(doc, thread, ""));
+    EXPECT_TRUE(comment_matches_search(doc, thread, "header"));
+    EXPECT_TRUE(comment_matches_search(doc, thread, "bob"));
+    EXPECT_FALSE(comment_matches_search(doc, thread, "footer"));
+
+    const auto& kids = model::node_by_id(doc, doc.pages.front())->children;
+    (*model::node_mut(doc, kids[1])->var_modes)["C1"] = "M2";
+    EXPECT_EQ(nearest_mode_owner(doc, kids, "C1"), kids[1]);
+    EXPECT_EQ(nearest_mode_owner(doc, kids, "C2"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace brendosta::engine
