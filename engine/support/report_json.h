@@ -77,9 +77,10 @@ struct WidthPointHandle {
     bool one_sided = false;
 };
 
-json::Json point_to_value(geom::Point p);
 // {"at", "index", "oneSided", "sides", "width"}.
 json::Json width_point_handle_to_value(const WidthPointHandle& handle);
+// The answer's `widthPoints`: an empty array for a stroke without a width profile.
+json::Json width_point_handles_to_value(const std::vector<WidthPointHandle>& handles);
 json::Json vector_handle_to_value(const VectorHandle& handle);
 json::Json serialize_vector_edit_state(const VectorEditReport& state);
 json::Json vector_hit_to_value(const VectorHit& hit);

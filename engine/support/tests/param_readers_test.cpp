@@ -183,6 +183,18 @@ TEST(ParamReaders, ValuesThatRead) {
     EXPECT_EQ(style->font_size, 16);
     EXPECT_EQ(style->font_family, "Inter");
 
+    // An empty object gives each record's own defaults.
+    EXPECT_EQ(*auto_layout_from_value(parse("{}")), model::AutoLayout{});
+    EXPECT_EQ(*export_setting_from_value(parse("{}")), model::ExportSetting{});
+    EXPECT_EQ(*brush_from_value(parse("{}")), model::Brush{});
+    EXPECT_EQ(*text_decoration_look_from_value(parse("{}")), model::DecorationLook{});
+    EXPECT_EQ(*text_style_from_value(parse("{}")), model::default_text_style());
+    auto paint = paint_from_value(parse(R"({"type":"solid","color":{"r":1,"g":0,"b":0,"a":1},"opacity":1})"));
+    ASSERT_TRUE(paint);
+    EXPECT_EQ(paint->opacity, 1.0f);
+    EXPECT_TRUE(paint->visible);
+    EXPECT_EQ(paint->blend, model::BlendMode::normal);
+
     auto interaction = interaction_from_value(parse(R"({"actions":[],"durationMs":500})"));
     ASSERT_TRUE(interaction);
     EXPECT_EQ(interaction->duration_ms, 500u);
@@ -210,12 +222,15 @@ TEST(ParamReaders, ABufferedThirtyTwoBitFloatIsDescribedWidened) {
 }
 
 TEST(ParamReaders, DeepExpressionsAndBlocksFailAsOrdinaryErrors) {
-    std::string expr = R"({"value":{"type":"number","value":1}})";
-    for (int i = 0; i < 200; ++i)
-        expr = R"({"op":{"op":"negate","args":[)" + expr + "]}}";
-    // Built as a tree directly: the text reader would refuse the nesting before any reader saw it.
-    json::Json tree = json::Json::parse(expr);
-    auto e = expr_from_value(tree);
+    auto nested = [](int levels) {
+        std::string expr = R"({"value":{"type":"number","value":1}})";
+        for (int i = 0; i < levels; ++i)
+            expr = R"({"op":{"op":"negate","args":[)" + expr + "]}}";
+        // Built as a tree directly: the text reader would refuse the nesting before any reader saw it.
+        return json::Json::parse(expr);
+    };
+    EXPECT_TRUE(expr_from_value(nested(30)));
+    auto e = expr_from_value(nested(200));
     ASSERT_FALSE(e);
     EXPECT_EQ(e.error().to_string(), "recursion limit exceeded");
 

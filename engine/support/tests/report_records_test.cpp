@@ -80,6 +80,8 @@ TEST(VectorEditValues, WidthPointsWriteTheirSidesAsAPairOfPoints) {
     EXPECT_EQ(
         text(width_point_handle_to_value(h)),
         R"({"at":[10.0,20.0],"index":1,"oneSided":true,"sides":[[10.0,12.0],[10.0,null]],"width":16.0})");
+    EXPECT_EQ(text(width_point_handles_to_value({})), "[]");
+    EXPECT_EQ(width_point_handles_to_value({h, h}).size(), 2u);
 }
 
 TEST(PluginEntries, ListsAreArraysAndSizesStayIntegers) {
