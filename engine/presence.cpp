@@ -115,7 +115,7 @@ void apply_followed_view(Session& s, std::uint64_t entry_id) {
     const double rx = view.width / vp.width;
     const double ry = view.height / vp.height;
     const double ratio = ry < rx ? ry : rx;
-    if (std::isfinite(ratio)) view.zoom = std::clamp(ratio, kMinFollowZoom, kMaxFollowZoom);
+    if (std::isfinite(ratio)) view.zoom = std::clamp(ratio, kMinViewZoom, kMaxViewZoom);
     ++tab->revision;
     e->applied_view = AppliedView{tab->page, view.center_x, view.center_y, view.zoom};
 }

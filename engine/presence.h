@@ -11,14 +11,13 @@
 
 #include "engine/errors.h"
 #include "engine/session.h"
+#include "engine/support/view_report.h"
 
 namespace brendosta::engine {
 
 inline constexpr std::string_view kNeedLiveSessionReason = "cursor chat and spotlight need a live session";
 inline constexpr std::string_view kOldHostReason =
     "the session's host runs an older version without cursor chat and spotlight";
-inline constexpr double kMinFollowZoom = 0.02;
-inline constexpr double kMaxFollowZoom = 256;
 
 // Equal within 1e-9 of the larger magnitude (at least 1).
 bool view_numbers_equal(double a, double b);

@@ -4,10 +4,12 @@
 
 #include "base/enum_names.h"
 #include "base/overloaded.h"
+#include "model/json/report_codec.h"
 
 namespace brendosta::engine {
 
 using json::Json;
+using model::json::point_to_value;
 
 Json with_finite_numbers(const Json& v) {
     Json out = v;
@@ -41,8 +43,21 @@ Json entry_key_to_value(const collab::EntryKey& key) {
     return collab::entry_key_to_json(key);
 }
 
-Json point_to_value(geom::Point p) {
-    return Json::array({json::json_f64(p.x), json::json_f64(p.y)});
+Json width_point_handle_to_value(const WidthPointHandle& h) {
+    Json o = Json::object();
+    o["index"] = json::json_uint(h.index);
+    o["at"] = point_to_value(h.at);
+    o["sides"] = Json::array({point_to_value(h.sides[0]), point_to_value(h.sides[1])});
+    o["width"] = json::json_f64(h.width);
+    o["oneSided"] = h.one_sided;
+    return o;
+}
+
+Json width_point_handles_to_value(const std::vector<WidthPointHandle>& handles) {
+    Json out = Json::array();
+    for (const WidthPointHandle& h : handles)
+        out.push_back(width_point_handle_to_value(h));
+    return out;
 }
 
 Json vector_handle_to_value(const VectorHandle& h) {
