@@ -55,9 +55,18 @@ std::vector<std::string_view> identifier_words(std::string_view text) {
     return out;
 }
 
-std::string capitalize_first(std::string_view word) {
-    std::string out(word);
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+std::string capitalize_first(std::string_view text) {
+    if (text.empty()) return {};
+    if (text[0] >= 'a' && text[0] <= 'z') {
+        std::string out(text);
+        out[0] = static_cast<char>(out[0] - 'a' + 'A');
+        return out;
+    }
+    std::size_t pos = 0;
+    base::next_char(text, pos);
+    const std::string_view first = text.substr(0, pos);
+    std::string out = base::is_valid_utf8(first) ? base::to_upper(first) : std::string(first);
+    out.append(text.substr(pos));
     return out;
 }
 

@@ -10,8 +10,9 @@ namespace brendosta::engine {
 
 // Maximal runs of ASCII letters and digits.
 std::vector<std::string_view> identifier_words(std::string_view text);
-// An ASCII lower-case first letter made upper case.
-std::string capitalize_first(std::string_view word);
+// The first character upper-cased by the full Unicode mapping (a leading "ß" becomes "SS", "é" "É"), the
+// rest unchanged; a character without a mapping, or a broken first sequence, stays as it is.
+std::string capitalize_first(std::string_view text);
 
 // Words capitalised and joined, cut to 60 characters; "Component" when there are none, and in front of
 // a leading digit.
