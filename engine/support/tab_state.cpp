@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/tree.h"
+
 namespace brendosta::engine {
 
 void mark_tab_saved(DocumentTab& tab) {
@@ -44,6 +46,24 @@ void preview_version(DocumentTab& tab, std::string version, std::string name, Sn
 DocumentTab tab_with_branches(DocumentTab tab, std::vector<BranchRecord> branches) {
     tab.branches = std::move(branches);
     return tab;
+}
+
+void remember_restore_point(DocumentTab& tab) {
+    tab.restore_point = tab.document;
+}
+
+std::pair<bool, std::optional<NodeId>> focus_on_current_page(const DocumentTab& tab) {
+    if (!tab.focus) return {false, std::nullopt};
+    const model::Document& doc = *tab.document;
+    NodeId at = *tab.focus;
+    for (std::size_t step = 0; step <= model::kMaxUpSteps; ++step) {
+        const model::Node* n = doc.nodes.find(at);
+        if (!n) break;
+        if (model::is_kind<model::Page>(n->kind)) return {at == tab.page, tab.focus};
+        if (!n->parent) break;
+        at = *n->parent;
+    }
+    return {false, tab.focus};
 }
 
 }  // namespace brendosta::engine

@@ -1,6 +1,7 @@
 #pragma once
 // Small operations on one tab: its saved state (a matter of snapshot identity, not of content: see
-// has_unsaved_changes), showing an earlier version and its branch list.
+// has_unsaved_changes), showing an earlier version, its branch list, the restore point and whether the
+// focus layer lies on the current page.
 
 #include <cstdint>
 #include <string>
@@ -22,5 +23,9 @@ DocumentTab& mark_tab_unsaved(DocumentTab& tab);
 void preview_version(DocumentTab& tab, std::string version, std::string name, Snapshot document);
 
 DocumentTab tab_with_branches(DocumentTab tab, std::vector<BranchRecord> branches);
+void remember_restore_point(DocumentTab& tab);
+
+// Whether the focus layer lies on the tab's current page (a walk of at most 10000 parents), and the layer.
+std::pair<bool, std::optional<NodeId>> focus_on_current_page(const DocumentTab& tab);
 
 }  // namespace brendosta::engine

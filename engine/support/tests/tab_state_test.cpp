@@ -72,6 +72,28 @@ TEST(TabState, PreviewVersion) {
     EXPECT_EQ(tab.document, mine);
 }
 
+TEST(TabState, FocusAndRestorePoint) {
+    DocumentTab tab = new_tab_from_document(new_file_document(std::string("d")));
+    model::Document& doc = document_make_mut(tab.document);
+    NodeId page = doc.pages[0];
+    NodeId other = model::add_page(doc, "Other");
+    NodeId frame = *model::add_new_node(doc, page, model::Frame{}, "f", 0, 0, 10, 10);
+    NodeId inner = *model::add_new_node(doc, frame, model::Rectangle{}, "r", 0, 0, 1, 1);
+    NodeId away = *model::add_new_node(doc, other, model::Frame{}, "g", 0, 0, 10, 10);
+    tab.page = page;
+    using Answer = std::pair<bool, std::optional<NodeId>>;
+    EXPECT_EQ(focus_on_current_page(tab), (Answer{false, std::nullopt}));
+    tab.focus = inner;
+    EXPECT_EQ(focus_on_current_page(tab), (Answer{true, inner}));
+    tab.focus = away;
+    EXPECT_EQ(focus_on_current_page(tab), (Answer{false, away}));
+    tab.focus = 999999;
+    EXPECT_EQ(focus_on_current_page(tab), (Answer{false, NodeId{999999}}));
+
+    remember_restore_point(tab);
+    EXPECT_EQ(tab.restore_point, tab.document);
+}
+
 TEST(TabState, Branches) {
     DocumentTab tab = new_tab_from_document(new_file_document(std::string("d")));
     tab.branches = {BranchRecord{"old", "Old", tab.document, {}}};
