@@ -16,6 +16,7 @@
 #include "engine/errors.h"
 #include "engine/live_entry.h"
 #include "engine/presence_records.h"
+#include "engine/support/library_cache.h"
 #include "geom/geom.h"
 #include "json/value.h"
 #include "model/document.h"
@@ -61,6 +62,15 @@ struct TextEditState {
     std::size_t caret = 0;
     std::size_t anchor = 0;
 };
+// The point a selection rotates about, kept for the selection it was set for.
+struct RotationOriginState {
+    enum class Kind : std::uint8_t { unset, automatic, custom };
+    Kind kind = Kind::unset;
+    geom::Point custom;  // in the first selected layer's own coordinates
+    std::vector<NodeId> selection;
+    bool shown = false;
+};
+
 struct VectorEditState {
     NodeId node = 0;
     std::vector<std::size_t> selected_vertices;
@@ -159,6 +169,9 @@ struct DocumentTab {
     std::optional<VersionPreview> preview;
     Snapshot text_preview;
     Snapshot autosave_mark;
+    Snapshot restore_point;       // the document when a version was last restored
+    std::optional<NodeId> focus;  // the layer of focus view
+    RotationOriginState rotation_origin;
     std::optional<SelectionState> selection_state;
     std::optional<SelectionState> selection_group;
     std::optional<std::pair<NodeId, std::size_t>> guide;
@@ -253,6 +266,7 @@ struct Session {
     // The commands this session runs; none means the process-wide registry. Hosts that embed the engine
     // with a table of their own (and tests) set it.
     const CommandRegistry* registry = nullptr;
+    LibraryCache libraries;  // team libraries by path or server link
 };
 
 // ---- Tabs
