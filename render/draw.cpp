@@ -14,8 +14,8 @@
 #include "model/vector_network_paths.h"
 #include "pathops/stroke.h"
 #include "render/shaders.h"
-#include "text/layout_cache.h"
 #include "text/glyph_outlines.h"
+#include "text/layout_cache.h"
 
 namespace brendosta::render {
 
@@ -35,9 +35,10 @@ bool contains_sorted(const std::vector<model::NodeId>& v, model::NodeId id) {
 }
 
 bool is_container_kind(const model::NodeKind& k) {
-    return model::is_kind<model::Page>(k) || model::is_kind<model::Frame>(k) || model::is_kind<model::Group>(k) ||
-           model::is_kind<model::Section>(k) || model::is_kind<model::Component>(k) ||
-           model::is_kind<model::ComponentSet>(k) || model::is_kind<model::Instance>(k);
+    return model::is_kind<model::Page>(k) || model::is_kind<model::Frame>(k) ||
+           model::is_kind<model::Group>(k) || model::is_kind<model::Section>(k) ||
+           model::is_kind<model::Component>(k) || model::is_kind<model::ComponentSet>(k) ||
+           model::is_kind<model::Instance>(k);
 }
 
 bool clips_content(const Node& n) {
@@ -161,8 +162,9 @@ std::optional<Node> fold_opacity_into_paint(const Node& n) {
     const model::Paint* one = nullptr;
     for (const auto& f : n.fills)
         if (f.visible && f.opacity > 0) ++count, one = &f;
-    const bool strokes_count = n.stroke->weight > 0 && std::any_of(n.strokes.begin(), n.strokes.end(),
-                                                                   [](const model::Paint& p) { return p.visible; });
+    const bool strokes_count =
+        n.stroke->weight > 0 &&
+        std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
     if (strokes_count)
         for (const auto& s : n.strokes)
             if (s.visible && s.opacity > 0) ++count, one = &s;
@@ -221,7 +223,8 @@ LocalBounds node_local_bounds(const model::Document& doc, const Node& n, int dep
         if (!n.children.empty()) complete = false;
     } else if (!leave_out) {
         for (model::NodeId id : n.children) {
-            const Node* child = caches ? cached_node_lookup(*caches, doc, id) : model::node_by_id(doc, id).get();
+            const Node* child =
+                caches ? cached_node_lookup(*caches, doc, id) : model::node_by_id(doc, id).get();
             if (!child || !child->visible) continue;
             const LocalBounds b = node_local_bounds(doc, *child, depth + 1, lod, scale, caches);
             r = r.union_with(geom::transform_rect_bounds(b.rect, child->transform));
@@ -247,7 +250,8 @@ LocalBounds node_local_bounds(const model::Document& doc, const Node& n, int dep
 
 // ---- Tree drawing
 
-void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const geom::Affine& parent, int depth) {
+void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const geom::Affine& parent,
+                     int depth) {
     if (const Node* n = lookup(c, id)) draw_node(c, dst, *n, parent, depth);
 }
 
@@ -326,12 +330,14 @@ bool is_pixel_aligned(const geom::Rect& r) {
 }
 
 void draw_paints(Pixmap& dst, const RasterPath& path, const std::vector<model::Paint>& paints, double width,
-                 double height, const geom::Affine& t, bool evenodd, double time, const model::Document& doc) {
+                 double height, const geom::Affine& t, bool evenodd, double time,
+                 const model::Document& doc) {
     const double ds = device_scale_of(t);
     for (const auto& p : paints) {
         auto shader = paint_shader(p, width, height, ds, doc, time);
         if (!shader) continue;
-        fill_path(dst, path, *shader, evenodd ? FillRule::evenodd : FillRule::nonzero, t, raster_blend(p.blend));
+        fill_path(dst, path, *shader, evenodd ? FillRule::evenodd : FillRule::nonzero, t,
+                  raster_blend(p.blend));
     }
 }
 
@@ -355,8 +361,8 @@ void copy_pixmap_masked(Pixmap& dst, int x, int y, const Pixmap& region, const M
     }
 }
 
-static void draw_clipped_children(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& t, int depth,
-                                  const std::optional<OutlinePath>& g) {
+static void draw_clipped_children(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& t,
+                                  int depth, const std::optional<OutlinePath>& g) {
     const geom::Rect dev = geom::transform_rect_bounds(geom::Rect{0, 0, n.width, n.height}, t);
     const double left = std::max(snap_low(dev.x0), 0.0), top = std::max(snap_low(dev.y0), 0.0);
     const double right = std::min(snap_high(dev.x1), double(dst.width));
@@ -396,8 +402,8 @@ static void draw_clipped_children(const DrawContext& c, Pixmap& dst, const Node&
         if (!rp) return;
         mask = path_coverage(w, h, *rp, FillRule::nonzero, tc);
     }
-    LayerStackEntry entry{int(x), int(y), mask ? &*mask : nullptr, &dst, 1, model::BlendMode::normal, false,
-                          c.layer_stack};
+    LayerStackEntry entry{int(x), int(y),       mask ? &*mask : nullptr, &dst, 1, model::BlendMode::normal,
+                          false,  c.layer_stack};
     DrawContext inner = c;
     inner.layer_stack = &entry;
     draw_children(inner, region.pixmap, n, tc, depth);
@@ -419,7 +425,8 @@ void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const g
     const std::optional<OutlinePath> g = node_geometry(*c.document, n);
     if (closed && g) {
         if (auto rp = to_raster_path(g->path))
-            draw_paints(dst, *rp, n.fills, n.width, n.height, t, g->rule == FillRule::evenodd, c.time, *c.document);
+            draw_paints(dst, *rp, n.fills, n.width, n.height, t, g->rule == FillRule::evenodd, c.time,
+                        *c.document);
     }
     if (!model::is_kind<model::BooleanOp>(n.kind) && !n.children.empty() && !section_hidden(n)) {
         if (clips_content(n))
@@ -439,9 +446,8 @@ void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const g
             source = model::node_shape_path(n);
         if (!source) return;
         const SharedPath o = node_stroke_outline(n, *source, closed);
-        const bool evenodd =
-            n.stroke->sides.has_value() ||
-            (closed && n.stroke->dashes.empty() && n.stroke->align != model::StrokeAlign::center);
+        const bool evenodd = n.stroke->sides.has_value() || (closed && n.stroke->dashes.empty() &&
+                                                             n.stroke->align != model::StrokeAlign::center);
         if (auto rp = to_raster_path(*o))
             draw_paints(dst, *rp, n.strokes, n.width, n.height, t, evenodd, c.time, *c.document);
     }
@@ -468,9 +474,9 @@ static void draw_mask_group(const DrawContext& c, Pixmap& dst, const Node& k,
             if (auto rp = to_raster_path(f->path))
                 fill_path(m.pixmap, *rp, SolidShader{{1, 1, 1, 1}}, f->rule, tm);
     } else {
-        const bool simple = kc.opacity >= 0.999f && plain_blend(kc.blend) && !any_visible_effect(kc) &&
-                            !(kc.blend == model::BlendMode::normal && is_container_kind(kc.kind) &&
-                              !kc.children.empty());
+        const bool simple =
+            kc.opacity >= 0.999f && plain_blend(kc.blend) && !any_visible_effect(kc) &&
+            !(kc.blend == model::BlendMode::normal && is_container_kind(kc.kind) && !kc.children.empty());
         if (simple) {
             draw_node_content(c, m.pixmap, kc, tm, depth + 1);
         } else {
@@ -483,7 +489,8 @@ static void draw_mask_group(const DrawContext& c, Pixmap& dst, const Node& k,
             composite(m.pixmap, 0, 0, second.pixmap, clamp01(kc.opacity), RasterBlend::source_over);
         }
     }
-    const Mask mask = type == model::MaskType::luminance ? mask_from_luminance(m.pixmap) : mask_from_alpha(m.pixmap);
+    const Mask mask =
+        type == model::MaskType::luminance ? mask_from_luminance(m.pixmap) : mask_from_alpha(m.pixmap);
     BudgetPixmap p(*c.budget, W, H);
     if (!p.ok()) {
         warn_refused(c, std::uint64_t(W) * H * 4);

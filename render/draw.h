@@ -66,7 +66,8 @@ struct BoundsKey {
 };
 struct BoundsKeyHash {
     std::size_t operator()(const BoundsKey& k) const {
-        return std::hash<std::uint64_t>()(k.id * 1000003u ^ k.scale_bits ^ (k.lod ? 0x9e3779b97f4a7c15ull : 0));
+        return std::hash<std::uint64_t>()(k.id * 1000003u ^ k.scale_bits ^
+                                          (k.lod ? 0x9e3779b97f4a7c15ull : 0));
     }
 };
 struct LocalBounds {
@@ -98,8 +99,10 @@ struct DrawContext {
     bool lod = false;
 };
 
-void draw_node(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& parent, int depth);
-void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const geom::Affine& parent, int depth);
+void draw_node(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& parent,
+               int depth);
+void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const geom::Affine& parent,
+                     int depth);
 bool needs_isolation(const model::Node& node);
 std::optional<model::Node> fold_opacity_into_paint(const model::Node& node);
 double effects_outset(const model::Node& node);
@@ -111,7 +114,8 @@ void draw_node_content(const DrawContext& c, Pixmap& dst, const model::Node& nod
 void draw_paints(Pixmap& dst, const RasterPath& path, const std::vector<model::Paint>& paints, double width,
                  double height, const geom::Affine& t, bool evenodd, double time, const model::Document& doc);
 bool is_pixel_aligned(const geom::Rect& r);
-void draw_children(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t, int depth);
+void draw_children(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t,
+                   int depth);
 void draw_outline_view(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t,
                        int depth);
 void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t);

@@ -129,7 +129,8 @@ std::optional<OutlinePath> node_geometry(const model::Document& doc, const Node&
 std::optional<OutlinePath> flatten_node_paths(const model::Document& doc, const Node& n, int depth) {
     if (depth > kMaxOutlineDepth) return std::nullopt;
     const bool has_children = !n.children.empty();
-    const bool frame_kind = model::is_kind<model::Frame>(n.kind) || model::is_kind<model::Component>(n.kind) ||
+    const bool frame_kind = model::is_kind<model::Frame>(n.kind) ||
+                            model::is_kind<model::Component>(n.kind) ||
                             model::is_kind<model::Instance>(n.kind);
     if (frame_kind && has_children) {
         geom::Path out;
@@ -215,9 +216,8 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
     auto& cache = stroke_outline_cache();
     {
         std::lock_guard lock(cache.mutex());
-        if (auto hit = cache.lookup_locked(key, [&](const StrokeSource& have, std::size_t) {
-                return same_stroke_source(have, src);
-            }))
+        if (auto hit = cache.lookup_locked(
+                key, [&](const StrokeSource& have, std::size_t) { return same_stroke_source(have, src); }))
             return *hit;
     }
     auto outline = std::make_shared<const geom::Path>(
@@ -253,8 +253,8 @@ std::optional<std::pair<SharedPath, bool>> node_stroke_geometry(const model::Doc
     }
     if (!source) return std::nullopt;
     auto outline = node_stroke_outline(n, *source, closed);
-    const bool evenodd = n.stroke->sides.has_value() ||
-                         (closed && n.stroke->dashes.empty() && n.stroke->align != model::StrokeAlign::center);
+    const bool evenodd = n.stroke->sides.has_value() || (closed && n.stroke->dashes.empty() &&
+                                                         n.stroke->align != model::StrokeAlign::center);
     return std::make_pair(std::move(outline), evenodd);
 }
 

@@ -53,8 +53,8 @@ class PathCache {
     }
 
     // Inserts or replaces; evicts the older half first when full (by count or bytes).
-    void insert_locked(std::uint64_t digest, SharedPath path, std::shared_ptr<const S> source, std::size_t part,
-                       std::size_t source_bytes) {
+    void insert_locked(std::uint64_t digest, SharedPath path, std::shared_ptr<const S> source,
+                       std::size_t part, std::size_t source_bytes) {
         if (!path || path->els.size() > kPathCacheMaxElements) return;
         const std::size_t bytes = path_bytes(*path) + source_bytes + 64;
         if (bytes > kPathCacheBytes / 4) return;

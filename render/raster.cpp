@@ -46,24 +46,42 @@ geom::Affine narrow(const geom::Affine& m) {
 
 pixman_op_t pixman_op(RasterBlend b) {
     switch (b) {
-        case RasterBlend::source_over: return PIXMAN_OP_OVER;
-        case RasterBlend::darken: return PIXMAN_OP_DARKEN;
-        case RasterBlend::multiply: return PIXMAN_OP_MULTIPLY;
-        case RasterBlend::color_burn: return PIXMAN_OP_COLOR_BURN;
-        case RasterBlend::lighten: return PIXMAN_OP_LIGHTEN;
-        case RasterBlend::screen: return PIXMAN_OP_SCREEN;
-        case RasterBlend::plus: return PIXMAN_OP_ADD;
-        case RasterBlend::color_dodge: return PIXMAN_OP_COLOR_DODGE;
-        case RasterBlend::overlay: return PIXMAN_OP_OVERLAY;
-        case RasterBlend::soft_light: return PIXMAN_OP_SOFT_LIGHT;
-        case RasterBlend::hard_light: return PIXMAN_OP_HARD_LIGHT;
-        case RasterBlend::difference: return PIXMAN_OP_DIFFERENCE;
-        case RasterBlend::exclusion: return PIXMAN_OP_EXCLUSION;
-        case RasterBlend::hue: return PIXMAN_OP_HSL_HUE;
-        case RasterBlend::saturation: return PIXMAN_OP_HSL_SATURATION;
-        case RasterBlend::color: return PIXMAN_OP_HSL_COLOR;
-        case RasterBlend::luminosity: return PIXMAN_OP_HSL_LUMINOSITY;
-        case RasterBlend::plus_darker: break;
+        case RasterBlend::source_over:
+            return PIXMAN_OP_OVER;
+        case RasterBlend::darken:
+            return PIXMAN_OP_DARKEN;
+        case RasterBlend::multiply:
+            return PIXMAN_OP_MULTIPLY;
+        case RasterBlend::color_burn:
+            return PIXMAN_OP_COLOR_BURN;
+        case RasterBlend::lighten:
+            return PIXMAN_OP_LIGHTEN;
+        case RasterBlend::screen:
+            return PIXMAN_OP_SCREEN;
+        case RasterBlend::plus:
+            return PIXMAN_OP_ADD;
+        case RasterBlend::color_dodge:
+            return PIXMAN_OP_COLOR_DODGE;
+        case RasterBlend::overlay:
+            return PIXMAN_OP_OVERLAY;
+        case RasterBlend::soft_light:
+            return PIXMAN_OP_SOFT_LIGHT;
+        case RasterBlend::hard_light:
+            return PIXMAN_OP_HARD_LIGHT;
+        case RasterBlend::difference:
+            return PIXMAN_OP_DIFFERENCE;
+        case RasterBlend::exclusion:
+            return PIXMAN_OP_EXCLUSION;
+        case RasterBlend::hue:
+            return PIXMAN_OP_HSL_HUE;
+        case RasterBlend::saturation:
+            return PIXMAN_OP_HSL_SATURATION;
+        case RasterBlend::color:
+            return PIXMAN_OP_HSL_COLOR;
+        case RasterBlend::luminosity:
+            return PIXMAN_OP_HSL_LUMINOSITY;
+        case RasterBlend::plus_darker:
+            break;
     }
     return PIXMAN_OP_OVER;
 }
@@ -119,7 +137,7 @@ struct DevicePath {
 struct Flattener {
     const geom::Affine& m;
     DevicePath& out;
-    const geom::Rect clip;  // device rectangle that matters, grown a little
+    const geom::Rect clip;                     // device rectangle that matters, grown a little
     static constexpr double kTolerance = 0.1;  // device pixels
     static constexpr double kMaxPieces = 4096;
 
@@ -159,7 +177,8 @@ struct Flattener {
         const int n = int(pieces(dd));
         for (int i = 1; i < n; ++i) {
             const double t = double(i) / n, u = 1 - t;
-            line({u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x, u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y});
+            line({u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
+                  u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y});
         }
         line(p2);
     }
@@ -231,7 +250,8 @@ Rasterizer& thread_rasterizer() {
     return ras;
 }
 
-void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, unsigned limit, SpanSink& sink) {
+void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, unsigned limit,
+           SpanSink& sink) {
     std::unique_ptr<Rasterizer> own;
     Rasterizer* ras = &thread_rasterizer();
     if (limit != kCellBlockLimit) {
@@ -321,9 +341,12 @@ GradientLut make_lut(const GradientShader& g) {
 
 double gradient_t(GradientShape shape, double u, double v) {
     switch (shape) {
-        case GradientShape::linear: return u;
-        case GradientShape::radial: return std::hypot(u, v);
-        case GradientShape::diamond: return std::fabs(u) + std::fabs(v);
+        case GradientShape::linear:
+            return u;
+        case GradientShape::radial:
+            return std::hypot(u, v);
+        case GradientShape::diamond:
+            return std::fabs(u) + std::fabs(v);
         case GradientShape::sweep: {
             double a = std::atan2(v, u) / (2 * M_PI);
             if (a < 0) a += 1;
@@ -411,7 +434,8 @@ std::array<std::uint8_t, 4> sample(const PatternShader& s, double px, double py)
 // fully covered runs of a solid colour go straight to pixman without a mask, merged across rows.
 class StripCompositor final : public SpanSink {
   public:
-    StripCompositor(Pixmap& dst, const Shader& shader, const geom::Affine& device, pixman_op_t op, int x0, int x1)
+    StripCompositor(Pixmap& dst, const Shader& shader, const geom::Affine& device, pixman_op_t op, int x0,
+                    int x1)
         : dst_(dst), shader_(shader), op_(op), x0_(x0), x1_(x1), dst_img_(wrap(dst)) {
         stride_ = (std::size_t(x1 - x0) + 3) & ~std::size_t{3};
         mask_.assign(stride_ * kStripRows, 0);
@@ -481,8 +505,8 @@ class StripCompositor final : public SpanSink {
         // pixman wants a 4-byte aligned start for a8 bits: offset the image inside the strip instead.
         const int skew = int((used_x0_ - x0_) & 3);
         std::uint8_t* aligned = base - skew;
-        PixmanImage mask(pixman_image_create_bits(PIXMAN_a8, w + skew, h, reinterpret_cast<std::uint32_t*>(aligned),
-                                                  int(stride_)));
+        PixmanImage mask(pixman_image_create_bits(PIXMAN_a8, w + skew, h,
+                                                  reinterpret_cast<std::uint32_t*>(aligned), int(stride_)));
         if (src_img_.image) {
             pixman_image_composite32(op_, src_img_.image, mask.image, dst_img_.image, 0, 0, skew, 0, used_x0_,
                                      used_y0_, w, h);
@@ -527,7 +551,8 @@ class StripCompositor final : public SpanSink {
         }
         PixmanImage src(pixman_image_create_bits(PIXMAN_a8b8g8r8, w, h,
                                                  reinterpret_cast<std::uint32_t*>(strip_.data()), w * 4));
-        pixman_image_composite32(op_, src.image, mask_img, dst_img_.image, 0, 0, skew, 0, used_x0_, used_y0_, w, h);
+        pixman_image_composite32(op_, src.image, mask_img, dst_img_.image, 0, 0, skew, 0, used_x0_, used_y0_,
+                                 w, h);
     }
 
     struct Run {
@@ -579,7 +604,8 @@ std::optional<Box> device_box(const DevicePath& dp, std::uint32_t w, std::uint32
 }
 
 bool shader_draws(const Shader& s) {
-    if (const auto* g = std::get_if<GradientShader>(&s)) return !g->stops.empty() && finite_affine(g->transform);
+    if (const auto* g = std::get_if<GradientShader>(&s))
+        return !g->stops.empty() && finite_affine(g->transform);
     if (const auto* p = std::get_if<PatternShader>(&s))
         return p->pixmap && p->pixmap->valid() && finite_affine(p->transform) && p->opacity > 0;
     return true;
@@ -591,24 +617,42 @@ RasterBlend raster_blend(model::BlendMode mode) {
     using B = model::BlendMode;
     switch (mode) {
         case B::passThrough:
-        case B::normal: return RasterBlend::source_over;
-        case B::darken: return RasterBlend::darken;
-        case B::multiply: return RasterBlend::multiply;
-        case B::plusDarker: return RasterBlend::plus_darker;
-        case B::colorBurn: return RasterBlend::color_burn;
-        case B::lighten: return RasterBlend::lighten;
-        case B::screen: return RasterBlend::screen;
-        case B::plusLighter: return RasterBlend::plus;
-        case B::colorDodge: return RasterBlend::color_dodge;
-        case B::overlay: return RasterBlend::overlay;
-        case B::softLight: return RasterBlend::soft_light;
-        case B::hardLight: return RasterBlend::hard_light;
-        case B::difference: return RasterBlend::difference;
-        case B::exclusion: return RasterBlend::exclusion;
-        case B::hue: return RasterBlend::hue;
-        case B::saturation: return RasterBlend::saturation;
-        case B::color: return RasterBlend::color;
-        case B::luminosity: return RasterBlend::luminosity;
+        case B::normal:
+            return RasterBlend::source_over;
+        case B::darken:
+            return RasterBlend::darken;
+        case B::multiply:
+            return RasterBlend::multiply;
+        case B::plusDarker:
+            return RasterBlend::plus_darker;
+        case B::colorBurn:
+            return RasterBlend::color_burn;
+        case B::lighten:
+            return RasterBlend::lighten;
+        case B::screen:
+            return RasterBlend::screen;
+        case B::plusLighter:
+            return RasterBlend::plus;
+        case B::colorDodge:
+            return RasterBlend::color_dodge;
+        case B::overlay:
+            return RasterBlend::overlay;
+        case B::softLight:
+            return RasterBlend::soft_light;
+        case B::hardLight:
+            return RasterBlend::hard_light;
+        case B::difference:
+            return RasterBlend::difference;
+        case B::exclusion:
+            return RasterBlend::exclusion;
+        case B::hue:
+            return RasterBlend::hue;
+        case B::saturation:
+            return RasterBlend::saturation;
+        case B::color:
+            return RasterBlend::color;
+        case B::luminosity:
+            return RasterBlend::luminosity;
     }
     return RasterBlend::source_over;
 }
@@ -673,7 +717,8 @@ void fill_pixmap(Pixmap& dst, const model::Color& color) {
     std::fill(p, p + std::size_t(dst.width) * dst.height, word);
 }
 
-void composite(Pixmap& dst, int x, int y, const Pixmap& src, float opacity, RasterBlend blend, const Mask* mask) {
+void composite(Pixmap& dst, int x, int y, const Pixmap& src, float opacity, RasterBlend blend,
+               const Mask* mask) {
     if (!dst.valid() || !src.valid()) return;
     if (mask && (mask->width != src.width || mask->height != src.height)) return;
     const float o = clamp_opacity(opacity);
@@ -718,8 +763,8 @@ void clear_by_coverage(Pixmap& dst, int x, int y, const Mask& mask) {
     PixmanImage s(solid_image({255, 255, 255, 255}));
     PixmanImage m(pixman_image_create_bits(PIXMAN_a8, int(mask.width), int(mask.height),
                                            reinterpret_cast<std::uint32_t*>(bits.data()), int(stride)));
-    pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, s.image, m.image, d.image, 0, 0, 0, 0, x, y, int(mask.width),
-                             int(mask.height));
+    pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, s.image, m.image, d.image, 0, 0, 0, 0, x, y,
+                             int(mask.width), int(mask.height));
 }
 
 std::optional<Pixmap> copy_rect(const Pixmap& src, std::uint32_t x, std::uint32_t y, std::uint32_t w,

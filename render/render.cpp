@@ -79,8 +79,8 @@ bool is_dark_background(const model::Color& c) {
     return cb < cw;
 }
 
-void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids, const RenderView& view,
-                        Pixmap& pixmap, double time) {
+void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
+                        const RenderView& view, Pixmap& pixmap, double time) {
     Pass pass(doc, view.scale);
     pass.context.time = time;
     const geom::Affine vt = view_transform(view);
@@ -110,7 +110,8 @@ std::optional<Pixmap> render_region(const model::Document& doc, std::span<const 
     return p;
 }
 
-std::optional<Pixmap> render_node_image(const model::Document& doc, model::NodeId id, double scale, double time) {
+std::optional<Pixmap> render_node_image(const model::Document& doc, model::NodeId id, double scale,
+                                        double time) {
     if (!model::node_by_id(doc, id)) return std::nullopt;
     const auto b = model::node_render_bounds(doc, id);
     if (!b) return std::nullopt;
@@ -130,7 +131,8 @@ std::optional<Pixmap> rasterize_node(const model::Document& doc, model::NodeId i
         n->blend = model::BlendMode::normal;
     } else {
         std::erase_if(n->effects, [](const model::Effect& e) {
-            return std::holds_alternative<model::BackgroundBlur>(e.kind) || std::holds_alternative<model::Glass>(e.kind);
+            return std::holds_alternative<model::BackgroundBlur>(e.kind) ||
+                   std::holds_alternative<model::Glass>(e.kind);
         });
     }
     Pixmap p(clamp_side(view.width), clamp_side(view.height));
@@ -176,7 +178,8 @@ Pixmap render_page(const model::Document& doc, model::NodeId page_id, const Rend
         }
     }
     for (model::NodeId id : page->children)
-        if (const model::Node* child = cached_node_lookup(pass.caches, doc, id)) draw_node(c, p, *child, vt, 0);
+        if (const model::Node* child = cached_node_lookup(pass.caches, doc, id))
+            draw_node(c, p, *child, vt, 0);
     return p;
 }
 
@@ -216,7 +219,8 @@ Plan plan(const model::Document& doc, const RenderView& view, std::size_t worker
 
 }  // namespace
 
-std::vector<SceneBand> plan_scene_bands(const model::Document& doc, const RenderView& view, std::size_t workers) {
+std::vector<SceneBand> plan_scene_bands(const model::Document& doc, const RenderView& view,
+                                        std::size_t workers) {
     return plan(doc, view, workers).bands;
 }
 
@@ -234,8 +238,10 @@ Pixmap render_scene(const model::Document& doc, model::NodeId page, const Render
     auto bands = pool.parallel_map(pl.bands.size(), [&](std::size_t i) -> std::optional<Pixmap> {
         const SceneBand b = pl.bands[i];
         const std::uint32_t start = b.top > margin ? b.top - margin : 0;
-        const std::uint32_t stop = std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
-        RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w, stop - start};
+        const std::uint32_t stop =
+            std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
+        RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
+                       stop - start};
         Pixmap p = render_page(doc, page, sub, options);
         if (margin == 0) return p;
         return copy_rect(p, 0, b.top - start, p.width, std::min(b.rows, p.height - (b.top - start)));

@@ -39,8 +39,8 @@ struct RenderOptions {
 
 geom::Affine view_transform(const RenderView& view);
 
-void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids, const RenderView& view,
-                        Pixmap& pixmap, double time = 0);
+void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
+                        const RenderView& view, Pixmap& pixmap, double time = 0);
 // rect is (x0, y0, x1, y1) in page space. None for a side past 16384 pixels or an origin not finite.
 std::optional<Pixmap> render_region(const model::Document& doc, std::span<const model::NodeId> ids,
                                     const geom::Rect& rect, double scale, double time = 0);
@@ -63,7 +63,8 @@ struct SceneBand {
     std::uint32_t rows = 0;
     bool operator==(const SceneBand&) const = default;
 };
-std::vector<SceneBand> plan_scene_bands(const model::Document& doc, const RenderView& view, std::size_t workers);
+std::vector<SceneBand> plan_scene_bands(const model::Document& doc, const RenderView& view,
+                                        std::size_t workers);
 
 std::optional<geom::Rect> node_bounds_with_effects(const model::Document& doc, model::NodeId id);
 std::optional<geom::Rect> node_canvas_bounds(const model::Document& doc, model::NodeId id);

@@ -35,8 +35,9 @@ std::optional<Shader> paint_shader(const model::Paint& paint, double box_width, 
     if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
         GradientShader out;
         std::vector<model::ColorStop> stops = g->stops;
-        std::stable_sort(stops.begin(), stops.end(),
-                         [](const model::ColorStop& a, const model::ColorStop& b) { return a.position < b.position; });
+        std::stable_sort(
+            stops.begin(), stops.end(),
+            [](const model::ColorStop& a, const model::ColorStop& b) { return a.position < b.position; });
         if (stops.empty()) stops.push_back({0, {0, 0, 0, 1}});
         for (const auto& st : stops) {
             double pos = std::isfinite(st.position) ? std::clamp(double(st.position), 0.0, 1.0) : 0.0;
@@ -52,10 +53,18 @@ std::optional<Shader> paint_shader(const model::Paint& paint, double box_width, 
         out.transform = {u.x, u.y, v.x, v.y, f.x, f.y};
         if (!out.transform.invertible()) return std::nullopt;
         switch (g->kind) {
-            case model::GradientKind::linear: out.shape = GradientShape::linear; break;
-            case model::GradientKind::radial: out.shape = GradientShape::radial; break;
-            case model::GradientKind::angular: out.shape = GradientShape::sweep; break;
-            case model::GradientKind::diamond: out.shape = GradientShape::diamond; break;
+            case model::GradientKind::linear:
+                out.shape = GradientShape::linear;
+                break;
+            case model::GradientKind::radial:
+                out.shape = GradientShape::radial;
+                break;
+            case model::GradientKind::angular:
+                out.shape = GradientShape::sweep;
+                break;
+            case model::GradientKind::diamond:
+                out.shape = GradientShape::diamond;
+                break;
         }
         return out;
     }

@@ -51,15 +51,16 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
     std::vector<ColourGlyph> colour;
     for (const auto& g : layout.glyphs) {
         if (g.font && g.face()) {
-            const text::PlacedGlyph placed{g.font->face, std::uint16_t(g.glyph_id), g.coords(), g.x, g.y,
-                                           g.font_size, g.transform};
+            const text::PlacedGlyph placed{
+                g.font->face, std::uint16_t(g.glyph_id), g.coords(), g.x, g.y, g.font_size, g.transform};
             if (auto cg = text::color_glyph_image(placed, s)) {
                 if (const auto* layered = std::get_if<text::LayeredGlyph>(&*cg)) {
                     if (layered->layers)
                         for (const auto& layer : *layered->layers)
-                            colour.push_back({g.style, OutlineGlyph{text::glyph_outline_path(g, layer.glyph),
-                                                                    {layer.rgba[0] / 255.0f, layer.rgba[1] / 255.0f,
-                                                                     layer.rgba[2] / 255.0f, layer.rgba[3] / 255.0f}}});
+                            colour.push_back(
+                                {g.style, OutlineGlyph{text::glyph_outline_path(g, layer.glyph),
+                                                       {layer.rgba[0] / 255.0f, layer.rgba[1] / 255.0f,
+                                                        layer.rgba[2] / 255.0f, layer.rgba[3] / 255.0f}}});
                 } else if (const auto* bitmap = std::get_if<text::BitmapGlyph>(&*cg)) {
                     if (bitmap->image)
                         if (auto pm = glyph_pixmap(*bitmap->image))

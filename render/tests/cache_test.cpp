@@ -109,8 +109,8 @@ TEST(BooleanCache, SingleAndNoOperands) {
 
 TEST(BooleanLayer, DrawsTheCombinedOutline) {
     testing::Doc d;
-    const model::NodeId b = d.add(d.page, model::BooleanOp{model::BoolOp::subtract}, 0, 0, 10, 10,
-                                  {testing::solid(0, 0, 0)});
+    const model::NodeId b =
+        d.add(d.page, model::BooleanOp{model::BoolOp::subtract}, 0, 0, 10, 10, {testing::solid(0, 0, 0)});
     d.rect(b, 0, 0, 10, 10);
     d.rect(b, 5, 0, 5, 10);
     const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 10, 10}, {});

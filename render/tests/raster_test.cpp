@@ -47,7 +47,8 @@ TEST(Raster, WhatCannotBeDrawnDrawsNothing) {
     fill_path(p, r, SolidShader{{1, 1, 1, 1}}, FillRule::nonzero, geom::Affine{NAN, 0, 0, 1, 0, 0});
     fill_path(p, r, SolidShader{{1, 1, 1, 1}}, FillRule::nonzero, geom::Affine{1, 0, 0, 1, INFINITY, 0});
     // Far beyond any view: the clipper's arithmetic would overflow, so the path is refused.
-    fill_path(p, r, SolidShader{{1, 1, 1, 1}}, FillRule::nonzero, geom::Affine{1e300, 0, 0, 1e300, -1e300, 0});
+    fill_path(p, r, SolidShader{{1, 1, 1, 1}}, FillRule::nonzero,
+              geom::Affine{1e300, 0, 0, 1e300, -1e300, 0});
     for (auto b : p.data)
         EXPECT_EQ(b, 0);
     geom::Path nan_path;
@@ -183,8 +184,9 @@ TEST(Raster, BlendModesGoThroughPixmanOperators) {
         Px expected;
     };
     // Grey 0.5 source onto opaque (0.8, 0.2, 1.0).
-    for (const Case& c : {Case{RasterBlend::multiply, {102, 26, 128, 255}}, Case{RasterBlend::screen, {230, 153, 255, 255}},
-                          Case{RasterBlend::plus, {255, 179, 255, 255}}, Case{RasterBlend::darken, {128, 51, 128, 255}}}) {
+    for (const Case& c :
+         {Case{RasterBlend::multiply, {102, 26, 128, 255}}, Case{RasterBlend::screen, {230, 153, 255, 255}},
+          Case{RasterBlend::plus, {255, 179, 255, 255}}, Case{RasterBlend::darken, {128, 51, 128, 255}}}) {
         Pixmap dst(1, 1), src(1, 1);
         fill_pixmap(dst, {0.8f, 0.2f, 1, 1});
         fill_pixmap(src, {0.5f, 0.5f, 0.5f, 1});

@@ -67,7 +67,8 @@ Doc scene_doc() {
     Doc d;
     d.node(d.page).kind = model::Page{{1, 1, 1, 1}};
     for (int i = 0; i < 30; ++i) {
-        const model::NodeId id = d.rect(d.page, 17.0 * i, 9.5 * i, 120, 40, {solid(0.1f * (i % 10), 0.3f, 0.9f, 0.8f)});
+        const model::NodeId id =
+            d.rect(d.page, 17.0 * i, 9.5 * i, 120, 40, {solid(0.1f * (i % 10), 0.3f, 0.9f, 0.8f)});
         d.node(id).corners.radii = {8, 8, 8, 8};
     }
     return d;
@@ -167,7 +168,7 @@ TEST(DrawNode, DepthLimitAndExclusion) {
         d.rect(parent, x, 0, 4, 4, {solid(0, 0, 1)});
         return top;
     };
-    chain(256, 0);  // the rectangle sits at depth 256: drawn
+    chain(256, 0);   // the rectangle sits at depth 256: drawn
     chain(257, 10);  // at depth 257: not drawn
     const model::NodeId excluded = chain(1, 20);
     RenderOptions o;
@@ -270,8 +271,8 @@ TEST(DrawChildren, AlphaAndLuminanceMasks) {
                           Case{model::MaskType::vector, {1, 0, 0, 0.2f}, 1, 255}}) {
         Doc d;
         const model::NodeId g = d.add(d.page, model::Group{}, 0, 0, 10, 10);
-        const model::NodeId m = d.rect(g, 0, 0, 5, 10, {solid(c.mask_colour.r, c.mask_colour.g, c.mask_colour.b,
-                                                             c.mask_colour.a)});
+        const model::NodeId m = d.rect(
+            g, 0, 0, 5, 10, {solid(c.mask_colour.r, c.mask_colour.g, c.mask_colour.b, c.mask_colour.a)});
         d.node(m).is_mask = true;
         d.node(m).mask_type = c.type;
         d.node(m).opacity = c.mask_opacity;
@@ -301,7 +302,7 @@ TEST(OutlineView, HairlinesInkByBackground) {
     RenderOptions o;
     o.outlines = true;
     const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 10, 10}, o);
-    EXPECT_GT(px(p, 2, 5)[0], 100);  // white hairline on the dark page
+    EXPECT_GT(px(p, 2, 5)[0], 100);              // white hairline on the dark page
     EXPECT_EQ(px(p, 5, 5), (Px{0, 0, 0, 255}));  // no paints inside
 }
 
