@@ -15,6 +15,12 @@ namespace {
 
 using namespace brendosta;
 
+model::Page page_with(model::Color background) {
+    model::Page p;
+    p.background = background;
+    return p;
+}
+
 struct PageDoc {
     model::Document doc = model::new_document("bench");
     model::NodeId page = 0;
@@ -23,7 +29,7 @@ struct PageDoc {
 PageDoc rounded_rects(int count, double w, double h) {
     PageDoc d;
     d.page = model::add_page(d.doc, "Page");
-    model::node_mut(d.doc, d.page)->kind = model::Page{{1, 1, 1, 1}};
+    model::node_mut(d.doc, d.page)->kind = page_with({1, 1, 1, 1});
     std::uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1664525u + 1013904223u;

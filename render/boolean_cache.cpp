@@ -108,14 +108,21 @@ geom::Path combine_boolean_operands_with(const BooleanOperands& operands, Boolea
     };
     std::size_t covered = 1;
     SharedPath start;
+    std::vector<std::optional<BooleanCache::Entry>> found(n);
     {
         std::lock_guard lock(cache.mutex());
         for (std::size_t k = n; k >= 1; --k) {
-            if (auto hit = cache.lookup_locked(digests[k - 1], matches_prefix(k))) {
-                covered = k;
-                start = *hit;
-                break;
-            }
+            found[k - 1] = cache.probe_locked(digests[k - 1]);
+            if (found[k - 1]) break;
+        }
+    }
+    // The longest probed prefix whose entry really holds these operands.
+    for (std::size_t k = n; k >= 1; --k) {
+        const auto& e = found[k - 1];
+        if (e && e->source && matches_prefix(k)(*e->source, e->source_part)) {
+            covered = k;
+            start = e->path;
+            break;
         }
     }
     if (start && covered == n) return *start;

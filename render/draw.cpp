@@ -30,7 +30,7 @@ bool finite_affine(const geom::Affine& m) {
            std::isfinite(m.e) && std::isfinite(m.f);
 }
 
-bool contains_sorted(const std::vector<model::NodeId>& v, model::NodeId id) {
+bool contains_sorted(std::span<const model::NodeId> v, model::NodeId id) {
     return !v.empty() && std::binary_search(v.begin(), v.end(), id);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -84,8 +85,9 @@ struct DrawCaches {
 };
 
 struct DrawContext {
-    std::vector<model::NodeId> outline_ids;   // sorted
-    std::vector<model::NodeId> excluded_ids;  // sorted
+    // Sorted; the pass owns the lists, so copies of the context for sub-trees stay cheap.
+    std::span<const model::NodeId> outline_ids;
+    std::span<const model::NodeId> excluded_ids;
     double scale = 1;
     const LayerStackEntry* layer_stack = nullptr;
     double time = 0;

@@ -214,12 +214,12 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
     // Width profiles and brushes are compared whole with the stroke settings.
     const std::uint64_t key = h.finish();
     auto& cache = stroke_outline_cache();
+    std::optional<PathCache<StrokeSource>::Entry> hit;
     {
         std::lock_guard lock(cache.mutex());
-        if (auto hit = cache.lookup_locked(
-                key, [&](const StrokeSource& have, std::size_t) { return same_stroke_source(have, src); }))
-            return *hit;
+        hit = cache.probe_locked(key);
     }
+    if (hit && hit->source && same_stroke_source(*hit->source, src)) return hit->path;
     auto outline = std::make_shared<const geom::Path>(
         pathops::outline_stroke(source, s, closed, overrides ? &vec->network : nullptr));
     const std::size_t src_bytes = path_bytes(source) + sizeof(StrokeSource);

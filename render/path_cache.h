@@ -41,15 +41,15 @@ class PathCache {
         std::size_t bytes = 0;
     };
 
-    // Bumps the tick for every probe; on a hit whose source `matches`, refreshes its tick and answers it.
-    template <class Match>
-    std::optional<SharedPath> lookup_locked(std::uint64_t digest, Match&& matches) {
+    // Bumps the tick for every probe; a found entry's tick is refreshed and a copy of it answered. The
+    // caller checks the entry's source against its request after unlocking, so no comparison runs under
+    // the lock.
+    std::optional<Entry> probe_locked(std::uint64_t digest) {
         ++tick_;
         auto it = entries_.find(digest);
         if (it == entries_.end()) return std::nullopt;
-        if (!matches(*it->second.source, it->second.source_part)) return std::nullopt;
         it->second.tick = tick_;
-        return it->second.path;
+        return it->second;
     }
 
     // Inserts or replaces; evicts the older half first when full (by count or bytes).

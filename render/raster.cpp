@@ -673,12 +673,17 @@ void fill_path_with_limit(Pixmap& dst, const RasterPath& path, const Shader& sha
     const auto box = device_box(dp, dst.width, dst.height);
     if (!box) return;
     if (blend == RasterBlend::plus_darker) {
-        // plus-darker has no pixman operator: draw over transparent, then combine with our own loop.
-        Pixmap tmp(std::uint32_t(box->x1 - box->x0), std::uint32_t(box->y1 - box->y0));
-        if (!tmp.valid()) return;
-        const geom::Affine shifted = geom::Affine::translate(-box->x0, -box->y0) * m;
-        fill_path_with_limit(tmp, path, shader, rule, shifted, RasterBlend::source_over, cell_block_limit);
-        composite_plus_darker(dst, box->x0, box->y0, tmp, 1.0f, nullptr);
+        // plus-darker has no pixman operator: draw each strip over transparent, then combine it with our
+        // own loop; strips keep the temporary small whatever the fill's size.
+        const auto w = std::uint32_t(box->x1 - box->x0);
+        for (int by = box->y0; by < box->y1; by += int(kStripRows)) {
+            Pixmap tmp(w, std::uint32_t(std::min(int(kStripRows), box->y1 - by)));
+            if (!tmp.valid()) return;
+            const geom::Affine shifted = geom::Affine::translate(-box->x0, -by) * m;
+            fill_path_with_limit(tmp, path, shader, rule, shifted, RasterBlend::source_over,
+                                 cell_block_limit);
+            composite_plus_darker(dst, box->x0, by, tmp, 1.0f, nullptr);
+        }
         return;
     }
     StripCompositor comp(dst, shader, m, pixman_op(blend), box->x0, box->x1);

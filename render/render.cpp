@@ -49,6 +49,7 @@ geom::Affine page_transform(const model::Document& doc, const model::Node& n) {
 }
 
 struct Pass {
+    std::vector<model::NodeId> outline_ids, excluded_ids;
     DrawCaches caches;
     PixelBudget budget;
     DrawContext context;
@@ -156,8 +157,10 @@ Pixmap render_page(const model::Document& doc, model::NodeId page_id, const Rend
     }
     Pass pass(doc, view.scale);
     DrawContext& c = pass.context;
-    c.outline_ids = sorted(options.outline_ids);
-    c.excluded_ids = sorted(options.excluded_ids);
+    pass.outline_ids = sorted(options.outline_ids);
+    pass.excluded_ids = sorted(options.excluded_ids);
+    c.outline_ids = pass.outline_ids;
+    c.excluded_ids = pass.excluded_ids;
     c.outline_hidden = options.outline_hidden;
     c.outline_bounds = options.outline_bounds;
     c.dark_background = dark;

@@ -88,7 +88,7 @@ TEST(BooleanCache, FullCacheDropsTheOlderHalf) {
     for (std::uint64_t d = 0; d < 8; ++d)
         cache.insert_locked(d, std::make_shared<const geom::Path>(), src, 0, 0);
     // Touch the oldest entry so it survives.
-    EXPECT_TRUE(cache.lookup_locked(0, [](const BooleanOperands&, std::size_t) { return true; }));
+    EXPECT_TRUE(cache.probe_locked(0));
     cache.insert_locked(100, std::make_shared<const geom::Path>(), src, 0, 0);
     EXPECT_EQ(cache.size_locked(), 5u);
     EXPECT_TRUE(cache.contains_locked(0));

@@ -24,12 +24,18 @@ inline model::Paint solid(float r, float g, float b, float a = 1, float opacity 
     return p;
 }
 
+inline model::Page page_with(model::Color background) {
+    model::Page p;
+    p.background = background;
+    return p;
+}
+
 struct Doc {
     model::Document doc = model::new_document("t");
     model::NodeId page = 0;
     Doc() {
         page = model::add_page(doc, "Page");
-        model::node_mut(doc, page)->kind = model::Page{{1, 1, 1, 0}};
+        model::node_mut(doc, page)->kind = page_with({1, 1, 1, 0});
     }
     model::NodeId add(model::NodeId parent, model::NodeKind kind, double x, double y, double w, double h,
                       std::vector<model::Paint> fills = {}) {

@@ -43,7 +43,7 @@ TEST(RenderRegion, ScaleAndSizeRules) {
 
 TEST(RenderPage, BackgroundRules) {
     Doc d;
-    d.node(d.page).kind = model::Page{{1.2f, 0, 0, 1}};  // a channel out of range
+    d.node(d.page).kind = testing::page_with({1.2f, 0, 0, 1});  // a channel out of range
     const RenderView view{0, 0, 1, 4, 3};
     const Pixmap p = render_page(d.doc, d.page, view, {});
     for (std::uint32_t y = 0; y < 3; ++y)
@@ -65,7 +65,7 @@ TEST(RenderPage, DarkBackgroundThreshold) {
 
 Doc scene_doc() {
     Doc d;
-    d.node(d.page).kind = model::Page{{1, 1, 1, 1}};
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
     for (int i = 0; i < 30; ++i) {
         const model::NodeId id =
             d.rect(d.page, 17.0 * i, 9.5 * i, 120, 40, {solid(0.1f * (i % 10), 0.3f, 0.9f, 0.8f)});
@@ -116,6 +116,17 @@ TEST(DrawNode, OpacityFoldsIntoOneFillAndIsolatesTwo) {
     EXPECT_EQ(px(p, 1, 1), (Px{102, 0, 0, 102}));
     // Drawn one by one at half opacity the two fills would reach alpha 0.75; as a layer they stay at 0.5.
     EXPECT_EQ(px(p, 11, 1), (Px{128, 0, 0, 128}));
+}
+
+TEST(DrawNode, PlusDarkerFillBurnsTheFillBelowWithinItsShape) {
+    Doc d;
+    model::Paint burn = solid(0.6f, 0.6f, 0.6f);
+    burn.blend = model::BlendMode::plusDarker;
+    d.rect(d.page, 0, 0, 4, 600, {solid(0.6f, 0.6f, 0.6f), burn});  // taller than one strip
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 6, 600}, {});
+    EXPECT_EQ(px(p, 1, 10), (Px{51, 51, 51, 255}));
+    EXPECT_EQ(px(p, 1, 590), (Px{51, 51, 51, 255}));
+    EXPECT_EQ(px(p, 5, 300), (Px{0, 0, 0, 0}));
 }
 
 TEST(DrawNode, InsideStrokeIsAnEvenOddRing) {
@@ -297,13 +308,26 @@ TEST(DrawChildren, HiddenMaskMasksNothing) {
 
 TEST(OutlineView, HairlinesInkByBackground) {
     Doc d;
-    d.node(d.page).kind = model::Page{{0, 0, 0, 1}};
+    d.node(d.page).kind = testing::page_with({0, 0, 0, 1});
     d.rect(d.page, 2, 2, 6, 6, {solid(1, 0, 0)});
     RenderOptions o;
     o.outlines = true;
     const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 10, 10}, o);
     EXPECT_GT(px(p, 2, 5)[0], 100);              // white hairline on the dark page
     EXPECT_EQ(px(p, 5, 5), (Px{0, 0, 0, 255}));  // no paints inside
+}
+
+TEST(OutlineView, ListedLayersAreOutlinedWithTheirSubtree) {
+    Doc d;
+    const model::NodeId g = d.add(d.page, model::Group{}, 0, 0, 20, 10);
+    d.rect(g, 0.5, 0.5, 7, 7, {solid(1, 0, 0)});  // hairlines then cover whole pixels
+    d.rect(d.page, 10, 0, 8, 8, {solid(1, 0, 0)});
+    RenderOptions o;
+    o.outline_ids = {g};
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 20, 10}, o);
+    EXPECT_EQ(px(p, 4, 4), (Px{0, 0, 0, 0}));       // the child's fill is not painted
+    EXPECT_EQ(px(p, 0, 4)[3], 255);                 // its outline is, in black on a light page
+    EXPECT_EQ(px(p, 14, 4), (Px{255, 0, 0, 255}));  // an unlisted layer keeps its paint
 }
 
 TEST(RasterizeNode, DrawsTheLayerAlone) {
