@@ -442,6 +442,9 @@ class StripCompositor final : public SpanSink {
         if (const auto* s = std::get_if<SolidShader>(&shader)) {
             solid_ = premultiply(s->color);
             src_img_.image = solid_image(*solid_);
+            // An opaque colour drawn over is a plain fill for pixman, far cheaper unmasked; anything else
+            // costs the same through the mask and would only add calls.
+            direct_runs_ = (*solid_)[3] == 255 && op == PIXMAN_OP_OVER;
         } else if (const auto* g = std::get_if<GradientShader>(&shader)) {
             lut_ = make_lut(*g);
             inverse_ = (device * g->transform);
@@ -462,7 +465,7 @@ class StripCompositor final : public SpanSink {
             flush();
             chunk_y_ = y;
         }
-        if (solid_ && solid && *covers == 255 && len >= 32) {
+        if (direct_runs_ && solid && *covers == 255 && len >= 32) {
             add_run(y, x, x + len);
             return;
         }
@@ -569,6 +572,7 @@ class StripCompositor final : public SpanSink {
     GradientLut lut_;
     geom::Affine inverse_;
     bool valid_ = true;
+    bool direct_runs_ = false;
     std::size_t stride_ = 0;
     std::vector<std::uint8_t> mask_;
     std::vector<std::uint8_t> strip_;
