@@ -72,7 +72,7 @@ TEST(CliMcpProcess, StandardOutputHoldsOnlyReplies) {
 }
 
 TEST(CliMcpProcess, AttachFailuresEndTheCommand) {
-    const ProcessRun bad = run_cli_process("mcp --attach abc", "");
+    const ProcessRun bad = run_cli_process("mcp --no-system-fonts --attach abc", "");
     EXPECT_EQ(bad.code, 2);
     EXPECT_TRUE(bad.err.starts_with("error: --attach needs a port number, got `abc`\n")) << bad.err;
     EXPECT_TRUE(bad.out.empty());
@@ -83,12 +83,19 @@ TEST(CliMcpProcess, AttachFailuresEndTheCommand) {
         ASSERT_TRUE(l);
         port = l->port();
     }
-    const ProcessRun down = run_cli_process("mcp --attach " + std::to_string(port), "");
+    const ProcessRun down = run_cli_process("mcp --no-system-fonts --attach " + std::to_string(port), "");
     EXPECT_EQ(down.code, 1);
     EXPECT_TRUE(
         down.err.starts_with("error: can't reach the Pelto app at 127.0.0.1:" + std::to_string(port) + ": "))
         << down.err;
     EXPECT_TRUE(down.err.ends_with("(start it with `brendosta --control PORT`)\n")) << down.err;
+}
+
+TEST(CliMcpProcess, EndOfInputEndsTheServer) {
+    const auto r = testing::run({"mcp"});
+    EXPECT_EQ(r.code, 0u);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "brendosta MCP server (headless (in-process engine session; no window)) on stdio\n");
 }
 
 }  // namespace
