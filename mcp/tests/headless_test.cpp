@@ -21,6 +21,10 @@ const engine::CommandRegistry& test_registry() {
         {"test.echo", "Echo", "{any}", record_command, false},
         {"view.pan", "Pan", "{dx, dy, big}", record_command, false},
         {"transform.nudge", "Nudge", "{dx, dy, big}", record_command, true},
+        {"tool.place", "Place", "{}", record_command, false},
+        {"text.edit.begin", "Edit text", "{id}", record_command, false},
+        {"vector.edit.begin", "Edit vector", "{ids}", record_command, false},
+        {"select.children", "Select children", "{}", record_command, false},
     });
     return r;
 }
@@ -74,7 +78,7 @@ TEST(McpHeadless, EngineExecuteRunsTheCommandAndDropsUiRequests) {
 TEST(McpHeadless, TheCatalogueListsTheRegistry) {
     Headless h;
     Json c = *h.call("engine.commands", Json::object());
-    ASSERT_EQ(c.size(), 3u);
+    ASSERT_EQ(c.size(), 7u);
     EXPECT_EQ(c[2], (Json{{"id", "transform.nudge"},
                           {"label", "Nudge"},
                           {"menu", nullptr},
@@ -212,6 +216,47 @@ TEST(McpHeadless, ReportsAreHonestAboutWhatIsMissing) {
     EXPECT_EQ(ui["status"]["document"], "Untitled");
     EXPECT_EQ(ui["view"]["zoom"], 1.0);
     EXPECT_TRUE(ui["message"].is_null());
+}
+
+TEST(McpHeadless, EnterAndEscapeTakeTheEditorsSteps) {
+    Headless h;
+    int escapes = 0;
+    auto& services = h.backend->services();
+    services.command_for_key_chord = [](KeyContext, const KeyChord& c) -> std::optional<std::string> {
+        if (c.key == "Enter") return std::string("select.children");
+        if (c.key == "Escape") return std::string("select.none");
+        return std::nullopt;
+    };
+    services.escape_key_step = [&](engine::Session&) -> engine::EngineResult<void> {
+        ++escapes;
+        return {};
+    };
+    auto& session = h.backend->session();
+    auto enter = [&] {
+        Json r = *h.call("ui.key", Json{{"key", "Enter"}});
+        EXPECT_EQ(r["command"], "select.children");
+        auto& journal = session.journal;
+        return journal.empty() ? std::string() : journal.back().command;
+    };
+    session.tools.current = engine::Tool::rectangle;
+    EXPECT_EQ(enter(), "tool.place");
+    session.tools.current = engine::Tool::move;
+
+    auto& tab = session.tabs.front();
+    model::Document& doc = engine::document_make_mut(tab.document);
+    const auto text = *model::add_new_node(doc, tab.page, model::Text{}, "T", 0, 0, 10, 10);
+    const auto frame = *model::add_new_node(doc, tab.page, model::Frame{}, "F", 0, 0, 10, 10);
+    const auto a = h.add_rect(0, 0, 1, 1), b = h.add_rect(2, 2, 1, 1);
+    engine::set_selection(session, {text});
+    EXPECT_EQ(enter(), "text.edit.begin");
+    engine::set_selection(session, {a, b});
+    EXPECT_EQ(enter(), "vector.edit.begin");
+    engine::set_selection(session, {frame});
+    EXPECT_EQ(enter(), "select.children");
+
+    EXPECT_EQ(*h.call("ui.key", Json{{"key", "Escape"}}),
+              (Json{{"command", "select.none"}, {"tool", "move"}}));
+    EXPECT_EQ(escapes, 1);
 }
 
 }  // namespace
