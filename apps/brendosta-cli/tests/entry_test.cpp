@@ -94,12 +94,6 @@ TEST(CliEntry, SubsystemsNotBuiltFailWithAClearMessage) {
     EXPECT_EQ(perf.code, 1u);
     EXPECT_EQ(perf.err,
               "error: `perf` is not built yet: this build has no benchmark of synthetic documents to run\n");
-    auto mcp = run({"mcp"});
-    EXPECT_EQ(mcp.code, 1u);
-    EXPECT_EQ(mcp.err, "error: the MCP server is not built yet: `mcp` has no server to hand requests to\n");
-    auto attach = run({"mcp", "--attach", "+47901"});
-    EXPECT_EQ(attach.err,
-              "error: the MCP server is not built yet: can't attach to the Pelto app at 127.0.0.1:47901\n");
     auto plugin = run({"plugin", "publish", "f", "--server", "ws://h:1/"});
     EXPECT_EQ(plugin.code, 1u);
     EXPECT_EQ(
