@@ -43,11 +43,6 @@ void preview_version(DocumentTab& tab, std::string version, std::string name, Sn
     ++tab.revision;
 }
 
-DocumentTab tab_with_branches(DocumentTab tab, std::vector<BranchRecord> branches) {
-    tab.branches = std::move(branches);
-    return tab;
-}
-
 void remember_restore_point(DocumentTab& tab) {
     tab.restore_point = tab.document;
 }

@@ -22,7 +22,6 @@ DocumentTab& mark_tab_unsaved(DocumentTab& tab);
 // current page, else its first. Text editing, vector editing and an open gesture end unrecorded.
 void preview_version(DocumentTab& tab, std::string version, std::string name, Snapshot document);
 
-DocumentTab tab_with_branches(DocumentTab tab, std::vector<BranchRecord> branches);
 void remember_restore_point(DocumentTab& tab);
 
 // Whether the focus layer lies on the tab's current page (a walk of at most 10000 parents), and the layer.
