@@ -65,7 +65,8 @@ std::string capitalize_first(std::string_view word) {
     std::size_t end = 0;
     const auto first = base::next_char(word, end);
     // Up to U+00B4 only ASCII letters change; past it the full mapping may give several characters.
-    if (!first || *first <= 0xB4) return out;
+    // A broken first sequence stays as it is.
+    if (!first || *first <= 0xB4 || !base::is_valid_utf8(word.substr(0, end))) return out;
     return base::to_upper(word.substr(0, end)) + std::string(word.substr(end));
 }
 

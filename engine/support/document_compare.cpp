@@ -2,32 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/support/compare_report.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 
 namespace {
-
-constexpr std::array<std::string_view, 16> kKindLabels = {
-    "PAGE", "FRAME",  "GROUP", "SECTION",           "RECTANGLE", "ELLIPSE",       "POLYGON",  "STAR",
-    "LINE", "VECTOR", "TEXT",  "BOOLEAN_OPERATION", "COMPONENT", "COMPONENT_SET", "INSTANCE", "SLICE"};
-static_assert(kKindLabels.size() == std::variant_size_v<model::NodeKind>);
-
-// The layer and its descendants, at most kMaxCountedSubtree.
-std::size_t count_subtree(const model::Document& doc, NodeId id) {
-    std::size_t count = 0;
-    std::vector<NodeId> stack = {id};
-    while (!stack.empty() && count < kMaxCountedSubtree) {
-        NodeId at = stack.back();
-        stack.pop_back();
-        const model::Node* n = doc.nodes.find(at);
-        if (!n) continue;
-        ++count;
-        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-            stack.push_back(*it);
-    }
-    return count;
-}
 
 bool push_entry(ChangeReport& report, ChangeEntry entry) {
     if (report.entries.size() >= kMaxChangeEntries) {
@@ -42,7 +22,7 @@ bool push_entry(ChangeReport& report, ChangeEntry entry) {
 }  // namespace
 
 std::string_view node_kind_label(const model::NodeKind& kind) {
-    return kKindLabels[kind.index()];
+    return layer_type_name(kind);
 }
 
 void record_subtree_change(ChangeReport& report, const model::Document& doc, NodeId id, std::size_t depth,
@@ -50,7 +30,7 @@ void record_subtree_change(ChangeReport& report, const model::Document& doc, Nod
     const model::Node* n = doc.nodes.find(id);
     if (!n) return;
     push_entry(report,
-               ChangeEntry{n->name, {}, node_kind_label(n->kind), id, depth, count_subtree(doc, id), change});
+               ChangeEntry{n->name, {}, node_kind_label(n->kind), id, depth, static_cast<std::size_t>(subtree_layer_count(doc, id, kMaxCountedSubtree)), change});
 }
 
 void compare_subtree(DocumentComparison& cmp, NodeId id, std::size_t depth) {
@@ -62,7 +42,7 @@ void compare_subtree(DocumentComparison& cmp, NodeId id, std::size_t depth) {
     if (shared && after->parent)
         shared = cmp.first.nodes.get(*after->parent) == cmp.second.nodes.get(*after->parent);
     if (!shared) {
-        std::vector<PropertyChange> rows = cmp.diff(cmp.first, cmp.second, id);
+        std::vector<ComparedProperty> rows = cmp.diff(cmp.first, cmp.second, id);
         if (!rows.empty() &&
             !push_entry(cmp.report, ChangeEntry{after->name, std::move(rows), node_kind_label(after->kind),
                                                 id, depth, 1, ChangeKind::changed}))

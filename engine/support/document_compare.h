@@ -24,19 +24,19 @@ inline constexpr std::size_t kMaxCountedSubtree = 40000;
 enum class ChangeKind : std::uint8_t { added, removed, changed };
 
 // One property that differs: its name and its formatted value in each version.
-struct PropertyChange {
+struct ComparedProperty {
     std::string property;
     std::string first;
     std::string second;
-    bool operator==(const PropertyChange&) const = default;
+    bool operator==(const ComparedProperty&) const = default;
 };
 // The property rows of one layer between two versions (the inspection's comparison); empty when alike.
-using LayerPropertyDiff = std::function<std::vector<PropertyChange>(const model::Document& first,
+using LayerPropertyDiff = std::function<std::vector<ComparedProperty>(const model::Document& first,
                                                                     const model::Document& second, NodeId)>;
 
 struct ChangeEntry {
     std::string name;
-    std::vector<PropertyChange> rows;  // changed layers only
+    std::vector<ComparedProperty> rows;  // changed layers only
     std::string_view kind_label;       // "FRAME", "BOOLEAN_OPERATION", …
     NodeId id = 0;
     std::size_t depth = 0;   // 0 for a page

@@ -9,8 +9,8 @@ namespace brendosta::engine {
 namespace {
 
 // Rows for a changed name or position, as the inspection would give them.
-std::vector<PropertyChange> name_and_place(const model::Document& a, const model::Document& b, NodeId id) {
-    std::vector<PropertyChange> rows;
+std::vector<ComparedProperty> name_and_place(const model::Document& a, const model::Document& b, NodeId id) {
+    std::vector<ComparedProperty> rows;
     const model::Node* x = a.nodes.find(id);
     const model::Node* y = b.nodes.find(id);
     if (!x || !y) return rows;
@@ -54,7 +54,7 @@ TEST(DocumentCompare, AddedPageRemovedFrameAndRenamedLayer) {
     EXPECT_EQ(r.entries[0].change, ChangeKind::changed);
     EXPECT_EQ(r.entries[0].kind_label, "RECTANGLE");
     EXPECT_EQ(r.entries[0].name, "Boxed");
-    EXPECT_EQ(r.entries[0].rows, (std::vector<PropertyChange>{{"name", "Box", "Boxed"}}));
+    EXPECT_EQ(r.entries[0].rows, (std::vector<ComparedProperty>{{"name", "Box", "Boxed"}}));
     EXPECT_EQ(r.entries[1].id, frame);
     EXPECT_EQ(r.entries[1].change, ChangeKind::removed);
     EXPECT_EQ(r.entries[1].layers, 4u);
