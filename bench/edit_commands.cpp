@@ -28,8 +28,9 @@ BigDocument big_document(std::size_t in_frame, std::size_t others) {
         (void)model::add_new_node(doc, frame, model::Rectangle{}, "r", static_cast<double>(i % 100) * 20,
                                   static_cast<double>(i / 100) * 20, 10, 10);
     for (std::size_t i = 0; i < others; ++i)
-        (void)model::add_new_node(doc, page, model::Rectangle{}, "o", 3000 + static_cast<double>(i % 300) * 20,
-                                  static_cast<double>(i / 300) * 20, 10, 10);
+        (void)model::add_new_node(doc, page, model::Rectangle{}, "o",
+                                  3000 + static_cast<double>(i % 300) * 20, static_cast<double>(i / 300) * 20,
+                                  10, 10);
     doc.touched.clear();
     BigDocument out{session_with_document(std::move(doc)), frame};
     out.session.tabs[0].page = page;

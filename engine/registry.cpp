@@ -37,8 +37,9 @@ std::vector<CommandRecord> build_command_list() {
         const CatalogueEntry* e = catalogue_entry(r.id);
         return e ? static_cast<std::size_t>(e - command_catalogue().data()) : command_catalogue().size();
     };
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const CommandRecord& a, const CommandRecord& b) { return position(a) < position(b); });
+    std::stable_sort(out.begin(), out.end(), [&](const CommandRecord& a, const CommandRecord& b) {
+        return position(a) < position(b);
+    });
     return out;
 }
 

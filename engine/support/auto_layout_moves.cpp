@@ -79,7 +79,8 @@ EngineResult<bool> grid_move(model::Document& doc, NodeId parent, std::vector<No
             if (has_explicit_cell(doc, mover) || has_explicit_cell(doc, other)) {
                 if (has_explicit_cell(doc, other))
                     if (auto ok = set_cell(doc, other, cell.column, cell.row); !ok) return fail(ok.error());
-                if (auto ok = set_cell(doc, mover, static_cast<std::size_t>(col), static_cast<std::size_t>(row));
+                if (auto ok =
+                        set_cell(doc, mover, static_cast<std::size_t>(col), static_cast<std::size_t>(row));
                     !ok)
                     return fail(ok.error());
             } else {
@@ -89,7 +90,8 @@ EngineResult<bool> grid_move(model::Document& doc, NodeId parent, std::vector<No
                 order.insert(forward ? o + 1 : o, mover);
                 if (auto ok = reorder_flow_children(doc, parent, order); !ok) return fail(ok.error());
             }
-        } else if (auto ok = set_cell(doc, mover, static_cast<std::size_t>(col), static_cast<std::size_t>(row));
+        } else if (auto ok =
+                       set_cell(doc, mover, static_cast<std::size_t>(col), static_cast<std::size_t>(row));
                    !ok) {
             return fail(ok.error());
         }
@@ -140,7 +142,8 @@ EngineResult<bool> container_hop(model::Document& doc, NodeId parent, const std:
 
 }  // namespace
 
-EngineResult<void> reorder_flow_children(model::Document& doc, NodeId parent, const std::vector<NodeId>& order) {
+EngineResult<void> reorder_flow_children(model::Document& doc, NodeId parent,
+                                         const std::vector<NodeId>& order) {
     model::Node* p = model::node_mut(doc, parent);
     if (!p) return fail(NoSuchNode{parent});
     std::set<NodeId> listed(order.begin(), order.end());
@@ -189,7 +192,8 @@ EngineResult<bool> auto_layout_arrow_move(model::Document& doc, NodeId parent, s
 
     auto lines = layout_lines(doc, flow, vertical);
     const NodeId reference = forward ? movers.back() : movers.front();
-    const std::size_t ref_index = static_cast<std::size_t>(std::find(flow.begin(), flow.end(), reference) - flow.begin());
+    const std::size_t ref_index =
+        static_cast<std::size_t>(std::find(flow.begin(), flow.end(), reference) - flow.begin());
     std::optional<std::size_t> line_of;
     for (std::size_t l = 0; l < lines.size() && !line_of; ++l)
         for (const LineEntry& e : lines[l])

@@ -14,7 +14,8 @@ namespace brendosta::engine {
 using model::NodeId;
 
 // Writes `order` into the slots of the parent's children that hold its ids; other children stay put.
-EngineResult<void> reorder_flow_children(model::Document& doc, NodeId parent, const std::vector<NodeId>& order);
+EngineResult<void> reorder_flow_children(model::Document& doc, NodeId parent,
+                                         const std::vector<NodeId>& order);
 
 // One arrow step for the selected layers of one parent; whether anything moved.
 EngineResult<bool> auto_layout_arrow_move(model::Document& doc, NodeId parent, std::span<const NodeId> ids,

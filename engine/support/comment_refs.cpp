@@ -49,7 +49,8 @@ EngineResult<std::uint64_t> comment_id_param(std::string_view command, const jso
     }
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
-    if (!(*tab)->document->comments.find(*id)) return invalid_params(command, fmt::format("no comment {}", *id));
+    if (!(*tab)->document->comments.find(*id))
+        return invalid_params(command, fmt::format("no comment {}", *id));
     return *id;
 }
 

@@ -76,7 +76,8 @@ std::optional<NodeId> drop_container_at(const model::Document& doc, NodeId id, d
     if (!hits(doc, *n, x, y)) return std::nullopt;
     const bool stack = static_cast<bool>(n->layout);
     for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-        if (auto found = drop_container_at(doc, *it, x, y, skip, in_stack || stack, flag, depth + 1)) return found;
+        if (auto found = drop_container_at(doc, *it, x, y, skip, in_stack || stack, flag, depth + 1))
+            return found;
     if (flag) return std::nullopt;
     if (stack || !in_stack) return id;
     return is_slot_frame(doc, id) ? std::optional<NodeId>(id) : std::nullopt;

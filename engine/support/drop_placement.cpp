@@ -22,7 +22,8 @@ std::vector<std::vector<LineEntry>> layout_lines(const model::Document& doc, std
     for (std::size_t i = 0; i < ids.size(); ++i) {
         auto b = model::node_page_bounds(doc, ids[i]);
         if (!b) continue;
-        LineEntry e = vertical ? LineEntry{i, b->y0, b->x0, b->y1, b->x1} : LineEntry{i, b->x0, b->y0, b->x1, b->y1};
+        LineEntry e =
+            vertical ? LineEntry{i, b->y0, b->x0, b->y1, b->x1} : LineEntry{i, b->x0, b->y0, b->x1, b->y1};
         if (!lines.empty()) {
             const LineEntry& prev = lines.back().back();
             bool fresh = e.main_start < prev.main_start - 0.5 ||
@@ -109,7 +110,8 @@ std::optional<DropPosition> drop_position_in(const model::Document& doc, NodeId 
     out.index = n;
     if (last_bounds) {
         const geom::Rect& b = *last_bounds;
-        out.line = vertical ? geom::Rect{b.x0, b.y1 + 2, b.x1, b.y1 + 2} : geom::Rect{b.x1 + 2, b.y0, b.x1 + 2, b.y1};
+        out.line = vertical ? geom::Rect{b.x0, b.y1 + 2, b.x1, b.y1 + 2}
+                            : geom::Rect{b.x1 + 2, b.y0, b.x1 + 2, b.y1};
     }
     return out;
 }

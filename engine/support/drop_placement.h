@@ -15,7 +15,7 @@ namespace brendosta::engine {
 using model::NodeId;
 
 struct DropPosition {
-    std::size_t index = 0;  // among the container's children once the moved layers are taken out
+    std::size_t index = 0;           // among the container's children once the moved layers are taken out
     std::optional<geom::Rect> line;  // (x0, y0) to (x1, y1)
     bool operator==(const DropPosition&) const = default;
 };

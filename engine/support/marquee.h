@@ -13,7 +13,7 @@ namespace brendosta::engine {
 using model::NodeId;
 
 struct MarqueeStart {
-    bool inside = false;  // the box starts inside `container`, a top-level layer
+    bool inside = false;   // the box starts inside `container`, a top-level layer
     NodeId container = 0;  // the page otherwise
 };
 

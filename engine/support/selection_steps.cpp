@@ -39,8 +39,8 @@ EngineResult<void> select_layers(Session& s, const std::vector<NodeId>& ids) {
             if (model::is_kind<model::Page>(n->kind)) {
                 if (at == t.page) break;
                 if (std::find(doc.pages.begin(), doc.pages.end(), at) == doc.pages.end())
-                    return unavailable("select", fmt::format("{} isn't on a page (it is a library component)",
-                                                             ids.front()));
+                    return unavailable(
+                        "select", fmt::format("{} isn't on a page (it is a library component)", ids.front()));
                 t.page = at;
                 break;
             }

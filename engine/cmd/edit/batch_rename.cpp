@@ -111,8 +111,8 @@ std::string replace_matches(const RenameOptions& options, std::string_view name,
         std::vector<std::optional<std::string_view>> groups(static_cast<std::size_t>(count));
         std::size_t search = 0;
         while (search <= name.size() && !out.full()) {
-            if (!re.Match(re2::StringPiece(name.data(), name.size()), search, name.size(), re2::RE2::UNANCHORED,
-                          parts.data(), count + 1))
+            if (!re.Match(re2::StringPiece(name.data(), name.size()), search, name.size(),
+                          re2::RE2::UNANCHORED, parts.data(), count + 1))
                 break;
             std::size_t start = static_cast<std::size_t>(parts[0].data() - name.data());
             std::size_t end = start + parts[0].size();
@@ -191,7 +191,8 @@ CommandResult batch_rename(Session& s, const json::Json& params) {
 
 }  // namespace
 
-std::string rename_one(const RenameOptions& options, std::string_view name, std::uint64_t i, std::uint64_t n) {
+std::string rename_one(const RenameOptions& options, std::string_view name, std::uint64_t i,
+                       std::uint64_t n) {
     const std::uint64_t up = base::sat_add(options.start, i);
     const std::uint64_t down = base::sat_add(options.start, n - 1 - i);
     std::string result = options.find ? replace_matches(options, name, up, down) : std::string(name);
@@ -209,7 +210,8 @@ std::string rename_one(const RenameOptions& options, std::string_view name, std:
 std::vector<CommandRecord> batch_rename_commands() {
     return {
         {"object.batchRename", "Batch rename",
-         "{ids?, find? (match; empty: none), regex? (find is a regular expression), replace? (for each match), "
+         "{ids?, find? (match; empty: none), regex? (find is a regular expression), replace? (for each "
+         "match), "
          "name? (pattern for the whole name), start? (where $n starts and $N stops; default 1)} codes in "
          "replace and name: $& current name (or the match), $` and $' text before and after the match, $1…$9 "
          "groups, $n up, $N down, $nnn padded; layers are numbered in stacking order, bottom first",

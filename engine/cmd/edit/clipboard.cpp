@@ -66,7 +66,8 @@ EngineResult<void> copy_to_clipboard(Session& s, std::string_view command, const
     std::vector<NodeId> kept;
     for (NodeId id : ids)
         if (!is_page(*t.document, id)) kept.push_back(id);
-    if (!ids.empty() && kept.empty()) return unavailable(command, "pages can't be copied; use page.duplicate");
+    if (!ids.empty() && kept.empty())
+        return unavailable(command, "pages can't be copied; use page.duplicate");
     Clipboard c = build_clipboard(*t.document, kept);
     c.source = t.document;
     c.source_tab = t.id;
@@ -160,8 +161,9 @@ std::optional<geom::Point> paste_position(const Session& s, const DocumentTab& t
     }
     auto pb = model::node_page_bounds(*t.document, parent);
     if (!pb) return std::nullopt;
-    bool inside = bounds->x0 >= pb->x0 && bounds->x0 < pb->x1 && bounds->x1 >= pb->x0 && bounds->x1 < pb->x1 &&
-                  bounds->y0 >= pb->y0 && bounds->y0 < pb->y1 && bounds->y1 >= pb->y0 && bounds->y1 < pb->y1;
+    bool inside = bounds->x0 >= pb->x0 && bounds->x0 < pb->x1 && bounds->x1 >= pb->x0 &&
+                  bounds->x1 < pb->x1 && bounds->y0 >= pb->y0 && bounds->y0 < pb->y1 &&
+                  bounds->y1 >= pb->y0 && bounds->y1 < pb->y1;
     if (inside) return std::nullopt;
     return geom::Point{(pb->x0 + pb->x1) / 2 - w / 2, (pb->y0 + pb->y1) / 2 - h / 2};
 }

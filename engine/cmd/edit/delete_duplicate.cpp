@@ -149,7 +149,8 @@ CommandResult node_reparent(Session& s, const json::Json& params) {
             // Counted with the layer still in place, as move_node takes it.
             at = static_cast<std::size_t>(pos - p->children.begin());
         }
-        if (auto moved = from_doc(model::move_node(d, layer, *parent, at)); !moved) return fail(moved.error());
+        if (auto moved = from_doc(model::move_node(d, layer, *parent, at)); !moved)
+            return fail(moved.error());
     }
     return json::Json{{"ok", true}};
 }

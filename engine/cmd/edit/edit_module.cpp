@@ -12,9 +12,9 @@ namespace brendosta::engine {
 
 std::vector<CommandRecord> edit_commands() {
     std::vector<CommandRecord> out;
-    for (auto rows : {edit_history_commands(), delete_duplicate_commands(), clipboard_commands(),
-                      find_replace_commands(), batch_rename_commands(), selection_commands(),
-                      toggle_nudge_commands()})
+    for (auto rows :
+         {edit_history_commands(), delete_duplicate_commands(), clipboard_commands(), find_replace_commands(),
+          batch_rename_commands(), selection_commands(), toggle_nudge_commands()})
         out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }

@@ -137,9 +137,10 @@ void replace_text_ranges(model::TextData& text, const std::vector<CharRange>& ra
         std::uint64_t feeds = 0;
         std::size_t at = 0;
         for (const CharRange& r : ranges) {
-            feeds += static_cast<std::uint64_t>(std::count(chars.begin() + at, chars.begin() + r.start, U'\n'));
-            const auto removed = static_cast<std::uint64_t>(
-                std::count(chars.begin() + r.start, chars.begin() + r.end, U'\n'));
+            feeds +=
+                static_cast<std::uint64_t>(std::count(chars.begin() + at, chars.begin() + r.start, U'\n'));
+            const auto removed =
+                static_cast<std::uint64_t>(std::count(chars.begin() + r.start, chars.begin() + r.end, U'\n'));
             const auto f = static_cast<std::size_t>(feeds);
             while (cursor <= f && cursor < text.paragraphs.size())
                 out.push_back(text.paragraphs[cursor++]);
@@ -161,8 +162,8 @@ void replace_text_ranges(model::TextData& text, const std::vector<CharRange>& ra
         std::int64_t shift = 0;
         for (std::size_t i = 0; i < ranges.size(); ++i) {
             new_start[i] = static_cast<std::uint64_t>(static_cast<std::int64_t>(ranges[i].start) + shift);
-            shift += static_cast<std::int64_t>(added) -
-                     static_cast<std::int64_t>(ranges[i].end - ranges[i].start);
+            shift +=
+                static_cast<std::int64_t>(added) - static_cast<std::int64_t>(ranges[i].end - ranges[i].start);
         }
     }
     auto moved = [&](std::uint64_t v) -> std::uint64_t {

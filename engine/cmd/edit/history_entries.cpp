@@ -5,8 +5,8 @@
 #include "engine/batch.h"
 #include "engine/guard.h"
 #include "engine/history.h"
-#include "engine/support/params.h"
 #include "engine/session.h"
+#include "engine/support/params.h"
 
 namespace brendosta::engine {
 namespace {
@@ -48,7 +48,8 @@ CommandResult command_batch(Session& s, const json::Json& params) {
 }
 
 CommandResult edit_repeat(Session& s, const json::Json&) {
-    if (!s.repeat || s.repeat->command == "edit.repeat") return unavailable("edit.repeat", "nothing to repeat");
+    if (!s.repeat || s.repeat->command == "edit.repeat")
+        return unavailable("edit.repeat", "nothing to repeat");
     JournalEntry again = *s.repeat;
     const CommandRecord* record = find_command(s, again.command);
     if (!record) return fail(UnknownCommand{again.command});

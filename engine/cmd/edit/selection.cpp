@@ -76,7 +76,8 @@ CommandResult select_children(Session& s, const json::Json&) {
     const model::Document& doc = *(*tab)->document;
     std::vector<NodeId> out;
     for (NodeId id : (*tab)->selection)
-        if (auto n = model::node_by_id(doc, id)) out.insert(out.end(), n->children.begin(), n->children.end());
+        if (auto n = model::node_by_id(doc, id))
+            out.insert(out.end(), n->children.begin(), n->children.end());
     return select_unless_empty(s, std::move(out));
 }
 
@@ -102,7 +103,9 @@ CommandResult select_inverse(Session& s, const json::Json&) {
     auto parent = model::node_by_id(*t.document, context);
     if (!parent) return fail(NoSuchNode{context});
     std::vector<NodeId> out = selectable_children(*t.document, *parent);
-    std::erase_if(out, [&](NodeId id) { return std::find(t.selection.begin(), t.selection.end(), id) != t.selection.end(); });
+    std::erase_if(out, [&](NodeId id) {
+        return std::find(t.selection.begin(), t.selection.end(), id) != t.selection.end();
+    });
     set_selection(s, out);
     return selection_result(out);
 }
@@ -127,7 +130,8 @@ CommandResult select_sibling(Session& s, std::string_view command, int step) {
     if (t.selection.empty()) {
         auto page = model::node_by_id(doc, t.page);
         if (!page) return fail(NoSuchNode{t.page});
-        set_selection(s, page->children.empty() ? std::vector<NodeId>{} : std::vector<NodeId>{page->children.back()});
+        set_selection(
+            s, page->children.empty() ? std::vector<NodeId>{} : std::vector<NodeId>{page->children.back()});
         return selection_result(selected_ids(s));
     }
     NodeId last = t.selection.back();
@@ -196,7 +200,8 @@ bool same_text(const Node& r, const Node& c) {
 bool same_font(const Node& r, const Node& c) {
     const auto* a = text_of(r);
     const auto* b = text_of(c);
-    return a && b && a->style.font_family == b->style.font_family && a->style.font_style == b->style.font_style;
+    return a && b && a->style.font_family == b->style.font_family &&
+           a->style.font_style == b->style.font_style;
 }
 bool same_instance(const Node& r, const Node& c) {
     const auto* a = std::get_if<model::Instance>(&r.kind);

@@ -2,9 +2,9 @@
 // its exact texts and flag, and a report of what is still missing and which subsystem owes it.
 
 #include <array>
+#include <iostream>
 #include <map>
 #include <set>
-#include <iostream>
 #include <string>
 
 #include <fmt/format.h>
@@ -117,16 +117,17 @@ TEST(ModuleConformance, EditTableShape) {
     ASSERT_EQ(table.size(), 70u);
     EXPECT_EQ(table.front()->id, "edit.undo");
     EXPECT_EQ(table.back()->id, "edit.repeat");
-    const std::set<std::string_view> unchanged = {"edit.undo",          "edit.redo",      "edit.copy",
-                                                  "edit.copyProperties", "edit.setDefaultProperties",
-                                                  "layers.collapseAll", "node.get",       "command.batch"};
+    const std::set<std::string_view> unchanged = {
+        "edit.undo",          "edit.redo", "edit.copy",    "edit.copyProperties", "edit.setDefaultProperties",
+        "layers.collapseAll", "node.get",  "command.batch"};
     for (const CatalogueEntry* e : table) {
         const bool no = unchanged.count(e->id) || e->id.starts_with("select.");
         EXPECT_EQ(e->mutates, !no) << e->id;
         EXPECT_FALSE(e->params.empty()) << e->id;
     }
     EXPECT_EQ(catalogue_entry("edit.duplicate")->params.find("}  a main component's copy"), 189u);
-    EXPECT_NE(catalogue_entry("select.set")->params.find("]}  (replace the selection)"), std::string_view::npos);
+    EXPECT_NE(catalogue_entry("select.set")->params.find("]}  (replace the selection)"),
+              std::string_view::npos);
     EXPECT_NE(catalogue_entry("object.batchRename")->params.find("$1…$9"), std::string_view::npos);
 }
 

@@ -10,8 +10,8 @@ namespace {
 TEST(CommentRefs, Ids) {
     for (const char* ok : {"42", " 42 ", "+42", "pelto://comment/42", "pelto://comment/42/"})
         EXPECT_EQ(comment_ref_id(ok), 42u) << ok;
-    for (const char* bad : {"pelto://comment/", "-42", "4 2", "comment/42", "abc/42", "", "+",
-                            "99999999999999999999"})
+    for (const char* bad :
+         {"pelto://comment/", "-42", "4 2", "comment/42", "abc/42", "", "+", "99999999999999999999"})
         EXPECT_EQ(comment_ref_id(bad), std::nullopt) << bad;
 }
 
@@ -43,11 +43,13 @@ TEST(CommentRefs, ListFilter) {
     ASSERT_TRUE(all);
     EXPECT_EQ(all->page, std::nullopt);
     EXPECT_EQ(all->filter, CommentFilter::unread);
-    EXPECT_EQ(comment_list_filter("comment.list", none, Json{{"page", "ALL"}}).error().text(), "no open document");
+    EXPECT_EQ(comment_list_filter("comment.list", none, Json{{"page", "ALL"}}).error().text(),
+              "no open document");
     auto open = comment_list_filter("comment.list", none, Json{{"page", "all"}, {"resolved", false}});
     EXPECT_EQ(open->filter, CommentFilter::open);
-    EXPECT_EQ(comment_list_filter("comment.list", none, Json{{"page", "all"}, {"filter", "new"}}).error().text(),
-              "invalid parameters for `comment.list`: `filter` must be all, open, resolved, mine or unread");
+    EXPECT_EQ(
+        comment_list_filter("comment.list", none, Json{{"page", "all"}, {"filter", "new"}}).error().text(),
+        "invalid parameters for `comment.list`: `filter` must be all, open, resolved, mine or unread");
     EXPECT_EQ(comment_list_filter("comment.list", none, Json{{"page", "all"}, {"sort", "x"}}).error().text(),
               "invalid parameters for `comment.list`: `sort` must be date or page");
 }

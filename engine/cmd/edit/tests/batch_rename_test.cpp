@@ -28,13 +28,14 @@ TEST(BatchRename, NumbersInStackingOrder) {
         Json params;
         V names;
     };
-    for (const Case& c : {Case{Json{{"name", "Layer $nn"}}, V{"Layer 01", "Layer 02", "Layer 03"}},
-                          Case{Json{{"name", "$N"}}, V{"3", "2", "1"}},
-                          Case{Json{{"name", "$n"}, {"start", -5}}, V{"0", "1", "2"}},
-                          Case{Json{{"name", "$n"}, {"start", 2.5}}, V{"3", "4", "5"}},
-                          Case{Json{{"name", "$nN$0$$"}}, V{"1N$0$", "2N$0$", "3N$0$"}},
-                          Case{Json{{"name", "$nnnnnnnnnnnnnn!"}}, V{"000000000001!", "000000000002!", "000000000003!"}},
-                          Case{Json{{"find", "B"}, {"replace", "[$&|$`|$'|$1]"}}, V{"A", "[B|||$1]", "C"}}}) {
+    for (const Case& c :
+         {Case{Json{{"name", "Layer $nn"}}, V{"Layer 01", "Layer 02", "Layer 03"}},
+          Case{Json{{"name", "$N"}}, V{"3", "2", "1"}},
+          Case{Json{{"name", "$n"}, {"start", -5}}, V{"0", "1", "2"}},
+          Case{Json{{"name", "$n"}, {"start", 2.5}}, V{"3", "4", "5"}},
+          Case{Json{{"name", "$nN$0$$"}}, V{"1N$0$", "2N$0$", "3N$0$"}},
+          Case{Json{{"name", "$nnnnnnnnnnnnnn!"}}, V{"000000000001!", "000000000002!", "000000000003!"}},
+          Case{Json{{"find", "B"}, {"replace", "[$&|$`|$'|$1]"}}, V{"A", "[B|||$1]", "C"}}}) {
         ThreeLayers t;
         EXPECT_EQ(t.names(c.params), c.names) << c.params.dump();
     }
@@ -46,7 +47,8 @@ TEST(BatchRename, RegularExpressionsAndLiterals) {
     Session s = b.session();
     run(s, "object.batchRename", Json{{"ids", ids({r})}, {"find", "Copy"}});
     EXPECT_EQ(node(s, r)->name, " 12 of  3 copy");
-    run(s, "object.batchRename", Json{{"ids", ids({r})}, {"find", "(\\d+)"}, {"regex", true}, {"replace", "[$1]"}});
+    run(s, "object.batchRename",
+        Json{{"ids", ids({r})}, {"find", "(\\d+)"}, {"regex", true}, {"replace", "[$1]"}});
     EXPECT_EQ(node(s, r)->name, " [12] of  [3] copy");
     run(s, "object.batchRename", Json{{"ids", ids({r})}, {"find", "of"}, {"name", "$& $n"}});
     EXPECT_EQ(node(s, r)->name, " [12]   [3] copy 1");

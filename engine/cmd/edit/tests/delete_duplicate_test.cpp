@@ -64,9 +64,10 @@ TEST(EditDuplicate, RenamedCopies) {
         const char* name;
         const char* copy;
     };
-    for (Case c : {Case{"Frame", "Frame 2"}, Case{"Card 9", "Card 10"}, Case{"Icon +3", "Icon 4"},
-                   Case{"Step -1", "Step -1 2"}, Case{"Max 18446744073709551615", "Max 18446744073709551615 2"},
-                   Case{"Trail ", "Trail  2"}}) {
+    for (Case c :
+         {Case{"Frame", "Frame 2"}, Case{"Card 9", "Card 10"}, Case{"Icon +3", "Icon 4"},
+          Case{"Step -1", "Step -1 2"}, Case{"Max 18446744073709551615", "Max 18446744073709551615 2"},
+          Case{"Trail ", "Trail  2"}}) {
         EXPECT_EQ(duplicate_name(c.name), c.copy) << c.name;
     }
     DocBuilder b;
@@ -101,7 +102,8 @@ TEST(NodeReparent, IndexAnchorsAndCycles) {
 
     expect_error(s, "node.reparent", Json{{"ids", ids({target})}, {"parent", a}},
                  fmt::format("moving {} into {} would create a cycle", target, a));
-    expect_error(s, "node.reparent", Json{{"ids", ids({a})}}, "invalid parameters for `node.reparent`: `parent` must be a node id");
+    expect_error(s, "node.reparent", Json{{"ids", ids({a})}},
+                 "invalid parameters for `node.reparent`: `parent` must be a node id");
 }
 
 }  // namespace

@@ -30,11 +30,13 @@ struct DocBuilder {
 
     NodeId add(model::NodeKind kind, std::string name, double x, double y, double w, double h,
                std::optional<NodeId> parent = {}) {
-        auto id = model::add_new_node(doc, parent.value_or(page), std::move(kind), std::move(name), x, y, w, h);
+        auto id =
+            model::add_new_node(doc, parent.value_or(page), std::move(kind), std::move(name), x, y, w, h);
         EXPECT_TRUE(id) << (id ? "" : id.error().text());
         return id ? *id : 0;
     }
-    NodeId frame(std::string name, double x, double y, double w, double h, std::optional<NodeId> parent = {}) {
+    NodeId frame(std::string name, double x, double y, double w, double h,
+                 std::optional<NodeId> parent = {}) {
         return add(model::Frame{}, std::move(name), x, y, w, h, parent);
     }
     NodeId rect(std::string name, double x, double y, double w = 10, double h = 10,

@@ -16,7 +16,8 @@ TEST(FindReplace, ReplacesOnceInOnePass) {
     NodeId banana = b.text("T", "banana");
     NodeId lines = b.text("L", "one two");
     Session s = b.session();
-    EXPECT_EQ(run(s, "edit.findReplace", Json{{"find", "A"}, {"replace", "aa"}}), (Json{{"matches", ids({banana})}}));
+    EXPECT_EQ(run(s, "edit.findReplace", Json{{"find", "A"}, {"replace", "aa"}}),
+              (Json{{"matches", ids({banana})}}));
     EXPECT_EQ(text_of(s, banana).characters, "baanaanaa");
     run(s, "edit.findReplace", Json{{"find", " "}, {"replace", "\r\n\r"}});
     EXPECT_EQ(text_of(s, lines).characters, "one\n\ntwo");
@@ -33,7 +34,8 @@ TEST(FindReplace, NamesOnlyOnRequestAndSelection) {
     EXPECT_EQ(run(s, "edit.findReplace", Json{{"find", "hello"}, {"layerNames", true}}),
               (Json{{"matches", ids({hello, named})}}));
     set_selection(s, {other});
-    run(s, "edit.findReplace", Json{{"find", "hello"}, {"replace", "bye"}, {"layerNames", true}, {"select", false}});
+    run(s, "edit.findReplace",
+        Json{{"find", "hello"}, {"replace", "bye"}, {"layerNames", true}, {"select", false}});
     EXPECT_EQ(node(s, named)->name, "bye");
     EXPECT_EQ(text_of(s, hello).characters, "bye World");
     EXPECT_EQ(s.tabs[0].selection, std::vector<NodeId>{other});

@@ -21,14 +21,17 @@ TEST(HistoryEntries, BatchReadsEveryStepFirst) {
     DocBuilder b;
     NodeId r = b.rect("R", 0, 0);
     Session s = b.session();
-    Json batch{{"commands", Json::array({Json{{"command", "edit.delete"}, {"params", Json{{"ids", ids({r})}}}},
-                                         Json{{"params", Json::object()}}})}};
-    expect_error(s, "command.batch", batch, "invalid parameters for `command.batch`: step 1 has no `command`");
+    Json batch{
+        {"commands", Json::array({Json{{"command", "edit.delete"}, {"params", Json{{"ids", ids({r})}}}},
+                                  Json{{"params", Json::object()}}})}};
+    expect_error(s, "command.batch", batch,
+                 "invalid parameters for `command.batch`: step 1 has no `command`");
     EXPECT_TRUE(node(s, r));
     expect_error(s, "command.batch", Json{{"commands", 3}},
                  "invalid parameters for `command.batch`: `commands` must be an array");
-    Json ok{{"commands", Json::array({Json{{"command", "edit.duplicate"}, {"params", Json{{"ids", ids({r})}}}},
-                                      Json{{"command", "select.none"}}})}};
+    Json ok{
+        {"commands", Json::array({Json{{"command", "edit.duplicate"}, {"params", Json{{"ids", ids({r})}}}},
+                                  Json{{"command", "select.none"}}})}};
     Json out = run(s, "command.batch", ok);
     ASSERT_TRUE(out.is_array());
     EXPECT_EQ(out[1], (Json{{"ok", true}}));
@@ -39,7 +42,8 @@ TEST(HistoryEntries, RepeatRunsTheLastChange) {
     DocBuilder b;
     NodeId r = b.rect("R", 0, 0);
     Session s = b.session();
-    expect_error(s, "edit.repeat", Json::object(), "command `edit.repeat` is not available right now: nothing to repeat");
+    expect_error(s, "edit.repeat", Json::object(),
+                 "command `edit.repeat` is not available right now: nothing to repeat");
     run(s, "transform.nudge", Json{{"ids", ids({r})}, {"dx", 1}});
     run(s, "select.none");
     run(s, "edit.repeat");

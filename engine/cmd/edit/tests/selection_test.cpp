@@ -37,7 +37,8 @@ TEST(SelectSet, ReadsIdsLeniently) {
     for (int i = 0; i < 7; ++i)
         b.rect("r", 0, 0);
     Session s = b.session();
-    EXPECT_EQ(run(s, "select.set", Json{{"ids", Json::array({5, "0:7", "x", nullptr, 5})}}), selection({5, 7}));
+    EXPECT_EQ(run(s, "select.set", Json{{"ids", Json::array({5, "0:7", "x", nullptr, 5})}}),
+              selection({5, 7}));
     EXPECT_EQ(run(s, "select.set", Json{{"ids", "5"}}), selection({}));
     expect_error(s, "select.set", Json{{"ids", Json::array({99})}}, "no such node 99");
     EXPECT_EQ(run(s, "select.add", Json{{"ids", Json::array({3, 99, 3})}}), selection({3}));
@@ -79,7 +80,8 @@ TEST(SelectAlike, FillsNamesAndFonts) {
     set_selection(s, {lower});
     EXPECT_EQ(run(s, "select.sameProperties"), selection({lower}));
     EXPECT_EQ(run(s, "select.byName", Json{{"query", "CARD"}}), selection({a, same, lower, framed}));
-    expect_error(s, "select.byName", Json::object(), "invalid parameters for `select.byName`: `query` must be a string");
+    expect_error(s, "select.byName", Json::object(),
+                 "invalid parameters for `select.byName`: `query` must be a string");
 }
 
 TEST(SelectAllAndArea, VisibleUnlockedLayers) {
@@ -93,16 +95,20 @@ TEST(SelectAllAndArea, VisibleUnlockedLayers) {
     b.node(locked).locked = true;
     Session s = b.session();
     EXPECT_EQ(run(s, "select.all"), selection({a, far, frame}));
-    EXPECT_EQ(run(s, "select.area", Json{{"x", -5}, {"y", -5}, {"width", 60}, {"height", 20}}), selection({a}));
+    EXPECT_EQ(run(s, "select.area", Json{{"x", -5}, {"y", -5}, {"width", 60}, {"height", 20}}),
+              selection({a}));
     // The frame counts only when the box holds it whole; a negative size mirrors the box.
-    EXPECT_EQ(run(s, "select.area", Json{{"x", 120}, {"y", 60}, {"width", -130}, {"height", -70}}), selection({a}));
-    EXPECT_EQ(run(s, "select.area", Json{{"x", -5}, {"y", -5}, {"width", 200}, {"height", 60}}), selection({a, frame}));
+    EXPECT_EQ(run(s, "select.area", Json{{"x", 120}, {"y", 60}, {"width", -130}, {"height", -70}}),
+              selection({a}));
+    EXPECT_EQ(run(s, "select.area", Json{{"x", -5}, {"y", -5}, {"width", 200}, {"height", 60}}),
+              selection({a, frame}));
     EXPECT_EQ(run(s, "select.area", Json{{"x", -5}, {"y", -5}, {"width", 20}, {"height", 20}, {"add", true}}),
               selection({frame}));
     EXPECT_EQ(run(s, "select.area"), (Json{{"ok", true}}));
     ASSERT_FALSE(s.ui_requests.empty());
     EXPECT_EQ(s.ui_requests.back().name, "selectArea");
-    expect_error(s, "select.area", Json{{"x", 1}}, "invalid parameters for `select.area`: pass x, y, width and height (numbers)");
+    expect_error(s, "select.area", Json{{"x", 1}},
+                 "invalid parameters for `select.area`: pass x, y, width and height (numbers)");
     expect_error(s, "select.area", Json{{"x", 0}, {"y", 0}, {"width", 1e9}, {"height", 1}},
                  "invalid parameters for `select.area`: the box is out of range");
     run(s, "select.area", Json{{"x", 0}, {"y", 0}, {"width", 999999999}, {"height", 1}});
@@ -113,11 +119,14 @@ TEST(SelectLayersAt, FrontMostFirst) {
     NodeId frame = b.frame("F", 0, 0, 100, 100);
     NodeId inner = b.rect("R", 10, 10, 20, 20, frame);
     Session s = b.session();
-    EXPECT_EQ(run(s, "select.layersAt", Json{{"x", 15}, {"y", 15}}),
-              (Json{{"layers", Json::array({Json{{"id", frame}, {"name", "F"}, {"type", "FRAME"}, {"depth", 0}},
-                                            Json{{"id", inner}, {"name", "R"}, {"type", "RECTANGLE"}, {"depth", 1}}})}}));
+    EXPECT_EQ(
+        run(s, "select.layersAt", Json{{"x", 15}, {"y", 15}}),
+        (Json{{"layers",
+               Json::array({Json{{"id", frame}, {"name", "F"}, {"type", "FRAME"}, {"depth", 0}},
+                            Json{{"id", inner}, {"name", "R"}, {"type", "RECTANGLE"}, {"depth", 1}}})}}));
     EXPECT_EQ(run(s, "select.layersAt", Json{{"x", 500}, {"y", 500}}), (Json{{"layers", Json::array()}}));
-    expect_error(s, "select.layersAt", Json{{"x", 1}}, "invalid parameters for `select.layersAt`: `y` must be a number");
+    expect_error(s, "select.layersAt", Json{{"x", 1}},
+                 "invalid parameters for `select.layersAt`: `y` must be a number");
 }
 
 }  // namespace

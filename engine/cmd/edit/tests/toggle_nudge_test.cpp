@@ -14,7 +14,8 @@ TEST(Toggle, VisibleAndLocked) {
     EXPECT_EQ(run(s, "object.toggleVisible", Json{{"ids", ids({a, h})}}), (Json{{"visible", true}}));
     EXPECT_TRUE(node(s, h)->visible);
     EXPECT_EQ(run(s, "object.toggleVisible", Json{{"ids", ids({a, h})}}), (Json{{"visible", false}}));
-    EXPECT_EQ(run(s, "object.toggleVisible", Json{{"ids", ids({a})}, {"visible", "yes"}}), (Json{{"visible", true}}));
+    EXPECT_EQ(run(s, "object.toggleVisible", Json{{"ids", ids({a})}, {"visible", "yes"}}),
+              (Json{{"visible", true}}));
     EXPECT_EQ(run(s, "object.toggleVisible", Json{{"ids", ids({a})}, {"visible", "maybe"}}),
               (Json{{"visible", false}}));
     set_selection(s, {a});
@@ -35,7 +36,8 @@ TEST(Nudge, FreeLayersMoveByTheAmount) {
     run(s, "transform.nudge", Json{{"ids", ids({frame})}, {"dx", -1}, {"big", true}});
     EXPECT_EQ(page_x(s, frame), -9);
     const Snapshot before = s.tabs[0].document;
-    EXPECT_EQ(run(s, "transform.nudge", Json{{"ids", ids({frame})}, {"dx", 0}, {"dy", 0}}), (Json{{"ok", true}}));
+    EXPECT_EQ(run(s, "transform.nudge", Json{{"ids", ids({frame})}, {"dx", 0}, {"dy", 0}}),
+              (Json{{"ok", true}}));
     EXPECT_EQ(s.tabs[0].document, before);
 }
 
