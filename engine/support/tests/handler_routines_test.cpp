@@ -21,7 +21,8 @@ TEST(HandlerRoutines, DigestsAndTexts) {
     EXPECT_TRUE(sha256_differs("ab12", "ab13"));
     EXPECT_TRUE(sha256_differs("ab12", "ab1"));
     EXPECT_EQ(plugin_not_installed_error("Tidy", "bad digest").text(), "Tidy wasn't installed: bad digest");
-    EXPECT_EQ(nothing_to_undo_error().text(), "command `collab.diff` is not available right now: nothing to undo");
+    EXPECT_EQ(nothing_to_undo_error().text(),
+              "command `collab.diff` is not available right now: nothing to undo");
     std::vector<model::DeviceColor> colours{{"Silver", {}}, {"Gold", {}}};
     EXPECT_EQ(device_colour_error(colours, "proto.settings").text(),
               "invalid parameters for `proto.settings`: color: Silver|Gold");
@@ -51,8 +52,8 @@ TEST(HandlerRoutines, TidySpacing) {
 TEST(HandlerRoutines, OpenableLinks) {
     for (const char* yes : {" HTTPS://EXAMPLE.COM ", "http://a", "mailto:x@y"})
         EXPECT_TRUE(is_openable_link(yes)) << yes;
-    for (const char* no : {"mailto:", "ftp://a", "http:a", "https://", "https:///a", "", "javascript:alert(1)",
-                           "http://a\x01", "1http://a"})
+    for (const char* no : {"mailto:", "ftp://a", "http:a", "https://", "https:///a", "",
+                           "javascript:alert(1)", "http://a\x01", "1http://a"})
         EXPECT_FALSE(is_openable_link(no)) << no;
 }
 
