@@ -20,76 +20,168 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"image.place", "Place image", "", true, 1},
     {"frame.swapOrientation", "Swap orientation", "", true, 1},
     {"frame.presets", "List frame presets", "", false, 1},
-    {"edit.undo", "Undo", "", false, 2},
-    {"edit.redo", "Redo", "", false, 2},
-    {"edit.delete", "Delete", "", true, 2},
-    {"edit.duplicate", "Duplicate", "", true, 2},
-    {"edit.copy", "Copy", "", false, 2},
-    {"edit.cut", "Cut", "", true, 2},
-    {"edit.paste", "Paste", "", true, 2},
-    {"edit.pasteDesignLayers", "Paste design layers", "", true, 2},
-    {"edit.pasteOver", "Paste over selection", "", true, 2},
-    {"edit.pasteReplace", "Paste to replace", "", true, 2},
-    {"edit.copyProperties", "Copy properties", "", false, 2},
-    {"edit.pasteProperties", "Paste properties", "", true, 2},
-    {"edit.findReplace", "Find and replace", "", true, 2},
-    {"edit.setDefaultProperties", "Set default properties", "", false, 2},
-    {"select.set", "Select", "", false, 2},
-    {"select.add", "Add to selection", "", false, 2},
-    {"select.remove", "Remove from selection", "", false, 2},
-    {"select.layersAt", "Layers at a point", "", false, 2},
-    {"select.all", "Select all", "", false, 2},
-    {"select.none", "Select none", "", false, 2},
-    {"select.inverse", "Select inverse", "", false, 2},
-    {"select.area", "Select area", "", false, 2},
-    {"select.children", "Select children", "", false, 2},
-    {"select.parent", "Select parent", "", false, 2},
-    {"select.next", "Select next sibling", "", false, 2},
-    {"select.previous", "Select previous sibling", "", false, 2},
-    {"select.matching", "Select matching layers", "", false, 2},
-    {"select.sameFill", "Select same fill", "", false, 2},
-    {"select.sameStroke", "Select same stroke", "", false, 2},
-    {"select.sameEffect", "Select same effect", "", false, 2},
-    {"select.sameText", "Select same text properties", "", false, 2},
-    {"select.sameFont", "Select same font", "", false, 2},
-    {"select.sameInstance", "Select same instance", "", false, 2},
-    {"select.sameProperties", "Select same properties", "", false, 2},
-    {"select.byName", "Select layers by name", "", false, 2},
-    {"transform.nudge", "Nudge", "", true, 2},
-    {"transform.nudgeSize", "Resize by nudge", "", true, 2},
-    {"object.rename", "Rename", "", true, 2},
-    {"object.batchRename", "Batch rename", "", true, 2},
-    {"object.toggleVisible", "Show/Hide selection", "", true, 2},
-    {"object.toggleLock", "Lock/Unlock selection", "", true, 2},
-    {"object.hideOthers", "Hide other layers", "", true, 2},
-    {"object.opacityKeys", "Opacity from number keys", "", true, 2},
-    {"object.removeFill", "Remove fill", "", true, 2},
-    {"object.removeStroke", "Remove stroke", "", true, 2},
-    {"object.swapFillStroke", "Swap fill and stroke", "", true, 2},
-    {"layers.collapseAll", "Collapse layers", "", false, 2},
-    {"node.set", "Set properties", "", true, 2},
-    {"node.get", "Get layer", "", false, 2},
-    {"node.reparent", "Move layer into", "", true, 2},
-    {"node.reorder", "Reorder layer", "", true, 2},
-    {"fill.add", "Add fill", "", true, 2},
-    {"stroke.add", "Add stroke", "", true, 2},
-    {"fill.remove", "Remove fill", "", true, 2},
-    {"stroke.remove", "Remove stroke", "", true, 2},
-    {"fill.set", "Set fill", "", true, 2},
-    {"stroke.set", "Set stroke", "", true, 2},
-    {"fill.pattern", "Pattern fill", "", true, 2},
-    {"stroke.widthProfile", "Width profile", "", true, 2},
-    {"stroke.brush", "Brush", "", true, 2},
-    {"effect.add", "Add effect", "", true, 2},
-    {"effect.remove", "Remove effect", "", true, 2},
-    {"effect.set", "Set effect", "", true, 2},
-    {"grid.add", "Add layout grid", "", true, 2},
-    {"grid.remove", "Remove layout grid", "", true, 2},
-    {"export.add", "Add export setting", "", true, 2},
-    {"export.update", "Edit export setting", "", true, 2},
-    {"export.remove", "Remove export setting", "", true, 2},
-    {"command.batch", "Run several commands", "", false, 2},
-    {"edit.repeat", "Repeat last command", "", true, 2},
+    {"edit.undo", "Undo", "{}", false, 2},
+    {"edit.redo", "Redo", "{}", false, 2},
+    {"edit.delete", "Delete", "{ids?}", true, 2},
+    {"edit.duplicate", "Duplicate",
+     "{ids?, dx?, dy? (page offset; default: the offset of the last duplicate when ids are its copies, still "
+     "selected; else top-level frames to the right with a 100 gap, everything else in place)}  a main "
+     "component's copy is an instance of it (a variant stays a new variant in its set)",
+     true, 2},
+    {"edit.copy", "Copy", "{ids?}", false, 2},
+    {"edit.cut", "Cut", "{ids?}", true, 2},
+    {"edit.paste", "Paste",
+     "{parent?, x?, y? (page coordinates of the pasted top-left)}  a copied main component pastes as an "
+     "instance of it within its file (cut ones, and pastes into other files, keep the component)",
+     true, 2},
+    {"edit.pasteDesignLayers", "Paste design layers",
+     "{html (the clipboard's HTML) | data (base64 of the clipboard's design data, at most 256 MB), parent?, "
+     "x?, y?}  layers copied from another design app (a .fig canvas in the clipboard's HTML), read like a "
+     ".fig file (best effort, with `warnings`), pasted as edit.paste pastes",
+     true, 2},
+    {"edit.pasteOver", "Paste over selection", "{}", true, 2},
+    {"edit.pasteReplace", "Paste to replace", "{ids?}", true, 2},
+    {"edit.copyProperties", "Copy properties", "{id?}", false, 2},
+    {"edit.pasteProperties", "Paste properties", "{ids?}", true, 2},
+    {"edit.findReplace", "Find and replace",
+     "{find, replace? (text layers), layerNames? (bool), select? (default true)}", true, 2},
+    {"edit.setDefaultProperties", "Set default properties", "{id?}", false, 2},
+    {"select.set", "Select", "{ids: [..]}  (replace the selection)", false, 2},
+    {"select.add", "Add to selection", "{ids}", false, 2},
+    {"select.remove", "Remove from selection", "{ids}", false, 2},
+    {"select.layersAt", "Layers at a point",
+     "{x, y (page coordinates)} → {layers: [{id, name, type, depth}]} (every layer under the point, "
+     "front-most first; what the context menu's Select layer lists)",
+     false, 2},
+    {"select.all", "Select all", "{}", false, 2},
+    {"select.none", "Select none", "{}", false, 2},
+    {"select.inverse", "Select inverse", "{}", false, 2},
+    {"select.area", "Select area",
+     "{x, y, width, height (page units; a marquee from x, y), add? (toggle like a Shift marquee), deep? "
+     "(nested layers, like Cmd/Ctrl)} → {selection}; with no box: draw one from the keyboard in the app "
+     "(arrows move it, Cmd/Ctrl+arrows or Shift+arrows size it, Enter selects, Escape cancels)",
+     false, 2},
+    {"select.children", "Select children", "{}", false, 2},
+    {"select.parent", "Select parent", "{}", false, 2},
+    {"select.next", "Select next sibling", "{}", false, 2},
+    {"select.previous", "Select previous sibling", "{}", false, 2},
+    {"select.matching", "Select matching layers", "{}", false, 2},
+    {"select.sameFill", "Select same fill", "{}", false, 2},
+    {"select.sameStroke", "Select same stroke", "{}", false, 2},
+    {"select.sameEffect", "Select same effect", "{}", false, 2},
+    {"select.sameText", "Select same text properties", "{}", false, 2},
+    {"select.sameFont", "Select same font", "{}", false, 2},
+    {"select.sameInstance", "Select same instance", "{}", false, 2},
+    {"select.sameProperties", "Select same properties", "{}", false, 2},
+    {"select.byName", "Select layers by name", "{query, page? (default current; \"all\" for every page)}",
+     false, 2},
+    {"transform.nudge", "Nudge",
+     "{dx, dy, big? (use the big nudge amount)} (auto layout children move one place instead: along the "
+     "flow, between wrapped rows, to the next grid cell, or into the neighbouring nested auto layout frame)",
+     true, 2},
+    {"transform.nudgeSize", "Resize by nudge",
+     "{dw, dh, big?} (grow or shrink the selection by the nudge amount, top-left fixed)", true, 2},
+    {"object.rename", "Rename", "{ids?, name?} (without a name: rename the layer inline in the layers panel)",
+     true, 2},
+    {"object.batchRename", "Batch rename",
+     "{ids?, find? (match; empty: none), regex? (find is a regular expression), replace? (for each match), "
+     "name? (pattern for the whole name), start? (where $n starts and $N stops; default 1)} codes in replace "
+     "and name: $& current name (or the match), $` and $' text before and after the match, $1…$9 groups, $n "
+     "up, $N down, $nnn padded; layers are numbered in stacking order, bottom first",
+     true, 2},
+    {"object.toggleVisible", "Show/Hide selection", "{ids?, visible?}", true, 2},
+    {"object.toggleLock", "Lock/Unlock selection", "{ids?, locked?}", true, 2},
+    {"object.hideOthers", "Hide other layers", "{}", true, 2},
+    {"object.opacityKeys", "Opacity from number keys",
+     "{digits (\"1\"…\"9\": 10%…90%, \"0\": 100%; two digits: that percentage, \"45\" is 45%), ids?}", true,
+     2},
+    {"object.removeFill", "Remove fill", "{ids?}", true, 2},
+    {"object.removeStroke", "Remove stroke", "{ids?}", true, 2},
+    {"object.swapFillStroke", "Swap fill and stroke", "{ids?}", true, 2},
+    {"layers.collapseAll", "Collapse layers", "{}", false, 2},
+    {"node.set", "Set properties",
+     "name, visible, locked, opacity (0-1), blend, x, y (relative to the parent frame; groups don't count), "
+     "width, height, rotation (degrees), fills (paints or colours; gradients as {type: "
+     "linearGradient|radialGradient|angularGradient|diamondGradient, stops: [\"#hex\", ...], from?, to?} "
+     "too), fill (colour), strokes, stroke (colour), strokeWeight, strokeAlign (inside|center|outside), "
+     "strokeSides [t,r,b,l], strokeTopWeight / strokeRightWeight / strokeBottomWeight / strokeLeftWeight "
+     "(one side; turns on individual strokes), strokeCap / startCap / endCap, strokeJoin, miterAngle "
+     "(degrees: sharper joins bevel; or miterLimit as a ratio), dashes [..], widthProfile (preset "
+     "uniform|wedge|taper|eye|rounded|pinch, [[t, scale], ...] or null), brush (preset id, {preset, spacing, "
+     "sizeJitter, rotationJitter, scatter, seed} or null), cornerRadius (n or [tl,tr,br,bl]), "
+     "cornerSmoothing (0-1), effects, clip, isMask, layout (null|horizontal|vertical|grid|{...}), gap, "
+     "crossGap, padding (n or [t,r,b,l]), paddingTop/Right/Bottom/Left, mainAlign (min|center|max, or the "
+     "auto gaps spaceBetween|spaceAround|spaceEvenly), crossAlign (min|center|max|baseline: first text "
+     "baselines, horizontal layouts), contentAlign (wrapped lines: auto = packed where crossAlign says | "
+     "spaceBetween), wrap (rows of a horizontal layout, columns of a vertical one), strokesIncluded (the "
+     "frame's inside stroke takes up space), reverseZ (canvas stacking: true = first on top), columnGap / "
+     "rowGap (aliases of gap / crossGap), gridColumns, gridRows, columnTracks / rowTracks ([120 | \"1fr\" | "
+     "\"auto\" | {sizing, value}]), gridColumn / gridRow (0-based cell anchor, null = auto), gridColumnSpan, "
+     "gridRowSpan, gridAlignH / gridAlignV (a grid child's alignment in its cell: min|center|max, auto/null "
+     "= the frame's), sizingH / sizingV (fixed|hug|fill), absolute (ignore auto layout; follows "
+     "constraints), minWidth, maxWidth, minHeight, maxHeight (null removes), constraints {horizontal, "
+     "vertical}, grids, exports, characters, fontFamily, fontStyle, fontSize, lineHeight (auto|px|\"150%\"), "
+     "letterSpacing (px|\"2%\"), textAlign (left|center|right|justified), textAlignVertical, textAutoResize "
+     "(widthAndHeight|height|none|truncate), textDecoration, textDecorationStyle (solid|dotted|wavy), "
+     "textDecorationThickness / textDecorationOffset (auto|px|\"10%\" of the font size; the offset runs from "
+     "the baseline down to an underline's top edge), textDecorationSkipInk (underlines break around "
+     "descenders), textDecorationColor (colour, or auto/null: the text's), textCase "
+     "(original|upper|lower|title|smallCaps), paragraphSpacing, paragraphIndent, listStyle "
+     "(none|bulleted|numbered; with start/end: the paragraphs those chars touch), indentation (list nesting "
+     "level 0-8, same range rule), listSpacing (px between list items, in place of paragraphSpacing), "
+     "hangingPunctuation, hangingList (markers outside the box), leadingTrim (vertical trim: "
+     "none|capHeight), maxLines, features ({tag: bool}, e.g. {\"liga\": false, \"tnum\": true}), "
+     "fontVariations / variationSettings ({axis: number}, e.g. {\"wght\": 550, \"wdth\": 85}; null = none), "
+     "pointCount, innerRadius, arcStart, arcSweep, arcInner, booleanOperation (a boolean group's operation, "
+     "or an operand's own; null: the group's), operandOperation (a layer in a boolean group: how it combines "
+     "with the operands below it; null: the group's), constrainProportions, description, interactions, "
+     "overflow, pluginData {k: v}",
+     true, 2},
+    {"node.get", "Get layer", "{id}", false, 2},
+    {"node.reparent", "Move layer into", "{ids?, parent, index?}", true, 2},
+    {"node.reorder", "Reorder layer", "{id, index}", true, 2},
+    {"fill.add", "Add fill", "{ids?, paint? (default #D9D9D9 or white for frames)}", true, 2},
+    {"stroke.add", "Add stroke", "{ids?, paint? (default black)}", true, 2},
+    {"fill.remove", "Remove fill", "{ids?, index}", true, 2},
+    {"stroke.remove", "Remove stroke", "{ids?, index}", true, 2},
+    {"fill.set", "Set fill", "{ids?, index?, paint | color, opacity?, visible?, blend?}", true, 2},
+    {"stroke.set", "Set stroke", "{ids?, index?, paint | color, opacity?, visible?, blend?}", true, 2},
+    {"fill.pattern", "Pattern fill",
+     "{source (layer id), ids?, index? (default the top fill), tile? (grid|horizontalHex|verticalHex), "
+     "scale? (1 = the source's size), spacing? [x, y], align? (start|center|end), opacity?}  the source "
+     "layer tiled; it updates as the source changes",
+     true, 2},
+    {"stroke.widthProfile", "Width profile",
+     "{ids?, preset? (uniform|wedge|taper|eye|rounded|pinch) | points? [[t (0-1 along each subpath), scale "
+     "(× stroke weight)], ...]} — none = uniform",
+     true, 2},
+    {"stroke.brush", "Brush",
+     "{ids?, preset (taper|ink|ribbon|bristle: stretched along the path; dots|stars|confetti|leaves: "
+     "scattered along it | null: plain), spacing? (× weight), sizeJitter? (0-1), rotationJitter? (0-1), "
+     "scatter? (0-4 × weight), seed?}  layers without a stroke get a black one",
+     true, 2},
+    {"effect.add", "Add effect",
+     "{ids?, type? (dropShadow|innerShadow|layerBlur|backgroundBlur|noise|texture|glass), effect? {..}}",
+     true, 2},
+    {"effect.remove", "Remove effect", "{ids?, index}", true, 2},
+    {"effect.set", "Set effect", "{ids?, index, effect {..}}", true, 2},
+    {"grid.add", "Add layout grid", "{ids?, grid? {kind: grid|columns|rows, ..}}", true, 2},
+    {"grid.remove", "Remove layout grid", "{ids?, index}", true, 2},
+    {"export.add", "Add export setting",
+     "{ids?, setting? {size: 2x|512w|512h|{by: scale|width|height, value}, suffix?, format?: "
+     "png|jpg|svg|pdf|webp, bleed? (PDF: points, or with a unit: \"3mm\", \"0.125in\", \"9pt\"), cropMarks?, "
+     "bleedMarks?, cmyk? (PDF print options)}} (without a setting: 1x, then one scale step up with an "
+     "\"@2x\"-style suffix)",
+     true, 2},
+    {"export.update", "Edit export setting",
+     "{ids?, index, size? (2x|512w|512h|{by, value}), suffix?, format? (png|jpg|svg|pdf|webp), bleed? (PDF: "
+     "points, or with a unit: \"3mm\", \"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print "
+     "options)}",
+     true, 2},
+    {"export.remove", "Remove export setting", "{ids?, index}", true, 2},
+    {"command.batch", "Run several commands", "{label?, commands: [{command, params}]} (one undo step)",
+     false, 2},
+    {"edit.repeat", "Repeat last command", "{}", true, 2},
     {"fill.move", "Move fill", "{ids?, from, to} (indices in the fill list, bottom first)", true, 3},
     {"stroke.move", "Move stroke", "{ids?, from, to} (indices in the stroke list, bottom first)", true, 3},
     {"effect.move", "Move effect", "{ids?, from, to} (indices in the effect list, bottom first)", true, 3},

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/core_commands.h"
-#include "engine/support/params.h"
+#include "engine/cmd/edit/history_entries.h"
 #include "engine/registry.h"
 #include "engine/session.h"
+#include "engine/support/params.h"
 #include "model/document.h"
 #include "model/tree.h"
 

@@ -40,5 +40,28 @@ TEST(TextMeasurer, AnswersThroughTheLayout) {
     EXPECT_FALSE(m.measure_baseline(doc, 3));
 }
 
+model::Document doc_with_text(const model::TextData& t, double w, double h) {
+    model::Document doc;
+    doc.nodes.insert_or_assign(1,
+                               std::make_shared<model::Node>(model::new_node(1, model::Text{t}, "T", w, h)));
+    return doc;
+}
+
+TEST(TextMeasurer, BaselineFollowsTheVerticalAlignment) {
+    model::TextData t;
+    t.characters = "abc";
+    t.style.font_size = 20;
+    t.auto_resize = model::TextAutoResize::none;
+    t.align_v = model::TextAlignV::middle;
+    const SharedTextLayout laid = layout_text(t, 200);
+    const auto middle = LayoutTextMeasure().measure_baseline(doc_with_text(t, 200, 100), 1);
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(*middle, (100 - laid->height) * 0.5 + laid->lines[0].baseline);
+    t.auto_resize = model::TextAutoResize::height;
+    const auto top = LayoutTextMeasure().measure_baseline(doc_with_text(t, 200, 100), 1);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(*top, layout_text(t, 200)->lines[0].baseline);
+}
+
 }  // namespace
 }  // namespace brendosta::text

@@ -63,7 +63,7 @@ TEST(CliCatalogue, TheProgramListsTheEngineRegistry) {
     EXPECT_EQ(r.code, 0u);
     json::Json all = json::Json::parse(r.out);
     EXPECT_EQ(all.size(), engine::all_commands().size());
-    auto batch = run({"commands", "--filter", "BATCH"});
+    auto batch = run({"commands", "--filter", "COMMAND.BATCH"});
     EXPECT_TRUE(batch.out.starts_with("command.batch  Run several commands\n")) << batch.out;
 }
 
