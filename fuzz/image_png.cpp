@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brendosta::fuzz::check_image_decode(data, size, brendosta::render::ImageFormat::png);
     auto chunks = brendosta::render::read_png_colour_chunks({data, size});
     if (chunks && chunks->iccp && *chunks->iccp) {
-        FUZZ_CHECK((*chunks->iccp)->size() <= brendosta::render::kMaxIccInflate, "profiles inflate within their cap");
+        FUZZ_CHECK((*chunks->iccp)->size() <= brendosta::render::kMaxIccInflate,
+                   "profiles inflate within their cap");
     }
     return 0;
 }

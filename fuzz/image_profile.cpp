@@ -15,12 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto p = read_image_profile(bytes)) {
         FUZZ_CHECK(p->profile.has_value() || p->name == "sRGB", "a profile-less result is declared sRGB");
         if (p->profile) {
-            FUZZ_CHECK(p->profile->size() <= kMaxIccProfileBytes, "accepted profiles are within the size limit");
+            FUZZ_CHECK(p->profile->size() <= kMaxIccProfileBytes,
+                       "accepted profiles are within the size limit");
             FUZZ_CHECK(icc_transforms_to_srgb(*p->profile, p->gray), "accepted profiles convert to sRGB");
         }
     }
     if (auto summary = inspect_icc_profile(bytes)) {
-        if (summary->space != IccColourSpace::other) (void)icc_transforms_to_srgb(bytes, summary->space == IccColourSpace::gray);
+        if (summary->space != IccColourSpace::other)
+            (void)icc_transforms_to_srgb(bytes, summary->space == IccColourSpace::gray);
     }
     const std::string name = icc_description_name(bytes);
     FUZZ_CHECK(name.size() <= 64 * 4, "names keep at most 64 characters");

@@ -65,7 +65,8 @@ std::optional<std::vector<AnimationFrame>> decode_gif_frames(std::span<const std
         return std::nullopt;
     }
     const std::uint64_t canvas_bytes = std::uint64_t{header->width} * header->height * 4;
-    const std::size_t cap = static_cast<std::size_t>(std::min<std::uint64_t>(kMaxAnimationFrames, kMaxAnimationBytes / canvas_bytes));
+    const std::size_t cap = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kMaxAnimationFrames, kMaxAnimationBytes / canvas_bytes));
     if (cap < 2) return std::nullopt;
     auto gif = read_gif_frames(bytes, cap, kMaxDecodeSide, kMaxCanvasPixels);
     if (!gif || gif->frames.size() < 2) return std::nullopt;
@@ -96,7 +97,8 @@ std::shared_ptr<const Animation> decode_animation(std::string_view hash, const m
             made = std::make_shared<Animation>();
             const bool filtered = !model::filters_are_identity(filters);
             const auto matrix = model::profile_conversion_matrix(
-                model::ColorProfile::srgb, wide_gamut ? model::ColorProfile::displayP3 : model::ColorProfile::srgb);
+                model::ColorProfile::srgb,
+                wide_gamut ? model::ColorProfile::displayP3 : model::ColorProfile::srgb);
             double end = 0;
             for (AnimationFrame& f : *frames) {
                 if (filtered || matrix) {
@@ -116,7 +118,8 @@ std::shared_ptr<const Animation> decode_animation(std::string_view hash, const m
     std::uint64_t total = animation_bytes(result);
     for (const auto& [k, v] : cache.entries)
         total += animation_bytes(v);
-    if ((total > kAnimationCacheBytes && !cache.entries.empty()) || cache.entries.size() > kAnimationCacheEntries) {
+    if ((total > kAnimationCacheBytes && !cache.entries.empty()) ||
+        cache.entries.size() > kAnimationCacheEntries) {
         cache.entries.clear();
     }
     cache.entries.insert_or_assign(std::move(key), result);

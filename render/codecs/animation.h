@@ -16,13 +16,13 @@
 namespace brendosta::render {
 
 inline constexpr std::size_t kMaxAnimationFrames = 500;
-inline constexpr std::uint64_t kMaxAnimationBytes = 134'217'728;     // canvas-sized frames of one image
-inline constexpr std::uint64_t kAnimationCacheBytes = 268'435'456;   // all cached frames
+inline constexpr std::uint64_t kMaxAnimationBytes = 134'217'728;    // canvas-sized frames of one image
+inline constexpr std::uint64_t kAnimationCacheBytes = 268'435'456;  // all cached frames
 inline constexpr std::size_t kAnimationCacheEntries = 256;
 
 struct AnimationFrame {
-    SharedPixmap pixmap;      // the whole canvas after the frame, premultiplied
-    double duration = 0;      // seconds
+    SharedPixmap pixmap;  // the whole canvas after the frame, premultiplied
+    double duration = 0;  // seconds
 };
 
 struct Animation {

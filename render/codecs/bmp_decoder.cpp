@@ -25,14 +25,17 @@
 namespace brendosta::render::codecs {
 namespace {
 
-bool fits_int(Bytes bytes) { return bytes.size() <= 0x7FFFFFFF; }
+bool fits_int(Bytes bytes) {
+    return bytes.size() <= 0x7FFFFFFF;
+}
 
 }  // namespace
 
 Result<ImageHeader> bmp_header(Bytes bytes) {
     int w = 0, h = 0, comp = 0;
-    if (!fits_int(bytes) || !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp) ||
-        w <= 0 || h <= 0) {
+    if (!fits_int(bytes) ||
+        !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp) || w <= 0 ||
+        h <= 0) {
         return tl::unexpected(std::string("BMP: can't read the file"));
     }
     ImageHeader out;
@@ -54,9 +57,10 @@ Result<Raster> bmp_decode(Bytes bytes, const DecodeLimits& limits) {
         stbi_uc* p;
         ~Free() { stbi_image_free(p); }
     } free_px{px};
-    if (w <= 0 || h <= 0 || comp < 1 || comp > 4) return tl::unexpected(std::string("BMP: can't read the file"));
-    static constexpr RasterLayout kLayouts[] = {RasterLayout::gray, RasterLayout::gray_alpha, RasterLayout::rgb,
-                                                RasterLayout::rgba};
+    if (w <= 0 || h <= 0 || comp < 1 || comp > 4)
+        return tl::unexpected(std::string("BMP: can't read the file"));
+    static constexpr RasterLayout kLayouts[] = {RasterLayout::gray, RasterLayout::gray_alpha,
+                                                RasterLayout::rgb, RasterLayout::rgba};
     Raster out;
     out.width = static_cast<std::uint32_t>(w);
     out.height = static_cast<std::uint32_t>(h);

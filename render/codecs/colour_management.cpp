@@ -137,7 +137,8 @@ std::u32string latin1(std::span<const std::uint8_t> s) {
 
 bool is_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }
 
 std::string tidy_name(const std::u32string& text) {
@@ -230,7 +231,9 @@ std::u32string description_text(std::span<const std::uint8_t> tag) {
 
 }  // namespace
 
-std::string icc_description_name(std::span<const std::uint8_t> tag) { return tidy_name(description_text(tag)); }
+std::string icc_description_name(std::span<const std::uint8_t> tag) {
+    return tidy_name(description_text(tag));
+}
 
 tl::expected<IccSummary, std::string> inspect_icc_profile(std::span<const std::uint8_t> icc) {
     if (icc.size() > kMaxIccProfileBytes) return tl::unexpected(std::string("the profile is too large"));
@@ -267,8 +270,8 @@ bool icc_transforms_to_srgb(std::span<const std::uint8_t> icc, bool gray) {
     if (p.get() == nullptr) return false;
     Profile srgb(cmsCreate_sRGBProfileTHR(ctx.get()));
     if (srgb.get() == nullptr) return false;
-    Transform t(cmsCreateTransformTHR(ctx.get(), p.get(), gray ? TYPE_GRAYA_8 : TYPE_RGBA_8, srgb.get(), TYPE_RGBA_8,
-                                      INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA));
+    Transform t(cmsCreateTransformTHR(ctx.get(), p.get(), gray ? TYPE_GRAYA_8 : TYPE_RGBA_8, srgb.get(),
+                                      TYPE_RGBA_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA));
     return t.get() != nullptr;
 }
 
@@ -289,7 +292,8 @@ std::optional<std::vector<std::uint8_t>> build_gamma_profile(const std::optional
     cmsFreeToneCurve(curve);
     if (p.get() == nullptr) return std::nullopt;
     cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(p.get(), nullptr, &size) || size == 0 || size > kMaxIccProfileBytes) return std::nullopt;
+    if (!cmsSaveProfileToMem(p.get(), nullptr, &size) || size == 0 || size > kMaxIccProfileBytes)
+        return std::nullopt;
     std::vector<std::uint8_t> out(size);
     if (!cmsSaveProfileToMem(p.get(), out.data(), &size)) return std::nullopt;
     out.resize(size);
@@ -298,21 +302,23 @@ std::optional<std::vector<std::uint8_t>> build_gamma_profile(const std::optional
 
 std::optional<std::vector<std::uint8_t>> transform_pixels(std::span<const std::uint8_t> from_icc, bool gray,
                                                           std::span<const std::uint8_t> to_icc,
-                                                          std::span<const std::uint8_t> pixels, std::size_t count) {
+                                                          std::span<const std::uint8_t> pixels,
+                                                          std::size_t count) {
     const std::size_t in_ch = gray ? 2 : 4;
     if (pixels.size() < count * in_ch) return std::nullopt;
     Context ctx;
     Profile from(open_profile(ctx, from_icc));
     Profile to(open_profile(ctx, to_icc));
     if (from.get() == nullptr || to.get() == nullptr) return std::nullopt;
-    Transform t(cmsCreateTransformTHR(ctx.get(), from.get(), gray ? TYPE_GRAYA_8 : TYPE_RGBA_8, to.get(), TYPE_RGBA_8,
-                                      INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA));
+    Transform t(cmsCreateTransformTHR(ctx.get(), from.get(), gray ? TYPE_GRAYA_8 : TYPE_RGBA_8, to.get(),
+                                      TYPE_RGBA_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA));
     if (t.get() == nullptr) return std::nullopt;
     std::vector<std::uint8_t> out(count * 4);
     constexpr std::size_t kPiece = 1 << 20;
     for (std::size_t done = 0; done < count; done += kPiece) {
         const std::size_t n = std::min(kPiece, count - done);
-        cmsDoTransform(t.get(), pixels.data() + done * in_ch, out.data() + done * 4, static_cast<cmsUInt32Number>(n));
+        cmsDoTransform(t.get(), pixels.data() + done * in_ch, out.data() + done * 4,
+                       static_cast<cmsUInt32Number>(n));
     }
     return out;
 }

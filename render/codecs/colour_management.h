@@ -45,6 +45,7 @@ std::optional<std::vector<std::uint8_t>> build_gamma_profile(const std::optional
 // profile's RGBA, alpha copied. None when the transform cannot be built.
 std::optional<std::vector<std::uint8_t>> transform_pixels(std::span<const std::uint8_t> from_icc, bool gray,
                                                           std::span<const std::uint8_t> to_icc,
-                                                          std::span<const std::uint8_t> pixels, std::size_t count);
+                                                          std::span<const std::uint8_t> pixels,
+                                                          std::size_t count);
 
 }  // namespace brendosta::render

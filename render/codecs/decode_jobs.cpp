@@ -9,7 +9,8 @@
 
 namespace brendosta::render {
 
-bool DecodeJobList::add(ImageCacheKey key, const model::StoredImage* record, const model::ImageFilters& filters) {
+bool DecodeJobList::add(ImageCacheKey key, const model::StoredImage* record,
+                        const model::ImageFilters& filters) {
     for (const DecodeJob& j : jobs_) {
         if (j.key == key) return false;
     }
@@ -26,7 +27,8 @@ void run_decode_jobs(const std::vector<DecodeJob>& jobs, unsigned workers) {
     auto work = [&] {
         for (std::size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
             const DecodeJob& j = jobs[i];
-            (void)decode_image(j.key.hash, j.record, j.filters, j.key.wide_gamut != 0, j.key.level, j.key.padded != 0);
+            (void)decode_image(j.key.hash, j.record, j.filters, j.key.wide_gamut != 0, j.key.level,
+                               j.key.padded != 0);
         }
     };
     std::vector<std::thread> threads;

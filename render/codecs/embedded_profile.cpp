@@ -10,7 +10,9 @@
 namespace brendosta::render {
 namespace {
 
-EmbeddedProfile declared_srgb() { return EmbeddedProfile{std::nullopt, false, "sRGB"}; }
+EmbeddedProfile declared_srgb() {
+    return EmbeddedProfile{std::nullopt, false, "sRGB"};
+}
 
 std::optional<EmbeddedProfile> from_png_chunks(std::span<const std::uint8_t> bytes) {
     auto chunks = read_png_colour_chunks(bytes);
@@ -53,7 +55,8 @@ std::optional<EmbeddedProfile> from_png_chunks(std::span<const std::uint8_t> byt
 
 std::optional<EmbeddedProfile> accept_embedded_profile(std::string name, std::vector<std::uint8_t> profile) {
     auto summary = inspect_icc_profile(profile);
-    if (!summary || summary->space == IccColourSpace::other || !summary->colorants_finite) return std::nullopt;
+    if (!summary || summary->space == IccColourSpace::other || !summary->colorants_finite)
+        return std::nullopt;
     const bool gray = summary->space == IccColourSpace::gray;
     if (!icc_transforms_to_srgb(profile, gray)) return std::nullopt;
     return EmbeddedProfile{std::move(profile), gray, std::move(name)};

@@ -77,7 +77,8 @@ bool draw_image(GifFileType* gif, const Control& control, std::vector<std::uint8
                 const int idx = line[static_cast<std::size_t>(x)];
                 if (idx == control.transparent || idx >= map->ColorCount) continue;
                 const GifColorType& c = map->Colors[idx];
-                std::uint8_t* p = canvas.data() + (static_cast<std::size_t>(cy) * cw + static_cast<std::size_t>(cx)) * 4;
+                std::uint8_t* p =
+                    canvas.data() + (static_cast<std::size_t>(cy) * cw + static_cast<std::size_t>(cx)) * 4;
                 p[0] = c.Red;
                 p[1] = c.Green;
                 p[2] = c.Blue;
@@ -88,9 +89,12 @@ bool draw_image(GifFileType* gif, const Control& control, std::vector<std::uint8
     return true;
 }
 
-void clear_rect(std::vector<std::uint8_t>& canvas, std::uint32_t cw, std::uint32_t ch, const GifImageDesc& d) {
-    const long long x0 = std::clamp<long long>(d.Left, 0, cw), x1 = std::clamp<long long>(0LL + d.Left + d.Width, 0, cw);
-    const long long y0 = std::clamp<long long>(d.Top, 0, ch), y1 = std::clamp<long long>(0LL + d.Top + d.Height, 0, ch);
+void clear_rect(std::vector<std::uint8_t>& canvas, std::uint32_t cw, std::uint32_t ch,
+                const GifImageDesc& d) {
+    const long long x0 = std::clamp<long long>(d.Left, 0, cw),
+                    x1 = std::clamp<long long>(0LL + d.Left + d.Width, 0, cw);
+    const long long y0 = std::clamp<long long>(d.Top, 0, ch),
+                    y1 = std::clamp<long long>(0LL + d.Top + d.Height, 0, ch);
     for (long long y = y0; y < y1; ++y) {
         std::fill_n(canvas.data() + (static_cast<std::size_t>(y) * cw + static_cast<std::size_t>(x0)) * 4,
                     static_cast<std::size_t>(x1 - x0) * 4, std::uint8_t{0});
@@ -99,8 +103,9 @@ void clear_rect(std::vector<std::uint8_t>& canvas, std::uint32_t cw, std::uint32
 
 }  // namespace
 
-tl::expected<GifFrames, std::string> read_gif_frames(std::span<const std::uint8_t> bytes, std::size_t max_frames,
-                                                     std::uint32_t max_side, std::uint64_t max_pixels) {
+tl::expected<GifFrames, std::string> read_gif_frames(std::span<const std::uint8_t> bytes,
+                                                     std::size_t max_frames, std::uint32_t max_side,
+                                                     std::uint64_t max_pixels) {
     Gif file(bytes);
     GifFileType* gif = file.get();
     if (gif == nullptr) return tl::unexpected(std::string("GIF: can't read the file"));

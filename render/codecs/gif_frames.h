@@ -26,7 +26,8 @@ struct GifFrames {
 // Fails when the file does not open, the screen is empty, over `max_side` per side or over
 // `max_pixels`, or no frame could be read. Otherwise reads at most `max_frames` frames; an error after
 // the first ends the list and keeps what was read.
-tl::expected<GifFrames, std::string> read_gif_frames(std::span<const std::uint8_t> bytes, std::size_t max_frames,
-                                                     std::uint32_t max_side, std::uint64_t max_pixels);
+tl::expected<GifFrames, std::string> read_gif_frames(std::span<const std::uint8_t> bytes,
+                                                     std::size_t max_frames, std::uint32_t max_side,
+                                                     std::uint64_t max_pixels);
 
 }  // namespace brendosta::render

@@ -12,7 +12,9 @@
 namespace brendosta::render {
 namespace {
 
-std::uint64_t pixmap_bytes(const SharedPixmap& p) { return p ? std::uint64_t{p->width} * p->height * 4 : 0; }
+std::uint64_t pixmap_bytes(const SharedPixmap& p) {
+    return p ? std::uint64_t{p->width} * p->height * 4 : 0;
+}
 
 std::atomic<std::uint64_t> g_decodes{0};
 
@@ -60,7 +62,9 @@ class BudgetHold {
     std::uint64_t bytes_;
 };
 
-SharedPixmap share(Pixmap p) { return std::make_shared<const Pixmap>(std::move(p)); }
+SharedPixmap share(Pixmap p) {
+    return std::make_shared<const Pixmap>(std::move(p));
+}
 
 // Steps 4 to 6 of a miss: decode, filters, profile, border.
 SharedPixmap decode_fresh(const ImageCacheKey& key, const model::StoredImage& record,
@@ -72,10 +76,12 @@ SharedPixmap decode_fresh(const ImageCacheKey& key, const model::StoredImage& re
     const bool wide = key.wide_gamut != 0;
     std::optional<DecodedImage> decoded;
     {
-        BudgetHold hold(std::min<std::uint64_t>(kMaxDecodeBytesInFlight,
-                                                header->decode_bytes + std::uint64_t{header->width} * header->height * 4));
+        BudgetHold hold(std::min<std::uint64_t>(
+            kMaxDecodeBytesInFlight,
+            header->decode_bytes + std::uint64_t{header->width} * header->height * 4));
         g_decodes.fetch_add(1, std::memory_order_relaxed);
-        decoded = key.level == 0 ? decode_full_image(bytes, wide) : decode_reduced_image(bytes, wide, key.level);
+        decoded =
+            key.level == 0 ? decode_full_image(bytes, wide) : decode_reduced_image(bytes, wide, key.level);
     }
     if (!decoded) return nullptr;
     if (!model::filters_are_identity(filters)) apply_image_filters(decoded->pixmap, filters);
@@ -136,8 +142,10 @@ SharedPixmap from_cached_variant(const ImageCacheKey& key) {
 std::int32_t filter_key_value(float value) {
     if (std::isnan(value)) return 0;
     const double v = std::round(static_cast<double>(value) * 1000.0);
-    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(v);
 }
 
@@ -149,14 +157,17 @@ std::array<std::int32_t, 7> filter_key(const model::ImageFilters& f) {
 
 ImageCacheKey make_image_cache_key(std::string_view hash, const model::ImageFilters& filters, bool wide_gamut,
                                    unsigned level, bool padded) {
-    return ImageCacheKey{std::string(hash), filter_key(filters), static_cast<std::uint8_t>(wide_gamut ? 1 : 0),
+    return ImageCacheKey{std::string(hash), filter_key(filters),
+                         static_cast<std::uint8_t>(wide_gamut ? 1 : 0),
                          static_cast<std::uint8_t>(std::min(level, kMaxImageLevel)),
                          static_cast<std::uint8_t>(padded ? 1 : 0)};
 }
 
 std::size_t ImageCacheKeyHash::operator()(const ImageCacheKey& k) const {
     std::size_t h = std::hash<std::string>()(k.hash);
-    auto mix = [&](std::uint64_t v) { h ^= std::hash<std::uint64_t>()(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    auto mix = [&](std::uint64_t v) {
+        h ^= std::hash<std::uint64_t>()(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    };
     for (std::int32_t f : k.filters)
         mix(static_cast<std::uint32_t>(f));
     mix(std::uint64_t{k.wide_gamut} | (std::uint64_t{k.level} << 8) | (std::uint64_t{k.padded} << 16));
@@ -199,8 +210,9 @@ void DecodedImageCache::insert(const ImageCacheKey& key, SharedPixmap image) {
     }
     ++counter_;
     entries_.emplace(key, Entry{std::move(image), counter_});
-    bytes_ = bytes_ > std::numeric_limits<std::uint64_t>::max() - size ? std::numeric_limits<std::uint64_t>::max()
-                                                                         : bytes_ + size;
+    bytes_ = bytes_ > std::numeric_limits<std::uint64_t>::max() - size
+                 ? std::numeric_limits<std::uint64_t>::max()
+                 : bytes_ + size;
 }
 
 void DecodedImageCache::clear() {
@@ -224,13 +236,19 @@ DecodedImageCache& decoded_image_cache() {
     return *cache;
 }
 
-SharedPixmap image_cache_lookup(const ImageCacheKey& key) { return decoded_image_cache().lookup(key); }
-void image_cache_remove(const ImageCacheKey& key) { decoded_image_cache().remove(key); }
+SharedPixmap image_cache_lookup(const ImageCacheKey& key) {
+    return decoded_image_cache().lookup(key);
+}
+void image_cache_remove(const ImageCacheKey& key) {
+    decoded_image_cache().remove(key);
+}
 
-std::uint64_t image_decode_count() { return g_decodes.load(std::memory_order_relaxed); }
+std::uint64_t image_decode_count() {
+    return g_decodes.load(std::memory_order_relaxed);
+}
 
-SharedPixmap decode_image(std::string_view hash, const model::StoredImage* record, const model::ImageFilters& filters,
-                          bool wide_gamut, unsigned level, bool padded) {
+SharedPixmap decode_image(std::string_view hash, const model::StoredImage* record,
+                          const model::ImageFilters& filters, bool wide_gamut, unsigned level, bool padded) {
     const ImageCacheKey key = make_image_cache_key(hash, filters, wide_gamut, level, padded);
     if (SharedPixmap hit = image_cache_lookup(key)) return hit;
     if (SharedPixmap derived = from_cached_variant(key)) {

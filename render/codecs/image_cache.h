@@ -85,8 +85,8 @@ void image_cache_remove(const ImageCacheKey& key);
 // profile, optionally inside a one-pixel transparent border. Answered from the cache, from a cached
 // variant (the border cut or added, a finer level reduced), or decoded from the record's bytes; none
 // when nothing can be made (not cached, so a later call tries again). `record` may be null.
-SharedPixmap decode_image(std::string_view hash, const model::StoredImage* record, const model::ImageFilters& filters,
-                          bool wide_gamut, unsigned level, bool padded);
+SharedPixmap decode_image(std::string_view hash, const model::StoredImage* record,
+                          const model::ImageFilters& filters, bool wide_gamut, unsigned level, bool padded);
 inline SharedPixmap decode_image(std::string_view hash, const model::StoredImage* record,
                                  const model::ImageFilters& filters, bool wide_gamut) {
     return decode_image(hash, record, filters, wide_gamut, 0, false);

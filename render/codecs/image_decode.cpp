@@ -16,7 +16,8 @@ const std::vector<std::uint8_t>& working_profile(bool wide) {
     return wide ? p3 : srgb;
 }
 
-std::optional<DecodedImage> finish(const Raster& raster, const std::optional<EmbeddedProfile>& profile, bool wide) {
+std::optional<DecodedImage> finish(const Raster& raster, const std::optional<EmbeddedProfile>& profile,
+                                   bool wide) {
     std::optional<std::vector<std::uint8_t>> rgba;
     bool untagged = true;
     if (profile && profile->profile) {
@@ -39,19 +40,23 @@ std::optional<DecodedImage> decode_at(std::span<const std::uint8_t> bytes, bool 
     if (!raster) return std::nullopt;
     unsigned done = 0;
     for (unsigned h = hint; h > 0; --h) {
-        if (raster->width == reduced_side(decoder->width(), h) && raster->height == reduced_side(decoder->height(), h)) {
+        if (raster->width == reduced_side(decoder->width(), h) &&
+            raster->height == reduced_side(decoder->height(), h)) {
             done = h;
             break;
         }
     }
-    if (done == 0 && (raster->width != decoder->width() || raster->height != decoder->height())) return std::nullopt;
+    if (done == 0 && (raster->width != decoder->width() || raster->height != decoder->height()))
+        return std::nullopt;
     if (level > done) *raster = box_reduce_raster(*raster, level - done);
     return finish(*raster, profile, wide);
 }
 
 }  // namespace
 
-DecodeLimits image_decode_limits() { return DecodeLimits{kMaxDecodeSide, kMaxDecodeSide, kMaxDecodeBytes}; }
+DecodeLimits image_decode_limits() {
+    return DecodeLimits{kMaxDecodeSide, kMaxDecodeSide, kMaxDecodeBytes};
+}
 
 std::optional<DecodedImage> decode_full_image(std::span<const std::uint8_t> bytes, bool wide_gamut) {
     return decode_at(bytes, wide_gamut, 0);
@@ -65,12 +70,14 @@ std::optional<DecodedImage> decode_reduced_image(std::span<const std::uint8_t> b
 std::optional<std::vector<std::uint8_t>> convert_with_embedded_profile(const EmbeddedProfile& profile,
                                                                        const Raster& image, bool wide_gamut) {
     if (!profile.profile) return std::nullopt;
+    // Grey pixels go through a grey profile only, colour pixels through an RGB one; a mismatch leaves
+    // the image untagged.
     const bool gray_image = layout_is_gray(image.layout);
-    if (profile.gray && !gray_image) return std::nullopt;
+    if (profile.gray != gray_image) return std::nullopt;
     const std::size_t n = std::size_t{image.width} * image.height;
     if (image.data.size() < n * layout_channels(image.layout)) return std::nullopt;
     std::vector<std::uint8_t> source;
-    const bool as_gray = gray_image && profile.gray;
+    const bool as_gray = gray_image;
     if (as_gray) {
         source.resize(n * 2);
         for (std::size_t i = 0; i < n; ++i) {
@@ -202,10 +209,11 @@ Raster box_reduce_raster(const Raster& image, unsigned level) {
             const std::uint64_t n = count[ox], sa = sum_a[ox];
             for (unsigned k = 0; k < colours; ++k) {
                 q[k] = sa == 0 ? 0
-                               : static_cast<std::uint8_t>(
-                                     std::min<std::uint64_t>(255, (sum_ca[std::size_t{ox} * colours + k] + sa / 2) / sa));
+                               : static_cast<std::uint8_t>(std::min<std::uint64_t>(
+                                     255, (sum_ca[std::size_t{ox} * colours + k] + sa / 2) / sa));
             }
-            if (has_alpha) q[ch - 1] = static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (sa + n / 2) / n));
+            if (has_alpha)
+                q[ch - 1] = static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (sa + n / 2) / n));
         }
     }
     return out;
@@ -234,8 +242,8 @@ Pixmap box_reduce_pixmap(const Pixmap& src, unsigned level) {
         for (std::uint32_t ox = 0; ox < out.width; ++ox) {
             const std::uint64_t n = count[ox];
             for (int k = 0; k < 4; ++k) {
-                out.pixel(ox, oy)[k] =
-                    static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (sum[std::size_t{ox} * 4 + k] + n / 2) / n));
+                out.pixel(ox, oy)[k] = static_cast<std::uint8_t>(
+                    std::min<std::uint64_t>(255, (sum[std::size_t{ox} * 4 + k] + n / 2) / n));
             }
         }
     }

@@ -58,10 +58,12 @@ namespace codecs {
 
 Result<void> check_limits(const ImageHeader& h, const DecodeLimits& limits) {
     if (h.width == 0 || h.height == 0) return tl::unexpected(std::string("the image is empty"));
-    if ((limits.max_width && h.width > limits.max_width) || (limits.max_height && h.height > limits.max_height)) {
+    if ((limits.max_width && h.width > limits.max_width) ||
+        (limits.max_height && h.height > limits.max_height)) {
         return tl::unexpected(std::string("the image is larger than we decode"));
     }
-    if (h.decode_bytes > limits.max_alloc) return tl::unexpected(std::string("the image needs too much memory to decode"));
+    if (h.decode_bytes > limits.max_alloc)
+        return tl::unexpected(std::string("the image needs too much memory to decode"));
     return {};
 }
 
@@ -73,12 +75,18 @@ tl::expected<ImageHeader, std::string> read_header(std::span<const std::uint8_t>
     const auto format = guess_image_format(bytes);
     if (!format) return tl::unexpected(std::string("not an image format we read"));
     switch (*format) {
-        case ImageFormat::png: return codecs::png_header(bytes);
-        case ImageFormat::jpeg: return codecs::jpeg_header(bytes);
-        case ImageFormat::gif: return codecs::gif_header(bytes);
-        case ImageFormat::webp: return codecs::webp_header(bytes);
-        case ImageFormat::tiff: return codecs::tiff_header(bytes);
-        case ImageFormat::bmp: return codecs::bmp_header(bytes);
+        case ImageFormat::png:
+            return codecs::png_header(bytes);
+        case ImageFormat::jpeg:
+            return codecs::jpeg_header(bytes);
+        case ImageFormat::gif:
+            return codecs::gif_header(bytes);
+        case ImageFormat::webp:
+            return codecs::webp_header(bytes);
+        case ImageFormat::tiff:
+            return codecs::tiff_header(bytes);
+        case ImageFormat::bmp:
+            return codecs::bmp_header(bytes);
     }
     return tl::unexpected(std::string("not an image format we read"));
 }
@@ -106,23 +114,33 @@ tl::expected<std::optional<std::vector<std::uint8_t>>, std::string> ImageDecoder
             if (!chunks) return tl::unexpected(chunks.error());
             return chunks->iccp;
         }
-        case ImageFormat::jpeg: return codecs::jpeg_icc(bytes_);
-        case ImageFormat::webp: return codecs::webp_icc(bytes_);
-        case ImageFormat::tiff: return codecs::tiff_icc(bytes_);
+        case ImageFormat::jpeg:
+            return codecs::jpeg_icc(bytes_);
+        case ImageFormat::webp:
+            return codecs::webp_icc(bytes_);
+        case ImageFormat::tiff:
+            return codecs::tiff_icc(bytes_);
         case ImageFormat::gif:
-        case ImageFormat::bmp: return std::nullopt;
+        case ImageFormat::bmp:
+            return std::nullopt;
     }
     return std::nullopt;
 }
 
 tl::expected<Raster, std::string> ImageDecoder::decode(unsigned reduce_hint) const {
     switch (header_.format) {
-        case ImageFormat::png: return codecs::png_decode(bytes_, limits_);
-        case ImageFormat::jpeg: return codecs::jpeg_decode(bytes_, limits_, reduce_hint);
-        case ImageFormat::gif: return codecs::gif_decode(bytes_, limits_);
-        case ImageFormat::webp: return codecs::webp_decode(bytes_, limits_);
-        case ImageFormat::tiff: return codecs::tiff_decode(bytes_, limits_);
-        case ImageFormat::bmp: return codecs::bmp_decode(bytes_, limits_);
+        case ImageFormat::png:
+            return codecs::png_decode(bytes_, limits_);
+        case ImageFormat::jpeg:
+            return codecs::jpeg_decode(bytes_, limits_, reduce_hint);
+        case ImageFormat::gif:
+            return codecs::gif_decode(bytes_, limits_);
+        case ImageFormat::webp:
+            return codecs::webp_decode(bytes_, limits_);
+        case ImageFormat::tiff:
+            return codecs::tiff_decode(bytes_, limits_);
+        case ImageFormat::bmp:
+            return codecs::bmp_decode(bytes_, limits_);
     }
     return tl::unexpected(std::string("not an image format we read"));
 }

@@ -28,7 +28,7 @@ EncodeResult encode_jpeg_rgb(std::span<const std::uint8_t> rgb, std::uint32_t wi
                              int quality, std::optional<std::span<const std::uint8_t>> icc);
 
 // Straight RGBA, lossless, profile as an ICCP chunk; sides at most kMaxWebpSide.
-EncodeResult encode_webp_lossless(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
-                                  std::optional<std::span<const std::uint8_t>> icc);
+EncodeResult encode_webp_lossless(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                  std::uint32_t height, std::optional<std::span<const std::uint8_t>> icc);
 
 }  // namespace brendosta::render

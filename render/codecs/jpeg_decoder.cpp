@@ -173,7 +173,8 @@ Result<Raster> jpeg_decode(Bytes bytes, const DecodeLimits& limits, unsigned red
     if (!start(s.get(), std::min(reduce, 3u), limits.max_alloc)) return tl::unexpected(message(*s));
     const unsigned comps = static_cast<unsigned>(s->cinfo.output_components);
     const std::uint64_t stride = std::uint64_t{s->cinfo.output_width} * comps;
-    if (s->cinfo.output_width == 0 || s->cinfo.output_height == 0 || stride * s->cinfo.output_height > limits.max_alloc) {
+    if (s->cinfo.output_width == 0 || s->cinfo.output_height == 0 ||
+        stride * s->cinfo.output_height > limits.max_alloc) {
         return tl::unexpected(std::string("JPEG: the image is too large to decode"));
     }
     Raster out;

@@ -69,8 +69,9 @@ EncodeResult encode_jpeg_rgb(std::span<const std::uint8_t> rgb, std::uint32_t wi
     const bool ok =
         compress(&s, rgb.data(), width, height, quality, icc ? icc->data() : nullptr, icc ? icc->size() : 0);
     if (s.created) jpeg_destroy_compress(&s.cinfo);
-    EncodeResult out = ok ? EncodeResult(std::vector<std::uint8_t>(s.buffer, s.buffer + s.size))
-                          : EncodeResult(tl::unexpected(std::string("JPEG encoding failed: ") + s.err.message));
+    EncodeResult out =
+        ok ? EncodeResult(std::vector<std::uint8_t>(s.buffer, s.buffer + s.size))
+           : EncodeResult(tl::unexpected(std::string("JPEG encoding failed: ") + s.err.message));
     std::free(s.buffer);
     return out;
 }

@@ -98,7 +98,8 @@ tl::expected<PngColourChunks, std::string> read_png_colour_chunks(std::span<cons
         } else if (!have_iccp) {
             have_iccp = true;
             // Profile name (1..79 bytes), NUL, compression method 0, zlib stream.
-            const auto nul = std::find(data.begin(), data.begin() + std::min<std::size_t>(data.size(), 80), 0);
+            const auto nul =
+                std::find(data.begin(), data.begin() + std::min<std::size_t>(data.size(), 80), 0);
             const std::size_t name_len = static_cast<std::size_t>(nul - data.begin());
             if (name_len == 0 || name_len >= std::min<std::size_t>(data.size(), 80) ||
                 data.size() < name_len + 2 || data[name_len + 1] != 0) {

@@ -24,8 +24,9 @@ struct PngColourChunks {
     // The first iCCP chunk: none without one, an error text when its data does not inflate.
     tl::expected<std::optional<std::vector<std::uint8_t>>, std::string> iccp = std::nullopt;
     bool srgb = false;
-    std::optional<std::uint32_t> gama;                  // gamma × 100,000
-    std::optional<std::array<std::uint32_t, 8>> chrm;  // white x, y; red x, y; green x, y; blue x, y; × 100,000
+    std::optional<std::uint32_t> gama;  // gamma × 100,000
+    std::optional<std::array<std::uint32_t, 8>>
+        chrm;  // white x, y; red x, y; green x, y; blue x, y; × 100,000
 };
 
 // Walks the chunks from the signature to the first IDAT (or IEND); fails on bytes that are not a PNG, a

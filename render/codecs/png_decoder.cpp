@@ -44,10 +44,11 @@ bool read_header(png_structp png, png_infop info, const DecodeLimits& limits, bo
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, limits.max_width ? limits.max_width : 0x7FFFFFFF,
                         limits.max_height ? limits.max_height : 0x7FFFFFFF);
-    png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(std::min<std::uint64_t>(limits.max_alloc, 1u << 30)));
+    png_set_chunk_malloc_max(
+        png, static_cast<png_alloc_size_t>(std::min<std::uint64_t>(limits.max_alloc, 1u << 30)));
     // We read the colour chunks ourselves; libpng would fail on large profiles.
-    static const png_byte kIgnored[] = {'i', 'C', 'C', 'P', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
-                                        't', 'E', 'X', 't', 0};
+    static const png_byte kIgnored[] = {'i', 'C', 'C', 'P', 0, 'z', 'T', 'X', 't', 0,
+                                        'i', 'T', 'X', 't', 0, 't', 'E', 'X', 't', 0};
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnored, 4);
     png_read_info(png, info);
     out->width = png_get_image_width(png, info);
@@ -87,7 +88,9 @@ class PngRead {
     bool ok() const { return png_ && info_; }
     png_structp png() { return png_; }
     png_infop info() { return info_; }
-    std::string error() const { return message_[0] ? std::string("PNG: ") + message_ : "PNG: can't read the file"; }
+    std::string error() const {
+        return message_[0] ? std::string("PNG: ") + message_ : "PNG: can't read the file";
+    }
 
   private:
     MemReader reader_;
@@ -126,8 +129,8 @@ Result<Raster> png_decode(Bytes bytes, const DecodeLimits& limits) {
     Raster out;
     out.width = info.width;
     out.height = info.height;
-    static constexpr RasterLayout kLayouts[] = {RasterLayout::gray, RasterLayout::gray_alpha, RasterLayout::rgb,
-                                                RasterLayout::rgba};
+    static constexpr RasterLayout kLayouts[] = {RasterLayout::gray, RasterLayout::gray_alpha,
+                                                RasterLayout::rgb, RasterLayout::rgba};
     out.layout = kLayouts[info.channels - 1];
     out.data.resize(stride * info.height);
     std::vector<png_bytep> rows(info.height);

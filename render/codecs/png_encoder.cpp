@@ -30,12 +30,13 @@ void warning_fn(png_structp, png_const_charp) {}
 bool write_png(png_structp png, png_infop info, png_bytepp rows, std::uint32_t w, std::uint32_t h,
                const std::uint8_t* icc, std::size_t icc_size, int compression) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     png_set_compression_level(png, compression);
     if (icc != nullptr) {
-        png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, icc, static_cast<png_uint_32>(icc_size));
+        png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, icc,
+                     static_cast<png_uint_32>(icc_size));
     }
     png_set_rows(png, info, rows);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);

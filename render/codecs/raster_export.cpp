@@ -42,8 +42,8 @@ std::vector<std::uint8_t> composite_on_white(std::span<const std::uint8_t> rgba)
     return out;
 }
 
-tl::expected<std::vector<std::uint8_t>, std::string> encode_png(const Pixmap& pixmap,
-                                                                std::optional<std::span<const std::uint8_t>> icc) {
+tl::expected<std::vector<std::uint8_t>, std::string> encode_png(
+    const Pixmap& pixmap, std::optional<std::span<const std::uint8_t>> icc) {
     const std::vector<std::uint8_t> straight = unpremultiply_pixels(pixmap);
     return encode_png_rgba(straight, pixmap.width, pixmap.height, icc);
 }
@@ -70,7 +70,8 @@ std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, co
     return out;
 }
 
-tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap& pixmap, model::ExportFormat format,
+tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap& pixmap,
+                                                                   model::ExportFormat format,
                                                                    bool display_p3) {
     std::optional<std::vector<std::uint8_t>> icc;
     if (display_p3) icc = model::build_icc_profile(model::ColorProfile::displayP3);
@@ -91,15 +92,18 @@ tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap&
         }
         case model::ExportFormat::webp:
             return encode_webp_lossless(unpremultiply_pixels(pixmap), pixmap.width, pixmap.height, icc_span);
-        case model::ExportFormat::pdf: return tl::unexpected(std::string("PDF is not a pixel format"));
-        case model::ExportFormat::svg: break;
+        case model::ExportFormat::pdf:
+            return tl::unexpected(std::string("PDF is not a pixel format"));
+        case model::ExportFormat::svg:
+            break;
     }
     return tl::unexpected(std::string("SVG is not a pixel format"));
 }
 
 void convert_pixmap_to_srgb(Pixmap& pixmap, model::ColorProfile profile) {
     if (profile == model::ColorProfile::srgb) return;
-    model::convert_pixels_profile(model::profile_conversion_matrix(profile, model::ColorProfile::srgb), pixmap.data);
+    model::convert_pixels_profile(model::profile_conversion_matrix(profile, model::ColorProfile::srgb),
+                                  pixmap.data);
 }
 
 }  // namespace brendosta::render

@@ -34,7 +34,8 @@ std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, co
 
 // PNG (with a cICP chunk for Display P3, an sRGB chunk otherwise), JPEG at quality 90 on white, or
 // lossless WebP; Display P3 output embeds the Display P3 profile. Vector formats are refused.
-tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap& pixmap, model::ExportFormat format,
+tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap& pixmap,
+                                                                   model::ExportFormat format,
                                                                    bool display_p3);
 
 // In place, from the given profile to sRGB (nothing to do for sRGB).

@@ -27,7 +27,9 @@ tsize_t read_proc(thandle_t h, tdata_t buf, tsize_t n) {
     f->pos += k;
     return static_cast<tsize_t>(k);
 }
-tsize_t write_proc(thandle_t, tdata_t, tsize_t) { return 0; }
+tsize_t write_proc(thandle_t, tdata_t, tsize_t) {
+    return 0;
+}
 toff_t seek_proc(thandle_t h, toff_t off, int whence) {
     auto* f = static_cast<MemFile*>(h);
     toff_t base = 0;
@@ -37,9 +39,15 @@ toff_t seek_proc(thandle_t h, toff_t off, int whence) {
     f->pos = base + off;
     return f->pos;
 }
-int close_proc(thandle_t) { return 0; }
-toff_t size_proc(thandle_t h) { return static_cast<MemFile*>(h)->size; }
-int map_proc(thandle_t, tdata_t*, toff_t*) { return 0; }
+int close_proc(thandle_t) {
+    return 0;
+}
+toff_t size_proc(thandle_t h) {
+    return static_cast<MemFile*>(h)->size;
+}
+int map_proc(thandle_t, tdata_t*, toff_t*) {
+    return 0;
+}
 void unmap_proc(thandle_t, tdata_t, toff_t) {}
 
 int error_handler(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
@@ -47,7 +55,9 @@ int error_handler(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
     if (text[0] == 0) std::vsnprintf(text, 200, fmt, ap);
     return 1;
 }
-int warning_handler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int warning_handler(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 class Tiff {
   public:
@@ -55,12 +65,13 @@ class Tiff {
         message_[0] = 0;
         TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
         if (opts == nullptr) return;
-        TIFFOpenOptionsSetMaxSingleMemAlloc(opts, static_cast<tmsize_t>(std::min<std::uint64_t>(max_alloc, 1ull << 40)));
+        TIFFOpenOptionsSetMaxSingleMemAlloc(
+            opts, static_cast<tmsize_t>(std::min<std::uint64_t>(max_alloc, 1ull << 40)));
         TIFFOpenOptionsSetErrorHandlerExtR(opts, error_handler, message_);
         TIFFOpenOptionsSetWarningHandlerExtR(opts, warning_handler, nullptr);
         // "m": no memory mapping; "h": read only the header until asked.
-        tif_ = TIFFClientOpenExt("image.tif", "rm", &file_, read_proc, write_proc, seek_proc, close_proc, size_proc,
-                                 map_proc, unmap_proc, opts);
+        tif_ = TIFFClientOpenExt("image.tif", "rm", &file_, read_proc, write_proc, seek_proc, close_proc,
+                                 size_proc, map_proc, unmap_proc, opts);
         TIFFOpenOptionsFree(opts);
     }
     ~Tiff() {
@@ -69,7 +80,9 @@ class Tiff {
     Tiff(const Tiff&) = delete;
     Tiff& operator=(const Tiff&) = delete;
     TIFF* get() const { return tif_; }
-    std::string error() const { return std::string("TIFF: ") + (message_[0] ? message_ : "can't read the file"); }
+    std::string error() const {
+        return std::string("TIFF: ") + (message_[0] ? message_ : "can't read the file");
+    }
 
   private:
     MemFile file_;
@@ -125,7 +138,8 @@ Result<Raster> tiff_decode(Bytes bytes, const DecodeLimits& limits) {
             const unsigned a = out.data[i + 3];
             for (int k = 0; k < 3; ++k) {
                 out.data[i + k] =
-                    a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (out.data[i + k] * 255u + a / 2) / a));
+                    a == 0 ? 0
+                           : static_cast<std::uint8_t>(std::min(255u, (out.data[i + k] * 255u + a / 2) / a));
             }
         }
     }

@@ -67,7 +67,8 @@ IccResult webp_icc(Bytes bytes) {
     std::optional<std::vector<std::uint8_t>> out;
     if (rc == WEBP_MUX_OK && chunk.bytes != nullptr) out.emplace(chunk.bytes, chunk.bytes + chunk.size);
     WebPMuxDelete(mux);
-    if (rc != WEBP_MUX_OK && rc != WEBP_MUX_NOT_FOUND) return tl::unexpected(std::string("WebP: can't read the profile"));
+    if (rc != WEBP_MUX_OK && rc != WEBP_MUX_NOT_FOUND)
+        return tl::unexpected(std::string("WebP: can't read the profile"));
     return out;
 }
 

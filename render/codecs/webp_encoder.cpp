@@ -5,8 +5,8 @@
 
 namespace brendosta::render {
 
-EncodeResult encode_webp_lossless(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
-                                  std::optional<std::span<const std::uint8_t>> icc) {
+EncodeResult encode_webp_lossless(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                  std::uint32_t height, std::optional<std::span<const std::uint8_t>> icc) {
     if (width > kMaxWebpSide || height > kMaxWebpSide) {
         return tl::unexpected(std::string("WebP images are at most 16383 pixels per side"));
     }
@@ -39,7 +39,8 @@ EncodeResult encode_webp_lossless(std::span<const std::uint8_t> rgba, std::uint3
         return tl::unexpected(std::string("WebP encoding failed: out of memory"));
     }
     if (!WebPEncode(&config, &pic)) {
-        return tl::unexpected("WebP encoding failed: error " + std::to_string(static_cast<int>(pic.error_code)));
+        return tl::unexpected("WebP encoding failed: error " +
+                              std::to_string(static_cast<int>(pic.error_code)));
     }
     if (!icc) return std::vector<std::uint8_t>(writer.mem, writer.mem + writer.size);
 
@@ -49,7 +50,8 @@ EncodeResult encode_webp_lossless(std::span<const std::uint8_t> rgba, std::uint3
     WebPData profile{icc->data(), icc->size()};
     WebPData assembled{nullptr, 0};
     EncodeResult out = tl::unexpected(std::string("WebP encoding failed: can't add the colour profile"));
-    if (WebPMuxSetImage(mux, &image, 0) == WEBP_MUX_OK && WebPMuxSetChunk(mux, "ICCP", &profile, 0) == WEBP_MUX_OK &&
+    if (WebPMuxSetImage(mux, &image, 0) == WEBP_MUX_OK &&
+        WebPMuxSetChunk(mux, "ICCP", &profile, 0) == WEBP_MUX_OK &&
         WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK) {
         out = std::vector<std::uint8_t>(assembled.bytes, assembled.bytes + assembled.size);
     }

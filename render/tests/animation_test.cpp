@@ -23,7 +23,8 @@ Bytes gif_with_delays(const std::vector<int>& hundredths) {
 }
 
 model::StoredImage record_of(std::string id, Bytes bytes) {
-    return model::StoredImage{std::move(id), std::make_shared<const model::ImageBytes>(std::move(bytes)), 1, 1};
+    return model::StoredImage{std::move(id), std::make_shared<const model::ImageBytes>(std::move(bytes)), 1,
+                              1};
 }
 
 TEST(Animation, FrameDurationsAndTimes) {

@@ -16,7 +16,9 @@ using testing::PngChunk;
 
 const Bytes kPixel = {10, 20, 30, 255};
 
-Bytes png_with(const std::vector<PngChunk>& chunks) { return testing::png_rgba8(1, 1, kPixel, chunks); }
+Bytes png_with(const std::vector<PngChunk>& chunks) {
+    return testing::png_rgba8(1, 1, kPixel, chunks);
+}
 
 // Where a built profile puts a muted green, in sRGB.
 std::array<std::uint8_t, 4> green_in_srgb(const Bytes& icc) {
@@ -47,15 +49,25 @@ TEST(EmbeddedProfile, PngColourChunks) {
         {"sRGB chunk alone", {testing::srgb_chunk()}, "sRGB", false},
         {"sRGB wins over gamma", {testing::gama_chunk(100000), testing::srgb_chunk()}, "sRGB", false},
         {"gamma 1/2.2 is sRGB", {testing::gama_chunk(45455)}, "sRGB", false},
-        {"gamma with standard primaries is sRGB", {testing::gama_chunk(45455), testing::chrm_chunk(standard)}, "sRGB",
+        {"gamma with standard primaries is sRGB",
+         {testing::gama_chunk(45455), testing::chrm_chunk(standard)},
+         "sRGB",
          false},
-        {"custom green primary", {testing::gama_chunk(45455), testing::chrm_chunk(green)}, "Gamma 2.20", true},
+        {"custom green primary",
+         {testing::gama_chunk(45455), testing::chrm_chunk(green)},
+         "Gamma 2.20",
+         true},
         {"gamma just off sRGB", {testing::gama_chunk(45910)}, "Gamma 2.18", true},
         {"linear", {testing::gama_chunk(100000)}, "Gamma 1.00", true},
         {"gamma out of range", {testing::gama_chunk(5000)}, std::nullopt, false},
         {"chromaticities alone", {testing::chrm_chunk(green)}, std::nullopt, false},
-        {"a y of 0 drops the chunk", {testing::gama_chunk(45455), testing::chrm_chunk(flat_y)}, "sRGB", false},
-        {"x + y over 1 drops the chunk", {testing::gama_chunk(45910), testing::chrm_chunk(over_one)}, "Gamma 2.18",
+        {"a y of 0 drops the chunk",
+         {testing::gama_chunk(45455), testing::chrm_chunk(flat_y)},
+         "sRGB",
+         false},
+        {"x + y over 1 drops the chunk",
+         {testing::gama_chunk(45910), testing::chrm_chunk(over_one)},
+         "Gamma 2.18",
          true},
     };
     for (const Case& c : cases) {
@@ -67,29 +79,31 @@ TEST(EmbeddedProfile, PngColourChunks) {
         EXPECT_EQ(got->profile.has_value(), c.has_profile) << c.what;
     }
     // The custom primaries reach the profile: green lands elsewhere than with the standard ones.
-    const auto custom = read_image_profile(png_with({testing::gama_chunk(45910), testing::chrm_chunk(green)}));
+    const auto custom =
+        read_image_profile(png_with({testing::gama_chunk(45910), testing::chrm_chunk(green)}));
     const auto plain = read_image_profile(png_with({testing::gama_chunk(45910)}));
     ASSERT_TRUE(custom && custom->profile && plain && plain->profile);
     EXPECT_NE(green_in_srgb(*custom->profile), green_in_srgb(*plain->profile));
 }
 
 TEST(EmbeddedProfile, EmbeddedIccProfiles) {
-    const Bytes described = testing::srgb_profile_with_descriptions({{"de", "Deutsch"}, {"en", "  English RGB "}});
+    const Bytes described =
+        testing::srgb_profile_with_descriptions({{"de", "Deutsch"}, {"en", "  English RGB "}});
     auto got = read_image_profile(png_with({testing::srgb_chunk(), testing::iccp_chunk(described)}));
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->name, "English RGB");
     EXPECT_EQ(got->profile, described);
 
-    got = read_image_profile(png_with({testing::iccp_chunk(testing::srgb_profile_with_descriptions(
-        {{"de", "Deutsch"}, {"fr", "Francais"}}))}));
+    got = read_image_profile(png_with({testing::iccp_chunk(
+        testing::srgb_profile_with_descriptions({{"de", "Deutsch"}, {"fr", "Francais"}}))}));
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->name, "Deutsch");
 
     // Too large or not a profile: absent, the sRGB and gamma chunks are not consulted.
     Bytes huge = described;
     huge.resize(kMaxIccProfileBytes + 100, 0);
-    EXPECT_FALSE(read_image_profile(png_with({testing::srgb_chunk(), testing::gama_chunk(45455),
-                                              testing::iccp_chunk(huge)})));
+    EXPECT_FALSE(read_image_profile(
+        png_with({testing::srgb_chunk(), testing::gama_chunk(45455), testing::iccp_chunk(huge)})));
     EXPECT_FALSE(read_image_profile(png_with({testing::srgb_chunk(), testing::iccp_chunk(Bytes(200, 7))})));
     EXPECT_FALSE(read_image_profile(png_with({testing::iccp_chunk(testing::cmyk_claiming_profile())})));
 
@@ -127,8 +141,8 @@ TEST(EmbeddedProfile, OtherFormats) {
 }
 
 Bytes be32(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-            static_cast<std::uint8_t>(v)};
+    return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -136,7 +150,9 @@ Bytes cat(std::initializer_list<Bytes> parts) {
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
-Bytes ascii(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes ascii(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 Bytes utf16(const std::u16string& s) {
     Bytes out;
     for (char16_t c : s) {
@@ -148,13 +164,14 @@ Bytes utf16(const std::u16string& s) {
 
 TEST(EmbeddedProfile, DescriptionNames) {
     // A description record with an empty (all NUL) ASCII part falls back to its Unicode part.
-    const Bytes desc_unicode = cat({ascii("desc"), be32(0), be32(3), Bytes{0, 0, 0}, be32(0), be32(4),
-                                    utf16(u"Wide"), Bytes(70, 0)});
+    const Bytes desc_unicode = cat(
+        {ascii("desc"), be32(0), be32(3), Bytes{0, 0, 0}, be32(0), be32(4), utf16(u"Wide"), Bytes(70, 0)});
     EXPECT_EQ(icc_description_name(desc_unicode), "Wide");
     const Bytes desc_ascii =
         cat({ascii("desc"), be32(0), be32(6), ascii("Plain"), Bytes{0}, be32(0), be32(4), utf16(u"Wide")});
     EXPECT_EQ(icc_description_name(desc_ascii), "Plain");
-    EXPECT_EQ(icc_description_name(cat({ascii("text"), be32(0), ascii(" Old text\n "), Bytes{0}})), "Old text");
+    EXPECT_EQ(icc_description_name(cat({ascii("text"), be32(0), ascii(" Old text\n "), Bytes{0}})),
+              "Old text");
 
     // Control characters do not count towards the 64 kept; trimming comes after the cut.
     std::string long_text = "\x01\x02\x03";
@@ -165,9 +182,9 @@ TEST(EmbeddedProfile, DescriptionNames) {
     EXPECT_EQ(cut.substr(0, 3), "abc");
 
     std::u16string spaced = u"  Name\u00A0";
-    EXPECT_EQ(icc_description_name(cat({ascii("mluc"), be32(0), be32(1), be32(12), ascii("fr"), ascii("FR"),
-                                        be32(static_cast<std::uint32_t>(spaced.size() * 2)), be32(28),
-                                        utf16(spaced)})),
+    EXPECT_EQ(icc_description_name(
+                  cat({ascii("mluc"), be32(0), be32(1), be32(12), ascii("fr"), ascii("FR"),
+                       be32(static_cast<std::uint32_t>(spaced.size() * 2)), be32(28), utf16(spaced)})),
               "Name");
     EXPECT_EQ(icc_description_name(cat({ascii("mluc"), be32(0), be32(0), be32(12)})), "");
     EXPECT_EQ(icc_description_name(Bytes{1, 2}), "");

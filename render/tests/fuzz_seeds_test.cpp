@@ -24,7 +24,8 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, Bytes>>>> 
     const Bytes gray_icc = testing::gray_profile();
     const Bytes rgb(8 * 8 * 3, 90);
     const std::array<std::uint32_t, 8> chrm = {31270, 32900, 64000, 33000, 21000, 71000, 15000, 6000};
-    const std::vector<std::array<std::uint8_t, 3>> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    const std::vector<std::array<std::uint8_t, 3>> palette = {
+        {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     const Bytes gif = testing::make_gif(3, 2, palette,
                                         {{0, 0, 3, 2, {1, 2, 3, 1, 2, 3}, 5, 1, -1},
                                          {1, 0, 2, 1, {0, 2}, 0, 2, 0},
@@ -33,7 +34,8 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, Bytes>>>> 
         {"image_png",
          {{"rgba", testing::png_rgba8(4, 3, rgba)},
           {"grey16", testing::make_png(2, 2, 16, 0, Bytes(8, 0x80))},
-          {"palette", testing::make_png(2, 1, 8, 3, {0, 1}, {{"PLTE", {255, 0, 0, 0, 0, 255}}, {"tRNS", {0}}})},
+          {"palette",
+           testing::make_png(2, 1, 8, 3, {0, 1}, {{"PLTE", {255, 0, 0, 0, 0, 255}}, {"tRNS", {0}}})},
           {"p3", testing::png_rgba8(1, 1, {1, 2, 3, 4}, {testing::iccp_chunk(p3)})}}},
         {"image_jpeg",
          {{"rgb", *encode_jpeg_rgb(rgb, 8, 8, 80, std::nullopt)},
@@ -49,7 +51,8 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, Bytes>>>> 
         {"image_bmp", {{"rgb", testing::make_bmp(3, 2, Bytes(18, 120))}}},
         {"image_profile",
          {{"p3_png", testing::png_rgba8(1, 1, {1, 2, 3, 4}, {testing::iccp_chunk(p3)})},
-          {"gamma_png", testing::png_rgba8(1, 1, {1, 2, 3, 4}, {testing::gama_chunk(45910), testing::chrm_chunk(chrm)})},
+          {"gamma_png",
+           testing::png_rgba8(1, 1, {1, 2, 3, 4}, {testing::gama_chunk(45910), testing::chrm_chunk(chrm)})},
           {"srgb_png", testing::png_rgba8(1, 1, {1, 2, 3, 4}, {testing::srgb_chunk()})},
           {"p3_icc", p3},
           {"grey_icc", gray_icc},
@@ -66,7 +69,8 @@ TEST(FuzzSeeds, WrittenOnRequest) {
             const auto dir = std::filesystem::path(root) / target;
             std::filesystem::create_directories(dir);
             std::ofstream(dir / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
         }
     }
 }

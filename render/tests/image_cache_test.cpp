@@ -15,7 +15,8 @@ namespace {
 using testing::Bytes;
 
 model::StoredImage record_of(std::string id, Bytes bytes, std::uint32_t w = 0, std::uint32_t h = 0) {
-    return model::StoredImage{std::move(id), std::make_shared<const model::ImageBytes>(std::move(bytes)), w, h};
+    return model::StoredImage{std::move(id), std::make_shared<const model::ImageBytes>(std::move(bytes)), w,
+                              h};
 }
 
 SharedPixmap tiny(std::uint8_t v) {
@@ -71,7 +72,8 @@ Bytes five_by_three() {
     Bytes rgba;
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x)
-            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(60 * y), 0, 255});
+            rgba.insert(rgba.end(),
+                        {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(60 * y), 0, 255});
     }
     return testing::png_rgba8(5, 3, rgba);
 }
@@ -130,15 +132,24 @@ TEST(ImageDecode, ProfilesOnDecode) {
     auto gray = decode_full_image(jpeg, false);
     ASSERT_TRUE(gray.has_value());
     EXPECT_FALSE(gray->untagged);
-    const Bytes colour_with_gray = testing::png_rgba8(1, 1, {100, 50, 25, 255}, {testing::iccp_chunk(testing::gray_profile())});
+    const Bytes colour_with_gray =
+        testing::png_rgba8(1, 1, {100, 50, 25, 255}, {testing::iccp_chunk(testing::gray_profile())});
     auto colour = decode_full_image(colour_with_gray, false);
     ASSERT_TRUE(colour.has_value());
     EXPECT_TRUE(colour->untagged);
     EXPECT_EQ(colour->pixmap.data, (std::vector<std::uint8_t>{100, 50, 25, 255}));
 
+    // A grey image with an RGB profile is not converted either.
+    const Bytes gray_with_rgb = testing::make_png(
+        1, 1, 8, 0, {90}, {testing::iccp_chunk(testing::srgb_profile_with_descriptions({{"en", "s"}}))});
+    auto gray_rgb = decode_full_image(gray_with_rgb, false);
+    ASSERT_TRUE(gray_rgb.has_value());
+    EXPECT_TRUE(gray_rgb->untagged);
+
     // An sRGB-tagged image decoded for a Display P3 render moves into P3 (less saturated numbers).
-    const Bytes tagged = testing::png_rgba8(1, 1, {255, 0, 0, 255},
-                                            {testing::iccp_chunk(testing::srgb_profile_with_descriptions({{"en", "s"}}))});
+    const Bytes tagged =
+        testing::png_rgba8(1, 1, {255, 0, 0, 255},
+                           {testing::iccp_chunk(testing::srgb_profile_with_descriptions({{"en", "s"}}))});
     auto p3 = decode_full_image(tagged, true);
     ASSERT_TRUE(p3.has_value());
     EXPECT_FALSE(p3->untagged);

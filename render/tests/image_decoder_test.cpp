@@ -42,7 +42,8 @@ TEST(ImageDecoder, GuessesFormatsFromLeadingBytes) {
     EXPECT_EQ(guess_image_format(testing::png_rgba8(1, 1, {0, 0, 0, 0})), ImageFormat::png);
     EXPECT_EQ(guess_image_format(Bytes{0xFF, 0xD8, 0xFF, 0xE0}), ImageFormat::jpeg);
     EXPECT_EQ(guess_image_format(Bytes{'G', 'I', 'F', '8', '9', 'a'}), ImageFormat::gif);
-    EXPECT_EQ(guess_image_format(Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'E', 'B', 'P'}), ImageFormat::webp);
+    EXPECT_EQ(guess_image_format(Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'E', 'B', 'P'}),
+              ImageFormat::webp);
     EXPECT_EQ(guess_image_format(Bytes{'I', 'I', 42, 0}), ImageFormat::tiff);
     EXPECT_EQ(guess_image_format(Bytes{'M', 'M', 0, 42}), ImageFormat::tiff);
     EXPECT_EQ(guess_image_format(Bytes{'B', 'M', 0}), ImageFormat::bmp);
@@ -70,7 +71,8 @@ TEST(ImageDecoder, LosslessFormatsRoundTrip) {
     EXPECT_EQ(decode_rgba(testing::make_tiff(2, 2, opaque, false)), opaque);
 
     const Bytes rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 1, 2, 3, 200, 100, 50};
-    const Bytes expect = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255, 1, 2, 3, 255, 200, 100, 50, 255};
+    const Bytes expect = {255, 0,  0,  255, 0, 255, 0, 255, 0,   0,   255, 255,
+                          10,  20, 30, 255, 1, 2,   3, 255, 200, 100, 50,  255};
     RasterLayout layout;
     EXPECT_EQ(decode_rgba(testing::make_bmp(3, 2, rgb), &layout), expect);
     EXPECT_EQ(layout, RasterLayout::rgb);
@@ -85,7 +87,11 @@ TEST(ImageDecoder, PngLayoutsAndDepths) {
         Bytes rgba;  // of the first pixel
     };
     const Case cases[] = {
-        {"16-bit RGBA scaled to 8", 16, 6, {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF}, RasterLayout::rgba,
+        {"16-bit RGBA scaled to 8",
+         16,
+         6,
+         {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF},
+         RasterLayout::rgba,
          {255, 128, 0, 255}},
         {"grey stays grey", 8, 0, {77}, RasterLayout::gray, {77, 77, 77, 255}},
         {"1-bit grey expanded", 1, 0, {0x80}, RasterLayout::gray, {255, 255, 255, 255}},
@@ -100,8 +106,8 @@ TEST(ImageDecoder, PngLayoutsAndDepths) {
 }
 
 TEST(ImageDecoder, PngPaletteWithTransparency) {
-    const Bytes file = testing::make_png(2, 1, 8, 3, {0, 1},
-                                         {{"PLTE", {255, 0, 0, 0, 0, 255}}, {"tRNS", {0}}});
+    const Bytes file =
+        testing::make_png(2, 1, 8, 3, {0, 1}, {{"PLTE", {255, 0, 0, 0, 0, 255}}, {"tRNS", {0}}});
     EXPECT_EQ(decode_rgba(file), (Bytes{255, 0, 0, 0, 0, 0, 255, 255}));
 }
 
@@ -180,10 +186,9 @@ TEST(GifFrames, CompositesWithDisposal) {
     const std::vector<std::array<std::uint8_t, 3>> palette = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}};
     // Frame 0 fills red; frame 1 paints the left pixel blue and is cleared to transparent afterwards;
     // frame 2 paints nothing (index 0 is transparent) so it shows what disposal left.
-    const Bytes gif = testing::make_gif(2, 1, palette,
-                                        {{0, 0, 2, 1, {1, 1}, 10, 1, -1},
-                                         {0, 0, 1, 1, {2}, 10, 2, -1},
-                                         {0, 0, 2, 1, {0, 0}, 10, 1, 0}});
+    const Bytes gif = testing::make_gif(
+        2, 1, palette,
+        {{0, 0, 2, 1, {1, 1}, 10, 1, -1}, {0, 0, 1, 1, {2}, 10, 2, -1}, {0, 0, 2, 1, {0, 0}, 10, 1, 0}});
     auto frames = read_gif_frames(gif, 10, 16384, 1 << 25);
     ASSERT_TRUE(frames.has_value()) << frames.error();
     ASSERT_EQ(frames->frames.size(), 3u);
@@ -196,9 +201,9 @@ TEST(GifFrames, CompositesWithDisposal) {
 
 TEST(GifFrames, RestoresPreviousAndStopsAtTheCap) {
     const std::vector<std::array<std::uint8_t, 3>> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}};
-    const Bytes gif = testing::make_gif(1, 1, palette,
-                                        {{0, 0, 1, 1, {1}, 0, 1, -1}, {0, 0, 1, 1, {2}, 0, 3, -1},
-                                         {0, 0, 1, 1, {0}, 0, 0, 0}});
+    const Bytes gif = testing::make_gif(
+        1, 1, palette,
+        {{0, 0, 1, 1, {1}, 0, 1, -1}, {0, 0, 1, 1, {2}, 0, 3, -1}, {0, 0, 1, 1, {0}, 0, 0, 0}});
     auto frames = read_gif_frames(gif, 10, 16384, 1 << 25);
     ASSERT_TRUE(frames.has_value());
     ASSERT_EQ(frames->frames.size(), 3u);

@@ -38,18 +38,23 @@ Bytes deflate(const Bytes& raw) {
 
 unsigned png_channels(int colour_type) {
     switch (colour_type) {
-        case 0: return 1;
-        case 2: return 3;
-        case 3: return 1;
-        case 4: return 2;
-        default: return 4;
+        case 0:
+            return 1;
+        case 2:
+            return 3;
+        case 3:
+            return 1;
+        case 4:
+            return 2;
+        default:
+            return 4;
     }
 }
 
 }  // namespace
 
-Bytes make_png(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type, const Bytes& samples,
-               const std::vector<PngChunk>& before_data) {
+Bytes make_png(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+               const Bytes& samples, const std::vector<PngChunk>& before_data) {
     Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes ihdr;
     put32(ihdr, width);
@@ -75,7 +80,8 @@ Bytes make_png(std::uint32_t width, std::uint32_t height, int bit_depth, int col
     return out;
 }
 
-Bytes png_rgba8(std::uint32_t width, std::uint32_t height, const Bytes& rgba, const std::vector<PngChunk>& chunks) {
+Bytes png_rgba8(std::uint32_t width, std::uint32_t height, const Bytes& rgba,
+                const std::vector<PngChunk>& chunks) {
     return make_png(width, height, 8, 6, rgba, chunks);
 }
 
@@ -99,7 +105,9 @@ PngChunk chrm_chunk(const std::array<std::uint32_t, 8>& values) {
     return {"cHRM", d};
 }
 
-PngChunk srgb_chunk() { return {"sRGB", {0}}; }
+PngChunk srgb_chunk() {
+    return {"sRGB", {0}};
+}
 
 std::vector<std::string> png_chunk_types(const Bytes& png) {
     std::vector<std::string> out;
@@ -135,7 +143,8 @@ int gif_write(GifFileType* gif, const GifByteType* data, int n) {
 }
 }  // namespace
 
-Bytes make_gif(std::uint32_t width, std::uint32_t height, const std::vector<std::array<std::uint8_t, 3>>& palette,
+Bytes make_gif(std::uint32_t width, std::uint32_t height,
+               const std::vector<std::array<std::uint8_t, 3>>& palette,
                const std::vector<GifFrameSpec>& frames) {
     Bytes out;
     int err = 0;
@@ -175,14 +184,16 @@ struct TiffMem {
 };
 tsize_t t_read(thandle_t h, tdata_t buf, tsize_t n) {
     auto* m = static_cast<TiffMem*>(h);
-    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), m->data.size() - std::min<std::size_t>(m->pos, m->data.size()));
+    const std::size_t k = std::min<std::size_t>(
+        static_cast<std::size_t>(n), m->data.size() - std::min<std::size_t>(m->pos, m->data.size()));
     std::memcpy(buf, m->data.data() + m->pos, k);
     m->pos += k;
     return static_cast<tsize_t>(k);
 }
 tsize_t t_write(thandle_t h, tdata_t buf, tsize_t n) {
     auto* m = static_cast<TiffMem*>(h);
-    if (m->pos + static_cast<std::size_t>(n) > m->data.size()) m->data.resize(m->pos + static_cast<std::size_t>(n));
+    if (m->pos + static_cast<std::size_t>(n) > m->data.size())
+        m->data.resize(m->pos + static_cast<std::size_t>(n));
     std::memcpy(m->data.data() + m->pos, buf, static_cast<std::size_t>(n));
     m->pos += static_cast<toff_t>(n);
     return n;
@@ -194,16 +205,23 @@ toff_t t_seek(thandle_t h, toff_t off, int whence) {
     if (whence == SEEK_END) m->pos = m->data.size() + off;
     return m->pos;
 }
-int t_close(thandle_t) { return 0; }
-toff_t t_size(thandle_t h) { return static_cast<TiffMem*>(h)->data.size(); }
-int t_map(thandle_t, tdata_t*, toff_t*) { return 0; }
+int t_close(thandle_t) {
+    return 0;
+}
+toff_t t_size(thandle_t h) {
+    return static_cast<TiffMem*>(h)->data.size();
+}
+int t_map(thandle_t, tdata_t*, toff_t*) {
+    return 0;
+}
 void t_unmap(thandle_t, tdata_t, toff_t) {}
 }  // namespace
 
 Bytes make_tiff(std::uint32_t width, std::uint32_t height, const Bytes& samples, bool gray,
                 const std::optional<Bytes>& icc) {
     TiffMem mem;
-    TIFF* tif = TIFFClientOpen("mem.tif", "w", &mem, t_read, t_write, t_seek, t_close, t_size, t_map, t_unmap);
+    TIFF* tif =
+        TIFFClientOpen("mem.tif", "w", &mem, t_read, t_write, t_seek, t_close, t_size, t_map, t_unmap);
     if (tif == nullptr) throw std::runtime_error("TIFFClientOpen failed");
     const std::uint16_t spp = gray ? 1 : 4;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
@@ -289,7 +307,8 @@ Bytes jpeg_write(std::uint32_t w, std::uint32_t h, const Bytes& samples, int com
 }
 }  // namespace
 
-Bytes make_gray_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& gray, const std::optional<Bytes>& icc) {
+Bytes make_gray_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& gray,
+                     const std::optional<Bytes>& icc) {
     return jpeg_write(width, height, gray, 1, JCS_GRAYSCALE, icc);
 }
 

@@ -18,9 +18,10 @@ struct PngChunk {
 };
 
 // Rows are the raw samples of each row (no filter byte); placed after IHDR are `before_data` chunks.
-Bytes make_png(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type, const Bytes& samples,
-               const std::vector<PngChunk>& before_data = {});
-Bytes png_rgba8(std::uint32_t width, std::uint32_t height, const Bytes& rgba, const std::vector<PngChunk>& chunks = {});
+Bytes make_png(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+               const Bytes& samples, const std::vector<PngChunk>& before_data = {});
+Bytes png_rgba8(std::uint32_t width, std::uint32_t height, const Bytes& rgba,
+                const std::vector<PngChunk>& chunks = {});
 
 PngChunk iccp_chunk(const Bytes& profile);
 PngChunk gama_chunk(std::uint32_t gamma);
@@ -33,13 +34,14 @@ std::optional<Bytes> png_chunk_data(const Bytes& png, const std::string& type);
 
 struct GifFrameSpec {
     std::uint32_t left = 0, top = 0, width = 0, height = 0;
-    Bytes indices;              // width × height palette indices
+    Bytes indices;  // width × height palette indices
     int delay_hundredths = 0;
-    int disposal = 0;           // 0..3
+    int disposal = 0;  // 0..3
     int transparent = -1;
 };
 // A palette of up to 256 RGB colours.
-Bytes make_gif(std::uint32_t width, std::uint32_t height, const std::vector<std::array<std::uint8_t, 3>>& palette,
+Bytes make_gif(std::uint32_t width, std::uint32_t height,
+               const std::vector<std::array<std::uint8_t, 3>>& palette,
                const std::vector<GifFrameSpec>& frames);
 
 // 8-bit RGBA with unassociated alpha, or grey when `gray`; an optional ICC profile.
@@ -50,7 +52,8 @@ Bytes make_tiff(std::uint32_t width, std::uint32_t height, const Bytes& samples,
 Bytes make_bmp(std::uint32_t width, std::uint32_t height, const Bytes& rgb);
 
 // A grey JPEG or a CMYK JPEG (Adobe-inverted ink values when `adobe`), quality 95.
-Bytes make_gray_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& gray, const std::optional<Bytes>& icc);
+Bytes make_gray_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& gray,
+                     const std::optional<Bytes>& icc);
 Bytes make_cmyk_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& cmyk);
 
 // ICC profiles: sRGB with a localised description, grey with gamma 2.2, and a profile whose header

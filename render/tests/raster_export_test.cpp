@@ -15,7 +15,8 @@ using testing::Bytes;
 Pixmap filled(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> premultiplied) {
     Pixmap p(w, h);
     for (std::size_t i = 0; i < p.data.size(); i += 4)
-        std::copy(premultiplied.begin(), premultiplied.end(), p.data.begin() + static_cast<std::ptrdiff_t>(i));
+        std::copy(premultiplied.begin(), premultiplied.end(),
+                  p.data.begin() + static_cast<std::ptrdiff_t>(i));
     return p;
 }
 
