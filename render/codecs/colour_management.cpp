@@ -241,10 +241,12 @@ tl::expected<IccSummary, std::string> inspect_icc_profile(std::span<const std::u
     Profile p(open_profile(ctx, icc));
     if (p.get() == nullptr) return tl::unexpected(std::string("the profile does not parse"));
     IccSummary out;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(p.get());
-    out.space = space == cmsSigRgbData    ? IccColourSpace::rgb
-                : space == cmsSigGrayData ? IccColourSpace::gray
-                                          : IccColourSpace::other;
+    // The data colour space from the header bytes: lcms2 hands it out as an enum that any four bytes
+    // of a file can fall outside of.
+    const std::uint32_t space = be32(icc.data() + 16);
+    out.space = space == 0x52474220u   ? IccColourSpace::rgb   // 'RGB '
+                : space == 0x47524159u ? IccColourSpace::gray  // 'GRAY'
+                                       : IccColourSpace::other;
     for (cmsTagSignature sig : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
         if (!cmsIsTag(p.get(), sig)) continue;
         const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(p.get(), sig));
