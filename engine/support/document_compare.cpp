@@ -29,8 +29,13 @@ void record_subtree_change(ChangeReport& report, const model::Document& doc, Nod
                            ChangeKind change) {
     const model::Node* n = doc.nodes.find(id);
     if (!n) return;
-    push_entry(report,
-               ChangeEntry{n->name, {}, node_kind_label(n->kind), id, depth, static_cast<std::size_t>(subtree_layer_count(doc, id, kMaxCountedSubtree)), change});
+    push_entry(report, ChangeEntry{n->name,
+                                   {},
+                                   node_kind_label(n->kind),
+                                   id,
+                                   depth,
+                                   static_cast<std::size_t>(subtree_layer_count(doc, id, kMaxCountedSubtree)),
+                                   change});
 }
 
 void compare_subtree(DocumentComparison& cmp, NodeId id, std::size_t depth) {

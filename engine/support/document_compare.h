@@ -32,12 +32,12 @@ struct ComparedProperty {
 };
 // The property rows of one layer between two versions (the inspection's comparison); empty when alike.
 using LayerPropertyDiff = std::function<std::vector<ComparedProperty>(const model::Document& first,
-                                                                    const model::Document& second, NodeId)>;
+                                                                      const model::Document& second, NodeId)>;
 
 struct ChangeEntry {
     std::string name;
     std::vector<ComparedProperty> rows;  // changed layers only
-    std::string_view kind_label;       // "FRAME", "BOOLEAN_OPERATION", …
+    std::string_view kind_label;         // "FRAME", "BOOLEAN_OPERATION", …
     NodeId id = 0;
     std::size_t depth = 0;   // 0 for a page
     std::size_t layers = 1;  // the subtree of an added or removed layer, counted up to 40000

@@ -13,22 +13,6 @@
 
 namespace brendosta::engine {
 
-std::vector<model::NodeId> topmost_layers(const model::Document& doc, std::span<const model::NodeId> ids) {
-    const std::set<model::NodeId> chosen(ids.begin(), ids.end());
-    std::vector<model::NodeId> out;
-    for (model::NodeId id : ids) {
-        bool covered = false;
-        for (model::NodeId a : model::ancestor_ids(doc, id)) {
-            if (chosen.contains(a)) {
-                covered = true;
-                break;
-            }
-        }
-        if (!covered) out.push_back(id);
-    }
-    return out;
-}
-
 std::vector<model::NodeId> siblings_inside_bounds(const model::Document& doc,
                                                   std::span<const model::NodeId> children,
                                                   model::NodeId layer, const geom::Rect& bounds) {

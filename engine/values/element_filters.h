@@ -11,12 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/support/layer_lists.h"
 #include "model/document.h"
 
 namespace brendosta::engine {
-
-// The ids none of whose ancestors (up to the page) is in the selection, in selection order.
-std::vector<model::NodeId> topmost_layers(const model::Document& doc, std::span<const model::NodeId> ids);
 
 // The children a newly drawn or moved layer takes in: not the layer, visible, unlocked, a section only
 // into a section, with page bounds from the layer's left and top edges to strictly before its right and
