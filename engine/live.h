@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/support/online_files.h"
 #include "engine/session.h"
+#include "engine/support/online_files.h"
 #include "json/value.h"
 
 namespace brendosta::engine {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "engine/sync/variable_apply.h"
 #include "engine/sync.h"
+#include "engine/sync/variable_apply.h"
 #include "json/value.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"

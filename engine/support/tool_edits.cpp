@@ -1,8 +1,8 @@
 #include "engine/support/tool_edits.h"
 
-#include "engine/sync/variable_bindings.h"
 #include "engine/snapshots.h"
 #include "engine/sync.h"
+#include "engine/sync/variable_bindings.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

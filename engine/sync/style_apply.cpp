@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "engine/sync/variable_apply.h"
 #include "engine/support/paint_slots.h"
+#include "engine/sync/variable_apply.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
 

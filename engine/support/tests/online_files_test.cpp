@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/online_files.h"
 #include "engine/session.h"
+#include "engine/support/online_files.h"
 #include "json/print.h"
 #include "model/document.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/sync/style_apply.h"
-#include "engine/sync/variable_apply.h"
 #include "engine/dispatcher.h"
 #include "engine/sync.h"
+#include "engine/sync/style_apply.h"
+#include "engine/sync/variable_apply.h"
 #include "engine/tests/engine_fixture.h"
 #include "engine/tests/variable_fixture.h"
 #include "model/style_runs.h"

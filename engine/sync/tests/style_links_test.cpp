@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/sync.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/style_links.h"
-#include "engine/sync.h"
 #include "engine/tests/variable_fixture.h"
 #include "model/style_runs.h"
 

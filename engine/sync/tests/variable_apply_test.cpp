@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/sync/variable_apply.h"
 #include "engine/sync.h"
+#include "engine/sync/variable_apply.h"
 #include "engine/tests/variable_fixture.h"
 
 namespace brendosta::engine {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/sync/variable_bindings.h"
 #include "engine/history.h"
-#include "engine/tests/variable_fixture.h"
 #include "engine/support/tool_edits.h"
+#include "engine/sync/variable_bindings.h"
+#include "engine/tests/variable_fixture.h"
 
 namespace brendosta::engine {
 namespace {
