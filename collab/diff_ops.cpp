@@ -89,7 +89,13 @@ struct Rekeyer {
             if (i > 0) lo = *existing[i - 1];
             if (end < n) hi = *existing[end];
             auto made = keys_between(lo, hi, end - i);
-            if (!made) return collab_fail(made.error().message());
+            if (!made) {
+                if (made.error().kind != PositionKeyError::Kind::no_key_fits)
+                    return collab_fail(made.error().message());
+                // Next to a key at the edge of the key space nothing fits: the list is spread afresh.
+                too_long = true;
+                break;
+            }
             for (std::size_t j = i; j < end; ++j) {
                 PositionKey& k = (*made)[j - i];
                 too_long = too_long || k.size() > kRespreadKeyLength;

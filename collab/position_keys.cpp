@@ -195,8 +195,10 @@ KeyResult<void> validate_position_key(std::string_view key) {
     return {};
 }
 
-KeyResult<PositionKey> key_between(const std::optional<std::string_view>& a,
-                                   const std::optional<std::string_view>& b) {
+namespace {
+
+KeyResult<PositionKey> key_between_unchecked(const std::optional<std::string_view>& a,
+                                             const std::optional<std::string_view>& b) {
     if (a) {
         if (auto v = validate_position_key(*a); !v) return tl::unexpected(v.error());
     }
@@ -237,6 +239,17 @@ KeyResult<PositionKey> key_between(const std::optional<std::string_view>& a,
     auto m = midpoint_digits(fa, std::nullopt);
     if (!m) return tl::unexpected(m.error());
     return std::string(ia) + *m;
+}
+
+}  // namespace
+
+KeyResult<PositionKey> key_between(const std::optional<std::string_view>& a,
+                                   const std::optional<std::string_view>& b) {
+    auto k = key_between_unchecked(a, b);
+    // The key made is the shortest the bounds allow: one past the limit means no valid key fits (next
+    // to "z" x 128, say), and a key no peer would accept must never leave here.
+    if (k && k->size() > kMaxPositionKeyLength) return no_key_fits();
+    return k;
 }
 
 KeyResult<std::vector<PositionKey>> keys_between(const std::optional<std::string_view>& a,

@@ -191,6 +191,10 @@ tl::expected<Checked, std::string> check(const AccessGuard& guard, std::string_v
             "automation path rejected: {} is outside the folders that may be {}: {}", path, verb, list));
     };
     if (path.empty()) return outside();
+    // The system reads a path only up to a NUL, so the folded path would not be the one opened.
+    if (path.find('\0') != std::string_view::npos)
+        return tl::unexpected(fmt::format("automation path rejected: {}: a path can't hold a NUL byte",
+                                          display_path(path.substr(0, path.find('\0')))));
     auto resolved = resolve_path(path);
     if (resolved) {
         if (const std::string* root = root_containing(roots, *resolved))

@@ -29,7 +29,11 @@ void remember_recent_file(Session& s, std::string_view path) {
 
 namespace {
 
-// The tab's versions and branches as the archive holds them.
+static_assert(static_cast<int>(format::BranchState::active) == static_cast<int>(BranchState::active) &&
+              static_cast<int>(format::BranchState::merged) == static_cast<int>(BranchState::merged) &&
+              static_cast<int>(format::BranchState::archived) == static_cast<int>(BranchState::archived));
+
+// The tab's versions and branches as the archive holds them, every field carried.
 std::vector<format::VersionEntry> versions_of(const std::vector<SavedVersion>& versions) {
     std::vector<format::VersionEntry> out;
     out.reserve(versions.size());
@@ -38,6 +42,8 @@ std::vector<format::VersionEntry> versions_of(const std::vector<SavedVersion>& v
         e.id = v.id;
         e.name = v.name;
         e.description = v.description.value_or("");
+        e.time = v.time;
+        e.is_auto = v.is_auto;
         e.source = std::shared_ptr<const model::Document>(v.document);
         out.push_back(std::move(e));
     }
@@ -51,7 +57,11 @@ std::vector<format::BranchEntry> branches_of(const DocumentTab& tab) {
         format::BranchEntry e;
         e.id = b.id;
         e.name = b.name;
-        e.base = b.document;
+        e.time = b.time;
+        e.client = b.client;
+        e.state = static_cast<format::BranchState>(b.state);
+        // A record made before its base was known compares with its head, as before.
+        e.base = b.base ? b.base : b.document;
         e.head = b.document;
         e.versions = versions_of(b.versions);
         out.push_back(std::move(e));
@@ -69,6 +79,46 @@ void mark_branch_tabs_saved(Session& s, std::uint64_t main_tab) {
 }
 
 }  // namespace
+
+EngineResult<std::vector<SavedVersion>> saved_versions_from_archive(
+    const std::vector<format::VersionEntry>& versions) {
+    std::vector<SavedVersion> out;
+    out.reserve(versions.size());
+    for (const format::VersionEntry& e : versions) {
+        auto doc = format::open_version_document(e);
+        if (!doc) return fail(Message{format::load_error_text(doc.error())});
+        SavedVersion v;
+        v.id = e.id;
+        v.name = e.name;
+        if (!e.description.empty()) v.description = e.description;
+        v.document = std::move(*doc);
+        v.time = e.time;
+        v.is_auto = e.is_auto;
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+EngineResult<std::vector<BranchRecord>> branch_records_from_archive(
+    const std::vector<format::BranchEntry>& branches) {
+    std::vector<BranchRecord> out;
+    out.reserve(branches.size());
+    for (const format::BranchEntry& e : branches) {
+        auto versions = saved_versions_from_archive(e.versions);
+        if (!versions) return tl::unexpected(versions.error());
+        BranchRecord b;
+        b.id = e.id;
+        b.name = e.name;
+        b.document = e.head;
+        b.versions = std::move(*versions);
+        b.base = e.base;
+        b.time = e.time;
+        b.client = e.client;
+        b.state = static_cast<BranchState>(e.state);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
 
 SaveJob snapshot_tab_for_save(const DocumentTab& tab) {
     SaveJob job;

@@ -50,6 +50,12 @@ struct SaveOutcome {
 EngineResult<SaveJob> prepare_save_job(Session& s, std::string_view path);
 // The first eight fields; the rest are left empty.
 SaveJob snapshot_tab_for_save(const DocumentTab& tab);
+// What an archive read gives back as a tab's records, every field as saved (a version's text is
+// parsed here).
+EngineResult<std::vector<SavedVersion>> saved_versions_from_archive(
+    const std::vector<format::VersionEntry>& versions);
+EngineResult<std::vector<BranchRecord>> branch_records_from_archive(
+    const std::vector<format::BranchEntry>& branches);
 EngineResult<std::string> encode_save_job(const SaveJob& job);
 SaveOutcome run_save_job(SaveJob job);
 CommandResult apply_save_result(Session& s, SaveOutcome outcome);

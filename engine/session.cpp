@@ -223,6 +223,11 @@ DocumentTab tab_with_versions(DocumentTab tab, std::vector<SavedVersion> version
     return tab;
 }
 
+DocumentTab tab_with_branches(DocumentTab tab, std::vector<BranchRecord> branches) {
+    tab.branches = std::move(branches);
+    return tab;
+}
+
 std::optional<std::pair<NodeId, std::size_t>> entered_container(const DocumentTab& tab) {
     if (!tab.guide || !tab.selection.empty()) return std::nullopt;
     auto [c, k] = *tab.guide;

@@ -71,12 +71,22 @@ struct SavedVersion {
     std::string name;
     std::optional<std::string> description;
     Snapshot document;
+    std::uint64_t time = 0;  // Unix seconds
+    bool is_auto = false;    // made by autosave
 };
+enum class BranchState : std::uint8_t { active, merged, archived };
 struct BranchRecord {
     std::string id;
     std::string name;
     Snapshot document;  // the branch's head: its current content
     std::vector<SavedVersion> versions;
+    // The main file as it was when the branch was made or last updated from main: what a merge
+    // compares both sides with.
+    Snapshot base{};
+    std::uint64_t time = 0;  // made at, Unix seconds
+    // The client id space the branch makes new layers in, apart from main's and other branches'.
+    std::uint32_t client = 0;
+    BranchState state = BranchState::active;
 };
 struct BranchLink {
     std::uint64_t tab = 0;
@@ -271,6 +281,7 @@ void zoom_view_to_rect(ViewState& view, const geom::Rect& r, double max_zoom);
 
 bool discard_preview(DocumentTab& tab);
 DocumentTab tab_with_versions(DocumentTab tab, std::vector<SavedVersion> versions);
+DocumentTab tab_with_branches(DocumentTab tab, std::vector<BranchRecord> branches);
 std::optional<std::pair<NodeId, std::size_t>> entered_container(const DocumentTab& tab);
 void apply_remembered_toggles(Session& s);
 // The text preview is dropped and the document before it restored.

@@ -1,5 +1,6 @@
 #include "format/archive_entries.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <fmt/format.h>
@@ -40,6 +41,20 @@ LoadResult<std::string> read_archive_entry(const ZipReader& zip, std::string_vie
     if (!bytes) return invalid_file(fmt::format("{}: {}", name, bytes.error()));
     if (bytes->size() > cap) return invalid_file(fmt::format("{} is too large", name));
     return std::move(*bytes);
+}
+
+std::uint64_t image_entry_cap(const ZipEntryInfo& entry, std::uint64_t cap) {
+    const std::uint64_t stored = entry.compressed_size;
+    const std::uint64_t ratio = stored > std::numeric_limits<std::uint64_t>::max() / kMaxImageInflation
+                                    ? std::numeric_limits<std::uint64_t>::max()
+                                    : stored * kMaxImageInflation;
+    return std::min(cap, std::max(ratio, kImageInflationFloor));
+}
+
+LoadResult<std::string> read_image_entry(const ZipReader& zip, std::string_view name, std::uint64_t cap) {
+    const ZipEntryInfo* entry = zip.find(name);
+    if (entry == nullptr) return read_archive_entry(zip, name, cap);
+    return read_archive_entry(zip, name, image_entry_cap(*entry, cap));
 }
 
 bool is_archive_id(std::string_view id) {

@@ -64,6 +64,15 @@ LoadResult<void> write_entry_bytes(ZipWriter& zip, std::string_view name, const 
 // inflated, fails with "{name} is too large"; a missing or damaged entry with "{name}: {reason}".
 LoadResult<std::string> read_archive_entry(const ZipReader& zip, std::string_view name, std::uint64_t cap);
 
+// Image entries may inflate to at most this many times their stored size (and always to 1 MiB): what
+// an image entry claims costs its sender only its compressed bytes, and pictures hardly compress.
+inline constexpr std::uint64_t kMaxImageInflation = 64;
+inline constexpr std::uint64_t kImageInflationFloor = 1024 * 1024;
+// The cap for an image entry: `cap`, lowered to the ratio above.
+std::uint64_t image_entry_cap(const ZipEntryInfo& entry, std::uint64_t cap);
+// `read_archive_entry` of an image entry with that cap ("{name} is too large" past it).
+LoadResult<std::string> read_image_entry(const ZipReader& zip, std::string_view name, std::uint64_t cap);
+
 // 1 to 64 bytes, each an ASCII letter, an ASCII digit, "_" or "-": version, branch and library ids.
 bool is_archive_id(std::string_view id);
 // The first `n` characters (Unicode scalar values) of UTF-8 text.

@@ -7,6 +7,7 @@
 #include "json/text_reader.h"
 #include "json/writer.h"
 #include "model/json/document_codec.h"
+#include "model/tree_repair.h"
 
 namespace brendosta::format {
 
@@ -151,7 +152,7 @@ LoadResult<ParsedDocument> parse_document_json(std::string_view text) {
     if (!body) return invalid_file(body.error().to_string());
     ParsedDocument out{std::move(*body), {}, std::move(header->image_hashes)};
     out.problems = model::check_tree(out.document);
-    if (!out.problems.empty()) model::normalize_loaded_document(out.document);
+    if (!out.problems.empty()) model::normalize_loaded_document(out.document, &out.problems);
     return out;
 }
 

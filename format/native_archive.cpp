@@ -37,24 +37,29 @@ std::vector<const model::StoredImage*> sorted_images(const model::ImageStore& st
     return out;
 }
 
-LoadResult<LoadedDocument> read_bare(std::string_view bytes) {
+LoadResult<LoadedDocument> read_bare_impl(std::string_view bytes) {
     auto parsed = parse_document_json(bytes);
     if (!parsed) return tl::unexpected(parsed.error());
     LoadedDocument out;
     out.document = std::move(parsed->document);
     out.document.images = {};
     out.notes = std::move(parsed->problems);
+    out.indexed_images = parsed->image_hashes ? parsed->image_hashes->size() : 0;
     return out;
 }
 
 }  // namespace
+
+LoadResult<LoadedDocument> read_bare_document_json(std::string_view bytes) {
+    return read_bare_impl(bytes);
+}
 
 LoadResult<LoadedDocument> read_native_document(std::string_view bytes, ImageSource* source) {
     std::size_t lead = 0;
     while (lead < bytes.size() &&
            (bytes[lead] == ' ' || bytes[lead] == '\t' || bytes[lead] == '\n' || bytes[lead] == '\r'))
         ++lead;
-    if (lead < bytes.size() && bytes[lead] == '{') return read_bare(bytes);
+    if (lead < bytes.size() && bytes[lead] == '{') return read_bare_impl(bytes);
 
     auto opened = ZipReader::open(bytes);
     if (!opened) return invalid_file(opened.error());
@@ -74,6 +79,7 @@ LoadResult<LoadedDocument> read_native_document(std::string_view bytes, ImageSou
     out.document = std::move(parsed->document);
     out.notes = std::move(parsed->problems);
     const std::optional<std::set<std::string>>& index = parsed->image_hashes;
+    out.indexed_images = index ? index->size() : 0;
 
     // Image names in directory order, listed ones first. A name that is no hash text would become an
     // entry name on the next save that this reader refuses, so it is left out with a note.
@@ -108,7 +114,7 @@ LoadResult<LoadedDocument> read_native_document(std::string_view bytes, ImageSou
                                   fmt::format("the file's images together pass {} MB", kImageBudget / kMiB));
             continue;
         }
-        auto data = read_archive_entry(zip, entry, std::min(kDocumentEntryCap, budget));
+        auto data = read_image_entry(zip, entry, std::min(kDocumentEntryCap, budget));
         if (!data) {
             failures.emplace_back(name, failure_text(data.error()));
             continue;

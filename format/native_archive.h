@@ -27,6 +27,8 @@ class ImageSource {
 struct LoadedDocument {
     model::Document document;
     std::vector<std::string> notes;
+    // How many images the document's image index names (a bare document.json carries no image bytes).
+    std::size_t indexed_images = 0;
     std::vector<VersionEntry> versions;
     std::vector<BranchEntry> branches;
 };
@@ -40,6 +42,9 @@ inline constexpr std::uint64_t kVersionBudget = 1 * kGiB;
 std::uint64_t document_json_cap(std::uint64_t compressed_size, std::uint64_t file_length);
 
 LoadResult<LoadedDocument> read_native_document(std::string_view bytes, ImageSource* source = nullptr);
+// A bare document.json whatever its first byte, so that text which is no JSON object gets the JSON
+// reader's own positioned error (a file named .json is never handed to the zip reader).
+LoadResult<LoadedDocument> read_bare_document_json(std::string_view bytes);
 
 LoadResult<std::string> write_native_document(const model::Document& doc,
                                               const std::optional<std::string>& thumbnail,

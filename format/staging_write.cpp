@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <optional>
 
 #include <fmt/format.h>
+
+#include "platform/termination_cleanup.h"
 
 namespace brendosta::format {
 
@@ -28,8 +31,12 @@ tl::expected<void, platform::OsError> staging_write_at(int folder, const std::st
 
     std::string staging;
     platform::Fd fd;
+    // Registered before it exists, so a signal at any point after the creation removes it.
+    std::unique_ptr<platform::TerminationCleanup> cleanup;
     for (int attempt = 0; attempt < 3 && !fd.valid(); ++attempt) {
         staging = staging_name(name, g_counter.fetch_add(1));
+        cleanup.reset();
+        cleanup = std::make_unique<platform::TerminationCleanup>(folder, staging);
         auto created = platform::create_exclusive_at(folder, staging, 0666);
         if (created) {
             fd = std::move(*created);

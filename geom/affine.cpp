@@ -63,6 +63,10 @@ Affine with_absolute_rotation(const Affine& m, double w, double h, double angle_
 }
 
 AxisFactors scaled_axis_lengths(const Affine& m, double sx, double sy) {
+    // A negative factor counts as 0: a side pulled past its opposite side (a stretched child in a frame
+    // shrunk past it) has no length, and the hypot below would turn the sign into growth.
+    if (sx < 0) sx = 0;
+    if (sy < 0) sy = 0;
     AxisFactors k{sx, sy};
     const double lx = std::hypot(m.a, m.b);
     if (lx > 1e-12) {

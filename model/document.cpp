@@ -1,4 +1,5 @@
 #include "model/document.h"
+#include "model/tree_repair.h"
 
 #include <algorithm>
 #include <limits>
@@ -531,7 +532,31 @@ std::vector<std::string> check_tree(const Document& doc) {
 
 // ---- Repair
 
-void normalize_loaded_document(Document& doc) {
+namespace {
+
+// The page layers with nowhere to hang are put on: the first listed page that is a real page (not the
+// library store), else any such page, else a new "Page 1".
+NodeId home_page_for_repairs(Document& doc) {
+    const StoreId store = store_id(doc);
+    auto usable = [&](NodeId id) {
+        const Node* n = doc.nodes.find(id);
+        return n != nullptr && is_kind<Page>(n->kind) && !store.is(id);
+    };
+    for (NodeId id : doc.pages)
+        if (usable(id)) return id;
+    for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it)
+        if (usable(it.key())) return it.key();
+    enter_client_id_space(doc, doc.client_id);  // the new page's id above every id in the map
+    return add_page(doc, "Page 1");
+}
+
+std::string layer_label(const Node& n) {
+    return fmt::format("{} \"{}\"", id_text(n.id), n.name);
+}
+
+}  // namespace
+
+void normalize_loaded_document(Document& doc, std::vector<std::string>* repairs) {
     // 1. Ids equal their keys; pages hang from nothing.
     {
         std::vector<NodeId> fix;
@@ -575,6 +600,91 @@ void normalize_loaded_document(Document& doc) {
         if (!rewrites.empty()) dense = std::make_unique<DenseNodes>(doc.nodes);
     }
 
+    // 2b. Layers no page reaches (a parent that is missing or does not list them, a parent-child cycle)
+    // are put back rather than lost: onto their parent when it is reached and can hold layers, else onto
+    // a page. A cycle is cut where the walk up from a layer meets itself.
+    {
+        const std::size_t n = dense->size();
+        std::vector<bool> reached = reachable_marks(*dense);
+        std::vector<bool> listed(n, false);
+        for (std::size_t i = 0; i < n; ++i)
+            for (NodeId c : dense->nodes[i]->children)
+                if (const std::size_t ci = dense->index(c); dense->child_of(ci, dense->keys[i]))
+                    listed[ci] = true;
+        struct Move {
+            NodeId layer;
+            std::optional<NodeId> onto;  // none: the home page
+            std::optional<NodeId> unlist_from;
+            std::string_view why;
+        };
+        std::vector<Move> moves;
+        std::vector<std::uint32_t> walk_mark(n, 0);
+        std::uint32_t walk = 0;
+        std::vector<std::size_t> stack;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (reached[i] || dense->is_page[i] != 0) continue;
+            ++walk;
+            std::size_t top = i;
+            Move move{dense->keys[top], std::nullopt, std::nullopt, {}};
+            while (true) {
+                walk_mark[top] = walk;
+                move.layer = dense->keys[top];
+                if (dense->has_parent[top] == 0) {
+                    move.why = "had no parent";
+                    break;
+                }
+                const std::size_t pi = dense->index(dense->parent[top]);
+                if (pi == DenseNodes::kNone) {
+                    move.why = "had a parent that doesn't exist";
+                    break;
+                }
+                if (reached[pi] || !listed[top]) {
+                    move.why = "had a parent that doesn't list it";
+                    if (reached[pi] && is_container(dense->nodes[pi]->kind)) move.onto = dense->keys[pi];
+                    break;
+                }
+                if (walk_mark[pi] == walk) {
+                    move.why = "was part of a parent-child cycle";
+                    move.unlist_from = dense->keys[pi];
+                    break;
+                }
+                top = pi;
+            }
+            // The layer and everything below it is reached now.
+            reached[top] = true;
+            stack.assign(1, top);
+            while (!stack.empty()) {
+                const std::size_t k = stack.back();
+                stack.pop_back();
+                for (NodeId c : dense->nodes[k]->children) {
+                    const std::size_t ci = dense->index(c);
+                    if (dense->child_of(ci, dense->keys[k]) && !reached[ci]) {
+                        reached[ci] = true;
+                        stack.push_back(ci);
+                    }
+                }
+            }
+            moves.push_back(move);
+        }
+        if (!moves.empty()) {
+            dense.reset();  // points into records about to change
+            const NodeId home = home_page_for_repairs(doc);
+            for (const Move& m : moves) {
+                if (m.unlist_from) std::erase(doc.nodes.mutate(*m.unlist_from)->children, m.layer);
+                const NodeId onto = m.onto.value_or(home);
+                doc.nodes.mutate(m.layer)->parent = onto;
+                doc.nodes.mutate(onto)->children.push_back(m.layer);
+                if (repairs) {
+                    const Node& target = *doc.nodes.find(onto);
+                    repairs->push_back(fmt::format(
+                        "layer {} {}: it was moved onto {} {}", layer_label(*doc.nodes.find(m.layer)), m.why,
+                        is_kind<Page>(target.kind) ? "page" : "layer", layer_label(target)));
+                }
+            }
+            dense = std::make_unique<DenseNodes>(doc.nodes);
+        }
+    }
+
     // 3. Whatever no page reaches goes.
     {
         const std::vector<bool> reached = reachable_marks(*dense);
@@ -582,8 +692,13 @@ void normalize_loaded_document(Document& doc) {
         for (std::size_t i = 0; i < dense->size(); ++i)
             if (!reached[i]) drop.push_back(dense->keys[i]);
         dense.reset();  // points into records about to go
-        for (NodeId id : drop)
+        for (NodeId id : drop) {
+            if (repairs)
+                if (const Node* gone = doc.nodes.find(id))
+                    repairs->push_back(
+                        fmt::format("layer {} was left out: no page holds it", layer_label(*gone)));
             doc.nodes.erase(id);
+        }
     }
 
     // 4. Dev snapshots only of layers still ready for dev and changed, rooted at that layer.
@@ -637,6 +752,10 @@ void normalize_loaded_document(Document& doc) {
 
     // 10.
     relink_text_styles(doc);
+}
+
+void normalize_loaded_document(Document& doc) {
+    normalize_loaded_document(doc, nullptr);
 }
 
 void settle_document_nodes(Document& doc) {

@@ -50,7 +50,9 @@ std::optional<ExportFormat> export_format_from_name(std::string_view text) {
 }
 
 std::string format_export_size(ExportSizeBy by, double value) {
-    std::string text = display_number(value);
+    // The shortest text that reads back to the value: rounded to hundredths, 0.004x was written "0x"
+    // (which no reader takes) and 0.031x and 0.034x shared one suffix.
+    std::string text = base::format_positional(value);
     text.push_back(kSizeLetters[static_cast<std::size_t>(by)]);
     return text;
 }

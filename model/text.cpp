@@ -130,7 +130,10 @@ geom::Path text_path_to_path(const TextPath& path) {
 
 void scale_text_path(TextPath& path, double sx, double sy) {
     if (!std::isfinite(sx) || !std::isfinite(sy)) return;
-    geom::Path p = text_path_to_path(path);
+    // Data that doesn't read as a path is the user's all the same: it stays as it was.
+    auto parsed = geom::parse_svg_path(path.d);
+    if (!parsed) return;
+    geom::Path p = std::move(*parsed);
     for (geom::PathEl& el : p.els) {
         std::visit(
             [&](auto& e) {

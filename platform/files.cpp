@@ -63,6 +63,8 @@ namespace {
 
 // Component by component with O_NOFOLLOW, for kernels without openat2: the same refusals.
 OsResult<Fd> open_beneath_walk(int dir, std::string_view relative, int flags, mode_t mode) {
+    // The system reads a name up to its first NUL: "..\0x" would open "..".
+    if (relative.find('\0') != std::string_view::npos) return tl::unexpected(os_error(EINVAL));
     std::vector<std::string> parts;
     std::size_t i = 0;
     while (i <= relative.size()) {
@@ -92,8 +94,14 @@ OsResult<Fd> open_beneath_walk(int dir, std::string_view relative, int flags, mo
 
 }  // namespace
 
+OsResult<Fd> open_beneath_by_walk(int dir, std::string_view relative, int flags, mode_t mode) {
+    if (!relative.empty() && relative.front() == '/') return tl::unexpected(os_error(EXDEV));
+    return open_beneath_walk(dir, relative, flags, mode);
+}
+
 OsResult<Fd> open_beneath(int dir, std::string_view relative, int flags, mode_t mode) {
     if (!relative.empty() && relative.front() == '/') return tl::unexpected(os_error(EXDEV));
+    if (relative.find('\0') != std::string_view::npos) return tl::unexpected(os_error(EINVAL));
     std::string rel(relative.empty() ? "." : relative);
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
@@ -106,6 +114,7 @@ OsResult<Fd> open_beneath(int dir, std::string_view relative, int flags, mode_t 
 }
 
 OsResult<Fd> create_exclusive_at(int dir, const std::string& name, mode_t mode) {
+    if (name.find('\0') != std::string::npos) return tl::unexpected(os_error(EINVAL));
     const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return tl::unexpected(last_os_error());
     return Fd(fd);
@@ -234,6 +243,7 @@ OsResult<std::vector<std::string>> list_folder(int dir) {
 }
 
 OsResult<void> make_folder_at(int dir, const std::string& name, mode_t mode) {
+    if (name.find('\0') != std::string::npos) return tl::unexpected(os_error(EINVAL));
     if (::mkdirat(dir, name.c_str(), mode) == 0) return {};
     const int code = errno;
     if (code == EEXIST) {

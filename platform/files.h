@@ -56,7 +56,11 @@ OsResult<void> make_folders(const std::string& path);
 // Opens `relative` (no leading slash, no "..") below the folder `dir` without following a link at any
 // level and without leaving the folder, so that a link swapped in after a path check cannot redirect
 // the open. `relative` may be empty or "." for the folder itself.
+// A name holding a NUL byte is refused (EINVAL): the system would read it only up to the NUL.
 OsResult<Fd> open_beneath(int dir, std::string_view relative, int flags, mode_t mode = 0);
+// The fallback of `open_beneath` where openat2 is refused (older kernels, seccomp): one level at a time
+// with O_NOFOLLOW. Public so that the same refusals can be checked on every kernel.
+OsResult<Fd> open_beneath_by_walk(int dir, std::string_view relative, int flags, mode_t mode = 0);
 
 // Creates `name` in `dir` for writing; fails with EEXIST when an entry of that name exists (a link
 // included: it is never followed).

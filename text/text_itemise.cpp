@@ -228,7 +228,7 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store) {
             const SharedFace& face = memo.select(span.style, c);
             const std::uint8_t level = items.levels[p];
             if (is_line_separator(c)) {
-                items.runs.push_back({p, p + 1, span.style, face, level, true});
+                items.runs.push_back({p, p + 1, span.style, face, level, true, {}});
                 ++p;
                 continue;
             }
@@ -241,7 +241,7 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store) {
                 }
                 ++q;
             }
-            items.runs.push_back({p, q, span.style, face, level, false});
+            items.runs.push_back({p, q, span.style, face, level, false, {}});
             p = q;
         }
     }

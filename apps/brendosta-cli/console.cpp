@@ -34,6 +34,7 @@ tl::expected<void, std::string> FdOutStream::write_through(std::string_view byte
         ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EPIPE) note_reader_gone();
             return tl::unexpected(std::string(std::strerror(errno)));
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -42,7 +43,10 @@ tl::expected<void, std::string> FdOutStream::write_through(std::string_view byte
 }
 
 tl::expected<void, std::string> StringOutStream::write_through(std::string_view bytes) {
-    if (fail_text_) return tl::unexpected(*fail_text_);
+    if (fail_text_) {
+        if (fail_reader_gone_) note_reader_gone();
+        return tl::unexpected(*fail_text_);
+    }
     text_.append(bytes);
     return {};
 }

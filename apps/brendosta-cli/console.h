@@ -1,7 +1,7 @@
 #pragma once
 // The standard streams as the console program uses them: raw bytes out (no locale, no conversion), the
-// first write error kept so that a closed pipe ends the program with a message instead of a signal, and
-// a line reader for the MCP loop that never holds more than its limit of one line.
+// first write error kept (a reader that went away, as `| head` does, is told apart so that the program
+// can stop quietly), and a line reader for the MCP loop that never holds more than its limit of one line.
 
 #include <cstddef>
 #include <optional>
@@ -21,14 +21,19 @@ class OutStream {
     bool failed() const { return error_.has_value(); }
     // The system's text of the first failure.
     const std::optional<std::string>& error() const { return error_; }
+    // The first failure was a pipe whose reader has closed it (EPIPE).
+    bool reader_gone() const { return reader_gone_; }
 
   protected:
+    // Called by write_through before it reports EPIPE.
+    void note_reader_gone() { reader_gone_ = true; }
     // Writes every byte or reports the failure's text.
     virtual tl::expected<void, std::string> write_through(std::string_view bytes) = 0;
 
   private:
     std::string buffer_;
     std::optional<std::string> error_;
+    bool reader_gone_ = false;
 };
 
 // A file descriptor. Writes are kept in a buffer of 64 KiB until it fills or flush() is called.
@@ -51,8 +56,11 @@ class StringOutStream final : public OutStream {
         flush();
         return text_;
     }
-    // Every later write fails with this text.
-    void fail_with(std::string text) { fail_text_ = std::move(text); }
+    // Every later write fails with this text (as a closed pipe when `reader_gone`).
+    void fail_with(std::string text, bool reader_gone = false) {
+        fail_text_ = std::move(text);
+        fail_reader_gone_ = reader_gone;
+    }
 
   protected:
     tl::expected<void, std::string> write_through(std::string_view bytes) override;
@@ -60,6 +68,7 @@ class StringOutStream final : public OutStream {
   private:
     std::string text_;
     std::optional<std::string> fail_text_;
+    bool fail_reader_gone_ = false;
 };
 
 // One line of input, at most `limit` bytes of it (the line feed included when it came within them).

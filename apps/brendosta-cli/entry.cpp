@@ -6,7 +6,6 @@
 #include <thread>
 
 #include <fmt/format.h>
-#include <pthread.h>
 
 #include "apps/brendosta-cli/catalogue_listing.h"
 #include "apps/brendosta-cli/confinement.h"
@@ -15,6 +14,8 @@
 #include "apps/brendosta-cli/outputs.h"
 #include "apps/brendosta-cli/plugin_publish.h"
 #include "apps/brendosta-cli/run_script.h"
+#include "platform/termination_cleanup.h"
+#include "platform/threads.h"
 #include "text/font_queries.h"
 
 namespace brendosta::cli {
@@ -212,14 +213,17 @@ ExitResult dispatch(std::string_view first, std::span<const std::string> rest, C
     return usage_error(fmt::format("unknown subcommand `{}`", first));
 }
 
-void start_font_thread() {
+// Joined when the run ends: a detached thread would still be reading the process's font store while
+// the exit destroys it.
+std::thread start_font_thread() {
     try {
-        std::thread([] {
-            pthread_setname_np(pthread_self(), "brendosta-fonts");
+        return std::thread([] {
+            platform::set_current_thread_name("brendosta-fonts");
             text::global_font_store().ensure_system_fonts_indexed();
-        }).detach();
+        });
     } catch (const std::exception&) {
         // Without the thread the indexing happens on the first use of the font database.
+        return {};
     }
 }
 
@@ -260,15 +264,30 @@ CliResult<PerfCounts> perf_counts(const ParsedOptions& p) {
 std::uint32_t run_cli(std::span<const std::string> args, CliContext& ctx) {
     FontSwitchSplit split = split_font_switch(args);
     ctx.system_fonts = !split.no_system_fonts;
+    std::thread fonts;
     if (ctx.manage_fonts && ctx.system_fonts) {
         text::global_font_store().allow_system_fonts();
-        if (!split.args.empty() && starts_font_thread(split.args.front())) start_font_thread();
+        if (!split.args.empty() && starts_font_thread(split.args.front())) fonts = start_font_thread();
     }
+    struct JoinAtEnd {
+        std::thread& thread;
+        ~JoinAtEnd() {
+            if (thread.joinable()) thread.join();
+        }
+    } join_fonts{fonts};
 
     ExitResult outcome = split.args.empty()
                              ? usage_error("missing subcommand")
                              : dispatch(split.args.front(), std::span(split.args).subspan(1), ctx);
     ctx.io.out.flush();
+    // A reader that went away (`| head`) wanted no more: stop quietly, as the tools of a pipeline do,
+    // unless the run failed for a reason of its own.
+    if (ctx.io.out.reader_gone() &&
+        (outcome || (outcome.error().kind == CliErrorKind::Failed &&
+                     outcome.error().message.ends_with(*ctx.io.out.error())))) {
+        ctx.io.err.flush();
+        return kReaderGoneExit;
+    }
     std::uint32_t code = 0;
     if (outcome) {
         code = static_cast<std::uint32_t>(*outcome);
@@ -279,7 +298,7 @@ std::uint32_t run_cli(std::span<const std::string> args, CliContext& ctx) {
         ctx.io.err.write(fmt::format("error: {}\n", outcome.error().message));
         code = 1;
     }
-    // A reader that went away (a closed pipe) is a failure of the run, reported where it can still be.
+    // Any other failure to write the results fails the run, reported where it can still be.
     if (ctx.io.out.failed() && code == 0 && !split.args.empty() && split.args.front() != "commands") {
         ctx.io.err.write(fmt::format("error: standard output: {}\n", *ctx.io.out.error()));
         code = 1;
@@ -289,8 +308,10 @@ std::uint32_t run_cli(std::span<const std::string> args, CliContext& ctx) {
 }
 
 std::uint32_t run_cli_main(int argc, char** argv) {
-    // A closed pipe is reported as a write error instead of ending the process by signal.
+    // A closed pipe shows as EPIPE on the write, so a staging write is never cut short by the signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // Ctrl-C or a kill during a write removes the staging file; the target stays as it was.
+    platform::install_termination_cleanup();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
@@ -298,7 +319,13 @@ std::uint32_t run_cli_main(int argc, char** argv) {
     FdOutStream err(2);
     FdLineSource in(0);
     CliContext ctx{Console{out, err, &in}};
-    return run_cli(args, ctx);
+    const std::uint32_t code = run_cli(args, ctx);
+    if (code == kReaderGoneExit) {
+        // End the way a tool killed by the closed pipe ends, so a shell sees the same status.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    return code;
 }
 
 }  // namespace brendosta::cli

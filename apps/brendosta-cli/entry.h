@@ -50,8 +50,12 @@ struct PerfCounts {
 };
 CliResult<PerfCounts> perf_counts(const ParsedOptions& p);
 
+// The exit code of a run whose standard output was closed by its reader (128 + SIGPIPE, what a shell
+// shows for a tool the closed pipe ended); nothing is printed about it.
+inline constexpr std::uint32_t kReaderGoneExit = 141;
+
 // One run over the arguments (without the program name): the exit code, with output and errors written
-// to the context's streams.
+// to the context's streams. The font-indexing thread it starts is joined before it returns.
 std::uint32_t run_cli(std::span<const std::string> args, CliContext& ctx);
 
 // The process entry: reads the process's arguments and standard streams.

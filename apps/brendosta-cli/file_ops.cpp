@@ -4,9 +4,6 @@
 #include <cstring>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "engine/file_access.h"
@@ -44,29 +41,16 @@ TextResult<void> create_folders(const std::string& path) {
 }
 
 TextResult<void> write_output_file(const std::string& path, std::string_view bytes) {
-    if (std::string parent = parent_of(path); !parent.empty()) {
-        auto made = create_folders(parent);
-        if (!made) return made;
-    }
-    if (access_guard_installed()) {
-        auto written = engine::write_file_checked(path, bytes);
-        if (!written) return text_error(written.error().text());
-        return {};
-    }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return text_error(fmt::format("{}: {}", path, system_text(errno)));
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return text_error(fmt::format("{}: {}", path, system_text(err)));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0) return text_error(fmt::format("{}: {}", path, system_text(errno)));
-    return {};
+    // Always through the staging write: an interrupted or failed run leaves the old file whole.
+    auto written = engine::write_file_checked(path, bytes);
+    if (written) return {};
+    // A missing folder is named as such, the way other tools report it; nothing is created for it. (A
+    // refusal of the guard stays the refusal.)
+    const std::string parent = parent_of(path);
+    if (!parent.empty() && engine::check_path_access(path, engine::AccessMode::write) &&
+        !engine::path_exists_checked(parent))
+        return text_error(fmt::format("{}: {}", parent, system_text(ENOENT)));
+    return text_error(written.error().text());
 }
 
 }  // namespace brendosta::cli

@@ -1,6 +1,6 @@
 #pragma once
-// The console program's own file work: reads, folder creation and writes that go through the engine's
-// checked operations when a guard is installed on the thread, and straight to the file system when not.
+// The console program's own file work: reads, folder creation and writes, all through the engine's
+// checked operations (which pass paths unchanged when no guard is installed on the thread).
 
 #include <string>
 #include <string_view>
@@ -15,8 +15,8 @@ bool access_guard_installed();
 TextResult<std::string> read_whole_file(const std::string& path);
 // The folder and its missing parents.
 TextResult<void> create_folders(const std::string& path);
-// Creates the parent folders, then writes: through the staging write under a guard, created or
-// truncated directly without one.
+// Replaces the file through the staging write, with or without a guard. The folder must exist: a missing
+// one is "{folder}: No such file or directory" and nothing is created.
 TextResult<void> write_output_file(const std::string& path, std::string_view bytes);
 
 }  // namespace brendosta::cli

@@ -9,6 +9,7 @@
 #include "apps/brendosta-cli/native_files.h"
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "engine/document_open.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 
@@ -18,10 +19,6 @@ namespace {
 using model::NodeId;
 
 constexpr double kMaxRenderSide = 16384;
-
-engine::EngineError message(std::string text) {
-    return engine::Message{std::move(text)};
-}
 
 std::string_view page_name(const model::Document& doc, NodeId id) {
     const model::Node* n = doc.nodes.find(id);
@@ -38,26 +35,26 @@ model::Document new_document_with_page(std::string name) {
 }
 
 engine::EngineResult<OpenedFile> open_file_for_info(const std::string& path) {
-    const std::string ext = output_extension(path);
-    if (ext == "pelto" || ext == "json") {
-        auto bytes = read_whole_file(path);
-        if (!bytes) return engine::fail(message(std::move(bytes.error())));
-        auto doc = ext == "pelto" ? read_native_file(*bytes) : read_json_file(*bytes);
-        if (!doc) return engine::fail(std::move(doc.error()));
-        return std::move(*doc);
-    }
-    if (ext == "fig") return engine::fail(message("importing .fig files is not built yet"));
-    if (ext == "svg") return engine::fail(message("importing SVG files is not built yet"));
-    if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "webp" || ext == "gif" || ext == "bmp")
-        return engine::fail(message("opening images as an image layer is not built yet"));
-    return engine::fail(message(
-        fmt::format("unknown file type `.{}` (pelto, json, fig, svg, png, jpg, webp, gif, bmp)", ext)));
+    auto opened = engine::open_path(path);
+    if (!opened) return tl::unexpected(std::move(opened.error()));
+    OpenedFile out;
+    out.document = std::move(opened->document);
+    out.notes = std::move(opened->notes);
+    out.versions = std::move(opened->versions);
+    out.branches = std::move(opened->branches);
+    out.image_count = std::max(out.document.images.size(), opened->indexed_images);
+    return out;
 }
 
 TextResult<OpenedFile> open_input_document(const std::string& path) {
     auto opened = open_file_for_info(path);
     if (!opened) return text_error(fmt::format("can't open {}: {}", path, opened.error().text()));
     return std::move(*opened);
+}
+
+void print_notes(OutStream& err, const std::vector<std::string>& notes) {
+    for (const std::string& note : notes)
+        err.write(fmt::format("note: {}\n", note));
 }
 
 TextResult<NodeId> choose_page(const model::Document& doc, const std::optional<std::string>& name) {

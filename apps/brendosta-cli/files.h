@@ -32,10 +32,13 @@ struct OpenedFile {
     std::vector<format::BranchEntry> branches;
 };
 
-// The loader behind `file.open` as far as this build has importers: .pelto and native .json.
+// The engine's loader behind `file.open` (its format choice, naming and repairs).
 engine::EngineResult<OpenedFile> open_file_for_info(const std::string& path);
 // The same with "can't open {}: {}".
 TextResult<OpenedFile> open_input_document(const std::string& path);
+
+// Each note on standard error as "note: {}".
+void print_notes(OutStream& err, const std::vector<std::string>& notes);
 
 // Pages in page order; without a name the first page that is not a divider.
 TextResult<model::NodeId> choose_page(const model::Document& doc, const std::optional<std::string>& name);

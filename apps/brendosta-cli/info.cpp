@@ -136,8 +136,7 @@ TextResult<void> print_info(Console& io, const std::string& path, bool json) {
         io.out.write("\n");
         return {};
     }
-    for (const auto& note : opened->notes)
-        io.err.write(fmt::format("note: {}\n", note));
+    print_notes(io.err, opened->notes);
     io.out.write(info_text(summary));
     return {};
 }

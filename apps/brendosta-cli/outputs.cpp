@@ -129,8 +129,6 @@ TextResult<void> run_export(Console& io, const std::string& file, const std::str
         return {};
     }
 
-    auto made = create_folders(out);
-    if (!made) return made;
     std::vector<NodeId> layers;
     if (node) {
         layers.push_back(*node);
@@ -142,13 +140,20 @@ TextResult<void> run_export(Console& io, const std::string& file, const std::str
         if (layers.empty()) layers = children;
         if (layers.empty()) return text_error("the page is empty: nothing to export");
     }
+    // Every file is made before the folder is: an export that fails creates nothing.
     std::set<std::string> used;
+    std::vector<std::pair<std::string, std::string>> files;
     for (NodeId id : layers) {
         std::string base = unique_base_name(used, export_file_name(layer_name_of(doc, id)));
         std::string path = joined(out, fmt::format("{}.{}", base, format_extension(format)));
         auto bytes = export_layers_to_bytes(request, {id});
         if (!bytes) return text_error(std::move(bytes.error()));
-        auto written = write_output_file(path, *bytes);
+        files.emplace_back(std::move(path), std::move(*bytes));
+    }
+    auto made = create_folders(out);
+    if (!made) return made;
+    for (const auto& [path, bytes] : files) {
+        auto written = write_output_file(path, bytes);
         if (!written) return written;
         io.out.write(path + "\n");
     }
@@ -178,6 +183,8 @@ TextResult<void> run_render(Console& io, const std::string& file, const std::str
 TextResult<void> run_convert(Console& io, const std::string& input, const std::string& output) {
     auto opened = open_input_document(input);
     if (!opened) return text_error(std::move(opened.error()));
+    // What the reader repaired goes into the output too: say so before it is written.
+    print_notes(io.err, opened->notes);
     const model::Document& doc = opened->document;
     if (doc.pages.empty()) return text_error("the document has no pages");
     NodeId page = doc.pages.front();

@@ -138,12 +138,13 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
         session.registry = registry;
         auto opened = engine::execute_command(session, "file.open", json::Json{{"path", *in}});
         if (!opened) {
-            // Until the file commands are part of the build, the input opens through the console
-            // program's own loader.
+            // Until the file commands are registered, the input opens through the engine's loader
+            // directly, which is what `file.open` runs.
             if (!opened.error().is<engine::UnknownCommand>())
                 return text_error(fmt::format("can't open {}: {}", *in, opened.error().text()));
             auto file = open_file_for_info(*in);
             if (!file) return text_error(fmt::format("can't open {}: {}", *in, file.error().text()));
+            print_notes(io.err, file->notes);
             versions = std::move(file->versions);
             branches = std::move(file->branches);
             session.tabs.push_back(engine::new_tab_from_document(std::move(file->document), *in));

@@ -76,7 +76,9 @@ TEST(BranchMerge, MergingJsonLists) {
     for (const Row& r : rows) {
         auto got = merge_json_lists({A, B}, r.branch, r.main);
         ASSERT_EQ(got.has_value(), r.want.has_value()) << r.what;
-        if (got) EXPECT_EQ(*got, *r.want) << r.what;
+        if (got) {
+            EXPECT_EQ(*got, *r.want) << r.what;
+        }
     }
     EXPECT_FALSE(merge_json_lists({json::json_uint(1)}, {json::json_f64(1.0)}, {json::json_int(2)}));
 }

@@ -168,7 +168,9 @@ TEST(Convergence, UndoSparesARemoteChild) {
         p.run();
         expect_converged(p);
         EXPECT_EQ(model::contains_node(p.host.document.doc, frame), remote_child);
-        if (remote_child) EXPECT_TRUE(model::contains_node(p.host.document.doc, theirs));
+        if (remote_child) {
+            EXPECT_TRUE(model::contains_node(p.host.document.doc, theirs));
+        }
     }
 }
 

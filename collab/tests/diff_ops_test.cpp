@@ -156,6 +156,24 @@ TEST(DiffOps, CreateCarriesOnlyWhatDiffersFromAFreshLayer) {
     EXPECT_EQ(std::get<CreateOp>(d->ops[0]).position, "a0");
 }
 
+// A guest pasting two layers after a sibling keyed "z" x 128 (a peer's valid key) got "invalid position
+// key ..." and its live session ended; the list is spread afresh instead.
+TEST(DiffOps, InsertsNextToAKeyAtTheEdgeRespreadTheList) {
+    Scene s;
+    KeyedDocument base = s.keyed;
+    const auto& kids = base.doc.nodes.find(s.frame)->children;
+    base.set_key(kids.back(), std::string(128, 'z'));
+    Document target = base.doc;
+    ASSERT_TRUE(model::insert_node(target, model::new_node(600, model::Rectangle{}, "", 1, 1), s.frame, 5));
+    ASSERT_TRUE(model::insert_node(target, model::new_node(601, model::Rectangle{}, "", 1, 1), s.frame, 6));
+    KeyedDocument new_base;
+    const Texts ops = diff_and_apply(base, target, &new_base);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_FALSE(ops.front().starts_with("error")) << ops.front();
+    for (NodeId id : new_base.doc.nodes.find(s.frame)->children)
+        EXPECT_TRUE(validate_position_key(*new_base.key_of(id))) << id;
+}
+
 TEST(DiffOps, RepeatedInsertsAtOneGapRespreadTheList) {
     Scene s;
     KeyedDocument base = s.keyed;

@@ -100,6 +100,26 @@ TEST(PositionKeys, RepeatedInsertsAtOneGapGrowThenRunOut) {
     EXPECT_GT(upper.size(), 100u);
 }
 
+// Next to the longest key a peer may send, key_between made 129 characters, which keys_between and
+// every peer then refused as "invalid position key".
+TEST(PositionKeys, NothingPastTheLengthLimitIsEverMade) {
+    const std::string top(128, 'z');
+    const std::string bottom = "A" + std::string(126, '0') + "1";
+    ASSERT_TRUE(validate_position_key(top));
+    ASSERT_TRUE(validate_position_key(bottom));
+    EXPECT_EQ(between(top, std::nullopt), "error: no position key fits");
+    EXPECT_EQ(between(std::nullopt, bottom), "error: no position key fits");
+    for (auto [a, b] : {std::pair<Opt, Opt>{top, std::nullopt}, {std::nullopt, bottom}}) {
+        auto many = keys_between(a, b, 2);
+        ASSERT_FALSE(many);
+        EXPECT_EQ(many.error().kind, PositionKeyError::Kind::no_key_fits);
+    }
+    // Where a key fits, it is made as before, however long the bound.
+    const std::string below_top = std::string(127, 'z') + "y";
+    EXPECT_EQ(between(below_top, top), "error: no position key fits");
+    EXPECT_EQ(between(std::string(27, 'z') + "y", top), std::string(28, 'z'));
+}
+
 TEST(PositionKeys, AssignedKeysAndSiblingOrder) {
     model::PageFixture f;
     const NodeId a = f.add(f.page, model::Rectangle{}, 0, 0, 1, 1);

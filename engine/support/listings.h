@@ -13,8 +13,7 @@
 
 namespace brendosta::engine {
 
-enum class BranchState : std::uint8_t { active, merged, archived };
-
+// BranchState is the branch record's (engine/session.h).
 struct BranchInfo {
     std::string id;
     std::string name;

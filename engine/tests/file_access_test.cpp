@@ -1,8 +1,10 @@
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -197,6 +199,35 @@ TEST(FileAccess, RootArguments) {
     auto file = parse_automation_roots_args({}, {t.r + "/a.txt"});
     ASSERT_FALSE(file);
     EXPECT_EQ(file.error(), "--automation-write-root " + t.r + "/a.txt: not a folder");
+}
+
+// A NUL cuts a path where the system reads it: "..\0x" was checked as a name and opened as "..".
+TEST(FileAccess, PathsHoldingANulAreRefused) {
+    Roots t;
+    const std::string escaping = t.w + std::string("/..\0x/O/made", 12);
+    for (AccessMode mode : {AccessMode::read, AccessMode::write})
+        EXPECT_EQ(refusal(*t.guard, escaping, mode),
+                  "automation path rejected: " + t.w + "/..: a path can't hold a NUL byte");
+    install_access_guard(t.guard);
+    EXPECT_FALSE(create_folder_checked(escaping));
+    EXPECT_FALSE(fs::exists(t.top / "O" / "made"));
+    EXPECT_FALSE(write_file_checked(t.w + std::string("/a\0b", 4), "bytes"));
+    EXPECT_FALSE(fs::exists(t.top / "W" / "a"));
+}
+
+TEST(FileAccess, TheWalkWithoutOpenat2RefusesANulAndDotDot) {
+    Roots t;
+    auto w = platform::open_folder(t.w);
+    ASSERT_TRUE(w);
+    for (std::string_view rel : {std::string_view("..\0x", 4), std::string_view("..\0", 3)}) {
+        auto opened = platform::open_beneath_by_walk(w->get(), rel, O_RDONLY | O_DIRECTORY);
+        ASSERT_FALSE(opened) << "the walk opened " << rel.size() << " bytes";
+        EXPECT_EQ(opened.error().code, EINVAL);
+    }
+    auto up = platform::open_beneath_by_walk(w->get(), "..", O_RDONLY | O_DIRECTORY);
+    ASSERT_FALSE(up);
+    EXPECT_EQ(up.error().code, EXDEV);
+    EXPECT_TRUE(platform::open_beneath_by_walk(w->get(), ".", O_RDONLY | O_DIRECTORY));
 }
 
 }  // namespace

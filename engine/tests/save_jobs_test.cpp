@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "collab/branch_merge.h"
 #include "engine/file_access.h"
 #include "engine/save_jobs.h"
 #include "format/native_archive.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
@@ -132,6 +134,61 @@ TEST(SaveJobs, BranchTabSavesTheMainTab) {
     EXPECT_FALSE(s.tabs[1].path);
     EXPECT_EQ(s.tabs[1].saved, s.tabs[1].document);
     EXPECT_FALSE(s.tabs[1].extra_dirty);
+}
+
+// The save wrote base = head and dropped time, client and state: after reopening, a merge applied none
+// of the branch's work, a merged branch came back active and the branch made ids in main's space.
+TEST(SaveJobs, BranchRecordsKeepEveryFieldThroughSaveAndOpen) {
+    Scratch t;
+    model::Document main_doc = named("Plan");
+    (void)model::add_new_node(main_doc, main_doc.pages.front(), model::Rectangle{}, "Old", 0, 0, 10, 10);
+    const Snapshot base = make_snapshot(main_doc);
+    model::Document head_doc = main_doc;
+    model::enter_client_id_space(head_doc, 7);
+    const NodeId made =
+        *model::add_new_node(head_doc, head_doc.pages.front(), model::Rectangle{}, "New", 20, 0, 5, 5);
+    head_doc.name = "Try";
+
+    Session s = session_with_document(main_doc);
+    BranchRecord record;
+    record.id = "18c1f";
+    record.name = "Try";
+    record.document = make_snapshot(head_doc);
+    record.base = base;
+    record.time = 1700000000;
+    record.client = 7;
+    record.state = BranchState::merged;
+    s.tabs[0].branches.push_back(record);
+    s.tabs[0].versions.push_back(SavedVersion{"v1", "First", std::nullopt, base, 1690000000, true});
+    ASSERT_TRUE(save(s, t.at("plan.pelto")));
+
+    auto read = format::read_native_document(slurp(t.at("plan.pelto")));
+    ASSERT_TRUE(read);
+    auto records = branch_records_from_archive(read->branches);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 1u);
+    const BranchRecord& back = records->front();
+    EXPECT_EQ(back.id, "18c1f");
+    EXPECT_EQ(back.time, 1700000000u);
+    EXPECT_EQ(back.client, 7u);
+    EXPECT_EQ(back.state, BranchState::merged);
+    ASSERT_TRUE(back.base && back.document);
+    EXPECT_EQ(back.base->nodes.find(made), nullptr);
+    ASSERT_NE(back.document->nodes.find(made), nullptr);
+    auto versions = saved_versions_from_archive(read->versions);
+    ASSERT_TRUE(versions);
+    ASSERT_EQ(versions->size(), 1u);
+    EXPECT_EQ(versions->front().time, 1690000000u);
+    EXPECT_TRUE(versions->front().is_auto);
+
+    // Merged onto main, the layer made on the branch arrives.
+    auto diff = collab::three_way_diff(*back.base, *back.document, read->document);
+    ASSERT_TRUE(diff);
+    auto merged = collab::apply_side_changes(*diff, read->document, collab::MergeSide::Branch, nullptr);
+    ASSERT_TRUE(merged);
+    const model::Node* arrived = merged->doc.nodes.find(made);
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(arrived->name, "New");
 }
 
 TEST(SaveJobs, WrittenPageIsTheTabsPageAtJobTime) {

@@ -112,6 +112,28 @@ TEST(NativeArchive, ImageLimitsAndNotes) {
     EXPECT_EQ(r->notes[20], "5 more images couldn't be loaded");
 }
 
+// Nine DEFLATE entries of 512 MiB of zeros made `info` of a 4.7 MB file hold 4.7 GB: an image entry may
+// inflate only to a fixed multiple of what it stores.
+TEST(NativeArchive, AnImageEntryThatInflatesPastTheRatioIsTooLarge) {
+    const std::string zeros(8u << 20, '\0');
+    const std::string bomb = sha256_hex(zeros);
+    const std::string small(600u << 10, '\0');  // under the floor, whatever its ratio
+    const std::string fine = sha256_hex(small);
+    const std::string zip = zip_of({{"document.json", document_json_text(document_with("Bomb", 0))},
+                                    {"images/" + bomb, zeros},
+                                    {"images/" + fine, small}});
+    auto reader = ZipReader::open(zip);
+    ASSERT_TRUE(reader);
+    ASSERT_LT(reader->find("images/" + bomb)->compressed_size * kMaxImageInflation, zeros.size());
+    auto r = read_native_document(zip);
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    ASSERT_EQ(r->document.images.size(), 1u);
+    EXPECT_EQ(r->document.images.begin()->id, fine);
+    ASSERT_EQ(r->notes.size(), 1u);
+    EXPECT_EQ(r->notes[0], "image " + bomb + " couldn't be read (images/" + bomb +
+                               " is too large): it is left out, and saving this file again drops it");
+}
+
 TEST(NativeArchive, ListedImagesLoadFirstAndBadNamesAreNoted) {
     model::Document doc = document_with("Order", 0);
     const std::string listed = add_image_layer(doc, 2, 2);

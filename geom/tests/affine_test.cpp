@@ -85,6 +85,9 @@ TEST(AffineScale, ScaledAxisLengths) {
     EXPECT_EQ(scaled_axis_lengths(Affine{0, 0, 0, 1, 0, 0}, 4, 5).kx, 4);
     EXPECT_EQ(scaled_axis_lengths(Affine{1, 0, 0, 1, 0, 0}, kInf, 5).kx, kInf);
     EXPECT_EQ(scaled_axis_lengths(Affine{1, 1, 0, 1, 0, 0}, kInf, 5).kx, kInf);
+    // Negative factors lost their sign in the hypot and came back as growth.
+    EXPECT_EQ(scaled_axis_lengths(Affine{}, -0.75, -0.5), (AxisFactors{0, 0}));
+    EXPECT_EQ(scaled_axis_lengths(Affine{0, 1, -1, 0, 0, 0}, -2, 3), (AxisFactors{3, 0}));
 }
 
 TEST(AffineRect, ClampAndSanitize) {

@@ -148,8 +148,9 @@ void expect_in_place_agrees(const std::string& number) {
         };
         TextReader r64(text);
         double d = 0;
-        if (check(r64, F64Codec::read_in_place(r64, d), "f64"))
+        if (check(r64, F64Codec::read_in_place(r64, d), "f64")) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(want)) << text;
+        }
         TextReader r32(text);
         float f = 0;
         if (check(r32, F32Codec::read_in_place(r32, f), "f32")) {
@@ -160,9 +161,10 @@ void expect_in_place_agrees(const std::string& number) {
         }
         TextReader content(text);
         TextReader::ContentMode mode{content};
-        if (check(content, F32Codec::read_in_place(content, f), "content f32"))
+        if (check(content, F32Codec::read_in_place(content, f), "content f32")) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(static_cast<float>(want)))
                 << text;
+        }
         TextReader ru(text);
         std::uint64_t u = 0;
         if (check(ru, U64Codec::read_in_place(ru, u), "u64")) {

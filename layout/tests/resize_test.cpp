@@ -43,6 +43,20 @@ TEST(ResizeNode, ConstraintsFollowTheFrame) {
     }
 }
 
+// A stretched child of a frame shrunk past it came back 60 x 40 (the sign lost in the axis factors)
+// instead of shrinking to nothing.
+TEST(ResizeNode, AStretchedChildPastItsFrameShrinksToNothing) {
+    Doc d;
+    const auto f = d.frame(d.page, 100, 100);
+    const auto child = d.rect(f, 10, 10, 80, 80);
+    d.at(child).constraints = {HConstraint::leftRight, VConstraint::topBottom};
+    scale_node_geometry(d.doc, f, 10, 50);
+    resize_node(d.doc, f, 100, 100);
+    EXPECT_EQ(d.get(child).width, 0);
+    EXPECT_EQ(d.get(child).height, 30);
+    EXPECT_EQ(d.x(child), 10);
+}
+
 TEST(ResizeNode, TinyChangeAutoLayoutAndZeroOldWidth) {
     Doc d;
     const auto f = d.frame(d.page, 100, 100);

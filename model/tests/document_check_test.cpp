@@ -5,6 +5,7 @@
 
 #include "model/document.h"
 #include "model/tree.h"
+#include "model/tree_repair.h"
 
 namespace brendosta::model {
 namespace {
@@ -56,7 +57,8 @@ TEST(DocumentCheck, ChildListedTwiceWithAnotherParent) {
         normalize_loaded_document(doc);
         EXPECT_EQ(check_tree(doc), Strings{});
         EXPECT_TRUE(doc.nodes.find(id(2))->children.empty());
-        EXPECT_FALSE(doc.nodes.contains(id(4)));
+        // Its parent exists and holds layers: the layer is listed there again rather than dropped.
+        EXPECT_EQ(doc.nodes.find(id(3))->children, (std::vector<NodeId>{id(4)}));
     }
 }
 
@@ -114,14 +116,49 @@ TEST(DocumentNormalize, RepairsInTheStatedOrder) {
     normalize_loaded_document(doc);
     EXPECT_EQ(check_tree(doc), Strings{});
     EXPECT_EQ(doc.nodes.find(2)->id, 2u);
-    EXPECT_EQ(doc.nodes.find(1)->children, (std::vector<NodeId>{2, 3}));
+    // The cycle is cut where the walk up from 7 met itself: 8 goes onto the first page, 7 stays in 8.
+    EXPECT_EQ(doc.nodes.find(1)->children, (std::vector<NodeId>{2, 3, 8}));
+    EXPECT_EQ(doc.nodes.find(8)->children, (std::vector<NodeId>{7}));
     EXPECT_FALSE(doc.nodes.find(5)->parent);
-    EXPECT_FALSE(doc.nodes.contains(7));
-    EXPECT_FALSE(doc.nodes.contains(8));
     EXPECT_EQ(doc.pages, (std::vector<NodeId>{1, 5}));
     EXPECT_EQ(doc.current_page, 1u);
-    EXPECT_EQ(doc.next_id, 6u);
+    EXPECT_EQ(doc.next_id, 9u);
     EXPECT_TRUE(doc.touched.empty());  // repairs are not edits
+}
+
+// Layers under a missing parent or in a cycle were dropped without a word; converting such a file onto
+// itself deleted them. They are kept, and every move is reported.
+TEST(DocumentNormalize, DetachedLayersAreKeptAndReported) {
+    Document doc = new_document("f");
+    put(doc, 1, Page{}, {}, {2});
+    put(doc, 2, Frame{}, 1, {});
+    put(doc, 3, Frame{}, 40, {4});  // parent 40 does not exist; its child comes along
+    put(doc, 4, Rectangle{}, 3);
+    put(doc, 5, Rectangle{}, 2);  // its parent is a frame that does not list it
+    put(doc, 6, Rectangle{});     // no parent at all
+    put(doc, 7, Group{}, 8, {8});
+    put(doc, 8, Group{}, 7, {7});
+    doc.pages = {1};
+    Strings repairs;
+    normalize_loaded_document(doc, &repairs);
+    EXPECT_EQ(check_tree(doc), Strings{});
+    EXPECT_EQ(doc.nodes.size(), 8u);
+    EXPECT_EQ(doc.nodes.find(1)->children, (std::vector<NodeId>{2, 3, 6, 8}));
+    EXPECT_EQ(doc.nodes.find(2)->children, (std::vector<NodeId>{5}));
+    EXPECT_EQ(repairs,
+              (Strings{
+                  "layer 3 \"n3\" had a parent that doesn't exist: it was moved onto page 1 \"n1\"",
+                  "layer 5 \"n5\" had a parent that doesn't list it: it was moved onto layer 2 \"n2\"",
+                  "layer 6 \"n6\" had no parent: it was moved onto page 1 \"n1\"",
+                  "layer 8 \"n8\" was part of a parent-child cycle: it was moved onto page 1 \"n1\"",
+              }));
+
+    // Without any page, the layers get "Page 1".
+    Document bare = new_document("f");
+    put(bare, 3, Frame{}, 9);
+    normalize_loaded_document(bare);
+    ASSERT_EQ(bare.pages.size(), 1u);
+    EXPECT_EQ(bare.nodes.find(bare.pages[0])->children, (std::vector<NodeId>{3}));
 }
 
 TEST(DocumentNormalize, UnlistedPageComesBackAndPageOneOnlyWithoutPages) {

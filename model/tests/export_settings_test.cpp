@@ -27,7 +27,15 @@ TEST(ExportFormatName, NamesAndExtensions) {
 TEST(ExportSizeText, Format) {
     EXPECT_EQ(format_export_size(ExportSizeBy::scale, 2), "2x");
     EXPECT_EQ(format_export_size(ExportSizeBy::scale, 1.5), "1.5x");
-    EXPECT_EQ(format_export_size(ExportSizeBy::scale, 0.333), "0.33x");
+    EXPECT_EQ(format_export_size(ExportSizeBy::scale, 0.333), "0.333x");
+    // Whatever reads writes back to text that reads the same.
+    for (double v : {0.004, 0.031, 0.034, 0.1 + 0.2, 63.999999999, 1e-7}) {
+        const std::string text = format_export_size(ExportSizeBy::scale, v);
+        auto back = parse_export_size(text);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(export_size_value(*back), v) << text;
+    }
+    EXPECT_NE(format_export_size(ExportSizeBy::scale, 0.031), format_export_size(ExportSizeBy::scale, 0.034));
     EXPECT_EQ(format_export_size(ExportSizeBy::width, 512), "512w");
     EXPECT_EQ(format_export_size(ExportHeight{100}), "100h");
 }

@@ -181,9 +181,10 @@ TEST(TextPathOps, Scale) {
     scale_text_path(far, 1e10, 1);
     EXPECT_EQ(far.d, "M1e300,0 L1,1");
 
+    // Data that doesn't read as a path was written back as "", deleting it.
     TextPath bad{"not a path", 0, false};
     scale_text_path(bad, 2, 2);
-    EXPECT_EQ(bad.d, "");
+    EXPECT_EQ(bad.d, "not a path");
 }
 
 TEST(TextEnums, NamesRoundTrip) {

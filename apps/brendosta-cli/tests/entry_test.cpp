@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/brendosta-cli/tests/cli_fixture.h"
+#include "text/font_queries.h"
 
 namespace brendosta::cli {
 namespace {
@@ -122,6 +123,35 @@ TEST(CliEntry, AClosedStandardOutputIsAnErrorExceptForTheListing) {
     std::vector<std::string> commands{"commands"};
     EXPECT_EQ(run_cli(commands, ctx2), 0u);
     EXPECT_EQ(err2.text(), "");
+}
+
+TEST(CliEntry, AReaderThatClosedThePipeEndsTheRunQuietly) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"help"}, {"commands"}, {"--version"}}) {
+        StringOutStream out;
+        StringOutStream err;
+        out.fail_with("Broken pipe", true);
+        CliContext ctx{Console{out, err, nullptr}, nullptr, false};
+        EXPECT_EQ(run_cli(args, ctx), kReaderGoneExit) << args.front();
+        EXPECT_EQ(err.text(), "") << args.front();
+    }
+    // A failure of its own is still reported.
+    StringOutStream out;
+    StringOutStream err;
+    out.fail_with("Broken pipe", true);
+    CliContext ctx{Console{out, err, nullptr}, nullptr, false};
+    std::vector<std::string> info{"info", "/no/such/file.pelto"};
+    EXPECT_EQ(run_cli(info, ctx), 1u);
+    EXPECT_TRUE(err.text().starts_with("error: can't open /no/such/file.pelto: ")) << err.text();
+}
+
+// A detached indexing thread was still running (and holding memory) when the process exited.
+TEST(CliEntry, TheFontThreadIsDoneWhenTheRunReturns) {
+    StringOutStream out;
+    StringOutStream err;
+    CliContext ctx{Console{out, err, nullptr}, nullptr, true};
+    std::vector<std::string> args{"info", "/no/such/file.pelto"};
+    EXPECT_EQ(run_cli(args, ctx), 1u);
+    EXPECT_TRUE(text::global_font_store().indexing_done());
 }
 
 TEST(CliEntry, MissingAutomationRootIsAFailureNotAUsageError) {

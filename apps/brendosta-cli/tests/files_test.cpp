@@ -1,4 +1,8 @@
+#include <csignal>
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "apps/brendosta-cli/file_ops.h"
 #include "apps/brendosta-cli/files.h"
@@ -6,6 +10,7 @@
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "format/native_archive.h"
 #include "model/node_geometry.h"
+#include "platform/termination_cleanup.h"
 
 namespace brendosta::cli {
 namespace {
@@ -100,13 +105,51 @@ TEST(CliFiles, FindExportNodePrefersIdThenExactNames) {
     EXPECT_EQ(find_export_node(doc, page, "nothing").error(), "no layer with id or name `nothing`");
 }
 
-TEST(CliFiles, WritingCreatesMissingFolders) {
+TEST(CliFiles, WritesReplaceThroughAStagingFileAndNeedTheirFolder) {
     ScratchDir dir;
-    const std::string path = dir.file("one/two/out.bin");
+    const std::string path = dir.file("out.bin");
     ASSERT_TRUE(write_output_file(path, "bytes"));
-    EXPECT_EQ(read_text(path), "bytes");
-    ASSERT_TRUE(write_output_file(path, "b"));  // truncated
+    ASSERT_TRUE(write_output_file(path, "b"));
     EXPECT_EQ(read_text(path), "b");
+    auto missing = write_output_file(dir.file("one/two/out.bin"), "bytes");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), dir.file("one/two") + ": No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("one")));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);  // no staging file left
+}
+
+// A convert killed part-way used to leave the target truncated. Now the target holds the old file or
+// the whole new one, and no staging file stays, wherever the signal lands.
+TEST(CliFiles, AnInterruptedWriteLeavesTheOldFileAndNoStagingFile) {
+    ScratchDir dir;
+    const std::string target = dir.file("big.bin");
+    const std::string old_bytes = "the old file";
+    const std::string new_bytes(16u << 20, 'n');
+    for (int delay_us : {0, 200, 1000, 3000, 8000, 20000, 60000}) {
+        for (int sig : {SIGINT, SIGTERM}) {
+            write_text(target, old_bytes);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                platform::install_termination_cleanup();
+                for (;;)
+                    (void)write_output_file(target, new_bytes);
+            }
+            ::usleep(static_cast<useconds_t>(delay_us));
+            ::kill(child, sig);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            const std::string now = read_text(target);
+            EXPECT_TRUE(now == old_bytes || now == new_bytes)
+                << delay_us << " us: " << now.size() << " bytes";
+            for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+                EXPECT_EQ(e.path().filename(), "big.bin") << delay_us << " us, signal " << sig;
+        }
+    }
 }
 
 TEST(CliFiles, ConvertRoundTripsThroughJson) {
@@ -152,10 +195,14 @@ TEST(CliFiles, GuardedWritesStayInsideTheWriteRoot) {
     ScratchDir inside;
     ScratchDir outside;
     write_text(inside.file("a.pelto"), *native_document_bytes(testing::small_document()));
-    auto ok = run({"convert", inside.file("a.pelto"), inside.file("sub/b.json"), "--automation-write-root",
+    auto ok = run({"convert", inside.file("a.pelto"), inside.file("b.json"), "--automation-write-root",
                    inside.path().string()});
     EXPECT_EQ(ok.code, 0u) << ok.err;
-    EXPECT_TRUE(std::filesystem::exists(inside.file("sub/b.json")));
+    EXPECT_TRUE(std::filesystem::exists(inside.file("b.json")));
+    auto no_folder = run({"convert", inside.file("a.pelto"), inside.file("sub/b.json"),
+                          "--automation-write-root", inside.path().string()});
+    EXPECT_EQ(no_folder.err, "error: " + inside.file("sub") + ": No such file or directory\n");
+    EXPECT_FALSE(std::filesystem::exists(inside.file("sub")));
     auto refused = run({"convert", inside.file("a.pelto"), outside.file("b.json"), "--automation-write-root",
                         inside.path().string()});
     EXPECT_EQ(refused.code, 1u);
@@ -200,7 +247,7 @@ TEST(CliFiles, ExportAndRenderCheckTheirOptionsBeforeWhatIsNotBuilt) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
     }
-    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));  // made before the first layer failed
+    EXPECT_FALSE(std::filesystem::exists(dir.file("folder")));  // a failed export creates nothing
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "apps/brendosta-cli/fixtures.h"
 #include "apps/brendosta-cli/info.h"
 #include "apps/brendosta-cli/tests/cli_fixture.h"
+#include "format/document_json.h"
 #include "json/print.h"
 
 namespace brendosta::cli {
@@ -100,10 +101,58 @@ TEST(CliInfo, PrintsJsonOrTextFromTheSameSummary) {
         text_run.out.starts_with(dir.file("a.pelto") + " — Doc (4 nodes, 0 styles, 0 variables, 0 images)\n"))
         << text_run.out;
     EXPECT_NE(text_run.out.find(" FRAME \"Card\" 1440.0×900.0\n"), std::string::npos);
+    write_text(dir.file("nope.fig"), "fig-kiwi");
     auto bad = run({"info", dir.file("nope.fig")});
     EXPECT_EQ(bad.code, 1u);
     EXPECT_EQ(bad.err,
               "error: can't open " + dir.file("nope.fig") + ": importing .fig files is not built yet\n");
+}
+
+// `info` and the engine open one way: a .json file is read as JSON whatever its first byte (it used to
+// go to the zip reader: "invalid zip archive"), and a document called "Untitled" takes its file's name.
+TEST(CliInfo, OpensThroughTheEnginesPath) {
+    ScratchDir dir;
+    for (std::string_view text : {"[1, 2]", "42", "null", "\xEF\xBB\xBF[]", "\xFF\xFE{\0"}) {
+        write_text(dir.file("odd.json"), text);
+        auto r = run({"info", dir.file("odd.json")});
+        EXPECT_EQ(r.code, 1u) << text;
+        EXPECT_TRUE(r.err.starts_with("error: can't open " + dir.file("odd.json") + ": ")) << r.err;
+        EXPECT_EQ(r.err.find("zip"), std::string::npos) << r.err;
+    }
+    model::Document untitled = testing::small_document();
+    untitled.name = "Untitled";
+    write_text(dir.file("f2.json"), format::document_json_text(untitled));
+    auto named = run({"info", dir.file("f2.json")});
+    EXPECT_EQ(named.code, 0u) << named.err;
+    EXPECT_TRUE(named.out.starts_with(dir.file("f2.json") + " — f2 (")) << named.out;
+}
+
+// A layer whose parent is missing made `convert` drop it with exit 0 and no word.
+TEST(CliInfo, RepairsAreReportedAndTheLayersKept) {
+    ScratchDir dir;
+    model::Document doc = testing::small_document();
+    const model::NodeId page = doc.pages.front();
+    model::NodeId loose = 0;
+    for (model::NodeId id : doc.nodes.find(page)->children)
+        if (doc.nodes.find(id)->name == "Loose") loose = id;
+    ASSERT_NE(loose, 0u);
+    std::erase(doc.nodes.mutate(page)->children, loose);
+    doc.nodes.mutate(loose)->parent = 999;
+    write_text(dir.file("a.json"), format::document_json_text(doc));
+    const std::string note = "note: layer " + std::to_string(loose) +
+                             " \"Loose\" had a parent that doesn't exist: it was moved onto page " +
+                             std::to_string(page) + " \"Page 1\"\n";
+
+    auto info = run({"info", dir.file("a.json")});
+    EXPECT_EQ(info.code, 0u);
+    EXPECT_NE(info.err.find(note), std::string::npos) << info.err;
+    auto converted = run({"convert", dir.file("a.json"), dir.file("a.json")});
+    EXPECT_EQ(converted.code, 0u) << converted.err;
+    EXPECT_NE(converted.err.find(note), std::string::npos) << converted.err;
+    auto back = open_file_for_info(dir.file("a.json"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->document.nodes.size(), doc.nodes.size());
+    EXPECT_TRUE(back->notes.empty());
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "apps/brendosta-cli/run_script.h"
@@ -103,6 +105,13 @@ TEST(CliRun, SuccessLinesComeInStepOrderAndOutWritesTheDocument) {
     write_text(script,
                "{\"command\":\"test.addRect\",\"params\":{\"name\":\"x\"}}\n\n  // a note\r\n"
                "{\"command\":\"test.echo\",\"params\":{}}\n");
+    // The folder of --out must exist: nothing is created for it.
+    auto no_folder = run({"run", script, "--out", dir.file("deep/er/out.json")}, &test_registry());
+    EXPECT_EQ(no_folder.code, 1u);
+    EXPECT_TRUE(no_folder.err.ends_with("error: " + dir.file("deep/er") + ": No such file or directory\n"))
+        << no_folder.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("deep")));
+    std::filesystem::create_directories(dir.file("deep/er"));
     auto r = run({"run", script, "--out", dir.file("deep/er/out.json")}, &test_registry());
     EXPECT_EQ(r.code, 0u) << r.err;
     EXPECT_EQ(r.out,
@@ -125,6 +134,10 @@ TEST(CliRun, OutToPeltoAndInFromIt) {
     auto a = format::read_native_document(read_text(dir.file("a.pelto")));
     auto b = format::read_native_document(read_text(dir.file("b.pelto")));
     ASSERT_TRUE(a && b);
+    // The untitled document opened from a.pelto takes the file's name.
+    EXPECT_EQ(a->document.name, "Untitled");
+    EXPECT_EQ(b->document.name, "a");
+    b->document.name = a->document.name;
     EXPECT_TRUE(model::same_saved_content(a->document, b->document));
     EXPECT_EQ(model::nodes_matching_name(b->document, "kept").size(), 1u);
 }

@@ -199,7 +199,7 @@ TEST(VariableCodec, ScopesAbsentAndEmptyStayApart) {
     EXPECT_EQ(read(R"(["GAP","GAP"])"), (std::vector<std::string>{"GAP", "GAP"}));
 
     Variable v;
-    v.scopes = std::vector<std::string>{};
+    v.scopes.emplace();  // assigning a temporary draws a false "may be used uninitialized" from g++ 12
     EXPECT_NE(render(v).find(R"("scopes":[])"), std::string::npos);
     EXPECT_TRUE(variable_to_value(v).at("scopes").is_array());
 }

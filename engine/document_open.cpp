@@ -1,0 +1,88 @@
+#include "engine/document_open.h"
+
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+#include "engine/file_access.h"
+#include "engine/save_jobs.h"
+#include "format/native_archive.h"
+#include "json/text_reader.h"
+
+namespace brendosta::engine {
+namespace {
+
+constexpr std::string_view kImageExtensions[] = {"png", "jpg", "jpeg", "gif", "webp", "bmp", "tif", "tiff"};
+
+EngineError format_error(const format::LoadError& e) {
+    return Message{format::load_error_text(e)};
+}
+
+bool is_zip(std::string_view bytes) {
+    return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06");
+}
+
+// A foreign design file: its own header, or a zip archive holding its canvas.
+bool looks_like_fig_file(std::string_view bytes) {
+    if (bytes.starts_with("fig-")) return true;
+    if (!is_zip(bytes)) return false;
+    auto zip = format::ZipReader::open(bytes);
+    return zip && zip->find("canvas.fig") != nullptr;
+}
+
+// A REST API file keeps its layers under "document" and has no node map.
+bool looks_like_rest_file(std::string_view bytes) {
+    auto v = json::json_value_from_text(bytes);
+    return v && v->is_object() && v->contains("document") && !v->contains("nodes");
+}
+
+}  // namespace
+
+std::string name_extension(std::string_view name) {
+    const std::size_t slash = name.find_last_of('/');
+    const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (last == "..") return {};
+    const std::size_t dot = last.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == last.size()) return {};
+    return base::ascii_lowered(last.substr(dot + 1));
+}
+
+EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view name) {
+    const std::string ext = name_extension(name);
+    for (std::string_view image : kImageExtensions)
+        if (ext == image) return fail(Message{"opening images as an image layer is not built yet"});
+    if (ext == "svg") return fail(Message{"importing SVG files is not built yet"});
+    if (ext == "fig" || looks_like_fig_file(bytes))
+        return fail(Message{"importing .fig files is not built yet"});
+
+    // The archive only for what is a zip archive (or is named .pelto); everything else, a .json file
+    // holding an array, a number or bytes that are no JSON included, gets the JSON reader's own error.
+    const bool archive = ext != "json" && (ext == "pelto" || is_zip(bytes));
+    auto loaded = archive ? format::read_native_document(bytes) : format::read_bare_document_json(bytes);
+    if (!loaded) {
+        // Told apart only when the native reader refuses it, so a large native file is parsed once.
+        if (!archive && looks_like_rest_file(bytes))
+            return fail(Message{"importing REST API file JSON is not built yet"});
+        return fail(format_error(loaded.error()));
+    }
+    OpenResult out;
+    out.document = std::move(loaded->document);
+    out.notes = std::move(loaded->notes);
+    out.versions = std::move(loaded->versions);
+    out.branches = std::move(loaded->branches);
+    out.indexed_images = loaded->indexed_images;
+    if (out.document.name.empty() || out.document.name == "Untitled")
+        out.document.name = file_stem_or_untitled(name);
+    return out;
+}
+
+EngineResult<OpenResult> open_path(std::string_view path) {
+    auto bytes = read_file_checked(path);
+    if (!bytes) return tl::unexpected(bytes.error());
+    return open_bytes(*bytes, path);
+}
+
+std::string_view open_notes_key(const OpenResult& result, std::string_view name) {
+    return result.imported || name_extension(name) == "svg" ? "warnings" : "repairs";
+}
+
+}  // namespace brendosta::engine

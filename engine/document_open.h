@@ -1,0 +1,45 @@
+#pragma once
+// The one reader behind opening a file, for the engine's file commands and the console program alike:
+// it chooses the format from the name's extension and from the content, names a native document
+// after its file when it has no name of its own, and keeps the reader's repairs as notes.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/errors.h"
+#include "format/branches.h"
+#include "format/version_history.h"
+#include "model/document.h"
+
+namespace brendosta::engine {
+
+struct OpenResult {
+    model::Document document;
+    // What the native reader repaired or left out, or an importer's notes.
+    std::vector<std::string> notes;
+    std::vector<format::VersionEntry> versions;
+    std::vector<format::BranchEntry> branches;
+    // How many images the document's image index names.
+    std::size_t indexed_images = 0;
+    // The content came through a foreign importer (REST API file JSON, .fig).
+    bool imported = false;
+};
+
+// The ASCII-lower-cased text after the last "." of the name's last component; empty when the name has
+// no ".", starts with its only ".", ends with "." or is "..".
+std::string name_extension(std::string_view name);
+
+// Reads the bytes as the format the name's extension and the content say. The name supplies only the
+// extension and the document's name; nothing is read from it.
+EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view name);
+// The whole file through the automation access guard, then `open_bytes` with the path as the name.
+EngineResult<OpenResult> open_path(std::string_view path);
+inline EngineResult<OpenResult> load_document_file(std::string_view path) {
+    return open_path(path);
+}
+
+// The key `file.open` answers the notes under: "warnings" for imports and SVG, else "repairs".
+std::string_view open_notes_key(const OpenResult& result, std::string_view name);
+
+}  // namespace brendosta::engine

@@ -1,0 +1,29 @@
+#pragma once
+// Files to remove when the process is ended by SIGINT, SIGTERM or SIGHUP: a staging file half written
+// when the user presses Ctrl-C must not stay behind next to the target. The handler only unlinks the
+// registered names and then lets the signal end the process as it would have.
+
+#include <string_view>
+
+namespace brendosta::platform {
+
+// Installs the handler for SIGINT, SIGTERM and SIGHUP (once; later calls do nothing). Programs call
+// it at start; a library that registers files never installs it by itself.
+void install_termination_cleanup();
+
+// While alive, `name` in the open folder `dir` is removed if a handled signal ends the process. The
+// folder must stay open for the registration's life. When every slot is taken (many writes at once)
+// the registration holds nothing: the file is then only left behind as before.
+class TerminationCleanup {
+  public:
+    TerminationCleanup(int dir, std::string_view name);
+    ~TerminationCleanup();
+    TerminationCleanup(const TerminationCleanup&) = delete;
+    TerminationCleanup& operator=(const TerminationCleanup&) = delete;
+    bool registered() const { return slot_ >= 0; }
+
+  private:
+    int slot_ = -1;
+};
+
+}  // namespace brendosta::platform
