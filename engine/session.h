@@ -114,6 +114,8 @@ struct ViewState {
     double zoom = 1;
     double width = 1200;
     double height = 800;
+    // Pixel preview: rendered pixels per page pixel, 1 or 2.
+    std::uint8_t pixel_scale = 1;
     bool canvas_extra = true;  // on, no toggle row
     bool pixel_grid = true;
     bool layout_grids = true;
@@ -123,7 +125,7 @@ struct ViewState {
     bool outlines_hidden = false;
     bool outlines_object_bounds = false;
     bool mask_outlines = false;
-    bool overlay_extra = false;  // off, no toggle row
+    bool pixel_preview = false;  // `view.pixelPreview`, no toggle row
     bool slices = false;
     bool comments = true;
     bool multiplayer_cursors = true;
@@ -132,7 +134,7 @@ struct ViewState {
     bool snap_geometry = true;
     bool snap_objects = true;
     bool snap_pixel = true;
-    bool last_extra = false;  // off, no toggle row
+    bool ui_hidden = false;  // `view.toggleUi`, no toggle row
 };
 
 struct ViewToggle {

@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto tree = json::json_value_from_text(text);
     if (!tree) return 0;
 
-    if (auto lh = engine::line_height_from_json(*tree)) {
-        auto again = engine::line_height_from_json(model::json::line_height_to_value(*lh));
+    if (auto lh = engine::line_height_from_value(*tree)) {
+        auto again = engine::line_height_from_value(model::json::line_height_to_value(*lh));
         FUZZ_CHECK(again && *again == *lh, "a line height reads back from its written form");
     }
-    if (auto ls = engine::letter_spacing_from_json(*tree)) {
-        auto again = engine::letter_spacing_from_json(model::json::letter_spacing_to_value(*ls));
+    if (auto ls = engine::letter_spacing_from_value(*tree)) {
+        auto again = engine::letter_spacing_from_value(model::json::letter_spacing_to_value(*ls));
         FUZZ_CHECK(again && *again == *ls, "a letter spacing reads back from its written form");
     }
     auto content = json::content_from_json_value(*tree);

@@ -57,8 +57,16 @@ std::vector<std::string_view> identifier_words(std::string_view text) {
 
 std::string capitalize_first(std::string_view word) {
     std::string out(word);
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
-    return out;
+    if (out.empty()) return out;
+    if (out[0] >= 'a' && out[0] <= 'z') {
+        out[0] = static_cast<char>(out[0] - 'a' + 'A');
+        return out;
+    }
+    std::size_t end = 0;
+    const auto first = base::next_char(word, end);
+    // Up to U+00B4 only ASCII letters change; past it the full mapping may give several characters.
+    if (!first || *first <= 0xB4) return out;
+    return base::to_upper(word.substr(0, end)) + std::string(word.substr(end));
 }
 
 std::string type_identifier(std::string_view name) {

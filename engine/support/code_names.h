@@ -10,7 +10,8 @@ namespace brendosta::engine {
 
 // Maximal runs of ASCII letters and digits.
 std::vector<std::string_view> identifier_words(std::string_view text);
-// An ASCII lower-case first letter made upper case.
+// The first character upper-cased: a to z by the ASCII rule, characters past U+00B4 by the full mapping
+// (which may give several characters), others unchanged.
 std::string capitalize_first(std::string_view word);
 
 // Words capitalised and joined, cut to 60 characters; "Component" when there are none, and in front of

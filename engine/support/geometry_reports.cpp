@@ -15,13 +15,6 @@ json::Json id_list(const std::vector<std::uint64_t>& ids) {
 
 }  // namespace
 
-json::Json point_pair_to_json(double x, double y) {
-    json::Json a = json::Json::array();
-    a.push_back(json::json_f64(x));
-    a.push_back(json::json_f64(y));
-    return a;
-}
-
 json::Json region_report_entry(const ShapeBuilderRegion& region, std::size_t index) {
     json::Json o = json::Json::object();
     o["index"] = json::json_uint(index);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/support/json_values.h"
 #include "geom/geom.h"
 #include "json/value.h"
 
@@ -27,8 +28,6 @@ struct EditedLayer {
     std::uint64_t id = 0;
 };
 
-// [x, y] with each non-finite number null.
-json::Json point_pair_to_json(double x, double y);
 // {"bounds": [x, y, w, h], "index", "parts": [{"id", "stroke"}], "path", "point", "sources"}.
 json::Json region_report_entry(const ShapeBuilderRegion& region, std::size_t index);
 // {"id", "segments", "vertices"}.

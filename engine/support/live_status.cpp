@@ -3,18 +3,12 @@
 #include "collab/join_codes.h"
 #include "engine/live.h"
 #include "engine/session.h"
+#include "engine/support/json_values.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 
 namespace {
-
-json::Json number_pair(double x, double y) {
-    json::Json a = json::Json::array();
-    a.push_back(json::json_f64(x));
-    a.push_back(json::json_f64(y));
-    return a;
-}
 
 json::Json editing_object(const PresenceTextRange& e, const model::Document* document) {
     json::Json o = json::Json::object();
@@ -46,8 +40,11 @@ bool secret_parameter(std::string_view param) {
 json::Json presence_to_json(const Presence* presence) {
     if (presence == nullptr) return nullptr;
     json::Json o = json::Json::object();
-    o["cursor"] =
-        presence->cursor ? number_pair(presence->cursor->x, presence->cursor->y) : json::Json(nullptr);
+    // Points and rectangles carry their page: without one they cannot be placed and read as null.
+    const std::optional<NodeId> page = presence->page;
+    o["cursor"] = presence->cursor && page
+                      ? page_point_to_json(*page, presence->cursor->x, presence->cursor->y)
+                      : json::Json(nullptr);
     if (presence->editing_text) {
         json::Json e = editing_object(*presence->editing_text, nullptr);
         e.erase("layer");  // the record names the layer by id only
@@ -55,21 +52,25 @@ json::Json presence_to_json(const Presence* presence) {
     } else {
         o["editing_text"] = nullptr;
     }
-    o["page"] = presence->page ? json::json_uint(*presence->page) : json::Json(nullptr);
     json::Json sel = json::Json::array();
     for (model::NodeId id : presence->selection)
         sel.push_back(json::json_uint(id));
     o["selection"] = std::move(sel);
-    if (presence->viewport && presence->viewport->valid) {
-        json::Json v = json::Json::array();
-        for (double c : {presence->viewport->x, presence->viewport->y, presence->viewport->width,
-                         presence->viewport->height})
-            v.push_back(json::json_f64(c));
-        o["viewport"] = std::move(v);
-    } else {
-        o["viewport"] = nullptr;
-    }
+    const auto& vp = presence->viewport;
+    o["viewport"] = vp && vp->valid && page ? page_rect_to_json(*page, vp->x, vp->y, vp->width, vp->height)
+                                            : json::Json(nullptr);
     return o;
+}
+
+json::Json page_entry_to_value(NodeId id, std::string_view name) {
+    json::Json o = json::Json::object();
+    o["id"] = json::json_uint(id);
+    o["name"] = std::string(name);
+    return o;
+}
+
+std::string_view live_role_name(LiveRole role) {
+    return role == LiveRole::host ? "host" : "guest";
 }
 
 json::Json live_peer_entries(const std::map<std::uint32_t, Person>& people,
@@ -210,7 +211,7 @@ json::Json live_session_descriptor(const Session& session, const LiveEntry& entr
     o["attempt"] =
         entry.state == LiveConnection::reconnecting ? json::json_uint(entry.attempt) : json::Json(nullptr);
     o["role"] = connected && entry.description
-                    ? json::Json(entry.description->role == LiveRole::host ? "host" : "guest")
+                    ? json::Json(std::string(live_role_name(entry.description->role)))
                     : json::Json(nullptr);
     json::Json me = nullptr;
     if (connected && entry.identity) me = json::json_uint(entry.identity->client);

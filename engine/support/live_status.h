@@ -45,10 +45,14 @@ struct LiveSessionEntry {
     std::uint64_t peers = 0;
 };
 
-// {"cursor": [x, y] | null, "editing_text": {"caret", "node", "selection"} | null, "page": id | null,
-// "selection": [ids], "viewport": [x, y, width, height] | null}; null for none. The caret is the end
-// of the edited range; a non-empty range is the selection.
+// {"cursor": [page, x, y] | null, "editing_text": {"caret", "node", "selection"} | null, "selection":
+// [ids], "viewport": [page, x, y, width, height] | null}; null for none. The caret is the end of the
+// edited range; a non-empty range is the selection.
 json::Json presence_to_json(const Presence* presence);
+// An element of the session's page list: {"id", "name"}.
+json::Json page_entry_to_value(NodeId id, std::string_view name);
+// "host" or "guest".
+std::string_view live_role_name(LiveRole role);
 
 // People in ascending client-id order; `document` is the session's document (none when no document is
 // open), where edited text layers are looked up by id.

@@ -45,6 +45,16 @@ Json point_to_value(geom::Point p) {
     return Json::array({json::json_f64(p.x), json::json_f64(p.y)});
 }
 
+Json width_point_handle_to_value(const WidthPointHandle& h) {
+    Json o = Json::object();
+    o["index"] = json::json_uint(h.index);
+    o["at"] = point_to_value(h.at);
+    o["sides"] = Json::array({point_to_value(h.sides[0]), point_to_value(h.sides[1])});
+    o["width"] = json::json_f64(h.width);
+    o["oneSided"] = h.one_sided;
+    return o;
+}
+
 Json vector_handle_to_value(const VectorHandle& h) {
     return Json{{"seg", json::json_uint(h.seg)},
                 {"start", h.start},

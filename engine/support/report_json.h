@@ -4,6 +4,7 @@
 // of a shape-builder region, measurement lines and blend-mode names. Pure functions of the record;
 // objects come out with their members in key order, a float that is not finite as null.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,7 +66,20 @@ struct VectorHitSegment {
 };
 using VectorHit = std::variant<VectorHitVertex, VectorHitHandle, VectorHitSegment>;
 
+// One width point of the edited layer's variable-width stroke as the width tool draws it, in page
+// coordinates: where it lies on the path, the two stroke edges there (first the one a positive offset
+// widens), the width there, and whether its two half-widths differ.
+struct WidthPointHandle {
+    std::uint64_t index = 0;
+    geom::Point at;
+    std::array<geom::Point, 2> sides;
+    double width = 0;
+    bool one_sided = false;
+};
+
 json::Json point_to_value(geom::Point p);
+// {"at", "index", "oneSided", "sides", "width"}.
+json::Json width_point_handle_to_value(const WidthPointHandle& handle);
 json::Json vector_handle_to_value(const VectorHandle& handle);
 json::Json serialize_vector_edit_state(const VectorEditReport& state);
 json::Json vector_hit_to_value(const VectorHit& hit);

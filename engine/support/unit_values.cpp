@@ -1,5 +1,8 @@
 #include "engine/support/unit_values.h"
 
+#include <variant>
+
+#include "base/number_text.h"
 #include "model/json/enums.h"
 #include "model/json/text_codec.h"
 
@@ -23,12 +26,34 @@ const json::NameTable& plain_enum_table(PlainEnum e) {
     return *kTables[static_cast<std::size_t>(e)];
 }
 
-json::CodecResult<model::LineHeight> line_height_from_json(const json::Json& value) {
+json::CodecResult<model::LineHeight> line_height_from_value(const json::Json& value) {
     return mj::LineHeightCodec::from_value(value);
 }
 
-json::CodecResult<model::LetterSpacing> letter_spacing_from_json(const json::Json& value) {
+json::CodecResult<model::LetterSpacing> letter_spacing_from_value(const json::Json& value) {
     return mj::LetterSpacingCodec::from_value(value);
+}
+
+namespace {
+
+std::string with_number(std::string_view unit, double v) {
+    return std::string(unit) + "(" + base::format_float(v, base::FloatStyle{.point_zero = true}) + ")";
+}
+
+}  // namespace
+
+std::string line_height_debug_text(const model::LineHeight& value) {
+    if (const auto* px = std::get_if<model::LineHeightPixels>(&value))
+        return with_number("Pixels", px->value);
+    if (const auto* pc = std::get_if<model::LineHeightPercent>(&value))
+        return with_number("Percent", pc->value);
+    return "Auto";
+}
+
+std::string letter_spacing_debug_text(const model::LetterSpacing& value) {
+    if (const auto* px = std::get_if<model::LetterSpacingPixels>(&value))
+        return with_number("Pixels", px->value);
+    return with_number("Percent", std::get<model::LetterSpacingPercent>(value).value);
 }
 
 json::CodecResult<std::size_t> unit_variant_from_json(PlainEnum e, std::string_view name,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "json/buffered.h"
@@ -43,8 +44,13 @@ const json::NameTable& plain_enum_table(PlainEnum e);
 
 // {"unit": name, "value": n} in any key order (other keys skipped), or [name, n]; "auto" takes no number
 // (null where one is given).
-json::CodecResult<model::LineHeight> line_height_from_json(const json::Json& value);
-json::CodecResult<model::LetterSpacing> letter_spacing_from_json(const json::Json& value);
+json::CodecResult<model::LineHeight> line_height_from_value(const json::Json& value);
+json::CodecResult<model::LetterSpacing> letter_spacing_from_value(const json::Json& value);
+
+// The debug texts of the units: "Auto", "Pixels(24.0)", "Percent(1.5)"; the number in its shortest
+// round-trip form, always with a fraction.
+std::string line_height_debug_text(const model::LineHeight& value);
+std::string letter_spacing_debug_text(const model::LetterSpacing& value);
 
 // A variant split from its JSON by the caller: the name, and the content when the JSON was a one-key
 // object. Exact names only; the content must be absent or null.

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/live_status.h"
 #include "engine/session.h"
+#include "engine/support/live_status.h"
 #include "json/print.h"
 #include "model/tree.h"
 
@@ -18,6 +18,7 @@ TEST(LiveStatus, Peers) {
     std::map<std::uint32_t, Person> people = {
         {3, {3, "Cy", "#00FF00"}}, {1, {1, "Ann", "#FF0000"}}, {2, {2, "Bo", "#0000FF"}}};
     std::map<std::uint32_t, Presence> presence;
+    presence[1].page = page;
     presence[1].cursor = geom::Point{1.5, 2};
     presence[1].editing_text = PresenceTextRange{text, 1, 4, false};
     presence[3].editing_text = PresenceTextRange{999, 2, 2, true};
@@ -27,11 +28,11 @@ TEST(LiveStatus, Peers) {
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(json::json_to_compact_text(list[0]),
               R"({"chat":null,"color":"#FF0000","editing":{"caret":4,"layer":"Title","node":)" +
-                  std::to_string(text) +
-                  R"(,"selection":[1,4]},"id":1,"name":"Ann","presence":{"cursor":[1.5,2.0],"editing_text":)"
+                  std::to_string(text) + R"(,"selection":[1,4]},"id":1,"name":"Ann","presence":{"cursor":[)" +
+                  std::to_string(page) +
+                  R"(,1.5,2.0],"editing_text":)"
                   R"({"caret":4,"node":)" +
-                  std::to_string(text) +
-                  R"(,"selection":[1,4]},"page":null,"selection":[],"viewport":null}})");
+                  std::to_string(text) + R"(,"selection":[1,4]},"selection":[],"viewport":null}})");
     EXPECT_EQ(json::json_to_compact_text(list[1]),
               R"({"chat":"hi","color":"#0000FF","editing":null,"id":2,"name":"Bo","presence":null})");
     // A deleted layer keeps its id; no selection gives null.
@@ -72,6 +73,34 @@ TEST(LiveStatus, LinkWithoutSecrets) {
     EXPECT_EQ(link_without_secrets("https://s/x?key=k"), "https://s/x");
     EXPECT_EQ(link_without_secrets("https://s/x?tokens=1&key=2#f"), "https://s/x?tokens=1#f");
     EXPECT_EQ(link_without_secrets("plain"), "plain");
+}
+
+}  // namespace
+}  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+TEST(LiveStatus, PresencePlacesCursorAndViewportOnThePage) {
+    EXPECT_TRUE(presence_to_json(nullptr).is_null());
+
+    Presence p;
+    p.page = 4294967297;  // a page made by client 1
+    p.selection = {4294967298, 3};
+    p.viewport = PresenceViewport{0, 10, 800, 600, true};
+    p.editing_text = PresenceTextRange{4294967299, 5, 5, true};
+    // The cursor hidden: selection and viewport stay.
+    EXPECT_EQ(json::json_to_compact_text(presence_to_json(&p)),
+              R"({"cursor":null,"editing_text":{"caret":5,"node":4294967299,"selection":null},)"
+              R"("selection":[4294967298,3],"viewport":[4294967297,0.0,10.0,800.0,600.0]})");
+    p.cursor = geom::Point{1, 2};
+    p.editing_text = PresenceTextRange{4294967299, 2, 6, false};
+    const json::Json v = presence_to_json(&p);
+    EXPECT_EQ(json::json_to_compact_text(v["cursor"]), "[4294967297,1.0,2.0]");
+    EXPECT_EQ(json::json_to_compact_text(v["editing_text"]),
+              R"({"caret":6,"node":4294967299,"selection":[2,6]})");
+    EXPECT_EQ(json::json_to_compact_text(page_entry_to_value(7, "Cover")), R"({"id":7,"name":"Cover"})");
+    EXPECT_EQ(live_role_name(LiveRole::guest), "guest");
 }
 
 }  // namespace

@@ -13,25 +13,25 @@ namespace {
 using json::Json;
 
 std::string lh_error(const char* text) {
-    auto r = line_height_from_json(Json::parse(text));
+    auto r = line_height_from_value(Json::parse(text));
     return r ? "ok" : r.error().message;
 }
 
 TEST(UnitValues, LineHeightForms) {
-    auto pct = line_height_from_json(Json::parse(R"({"value":120,"unit":"percent"})"));
+    auto pct = line_height_from_value(Json::parse(R"({"value":120,"unit":"percent"})"));
     ASSERT_TRUE(pct);
     ASSERT_TRUE(std::holds_alternative<model::LineHeightPercent>(*pct));
     EXPECT_EQ(std::get<model::LineHeightPercent>(*pct).value, 120.0);
 
     for (const char* autos : {R"({"unit":"auto"})", R"({"unit":"auto","value":null})", R"(["auto",null])"}) {
-        auto a = line_height_from_json(Json::parse(autos));
+        auto a = line_height_from_value(Json::parse(autos));
         ASSERT_TRUE(a) << autos;
         EXPECT_TRUE(std::holds_alternative<model::LineHeightAuto>(*a)) << autos;
     }
-    auto px = line_height_from_json(Json::parse(R"({"unit":"pixels","value":2,"extra":true})"));
+    auto px = line_height_from_value(Json::parse(R"({"unit":"pixels","value":2,"extra":true})"));
     ASSERT_TRUE(px);
     EXPECT_EQ(std::get<model::LineHeightPixels>(*px).value, 2.0);
-    auto arr = line_height_from_json(Json::parse(R"(["pixels",-3.5])"));
+    auto arr = line_height_from_value(Json::parse(R"(["pixels",-3.5])"));
     ASSERT_TRUE(arr);
     EXPECT_EQ(std::get<model::LineHeightPixels>(*arr).value, -3.5);
 }
@@ -57,13 +57,13 @@ TEST(UnitValues, LineHeightErrors) {
 }
 
 TEST(UnitValues, LetterSpacing) {
-    auto r = letter_spacing_from_json(Json::parse(R"({"unit":"auto"})"));
+    auto r = letter_spacing_from_value(Json::parse(R"({"unit":"auto"})"));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message, "unknown variant `auto`, expected `pixels` or `percent`");
-    auto ok = letter_spacing_from_json(Json::parse(R"(["percent",5])"));
+    auto ok = letter_spacing_from_value(Json::parse(R"(["percent",5])"));
     ASSERT_TRUE(ok);
     EXPECT_EQ(std::get<model::LetterSpacingPercent>(*ok).value, 5.0);
-    auto short_array = letter_spacing_from_json(Json::parse(R"([])"));
+    auto short_array = letter_spacing_from_value(Json::parse(R"([])"));
     ASSERT_FALSE(short_array);
     EXPECT_EQ(short_array.error().message, "invalid length 0, expected adjacently tagged enum LetterSpacing");
 }
@@ -146,6 +146,21 @@ TEST(UnitValues, VariantFromBufferedContent) {
     m.push_back({BufferedValue(std::string("linear")), BufferedValue()});
     EXPECT_FALSE(unit_variant_from_content(PlainEnum::GradientKind, BufferedValue(m)));
     EXPECT_FALSE(unit_variant_from_content(PlainEnum::GradientKind, BufferedValue(2.0)));
+}
+
+}  // namespace
+}  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+TEST(UnitValues, DebugTextsAlwaysCarryAFraction) {
+    EXPECT_EQ(line_height_debug_text(model::LineHeightAuto{}), "Auto");
+    EXPECT_EQ(line_height_debug_text(model::LineHeightPixels{24}), "Pixels(24.0)");
+    EXPECT_EQ(line_height_debug_text(model::LineHeightPercent{1.5}), "Percent(1.5)");
+    EXPECT_EQ(letter_spacing_debug_text(model::LetterSpacingPixels{-0.25}), "Pixels(-0.25)");
+    EXPECT_EQ(letter_spacing_debug_text(model::LetterSpacingPercent{1e21}),
+              "Percent(1000000000000000000000.0)");
 }
 
 }  // namespace
