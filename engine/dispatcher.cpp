@@ -189,12 +189,48 @@ CommandResult execute_command(Session& s, std::string_view id, const json::Json&
 
     apply_remembered_toggles(s);
     if (record->mutates && id != "edit.repeat") s.repeat = JournalEntry{std::string(id), params};
-    if (!carries_import_data(id, params)) {
-        s.journal.push_back(JournalEntry{std::string(id), params});
-        if (s.journal.size() > kJournalLimit)
-            s.journal.erase(s.journal.begin(), s.journal.begin() + kJournalTrim);
-    }
+    if (!carries_import_data(id, params)) journal_command(s, id, params);
     return result;
+}
+
+std::size_t json_size_estimate(const json::Json& v, std::size_t cap) {
+    std::size_t total = 0;
+    std::vector<const json::Json*> stack{&v};
+    while (!stack.empty() && total <= cap) {
+        const json::Json* at = stack.back();
+        stack.pop_back();
+        total += 16;
+        if (at->is_string()) {
+            total += at->get_ref<const std::string&>().size();
+        } else if (at->is_object()) {
+            for (const auto& [key, value] : at->items()) {
+                total += key.size();
+                stack.push_back(&value);
+            }
+        } else if (at->is_array()) {
+            for (const auto& e : *at)
+                stack.push_back(&e);
+        }
+    }
+    return std::min(total, cap + 1);
+}
+
+void journal_command(Session& s, std::string_view id, const json::Json& params) {
+    std::size_t bytes = json_size_estimate(params, kJournalEntryByteLimit);
+    JournalEntry entry{std::string(id), bytes > kJournalEntryByteLimit ? json::Json() : params, 0};
+    entry.bytes = id.size() + std::min(bytes, kJournalEntryByteLimit + 1);
+    if (bytes > kJournalEntryByteLimit) entry.bytes = id.size() + 16;
+    s.journal_bytes += entry.bytes;
+    s.journal.push_back(std::move(entry));
+    if (s.journal.size() > kJournalLimit) {
+        for (std::size_t i = 0; i < kJournalTrim; ++i)
+            s.journal_bytes -= s.journal[i].bytes;
+        s.journal.erase(s.journal.begin(), s.journal.begin() + kJournalTrim);
+    }
+    std::size_t drop = 0;
+    while (s.journal_bytes > kJournalByteLimit && drop + 1 < s.journal.size())
+        s.journal_bytes -= s.journal[drop++].bytes;
+    s.journal.erase(s.journal.begin(), s.journal.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 }  // namespace brendosta::engine

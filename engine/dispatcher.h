@@ -12,6 +12,15 @@ namespace brendosta::engine {
 
 inline constexpr std::size_t kJournalLimit = 5000;
 inline constexpr std::size_t kJournalTrim = 1000;
+// The journal keeps at most this many bytes of parameters; an entry's parameters above the entry limit
+// are journalled as null.
+inline constexpr std::size_t kJournalByteLimit = 64u << 20;
+inline constexpr std::size_t kJournalEntryByteLimit = 1u << 20;
+
+// Roughly the bytes a JSON value holds, counted up to `cap` and then no further.
+std::size_t json_size_estimate(const json::Json& v, std::size_t cap);
+// Appends to the session's journal within its count and byte limits.
+void journal_command(Session& s, std::string_view id, const json::Json& params);
 
 struct BeforeState {
     Snapshot document;

@@ -1,9 +1,12 @@
 #include "engine/registry.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/log.h"
-#include "engine/core_commands.h"
+#include "engine/catalogue.h"
+#include "engine/cmd/modules.h"
 #include "engine/session.h"
 
 namespace brendosta::engine {
@@ -28,10 +31,14 @@ const CommandRecord* CommandRegistry::find(std::string_view id) const {
 }
 
 std::vector<CommandRecord> build_command_list() {
-    std::vector<CommandRecord> out;
-    // One line per module table, in catalogue order, as each module lands.
-    for (const auto& r : edit_history_commands())
-        out.push_back(r);
+    std::vector<CommandRecord> out = module_commands();
+    // The catalogue fixes the order; a row it does not know goes last.
+    auto position = [](const CommandRecord& r) {
+        const CatalogueEntry* e = catalogue_entry(r.id);
+        return e ? static_cast<std::size_t>(e - command_catalogue().data()) : command_catalogue().size();
+    };
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const CommandRecord& a, const CommandRecord& b) { return position(a) < position(b); });
     return out;
 }
 

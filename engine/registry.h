@@ -36,7 +36,7 @@ class CommandRegistry {
     std::unordered_map<std::string_view, std::size_t> by_id_;
 };
 
-// The module tables, each appended whole in catalogue order.
+// Every module's rows (engine/cmd/modules.h), put into the catalogue's order.
 std::vector<CommandRecord> build_command_list();
 
 std::span<const CommandRecord> all_commands();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/clipboard.h"
 #include "engine/errors.h"
 #include "engine/live_entry.h"
 #include "engine/presence_records.h"
@@ -54,6 +55,7 @@ struct UiRequest {
 struct JournalEntry {
     std::string command;
     json::Json params;
+    std::size_t bytes = 0;  // the estimated size the entry holds (journal entries only)
 };
 
 struct TextEditState {
@@ -144,6 +146,12 @@ struct ViewToggle {
 };
 extern const std::array<ViewToggle, 16> kViewToggles;
 
+// The layers the last duplicate on a tab copied and their copies, in the same order.
+struct LastDuplicate {
+    std::vector<NodeId> sources;
+    std::vector<NodeId> copies;
+};
+
 struct DocumentTab {
     Snapshot document;
     std::vector<NodeId> selection;
@@ -162,6 +170,7 @@ struct DocumentTab {
     std::optional<SelectionState> selection_state;
     std::optional<SelectionState> selection_group;
     std::optional<std::pair<NodeId, std::size_t>> guide;
+    std::optional<LastDuplicate> last_duplicate;
     ViewState view;
     NodeId page = 0;
     std::uint64_t revision = 1;
@@ -172,6 +181,9 @@ struct DocumentTab {
 
 struct Preferences {
     std::map<std::string, bool, std::less<>> view_toggles;
+    double nudge_small = 1;  // page units of an arrow key
+    double nudge_big = 10;   // with Shift
+    bool rename_duplicates = false;
     std::vector<OnlineFile> online_files;  // at most kMaxOnlineFiles after an update
 };
 
@@ -241,6 +253,8 @@ struct Session {
     std::vector<UiRequest> ui_requests;
     std::vector<JournalEntry> journal;
     std::optional<JournalEntry> repeat;
+    std::size_t journal_bytes = 0;  // the estimated size of the journal's parameters
+    Clipboard clipboard;
     std::optional<std::string> notice;
     std::vector<std::string> recent_files;  // most recent first, at most 20
     std::vector<JobRecord> jobs;

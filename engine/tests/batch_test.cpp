@@ -78,7 +78,7 @@ TEST(Batch, OneUndoStepWithReferences) {
                                   step("test.setX", Json{{"id", Json{{"$step", 0}}}, {"x", 30}})})}};
     auto r = execute_command(s, "command.batch", batch);
     ASSERT_TRUE(r) << r.error().text();
-    NodeId made = (*r)["results"][0]["id"];
+    NodeId made = (*r)[0]["id"];
     EXPECT_EQ(model::node_by_id(*s.tabs[0].document, made)->transform.e, 30);
     ASSERT_EQ(s.tabs[0].history.undo.size(), 1u);
     EXPECT_EQ(s.tabs[0].history.undo[0].label, "Make and move");

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/core_commands.h"
+#include "engine/cmd/edit/history_entries.h"
 #include "engine/support/params.h"
 #include "engine/registry.h"
 #include "engine/session.h"

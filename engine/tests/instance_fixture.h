@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "engine/core_commands.h"
+#include "engine/cmd/edit/history_entries.h"
 #include "engine/registry.h"
 #include "engine/session.h"
 #include "model/document.h"

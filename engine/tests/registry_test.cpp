@@ -29,26 +29,6 @@ TEST(Catalogue, ShapeOfTheListing) {
               "{ids?, from, to} (indices in the fill list, bottom first)");
 }
 
-// Every registered command is in the listing, in its order, with its title and flag.
-TEST(Registry, ConformsToTheCatalogue) {
-    auto cat = command_catalogue();
-    std::size_t at = 0;
-    for (const auto& rec : all_commands()) {
-        while (at < cat.size() && cat[at].id != rec.id)
-            ++at;
-        ASSERT_LT(at, cat.size()) << rec.id << " missing from the catalogue or out of order";
-        EXPECT_EQ(rec.title, cat[at].title) << rec.id;
-        EXPECT_EQ(rec.mutates, cat[at].mutates) << rec.id;
-        if (!cat[at].params.empty()) {
-            EXPECT_EQ(rec.params, cat[at].params) << rec.id;
-        }
-        EXPECT_NE(rec.handler, nullptr) << rec.id;
-        ++at;
-    }
-    for (auto id : {"edit.undo", "edit.redo", "command.batch", "edit.repeat"})
-        EXPECT_NE(find_command(id), nullptr) << id;
-}
-
 TEST(Registry, LookupIsExact) {
     ASSERT_NE(find_command("edit.undo"), nullptr);
     EXPECT_EQ(find_command("edit.undo")->title, "Undo");

@@ -4,7 +4,7 @@
 
 #include "apps/brendosta-cli/run_script.h"
 #include "apps/brendosta-cli/tests/cli_fixture.h"
-#include "engine/core_commands.h"
+#include "engine/cmd/edit/history_entries.h"
 #include "engine/dispatcher.h"
 #include "engine/support/params.h"
 #include "engine/registry.h"

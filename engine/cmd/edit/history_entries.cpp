@@ -1,4 +1,4 @@
-#include "engine/core_commands.h"
+#include "engine/cmd/edit/history_entries.h"
 
 #include <fmt/format.h>
 
@@ -26,30 +26,29 @@ CommandResult edit_redo(Session& s, const json::Json&) {
 CommandResult command_batch(Session& s, const json::Json& params) {
     constexpr std::string_view id = "command.batch";
     const json::Json* cmds = param_value(params, "commands");
-    if (!cmds || !cmds->is_array())
-        return invalid_params(id, "`commands` must be an array of {command, params}");
+    if (!cmds || !cmds->is_array()) return invalid_params(id, "`commands` must be an array");
     std::vector<BatchStep> steps;
     steps.reserve(cmds->size());
     for (std::size_t i = 0; i < cmds->size(); ++i) {
         const json::Json& c = (*cmds)[i];
         auto name = c.is_object() ? c.find("command") : c.end();
         if (!c.is_object() || name == c.end() || !name->is_string())
-            return invalid_params(id, fmt::format("step {}: `command` must be a string", i));
+            return invalid_params(id, fmt::format("step {} has no `command`", i));
         auto p = c.find("params");
         steps.push_back(
             BatchStep{name->get<std::string>(), p == c.end() || p->is_null() ? json::Json::object() : *p});
     }
-    std::string label = text_param(params, "label").value_or("Run several commands");
+    std::string label = text_param(params, "label").value_or("Batch");
     auto results = run_batch(s, label, steps);
     if (!results) return fail(results.error());
     json::Json out = json::Json::array();
     for (auto& r : *results)
         out.push_back(std::move(r));
-    return json::Json{{"results", std::move(out)}};
+    return out;
 }
 
 CommandResult edit_repeat(Session& s, const json::Json&) {
-    if (!s.repeat) return unavailable("edit.repeat", "nothing to repeat");
+    if (!s.repeat || s.repeat->command == "edit.repeat") return unavailable("edit.repeat", "nothing to repeat");
     JournalEntry again = *s.repeat;
     const CommandRecord* record = find_command(s, again.command);
     if (!record) return fail(UnknownCommand{again.command});

@@ -1,5 +1,5 @@
 #pragma once
-// The rows of the edit table that the engine itself serves: undo, redo, batches and repeat.
+// The edit module's entries into the engine's history machinery: undo, redo, batches and repeat.
 
 #include <vector>
 
@@ -7,7 +7,6 @@
 
 namespace brendosta::engine {
 
-// In catalogue order.
 std::vector<CommandRecord> edit_history_commands();
 
 }  // namespace brendosta::engine

@@ -1,0 +1,20 @@
+#include "engine/cmd/modules.h"
+
+#include "engine/cmd/edit/edit_module.h"
+
+namespace brendosta::engine {
+namespace {
+
+void append(std::vector<CommandRecord>& out, std::vector<CommandRecord> rows) {
+    out.insert(out.end(), rows.begin(), rows.end());
+}
+
+}  // namespace
+
+std::vector<CommandRecord> module_commands() {
+    std::vector<CommandRecord> out;
+    append(out, edit_commands());
+    return out;
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,21 @@
+#pragma once
+// A failed edit of the layer tree as a command's error: a missing layer stays a missing layer, every
+// other refusal becomes a plain message with its own text.
+
+#include "engine/errors.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+
+EngineError engine_error_from_doc(const model::DocError& error);
+
+template <class T>
+EngineResult<T> from_doc(model::DocResult<T> r) {
+    if (!r) return tl::unexpected(engine_error_from_doc(r.error()));
+    if constexpr (std::is_void_v<T>)
+        return {};
+    else
+        return std::move(*r);
+}
+
+}  // namespace brendosta::engine
