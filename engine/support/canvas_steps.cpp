@@ -159,4 +159,57 @@ std::optional<std::vector<std::pair<double, double>>> brush_width_profile(
     return out;
 }
 
+std::vector<std::vector<geom::Point>> collect_polylines(const geom::Path& path) {
+    std::vector<std::vector<geom::Point>> out;
+    for (const geom::PathEl& el : path.els) {
+        if (const auto* m = std::get_if<geom::MoveTo>(&el)) {
+            out.push_back({m->p});
+        } else if (const auto* l = std::get_if<geom::LineTo>(&el)) {
+            if (!out.empty()) out.back().push_back(l->p);
+        }
+    }
+    return out;
+}
+
+bool far_on_screen(const geom::Affine& transform, geom::Point point, geom::Point reference, double scale) {
+    const geom::Point p = transform.apply(point);
+    return std::hypot(p.x - reference.x, p.y - reference.y) * scale >= 2;
+}
+
+bool vertex_has_curve_handle(std::span<const model::Segment> segments, std::uint64_t vertex) {
+    auto nonzero = [](geom::Vec2 v) { return !(v.x == 0 && v.y == 0); };
+    for (const model::Segment& s : segments) {
+        if (s.a == vertex && nonzero(s.ta)) return true;
+        if (s.b == vertex && nonzero(s.tb)) return true;
+    }
+    return false;
+}
+
+std::optional<geom::Rect> layer_page_bounds(const model::Document& doc, model::NodeId id,
+                                            const geom::Affine& start) {
+    const model::Node* n = doc.nodes.find(id);
+    if (!n) return std::nullopt;
+    const geom::Affine m = world_transform(id, doc).second * start;
+    const std::array<geom::Point, 4> corners = {geom::Point{0, 0}, geom::Point{n->width, 0},
+                                                geom::Point{n->width, n->height}, geom::Point{0, n->height}};
+    geom::Rect r{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (geom::Point c : corners) {
+        const geom::Point p = m.apply(c);
+        r = {std::min(r.x0, p.x), std::min(r.y0, p.y), std::max(r.x1, p.x), std::max(r.y1, p.y)};
+    }
+    return r;
+}
+
+std::optional<MarkerLine> marker_line_beside(const model::Document& doc, std::span<const model::NodeId> ids,
+                                             double size, bool vertical) {
+    const double margin = std::isfinite(size) ? std::clamp(size / 2, 3.0, 24.0) : 3.0;
+    std::optional<geom::Rect> all;
+    for (model::NodeId id : ids) {
+        if (auto b = layer_page_bounds(doc, id)) all = all ? all->union_with(*b) : *b;
+    }
+    if (!all) return std::nullopt;
+    if (vertical) return MarkerLine{{all->x0 - margin, all->y0}, {all->x0 - margin, all->y1}};
+    return MarkerLine{{all->x0, all->y0 - margin}, {all->x1, all->y0 - margin}};
+}
+
 }  // namespace brendosta::engine

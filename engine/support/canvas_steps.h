@@ -77,4 +77,32 @@ struct StrokeSample {
 std::optional<std::vector<std::pair<double, double>>> brush_width_profile(
     std::span<const StrokeSample> samples, double total_length);
 
+// ---- Pieces of the tools and the vector editor
+
+// Move-to starts a subpath with its point, line-to extends the last one (nothing before the first move-to);
+// other elements are not collected.
+std::vector<std::vector<geom::Point>> collect_polylines(const geom::Path& path);
+
+// The point mapped by the layer's transform lies at least 2 screen pixels (distance × scale) from the
+// reference point.
+bool far_on_screen(const geom::Affine& transform, geom::Point point, geom::Point reference, double scale);
+
+// A segment starting or ending at the vertex has a non-zero tangent at that end.
+bool vertex_has_curve_handle(std::span<const model::Segment> segments, std::uint64_t vertex);
+
+// The layer's (0, 0)–(width, height) box under `start`, the layer's transform and its ancestors' up to
+// the page (at most kMaxAncestorWalk levels); none for a missing layer.
+std::optional<geom::Rect> layer_page_bounds(const model::Document& doc, model::NodeId id,
+                                            const geom::Affine& start = geom::Affine::identity());
+
+struct MarkerLine {
+    geom::Point from;
+    geom::Point to;
+    bool operator==(const MarkerLine&) const = default;
+};
+// The line drawn beside layers: size / 2 within [3, 24] left of their united page bounds (vertical) or above
+// them (horizontal); none when no layer has bounds.
+std::optional<MarkerLine> marker_line_beside(const model::Document& doc, std::span<const model::NodeId> ids,
+                                             double size, bool vertical);
+
 }  // namespace brendosta::engine

@@ -7,9 +7,11 @@
 #include "base/number_text.h"
 #include "base/unicode.h"
 #include "engine/file_access.h"
+#include "geom/path_ops.h"
 #include "model/outlines.h"
 #include "model/text_format.h"
 #include "model/tree.h"
+#include "pathops/boolean.h"
 #include "text/caret.h"
 
 namespace brendosta::engine {
@@ -318,11 +320,39 @@ bool excluded_from_pick(std::span<const NodeId> excluded, const model::Document&
     return false;
 }
 
+namespace {
+
+std::optional<geom::Path> boolean_outline_at(const model::Document& doc, const model::Node& op,
+                                             std::size_t depth) {
+    const auto* kind = std::get_if<model::BooleanOp>(&op.kind);
+    if (!kind || depth >= kMaxBooleanNesting) return std::nullopt;
+    std::vector<geom::Path> operands;
+    for (NodeId child : op.children) {
+        const model::Node* c = doc.nodes.find(child);
+        if (!c || !c->visible) continue;
+        std::optional<geom::Path> path = model::is_kind<model::BooleanOp>(c->kind)
+                                             ? boolean_outline_at(doc, *c, depth + 1)
+                                             : model::node_shape_path(*c);
+        if (path) operands.push_back(geom::transformed(*path, c->transform));
+    }
+    if (operands.empty()) return std::nullopt;
+    return pathops::apply_bool_op_many(operands, kind->op);
+}
+
+}  // namespace
+
+std::optional<geom::Path> boolean_result_outline(const model::Document& doc, NodeId id) {
+    const model::Node* n = doc.nodes.find(id);
+    if (!n) return std::nullopt;
+    return boolean_outline_at(doc, *n, 0);
+}
+
 std::optional<geom::Path> layer_outline_unless_excluded(std::span<const NodeId> excluded,
                                                         const model::Document& doc, NodeId candidate) {
     if (excluded_from_pick(excluded, doc, candidate)) return std::nullopt;
     const model::Node* n = doc.nodes.find(candidate);
     if (!n) return std::nullopt;
+    if (model::is_kind<model::BooleanOp>(n->kind)) return boolean_outline_at(doc, *n, 0);
     return model::node_outline_path(*n);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/support/command_orders.h"
 #include "model/tree.h"
 #include "text/layout_cache.h"
 
@@ -193,6 +194,66 @@ double variants_bottom(const model::Document& doc, std::span<const NodeId> ids) 
         }
     }
     return bottom;
+}
+
+std::optional<std::size_t> variant_match_count(
+    const model::Document& doc, NodeId id, const std::map<std::string, std::string, std::less<>>& wanted) {
+    const model::Node* n = doc.nodes.find(id);
+    if (!n) return std::nullopt;
+    const VariantValues assigned = variant_name_assignments(n->name);
+    std::size_t count = 0;
+    for (const auto& [property, value] : wanted) {
+        auto it = assigned.find(property);
+        if (it != assigned.end() && it->second == value) ++count;
+    }
+    return count;
+}
+
+bool uses_any_style(const model::Node& layer, const std::set<std::string, std::less<>>& styles) {
+    auto named = [&](const std::optional<std::string>& ref) { return ref && styles.contains(*ref); };
+    const model::StyleRefs& refs = *layer.styles;
+    if (named(refs.fill) || named(refs.stroke) || named(refs.effect) || named(refs.grid) || named(refs.text))
+        return true;
+    if (const auto* text = std::get_if<model::Text>(&layer.kind)) {
+        const model::TextData& data = **text;
+        for (const model::StyleRun& run : data.runs) {
+            if (named(run.style.style_id)) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> instance_default_name(const model::Document& doc, NodeId component) {
+    const model::Node* main = doc.nodes.find(component);
+    if (!main) return std::nullopt;
+    if (main->parent) {
+        const model::Node* set = doc.nodes.find(*main->parent);
+        if (set && model::is_kind<model::ComponentSet>(set->kind)) return set->name;
+    }
+    return main->name;
+}
+
+bool instance_name_overridden(const model::Document& doc, NodeId id) {
+    const model::Node* n = doc.nodes.find(id);
+    const auto* inst = n ? std::get_if<model::Instance>(&n->kind) : nullptr;
+    if (!inst) return false;
+    std::optional<std::string> name = instance_default_name(doc, inst->component);
+    return name && *name != n->name;
+}
+
+bool selects_as_whole(const model::Document& doc, NodeId id) {
+    const model::Node* n = doc.nodes.find(id);
+    if (!n) return false;
+    if (model::is_kind<model::Group>(n->kind) || model::is_kind<model::BooleanOp>(n->kind)) return true;
+    // The nearest instance among the layer and its ancestors, stopping at a slot whose content was replaced;
+    // a layer bound to a slot property on the way lies in a slot.
+    const model::Node* at = n;
+    for (std::size_t step = 0; at && step <= model::kMaxUpSteps; ++step) {
+        if (model::is_kind<model::Instance>(at->kind)) return true;
+        if (at->overrides->contains("slot") || is_slot_frame(*at)) return false;
+        at = at->parent ? doc.nodes.find(*at->parent) : nullptr;
+    }
+    return false;
 }
 
 }  // namespace brendosta::engine

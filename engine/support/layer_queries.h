@@ -60,6 +60,21 @@ bool any_component_with_property(const model::Document& doc, std::span<const Nod
 // The largest bottom edge of the layers' boxes in their parents' space; never below 0.
 double variants_bottom(const model::Document& doc, std::span<const NodeId> ids);
 
+// ---- Matching rules
+
+// How many of the wanted (property, value) pairs the layer's variant name assigns; none for a missing layer.
+std::optional<std::size_t> variant_match_count(const model::Document& doc, NodeId id,
+                                               const std::map<std::string, std::string, std::less<>>& wanted);
+// A style slot of the layer, or a style run of its text, names one of the styles.
+bool uses_any_style(const model::Node& layer, const std::set<std::string, std::less<>>& styles);
+// The name an instance of the component takes: its component set's for a variant, else its own.
+std::optional<std::string> instance_default_name(const model::Document& doc, NodeId component);
+// An instance whose name is not the one it would take from its main component.
+bool instance_name_overridden(const model::Document& doc, NodeId id);
+// Groups and boolean operations, and layers of an instance (itself included) outside its slots, select as
+// a whole.
+bool selects_as_whole(const model::Document& doc, NodeId id);
+
 // Over records with a `name`.
 template <class R>
 bool any_named(std::span<const R> records, std::string_view name) {

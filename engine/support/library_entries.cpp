@@ -192,4 +192,60 @@ json::Json library_usage_component_entries(std::span<const ComponentUsage> usage
     return out;
 }
 
+json::Json library_component_row(const model::LibraryAsset& asset) {
+    return json::Json{{"id", json::json_uint(asset.id)},
+                      {"name", asset.name},
+                      {"set", asset.set},
+                      {"version", json::json_uint(asset.version)}};
+}
+
+json::Json library_style_row(const model::LibraryStyle& style) {
+    return json::Json{{"id", style.id},
+                      {"name", style.name},
+                      {"type", style.type},
+                      {"version", json::json_uint(style.version)}};
+}
+
+json::Json library_variable_row(const model::LibraryVariable& variable) {
+    return json::Json{{"collection", variable.collection},
+                      {"id", variable.id},
+                      {"name", variable.name},
+                      {"type", variable.type},
+                      {"version", json::json_uint(variable.version)}};
+}
+
+json::Json library_collection_row(const model::LibraryCollection& collection,
+                                  const model::Document* library) {
+    json::Json modes = nullptr;
+    if (library) {
+        for (const model::Collection& c : library->variables.collections) {
+            if (c.id == collection.id || c.name == collection.id) {
+                modes = library_mode_entries(c);
+                break;
+            }
+        }
+    }
+    return json::Json{{"id", collection.id},
+                      {"modes", std::move(modes)},
+                      {"name", collection.name},
+                      {"version", json::json_uint(collection.version)}};
+}
+
+json::Json library_asset_lists(const model::LibraryManifest& manifest, const model::Document* library) {
+    json::Json components = json::Json::array(), styles = json::Json::array(),
+               collections = json::Json::array(), variables = json::Json::array();
+    for (const auto& a : manifest.components)
+        if (a.published) components.push_back(library_component_row(a));
+    for (const auto& st : manifest.styles)
+        if (st.published) styles.push_back(library_style_row(st));
+    for (const auto& c : manifest.collections)
+        if (c.published) collections.push_back(library_collection_row(c, library));
+    for (const auto& v : manifest.variables)
+        if (v.published) variables.push_back(library_variable_row(v));
+    return json::Json{{"collections", std::move(collections)},
+                      {"components", std::move(components)},
+                      {"styles", std::move(styles)},
+                      {"variables", std::move(variables)}};
+}
+
 }  // namespace brendosta::engine

@@ -69,6 +69,20 @@ struct ComponentUsage {
 json::Json library_usage_component_entries(std::span<const ComponentUsage> usage,
                                            std::span<const model::LibraryAsset> published);
 
+// ---- The assets of a library as `library.add` and `library.list` describe them
+
+// {"id", "name", "set", "version"}.
+json::Json library_component_row(const model::LibraryAsset& asset);
+// {"id", "name", "type", "version"}.
+json::Json library_style_row(const model::LibraryStyle& style);
+// {"collection", "id", "name", "type", "version"}.
+json::Json library_variable_row(const model::LibraryVariable& variable);
+// {"id", "modes", "name", "version"}: the modes of the library document's collection whose id or name is
+// the entry's id, or null when there is none.
+json::Json library_collection_row(const model::LibraryCollection& collection, const model::Document* library);
+// {"collections", "components", "styles", "variables"}: the published entries in manifest order.
+json::Json library_asset_lists(const model::LibraryManifest& manifest, const model::Document* library);
+
 // "paint", "text", "effect", "grid"; "color", "number", "string", "boolean".
 std::string_view library_style_type(const model::Style& style);
 std::string_view library_variable_type(model::VariableType type);

@@ -142,5 +142,62 @@ TEST(CanvasSteps, BrushWidthProfile) {
     EXPECT_EQ(brush_width_profile(many, 99)->size(), kMaxBrushSamples);
 }
 
+TEST(CanvasSteps, PolylinesAndScreenDistance) {
+    geom::Path path;
+    path.line_to({9, 9});  // before any move-to: nothing
+    path.move_to({0, 0});
+    path.line_to({1, 0});
+    path.cubic_to({0, 0}, {0, 0}, {5, 5});  // not collected
+    path.move_to({2, 2});
+    path.close();
+    EXPECT_EQ(collect_polylines(path), (std::vector<std::vector<geom::Point>>{{{0, 0}, {1, 0}}, {{2, 2}}}));
+
+    const geom::Affine shift = geom::Affine::translate(1, 0);
+    EXPECT_FALSE(far_on_screen(shift, {0.5, 0}, {0, 0}, 1));  // 1.5 units at zoom 1
+    EXPECT_TRUE(far_on_screen(shift, {0.5, 0}, {0, 0}, 2));
+    EXPECT_TRUE(far_on_screen(geom::Affine::identity(), {2, 0}, {0, 0}, 1));
+}
+
+TEST(CanvasSteps, CurveHandles) {
+    const std::vector<model::Segment> segments = {{0, 1, {0, 0}, {3, 0}}, {1, 2, {0, 0}, {0, 0}}};
+    EXPECT_TRUE(vertex_has_curve_handle(segments, 1));   // end tangent of the first
+    EXPECT_FALSE(vertex_has_curve_handle(segments, 0));  // its start tangent is zero
+    EXPECT_FALSE(vertex_has_curve_handle(segments, 2));
+    EXPECT_FALSE(vertex_has_curve_handle(segments, 7));
+}
+
+TEST(CanvasSteps, PageBoundsAndMarkerLine) {
+    model::Document doc = model::new_document("D");
+    model::NodeId page = model::add_page(doc, "P");
+    model::NodeId frame = *model::add_new_node(doc, page, model::Frame{}, "F", 10, 20, 100, 100);
+    model::NodeId a = *model::add_new_node(doc, frame, model::Rectangle{}, "a", 5, 5, 10, 10);
+    model::NodeId b = *model::add_new_node(doc, page, model::Rectangle{}, "b", 200, 0, 10, 40);
+    EXPECT_EQ(layer_page_bounds(doc, a), (geom::Rect{15, 25, 25, 35}));
+    EXPECT_EQ(layer_page_bounds(doc, a, geom::Affine::scale(2, 1)), (geom::Rect{15, 25, 35, 35}));
+    EXPECT_EQ(layer_page_bounds(doc, 999999), std::nullopt);
+
+    const std::vector<model::NodeId> ids = {a, 999999, b};
+    EXPECT_EQ(marker_line_beside(doc, ids, 100, true), (MarkerLine{{15 - 24, 0}, {15 - 24, 40}}));
+    EXPECT_EQ(marker_line_beside(doc, ids, 2, false), (MarkerLine{{15, -3}, {210, -3}}));
+    EXPECT_EQ(marker_line_beside(doc, ids, std::nan(""), true)->from.x, 12);
+    EXPECT_EQ(marker_line_beside(doc, ids, 10, true)->from.x, 10);
+    EXPECT_EQ(marker_line_beside(doc, std::vector<model::NodeId>{999999}, 10, true), std::nullopt);
+}
+
+TEST(CanvasSteps, PageBoundsStopAtTheWalkLimit) {
+    model::Document doc = model::new_document("D");
+    model::NodeId page = model::add_page(doc, "P");
+    model::NodeId at = page;
+    std::vector<model::NodeId> chain;
+    for (std::size_t i = 0; i < kMaxAncestorWalk + 5; ++i) {
+        at = *model::add_new_node(doc, at, model::Frame{}, "f", 1, 0, 10, 10);
+        chain.push_back(at);
+    }
+    // Every level shifts by 1; only kMaxAncestorWalk of them are composed.
+    auto b = layer_page_bounds(doc, chain.back());
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->x0, static_cast<double>(kMaxAncestorWalk));
+}
+
 }  // namespace
 }  // namespace brendosta::engine

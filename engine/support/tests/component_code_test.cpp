@@ -14,6 +14,30 @@ namespace {
 
 using json::Json;
 
+TEST(CodeNames, CapitalizeFirst) {
+    struct Case {
+        std::string_view in;
+        std::string_view out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"\xC3\x9F"
+         "e",
+         "SSe"},                                     // ß: two letters
+        {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9"},  // only the first é
+        {"added", "Added"},
+        {"9 layers", "9 layers"},
+        {"\xEF\xAC\x81x", "FIx"},  // a ligature maps to its letters
+        {"\xFF"
+         "ab",
+         "\xFF"
+         "ab"},  // a broken first byte is kept
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(capitalize_first(c.in), c.out) << c.in;
+    }
+}
+
 TEST(CodeNames, Identifiers) {
     EXPECT_EQ(type_identifier("my URL"), "MyURL");
     EXPECT_EQ(type_identifier("--"), "Component");

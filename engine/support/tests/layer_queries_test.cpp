@@ -158,5 +158,54 @@ TEST(LayerQueries, TextsNeedingRefit) {
     EXPECT_EQ(texts_needing_refit(doc, nullptr, &inter), (std::vector<NodeId>{off}));
 }
 
+TEST(LayerQueries, MatchingRules) {
+    Fixture f;
+    NodeId v = *model::add_new_node(f.doc, f.set, model::Component{}, "Size=Large, State=Hover", 0, 0, 1, 1);
+    const std::map<std::string, std::string, std::less<>> wanted = {{"Size", "Large"}, {"State", "Default"}};
+    EXPECT_EQ(variant_match_count(f.doc, v, wanted), 1u);
+    EXPECT_EQ(variant_match_count(f.doc, 999999, wanted), std::nullopt);
+
+    // "Inst" is not the set's name "Set": a name of its own; "Nested" is not "Solo" either.
+    EXPECT_TRUE(instance_name_overridden(f.doc, f.inst));
+    model::node_mut(f.doc, f.inst)->name = "Set";
+    EXPECT_FALSE(instance_name_overridden(f.doc, f.inst));
+    model::node_mut(f.doc, f.inst_in_inst)->name = "Solo";
+    EXPECT_FALSE(instance_name_overridden(f.doc, f.inst_in_inst));
+    EXPECT_FALSE(instance_name_overridden(f.doc, f.frame));
+    EXPECT_FALSE(instance_name_overridden(f.doc, 999999));
+
+    NodeId group = *model::add_new_node(f.doc, f.page, model::Group{}, "G", 0, 0, 1, 1);
+    NodeId slot = *model::add_new_node(f.doc, f.inner, model::Frame{}, "Slot", 0, 0, 1, 1);
+    model::node_mut(f.doc, slot)->prop_refs->emplace("slot", "Content#1");
+    NodeId in_slot = *model::add_new_node(f.doc, slot, model::Rectangle{}, "R", 0, 0, 1, 1);
+    EXPECT_TRUE(selects_as_whole(f.doc, group));
+    EXPECT_TRUE(selects_as_whole(f.doc, f.inst));
+    EXPECT_TRUE(selects_as_whole(f.doc, f.inner));
+    EXPECT_FALSE(selects_as_whole(f.doc, in_slot));
+    EXPECT_FALSE(selects_as_whole(f.doc, f.frame));
+    EXPECT_FALSE(selects_as_whole(f.doc, 999999));
+}
+
+TEST(LayerQueries, UsesAnyStyle) {
+    const std::set<std::string, std::less<>> styles = {"S:fill", "S:text"};
+    model::Node rect = model::new_node(1, model::Rectangle{}, "r", 1, 1);
+    EXPECT_FALSE(uses_any_style(rect, styles));
+    rect.styles->stroke = "S:other";
+    EXPECT_FALSE(uses_any_style(rect, styles));
+    rect.styles->fill = "S:fill";
+    EXPECT_TRUE(uses_any_style(rect, styles));
+
+    model::TextData data;
+    data.characters = "Hello";
+    model::StyleRun run;
+    run.start = 0;
+    run.end = 2;
+    run.style.style_id = "S:text";
+    data.runs.push_back(run);
+    model::Node text = model::new_node(2, model::Text{data}, "t", 1, 1);
+    EXPECT_TRUE(uses_any_style(text, styles));
+    EXPECT_FALSE(uses_any_style(text, {{"S:fill"}}));
+}
+
 }  // namespace
 }  // namespace brendosta::engine

@@ -97,5 +97,42 @@ TEST(LibraryEntries, AnswerEntries) {
         R"([{"files":2,"id":10,"instances":4,"name":"Button"},{"files":1,"id":11,"instances":1,"name":null}])");
 }
 
+TEST(LibraryEntries, AssetRows) {
+    model::LibraryManifest m;
+    m.components = {{7, "Button", true, 3, false}, {8, "Icon", false, 1, false}};
+    m.styles = {{"S:1", "Brand", "paint", 2, true}, {"S:2", "Hidden", "text", 1, false}};
+    m.variables = {{"V:1", "gap", "C:1", "number", 4, true}};
+    m.collections = {{"C:1", "Spacing", 1, true}, {"C:9", "Gone", 1, true}, {"Theme", "Theme", 2, true}};
+    model::Document lib = model::new_document("L");
+    model::Collection spacing;
+    spacing.id = "C:1";
+    spacing.name = "Spacing";
+    spacing.modes = {{"M:1", "Compact"}, {"M:2", "Roomy"}};
+    lib.variables.collections.push_back(spacing);
+    model::Collection theme;
+    theme.id = "C:2";
+    theme.name = "Theme";
+    theme.modes = {{"M:3", "Light"}};
+    lib.variables.collections.push_back(theme);
+
+    const json::Json lists = library_asset_lists(m, &lib);
+    EXPECT_EQ(lists["components"], json::Json::array());  // none published
+    EXPECT_EQ(lists["styles"], json::Json::array({json::Json{
+                                   {"id", "S:1"}, {"name", "Brand"}, {"type", "paint"}, {"version", 2u}}}));
+    EXPECT_EQ(
+        lists["variables"][0],
+        (json::Json{
+            {"collection", "C:1"}, {"id", "V:1"}, {"name", "gap"}, {"type", "number"}, {"version", 4u}}));
+    ASSERT_EQ(lists["collections"].size(), 3u);
+    EXPECT_EQ(lists["collections"][0]["modes"],
+              json::Json::array({json::Json{{"id", "M:1"}, {"name", "Compact"}},
+                                 json::Json{{"id", "M:2"}, {"name", "Roomy"}}}));
+    EXPECT_TRUE(lists["collections"][1]["modes"].is_null());
+    EXPECT_EQ(lists["collections"][2]["modes"].size(), 1u);  // matched by name
+    EXPECT_EQ(library_component_row({7, "Button", true, 3, true}),
+              (json::Json{{"id", 7u}, {"name", "Button"}, {"set", true}, {"version", 3u}}));
+    EXPECT_TRUE(library_asset_lists(m, nullptr)["collections"][0]["modes"].is_null());
+}
+
 }  // namespace
 }  // namespace brendosta::engine

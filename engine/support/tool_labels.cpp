@@ -1,0 +1,49 @@
+#include "engine/support/tool_labels.h"
+
+#include <array>
+
+namespace brendosta::engine {
+
+namespace {
+
+struct ToolRow {
+    std::string_view command;
+    std::string_view label;
+};
+constexpr std::array<ToolRow, 18> kToolRows = {{
+    {"tool.move", "Move"},
+    {"tool.scale", "Scale"},
+    {"tool.hand", "Hand tool"},
+    {"tool.frame", "Frame"},
+    {"tool.section", "Section"},
+    {"tool.slice", "Slice"},
+    {"tool.rectangle", "Rectangle"},
+    {"tool.line", "Line"},
+    {"tool.arrow", "Arrow"},
+    {"tool.ellipse", "Ellipse"},
+    {"tool.polygon", "Polygon"},
+    {"tool.star", "Star"},
+    {"tool.pen", "Pen"},
+    {"tool.pencil", "Pencil"},
+    {"tool.text", "Text"},
+    {"tool.comment", "Comment"},
+    {"edit.pickColor", "Pick color"},
+    {"tool.shapeBuilder", "Shape builder"},
+}};
+static_assert(kToolRows.size() == kToolNames.size());
+
+const ToolRow& row(Tool tool) {
+    return kToolRows[static_cast<std::size_t>(tool)];
+}
+
+}  // namespace
+
+std::string_view tool_label(Tool tool) {
+    return row(tool).label;
+}
+
+std::string_view tool_command(Tool tool) {
+    return row(tool).command;
+}
+
+}  // namespace brendosta::engine
