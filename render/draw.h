@@ -1,0 +1,129 @@
+#pragma once
+// The recursive drawing of the layer tree: one pass's context, the per-layer decisions (drawn at all, in
+// view, outlined, straight onto the target or into an isolated layer pixmap) and the painting of fills,
+// children, masks, clips, strokes and text.
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "geom/geom.h"
+#include "model/document.h"
+#include "model/node.h"
+#include "render/outlines.h"
+#include "render/pixmap.h"
+#include "render/raster.h"
+
+namespace brendosta::render {
+
+inline constexpr int kMaxDrawDepth = 256;
+inline constexpr int kMaxBoundsDepth = 63;
+// Live layer, mask and clip pixmaps one pass may hold at once.
+inline constexpr std::uint64_t kDefaultPassPixelBytes = std::uint64_t{2} << 30;
+
+// The bytes of layer, mask and clip pixmaps a pass holds; a pixmap that does not fit is not made, and the
+// layer or group that wanted it draws nothing (one warning per pass).
+struct PixelBudget {
+    std::uint64_t limit = kDefaultPassPixelBytes;
+    std::uint64_t used = 0;
+    std::uint64_t refused = 0;  // pixmaps refused so far
+    bool acquire(std::uint64_t bytes);
+    void release(std::uint64_t bytes) { used -= std::min(used, bytes); }
+};
+
+// A pixmap counted against the pass's budget for as long as it lives.
+class BudgetPixmap {
+  public:
+    BudgetPixmap(PixelBudget& budget, std::uint32_t w, std::uint32_t h);
+    ~BudgetPixmap();
+    BudgetPixmap(const BudgetPixmap&) = delete;
+    BudgetPixmap& operator=(const BudgetPixmap&) = delete;
+    bool ok() const { return pixmap.valid(); }
+    Pixmap pixmap;
+
+  private:
+    PixelBudget& budget_;
+    std::uint64_t bytes_ = 0;
+};
+
+// One pending layer canvas of a pass: how the canvas being drawn into goes back onto the canvas below.
+struct LayerStackEntry {
+    int x = 0, y = 0;
+    const Mask* mask = nullptr;
+    Pixmap* parent_canvas = nullptr;
+    float opacity = 1;
+    model::BlendMode blend = model::BlendMode::normal;
+    bool isolated = true;
+    const LayerStackEntry* parent = nullptr;
+};
+
+struct BoundsKey {
+    model::NodeId id = 0;
+    bool lod = false;
+    std::uint64_t scale_bits = 0;
+    bool operator==(const BoundsKey&) const = default;
+};
+struct BoundsKeyHash {
+    std::size_t operator()(const BoundsKey& k) const {
+        return std::hash<std::uint64_t>()(k.id * 1000003u ^ k.scale_bits ^
+                                          (k.lod ? 0x9e3779b97f4a7c15ull : 0));
+    }
+};
+struct LocalBounds {
+    geom::Rect rect;
+    bool complete = true;
+    std::uint32_t height = 0;
+};
+
+// Per-pass memo caches; the document does not change while a pass runs.
+struct DrawCaches {
+    std::unordered_map<model::NodeId, model::NodeRecord> lookups;
+    std::unordered_map<BoundsKey, LocalBounds, BoundsKeyHash> bounds;
+    std::uint64_t document_lookups = 0;  // misses that asked the document
+};
+
+struct DrawContext {
+    std::vector<model::NodeId> outline_ids;   // sorted
+    std::vector<model::NodeId> excluded_ids;  // sorted
+    double scale = 1;
+    const LayerStackEntry* layer_stack = nullptr;
+    double time = 0;
+    const model::Document* document = nullptr;
+    DrawCaches* caches = nullptr;
+    PixelBudget* budget = nullptr;
+    bool outline_hidden = false;
+    bool outline_bounds = false;
+    bool dark_background = false;
+    bool outline_mode = false;
+    bool lod = false;
+};
+
+void draw_node(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& parent,
+               int depth);
+void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const geom::Affine& parent,
+                     int depth);
+bool needs_isolation(const model::Node& node);
+std::optional<model::Node> fold_opacity_into_paint(const model::Node& node);
+double effects_outset(const model::Node& node);
+LocalBounds node_local_bounds(const model::Document& doc, const model::Node& node, int depth, bool lod,
+                              double scale, DrawCaches* caches);
+
+void draw_node_content(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t,
+                       int depth);
+void draw_paints(Pixmap& dst, const RasterPath& path, const std::vector<model::Paint>& paints, double width,
+                 double height, const geom::Affine& t, bool evenodd, double time, const model::Document& doc);
+bool is_pixel_aligned(const geom::Rect& r);
+void draw_children(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t,
+                   int depth);
+void draw_outline_view(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t,
+                       int depth);
+void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t);
+
+// Pixels of the region replace the destination's, or mix by the mask: (d·(255 − m) + s·m + 127) / 255.
+void copy_pixmap_masked(Pixmap& dst, int x, int y, const Pixmap& region, const Mask* mask);
+
+// The node record by id through the pass's memo (asking the document once per id).
+const model::Node* cached_node_lookup(DrawCaches& caches, const model::Document& doc, model::NodeId id);
+
+}  // namespace brendosta::render

@@ -1,0 +1,294 @@
+#include "render/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "geom/affine.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+#include "platform/threads.h"
+#include "render/draw.h"
+#include "render/raster.h"
+
+namespace brendosta::render {
+
+namespace {
+
+constexpr std::size_t kMaxPlacementSteps = 10001;
+constexpr std::uint32_t kMinBandRows = 96;
+constexpr std::size_t kMaxBands = 16;
+constexpr std::uint64_t kBandingPixels = 300000;
+
+std::uint32_t clamp_side(std::uint32_t v) {
+    return std::clamp<std::uint32_t>(v, 1, kMaxPixmapSide);
+}
+
+std::vector<model::NodeId> sorted(std::vector<model::NodeId> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The placement of the layer's parent on its page (a page's own transform never applies).
+geom::Affine parent_placement(const model::Document& doc, const model::Node& n) {
+    geom::Affine a;
+    std::optional<model::NodeId> p = n.parent;
+    for (std::size_t i = 0; i < kMaxPlacementSteps && p; ++i) {
+        const model::NodeRecord parent = model::node_by_id(doc, *p);
+        if (!parent || model::is_kind<model::Page>(parent->kind)) break;
+        a = parent->transform * a;
+        p = parent->parent;
+    }
+    return a;
+}
+
+// The layer's own transform and its ancestors' up to the page.
+geom::Affine page_transform(const model::Document& doc, const model::Node& n) {
+    return parent_placement(doc, n) * n.transform;
+}
+
+struct Pass {
+    DrawCaches caches;
+    PixelBudget budget;
+    DrawContext context;
+    Pass(const model::Document& doc, double scale) {
+        context.document = &doc;
+        context.scale = scale;
+        context.caches = &caches;
+        context.budget = &budget;
+    }
+};
+
+bool valid_background(const model::Color& c) {
+    auto ok = [](float v) { return std::isfinite(v) && v >= 0 && v <= 1; };
+    return ok(c.r) && ok(c.g) && ok(c.b) && ok(c.a);
+}
+
+}  // namespace
+
+geom::Affine view_transform(const RenderView& v) {
+    return {v.scale, 0, 0, v.scale, -v.x * v.scale, -v.y * v.scale};
+}
+
+bool is_dark_background(const model::Color& c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    const float l = 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b) + 0.05f;
+    const float cw = std::max(l, 1.05f) / std::min(l, 1.05f);
+    const float cb = std::max(l, 0.05f) / std::min(l, 0.05f);
+    return cb < cw;
+}
+
+void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
+                        const RenderView& view, Pixmap& pixmap, double time) {
+    Pass pass(doc, view.scale);
+    pass.context.time = time;
+    const geom::Affine vt = view_transform(view);
+    for (model::NodeId id : ids) {
+        const model::Node* n = cached_node_lookup(pass.caches, doc, id);
+        if (!n) continue;
+        draw_node(pass.context, pixmap, *n, vt * parent_placement(doc, *n), 0);
+    }
+}
+
+std::optional<Pixmap> render_region(const model::Document& doc, std::span<const model::NodeId> ids,
+                                    const geom::Rect& rect, double scale, double time) {
+    double s = std::isfinite(scale) && scale > 0 ? scale : 1.0;
+    s = std::min(s, 64.0);
+    if (!std::isfinite(rect.x0) || !std::isfinite(rect.y0)) return std::nullopt;
+    auto side = [](double v) -> std::optional<std::uint32_t> {
+        v = std::ceil(v - 0.000001);
+        if (!(v >= 1)) v = 1;  // NaN too
+        if (v > kMaxPixmapSide) return std::nullopt;
+        return std::uint32_t(v);
+    };
+    const auto w = side((rect.x1 - rect.x0) * s);
+    const auto h = side((rect.y1 - rect.y0) * s);
+    if (!w || !h) return std::nullopt;
+    Pixmap p(*w, *h);
+    render_into_pixmap(doc, ids, RenderView{rect.x0, rect.y0, s, *w, *h}, p, time);
+    return p;
+}
+
+std::optional<Pixmap> render_node_image(const model::Document& doc, model::NodeId id, double scale,
+                                        double time) {
+    if (!model::node_by_id(doc, id)) return std::nullopt;
+    const auto b = model::node_render_bounds(doc, id);
+    if (!b) return std::nullopt;
+    const model::NodeId ids[1] = {id};
+    return render_region(doc, ids, *b, scale, time);
+}
+
+std::optional<Pixmap> rasterize_node(const model::Document& doc, model::NodeId id, const RenderView& view,
+                                     bool plain) {
+    model::Document copy = doc;
+    model::Node* n = model::node_mut(copy, id);
+    if (!n) return std::nullopt;
+    n->is_mask = false;
+    if (plain) {
+        n->effects.clear();
+        n->opacity = 1;
+        n->blend = model::BlendMode::normal;
+    } else {
+        std::erase_if(n->effects, [](const model::Effect& e) {
+            return std::holds_alternative<model::BackgroundBlur>(e.kind) ||
+                   std::holds_alternative<model::Glass>(e.kind);
+        });
+    }
+    Pixmap p(clamp_side(view.width), clamp_side(view.height));
+    const model::NodeId ids[1] = {id};
+    render_into_pixmap(copy, ids, view, p, 0);
+    return p;
+}
+
+Pixmap render_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
+                   const RenderOptions& options) {
+    Pixmap p(clamp_side(view.width), clamp_side(view.height));
+    const model::NodeRecord page = model::node_by_id(doc, page_id);
+    std::optional<model::Color> bg = options.background;
+    if (!bg && page)
+        if (const auto* pg = std::get_if<model::Page>(&page->kind)) bg = pg->background;
+    bool dark = false;
+    if (bg) {
+        if (!valid_background(*bg)) bg = model::Color{0, 0, 0, 1};
+        fill_pixmap(p, *bg);
+        dark = is_dark_background(*bg);
+    }
+    Pass pass(doc, view.scale);
+    DrawContext& c = pass.context;
+    c.outline_ids = sorted(options.outline_ids);
+    c.excluded_ids = sorted(options.excluded_ids);
+    c.outline_hidden = options.outline_hidden;
+    c.outline_bounds = options.outline_bounds;
+    c.dark_background = dark;
+    c.outline_mode = options.outlines;
+    c.lod = !options.outlines && options.lod && view.scale <= 0.5;
+    if (!page) return p;
+    const geom::Affine vt = view_transform(view);
+    if (options.focus_node && *options.focus_node != page_id) {
+        model::NodeRecord cur = model::node_by_id(doc, *options.focus_node);
+        const model::NodeRecord focus = cur;
+        for (std::size_t i = 0; i < 10000 && cur; ++i) {
+            if (model::is_kind<model::Page>(cur->kind)) break;
+            cur = cur->parent ? model::node_by_id(doc, *cur->parent) : nullptr;
+        }
+        if (cur && cur->id == page_id && focus) {
+            draw_node(c, p, *focus, vt * parent_placement(doc, *focus), 0);
+            return p;
+        }
+    }
+    for (model::NodeId id : page->children)
+        if (const model::Node* child = cached_node_lookup(pass.caches, doc, id))
+            draw_node(c, p, *child, vt, 0);
+    return p;
+}
+
+namespace {
+
+struct Plan {
+    std::vector<SceneBand> bands;
+    std::uint32_t margin = 0;
+};
+
+Plan plan(const model::Document& doc, const RenderView& view, std::size_t workers) {
+    // Banding works from the clamped size: the pixmap is never larger, and a view billions of rows high
+    // must not make bands of billions of rows.
+    const std::uint32_t w = clamp_side(view.width), h = clamp_side(view.height);
+    std::size_t n = std::min<std::size_t>(std::max<std::size_t>(workers, 1), kMaxBands);
+    const std::size_t bands = std::min<std::size_t>(n, h / kMinBandRows);
+    Plan out;
+    if (bands <= 1 || std::uint64_t(w) * h <= kBandingPixels) {
+        out.bands.push_back({0, h});
+        return out;
+    }
+    const std::uint32_t band_h = std::uint32_t((h + bands - 1) / bands);
+    const double reach = model::max_effect_reach(doc);
+    double margin = reach > 0 ? std::ceil(reach * 1.5 * view.scale + 3) : 0;
+    if (!std::isfinite(margin) || margin > band_h) {
+        out.bands.push_back({0, h});
+        return out;
+    }
+    out.margin = std::uint32_t(margin);
+    for (std::size_t i = 0; i < bands; ++i) {
+        const std::uint32_t top = std::uint32_t(i) * band_h;
+        std::uint32_t rows = top >= h ? 0 : std::min(band_h, h - top);
+        out.bands.push_back({top, std::max<std::uint32_t>(rows, 1)});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<SceneBand> plan_scene_bands(const model::Document& doc, const RenderView& view,
+                                        std::size_t workers) {
+    return plan(doc, view, workers).bands;
+}
+
+Pixmap render_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
+                    const RenderOptions& options, base::ThreadPool& pool) {
+    const Plan pl = plan(doc, view, pool.worker_count());
+    const std::uint32_t w = clamp_side(view.width), h = clamp_side(view.height);
+    if (pl.bands.size() <= 1) {
+        RenderView v = view;
+        v.width = w;
+        v.height = h;
+        return render_page(doc, page, v, options);
+    }
+    const std::uint32_t margin = pl.margin;
+    auto bands = pool.parallel_map(pl.bands.size(), [&](std::size_t i) -> std::optional<Pixmap> {
+        const SceneBand b = pl.bands[i];
+        const std::uint32_t start = b.top > margin ? b.top - margin : 0;
+        const std::uint32_t stop =
+            std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
+        RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
+                       stop - start};
+        Pixmap p = render_page(doc, page, sub, options);
+        if (margin == 0) return p;
+        return copy_rect(p, 0, b.top - start, p.width, std::min(b.rows, p.height - (b.top - start)));
+    });
+    Pixmap out(w, h);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        if (!bands[i] || bands[i]->width != w) continue;
+        const std::size_t at = std::size_t(pl.bands[i].top) * w * 4;
+        if (at >= out.data.size()) continue;
+        const std::size_t n = std::min(bands[i]->data.size(), out.data.size() - at);
+        std::memcpy(out.data.data() + at, bands[i]->data.data(), n);
+    }
+    return out;
+}
+
+base::ThreadPool& render_pool() {
+    static base::ThreadPool pool("brendosta-render",
+                                 std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxBands),
+                                 [](std::string_view name) { platform::set_current_thread_name(name); });
+    return pool;
+}
+
+Pixmap render_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
+                    const RenderOptions& options) {
+    return render_scene(doc, page, view, options, render_pool());
+}
+
+std::optional<geom::Rect> node_bounds_with_effects(const model::Document& doc, model::NodeId id) {
+    const model::NodeRecord n = model::node_by_id(doc, id);
+    if (!n) return std::nullopt;
+    const geom::Affine m = page_transform(doc, *n);
+    double k = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    if (m.a * m.d - m.b * m.c == 0 || !std::isfinite(k)) k = 1;
+    double o = std::fabs(effects_outset(*n)) * k;
+    if (!std::isfinite(o)) o = 0;
+    const auto r = model::node_render_bounds(doc, id);
+    if (!r) return std::nullopt;
+    return geom::Rect{r->x0 - o, r->y0 - o, r->x1 + o, r->y1 + o};
+}
+
+std::optional<geom::Rect> node_canvas_bounds(const model::Document& doc, model::NodeId id) {
+    const model::NodeRecord n = model::node_by_id(doc, id);
+    if (!n) return std::nullopt;
+    const LocalBounds b = node_local_bounds(doc, *n, 0, false, 1, nullptr);
+    const geom::Rect r = geom::transform_rect_bounds(b.rect, page_transform(doc, *n));
+    const double o = std::fabs(effects_outset(*n));
+    return r.inflate(o, o);
+}
+
+}  // namespace brendosta::render

@@ -1,0 +1,78 @@
+#pragma once
+// The entry points that turn document content into pixels: given layers into a pixmap or a region, one
+// layer's painted area, one layer alone, a whole page with the canvas's view options, and the same page
+// drawn in parallel bands. The document is only read; every call is one drawing pass.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "base/thread_pool.h"
+#include "geom/geom.h"
+#include "model/colour.h"
+#include "model/document.h"
+#include "render/pixmap.h"
+
+namespace brendosta::render {
+
+struct RenderView {
+    double x = 0;  // document units, the top-left corner
+    double y = 0;
+    double scale = 1;  // pixels per document unit
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct RenderOptions {
+    std::optional<model::NodeId> focus_node;
+    std::vector<model::NodeId> outline_ids;
+    std::vector<model::NodeId> excluded_ids;
+    std::optional<model::Color> background;  // replaces the page's
+    bool outlines = false;
+    bool outline_hidden = false;
+    bool outline_bounds = false;
+    bool interactive = false;  // compared by the retained canvas only; no drawing step reads it
+    bool lod = false;
+    bool operator==(const RenderOptions&) const = default;
+};
+
+geom::Affine view_transform(const RenderView& view);
+
+void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
+                        const RenderView& view, Pixmap& pixmap, double time = 0);
+// rect is (x0, y0, x1, y1) in page space. None for a side past 16384 pixels or an origin not finite.
+std::optional<Pixmap> render_region(const model::Document& doc, std::span<const model::NodeId> ids,
+                                    const geom::Rect& rect, double scale, double time = 0);
+std::optional<Pixmap> render_node_image(const model::Document& doc, model::NodeId id, double scale,
+                                        double time = 0);
+// The layer alone (no siblings, no ancestors' paint); `plain` drops its effects, opacity and blend.
+std::optional<Pixmap> rasterize_node(const model::Document& doc, model::NodeId id, const RenderView& view,
+                                     bool plain);
+Pixmap render_page(const model::Document& doc, model::NodeId page, const RenderView& view,
+                   const RenderOptions& options);
+// render_page in horizontal bands on the render pool (or the given pool); the same bytes.
+Pixmap render_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
+                    const RenderOptions& options);
+Pixmap render_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
+                    const RenderOptions& options, base::ThreadPool& pool);
+
+// The bands render_scene draws: (first row, rows) each; one band means one render_page.
+struct SceneBand {
+    std::uint32_t top = 0;
+    std::uint32_t rows = 0;
+    bool operator==(const SceneBand&) const = default;
+};
+std::vector<SceneBand> plan_scene_bands(const model::Document& doc, const RenderView& view,
+                                        std::size_t workers);
+
+std::optional<geom::Rect> node_bounds_with_effects(const model::Document& doc, model::NodeId id);
+std::optional<geom::Rect> node_canvas_bounds(const model::Document& doc, model::NodeId id);
+
+// Whether outlines on this background are drawn white.
+bool is_dark_background(const model::Color& c);
+
+// The process-wide pool render_scene uses ("brendosta-render-<i>" workers).
+base::ThreadPool& render_pool();
+
+}  // namespace brendosta::render

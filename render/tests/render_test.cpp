@@ -1,0 +1,344 @@
+#include "render/render.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "model/node_geometry.h"
+#include "render/draw.h"
+#include "render/tests/fixtures.h"
+
+namespace brendosta::render {
+namespace {
+
+using testing::Doc;
+using testing::Px;
+using testing::px;
+using testing::solid;
+
+TEST(RenderRegion, ScaleAndSizeRules) {
+    Doc d;
+    const model::NodeId r = d.rect(d.page, 0, 0, 10, 5, {solid(1, 0, 0)});
+    const model::NodeId ids[1] = {r};
+    struct Case {
+        double scale;
+        std::uint32_t w, h;
+    };
+    for (const Case& c : {Case{0, 10, 5}, Case{-1, 10, 5}, Case{NAN, 10, 5}, Case{INFINITY, 10, 5},
+                          Case{100, 640, 320}, Case{2, 20, 10}}) {
+        auto p = render_region(d.doc, ids, {0, 0, 10, 5}, c.scale);
+        ASSERT_TRUE(p) << c.scale;
+        EXPECT_EQ(p->width, c.w) << c.scale;
+        EXPECT_EQ(p->height, c.h) << c.scale;
+    }
+    auto thin = render_region(d.doc, ids, {3, 0, 3, 5}, 1);
+    ASSERT_TRUE(thin);
+    EXPECT_EQ(thin->width, 1u);
+    EXPECT_FALSE(render_region(d.doc, ids, {0, 0, 16385, 1}, 1));
+    EXPECT_TRUE(render_region(d.doc, ids, {0, 0, 16384, 1}, 1));
+    EXPECT_FALSE(render_region(d.doc, ids, {NAN, 0, 1, 1}, 1));
+    auto full = render_region(d.doc, ids, {0, 0, 10, 5}, 1);
+    EXPECT_EQ(px(*full, 9, 4), (Px{255, 0, 0, 255}));
+}
+
+TEST(RenderPage, BackgroundRules) {
+    Doc d;
+    d.node(d.page).kind = model::Page{{1.2f, 0, 0, 1}};  // a channel out of range
+    const RenderView view{0, 0, 1, 4, 3};
+    const Pixmap p = render_page(d.doc, d.page, view, {});
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(px(p, x, y), (Px{0, 0, 0, 255}));
+    RenderOptions o;
+    o.background = model::Color{0, 0, 1, 1};
+    const Pixmap missing = render_page(d.doc, 9999, view, o);
+    EXPECT_EQ(px(missing, 2, 2), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(px(render_page(d.doc, 9999, view, {}), 0, 0), (Px{0, 0, 0, 0}));
+}
+
+TEST(RenderPage, DarkBackgroundThreshold) {
+    EXPECT_TRUE(is_dark_background({0, 0, 0, 1}));
+    EXPECT_FALSE(is_dark_background({1, 1, 1, 1}));
+    EXPECT_TRUE(is_dark_background({0.46f, 0.46f, 0.46f, 1}));
+    EXPECT_FALSE(is_dark_background({0.47f, 0.47f, 0.47f, 1}));
+}
+
+Doc scene_doc() {
+    Doc d;
+    d.node(d.page).kind = model::Page{{1, 1, 1, 1}};
+    for (int i = 0; i < 30; ++i) {
+        const model::NodeId id =
+            d.rect(d.page, 17.0 * i, 9.5 * i, 120, 40, {solid(0.1f * (i % 10), 0.3f, 0.9f, 0.8f)});
+        d.node(id).corners.radii = {8, 8, 8, 8};
+    }
+    return d;
+}
+
+TEST(RenderScene, BandsAndBytes) {
+    Doc d = scene_doc();
+    EXPECT_EQ(plan_scene_bands(d.doc, {0, 0, 1, 1000, 300}, 4), (std::vector<SceneBand>{{0, 300}}));
+    EXPECT_EQ(plan_scene_bands(d.doc, {0, 0, 1, 1000, 301}, 4),
+              (std::vector<SceneBand>{{0, 101}, {101, 101}, {202, 99}}));
+    base::ThreadPool pool("test-render", 4);
+    const RenderView view{0, 0, 1, 1000, 301};
+    EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), render_page(d.doc, d.page, view, {}));
+}
+
+TEST(RenderScene, HugeViewsAreClampedBeforeBanding) {
+    Doc d;
+    const auto bands = plan_scene_bands(d.doc, {0, 0, 1, 1000, 4'000'000'000u}, 16);
+    std::uint32_t rows = 0;
+    for (const auto& b : bands) {
+        EXPECT_LE(b.rows, 1024u);
+        rows += b.rows;
+    }
+    EXPECT_EQ(bands.size(), 16u);
+    EXPECT_EQ(rows, 16384u);
+}
+
+TEST(RenderScene, EffectMarginsKeepBytesEqual) {
+    Doc d = scene_doc();
+    model::Effect blur;
+    blur.kind = model::BackgroundBlur{};
+    d.node(d.node(d.page).children[3]).effects.push_back(blur);
+    base::ThreadPool pool("test-margin", 3);
+    const RenderView view{0, 0, 1, 1000, 400};
+    EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), render_page(d.doc, d.page, view, {}));
+}
+
+TEST(DrawNode, OpacityFoldsIntoOneFillAndIsolatesTwo) {
+    Doc d;
+    const model::NodeId one = d.rect(d.page, 0, 0, 4, 4, {solid(1, 0, 0, 1, 0.8f)});
+    d.node(one).opacity = 0.5f;
+    const model::NodeId two = d.rect(d.page, 10, 0, 4, 4, {solid(1, 0, 0), solid(1, 0, 0)});
+    d.node(two).opacity = 0.5f;
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 16, 4}, {});
+    EXPECT_EQ(px(p, 1, 1), (Px{102, 0, 0, 102}));
+    // Drawn one by one at half opacity the two fills would reach alpha 0.75; as a layer they stay at 0.5.
+    EXPECT_EQ(px(p, 11, 1), (Px{128, 0, 0, 128}));
+}
+
+TEST(DrawNode, InsideStrokeIsAnEvenOddRing) {
+    Doc d;
+    const model::NodeId r = d.rect(d.page, 0, 0, 10, 10);
+    model::Node& n = d.node(r);
+    n.strokes = {solid(0, 0, 0)};
+    n.stroke->weight = 2;
+    n.stroke->align = model::StrokeAlign::inside;
+    const auto geometry = node_stroke_geometry(d.doc, n);
+    ASSERT_TRUE(geometry);
+    EXPECT_TRUE(geometry->second);
+    const std::size_t cached = stroke_outline_cache_size();
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 12, 12}, {});
+    EXPECT_EQ(stroke_outline_cache_size(), cached);  // the ring is not cached
+    EXPECT_EQ(px(p, 0, 5), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(px(p, 1, 5), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(px(p, 2, 5), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(px(p, 5, 5), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(px(p, 7, 5), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(px(p, 8, 8), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(px(p, 10, 5), (Px{0, 0, 0, 0}));
+}
+
+TEST(DrawNode, CentreStrokesShareOneCacheEntry) {
+    Doc d;
+    for (double x : {0.0, 20.0}) {
+        model::Node& n = d.node(d.rect(d.page, x, 0, 10, 10));
+        n.strokes = {solid(0, 0, 0)};
+        n.stroke->weight = 3;
+        n.stroke->align = model::StrokeAlign::center;
+        n.stroke->dashes = {2, 1};
+    }
+    clear_stroke_outline_cache();
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 40, 12}, {});
+    EXPECT_EQ(stroke_outline_cache_size(), 1u);
+    EXPECT_EQ(px(p, 0, 0)[3], 255);
+    EXPECT_EQ(px(p, 20, 0)[3], 255);
+}
+
+TEST(DrawNode, DepthLimitAndExclusion) {
+    Doc d;
+    auto chain = [&](int levels, double x) {
+        model::NodeId parent = d.page;
+        model::NodeId top = 0;
+        for (int i = 0; i < levels; ++i) {
+            parent = d.add(parent, model::Group{}, 0, 0, 40, 4);
+            if (i == 0) top = parent;
+        }
+        d.rect(parent, x, 0, 4, 4, {solid(0, 0, 1)});
+        return top;
+    };
+    chain(256, 0);   // the rectangle sits at depth 256: drawn
+    chain(257, 10);  // at depth 257: not drawn
+    const model::NodeId excluded = chain(1, 20);
+    RenderOptions o;
+    o.excluded_ids = {excluded};
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 30, 4}, o);
+    EXPECT_EQ(px(p, 1, 1), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(px(p, 11, 1), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(px(p, 21, 1), (Px{0, 0, 0, 0}));
+}
+
+TEST(DrawNode, BadNumbersDrawNothing) {
+    Doc d;
+    d.node(d.rect(d.page, 0, 0, 4, 4, {solid(1, 0, 0)})).opacity = NAN;
+    d.node(d.rect(d.page, 0, 0, 4, 4, {solid(0, 1, 0)})).transform.a = NAN;
+    d.node(d.rect(d.page, 0, 0, 4, 4, {solid(0, 0, 1)})).transform.e = INFINITY;
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 4, 4}, {});
+    EXPECT_EQ(px(p, 1, 1), (Px{0, 0, 0, 0}));
+}
+
+TEST(DrawNode, PixelBudgetRefusesLayersWithoutPartialPixels) {
+    Doc d;
+    const model::NodeId layered = d.rect(d.page, 0, 0, 8, 8, {solid(1, 0, 0), solid(0, 1, 0)});
+    d.node(layered).opacity = 0.5f;
+    const model::NodeId plain = d.rect(d.page, 8, 0, 8, 8, {solid(0, 0, 1)});
+    DrawCaches caches;
+    PixelBudget budget;
+    budget.limit = 8 * 8 * 4 - 1;  // one byte short of the layer pixmap
+    DrawContext c;
+    c.document = &d.doc;
+    c.caches = &caches;
+    c.budget = &budget;
+    Pixmap p(16, 8);
+    draw_node_by_id(c, p, layered, {}, 0);
+    draw_node_by_id(c, p, layered, {}, 0);
+    draw_node_by_id(c, p, plain, {}, 0);
+    EXPECT_EQ(px(p, 1, 1), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(px(p, 9, 1), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(budget.refused, 2u);
+    EXPECT_EQ(budget.used, 0u);
+    budget.limit = kDefaultPassPixelBytes;
+    draw_node_by_id(c, p, layered, {}, 0);
+    EXPECT_EQ(px(p, 1, 1), (Px{0, 128, 0, 128}));
+}
+
+TEST(DrawNode, WideViewsKeepTheirFarSideUnderEffectMargins) {
+    Doc d;
+    const model::NodeId r = d.rect(d.page, 0, 0, 16000, 2, {solid(1, 0, 0)});
+    model::Effect shadow;
+    shadow.kind = model::DropShadow{};
+    model::Node& n = d.node(r);
+    n.effects.push_back(shadow);
+    n.effects.back().visible = true;
+    std::get<model::DropShadow>(n.effects.back().kind).radius = 2000;
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 16000, 2}, {});
+    EXPECT_EQ(px(p, 0, 0), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(p, 15999, 1), (Px{255, 0, 0, 255}));
+}
+
+TEST(DrawNode, CullingSkipsWhatLiesOutsideTheView) {
+    Doc d;
+    d.rect(d.page, 100, 100, 10, 10, {solid(1, 0, 0)});
+    DrawCaches caches;
+    PixelBudget budget;
+    DrawContext c;
+    c.document = &d.doc;
+    c.caches = &caches;
+    c.budget = &budget;
+    Pixmap p(8, 8);
+    const model::NodeId id = d.node(d.page).children[0];
+    draw_node_by_id(c, p, id, {}, 0);
+    EXPECT_EQ(px(p, 7, 7), (Px{0, 0, 0, 0}));
+    draw_node_by_id(c, p, id, geom::Affine::translate(-100, -100), 0);
+    EXPECT_EQ(px(p, 7, 7), (Px{255, 0, 0, 255}));
+}
+
+TEST(DrawChildren, ClippingFrameHidesOverhang) {
+    Doc d;
+    const model::NodeId f = d.add(d.page, model::Frame{}, 2, 2, 4, 4, {});
+    d.node(f).clip = true;
+    d.rect(f, -2, -2, 8, 8, {solid(0, 1, 0)});
+    const model::NodeId g = d.add(d.page, model::Frame{}, 10, 2, 4, 4, {});
+    d.node(g).clip = false;
+    d.rect(g, -2, -2, 8, 8, {solid(0, 1, 0)});
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 20, 10}, {});
+    EXPECT_EQ(px(p, 1, 1), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(px(p, 3, 3), (Px{0, 255, 0, 255}));
+    EXPECT_EQ(px(p, 9, 1), (Px{0, 255, 0, 255}));
+}
+
+TEST(DrawChildren, AlphaAndLuminanceMasks) {
+    struct Case {
+        model::MaskType type;
+        model::Color mask_colour;
+        float mask_opacity;
+        std::uint8_t inside_alpha;
+    };
+    for (const Case& c : {Case{model::MaskType::alpha, {1, 0, 0, 1}, 0.5f, 128},
+                          Case{model::MaskType::luminance, {1, 1, 1, 1}, 1, 255},
+                          Case{model::MaskType::luminance, {0, 0, 0, 1}, 1, 0},
+                          Case{model::MaskType::vector, {1, 0, 0, 0.2f}, 1, 255}}) {
+        Doc d;
+        const model::NodeId g = d.add(d.page, model::Group{}, 0, 0, 10, 10);
+        const model::NodeId m = d.rect(
+            g, 0, 0, 5, 10, {solid(c.mask_colour.r, c.mask_colour.g, c.mask_colour.b, c.mask_colour.a)});
+        d.node(m).is_mask = true;
+        d.node(m).mask_type = c.type;
+        d.node(m).opacity = c.mask_opacity;
+        d.rect(g, 0, 0, 10, 10, {solid(0, 0, 1)});
+        const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 10, 10}, {});
+        EXPECT_NEAR(px(p, 2, 5)[3], c.inside_alpha, 1) << int(c.type);
+        EXPECT_EQ(px(p, 7, 5)[3], 0) << int(c.type);
+    }
+}
+
+TEST(DrawChildren, HiddenMaskMasksNothing) {
+    Doc d;
+    const model::NodeId g = d.add(d.page, model::Group{}, 0, 0, 10, 10);
+    const model::NodeId m = d.rect(g, 0, 0, 5, 10, {solid(1, 0, 0)});
+    d.node(m).is_mask = true;
+    d.node(m).visible = false;
+    d.rect(g, 0, 0, 10, 10, {solid(0, 0, 1)});
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 10, 10}, {});
+    EXPECT_EQ(px(p, 2, 5), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(px(p, 7, 5), (Px{0, 0, 255, 255}));
+}
+
+TEST(OutlineView, HairlinesInkByBackground) {
+    Doc d;
+    d.node(d.page).kind = model::Page{{0, 0, 0, 1}};
+    d.rect(d.page, 2, 2, 6, 6, {solid(1, 0, 0)});
+    RenderOptions o;
+    o.outlines = true;
+    const Pixmap p = render_page(d.doc, d.page, {0, 0, 1, 10, 10}, o);
+    EXPECT_GT(px(p, 2, 5)[0], 100);              // white hairline on the dark page
+    EXPECT_EQ(px(p, 5, 5), (Px{0, 0, 0, 255}));  // no paints inside
+}
+
+TEST(RasterizeNode, DrawsTheLayerAlone) {
+    Doc d;
+    d.rect(d.page, 0, 0, 10, 10, {solid(0, 0, 1)});
+    const model::NodeId m = d.rect(d.page, 0, 0, 5, 5, {solid(1, 0, 0)});
+    d.node(m).is_mask = true;
+    d.node(m).opacity = 0.5f;
+    auto mask_pixels = rasterize_node(d.doc, m, {0, 0, 1, 10, 10}, true);
+    ASSERT_TRUE(mask_pixels);
+    EXPECT_EQ(px(*mask_pixels, 1, 1), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(*mask_pixels, 7, 7), (Px{0, 0, 0, 0}));
+    auto faded = rasterize_node(d.doc, m, {0, 0, 1, 10, 10}, false);
+    EXPECT_EQ(px(*faded, 1, 1), (Px{128, 0, 0, 128}));
+    EXPECT_FALSE(rasterize_node(d.doc, 4242, {0, 0, 1, 10, 10}, false));
+    // The document is not changed.
+    EXPECT_TRUE(model::node_by_id(d.doc, m)->is_mask);
+}
+
+TEST(Bounds, EffectsGrowByThePlacementScale) {
+    Doc d;
+    const model::NodeId f = d.add(d.page, model::Frame{}, 0, 0, 100, 100, {});
+    d.node(f).transform = geom::Affine::scale(2, 2);
+    const model::NodeId r = d.rect(f, 0, 0, 10, 10, {solid(1, 0, 0)});
+    model::Effect blur;
+    blur.kind = model::LayerBlur{};  // radius 4: outset 8
+    d.node(r).effects.push_back(blur);
+    const auto plain = model::node_render_bounds(d.doc, r);
+    const auto grown = node_bounds_with_effects(d.doc, r);
+    ASSERT_TRUE(plain && grown);
+    EXPECT_DOUBLE_EQ(grown->x0, plain->x0 - 16);
+    EXPECT_DOUBLE_EQ(grown->x1, plain->x1 + 16);
+    EXPECT_FALSE(node_bounds_with_effects(d.doc, 777));
+    EXPECT_FALSE(render_node_image(d.doc, 777, 1));
+}
+
+}  // namespace
+}  // namespace brendosta::render

@@ -1,0 +1,127 @@
+// Text layers: glyph and decoration outlines gathered per style run and filled once per run with the
+// run's paints (or the layer's), colour glyphs drawn in their own colours over their run, and the
+// layer's strokes around every run's outline.
+
+#include <map>
+#include <set>
+#include <variant>
+
+#include "render/draw.h"
+#include "render/shaders.h"
+#include "text/colour_glyphs.h"
+#include "text/glyph_outlines.h"
+#include "text/layout_cache.h"
+
+namespace brendosta::render {
+
+namespace {
+
+struct ImageGlyph {
+    SharedPixmap pixmap;
+    geom::Affine placement;  // image pixels -> layout space
+};
+struct OutlineGlyph {
+    geom::Path path;
+    model::Color color;
+};
+struct ColourGlyph {
+    unsigned style = 0;
+    std::variant<ImageGlyph, OutlineGlyph> body;
+};
+
+std::optional<SharedPixmap> glyph_pixmap(const text::GlyphImage& img) {
+    if (img.width < 1 || img.width >= (1u << 29) || img.height == 0 || !img.pixels) return std::nullopt;
+    if (img.pixels->size() / 4 / img.width < img.height) return std::nullopt;
+    Pixmap p(img.width, img.height);
+    if (!p.valid()) return std::nullopt;
+    std::memcpy(p.data.data(), img.pixels->data(), p.data.size());
+    return std::make_shared<const Pixmap>(std::move(p));
+}
+
+}  // namespace
+
+void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& t) {
+    const auto laid = text::layout_node_text(n);
+    if (!laid || !laid->layout) return;
+    const text::TextLayout& layout = *laid->layout;
+    const geom::Affine tt = t * geom::Affine::translate(0, laid->offset_y);
+    const double s = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+
+    std::map<unsigned, geom::Path> groups;
+    std::vector<ColourGlyph> colour;
+    for (const auto& g : layout.glyphs) {
+        if (g.font && g.face()) {
+            const text::PlacedGlyph placed{
+                g.font->face, std::uint16_t(g.glyph_id), g.coords(), g.x, g.y, g.font_size, g.transform};
+            if (auto cg = text::color_glyph_image(placed, s)) {
+                if (const auto* layered = std::get_if<text::LayeredGlyph>(&*cg)) {
+                    if (layered->layers)
+                        for (const auto& layer : *layered->layers)
+                            colour.push_back(
+                                {g.style, OutlineGlyph{text::glyph_outline_path(g, layer.glyph),
+                                                       {layer.rgba[0] / 255.0f, layer.rgba[1] / 255.0f,
+                                                        layer.rgba[2] / 255.0f, layer.rgba[3] / 255.0f}}});
+                } else if (const auto* bitmap = std::get_if<text::BitmapGlyph>(&*cg)) {
+                    if (bitmap->image)
+                        if (auto pm = glyph_pixmap(*bitmap->image))
+                            colour.push_back({g.style, ImageGlyph{*pm, bitmap->transform}});
+                }
+                continue;
+            }
+        }
+        geom::Path p = text::glyph_outline_path(g, g.glyph_id);
+        auto& group = groups[g.style];
+        group.els.insert(group.els.end(), p.els.begin(), p.els.end());
+    }
+    for (const auto& d : layout.decorations) {
+        geom::Path p = text::decoration_path(d);
+        auto& group = groups[d.style];
+        group.els.insert(group.els.end(), p.els.begin(), p.els.end());
+    }
+    std::set<unsigned> indices;
+    for (const auto& [k, v] : groups)
+        indices.insert(k);
+    for (const auto& cg : colour)
+        indices.insert(cg.style);
+
+    for (unsigned idx : indices) {
+        const std::vector<model::Paint>& paints =
+            idx < layout.styles.size() && layout.styles[idx].fills && !layout.styles[idx].fills->empty()
+                ? *layout.styles[idx].fills
+                : n.fills;
+        if (auto it = groups.find(idx); it != groups.end())
+            if (auto rp = to_raster_path(it->second))
+                draw_paints(dst, *rp, paints, n.width, n.height, tt, false, c.time, *c.document);
+        for (const auto& cg : colour) {
+            if (cg.style != idx) continue;
+            if (const auto* img = std::get_if<ImageGlyph>(&cg.body)) {
+                geom::Path rect;
+                const double w = img->pixmap->width, h = img->pixmap->height;
+                rect.move_to({0, 0});
+                rect.line_to({w, 0});
+                rect.line_to({w, h});
+                rect.line_to({0, h});
+                rect.close();
+                if (auto rp = to_raster_path(rect))
+                    fill_path(dst, *rp, PatternShader{img->pixmap, {}, Spread::pad, Sampling::bilinear, 1},
+                              FillRule::nonzero, tt * img->placement);
+            } else if (const auto* o = std::get_if<OutlineGlyph>(&cg.body)) {
+                if (auto rp = to_raster_path(o->path))
+                    if (o->color.a > 0) fill_path(dst, *rp, SolidShader{o->color}, FillRule::nonzero, tt);
+            }
+        }
+    }
+
+    const bool stroke_visible =
+        std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
+    if (!stroke_visible || !(n.stroke->weight > 0) || groups.empty()) return;
+    const bool evenodd = n.stroke->sides.has_value() ||
+                         (n.stroke->align != model::StrokeAlign::center && n.stroke->dashes.empty());
+    for (const auto& [idx, path] : groups) {
+        const SharedPath o = node_stroke_outline(n, path, true);
+        if (auto rp = to_raster_path(*o))
+            draw_paints(dst, *rp, n.strokes, n.width, n.height, tt, evenodd, c.time, *c.document);
+    }
+}
+
+}  // namespace brendosta::render
