@@ -1,0 +1,19 @@
+// Any bytes as a PNG file: the decoder opens them under small limits and never crashes, reads no more
+// than the limits allow, and hands out pixels of the size the header declared.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/image_decode_check.h"
+#include "render/codecs/image_decoder.h"
+#include "render/codecs/png_chunks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    brendosta::fuzz::check_image_decode(data, size, brendosta::render::ImageFormat::png);
+    auto chunks = brendosta::render::read_png_colour_chunks({data, size});
+    if (chunks && chunks->iccp && *chunks->iccp) {
+        FUZZ_CHECK((*chunks->iccp)->size() <= brendosta::render::kMaxIccInflate,
+                   "profiles inflate within their cap");
+    }
+    return 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Raster image decoders over bytes: the format is guessed from the leading bytes, the header is read
+// first (size, embedded ICC profile) and the pixels only when asked, each side and every allocation
+// within the caller's limits.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+namespace brendosta::render {
+
+enum class ImageFormat { png, jpeg, gif, webp, tiff, bmp };
+inline constexpr std::string_view kImageFormatNames[] = {"png", "jpeg", "gif", "webp", "tiff", "bmp"};
+
+// None for bytes that start like no format we read.
+std::optional<ImageFormat> guess_image_format(std::span<const std::uint8_t> bytes);
+
+inline constexpr std::uint64_t kMaxDecodeBytes = 536'870'912;  // 512 MiB
+inline constexpr std::uint32_t kMaxDecodeSide = 16'384;
+
+struct DecodeLimits {
+    std::uint32_t max_width = kMaxDecodeSide;   // 0: no limit of our own
+    std::uint32_t max_height = kMaxDecodeSide;  // 0: no limit of our own
+    std::uint64_t max_alloc = kMaxDecodeBytes;  // the largest buffer a decoder may ask for
+};
+
+// 8 bits per channel, straight alpha.
+enum class RasterLayout { gray, gray_alpha, rgb, rgba };
+inline constexpr unsigned layout_channels(RasterLayout l) {
+    return l == RasterLayout::gray ? 1 : l == RasterLayout::gray_alpha ? 2 : l == RasterLayout::rgb ? 3 : 4;
+}
+inline constexpr bool layout_is_gray(RasterLayout l) {
+    return l == RasterLayout::gray || l == RasterLayout::gray_alpha;
+}
+
+// Decoded pixels in the image's own layout, rows without padding.
+struct Raster {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    RasterLayout layout = RasterLayout::rgba;
+    std::vector<std::uint8_t> data;
+};
+
+// Grey replicated, missing alpha opaque: width × height × 4 bytes.
+std::vector<std::uint8_t> raster_to_rgba(const Raster& r);
+
+// What the header declares; nothing decoded yet.
+struct ImageHeader {
+    ImageFormat format = ImageFormat::png;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // Bytes a full decode needs at the least (the output buffer and the decoder's own canvas).
+    std::uint64_t decode_bytes = 0;
+};
+
+// The size from the header alone; none for bytes that no decoder reads.
+std::optional<ImageHeader> probe_image_header(std::span<const std::uint8_t> bytes);
+
+class ImageDecoder {
+  public:
+    // Reads the header and refuses images over the limits. The bytes must outlive the decoder.
+    static tl::expected<ImageDecoder, std::string> open(std::span<const std::uint8_t> bytes,
+                                                        const DecodeLimits& limits = {});
+
+    const ImageHeader& header() const { return header_; }
+    ImageFormat format() const { return header_.format; }
+    std::uint32_t width() const { return header_.width; }
+    std::uint32_t height() const { return header_.height; }
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+    // The embedded ICC profile: none when the image carries none; an error when it cannot be read.
+    // GIF and BMP carry none.
+    tl::expected<std::optional<std::vector<std::uint8_t>>, std::string> icc_profile() const;
+
+    // The first frame at full size. `reduce_hint` (0..3) lets a JPEG decode at 1/2^hint of its size
+    // through its own scaling; other formats ignore it. The result's size says what was done.
+    tl::expected<Raster, std::string> decode(unsigned reduce_hint = 0) const;
+
+  private:
+    ImageDecoder(std::span<const std::uint8_t> bytes, ImageHeader header, DecodeLimits limits)
+        : bytes_(bytes), header_(header), limits_(limits) {}
+    std::span<const std::uint8_t> bytes_;
+    ImageHeader header_;
+    DecodeLimits limits_;
+};
+
+}  // namespace brendosta::render

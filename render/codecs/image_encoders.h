@@ -1,0 +1,34 @@
+#pragma once
+// The raw encoders behind raster export: straight-alpha or opaque 8-bit pixels in, file bytes out,
+// with an optional ICC profile embedded. Errors are texts for the user.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+namespace brendosta::render {
+
+using EncodeResult = tl::expected<std::vector<std::uint8_t>, std::string>;
+
+inline constexpr int kPngFastCompression = 1;  // zlib level: export favours speed over size
+inline constexpr int kJpegExportQuality = 90;
+inline constexpr std::uint32_t kMaxWebpSide = 16383;
+
+// Straight RGBA, adaptive row filtering, the given zlib level, profile as iCCP.
+EncodeResult encode_png_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                             std::optional<std::span<const std::uint8_t>> icc,
+                             int compression = kPngFastCompression);
+
+// Opaque RGB, baseline, quality 1..100, profile in APP2 markers.
+EncodeResult encode_jpeg_rgb(std::span<const std::uint8_t> rgb, std::uint32_t width, std::uint32_t height,
+                             int quality, std::optional<std::span<const std::uint8_t>> icc);
+
+// Straight RGBA, lossless, profile as an ICCP chunk; sides at most kMaxWebpSide.
+EncodeResult encode_webp_lossless(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                  std::uint32_t height, std::optional<std::span<const std::uint8_t>> icc);
+
+}  // namespace brendosta::render

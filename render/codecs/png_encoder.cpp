@@ -1,0 +1,73 @@
+#include <csetjmp>
+#include <cstring>
+
+#include <png.h>
+
+#include "render/codecs/image_encoders.h"
+
+namespace brendosta::render {
+namespace {
+
+struct Sink {
+    std::vector<std::uint8_t>* out;
+    char message[200];
+};
+
+void write_fn(png_structp png, png_bytep data, png_size_t n) {
+    auto* s = static_cast<Sink*>(png_get_io_ptr(png));
+    s->out->insert(s->out->end(), data, data + n);
+}
+void flush_fn(png_structp) {}
+void error_fn(png_structp png, png_const_charp message) {
+    auto* s = static_cast<Sink*>(png_get_error_ptr(png));
+    std::strncpy(s->message, message, sizeof s->message - 1);
+    s->message[sizeof s->message - 1] = 0;
+    png_longjmp(png, 1);
+}
+void warning_fn(png_structp, png_const_charp) {}
+
+// No RAII in this frame: libpng leaves it by longjmp on an error.
+bool write_png(png_structp png, png_infop info, png_bytepp rows, std::uint32_t w, std::uint32_t h,
+               const std::uint8_t* icc, std::size_t icc_size, int compression) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_compression_level(png, compression);
+    if (icc != nullptr) {
+        png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, icc,
+                     static_cast<png_uint_32>(icc_size));
+    }
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+}  // namespace
+
+EncodeResult encode_png_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                             std::optional<std::span<const std::uint8_t>> icc, int compression) {
+    if (width == 0 || height == 0 || rgba.size() < std::size_t{width} * height * 4) {
+        return tl::unexpected(std::string("PNG encoding failed: the image is empty"));
+    }
+    std::vector<std::uint8_t> out;
+    Sink sink{&out, {0}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, error_fn, warning_fn);
+    if (png == nullptr) return tl::unexpected(std::string("PNG encoding failed: out of memory"));
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return tl::unexpected(std::string("PNG encoding failed: out of memory"));
+    }
+    png_set_write_fn(png, &sink, write_fn, flush_fn);
+    std::vector<png_bytep> rows(height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(rgba.data() + std::size_t{y} * width * 4);
+    const bool ok = write_png(png, info, rows.data(), width, height, icc ? icc->data() : nullptr,
+                              icc ? icc->size() : 0, compression);
+    png_destroy_write_struct(&png, &info);
+    if (!ok) return tl::unexpected(std::string("PNG encoding failed: ") + sink.message);
+    return out;
+}
+
+}  // namespace brendosta::render

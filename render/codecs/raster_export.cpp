@@ -1,0 +1,109 @@
+#include "render/codecs/raster_export.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <zlib.h>
+
+#include "render/codecs/image_encoders.h"
+
+namespace brendosta::render {
+
+std::vector<std::uint8_t> unpremultiply_pixels(const Pixmap& pixmap) {
+    std::vector<std::uint8_t> out(pixmap.data.size());
+    const std::uint8_t* s = pixmap.data.data();
+    std::uint8_t* d = out.data();
+    for (std::size_t i = 0; i + 3 < pixmap.data.size(); i += 4) {
+        const unsigned a = s[i + 3];
+        if (a == 0) {
+            std::memset(d + i, 0, 4);
+            continue;
+        }
+        if (a == 255) {
+            std::memcpy(d + i, s + i, 4);
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            d[i + k] = static_cast<std::uint8_t>(std::min(255u, (s[i + k] * 255u + a / 2) / a));
+        d[i + 3] = static_cast<std::uint8_t>(a);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> composite_on_white(std::span<const std::uint8_t> rgba) {
+    const std::size_t n = rgba.size() / 4;
+    std::vector<std::uint8_t> out(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned a = rgba[i * 4 + 3];
+        for (int k = 0; k < 3; ++k) {
+            out[i * 3 + k] = static_cast<std::uint8_t>((rgba[i * 4 + k] * a + (255 - a) * 255 + 127) / 255);
+        }
+    }
+    return out;
+}
+
+tl::expected<std::vector<std::uint8_t>, std::string> encode_png(
+    const Pixmap& pixmap, std::optional<std::span<const std::uint8_t>> icc) {
+    const std::vector<std::uint8_t> straight = unpremultiply_pixels(pixmap);
+    return encode_png_rgba(straight, pixmap.width, pixmap.height, icc);
+}
+
+std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, const std::array<char, 4>& type,
+                                           std::span<const std::uint8_t> data) {
+    if (png.size() <= 32 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
+        return std::vector<std::uint8_t>(png.begin(), png.end());
+    }
+    std::vector<std::uint8_t> out;
+    out.reserve(png.size() + 12 + data.size());
+    out.insert(out.end(), png.begin(), png.begin() + 33);
+    auto put32 = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8)
+            out.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    put32(static_cast<std::uint32_t>(data.size()));
+    const std::size_t type_at = out.size();
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, out.data() + type_at, static_cast<uInt>(4 + data.size()));
+    put32(static_cast<std::uint32_t>(crc));
+    out.insert(out.end(), png.begin() + 33, png.end());
+    return out;
+}
+
+tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap& pixmap,
+                                                                   model::ExportFormat format,
+                                                                   bool display_p3) {
+    std::optional<std::vector<std::uint8_t>> icc;
+    if (display_p3) icc = model::build_icc_profile(model::ColorProfile::displayP3);
+    std::optional<std::span<const std::uint8_t>> icc_span;
+    if (icc) icc_span = std::span<const std::uint8_t>(*icc);
+    switch (format) {
+        case model::ExportFormat::png: {
+            auto bytes = encode_png(pixmap, icc_span);
+            if (!bytes) return tl::unexpected(bytes.error());
+            static constexpr std::uint8_t kCicp[] = {0x0C, 0x0D, 0x00, 0x01};
+            static constexpr std::uint8_t kSrgb[] = {0x00};
+            return display_p3 ? insert_png_chunk(*bytes, {'c', 'I', 'C', 'P'}, kCicp)
+                              : insert_png_chunk(*bytes, {'s', 'R', 'G', 'B'}, kSrgb);
+        }
+        case model::ExportFormat::jpg: {
+            const std::vector<std::uint8_t> rgb = composite_on_white(unpremultiply_pixels(pixmap));
+            return encode_jpeg_rgb(rgb, pixmap.width, pixmap.height, kJpegExportQuality, icc_span);
+        }
+        case model::ExportFormat::webp:
+            return encode_webp_lossless(unpremultiply_pixels(pixmap), pixmap.width, pixmap.height, icc_span);
+        case model::ExportFormat::pdf:
+            return tl::unexpected(std::string("PDF is not a pixel format"));
+        case model::ExportFormat::svg:
+            break;
+    }
+    return tl::unexpected(std::string("SVG is not a pixel format"));
+}
+
+void convert_pixmap_to_srgb(Pixmap& pixmap, model::ColorProfile profile) {
+    if (profile == model::ColorProfile::srgb) return;
+    model::convert_pixels_profile(model::profile_conversion_matrix(profile, model::ColorProfile::srgb),
+                                  pixmap.data);
+}
+
+}  // namespace brendosta::render

@@ -1,0 +1,75 @@
+// WebP through libwebp: the first frame through WebPAnimDecoder, which reads still and animated files
+// alike and composites onto the canvas; the ICC profile through WebPMux.
+
+#include <cstring>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/mux.h>
+
+#include "render/codecs/format_decoders.h"
+
+namespace brendosta::render::codecs {
+
+Result<ImageHeader> webp_header(Bytes bytes) {
+    WebPBitstreamFeatures f;
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &f) != VP8_STATUS_OK || f.width <= 0 || f.height <= 0) {
+        return tl::unexpected(std::string("WebP: can't read the file"));
+    }
+    ImageHeader h;
+    h.format = ImageFormat::webp;
+    h.width = static_cast<std::uint32_t>(f.width);
+    h.height = static_cast<std::uint32_t>(f.height);
+    // The animation decoder keeps the canvas and the previous one; we copy the first out.
+    h.decode_bytes = std::uint64_t{h.width} * h.height * 4 * (f.has_animation ? 3 : 2);
+    return h;
+}
+
+Result<Raster> webp_decode(Bytes bytes, const DecodeLimits& limits) {
+    auto header = webp_header(bytes);
+    if (!header) return tl::unexpected(header.error());
+    if (auto ok = check_limits(*header, limits); !ok) return tl::unexpected(ok.error());
+    WebPData data{bytes.data(), bytes.size()};
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return tl::unexpected(std::string("WebP: library mismatch"));
+    options.color_mode = MODE_RGBA;
+    options.use_threads = 0;
+    WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &options);
+    if (dec == nullptr) return tl::unexpected(std::string("WebP: can't read the file"));
+    struct Free {
+        WebPAnimDecoder* d;
+        ~Free() { WebPAnimDecoderDelete(d); }
+    } free_dec{dec};
+    WebPAnimInfo info;
+    if (!WebPAnimDecoderGetInfo(dec, &info) || info.canvas_width == 0 || info.canvas_height == 0 ||
+        info.canvas_width != header->width || info.canvas_height != header->height) {
+        return tl::unexpected(std::string("WebP: can't read the file"));
+    }
+    std::uint8_t* buf = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(dec, &buf, &timestamp) || buf == nullptr) {
+        return tl::unexpected(std::string("WebP: can't decode the image"));
+    }
+    Raster out;
+    out.width = info.canvas_width;
+    out.height = info.canvas_height;
+    out.layout = RasterLayout::rgba;
+    out.data.assign(buf, buf + std::size_t{out.width} * out.height * 4);
+    return out;
+}
+
+IccResult webp_icc(Bytes bytes) {
+    WebPData data{bytes.data(), bytes.size()};
+    WebPMux* mux = WebPMuxCreate(&data, 0);
+    if (mux == nullptr) return tl::unexpected(std::string("WebP: can't read the file"));
+    WebPData chunk{nullptr, 0};
+    const WebPMuxError rc = WebPMuxGetChunk(mux, "ICCP", &chunk);
+    std::optional<std::vector<std::uint8_t>> out;
+    if (rc == WEBP_MUX_OK && chunk.bytes != nullptr) out.emplace(chunk.bytes, chunk.bytes + chunk.size);
+    WebPMuxDelete(mux);
+    if (rc != WEBP_MUX_OK && rc != WEBP_MUX_NOT_FOUND)
+        return tl::unexpected(std::string("WebP: can't read the profile"));
+    return out;
+}
+
+}  // namespace brendosta::render::codecs

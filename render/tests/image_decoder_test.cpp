@@ -1,0 +1,221 @@
+#include "render/codecs/image_decoder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "render/codecs/gif_frames.h"
+#include "render/codecs/image_encoders.h"
+#include "render/tests/image_fixtures.h"
+
+namespace brendosta::render {
+namespace {
+
+using testing::Bytes;
+
+// Decodes at full size and returns RGBA.
+Bytes decode_rgba(const Bytes& file, RasterLayout* layout = nullptr) {
+    auto d = ImageDecoder::open(file);
+    EXPECT_TRUE(d.has_value()) << (d ? "" : d.error());
+    if (!d) return {};
+    auto r = d->decode();
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+    if (!r) return {};
+    if (layout) *layout = r->layout;
+    return raster_to_rgba(*r);
+}
+
+// A PNG whose header claims another size (the data stays that of the small image).
+Bytes with_png_size(Bytes png, std::uint32_t w, std::uint32_t h) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
+        png[20 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(0L, png.data() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
+const Bytes kRgba2x2 = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255};
+
+TEST(ImageDecoder, GuessesFormatsFromLeadingBytes) {
+    EXPECT_EQ(guess_image_format(testing::png_rgba8(1, 1, {0, 0, 0, 0})), ImageFormat::png);
+    EXPECT_EQ(guess_image_format(Bytes{0xFF, 0xD8, 0xFF, 0xE0}), ImageFormat::jpeg);
+    EXPECT_EQ(guess_image_format(Bytes{'G', 'I', 'F', '8', '9', 'a'}), ImageFormat::gif);
+    EXPECT_EQ(guess_image_format(Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'E', 'B', 'P'}),
+              ImageFormat::webp);
+    EXPECT_EQ(guess_image_format(Bytes{'I', 'I', 42, 0}), ImageFormat::tiff);
+    EXPECT_EQ(guess_image_format(Bytes{'M', 'M', 0, 42}), ImageFormat::tiff);
+    EXPECT_EQ(guess_image_format(Bytes{'B', 'M', 0}), ImageFormat::bmp);
+    EXPECT_EQ(guess_image_format(Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'A', 'V', 'E'}), std::nullopt);
+    EXPECT_EQ(guess_image_format(Bytes{}), std::nullopt);
+}
+
+TEST(ImageDecoder, LosslessFormatsRoundTrip) {
+    const Bytes png = testing::png_rgba8(2, 2, kRgba2x2);
+    EXPECT_EQ(decode_rgba(png), kRgba2x2);
+
+    auto webp = encode_webp_lossless(kRgba2x2, 2, 2, std::nullopt);
+    ASSERT_TRUE(webp.has_value()) << webp.error();
+    Bytes got = decode_rgba(*webp);
+    ASSERT_EQ(got.size(), 16u);
+    // Lossless WebP may change the colour under alpha 0; every visible pixel is exact.
+    for (int i = 0; i < 4; ++i) {
+        if (kRgba2x2[i * 4 + 3] == 0) continue;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(got[i * 4 + k], kRgba2x2[i * 4 + k]) << i << " " << k;
+    }
+
+    // TIFF: alpha 0 and 255 only, libtiff premultiplies on the way.
+    const Bytes opaque = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 10, 20, 30, 255};
+    EXPECT_EQ(decode_rgba(testing::make_tiff(2, 2, opaque, false)), opaque);
+
+    const Bytes rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 1, 2, 3, 200, 100, 50};
+    const Bytes expect = {255, 0,  0,  255, 0, 255, 0, 255, 0,   0,   255, 255,
+                          10,  20, 30, 255, 1, 2,   3, 255, 200, 100, 50,  255};
+    RasterLayout layout;
+    EXPECT_EQ(decode_rgba(testing::make_bmp(3, 2, rgb), &layout), expect);
+    EXPECT_EQ(layout, RasterLayout::rgb);
+}
+
+TEST(ImageDecoder, PngLayoutsAndDepths) {
+    struct Case {
+        const char* what;
+        int depth, colour;
+        Bytes samples;
+        RasterLayout layout;
+        Bytes rgba;  // of the first pixel
+    };
+    const Case cases[] = {
+        {"16-bit RGBA scaled to 8",
+         16,
+         6,
+         {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF},
+         RasterLayout::rgba,
+         {255, 128, 0, 255}},
+        {"grey stays grey", 8, 0, {77}, RasterLayout::gray, {77, 77, 77, 255}},
+        {"1-bit grey expanded", 1, 0, {0x80}, RasterLayout::gray, {255, 255, 255, 255}},
+        {"grey with alpha", 8, 4, {90, 40}, RasterLayout::gray_alpha, {90, 90, 90, 40}},
+    };
+    for (const Case& c : cases) {
+        RasterLayout layout;
+        const Bytes got = decode_rgba(testing::make_png(1, 1, c.depth, c.colour, c.samples), &layout);
+        EXPECT_EQ(layout, c.layout) << c.what;
+        EXPECT_EQ(got, c.rgba) << c.what;
+    }
+}
+
+TEST(ImageDecoder, PngPaletteWithTransparency) {
+    const Bytes file =
+        testing::make_png(2, 1, 8, 3, {0, 1}, {{"PLTE", {255, 0, 0, 0, 0, 255}}, {"tRNS", {0}}});
+    EXPECT_EQ(decode_rgba(file), (Bytes{255, 0, 0, 0, 0, 0, 255, 255}));
+}
+
+TEST(ImageDecoder, JpegColourGreyAndCmyk) {
+    Bytes rgb(8 * 8 * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = 200;
+        rgb[i + 1] = 100;
+        rgb[i + 2] = 50;
+    }
+    auto jpg = encode_jpeg_rgb(rgb, 8, 8, 95, std::nullopt);
+    ASSERT_TRUE(jpg.has_value());
+    RasterLayout layout;
+    Bytes got = decode_rgba(*jpg, &layout);
+    EXPECT_EQ(layout, RasterLayout::rgba);
+    EXPECT_NEAR(got[0], 200, 3);
+    EXPECT_NEAR(got[1], 100, 3);
+    EXPECT_NEAR(got[2], 50, 3);
+    EXPECT_EQ(got[3], 255);
+
+    got = decode_rgba(testing::make_gray_jpeg(8, 8, Bytes(64, 120), std::nullopt), &layout);
+    EXPECT_EQ(layout, RasterLayout::gray);
+    EXPECT_NEAR(got[0], 120, 2);
+
+    // Adobe CMYK stores inverted ink: full cyan, no black → (0, 255, 255).
+    Bytes cmyk;
+    for (int i = 0; i < 64; ++i)
+        cmyk.insert(cmyk.end(), {0, 255, 255, 255});
+    got = decode_rgba(testing::make_cmyk_jpeg(8, 8, cmyk), &layout);
+    EXPECT_EQ(layout, RasterLayout::rgb);
+    EXPECT_NEAR(got[0], 0, 3);
+    EXPECT_NEAR(got[1], 255, 3);
+    EXPECT_NEAR(got[2], 255, 3);
+}
+
+TEST(ImageDecoder, JpegScalesWhileDecoding) {
+    Bytes rgb(40 * 24 * 3, 128);
+    auto jpg = encode_jpeg_rgb(rgb, 40, 24, 90, std::nullopt);
+    ASSERT_TRUE(jpg.has_value());
+    auto d = ImageDecoder::open(*jpg);
+    ASSERT_TRUE(d.has_value());
+    auto r = d->decode(2);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->width, 10u);
+    EXPECT_EQ(r->height, 6u);
+}
+
+TEST(ImageDecoder, LimitsRefuseBeforeDecoding) {
+    const Bytes wide = testing::make_png(16385, 1, 8, 0, {});
+    EXPECT_FALSE(ImageDecoder::open(wide).has_value());
+    ASSERT_TRUE(probe_image_header(wide).has_value());
+    EXPECT_EQ(probe_image_header(wide)->width, 16385u);
+    EXPECT_TRUE(ImageDecoder::open(testing::make_png(16384, 1, 8, 0, {})).has_value());
+
+    // 12,000² RGBA needs 576,000,000 bytes: over 512 MiB, refused from the header alone (the data is
+    // a few bytes and would not decode anyway).
+    const Bytes big = with_png_size(testing::png_rgba8(1, 1, {1, 2, 3, 4}), 12000, 12000);
+    EXPECT_FALSE(ImageDecoder::open(big, DecodeLimits{0, 0, kMaxDecodeBytes}).has_value());
+    EXPECT_TRUE(ImageDecoder::open(big, DecodeLimits{0, 0, 1ull << 40}).has_value());
+}
+
+TEST(ImageDecoder, BrokenFilesFailWithoutCrashing) {
+    const Bytes png = testing::png_rgba8(2, 2, kRgba2x2);
+    auto jpg = encode_jpeg_rgb(Bytes(16 * 16 * 3, 9), 16, 16, 90, std::nullopt);
+    const Bytes gif = testing::make_gif(2, 2, {{0, 0, 0}, {255, 255, 255}}, {{0, 0, 2, 2, {0, 1, 1, 0}}});
+    for (const Bytes* file : std::initializer_list<const Bytes*>{&png, &*jpg, &gif}) {
+        for (std::size_t cut : {file->size() / 2, file->size() - 5}) {
+            Bytes part(file->begin(), file->begin() + static_cast<std::ptrdiff_t>(cut));
+            if (auto d = ImageDecoder::open(part)) (void)d->decode();
+        }
+    }
+    EXPECT_FALSE(ImageDecoder::open(Bytes{'B', 'M', 1, 2, 3}).has_value());
+}
+
+TEST(GifFrames, CompositesWithDisposal) {
+    const std::vector<std::array<std::uint8_t, 3>> palette = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}};
+    // Frame 0 fills red; frame 1 paints the left pixel blue and is cleared to transparent afterwards;
+    // frame 2 paints nothing (index 0 is transparent) so it shows what disposal left.
+    const Bytes gif = testing::make_gif(
+        2, 1, palette,
+        {{0, 0, 2, 1, {1, 1}, 10, 1, -1}, {0, 0, 1, 1, {2}, 10, 2, -1}, {0, 0, 2, 1, {0, 0}, 10, 1, 0}});
+    auto frames = read_gif_frames(gif, 10, 16384, 1 << 25);
+    ASSERT_TRUE(frames.has_value()) << frames.error();
+    ASSERT_EQ(frames->frames.size(), 3u);
+    EXPECT_TRUE(frames->complete);
+    EXPECT_EQ(frames->frames[0].rgba, (Bytes{255, 0, 0, 255, 255, 0, 0, 255}));
+    EXPECT_EQ(frames->frames[1].rgba, (Bytes{0, 0, 255, 255, 255, 0, 0, 255}));
+    EXPECT_EQ(frames->frames[2].rgba, (Bytes{0, 0, 0, 0, 255, 0, 0, 255}));
+    EXPECT_EQ(frames->frames[0].delay_ms, 100u);
+}
+
+TEST(GifFrames, RestoresPreviousAndStopsAtTheCap) {
+    const std::vector<std::array<std::uint8_t, 3>> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}};
+    const Bytes gif = testing::make_gif(
+        1, 1, palette,
+        {{0, 0, 1, 1, {1}, 0, 1, -1}, {0, 0, 1, 1, {2}, 0, 3, -1}, {0, 0, 1, 1, {0}, 0, 0, 0}});
+    auto frames = read_gif_frames(gif, 10, 16384, 1 << 25);
+    ASSERT_TRUE(frames.has_value());
+    ASSERT_EQ(frames->frames.size(), 3u);
+    EXPECT_EQ(frames->frames[1].rgba, (Bytes{0, 255, 0, 255}));
+    EXPECT_EQ(frames->frames[2].rgba, (Bytes{255, 0, 0, 255}));  // restored to before frame 1
+
+    auto capped = read_gif_frames(gif, 2, 16384, 1 << 25);
+    ASSERT_TRUE(capped.has_value());
+    EXPECT_EQ(capped->frames.size(), 2u);
+
+    EXPECT_FALSE(read_gif_frames(testing::make_gif(20, 20, palette, {{0, 0, 1, 1, {1}}}), 10, 16, 1 << 25));
+}
+
+}  // namespace
+}  // namespace brendosta::render
