@@ -18,9 +18,22 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # benchmark peers, never linked into the programs
   libsimdjson-dev
-  # test oracles, never linked
-  qpdf poppler-utils librsvg2-bin
+  # test oracles, never linked (node runs the MCP client test)
+  qpdf poppler-utils librsvg2-bin nodejs
 )
+
+# The real MCP client of the tests: the TypeScript SDK from npm, into the git-ignored .cache/mcp-client
+# (never committed). Its test skips when node or the package is missing.
+install_mcp_client() {
+  local root
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  local dir="$root/.cache/mcp-client"
+  [ -f "$dir/node_modules/@modelcontextprotocol/sdk/package.json" ] && return 0
+  command -v npm >/dev/null 2>&1 || { echo "install-deps: no npm; the MCP client test will be skipped" >&2; return 0; }
+  mkdir -p "$dir"
+  npm install --prefix "$dir" --no-audit --no-fund --silent @modelcontextprotocol/sdk@1.32.2 ||
+    echo "install-deps: npm install of @modelcontextprotocol/sdk failed; the MCP client test will be skipped" >&2
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,7 +41,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_mcp_client
+  exit 0
+fi
 
 echo "install-deps: installing ${missing[*]}"
 sudo=()
@@ -52,3 +68,4 @@ if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
   echo "install-deps: apt-get install failed" >&2
   exit 1
 fi
+install_mcp_client

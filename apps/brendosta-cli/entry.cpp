@@ -14,6 +14,7 @@
 #include "apps/brendosta-cli/outputs.h"
 #include "apps/brendosta-cli/plugin_publish.h"
 #include "apps/brendosta-cli/run_script.h"
+#include "platform/std_streams.h"
 #include "platform/termination_cleanup.h"
 #include "platform/threads.h"
 #include "text/font_queries.h"
@@ -315,7 +316,17 @@ std::uint32_t run_cli_main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
-    FdOutStream out(1);
+    // The MCP server's standard output carries its replies alone: whatever else the process prints
+    // goes to standard error, set up before anything can log.
+    int out_fd = 1;
+    platform::Fd protocol_out;
+    if (runs_mcp(argc, argv)) {
+        if (auto kept = platform::divert_stdout_to_stderr()) {
+            protocol_out = std::move(*kept);
+            out_fd = protocol_out.get();
+        }
+    }
+    FdOutStream out(out_fd);
     FdOutStream err(2);
     FdLineSource in(0);
     CliContext ctx{Console{out, err, &in}};

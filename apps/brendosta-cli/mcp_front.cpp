@@ -1,79 +1,75 @@
 #include "apps/brendosta-cli/mcp_front.h"
 
+#include <memory>
+
 #include <fmt/format.h>
 
-#include "base/unicode.h"
+#include "engine/file_access.h"
+#include "json/print.h"
+#include "mcp/attach.h"
+#include "mcp/headless.h"
+#include "mcp/line_loop.h"
 
 namespace brendosta::cli {
-namespace {
-
-std::optional<std::uint16_t> parse_port(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint32_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<std::uint32_t>(c - '0');
-        if (v > 65535) return std::nullopt;
-    }
-    return static_cast<std::uint16_t>(v);
-}
-
-// Invalid sequences become U+FFFD.
-std::string lossy_utf8(std::string_view bytes) {
-    if (base::is_valid_utf8(bytes)) return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t pos = 0;
-    while (auto c = base::next_char(bytes, pos))
-        base::append_utf8(out, *c);
-    return out;
-}
-
-}  // namespace
 
 CliResult<std::string> attach_address(std::string_view attach) {
-    if (attach.find(':') != std::string_view::npos) return std::string(attach);
-    auto port = parse_port(attach);
-    if (!port) return usage_error(fmt::format("--attach needs a port number, got `{}`", attach));
-    return fmt::format("127.0.0.1:{}", *port);
+    auto address = mcp::attach_address(attach);
+    if (!address) return usage_error(std::move(address.error()));
+    return std::move(*address);
+}
+
+bool runs_mcp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--no-system-fonts") continue;
+        return a == "mcp";
+    }
+    return false;
 }
 
 ExitResult serve_lines(Console& io, const McpHandler& handler) {
     if (!io.in) return failed_error("stdio: no standard input");
-    for (;;) {
-        auto line = io.in->read_line(kMaxMcpMessage + 1);
-        if (!line) return failed_error(fmt::format("stdio: {}", line.error()));
-        if (line->ended) return 0;
-        std::string_view bytes = line->bytes;
-        if (bytes.ends_with('\n')) bytes.remove_suffix(1);
-        if (bytes.size() > kMaxMcpMessage) {
-            io.out.write(
-                R"({"error":{"code":-32600,"message":"message too large"},"id":null,"jsonrpc":"2.0"})");
-            io.out.write("\n");
-            io.out.flush();
-            if (io.out.failed()) return failed_error(fmt::format("stdio: {}", *io.out.error()));
-            return 0;
-        }
-        if (auto reply = handler(lossy_utf8(bytes))) {
-            io.out.write(*reply);
-            io.out.write("\n");
-            io.out.flush();
-            if (io.out.failed()) return failed_error(fmt::format("stdio: {}", *io.out.error()));
-        }
-    }
+    mcp::LineChannel channel;
+    channel.read_line = [&](std::size_t limit) -> mcp::Outcome<std::optional<std::string>> {
+        auto line = io.in->read_line(limit);
+        if (!line) return tl::unexpected(std::move(line.error()));
+        if (line->ended) return std::optional<std::string>();
+        return std::optional<std::string>(std::move(line->bytes));
+    };
+    channel.write_line = [&](std::string_view reply) -> mcp::Outcome<void> {
+        io.out.write(reply);
+        io.out.write("\n");
+        io.out.flush();
+        if (io.out.failed()) return tl::unexpected(*io.out.error());
+        return {};
+    };
+    auto served = mcp::serve_lines(channel, handler);
+    if (!served) return failed_error(std::move(served.error()));
+    return 0;
 }
 
-ExitResult run_mcp_command(Console&, const std::optional<std::string>& attach, const SharedGuard&) {
+ExitResult run_mcp_command(Console& io, const std::optional<std::string>& attach, const SharedGuard& guard) {
+    std::unique_ptr<mcp::ControlBackend> backend;
     if (attach) {
         auto address = attach_address(*attach);
         if (!address) return tl::unexpected(address.error());
-        return failed_error(
-            fmt::format("the MCP server is not built yet: can't attach to the Pelto app at {}", *address));
+        auto opened = mcp::AttachBackend::open(*address);
+        if (!opened)
+            return failed_error(
+                fmt::format("can't reach the Pelto app at {}: {} (start it with `brendosta --control PORT`)",
+                            *address, opened.error()));
+        backend = std::move(*opened);
+    } else {
+        backend = std::make_unique<mcp::HeadlessBackend>();
     }
-    // The JSON-RPC server with its tools, prompts and resources is a subsystem of its own; the line
-    // loop above is ready for it.
-    return failed_error("the MCP server is not built yet: `mcp` has no server to hand requests to");
+    io.err.write(fmt::format("brendosta MCP server ({}) on stdio\n", backend->describe()));
+    if (guard)
+        io.err.write(fmt::format("file access confined to {}\n",
+                                 json::json_to_compact_text(mcp::automation_roots_json(*guard))));
+    io.err.flush();
+    mcp::McpServer server(std::move(backend));
+    server.with_access_roots(guard);
+    return serve_lines(io, mcp::server_handler(server));
 }
 
 }  // namespace brendosta::cli

@@ -1,0 +1,95 @@
+// `brendosta-cli mcp` as an agent host starts it: standard output carries JSON-RPC replies and nothing
+// else, even with debug logging on; the banner and the logs go to standard error.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "apps/brendosta-cli/tests/cli_fixture.h"
+#include "json/text_reader.h"
+#include "platform/tcp.h"
+
+namespace brendosta::cli {
+namespace {
+
+using testing::ScratchDir;
+
+struct ProcessRun {
+    int code = 0;
+    std::string out;
+    std::string err;
+};
+
+ProcessRun run_cli_process(const std::string& args, const std::string& input, const std::string& env = "") {
+    ScratchDir dir;
+    testing::write_text(dir.file("in"), input);
+    const std::string command = env + " " + PELTO_CLI + " " + args + " < " + dir.file("in") + " > " +
+                                dir.file("out") + " 2> " + dir.file("err");
+    ProcessRun r;
+    r.code = WEXITSTATUS(std::system(command.c_str()));
+    r.out = testing::read_text(dir.file("out"));
+    r.err = testing::read_text(dir.file("err"));
+    return r;
+}
+
+TEST(CliMcpProcess, StandardOutputHoldsOnlyReplies) {
+    const std::string input =
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
+        "\n"
+        R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+        "\n"
+        "   \n"
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"
+        "\n"
+        R"([{"jsonrpc":"2.0","method":"ping"},{"jsonrpc":"2.0","method":"notifications/cancelled"}])"
+        "\n"
+        R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"list_commands","arguments":{}}})"
+        "\r\n"
+        "{not json\n"
+        R"({"jsonrpc":"2.0","id":4,"method":"ping"})";
+    const ProcessRun r = run_cli_process("mcp --no-system-fonts", input, "BRENDOSTA_LOG=debug");
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<json::Json> replies;
+    for (std::string line; std::getline(lines, line);) {
+        auto v = json::json_value_from_text(line);
+        ASSERT_TRUE(v) << "not JSON on standard output: " << line;
+        ASSERT_TRUE(v->is_object()) << line;
+        EXPECT_EQ((*v)["jsonrpc"], "2.0") << line;
+        replies.push_back(std::move(*v));
+    }
+    ASSERT_EQ(replies.size(), 5u) << r.out;
+    EXPECT_EQ(replies[0]["id"], 1);
+    EXPECT_EQ(replies[1]["result"]["tools"].size(), 18u);
+    EXPECT_EQ(replies[2]["id"], "c");
+    EXPECT_EQ(replies[3]["error"]["code"], -32700);
+    EXPECT_EQ(replies[4]["id"], 4);
+    EXPECT_TRUE(r.err.starts_with(
+        "brendosta MCP server (headless (in-process engine session; no window)) on stdio\n"))
+        << r.err;
+    EXPECT_NE(r.err.find("ignoring notification ping"), std::string::npos) << r.err;
+}
+
+TEST(CliMcpProcess, AttachFailuresEndTheCommand) {
+    const ProcessRun bad = run_cli_process("mcp --attach abc", "");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.starts_with("error: --attach needs a port number, got `abc`\n")) << bad.err;
+    EXPECT_TRUE(bad.out.empty());
+
+    std::uint16_t port = 0;
+    {
+        auto l = platform::TcpListener::bind_loopback(0);
+        ASSERT_TRUE(l);
+        port = l->port();
+    }
+    const ProcessRun down = run_cli_process("mcp --attach " + std::to_string(port), "");
+    EXPECT_EQ(down.code, 1);
+    EXPECT_TRUE(
+        down.err.starts_with("error: can't reach the Pelto app at 127.0.0.1:" + std::to_string(port) + ": "))
+        << down.err;
+    EXPECT_TRUE(down.err.ends_with("(start it with `brendosta --control PORT`)\n")) << down.err;
+}
+
+}  // namespace
+}  // namespace brendosta::cli

@@ -1,0 +1,155 @@
+// The MCP server's line handling: a 32 MiB `tools/call` line read into a value tree beside simdjson's
+// DOM parse of the same line (taken in turns, so both see the machine in the same state, with the ratio
+// as a counter); 10,000 pings through the line loop; and a 50 MB PDF handed back as Base64 JSON beside
+// coreutils `base64` on the same bytes.
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "base/base64.h"
+#include "json/text_reader.h"
+#include "mcp/line_loop.h"
+#include "mcp/server.h"
+#include "mcp/tool_helpers.h"
+#include "mcp/tools.h"
+
+#ifdef PELTO_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
+
+namespace {
+
+using brendosta::json::Json;
+namespace mcp = brendosta::mcp;
+
+// A batch of layer edits as an agent sends them, grown to just under the line limit.
+const std::string& big_call_line() {
+    static const std::string line = [] {
+        std::mt19937_64 rng(7);
+        std::uniform_real_distribution<double> coord(-2000, 2000);
+        std::string out =
+            R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"batch","arguments":{"commands":[)";
+        bool first = true;
+        while (out.size() < mcp::kMaxMessageBytes - 4096) {
+            if (!first) out += ',';
+            first = false;
+            out += R"({"command":"node.set","params":{"ids":[)" + std::to_string(rng() % 100000) +
+                   R"(],"props":{"name":"Card \"hero\" — )" + std::to_string(rng() % 1000) + R"(","x":)" +
+                   std::to_string(coord(rng)) + R"(,"y":)" + std::to_string(coord(rng)) +
+                   R"(,"fills":[{"type":"solid","color":"#3366FF"}],"visible":true,"opacity":0.5}}})";
+        }
+        out += "]}}}";
+        return out;
+    }();
+    return line;
+}
+
+void BM_ToolsCallLineBesideSimdjson(benchmark::State& state) {
+    const std::string& line = big_call_line();
+#ifdef PELTO_HAVE_SIMDJSON
+    const simdjson::padded_string padded(line);
+    simdjson::dom::parser parser;
+#endif
+    double ours = 0, peer = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        auto tree = brendosta::json::json_value_from_text(line);
+        if (!tree) state.SkipWithError("our reader failed");
+        benchmark::DoNotOptimize(tree->size());
+        auto t1 = std::chrono::steady_clock::now();
+#ifdef PELTO_HAVE_SIMDJSON
+        simdjson::dom::element doc;
+        if (parser.parse(padded).get(doc)) state.SkipWithError("simdjson failed");
+        benchmark::DoNotOptimize(doc);
+#endif
+        auto t2 = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        peer += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ours_ms"] = benchmark::Counter(ours * 1e3 / static_cast<double>(state.iterations()));
+    state.counters["simdjson_ms"] = benchmark::Counter(peer * 1e3 / static_cast<double>(state.iterations()));
+    if (peer > 0) state.counters["ratio"] = ours / peer;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_ToolsCallLineBesideSimdjson)->Unit(benchmark::kMillisecond);
+
+// A back end that is never asked: pings don't reach it.
+struct NoBackend final : mcp::ControlBackend {
+    mcp::Outcome<Json> call(std::string_view, const Json&) override { return Json::object(); }
+    bool can_capture_window() const override { return false; }
+    std::string describe() const override { return "none"; }
+    mcp::Outcome<std::string> render_layers(std::span<const std::uint64_t>, double) override { return {}; }
+    mcp::Outcome<std::string> capture_front_window() override { return {}; }
+};
+
+void BM_TenThousandPings(benchmark::State& state) {
+    std::string input;
+    for (int i = 0; i < 10000; ++i)
+        input += R"({"jsonrpc":"2.0","id":)" + std::to_string(i) + R"(,"method":"ping"})" + "\n";
+    mcp::McpServer server(std::make_unique<NoBackend>());
+    for (auto _ : state) {
+        std::size_t pos = 0;
+        std::size_t written = 0;
+        mcp::LineChannel channel;
+        channel.read_line = [&](std::size_t) -> mcp::Outcome<std::optional<std::string>> {
+            if (pos >= input.size()) return std::optional<std::string>();
+            const std::size_t lf = input.find('\n', pos);
+            std::string line = input.substr(pos, lf + 1 - pos);
+            pos = lf + 1;
+            return std::optional<std::string>(std::move(line));
+        };
+        channel.write_line = [&](std::string_view reply) -> mcp::Outcome<void> {
+            written += reply.size() + 1;
+            return {};
+        };
+        if (!mcp::serve_lines(channel, mcp::server_handler(server))) state.SkipWithError("the loop failed");
+        benchmark::DoNotOptimize(written);
+    }
+}
+BENCHMARK(BM_TenThousandPings)->Unit(benchmark::kMillisecond);
+
+const std::string& pdf_bytes() {
+    static const std::string bytes = [] {
+        std::mt19937_64 rng(3);
+        std::string b(50'000'000, '\0');
+        for (auto& c : b)
+            c = static_cast<char>(rng());
+        return b;
+    }();
+    return bytes;
+}
+
+void BM_PdfAsBase64Json(benchmark::State& state) {
+    const std::string& bytes = pdf_bytes();
+    for (auto _ : state) {
+        // What the export tool answers for a PDF without a path.
+        auto r = mcp::json_result(Json{
+            {"bytes", bytes.size()}, {"data", brendosta::base::base64_encode(bytes)}, {"format", "pdf"}});
+        benchmark::DoNotOptimize(mcp::tool_result_to_json(r).size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_PdfAsBase64Json)->Unit(benchmark::kMillisecond);
+
+void BM_CoreutilsBase64(benchmark::State& state) {
+    const std::string& bytes = pdf_bytes();
+    const std::string path = "/tmp/pelto-bench-pdf.bin";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    for (auto _ : state) {
+        const int rc = std::system(("base64 -w0 " + path + " > /dev/null").c_str());
+        if (rc != 0) state.SkipWithError("base64 failed");
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_CoreutilsBase64)->Unit(benchmark::kMillisecond);
+
+}  // namespace

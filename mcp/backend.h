@@ -1,0 +1,43 @@
+#pragma once
+// The MCP server's one way to a document: a back end answering the control methods of the editor's
+// control server, either an in-process headless session or a running editor reached over its port.
+// Every failure is a plain text meant for the agent; callers pass it on unchanged.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
+
+#include "json/value.h"
+
+namespace brendosta::mcp {
+
+using json::Json;
+template <class T>
+using Outcome = tl::expected<T, std::string>;
+inline tl::unexpected<std::string> failure(std::string text) {
+    return tl::unexpected(std::move(text));
+}
+
+class ControlBackend {
+  public:
+    virtual ~ControlBackend() = default;
+    // One control method with its parameters: the result, or an error text.
+    virtual Outcome<Json> call(std::string_view method, const Json& params) = 0;
+    // Whether app windows can be captured.
+    virtual bool can_capture_window() const = 0;
+    // One line naming the back end.
+    virtual std::string describe() const = 0;
+    // PNG bytes of the layers (none: the current page) at the scale.
+    virtual Outcome<std::string> render_layers(std::span<const std::uint64_t> ids, double scale) = 0;
+    virtual Outcome<std::string> capture_front_window() = 0;
+    // The same in every back end: "ui.screenshot" with {"window": id}, then its data.
+    Outcome<std::string> capture_window(std::uint64_t id);
+};
+
+// The bytes carried in a control reply's `data` text (a data URL's prefix allowed).
+Outcome<std::string> reply_data_bytes(const Json& result);
+
+}  // namespace brendosta::mcp

@@ -1,0 +1,65 @@
+#include "mcp/headless_services.h"
+
+#include <fmt/format.h>
+
+#include "engine/jobs.h"
+
+namespace brendosta::mcp {
+namespace {
+
+engine::EngineError missing(std::string_view what) {
+    return engine::Message{fmt::format("{} is not in this build", what)};
+}
+
+}  // namespace
+
+Outcome<std::string> render_job_png(const model::Document&, const RenderJob&) {
+    return failure("raster rendering is not in this build: nothing can be drawn to PNG yet");
+}
+
+HeadlessServices default_headless_services() {
+    HeadlessServices s;
+    s.node_report = [](const model::Document&, model::NodeId, std::uint32_t) -> Outcome<Json> {
+        return failure("the layer report (`node.get`) is not in this build");
+    };
+    s.inspect_report = [](const engine::Session&, std::uint32_t, std::optional<bool>) -> Outcome<Json> {
+        return failure("the document report (`document.inspect`) is not in this build");
+    };
+    s.tool_state_report = [](const engine::Session&) { return std::optional<Json>(); };
+    // The menu model and the default key bindings are not in this build: no command has either.
+    s.menu_path = [](std::string_view) { return std::optional<std::string>(); };
+    s.shortcut = [](std::string_view) { return std::optional<std::string>(); };
+    s.render_png = render_job_png;
+    s.poll_background_jobs = [](engine::Session& session) { engine::poll_background_jobs(session); };
+    // Without the network side of live sessions there is nothing to send after a command.
+    s.flush_live_sessions = [](engine::Session&) {};
+    s.command_for_key_chord = [](KeyContext, const KeyChord&) { return std::optional<std::string>(); };
+    s.parse_key = [](std::string_view) { return std::optional<std::string>(); };
+    s.text_edit_key = [](engine::Session&, std::string_view, bool, bool, bool) -> engine::EngineResult<void> {
+        return tl::unexpected(missing("text editing by key"));
+    };
+    s.apply_text_edit = [](engine::Session&, std::string_view) -> engine::EngineResult<void> {
+        return tl::unexpected(missing("typing into a text edit"));
+    };
+    s.tool_mode_key = [](engine::Session&, std::string_view, bool, bool, bool) -> engine::EngineResult<bool> {
+        return tl::unexpected(missing("keyboard handling of the canvas"));
+    };
+    s.escape_key_step = [](engine::Session&) -> engine::EngineResult<void> {
+        return tl::unexpected(missing("the Escape step"));
+    };
+    s.confirm_edit_step = [](engine::Session&) -> engine::EngineResult<void> {
+        return tl::unexpected(missing("confirming a path edit"));
+    };
+    s.path_or_vector_edit_active = [](const engine::Session& session) {
+        auto tab = engine::current_tab(session);
+        return tab && (*tab)->vector_edit.has_value();
+    };
+    // The number-keys-for-opacity preference is not in this build's session: off.
+    s.number_keys_opacity = [](const engine::Session&) { return false; };
+    s.handle_canvas_event = [](engine::Session&, const CanvasPointerEvent&) -> engine::EngineResult<void> {
+        return tl::unexpected(missing("pointer handling of the canvas"));
+    };
+    return s;
+}
+
+}  // namespace brendosta::mcp

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "json/text_reader.h"
+#include "mcp/attach.h"
+
+namespace brendosta::mcp {
+namespace {
+
+// What the fake control server does with one request line.
+struct Act {
+    std::string send;    // written as is
+    bool close = false;  // then the connection is closed
+};
+
+// A scripted control server on 127.0.0.1:0: one thread, connections one after another.
+class FakeControlServer {
+  public:
+    using Script = std::function<Act(const std::string& request, int connection)>;
+    explicit FakeControlServer(Script script) : script_(std::move(script)) {
+        auto l = platform::TcpListener::bind_loopback(0);
+        EXPECT_TRUE(l);
+        listener_ = std::move(*l);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FakeControlServer() { stop(); }
+    void stop() {
+        if (!thread_.joinable()) return;
+        stopping_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            if (current_) current_->shutdown();
+        }
+        if (auto a = platform::resolve_tcp_address(address()); a && !a->empty())
+            (void)platform::TcpStream::connect(a->front(), std::chrono::milliseconds(500));
+        thread_.join();
+        listener_.close();
+    }
+    std::string address() const { return fmt::format("127.0.0.1:{}", listener_.port()); }
+    int connections() const { return connections_; }
+    std::vector<std::string> requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+  private:
+    void run() {
+        while (!stopping_) {
+            auto s = listener_.accept();
+            if (!s || stopping_) return;
+            const int index = ++connections_;
+            {
+                std::lock_guard lock(mutex_);
+                current_ = &*s;
+            }
+            std::string pending;
+            char buf[4096];
+            bool open = true;
+            while (open) {
+                auto n = s->receive(buf, sizeof buf);
+                if (!n || *n == 0) break;
+                pending.append(buf, *n);
+                for (auto lf = pending.find('\n'); lf != std::string::npos; lf = pending.find('\n')) {
+                    std::string line = pending.substr(0, lf);
+                    pending.erase(0, lf + 1);
+                    {
+                        std::lock_guard lock(mutex_);
+                        requests_.push_back(line);
+                    }
+                    Act act = script_(line, index);
+                    if (!act.send.empty()) (void)s->send_all(act.send);
+                    if (act.close) {
+                        open = false;
+                        break;
+                    }
+                }
+            }
+            std::lock_guard lock(mutex_);
+            current_ = nullptr;
+        }
+    }
+
+    Script script_;
+    platform::TcpListener listener_;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
+    std::mutex mutex_;
+    std::vector<std::string> requests_;
+    platform::TcpStream* current_ = nullptr;
+};
+
+TEST(McpAttach, RequestsCarryRisingIdsAndRepliesAreRead) {
+    FakeControlServer server([](const std::string& request, int) {
+        const Json r = *json::json_value_from_text(request);
+        const auto id = r["id"].get<int>();
+        if (id == 1)
+            return Act{R"({"id":1,"ok":true,"result":{"x":[1]}})"
+                       "\n"};
+        if (id == 2) return Act{"{\"ok\":true}\n"};
+        if (id == 3) return Act{"{\"id\":3,\"ok\":false}\n"};
+        if (id == 4) return Act{"{\"ok\":\"yes\",\"result\":1}\n"};
+        if (id == 5) return Act{"not json\n"};
+        return Act{"{\"ok\":false,\"error\":\"no such node 9\"}\n"};
+    });
+    auto b = AttachBackend::open(server.address());
+    ASSERT_TRUE(b) << b.error();
+    EXPECT_EQ(*(*b)->call("engine.execute", Json{{"command", "edit.undo"}}), (Json{{"x", Json::array({1})}}));
+    EXPECT_EQ(*(*b)->call("ping", Json::object()), Json(nullptr));
+    EXPECT_EQ((*b)->call("a", Json::object()).error(), "unknown error");
+    EXPECT_EQ((*b)->call("a", Json::object()).error(), "unknown error");
+    EXPECT_TRUE((*b)->call("a", Json::object()).error().starts_with("bad reply from the app: "));
+    EXPECT_EQ((*b)->call("node.get", Json{{"id", 9}}).error(), "no such node 9");
+    EXPECT_EQ(server.connections(), 1);  // a bad or negative reply keeps the connection
+    EXPECT_EQ(server.requests().front(),
+              R"({"id":1,"method":"engine.execute","params":{"command":"edit.undo"}})");
+    EXPECT_EQ((*b)->describe(), "attached to the Pelto app at " + server.address());
+}
+
+TEST(McpAttach, AChannelClosedMidCallSaysTheOperationMayHaveCompleted) {
+    FakeControlServer server([](const std::string&, int connection) {
+        if (connection == 1) return Act{"", true};
+        return Act{"{\"ok\":true,\"result\":2}\n"};
+    });
+    auto b = AttachBackend::open(server.address());
+    ASSERT_TRUE(b);
+    EXPECT_EQ(
+        (*b)->call("engine.execute", Json::object()).error(),
+        fmt::format("Pelto control call `engine.execute` at {} failed: control channel closed; the operation "
+                    "may have completed. Inspect the document before retrying.",
+                    server.address()));
+    EXPECT_FALSE((*b)->connected());
+    EXPECT_EQ(*(*b)->call("engine.execute", Json::object()), 2);  // the next call connects anew
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST(McpAttach, AnAppThatStoppedIsNotReachableAndNothingIsSent) {
+    std::string address;
+    std::unique_ptr<AttachBackend> backend;
+    {
+        FakeControlServer server([](const std::string&, int) { return Act{"{\"ok\":true}\n"}; });
+        address = server.address();
+        auto b = AttachBackend::open(address);
+        ASSERT_TRUE(b);
+        backend = std::move(*b);
+        EXPECT_TRUE(backend->call("x", Json::object()));
+        server.stop();
+    }
+    auto r = backend->call("engine.execute", Json::object());
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with(fmt::format("Pelto app at {} is not reachable: ", address)))
+        << r.error();
+    EXPECT_TRUE(r.error().ends_with("(request was not sent; start it with `brendosta --control PORT`)"));
+    EXPECT_FALSE(AttachBackend::open(address));
+}
+
+TEST(McpAttach, ALateAnswerMakesTheNextCallReconnect) {
+    FakeControlServer server([](const std::string& request, int) {
+        const int id = (*json::json_value_from_text(request))["id"].get<int>();
+        if (id == 1) return Act{"{\"ok\":true,\"result\":1}\n{\"ok\":true,\"result\":\"late\"}\n"};
+        return Act{fmt::format("{{\"ok\":true,\"result\":{}}}\n", id)};
+    });
+    auto b = AttachBackend::open(server.address());
+    ASSERT_TRUE(b);
+    EXPECT_EQ(*(*b)->call("a", Json::object()), 1);
+    EXPECT_EQ(*(*b)->call("a", Json::object()), 2);
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST(McpAttach, AnEndlessReplyIsCutAndTheConnectionClosed) {
+    FakeControlServer server([](const std::string&, int connection) {
+        if (connection == 1) return Act{std::string(5000, 'x'), false};
+        return Act{"{\"ok\":true,\"result\":3}\n"};
+    });
+    auto b = AttachBackend::open(server.address(), AttachLimits{std::chrono::milliseconds(5000), 1024});
+    ASSERT_TRUE(b);
+    auto r = (*b)->call("ui.render", Json::object());
+    EXPECT_EQ(r.error(),
+              fmt::format("Pelto control call `ui.render` at {} failed: the reply is longer than 1024 "
+                          "bytes; the operation may have completed. Inspect the document before retrying.",
+                          server.address()));
+    EXPECT_FALSE((*b)->connected());
+    EXPECT_EQ(*(*b)->call("x", Json::object()), 3);
+}
+
+TEST(McpAttach, TheReceiveTimeOutStaysNinetySeconds) {
+    EXPECT_EQ(kAttachReceiveTimeout, std::chrono::milliseconds(90'000));
+    EXPECT_EQ(AttachLimits{}.receive_timeout, kAttachReceiveTimeout);
+    EXPECT_EQ(kMaxAttachReply, 268'435'456u);
+}
+
+TEST(McpAttach, RenderingWithoutIdsAsksForThePageLayers) {
+    FakeControlServer server([](const std::string& request, int) {
+        const Json r = *json::json_value_from_text(request);
+        if (r["method"] == "document.inspect")
+            return Act{R"({"ok":true,"result":{"currentPage":2,"pages":[{"id":1,"children":[]},)"
+                       R"({"id":2,"children":[{"id":4},{"id":"x"},{"id":9}]}]}})"
+                       "\n"};
+        return Act{"{\"ok\":true,\"result\":{\"data\":\"data:image/png;base64, AAEC \"}}\n"};
+    });
+    auto b = AttachBackend::open(server.address());
+    ASSERT_TRUE(b);
+    auto png = (*b)->render_layers({}, 2);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_EQ(*png, std::string("\x00\x01\x02", 3));
+    EXPECT_EQ(server.requests().back(),
+              R"({"id":2,"method":"ui.render","params":{"ids":[4,9],"scale":2.0}})");
+}
+
+TEST(McpAttach, AttachValues) {
+    EXPECT_EQ(*attach_address("4242"), "127.0.0.1:4242");
+    EXPECT_EQ(*attach_address("host:9"), "host:9");
+    EXPECT_EQ(attach_address("abc").error(), "--attach needs a port number, got `abc`");
+}
+
+}  // namespace
+}  // namespace brendosta::mcp

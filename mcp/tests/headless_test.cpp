@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "base/base64.h"
+#include "engine/registry.h"
+#include "mcp/headless.h"
+#include "mcp/tests/fake_backend.h"
+#include "model/tree.h"
+
+namespace brendosta::mcp {
+namespace {
+
+using testing::png_header;
+
+engine::CommandResult record_command(engine::Session& s, const json::Json& p) {
+    s.ui_requests.push_back({"dialog", p});
+    return json::Json{{"got", p}};
+}
+
+const engine::CommandRegistry& test_registry() {
+    static const engine::CommandRegistry r({
+        {"test.echo", "Echo", "{any}", record_command, false},
+        {"view.pan", "Pan", "{dx, dy, big}", record_command, false},
+        {"transform.nudge", "Nudge", "{dx, dy, big}", record_command, true},
+    });
+    return r;
+}
+
+struct Headless {
+    std::vector<RenderJob> jobs;
+    std::vector<CanvasPointerEvent> events;
+    std::unique_ptr<HeadlessBackend> backend;
+
+    Headless() {
+        engine::Session s = new_headless_session();
+        s.registry = &test_registry();
+        HeadlessServices services = default_headless_services();
+        services.render_png = [this](const model::Document&, const RenderJob& job) -> Outcome<std::string> {
+            jobs.push_back(job);
+            if (auto* r = std::get_if<RegionRender>(&job)) return png_header(r->width, r->height);
+            return png_header(7, 5);
+        };
+        services.handle_canvas_event = [this](engine::Session&,
+                                              const CanvasPointerEvent& e) -> engine::EngineResult<void> {
+            events.push_back(e);
+            return {};
+        };
+        services.parse_key = [](std::string_view key) -> std::optional<std::string> {
+            if (key == "???") return std::nullopt;
+            return std::string(key);
+        };
+        services.tool_mode_key = [](engine::Session&, std::string_view, bool, bool,
+                                    bool) -> engine::EngineResult<bool> { return false; };
+        backend = std::make_unique<HeadlessBackend>(std::move(s), std::move(services));
+    }
+    Outcome<Json> call(std::string_view method, const Json& params) { return backend->call(method, params); }
+    model::NodeId add_rect(double x, double y, double w, double h) {
+        auto& tab = backend->session().tabs.front();
+        model::Document& doc = engine::document_make_mut(tab.document);
+        return *model::add_new_node(doc, tab.page, model::Rectangle{}, "R", x, y, w, h);
+    }
+};
+
+TEST(McpHeadless, EngineExecuteRunsTheCommandAndDropsUiRequests) {
+    Headless h;
+    EXPECT_EQ(*h.call("engine.execute", Json{{"command", "test.echo"}}), (Json{{"got", Json::object()}}));
+    EXPECT_TRUE(h.backend->session().ui_requests.empty());
+    EXPECT_EQ(h.call("engine.execute", Json{{"params", Json::object()}}).error(), "`command` required");
+    EXPECT_EQ(h.call("ui.nothing", Json::object()).error(), "unknown method `ui.nothing`");
+    EXPECT_EQ(*h.call("app.quit", Json::object()), (Json{{"ok", true}}));
+    EXPECT_EQ(*h.call("app.quit", Json::object()), (Json{{"ok", true}}));
+    EXPECT_EQ(h.backend->describe(), "headless (in-process engine session; no window)");
+}
+
+TEST(McpHeadless, TheCatalogueListsTheRegistry) {
+    Headless h;
+    Json c = *h.call("engine.commands", Json::object());
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[2], (Json{{"id", "transform.nudge"},
+                          {"label", "Nudge"},
+                          {"menu", nullptr},
+                          {"params", "{dx, dy, big}"},
+                          {"shortcut", nullptr},
+                          {"undoable", true}}));
+}
+
+TEST(McpHeadless, RenderScalesAreBounded) {
+    Headless h;
+    const auto a = h.add_rect(0, 0, 100, 50);
+    const auto b = h.add_rect(100, 0, 10, 10);
+    struct Case {
+        Json params;
+        double scale;
+        std::vector<model::NodeId> ids;
+    };
+    const Case cases[] = {
+        {Json{{"ids", Json::array({std::to_string(a), b, true, "x"})}}, 1, {a, b}},
+        {Json{{"scale", 0}, {"ids", Json::array({a})}}, 1, {a}},
+        {Json{{"scale", -3}, {"ids", Json::array({a})}}, 1, {a}},
+        {Json{{"scale", 100}, {"ids", Json::array({a})}}, 64, {a}},
+    };
+    for (const auto& c : cases) {
+        h.jobs.clear();
+        ASSERT_TRUE(h.call("ui.render", c.params)) << c.params;
+        auto& job = std::get<LayersRender>(h.jobs.at(0));
+        EXPECT_EQ(job.scale, c.scale) << c.params;
+        EXPECT_EQ(job.ids, c.ids);
+    }
+    h.jobs.clear();
+    Json page = *h.call("ui.render", Json{{"ids", Json::array({"x"})}, {"scale", 2}});
+    auto& region = std::get<RegionRender>(h.jobs.at(0));
+    EXPECT_EQ(region.width, 220u);
+    EXPECT_EQ(region.height, 100u);
+    EXPECT_EQ(page["width"], 220);
+    EXPECT_EQ(page["format"], "png");
+    EXPECT_EQ(*base::base64_decode(page["data"].get<std::string>()), png_header(220, 100));
+    EXPECT_EQ(h.call("ui.render", Json{{"ids", Json::array({999})}}).error(), "no such node 999");
+}
+
+TEST(McpHeadless, AnEmptyPageRendersNothingButCapturesItsDefaultRegion) {
+    Headless h;
+    EXPECT_EQ(h.call("ui.render", Json::object()).error(), "the current page is empty: nothing to render");
+    Json shot = *h.call("ui.screenshot", Json::object());
+    EXPECT_EQ(shot["width"], 1600);
+    EXPECT_EQ(shot["height"], 1230);
+    auto& region = std::get<RegionRender>(h.jobs.at(0));
+    EXPECT_EQ(region.origin, (geom::Point{-32, -32}));
+    EXPECT_DOUBLE_EQ(region.scale, 1600.0 / 864.0);
+}
+
+TEST(McpHeadless, WithoutTheRendererTheErrorSaysSo) {
+    HeadlessBackend b;
+    EXPECT_EQ(b.capture_front_window().error(),
+              "raster rendering is not in this build: nothing can be drawn to PNG yet");
+}
+
+TEST(McpHeadless, PointerGesturesBecomeCanvasEvents) {
+    Headless h;
+    auto& view = h.backend->session().tabs.front().view;
+    view.center_x = 100;
+    view.center_y = 50;
+    view.zoom = 2;
+    view.width = 800;
+    view.height = 600;
+    ASSERT_TRUE(h.call("ui.pointer", Json{{"sx", 0}, {"sy", 0}}));
+    ASSERT_EQ(h.events.size(), 2u);
+    EXPECT_EQ(h.events[0].phase, PointerPhase::down);
+    EXPECT_EQ(h.events[1].phase, PointerPhase::up);
+    EXPECT_EQ(h.events[0].page_x, -100);
+    EXPECT_EQ(h.events[0].page_y, -100);
+    EXPECT_EQ(h.events[0].scaled_x, -200);
+
+    h.events.clear();
+    Json r = *h.call("ui.pointer", Json{{"kind", "drag"},
+                                        {"x", 0},
+                                        {"y", 0},
+                                        {"to", Json::array({10, 20})},
+                                        {"steps", 0},
+                                        {"pressure", 0.2},
+                                        {"pressureTo", 5}});
+    ASSERT_EQ(h.events.size(), 3u);  // down, one move at `to`, up
+    EXPECT_EQ(h.events[1].page_x, 10);
+    EXPECT_EQ(h.events[1].pressure, 1.0f);
+    EXPECT_TRUE(h.events[2].pressure_present);
+    EXPECT_EQ(r, (Json{{"selection", Json::array()}, {"textEdit", nullptr}, {"tool", "move"}}));
+
+    h.events.clear();
+    ASSERT_TRUE(
+        h.call("ui.pointer",
+               Json{{"kind", "drag"}, {"x", 0}, {"y", 0}, {"to", Json::array({1, 1})}, {"steps", 1000}}));
+    EXPECT_EQ(h.events.size(), 202u);
+    EXPECT_FALSE(h.events[5].pressure_present);
+
+    h.events.clear();
+    EXPECT_EQ(
+        h.call("ui.pointer", Json{{"kind", "drag"}, {"x", 0}, {"y", 0}, {"to", Json::array({10})}}).error(),
+        "bad `to`: expected [x, y]");
+    EXPECT_EQ(
+        h.call("ui.pointer", Json{{"kind", "drag"}, {"x", 0}, {"y", 0}, {"to", Json::object()}}).error(),
+        "drag needs `to: [x, y]`");
+    EXPECT_EQ(h.call("ui.pointer", Json{{"kind", "Click"}, {"x", 0}, {"y", 0}}).error(),
+              "unknown pointer kind `Click` (down|move|up|click|double|hover|drag)");
+    EXPECT_TRUE(h.events.empty());
+    ASSERT_TRUE(h.call("ui.pointer", Json{{"kind", "dblclick"}, {"x", 0}, {"y", 0}}));
+    EXPECT_EQ(h.events.back().phase, PointerPhase::double_click);
+
+    h.backend->session().active = 5;  // no document open
+    EXPECT_EQ(h.call("ui.pointer", Json{{"sx", 1}, {"sy", 1}}).error(),
+              "pass x, y (page coordinates) or sx, sy (screen)");
+}
+
+TEST(McpHeadless, ArrowKeysNudgeOrPan) {
+    Headless h;
+    Json pan = *h.call("ui.key", Json{{"key", "ArrowRight"}, {"shift", true}});
+    EXPECT_EQ(pan, (Json{{"got", {{"big", true}, {"dx", 1}, {"dy", 0}}}}));
+    const auto r = h.add_rect(0, 0, 5, 5);
+    engine::set_selection(h.backend->session(), {r});
+    EXPECT_EQ(*h.call("ui.key", Json{{"key", "ArrowUp"}}),
+              (Json{{"got", {{"big", false}, {"dx", 0}, {"dy", -1}}}}));
+    EXPECT_EQ(h.call("ui.key", Json{{"key", "???"}}).error(), "unknown key `???`");
+    EXPECT_EQ(h.call("ui.key", Json{{"key", "5"}}).error(), "no shortcut for `5` with these modifiers");
+    EXPECT_EQ(h.call("ui.key", Json::object()).error(), "`key` required");
+    EXPECT_EQ(h.call("ui.type", Json{{"text", "x"}}).error(),
+              "not editing text: double-click a text layer, press Enter on it, or run text.edit.begin {id}");
+}
+
+TEST(McpHeadless, ReportsAreHonestAboutWhatIsMissing) {
+    HeadlessBackend b;
+    EXPECT_EQ(b.call("node.get", Json{{"id", "x"}}).error(), "`id` required (a node id)");
+    EXPECT_EQ(b.call("node.get", Json{{"id", 424242}}).error(), "no such node 424242");
+    Json ui = *b.call("ui.inspect", Json::object());
+    EXPECT_EQ(ui["backend"], "headless");
+    EXPECT_EQ(ui["status"]["document"], "Untitled");
+    EXPECT_EQ(ui["view"]["zoom"], 1.0);
+    EXPECT_TRUE(ui["message"].is_null());
+}
+
+}  // namespace
+}  // namespace brendosta::mcp

@@ -1,0 +1,105 @@
+#include "mcp/tool_helpers.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "base/base64.h"
+#include "base/unicode.h"
+#include "engine/paint_params.h"
+#include "engine/params.h"
+#include "json/print.h"
+
+namespace brendosta::mcp {
+
+ToolResult text_result(std::string text) {
+    return ToolResult{{Json{{"type", "text"}, {"text", std::move(text)}}}, false};
+}
+
+ToolResult error_result(std::string text) {
+    ToolResult r = text_result(std::move(text));
+    r.is_error = true;
+    return r;
+}
+
+ToolResult json_result(const Json& value) {
+    return text_result(json::json_to_pretty_text(value, "  "));
+}
+
+ToolResult image_result(std::string_view bytes, std::string_view mime_type, const Json& caption) {
+    ToolResult r;
+    r.content.push_back(
+        Json{{"type", "image"}, {"data", base::base64_encode(bytes)}, {"mimeType", std::string(mime_type)}});
+    r.content.push_back(Json{{"type", "text"}, {"text", json::json_to_compact_text(caption)}});
+    return r;
+}
+
+Json tool_result_to_json(const ToolResult& result) {
+    Json content = Json::array();
+    for (const auto& item : result.content)
+        content.push_back(item);
+    return Json{{"content", std::move(content)}, {"isError", result.is_error}};
+}
+
+const Json* present_arg(const Json& args, std::string_view key) {
+    if (!args.is_object()) return nullptr;
+    auto it = args.find(key);
+    return it == args.end() || it->is_null() ? nullptr : &*it;
+}
+
+Outcome<std::string> required_string_arg(const Json& args, std::string_view key) {
+    const Json* v = present_arg(args, key);
+    if (!v) return failure(fmt::format("`{}` is required", key));
+    if (!v->is_string()) return failure(fmt::format("`{}` must be a string", key));
+    return v->get<std::string>();
+}
+
+Outcome<std::optional<std::string>> optional_string_arg(const Json& args, std::string_view key) {
+    const Json* v = present_arg(args, key);
+    if (!v) return std::optional<std::string>();
+    if (!v->is_string()) return failure(fmt::format("`{}` must be a string", key));
+    return std::optional<std::string>(v->get<std::string>());
+}
+
+Outcome<std::optional<double>> optional_number_arg(const Json& args, std::string_view key) {
+    const Json* v = present_arg(args, key);
+    if (!v) return std::optional<double>();
+    auto n = engine::value_as_number(*v);
+    if (!n || !std::isfinite(*n)) return failure(fmt::format("`{}` must be a finite number", key));
+    return std::optional<double>(*n);
+}
+
+Outcome<void> copy_modifiers(const Json& args, Json& target) {
+    for (std::string_view key : {"shift", "alt", "cmd", "ctrl"}) {
+        const Json* v = present_arg(args, key);
+        if (!v) continue;
+        if (!v->is_boolean()) return failure(fmt::format("`{}` must be a boolean", key));
+        target[std::string(key)] = *v;
+    }
+    return {};
+}
+
+void normalize_paint_props(Json& params) {
+    if (!params.is_object()) return;
+    if (auto props = params.find("props"); props != params.end() && props->is_object())
+        for (const char* key : {"fills", "strokes", "effects"})
+            if (auto it = props->find(key); it != props->end()) engine::normalize_paint_json(*it, 0);
+    for (const char* key : {"fills", "strokes", "effects", "paint", "effect"})
+        if (auto it = params.find(key); it != params.end()) engine::normalize_paint_json(*it, 0);
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+    if (base::is_valid_utf8(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t pos = 0;
+    while (auto c = base::next_char(bytes, pos))
+        base::append_utf8(out, *c);
+    return out;
+}
+
+Outcome<Json> engine_execute(ControlBackend& backend, std::string_view command, const Json& params) {
+    return backend.call("engine.execute", Json{{"command", std::string(command)}, {"params", params}});
+}
+
+}  // namespace brendosta::mcp

@@ -1,0 +1,76 @@
+#pragma once
+// TCP streams for local automation: name resolution of "host:port", connecting with a time-out, the
+// no-delay and receive time-out options, blocking sends and receives, a non-blocking one-byte probe, and
+// a listener on a loopback port. Errors carry the system's error number and its text.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/socket.h>
+
+#include "platform/files.h"
+
+namespace brendosta::platform {
+
+// One resolved socket address (IPv4 or IPv6).
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    int family = AF_UNSPEC;
+};
+
+// "host:port" (a bracketed IPv6 host allowed) resolved in the resolver's order; the resolver's text
+// when it fails. An address without a colon or with a port that is not a number is refused with a text
+// of our own. An empty list is possible (the caller words that case).
+tl::expected<std::vector<SocketAddress>, std::string> resolve_tcp_address(std::string_view address);
+
+// What a probe of a connected stream found.
+enum class StreamProbe : std::uint8_t { quiet, data, closed, failed };
+
+class TcpStream {
+  public:
+    TcpStream() = default;
+    // Connects within `timeout`; "connection timed out" after it.
+    static OsResult<TcpStream> connect(const SocketAddress& address, std::chrono::milliseconds timeout);
+
+    bool is_open() const { return fd_.valid(); }
+    void close() { fd_ = Fd(); }
+    // Ends both directions; a receive blocked in another thread returns the end of the stream.
+    void shutdown();
+
+    OsResult<void> set_no_delay(bool on);
+    // A blocking receive that waits longer fails with ETIMEDOUT.
+    OsResult<void> set_receive_timeout(std::chrono::milliseconds timeout);
+
+    // Every byte, repeating partial and interrupted sends; a send that takes nothing fails with
+    // "failed to write whole buffer".
+    OsResult<void> send_all(std::string_view bytes);
+    // At most `size` bytes; 0 is the end of the stream. Interrupted receives are repeated.
+    OsResult<std::size_t> receive(char* buffer, std::size_t size);
+    // One byte peeked without waiting: nothing waiting is quiet.
+    StreamProbe probe();
+
+  private:
+    explicit TcpStream(Fd fd) : fd_(std::move(fd)) {}
+    friend class TcpListener;
+    Fd fd_;
+};
+
+// A listening socket on 127.0.0.1 (port 0 picks a free one).
+class TcpListener {
+  public:
+    static OsResult<TcpListener> bind_loopback(std::uint16_t port);
+    std::uint16_t port() const { return port_; }
+    OsResult<TcpStream> accept();
+    void close() { fd_ = Fd(); }
+
+  private:
+    Fd fd_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace brendosta::platform
