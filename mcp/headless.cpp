@@ -8,8 +8,8 @@
 #include "base/base64.h"
 #include "engine/dispatcher.h"
 #include "engine/file_access.h"
-#include "engine/params.h"
 #include "engine/registry.h"
+#include "engine/support/params.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 

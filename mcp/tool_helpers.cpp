@@ -6,8 +6,8 @@
 
 #include "base/base64.h"
 #include "base/unicode.h"
-#include "engine/paint_params.h"
-#include "engine/params.h"
+#include "engine/support/paint_params.h"
+#include "engine/support/params.h"
 #include "json/print.h"
 
 namespace brendosta::mcp {
