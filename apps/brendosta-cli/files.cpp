@@ -132,19 +132,6 @@ model::ExportSetting export_setting_for(const LayerExport& request) {
     return s;
 }
 
-TextResult<std::string> render_page_bytes(const model::Document& doc, NodeId page, double scale,
-                                          model::ExportFormat) {
-    auto size = render_size_for(doc, page, scale);
-    if (!size) return text_error(std::move(size.error()));
-    return text_error(
-        "rendering is not built yet: this build has no rasteriser for png, jpg and webp output");
-}
-
-TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const std::vector<NodeId>&) {
-    return text_error(fmt::format("exporting layers as {} is not built yet: this build has no layer exporter",
-                                  format_extension(request.format)));
-}
-
 TextResult<std::string> export_pdf_page(const model::Document&, NodeId, const model::PrintSettings&) {
     return text_error("PDF export is not built yet");
 }

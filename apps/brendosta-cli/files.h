@@ -15,6 +15,7 @@
 #include "format/version_history.h"
 #include "model/document.h"
 #include "model/export_settings.h"
+#include "render/pixmap.h"
 
 namespace brendosta::cli {
 
@@ -69,8 +70,16 @@ struct LayerExport {
 // The export setting a layer export runs with.
 model::ExportSetting export_setting_for(const LayerExport& request);
 
+// The page's content at the scale (see render_size_for) over the page's background.
+TextResult<render::Pixmap> render_page_image(const model::Document& doc, model::NodeId page, double scale);
+// PNG, JPEG or WebP bytes of a rendered image, labelled with the document's colour profile; a vector
+// format is refused ("PDF is not a pixel format").
+TextResult<std::string> raster_bytes(const render::Pixmap& pixmap, const model::Document& doc,
+                                     model::ExportFormat format);
+// The page rendered and encoded in a raster format, labelled with the document's colour profile.
 TextResult<std::string> render_page_bytes(const model::Document& doc, model::NodeId page, double scale,
                                           model::ExportFormat format);
+// The listed layers together over their painted area at the request's scale; raster formats only.
 TextResult<std::string> export_layers_to_bytes(const LayerExport& request,
                                                const std::vector<model::NodeId>& ids);
 TextResult<std::string> export_pdf_page(const model::Document& doc, model::NodeId page,

@@ -170,13 +170,13 @@ TextResult<void> run_render(Console& io, const std::string& file, const std::str
     const std::string ext = output_extension(out);
     if (ext != "png" && ext != "jpg" && ext != "jpeg" && ext != "webp")
         return text_error(fmt::format("render writes .png, .jpg or .webp, not `{}`", out));
-    auto size = render_size_for(doc, *page, scale);
-    if (!size) return text_error(std::move(size.error()));
-    auto bytes = render_page_bytes(doc, *page, scale, *model::export_format_from_name(ext));
+    auto image = render_page_image(doc, *page, scale);
+    if (!image) return text_error(std::move(image.error()));
+    auto bytes = raster_bytes(*image, doc, *model::export_format_from_name(ext));
     if (!bytes) return text_error(std::move(bytes.error()));
     auto written = write_output_file(out, *bytes);
     if (!written) return written;
-    io.out.write(fmt::format("{} ({}×{})\n", out, size->width, size->height));
+    io.out.write(fmt::format("{} ({}×{})\n", out, image->width, image->height));
     return {};
 }
 

@@ -237,8 +237,6 @@ TEST(CliFiles, ExportAndRenderCheckTheirOptionsBeforeWhatIsNotBuilt) {
          "error: no page named `Nope` (pages: Page 1)\n"},
         {{"render", a, "-o", dir.file("o.bmp")},
          "error: render writes .png, .jpg or .webp, not `" + dir.file("o.bmp") + "`\n"},
-        {{"render", a, "-o", dir.file("o.jpeg")},
-         "error: rendering is not built yet: this build has no rasteriser for png, jpg and webp output\n"},
         {{"render", a, "-o", dir.file("o.png"), "--scale", "0"},
          testing::usage_error_text("--scale must be a number in (0, 64], got `0`")},
     };

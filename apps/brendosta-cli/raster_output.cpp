@@ -1,0 +1,72 @@
+// Pages and layers to PNG, JPEG and WebP bytes: drawn by the renderer and labelled with the document's
+// colour profile by the raster exporter.
+
+#include <fmt/format.h>
+
+#include "apps/brendosta-cli/files.h"
+#include "model/node_geometry.h"
+#include "render/codecs/raster_export.h"
+#include "render/render.h"
+
+namespace brendosta::cli {
+namespace {
+
+using model::NodeId;
+
+bool is_raster(model::ExportFormat format) {
+    return format == model::ExportFormat::png || format == model::ExportFormat::jpg ||
+           format == model::ExportFormat::webp;
+}
+
+}  // namespace
+
+TextResult<std::string> raster_bytes(const render::Pixmap& pixmap, const model::Document& doc,
+                                     model::ExportFormat format) {
+    auto bytes = render::export_raster(pixmap, format, doc.color_profile == model::ColorProfile::displayP3);
+    if (!bytes) return text_error(std::move(bytes.error()));
+    return std::string(bytes->begin(), bytes->end());
+}
+
+TextResult<render::Pixmap> render_page_image(const model::Document& doc, NodeId page, double scale) {
+    auto size = render_size_for(doc, page, scale);
+    if (!size) return text_error(std::move(size.error()));
+    auto bounds = model::children_page_bounds(doc, page);
+    if (!bounds) return text_error("the page is empty: nothing to render");
+    const render::RenderView view{bounds->x0, bounds->y0, size->scale, size->width, size->height};
+    render::Pixmap pixmap = render::render_scene(doc, page, view, render::RenderOptions{});
+    if (!pixmap.valid()) return text_error("render failed");
+    return pixmap;
+}
+
+TextResult<std::string> render_page_bytes(const model::Document& doc, NodeId page, double scale,
+                                          model::ExportFormat format) {
+    auto pixmap = render_page_image(doc, page, scale);
+    if (!pixmap) return text_error(std::move(pixmap.error()));
+    return raster_bytes(*pixmap, doc, format);
+}
+
+TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const std::vector<NodeId>& ids) {
+    if (!is_raster(request.format))
+        return text_error(
+            fmt::format("exporting layers as {} is not built yet: this build has no layer exporter",
+                        format_extension(request.format)));
+    if (!request.document) return text_error("nothing to export");
+    const model::Document& doc = *request.document;
+    // Contents only: the listed layers together over their painted area, nothing behind them.
+    std::optional<geom::Rect> area;
+    std::vector<NodeId> drawn;
+    for (NodeId id : ids) {
+        auto b = model::node_render_bounds(doc, id);
+        if (!b) continue;
+        area = area ? area->union_with(*b) : *b;
+        drawn.push_back(id);
+    }
+    if (!area) return text_error("nothing to export");
+    auto pixmap = render::render_region(doc, drawn, *area, request.scale);
+    if (!pixmap)
+        return text_error(fmt::format("the export is too large: a side would exceed {} pixels at this scale",
+                                      render::kMaxPixmapSide));
+    return raster_bytes(*pixmap, doc, request.format);
+}
+
+}  // namespace brendosta::cli
