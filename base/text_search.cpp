@@ -2,28 +2,10 @@
 
 #include <cstring>
 
+#include "base/unicode.h"
+
 namespace brendosta::base {
 namespace {
-
-std::string utf8_of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 // The first occurrence at or after `from`; glibc's memmem is linear (Two-Way for longer needles).
 std::size_t find_from(std::string_view haystack, std::string_view needle, std::size_t from) {
@@ -37,7 +19,8 @@ std::size_t find_from(std::string_view haystack, std::string_view needle, std::s
 }  // namespace
 
 std::vector<std::string_view> split_at_char(std::string_view text, char32_t separator) {
-    const std::string sep = utf8_of(separator);
+    std::string sep;
+    append_utf8(sep, separator);
     std::vector<std::string_view> out;
     std::size_t start = 0;
     for (;;) {

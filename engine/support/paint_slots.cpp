@@ -46,4 +46,18 @@ std::optional<PaintSlot> parse_paint_slot(std::string_view key) {
     return PaintSlot{*list, *index, std::string(property)};
 }
 
+std::string_view paint_list_word(PaintList list) {
+    switch (list) {
+        case PaintList::fills:
+            return "fills";
+        case PaintList::strokes:
+            return "strokes";
+        case PaintList::effects:
+            return "effects";
+        case PaintList::layoutGrids:
+            return "layoutGrids";
+    }
+    return "fills";
+}
+
 }  // namespace brendosta::engine

@@ -23,4 +23,7 @@ struct PaintSlot {
 // an optional leading '+'. Anything else: none.
 std::optional<PaintSlot> parse_paint_slot(std::string_view key);
 
+// The list's word in slot keys: "fills", "strokes", "effects", "layoutGrids".
+std::string_view paint_list_word(PaintList list);
+
 }  // namespace brendosta::engine

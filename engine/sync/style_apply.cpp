@@ -20,20 +20,6 @@ using model::Style;
 using model::StyleKind;
 using model::VariableType;
 
-const char* list_word(PaintList list) {
-    switch (list) {
-        case PaintList::fills:
-            return "fills";
-        case PaintList::strokes:
-            return "strokes";
-        case PaintList::effects:
-            return "effects";
-        case PaintList::layoutGrids:
-            return "layoutGrids";
-    }
-    return "";
-}
-
 bool is_shadow(const model::Effect& e) {
     return std::holds_alternative<model::DropShadow>(e.kind) ||
            std::holds_alternative<model::InnerShadow>(e.kind);
@@ -220,7 +206,7 @@ std::string canonical_field_key(std::string_view path) {
     auto slot = parse_paint_slot(path);
     if (!slot || (slot->list != PaintList::fills && slot->list != PaintList::strokes))
         return std::string(path);
-    return fmt::format("{}/{}/{}", list_word(slot->list), slot->index, slot->property);
+    return fmt::format("{}/{}/{}", paint_list_word(slot->list), slot->index, slot->property);
 }
 
 bool prune_style_bindings(Style& style) {

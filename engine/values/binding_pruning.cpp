@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/sync/variable_apply.h"
 #include "engine/values/property_groups.h"
 
 namespace brendosta::engine {
@@ -12,53 +13,6 @@ constexpr std::string_view kComponentProperties = "componentProperties/";
 bool is_component_property_key(std::string_view key) {
     return key.starts_with(kComponentProperties);
 }
-
-// A stop path "stops/<j>/color" gives j.
-std::optional<std::uint64_t> stop_color_index(std::string_view property) {
-    constexpr std::string_view kPrefix = "stops/";
-    constexpr std::string_view kSuffix = "/color";
-    if (!property.starts_with(kPrefix) || !property.ends_with(kSuffix)) return std::nullopt;
-    std::string_view digits =
-        property.substr(kPrefix.size(), property.size() - kPrefix.size() - kSuffix.size());
-    if (digits.empty()) return std::nullopt;
-    std::uint64_t j = 0;
-    for (char ch : digits) {
-        if (ch < '0' || ch > '9') return std::nullopt;
-        const auto d = static_cast<std::uint64_t>(ch - '0');
-        if (j > (UINT64_MAX - d) / 10) return std::nullopt;
-        j = j * 10 + d;
-    }
-    return j;
-}
-
-constexpr std::array<std::string_view, 28> kAutoLayoutKeys = {"gap",
-                                                              "itemSpacing",
-                                                              "columnGap",
-                                                              "crossGap",
-                                                              "counterAxisSpacing",
-                                                              "rowGap",
-                                                              "padding",
-                                                              "paddingTop",
-                                                              "paddingRight",
-                                                              "paddingBottom",
-                                                              "paddingLeft",
-                                                              "paddingHorizontal",
-                                                              "paddingVertical",
-                                                              "mainAlign",
-                                                              "primaryAxisAlignItems",
-                                                              "crossAlign",
-                                                              "counterAxisAlignItems",
-                                                              "contentAlign",
-                                                              "counterAxisAlignContent",
-                                                              "wrap",
-                                                              "gridColumns",
-                                                              "gridRows",
-                                                              "strokesIncluded",
-                                                              "reverseZ",
-                                                              "columnTracks",
-                                                              "gridColumnTracks",
-                                                              "rowTracks",
-                                                              "gridRowTracks"};
 
 }  // namespace
 
@@ -123,11 +77,7 @@ void remove_stale_paint_bindings(BindingMap& bound, PaintList list, std::uint64_
 }
 
 void remove_auto_layout_bindings(BindingMap& bound) {
-    prune_entries(bound, [](const std::string& key, const std::string&) {
-        for (std::string_view k : kAutoLayoutKeys)
-            if (k == key) return true;
-        return false;
-    });
+    prune_entries(bound, [](const std::string& key, const std::string&) { return is_auto_layout_key(key); });
 }
 
 void unlink_property_refs(BindingMap& prop_refs, std::string_view property) {
