@@ -4,6 +4,12 @@
 
 #include "engine/jobs.h"
 
+// GCC 12 at -O2 reports the error variant inside tl::expected as maybe uninitialised when these
+// lambdas return it through std::function; it is always constructed (a known false positive).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace brendosta::mcp {
 namespace {
 
