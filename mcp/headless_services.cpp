@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include "engine/jobs.h"
+#include "model/node_geometry.h"
+#include "render/codecs/raster_export.h"
+#include "render/render.h"
 
 // GCC 12 at -O2 reports the error variant inside tl::expected as maybe uninitialised when these
 // lambdas return it through std::function; it is always constructed (a known false positive).
@@ -19,8 +22,32 @@ engine::EngineError missing(std::string_view what) {
 
 }  // namespace
 
-Outcome<std::string> render_job_png(const model::Document&, const RenderJob&) {
-    return failure("raster rendering is not in this build: nothing can be drawn to PNG yet");
+Outcome<std::string> render_job_png(const model::Document& doc, const RenderJob& job) {
+    std::optional<render::Pixmap> pixmap;
+    if (const auto* layers = std::get_if<LayersRender>(&job)) {
+        // The layers together over the area they paint, nothing behind them.
+        std::optional<geom::Rect> area;
+        std::vector<model::NodeId> drawn;
+        for (model::NodeId id : layers->ids) {
+            auto b = model::node_render_bounds(doc, id);
+            if (!b) continue;
+            area = area ? area->union_with(*b) : *b;
+            drawn.push_back(id);
+        }
+        if (!area) return failure("nothing to render: the layers paint nothing");
+        pixmap = render::render_region(doc, drawn, *area, layers->scale);
+    } else {
+        const auto& region = std::get<RegionRender>(job);
+        const render::RenderView view{region.origin.x, region.origin.y, region.scale, region.width,
+                                      region.height};
+        render::Pixmap drawn = render::render_scene(doc, region.page, view, render::RenderOptions{});
+        if (drawn.valid()) pixmap = std::move(drawn);
+    }
+    if (!pixmap) return failure("render failed");
+    auto png = render::export_raster(*pixmap, model::ExportFormat::png,
+                                     doc.color_profile == model::ColorProfile::displayP3);
+    if (!png) return failure(std::move(png.error()));
+    return std::string(png->begin(), png->end());
 }
 
 HeadlessServices default_headless_services() {

@@ -2,6 +2,7 @@
 
 #include "base/base64.h"
 #include "engine/registry.h"
+#include "engine/support/doc_ops.h"
 #include "mcp/headless.h"
 #include "mcp/tests/fake_backend.h"
 #include "model/tree.h"
@@ -131,10 +132,32 @@ TEST(McpHeadless, AnEmptyPageRendersNothingButCapturesItsDefaultRegion) {
     EXPECT_DOUBLE_EQ(region.scale, 1600.0 / 864.0);
 }
 
-TEST(McpHeadless, WithoutTheRendererTheErrorSaysSo) {
+TEST(McpHeadless, TheFrontWindowCaptureIsAPng) {
     HeadlessBackend b;
-    EXPECT_EQ(b.capture_front_window().error(),
-              "raster rendering is not in this build: nothing can be drawn to PNG yet");
+    auto png = b.capture_front_window();
+    ASSERT_TRUE(png) << png.error();
+    ASSERT_GT(png->size(), 24u);
+    EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST(McpHeadless, LayersRenderToAPngOfTheirPaintedArea) {
+    model::Document doc = engine::new_file_document(std::string("d"));
+    auto id = model::add_new_node(doc, doc.pages[0], model::Rectangle{}, "r", 10, 10, 30, 20);
+    ASSERT_TRUE(id);
+    model::node_mut(doc, *id)->fills.push_back(model::Paint{model::SolidPaint{model::Color{1, 0, 0, 1}}});
+    auto png = render_job_png(doc, LayersRender{{*id}, 2});
+    ASSERT_TRUE(png) << png.error();
+    // IHDR width and height, big-endian, at bytes 16..23.
+    auto be32 = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t((*png)[at])) << 24) |
+               (std::uint32_t(std::uint8_t((*png)[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t((*png)[at + 2])) << 8) |
+               std::uint32_t(std::uint8_t((*png)[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 60u);
+    EXPECT_EQ(be32(20), 40u);
+    EXPECT_EQ(render_job_png(doc, LayersRender{{}, 1}).error(),
+              "nothing to render: the layers paint nothing");
 }
 
 TEST(McpHeadless, PointerGesturesBecomeCanvasEvents) {
