@@ -28,6 +28,11 @@ void* operator new(std::size_t n) {
     }
     return p;
 }
+// The counting operator new allocates with malloc, so free is the matching release; GCC 12 cannot see
+// that through the replaced global operators.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept {
     if (!p) return;
     bench_heap::live.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);

@@ -14,6 +14,12 @@
 #include "model/json/layout_codec.h"
 #include "model/json/stroke_codec.h"
 
+// GCC 12 at -O2 reports impossible overlaps in inlined std::string concatenation (a known false
+// positive of that compiler).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 namespace {
 
 using namespace brendosta::model;

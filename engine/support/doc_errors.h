@@ -9,6 +9,12 @@ namespace brendosta::engine {
 
 EngineError engine_error_from_doc(const model::DocError& error);
 
+// GCC 12 reports the error variant of the result as maybe uninitialised in callers of this template;
+// it is always constructed first (a known false positive of that compiler).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template <class T>
 EngineResult<T> from_doc(model::DocResult<T> r) {
     if (!r) return tl::unexpected(engine_error_from_doc(r.error()));
@@ -17,5 +23,8 @@ EngineResult<T> from_doc(model::DocResult<T> r) {
     else
         return std::move(*r);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace brendosta::engine
