@@ -29,18 +29,7 @@ std::vector<NodeId> topmost_layers(const model::Document& doc, std::span<const N
 std::vector<NodeId> sort_by_document_order(const model::Document& doc, std::span<const NodeId> ids) {
     std::vector<NodeId> out(ids.begin(), ids.end());
     if (out.empty()) return out;
-    std::optional<NodeId> page;
-    NodeId at = out.front();
-    for (std::size_t visited = 0; visited < model::kMaxUpSteps; ++visited) {
-        auto n = model::node_by_id(doc, at);
-        if (!n) break;
-        if (model::is_kind<model::Page>(n->kind)) {
-            page = at;
-            break;
-        }
-        if (!n->parent) break;
-        at = *n->parent;
-    }
+    const std::optional<NodeId> page = model::page_of_node(doc, out.front());
     if (!page) return out;
     std::unordered_map<NodeId, std::size_t> position;
     std::vector<NodeId> order = model::node_and_descendants(doc, *page);

@@ -311,20 +311,7 @@ EngineResult<PasteOutcome> paste_clipboard(Session& s, NodeId parent, std::optio
     for (const auto& image : clip.images)
         if (!doc.images.find(image.id)) doc.images.push_back(image);
 
-    NodeId page = parent;
-    {
-        NodeId at = parent;
-        for (std::size_t step = 0; step < model::kMaxUpSteps; ++step) {
-            auto n = model::node_by_id(doc, at);
-            if (!n) break;
-            if (model::is_kind<model::Page>(n->kind)) {
-                page = at;
-                break;
-            }
-            if (!n->parent) break;
-            at = *n->parent;
-        }
-    }
+    const NodeId page = model::page_of_node(doc, parent).value_or(parent);
     double dx = 0, dy = 0;
     if (position && clip.bounds) {
         dx = position->x - clip.bounds->x0;
