@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "engine/jobs.h"
-#include "model/node_geometry.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
 
@@ -26,16 +25,9 @@ Outcome<std::string> render_job_png(const model::Document& doc, const RenderJob&
     std::optional<render::Pixmap> pixmap;
     if (const auto* layers = std::get_if<LayersRender>(&job)) {
         // The layers together over the area they paint, nothing behind them.
-        std::optional<geom::Rect> area;
-        std::vector<model::NodeId> drawn;
-        for (model::NodeId id : layers->ids) {
-            auto b = model::node_render_bounds(doc, id);
-            if (!b) continue;
-            area = area ? area->union_with(*b) : *b;
-            drawn.push_back(id);
-        }
-        if (!area) return failure("nothing to render: the layers paint nothing");
-        pixmap = render::render_region(doc, drawn, *area, layers->scale);
+        auto painted = render::painted_layers(doc, layers->ids);
+        if (!painted) return failure("nothing to render: the layers paint nothing");
+        pixmap = render::render_region(doc, painted->ids, painted->area, layers->scale);
     } else {
         const auto& region = std::get<RegionRender>(job);
         const render::RenderView view{region.origin.x, region.origin.y, region.scale, region.width,

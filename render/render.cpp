@@ -294,4 +294,18 @@ std::optional<geom::Rect> node_canvas_bounds(const model::Document& doc, model::
     return r.inflate(o, o);
 }
 
+std::optional<PaintedLayers> painted_layers(const model::Document& doc, std::span<const model::NodeId> ids) {
+    std::optional<PaintedLayers> out;
+    for (model::NodeId id : ids) {
+        auto b = model::node_render_bounds(doc, id);
+        if (!b) continue;
+        if (!out)
+            out = PaintedLayers{{}, *b};
+        else
+            out->area = out->area.union_with(*b);
+        out->ids.push_back(id);
+    }
+    return out;
+}
+
 }  // namespace brendosta::render

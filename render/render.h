@@ -44,6 +44,13 @@ void render_into_pixmap(const model::Document& doc, std::span<const model::NodeI
 // rect is (x0, y0, x1, y1) in page space. None for a side past 16384 pixels or an origin not finite.
 std::optional<Pixmap> render_region(const model::Document& doc, std::span<const model::NodeId> ids,
                                     const geom::Rect& rect, double scale, double time = 0);
+// The layers that paint something, in the order given, and the union of their painted areas in page
+// space; none when none of them paints.
+struct PaintedLayers {
+    std::vector<model::NodeId> ids;
+    geom::Rect area;
+};
+std::optional<PaintedLayers> painted_layers(const model::Document& doc, std::span<const model::NodeId> ids);
 std::optional<Pixmap> render_node_image(const model::Document& doc, model::NodeId id, double scale,
                                         double time = 0);
 // The layer alone (no siblings, no ancestors' paint); `plain` drops its effects, opacity and blend.

@@ -53,16 +53,9 @@ TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const
     if (!request.document) return text_error("nothing to export");
     const model::Document& doc = *request.document;
     // Contents only: the listed layers together over their painted area, nothing behind them.
-    std::optional<geom::Rect> area;
-    std::vector<NodeId> drawn;
-    for (NodeId id : ids) {
-        auto b = model::node_render_bounds(doc, id);
-        if (!b) continue;
-        area = area ? area->union_with(*b) : *b;
-        drawn.push_back(id);
-    }
-    if (!area) return text_error("nothing to export");
-    auto pixmap = render::render_region(doc, drawn, *area, request.scale);
+    auto painted = render::painted_layers(doc, ids);
+    if (!painted) return text_error("nothing to export");
+    auto pixmap = render::render_region(doc, painted->ids, painted->area, request.scale);
     if (!pixmap)
         return text_error(fmt::format("the export is too large: a side would exceed {} pixels at this scale",
                                       render::kMaxPixmapSide));
