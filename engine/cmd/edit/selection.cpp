@@ -95,7 +95,9 @@ std::vector<NodeId> selectable_children(const model::Document& doc, const Node& 
     return out;
 }
 
-CommandResult select_inverse(Session& s, const json::Json&) {
+// Selects the selectable children of the current context layer, less the current selection when
+// `inverse`.
+CommandResult select_context_children(Session& s, bool inverse) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     const DocumentTab& t = **tab;
@@ -103,23 +105,20 @@ CommandResult select_inverse(Session& s, const json::Json&) {
     auto parent = model::node_by_id(*t.document, context);
     if (!parent) return fail(NoSuchNode{context});
     std::vector<NodeId> out = selectable_children(*t.document, *parent);
-    std::erase_if(out, [&](NodeId id) {
-        return std::find(t.selection.begin(), t.selection.end(), id) != t.selection.end();
-    });
+    if (inverse)
+        std::erase_if(out, [&](NodeId id) {
+            return std::find(t.selection.begin(), t.selection.end(), id) != t.selection.end();
+        });
     set_selection(s, out);
     return selection_result(out);
 }
 
+CommandResult select_inverse(Session& s, const json::Json&) {
+    return select_context_children(s, true);
+}
+
 CommandResult select_all(Session& s, const json::Json&) {
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    const DocumentTab& t = **tab;
-    NodeId context = context_layer(t);
-    auto parent = model::node_by_id(*t.document, context);
-    if (!parent) return fail(NoSuchNode{context});
-    std::vector<NodeId> out = selectable_children(*t.document, *parent);
-    set_selection(s, out);
-    return selection_result(out);
+    return select_context_children(s, false);
 }
 
 CommandResult select_sibling(Session& s, std::string_view command, int step) {

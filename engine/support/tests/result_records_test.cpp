@@ -41,7 +41,9 @@ TEST(ResultRecords, AVariableLeavesOutWhatItsSchemaOmitsAndSortsItsKeys) {
 
 TEST(ResultRecords, AnImagePaintWithoutCropWritesNull) {
     model::Paint p;
-    p.kind = model::ImagePaint{"abc"};
+    model::ImagePaint image;
+    image.image = "abc";
+    p.kind = image;
     const json::Json out = model::json::paint_to_value(p);
     ASSERT_TRUE(out.contains("crop"));
     EXPECT_TRUE(out["crop"].is_null());
