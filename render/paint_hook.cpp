@@ -1,11 +1,16 @@
+#include "render/image_shader.h"
+#include "render/pattern_shader.h"
 #include "render/shaders.h"
 
 namespace brendosta::render {
 
-// Image placement and pattern tiling belong to the image layer of the renderer; an image or pattern
-// paint draws nothing until it is there.
-std::optional<Shader> image_or_pattern_shader(const model::Paint&, double, double, double,
-                                              const model::Document&, double, float) {
+std::optional<Shader> image_or_pattern_shader(const model::Paint& paint, double box_width, double box_height,
+                                              double device_scale, const model::Document& doc, double time,
+                                              float opacity) {
+    if (const auto* image = std::get_if<model::ImagePaint>(&paint.kind))
+        return image_shader(*image, box_width, box_height, device_scale, doc, time, opacity);
+    if (const auto* pattern = std::get_if<model::PatternPaint>(&paint.kind))
+        return pattern_shader(doc, *pattern, box_width, box_height, device_scale, time, opacity);
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "model/tree.h"
 #include "platform/threads.h"
 #include "render/draw.h"
+#include "render/image_predecode.h"
 #include "render/raster.h"
 
 namespace brendosta::render {
@@ -231,12 +232,12 @@ Pixmap render_scene(const model::Document& doc, model::NodeId page, const Render
                     const RenderOptions& options, base::ThreadPool& pool) {
     const Plan pl = plan(doc, view, pool.worker_count());
     const std::uint32_t w = clamp_side(view.width), h = clamp_side(view.height);
-    if (pl.bands.size() <= 1) {
-        RenderView v = view;
-        v.width = w;
-        v.height = h;
-        return render_page(doc, page, v, options);
-    }
+    RenderView whole = view;
+    whole.width = w;
+    whole.height = h;
+    // Missing images decoded side by side first, rather than one by one as drawing reaches them.
+    predecode_images(doc, page, whole, pool);
+    if (pl.bands.size() <= 1) return render_page(doc, page, whole, options);
     const std::uint32_t margin = pl.margin;
     auto bands = pool.parallel_map(pl.bands.size(), [&](std::size_t i) -> std::optional<Pixmap> {
         const SceneBand b = pl.bands[i];

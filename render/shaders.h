@@ -14,8 +14,7 @@ namespace brendosta::render {
 std::optional<Shader> paint_shader(const model::Paint& paint, double box_width, double box_height,
                                    double device_scale, const model::Document& doc, double time = 0);
 
-// The shader of an image or pattern paint (`opacity` already clamped to 0..1). Images and patterns are
-// drawn by the image layer of the renderer; until it fills this in they draw nothing.
+// The shader of an image or pattern paint (`opacity` already clamped to 0..1).
 std::optional<Shader> image_or_pattern_shader(const model::Paint& paint, double box_width, double box_height,
                                               double device_scale, const model::Document& doc, double time,
                                               float opacity);
