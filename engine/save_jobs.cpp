@@ -8,6 +8,7 @@
 #include "engine/file_access.h"
 #include "format/native_archive.h"
 #include "platform/threads.h"
+#include "render/thumbnail.h"
 
 namespace brendosta::engine {
 
@@ -164,8 +165,8 @@ EngineResult<std::string> encode_save_job(const SaveJob& job) {
     if (!job.document) return fail(NoOpenDocument{});
     model::Document copy = *job.document;
     copy.current_page = job.page;
-    // No renderer is linked into the engine yet, so the file carries no thumbnail.
-    const std::optional<std::string> thumbnail;
+    std::optional<std::string> thumbnail;
+    if (auto png = render::render_thumbnail(copy)) thumbnail.emplace(png->begin(), png->end());
     auto bytes = format::write_native_document(copy, thumbnail, job.versions, job.branches);
     if (!bytes) return fail(Message{format::load_error_text(bytes.error())});
     return std::move(*bytes);

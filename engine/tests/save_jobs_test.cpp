@@ -10,6 +10,7 @@
 #include "engine/file_access.h"
 #include "engine/save_jobs.h"
 #include "format/native_archive.h"
+#include "format/zip.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -74,6 +75,28 @@ TEST(SaveJobs, NamesFollowTheFileWhileTheyMatchIt) {
     ASSERT_TRUE(save(s, t.at("copy.pelto")));
     EXPECT_EQ(s.tabs[0].document->name, "Renamed");
     EXPECT_EQ(s.recent_files.front(), t.at("copy.pelto"));
+}
+
+TEST(SaveJobs, TheFileCarriesAThumbnailOfItsFirstPage) {
+    model::Document doc = named("Thumb");
+    SaveJob job = snapshot_tab_for_save(session_with_document(doc).tabs[0]);
+    auto empty = encode_save_job(job);
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(format::ZipReader::open(*empty)->find("thumbnail.png"));  // nothing on the page to show
+
+    auto id = model::add_new_node(doc, doc.pages[0], model::Rectangle{}, "r", 0, 0, 100, 50);
+    ASSERT_TRUE(id);
+    model::node_mut(doc, *id)->fills = {model::paint_solid({1, 0, 0, 1})};
+    job = snapshot_tab_for_save(session_with_document(doc).tabs[0]);
+    auto bytes = encode_save_job(job);
+    ASSERT_TRUE(bytes);
+    auto zip = format::ZipReader::open(*bytes);
+    ASSERT_TRUE(zip);
+    const format::ZipEntryInfo* entry = zip->find("thumbnail.png");
+    ASSERT_TRUE(entry);
+    auto png = zip->read(*entry, 1 << 20);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->substr(1, 3), "PNG");
 }
 
 TEST(SaveJobs, FileStems) {

@@ -9,6 +9,7 @@
 #include "apps/brendosta-cli/outputs.h"
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "format/native_archive.h"
+#include "format/zip.h"
 #include "model/node_geometry.h"
 #include "platform/termination_cleanup.h"
 
@@ -170,6 +171,15 @@ TEST(CliFiles, ConvertRoundTripsThroughJson) {
     auto c = format::read_native_document(read_text(dir.file("c.PELTO")));
     ASSERT_TRUE(a && c);
     EXPECT_TRUE(model::same_saved_content(a->document, c->document));
+    // The written file carries a preview of its first page.
+    const std::string c_bytes = read_text(dir.file("c.PELTO"));
+    auto zip = format::ZipReader::open(c_bytes);
+    ASSERT_TRUE(zip);
+    const format::ZipEntryInfo* thumb = zip->find("thumbnail.png");
+    ASSERT_TRUE(thumb);
+    auto png = zip->read(*thumb, 1 << 20);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->substr(0, 4), "\x89PNG");
 }
 
 TEST(CliFiles, ConvertErrors) {
