@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/codecs/image_cache.h"
 #include "render/render.h"
 #include "render/tests/fixtures.h"
 #include "render/tests/image_fixtures.h"
@@ -185,6 +186,17 @@ TEST(ImageShader, SizeFromTheHeaderWhenTheRecordHasNone) {
     const Pixmap p = d.render();
     EXPECT_EQ(px(p, 1, 5), (Px{255, 0, 0, 255}));
     EXPECT_EQ(px(p, 18, 5), (Px{0, 0, 255, 255}));
+}
+
+TEST(ImageShader, DecodesAtTheLevelOfTheDrawnSize) {
+    // 64 × 64 shown on 8 × 8 device pixels: an eighth of the size, level 3.
+    ImageDoc d("shader-level", testing::png_rgba8(64, 64, testing::Bytes(64 * 64 * 4, 255)), 64, 64,
+               image_paint(model::ImageScaleMode::fill), 8, 8);
+    d.doc.color_profile = model::ColorProfile::displayP3;
+    EXPECT_EQ(px(d.render(), 4, 4)[3], 255);
+    EXPECT_TRUE(image_cache_lookup(make_image_cache_key("shader-level", {}, true, 3, false)));
+    EXPECT_FALSE(image_cache_lookup(make_image_cache_key("shader-level", {}, true, 0, false)));
+    EXPECT_FALSE(image_cache_lookup(make_image_cache_key("shader-level", {}, false, 3, false)));
 }
 
 TEST(ImageShader, MissingOrBrokenImageDrawsNothing) {
