@@ -81,8 +81,8 @@ TEST(ApplyProperties, UnknownKeysAreReportedAfterTheKnownOnes) {
 }
 
 TEST(ApplyProperties, TheLanguageKnowsItsKeys) {
-    // Every key of the catalogue but `effects`, and the two range members.
-    EXPECT_EQ(property_key_count(), 162u);
+    // The 161 keys of the catalogue and the two range members.
+    EXPECT_EQ(property_key_count(), 163u);
     for (std::string_view k : {"name", "clipsContent", "ratio", "strokeBrush", "gridRowTracks", "layoutGrids",
                                "openTypeFeatures", "start", "end"})
         EXPECT_NE(property_key_handler(k), nullptr) << k;
@@ -117,6 +117,7 @@ TEST(ApplyProperties, ValueRules) {
              Case{{{"features", {{"liga", false}}}}, fmt::format("node {} is not text", r)},
              Case{{{"characters", "x"}}, fmt::format("node {} is not text", r)},
              Case{{{"brush", "Dots"}}, std::string(kBrushHint)},
+             Case{{{"effects", "shadow"}}, "effects: invalid type: string \"shadow\", expected a sequence"},
              Case{{{"brush", {{"spacing", 2}}}}, std::string(kBrushHint)},
          }) {
         const std::string got = apply(b, r, c.props);
@@ -151,6 +152,18 @@ TEST(ApplyProperties, StrokeSettings) {
     ASSERT_EQ(apply(b, r, Json{{"dashes", Json::array({10, "5", "a"})}, {"strokeSides", {1, 2}}}), "");
     EXPECT_EQ(n(b, r).stroke->dashes, (std::vector<double>{10, 5}));
     EXPECT_EQ(*n(b, r).stroke->sides, (std::array<double, 4>{1, 2, 1, 2}));
+}
+
+TEST(ApplyProperties, EffectsReplaceTheList) {
+    DocBuilder b;
+    NodeId r = b.rect("R", 0, 0);
+    ASSERT_EQ(apply(b, r,
+                    Json{{"effects", Json::array({{{"type", "dropShadow"}, {"radius", 9.0}},
+                                                  {{"type", "layerBlur"}}})}}),
+              "");
+    ASSERT_EQ(n(b, r).effects.size(), 2u);
+    ASSERT_EQ(apply(b, r, Json{{"effects", Json::array()}}), "");
+    EXPECT_TRUE(n(b, r).effects.empty());
 }
 
 TEST(ApplyProperties, BrushMembersInEitherSpelling) {
