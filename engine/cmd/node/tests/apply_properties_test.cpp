@@ -481,3 +481,39 @@ TEST(ApplyPaints, WidthProfiles) {
 
 }  // namespace
 }  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(PropertyLanguage, SectionChildrenStayOnThePageThroughAResize) {
+    DocBuilder b;
+    NodeId frame = b.frame("F", 0, 0, 100, 100);
+    NodeId child = b.rect("C", 50, 50, 10, 10, frame);
+    b.node(child).constraints.horizontal = model::HConstraint::scale;
+    const auto kept = section_children_transforms(b.doc, frame);
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(resize_layer(b.doc, frame, 200, 100));
+    EXPECT_DOUBLE_EQ(model::node_by_id(b.doc, child)->transform.e, 100);  // moved by its constraint
+    ASSERT_TRUE(restore_page_transforms(b.doc, kept));
+    EXPECT_DOUBLE_EQ(model::node_by_id(b.doc, child)->transform.e, 50);
+    EXPECT_TRUE(section_children_transforms(b.doc, 999).empty());
+    EXPECT_EQ(restore_page_transforms(b.doc, {{999, geom::Affine{}}}).error().text(), "no such node 999");
+}
+
+TEST(PropertyLanguage, HugOnTextFollowsIntoItsAutoResize) {
+    DocBuilder b;
+    NodeId t = b.text("T", "abc");
+    auto resize = [&] { return std::get<model::Text>(model::node_by_id(b.doc, t)->kind)->auto_resize; };
+    ASSERT_TRUE(set_layer_sizing("node.set", b.doc, t, model::Sizing::fixed, true));
+    ASSERT_TRUE(set_layer_sizing("node.set", b.doc, t, model::Sizing::fixed, false));
+    EXPECT_EQ(resize(), model::TextAutoResize::none);
+    ASSERT_TRUE(set_layer_sizing("node.set", b.doc, t, model::Sizing::hug, false));
+    EXPECT_EQ(resize(), model::TextAutoResize::height);
+    ASSERT_TRUE(set_layer_sizing("node.set", b.doc, t, model::Sizing::hug, true));
+    EXPECT_EQ(resize(), model::TextAutoResize::widthAndHeight);
+    EXPECT_EQ(set_layer_sizing("node.set", b.doc, 999, model::Sizing::fixed, true).error().text(),
+              "no such node 999");
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
