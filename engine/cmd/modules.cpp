@@ -1,6 +1,8 @@
 #include "engine/cmd/modules.h"
 
+#include "engine/cmd/arrange/arrange_module.h"
 #include "engine/cmd/edit/edit_module.h"
+#include "engine/cmd/structure/structure_module.h"
 
 namespace brendosta::engine {
 namespace {
@@ -14,6 +16,8 @@ void append(std::vector<CommandRecord>& out, std::vector<CommandRecord> rows) {
 std::vector<CommandRecord> module_commands() {
     std::vector<CommandRecord> out;
     append(out, edit_commands());
+    append(out, structure_commands());
+    append(out, arrange_commands());
     return out;
 }
 
