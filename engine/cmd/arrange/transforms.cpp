@@ -6,9 +6,11 @@
 
 #include "engine/session.h"
 #include "engine/support/doc_errors.h"
+#include "engine/support/doc_ops.h"
 #include "engine/support/layer_lists.h"
 #include "engine/support/page_offsets.h"
 #include "engine/support/params.h"
+#include "engine/support/point_transforms.h"
 #include "engine/support/rotation_origin.h"
 #include "engine/sync/variable_bindings.h"
 #include "geom/affine.h"
@@ -37,7 +39,53 @@ std::optional<double> finite_param(const json::Json& params, std::string_view ke
 
 // ---- Flip and rotate
 
+// In vector edit mode, without layers named, the flip and rotate commands act on the selected points:
+// `point_change` gives the page-space change from the points' frame (their box's minimum corner placed on
+// the page) and the box size. None when the command is not for the points.
+template <class PointChange>
+std::optional<CommandResult> change_selected_points(Session& s, const json::Json& params,
+                                                    PointChange point_change) {
+    if (params_name_target_layers(params)) return std::nullopt;
+    auto tab = current_tab(s);
+    if (!tab || !(*tab)->vector_edit || (*tab)->vector_edit->selected_vertices.empty()) return std::nullopt;
+    const NodeId id = (*tab)->vector_edit->node;
+    auto n = model::node_by_id(*(*tab)->document, id);
+    const auto* v = n ? std::get_if<model::Vector>(&n->kind) : nullptr;
+    if (!v) return std::nullopt;
+    const auto& chosen = (*tab)->vector_edit->selected_vertices;
+    std::optional<geom::Rect> box;
+    for (std::size_t i : chosen)
+        if (i < v->network.vertices.size()) {
+            const geom::Point p = v->network.point(i);
+            box = box ? box->union_with(p) : geom::Rect{p.x, p.y, p.x, p.y};
+        }
+    if (!box) return std::nullopt;
+    const geom::Affine page = model::node_transform_to_page(*(*tab)->document, id);
+    const geom::Affine frame = page * geom::Affine::translate(box->x0, box->y0);
+    const geom::Affine local =
+        invert_transform(page) * point_change(frame, box->width(), box->height()) * page;
+    model::Document& doc = document_make_mut((*tab)->document);
+    auto& network = std::get<model::Vector>(model::node_mut(doc, id)->kind).network;
+    std::vector<bool> moved(network.vertices.size(), false);
+    for (std::size_t i : chosen)
+        if (i < network.vertices.size() && !moved[i]) {
+            moved[i] = true;
+            const geom::Point p = local.apply(network.point(i));
+            network.vertices[i].x = p.x;
+            network.vertices[i].y = p.y;
+        }
+    for (model::Segment& seg : network.segments) {
+        if (seg.a < moved.size() && moved[seg.a]) seg.ta = local.apply(seg.ta);
+        if (seg.b < moved.size() && moved[seg.b]) seg.tb = local.apply(seg.tb);
+    }
+    return CommandResult(kOk);
+}
+
 CommandResult flip_layers(Session& s, const json::Json& params, bool horizontal) {
+    if (auto points = change_selected_points(s, params, [&](const geom::Affine& frame, double w, double h) {
+            return flip_points_transform(frame, w, h, horizontal);
+        }))
+        return *points;
     auto targets = target_ids_param("flip", s, params);
     if (!targets) return fail(targets.error());
     auto tab = current_tab(s);
@@ -64,6 +112,10 @@ CommandResult flip_layers(Session& s, const json::Json& params, bool horizontal)
 }
 
 CommandResult rotate_by(Session& s, const json::Json& params, double degrees) {
+    if (auto points = change_selected_points(s, params, [&](const geom::Affine& frame, double w, double h) {
+            return rotate_points_transform(frame, w, h, degrees);
+        }))
+        return *points;
     auto targets = target_ids_param("rotate", s, params);
     if (!targets) return fail(targets.error());
     auto pivot = rotation_pivot(s, *targets);

@@ -175,6 +175,30 @@ TEST(Transforms, FlipMirrorsAboutTheCommonCentre) {
     EXPECT_EQ(node(s, a)->transform.a, -1);
 }
 
+TEST(Transforms, InVectorEditModeThePointsTurn) {
+    DocBuilder b;
+    std::vector<geom::Point> pts{{0, 0}, {10, 0}, {10, 10}};
+    NodeId v = b.add(model::Vector{model::vector_network_from_points(pts, false)}, "V", 100, 100, 10, 10);
+    Session s = b.session();
+    set_selection(s, {v});
+    s.tabs[0].vector_edit = VectorEditState{v, {0, 1}};
+    run(s, "object.flipH");
+    auto points = [&] {
+        std::vector<geom::Point> out;
+        for (const model::Vertex& vx : std::get<model::Vector>(node(s, v)->kind).network.vertices)
+            out.push_back({std::round(vx.x * 1e9) / 1e9, std::round(vx.y * 1e9) / 1e9});
+        return out;
+    };
+    EXPECT_EQ(points(), (std::vector<geom::Point>{{10, 0}, {0, 0}, {10, 10}}));
+    EXPECT_EQ(node(s, v)->transform, (geom::Affine{1, 0, 0, 1, 100, 100}));
+    s.tabs[0].vector_edit = VectorEditState{v, {0, 2}};
+    run(s, "object.rotate180");
+    EXPECT_EQ(points(), (std::vector<geom::Point>{{10, 10}, {0, 0}, {10, 0}}));
+    // Naming the layer turns the layer instead.
+    run(s, "object.rotate180", Json{{"ids", ids({v})}});
+    EXPECT_NEAR(node(s, v)->transform.a, -1, 1e-12);
+}
+
 TEST(Transforms, RotationOriginBelongsToTheSelection) {
     DocBuilder b;
     NodeId r = b.rect("r", 10, 10, 10, 10);
