@@ -12,6 +12,7 @@
 #include "engine/support/params.h"
 #include "geom/affine.h"
 #include "layout/grid_layout.h"
+#include "layout/grid_placement.h"
 #include "layout/resize.h"
 #include "model/tree.h"
 
@@ -192,8 +193,12 @@ CommandResult set_grid_track(Session& s, const json::Json& params) {
         if (!n) return fail(NoSuchNode{id});
         if (!n->layout || n->layout->mode != model::LayoutMode::grid)
             return invalid_params(command, fmt::format("node {} is not a grid auto layout frame", id));
-        const std::size_t count =
-            std::max<std::size_t>(columns ? n->layout->grid_columns : n->layout->grid_rows, spans.size());
+        // The layout lays out no more tracks than its cap, so a larger count read from a file must not
+        // make the track list grow past it.
+        const std::size_t declared =
+            columns ? std::min<std::size_t>(n->layout->grid_columns, layout::kMaxGridColumns)
+                    : std::min<std::size_t>(n->layout->grid_rows, layout::kMaxGridRows);
+        const std::size_t count = std::max(declared, spans.size());
         if (!(*index >= 0 && *index < static_cast<double>(count)))
             return invalid_params(command, fmt::format("`index` must be 0..{}", count));
         const auto i = static_cast<std::size_t>(*index);

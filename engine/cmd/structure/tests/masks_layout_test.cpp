@@ -181,6 +181,12 @@ TEST(LayoutSetTrack, FillsMissingTracksAndChecksTheIndex) {
     expect_error(s, "layout.setTrack",
                  Json{{"ids", ids({f})}, {"axis", "columns"}, {"index", 4}, {"sizing", "hug"}},
                  "invalid parameters for `layout.setTrack`: `index` must be 0..4");
+    // A column count past what the layout lays out does not let the track list grow past that.
+    b.node(f).layout->grid_columns = 4000000000u;
+    Session big = b.session();
+    expect_error(big, "layout.setTrack",
+                 Json{{"ids", ids({f})}, {"axis", "columns"}, {"index", 3000000000.0}, {"sizing", "hug"}},
+                 "invalid parameters for `layout.setTrack`: `index` must be 0..1000");
     expect_error(
         s, "layout.setTrack", Json{{"ids", ids({r})}, {"axis", "rows"}, {"index", 0}, {"sizing", "hug"}},
         fmt::format("invalid parameters for `layout.setTrack`: node {} is not a grid auto layout frame", r));
