@@ -121,13 +121,12 @@ CommandResult ungroup_layers(Session& s, const json::Json& params) {
         const std::size_t g = model::index_in_parent(doc, id).value_or(0);
         const float o = x->opacity;
         const std::vector<NodeId> kids = x->children;
-        for (std::size_t j = 0; j < kids.size(); ++j) {
-            if (auto moved = model::move_node(doc, kids[j], parent, g + j); !moved)
-                return fail(engine_error_from_doc(moved.error()));
-            Node* c = model::node_mut(doc, kids[j]);
+        if (auto moved = move_layers_into(doc, kids, parent, g); !moved) return fail(moved.error());
+        for (NodeId kid : kids) {
+            Node* c = model::node_mut(doc, kid);
             c->bool_op.reset();
             if (o < 1) c->opacity *= o;
-            out.push_back(kids[j]);
+            out.push_back(kid);
         }
         if (auto gone = model::delete_node(doc, id); !gone) return fail(engine_error_from_doc(gone.error()));
     }
@@ -320,9 +319,7 @@ CommandResult wrap_layers(Session& s, const json::Json& params, std::string_view
     if (auto ins = model::insert_node(doc, std::move(n), parent, at ? std::optional(*at + 1) : std::nullopt);
         !ins)
         return fail(engine_error_from_doc(ins.error()));
-    for (NodeId child : list)
-        if (auto moved = model::move_node(doc, child, id); !moved)
-            return fail(engine_error_from_doc(moved.error()));
+    if (auto moved = move_layers_into(doc, list, id); !moved) return fail(moved.error());
     if (kind == WrapKind::group || is_boolean_kind(kind))
         if (auto fit = model::fit_group_to_children(doc, id); !fit)
             return fail(engine_error_from_doc(fit.error()));
