@@ -306,7 +306,8 @@ CommandResult offset_paths(Session& s, const json::Json& params) {
         if (!n) return fail(NoSuchNode{id});
         if (!n->children.empty()) continue;
         auto geometry = render::node_geometry(doc, *n);
-        if (!geometry) continue;
+        // An open vector path has no area to grow; offsetting it would leave an empty network.
+        if (!geometry || geometry->path.empty()) continue;
         const geom::Path band =
             pathops::plain_stroke_outline(geometry->path, 2 * std::abs(*offset), band_stroke);
         const std::vector<geom::Path> operands{geometry->path, band};

@@ -189,5 +189,19 @@ TEST(Offset, GrowsARectangleByTheDistance) {
     EXPECT_TRUE(network_of(s, r).vertices.empty());
 }
 
+TEST(Offset, LinesGetABandAndOpenVectorsStay) {
+    DocBuilder b;
+    NodeId line = b.add(model::Line{}, "L", 0, 0, 100, 0);
+    std::vector<geom::Point> pts{{0, 0}, {10, 0}, {10, 10}};
+    NodeId open = b.add(model::Vector{model::vector_network_from_points(pts, false)}, "V", 0, 0, 10, 10);
+    Session s = b.session();
+    run(s, "vector.offset", Json{{"ids", ids({line, open})}, {"offset", 5}});
+    ASSERT_TRUE(model::is_kind<model::Vector>(node(s, line)->kind));
+    EXPECT_FALSE(network_of(s, line).regions.empty());
+    EXPECT_NEAR(node(s, line)->width, 100, 1e-3);  // no caps at the ends
+    EXPECT_NEAR(node(s, line)->height, 10, 1e-3);
+    EXPECT_EQ(network_of(s, open).vertices.size(), 3u);
+}
+
 }  // namespace
 }  // namespace brendosta::engine::testing
