@@ -294,7 +294,8 @@ CommandResult wrap_layers(Session& s, const json::Json& params, std::string_view
     if (kind == WrapKind::section) box = {box.x0 - 40, box.y0 - 40, box.x1 + 40, box.y1 + 40};
     const geom::Affine to_page = model::node_transform_to_page(doc, parent);
     const geom::Rect local = geom::transform_rect_bounds(box, model::inverse_unchecked(to_page));
-    std::string name = text_param(params, "name").value_or(default_wrap_name(doc, kind));
+    std::optional<std::string> given = text_param(params, "name");
+    std::string name = given ? std::move(*given) : default_wrap_name(doc, kind);
     const NodeId id = model::take_new_id(doc);
     const double w = local.x1 - local.x0;
     const double h = local.y1 - local.y0;
