@@ -135,6 +135,20 @@ TEST(Spacing, EvensTheGapsAndRefusesAMissingAxis) {
                  "invalid parameters for `arrange.spacing`: spacing out of range");
 }
 
+TEST(Spacing, FromAGestureMeasuresInTheSnapshot) {
+    DocBuilder b;
+    NodeId a = b.rect("a", 0, 0, 10, 10);
+    NodeId c = b.rect("c", 20, 0, 10, 10);
+    NodeId d = b.rect("d", 60, 0, 10, 10);
+    Session s = b.session();
+    s.tabs[0].gesture = Gesture{"Spacing", {a, c, d}, s.tabs[0].document};
+    // The drag has already moved d in the current document.
+    run(s, "transform.move", Json{{"ids", ids({d})}, {"dx", 40}});
+    run(s, "arrange.spacing", Json{{"ids", ids({a, c, d})}, {"horizontal", 5}, {"fromGesture", true}});
+    EXPECT_EQ(bounds(s, c).x0, 15);
+    EXPECT_EQ(bounds(s, d).x0, 30);
+}
+
 TEST(Reorder, InsertOrSwapInARow) {
     for (bool swap : {false, true}) {
         DocBuilder b;
