@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/node/property_language.h"
 #include "engine/cmd/structure/grouping.h"
 #include "engine/cmd/structure/structure_steps.h"
 #include "engine/session.h"

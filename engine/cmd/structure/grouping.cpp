@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/node/property_language.h"
 #include "engine/cmd/structure/structure_steps.h"
 #include "engine/instance_rules.h"
 #include "engine/session.h"

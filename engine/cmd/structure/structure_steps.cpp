@@ -26,13 +26,6 @@ std::optional<NodeId> answer_id(const json::Json& answer) {
     return value_as_node_id(*it);
 }
 
-void drop_auto_layout_bindings(model::Node& node) {
-    if (node.bound->empty()) return;
-    auto& bound = *node.bound;
-    for (auto it = bound.begin(); it != bound.end();)
-        it = is_auto_layout_key(it->first) ? bound.erase(it) : std::next(it);
-}
-
 namespace {
 
 // Layers the tree would refuse to move into `parent`; those take the one-by-one path and its errors.

@@ -19,9 +19,6 @@ json::Json ids_json(std::span<const NodeId> ids);
 // The id in a command answer's "id": a number or an id text.
 std::optional<NodeId> answer_id(const json::Json& answer);
 
-// Removes the layer's variable bindings of the auto-layout properties; the others stay.
-void drop_auto_layout_bindings(model::Node& node);
-
 // Moves the layers, in order, into `parent` at `index` (the end without one), each keeping its place on
 // the page: what a move_node per layer does, in one pass over each parent's children. A layer listed
 // twice ends where its last move puts it.
