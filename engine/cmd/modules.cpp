@@ -1,7 +1,9 @@
 #include "engine/cmd/modules.h"
 
+#include "engine/cmd/create/create_module.h"
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/node/node_module.h"
+#include "engine/cmd/page/page_module.h"
 
 namespace brendosta::engine {
 namespace {
@@ -16,6 +18,8 @@ std::vector<CommandRecord> module_commands() {
     std::vector<CommandRecord> out;
     append(out, edit_commands());
     append(out, node_commands());
+    append(out, page_commands());
+    append(out, create_commands());
     return out;
 }
 

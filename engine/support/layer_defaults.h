@@ -7,7 +7,7 @@
 
 namespace brendosta::engine {
 
-// A section: light grey fill (#E6E6E6) and corner radius 2.
+// A section: white fill, a light grey stroke (#E6E6E6) and corner radius 2.
 model::Node new_section_node(model::NodeId id, std::string name, double width, double height);
 
 }  // namespace brendosta::engine

@@ -95,7 +95,9 @@ TEST(LayerDefaults, SectionLook) {
     ASSERT_EQ(n.fills.size(), 1u);
     auto c = model::paint_solid_color(n.fills[0]);
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->r, 230.0f / 255.0f);
+    EXPECT_EQ(c->r, 1.0f);
+    ASSERT_EQ(n.strokes.size(), 1u);
+    EXPECT_EQ(model::paint_solid_color(n.strokes[0])->g, 230.0f / 255.0f);
     EXPECT_EQ(n.corners.radii, (std::array<double, 4>{2, 2, 2, 2}));
     EXPECT_TRUE(model::new_node(5, model::Frame{}, "F", 1, 1).clip);
 }
