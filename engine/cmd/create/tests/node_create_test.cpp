@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
+#include "engine/registry.h"
 
 namespace brendosta::engine {
 namespace {
@@ -257,6 +258,64 @@ TEST(FrameCreate, PresetListNeedsNoDocument) {
     ASSERT_EQ(rows.size(), 35u);
     EXPECT_EQ(rows[16]["name"], "Wireframe");
     EXPECT_EQ(rows[16]["width"], 1440);
+}
+
+}  // namespace
+}  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+using namespace testing;
+
+TEST(NodeCreate, PropsGoThroughTheApplierAfterInsertion) {
+    DocBuilder b;
+    constexpr float grey = 30.0f / 255.0f;
+    std::get<model::Page>(b.node(b.page).kind).background = model::Color{grey, grey, grey, 1};
+    Session s = b.session();
+    s.dark_ui = 1;
+    NodeId star =
+        run(s, "shape.star", {{"props", {{"pointCount", 7}, {"opacity", 0.5}}}})["id"].get<NodeId>();
+    EXPECT_EQ(std::get<model::Star>(node(s, star)->kind).count, 7u);
+    EXPECT_EQ(node(s, star)->opacity, 0.5f);
+    // A fill named in props wins over the backdrop's white.
+    NodeId text =
+        run(s, "text.create", {{"text", "a"}, {"props", {{"fill", "#FF0000"}}}})["id"].get<NodeId>();
+    EXPECT_EQ(model::paint_solid_color(node(s, text)->fills.at(0)), (model::Color{1, 0, 0, 1}));
+    NodeId white = run(s, "text.create", {{"text", "a"}})["id"].get<NodeId>();
+    EXPECT_EQ(model::paint_solid_color(node(s, white)->fills.at(0)), (model::Color{1, 1, 1, 1}));
+    // A refused property leaves no layer behind.
+    const std::size_t before = children(s, b.page).size();
+    auto r = execute_command(s, "node.create", {{"type", "rect"}, {"props", {{"noSuchKey", 1}}}});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(children(s, b.page).size(), before);
+}
+
+}  // namespace
+}  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+using namespace testing;
+
+TEST(SwapOrientation, EachLayerTradesItsOwnWidthAndHeight) {
+    DocBuilder b;
+    NodeId phone = b.frame("Phone", 10, 20, 393, 852);
+    NodeId r = b.rect("R", 0, 0, 30, 40);
+    Session s = b.session();
+    expect_error(
+        s, "frame.swapOrientation", Json::object(),
+        "command `frame.swapOrientation` is not available right now: nothing is selected (pass `ids`)");
+    if (!find_command("transform.resize")) GTEST_SKIP() << "needs the resize command";
+    run(s, "frame.swapOrientation", {{"ids", ids({phone, r})}});
+    EXPECT_EQ(node(s, phone)->width, 852);
+    EXPECT_EQ(node(s, phone)->height, 393);
+    EXPECT_EQ(node(s, phone)->transform.e, 10);
+    EXPECT_EQ(node(s, phone)->transform.f, 20);
+    EXPECT_EQ(node(s, r)->width, 40);
+    EXPECT_EQ(node(s, r)->height, 30);
+    EXPECT_EQ(s.tabs[0].history.undo.size(), 1u);
 }
 
 }  // namespace
