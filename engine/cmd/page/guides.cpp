@@ -62,13 +62,16 @@ CommandResult guide_add(Session& s, const json::Json& params) {
 
 CommandResult guide_move(Session& s, const json::Json& params) {
     constexpr std::string_view command = "guide.move";
-    auto ref = guide_ref_param(command, s, params);
-    if (!ref) return fail(ref.error());
+    auto owner = guide_owner_param(command, s, params);
+    if (!owner) return fail(owner.error());
+    auto index = required_count_param(command, params, "index");
+    if (!index) return fail(index.error());
     auto offset = offset_param(command, params);
     if (!offset) return fail(offset.error());
-    auto guides = writable_guides(s, ref->owner);
+    if (*index >= guide_count(s, *owner)) return invalid_params(command, "no such guide");
+    auto guides = writable_guides(s, *owner);
     if (!guides) return fail(guides.error());
-    (**guides)[ref->index].offset = *offset;
+    (**guides)[*index].offset = *offset;
     return json::Json{{"ok", true}};
 }
 
