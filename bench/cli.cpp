@@ -21,19 +21,14 @@
 
 #include "apps/brendosta-cli/files.h"
 #include "apps/brendosta-cli/fixtures.h"
-
-extern char** environ;
+#include "bench/process_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace brendosta;
-
-std::string cli_path() {
-    if (const char* given = std::getenv("BRENDOSTA_CLI")) return given;
-    fs::path self = fs::read_symlink("/proc/self/exe");
-    return (self.parent_path().parent_path() / "apps" / "brendosta-cli" / "brendosta-cli").string();
-}
+using bench::ProcessRun;
+using bench::run_cli;
 
 fs::path scratch_path() {
     return fs::temp_directory_path() / ("pelto-bench-cli-" + std::to_string(::getpid()));
@@ -75,53 +70,6 @@ const Fixture& fixture(std::size_t layers) {
     if (maker > 0) ::waitpid(maker, &status, 0);
     if (status != 0) f = {};
     return made.emplace(layers, std::move(f)).first->second;
-}
-
-struct ProcessRun {
-    double seconds = 0;
-    long peak_kib = 0;
-    std::size_t output_bytes = 0;
-    int status = -1;
-};
-
-// Spawns the program, reads its standard output to the end and waits for it.
-ProcessRun run_cli(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string program = cli_path();
-    argv.push_back(program.data());
-    std::vector<std::string> owned = args;
-    for (auto& a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ProcessRun r;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
-        return r;
-    }
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        r.output_bytes += static_cast<std::size_t>(n);
-    }
-    ::close(out[0]);
-    struct rusage usage {};
-    ::wait4(pid, &r.status, 0, &usage);
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peak_kib = usage.ru_maxrss;
-    return r;
 }
 
 void report(benchmark::State& state, const ProcessRun& last, long peak) {

@@ -262,6 +262,8 @@ class CommandRegistry;
 struct Session {
     std::vector<DocumentTab> tabs;
     Preferences prefs;
+    // The interface's theme as it last told the engine: 0 light, 1 dark, 2 not told yet.
+    std::uint8_t dark_ui = 2;
     ToolState tools;
     std::vector<UiRequest> ui_requests;
     std::vector<JournalEntry> journal;

@@ -1,8 +1,10 @@
 #include "engine/cmd/modules.h"
 
 #include "engine/cmd/arrange/arrange_module.h"
+#include "engine/cmd/create/create_module.h"
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/node/node_module.h"
+#include "engine/cmd/page/page_module.h"
 #include "engine/cmd/structure/structure_module.h"
 
 namespace brendosta::engine {
@@ -20,6 +22,8 @@ std::vector<CommandRecord> module_commands() {
     append(out, node_commands());
     append(out, structure_commands());
     append(out, arrange_commands());
+    append(out, page_commands());
+    append(out, create_commands());
     return out;
 }
 

@@ -6,15 +6,16 @@
 #include "engine/cmd/edit/find_replace.h"
 #include "engine/cmd/edit/history_entries.h"
 #include "engine/cmd/edit/selection.h"
+#include "engine/cmd/edit/size_opacity_keys.h"
 #include "engine/cmd/edit/toggle_nudge.h"
 
 namespace brendosta::engine {
 
 std::vector<CommandRecord> edit_commands() {
     std::vector<CommandRecord> out;
-    for (auto rows :
-         {edit_history_commands(), delete_duplicate_commands(), clipboard_commands(), find_replace_commands(),
-          batch_rename_commands(), selection_commands(), toggle_nudge_commands()})
+    for (auto rows : {edit_history_commands(), delete_duplicate_commands(), clipboard_commands(),
+                      find_replace_commands(), batch_rename_commands(), selection_commands(),
+                      toggle_nudge_commands(), size_opacity_key_commands()})
         out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }
