@@ -40,6 +40,11 @@ float unit(float v) {
     return v > 0 ? std::min(v, 1.0f) : 0.0f;  // NaN as 0
 }
 
+// A radius that is not a number takes the effect's default.
+double shadow_radius(const model::Shadow& s) {
+    return std::isfinite(s.radius) ? s.radius : model::Shadow{}.radius;
+}
+
 std::uint8_t byte_of(double v) {
     return std::uint8_t(std::clamp(nearest(v), 0.0, 255.0));
 }
@@ -431,7 +436,7 @@ std::optional<Pixmap> drop_shadow_effect(const ShadowContext& c, const model::Sh
         if (!out) return std::nullopt;
     }
     Pixmap& px = out->pixmap;
-    gaussian_blur(px, k * shadow.radius * 0.5);
+    gaussian_blur(px, k * shadow_radius(shadow) * 0.5);
     colourize(px, shadow.color);
     if (!shadow.show_behind) {
         const Pixmap& m = c.knockout ? c.knockout->pixmap : s;
@@ -449,7 +454,7 @@ std::optional<Pixmap> inner_shadow_layer(Pixmap& m, int g, const Pixmap& clip, d
                                          const model::Shadow& shadow) {
     for (std::size_t i = 0; i < m.data.size(); i += 4)
         std::memset(&m.data[i], 255 - m.data[i + 3], 4);
-    gaussian_blur(m, k * shadow.radius * 0.5);
+    gaussian_blur(m, k * shadow_radius(shadow) * 0.5);
     if (clip.width > kMaxScanWidth || g < 0 || !clip.valid()) return std::nullopt;
     auto out = ScratchPixmap::make(clip.width, clip.height);
     if (!out) return std::nullopt;
@@ -477,8 +482,8 @@ std::optional<Pixmap> inner_shadow_effect(const OutlinePath& outline, std::uint3
     const geom::Vec2 d{shadow.offset.x * k, shadow.offset.y * k};
     if (!std::isfinite(d.x) || !std::isfinite(d.y)) return std::nullopt;
     const double p = std::isfinite(shadow.spread) ? shadow.spread : 0.0;
-    const double sum =
-        std::max(std::fabs(d.x), std::fabs(d.y)) + 4 * std::fabs(p) * k + 1.5 * std::fabs(shadow.radius) * k;
+    const double sum = std::max(std::fabs(d.x), std::fabs(d.y)) + 4 * std::fabs(p) * k +
+                       1.5 * std::fabs(shadow_radius(shadow)) * k;
     const int g = std::isfinite(sum) ? int(std::clamp(std::ceil(sum), 0.0, 2048.0)) + 2 : 2;
     const std::span<const OutlinePath> one(&outline, 1);
     auto mask = node_silhouette(one, -p, geom::Affine::translate(d.x + g, d.y + g) * transform,
@@ -494,7 +499,7 @@ std::optional<Pixmap> inner_shadow_from_pixels(const Pixmap& layer, double k, co
     double q = shadow.spread * k;
     if (!std::isfinite(q)) q = 0;
     const double sum =
-        std::max(std::fabs(d.x), std::fabs(d.y)) + std::fabs(q) + 1.5 * std::fabs(shadow.radius) * k;
+        std::max(std::fabs(d.x), std::fabs(d.y)) + std::fabs(q) + 1.5 * std::fabs(shadow_radius(shadow)) * k;
     const int g = std::isfinite(sum) ? int(std::clamp(std::ceil(sum), 0.0, 2048.0)) + 2 : 2;
     const std::uint64_t mw = std::uint64_t(layer.width) + 2 * std::uint64_t(g);
     const std::uint64_t mh = std::uint64_t(layer.height) + 2 * std::uint64_t(g);

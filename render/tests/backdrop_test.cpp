@@ -16,7 +16,8 @@ using testing::Px;
 using testing::px;
 using testing::solid;
 
-model::Effect background_blur(double radius, model::BlurType type = model::BlurType::uniform, double start = 0) {
+model::Effect background_blur(double radius, model::BlurType type = model::BlurType::uniform,
+                              double start = 0) {
     model::BackgroundBlur b;
     b.radius = radius;
     b.blur_type = type;
@@ -70,6 +71,24 @@ TEST(BackgroundBlur, ACircleBlursOnlyInsideItself) {
     EXPECT_EQ(px(before, 22, 20), (Px{255, 255, 255, 255}));
     EXPECT_NEAR(px(after, 20, 20)[0], 128, 16);
     EXPECT_NEAR(px(after, 22, 20)[0], 128, 16);
+}
+
+TEST(Glass, DrawnInsideTheLayerOverItsBackdrop) {
+    Doc plain;
+    stripes(plain);
+    const Pixmap before = render_all(plain, 40, 40);
+    Doc d;
+    stripes(d);
+    const model::NodeId r = d.rect(d.page, 8, 8, 24, 24);
+    d.node(r).effects = {model::Effect{model::Glass{}}};
+    const Pixmap after = render_all(d, 40, 40);
+    EXPECT_EQ(px(after, 4, 4), px(before, 4, 4));
+    EXPECT_EQ(px(after, 35, 20), px(before, 35, 20));
+    int changed = 0;
+    for (std::uint32_t y = 8; y < 32; ++y)
+        for (std::uint32_t x = 8; x < 32; ++x)
+            changed += px(after, x, y) != px(before, x, y);
+    EXPECT_GT(changed, 24 * 24 / 2);
 }
 
 TEST(BackgroundBlur, ASecondBlurDrawsOverTheFirstFromTheSameBackdrop) {
@@ -153,7 +172,8 @@ TEST(LayerStack, FlatteningCompositesPendingLayers) {
     // Beyond the parent canvas the backdrop is transparent.
     const LayerStackEntry far{20, 0, nullptr, &parent, 1, model::BlendMode::normal, false, nullptr};
     EXPECT_EQ(px(flatten_layer_stack(blue(), 0, 0, &far)->pixmap, 0, 0), (Px{0, 0, 255, 255}));
-    const LayerStackEntry overflow{INT32_MAX, 0, nullptr, &parent, 1, model::BlendMode::normal, true, nullptr};
+    const LayerStackEntry overflow{INT32_MAX, 0,      nullptr, &parent, 1, model::BlendMode::normal,
+                                   true,      nullptr};
     EXPECT_FALSE(flatten_layer_stack(blue(), 1, 0, &overflow));
 }
 

@@ -71,11 +71,13 @@ TEST(GaussianBlur, MatchesThePlainBoxPassesBitForBit) {
         std::uint32_t w, h;
         double sigma;
     };
-    for (const Case& c : {Case{37, 23, 2}, Case{5, 41, 3.7}, Case{50, 3, 9}, Case{17, 19, 40}, Case{1, 1, 5}}) {
+    for (const Case& c :
+         {Case{37, 23, 2}, Case{5, 41, 3.7}, Case{50, 3, 9}, Case{17, 19, 40}, Case{1, 1, 5}}) {
         const Pixmap in = random_pixmap(c.w, c.h, c.w * 31 + c.h);
         Pixmap p = in;
         gaussian_blur(p, c.sigma);
-        EXPECT_EQ(p, reference_blur(in, *gaussian_box_sizes(c.sigma))) << c.w << "x" << c.h << " σ " << c.sigma;
+        EXPECT_EQ(p, reference_blur(in, *gaussian_box_sizes(c.sigma)))
+            << c.w << "x" << c.h << " σ " << c.sigma;
     }
 }
 

@@ -153,7 +153,8 @@ TEST(DropShadow, HalfAlphaColourGives128AndShowBehindFalseKnocksOut) {
     model::Shadow s = shadow(0, 0, 4, 0);
     d.node(r).effects = {model::Effect{model::DropShadow{s}}};
     {
-        const ShadowContext c = prepare_shadow_context(d.doc, d.node(r), source, geom::Affine::translate(10, 10), 1);
+        const ShadowContext c =
+            prepare_shadow_context(d.doc, d.node(r), source, geom::Affine::translate(10, 10), 1);
         ASSERT_TRUE(c.knockout);
         auto sh = drop_shadow_effect(c, s);
         ASSERT_TRUE(sh);
@@ -177,7 +178,8 @@ TEST(DropShadow, KnockoutFollowsBlurredPixelsUnderALayerBlur) {
     d.node(r).effects = {model::Effect{blur}, model::Effect{model::DropShadow{shadow(0, 0, 0, 0)}}};
     Pixmap source(40, 40);
     source.pixel(5, 5)[3] = 100;  // a blurred pixel outside the outline
-    const ShadowContext c = prepare_shadow_context(d.doc, d.node(r), source, geom::Affine::translate(10, 10), 1);
+    const ShadowContext c =
+        prepare_shadow_context(d.doc, d.node(r), source, geom::Affine::translate(10, 10), 1);
     EXPECT_FALSE(c.knockout);
     auto sh = drop_shadow_effect(c, shadow(0, 0, 0, 0));
     ASSERT_TRUE(sh);
@@ -190,7 +192,15 @@ TEST(DropShadow, NaNOffsetDrawsNoShadow) {
     Pixmap source(20, 20);
     const ShadowContext c = prepare_shadow_context(d.doc, d.node(r), source, {}, 1);
     EXPECT_FALSE(drop_shadow_effect(c, shadow(NAN, 0, 0, 0)));
-    EXPECT_TRUE(drop_shadow_effect(c, shadow(0, 0, NAN, NAN)));
+    // A radius that is not a number blurs by the default 4, a spread that is not one is 0.
+    Pixmap dot(20, 20);
+    dot.pixel(10, 10)[3] = 255;
+    const ShadowContext dc = prepare_shadow_context(d.doc, d.node(r), dot, {}, 1);
+    model::Shadow nan = shadow(0, 0, NAN, NAN);
+    nan.show_behind = true;
+    model::Shadow four = shadow(0, 0, 4, 0);
+    four.show_behind = true;
+    EXPECT_EQ(drop_shadow_effect(dc, nan)->data, drop_shadow_effect(dc, four)->data);
 }
 
 TEST(DropShadow, GroupSpreadDilatesPixelsUpTo400) {
@@ -223,7 +233,8 @@ TEST(DropShadow, SpreadOnARectangleComesFromTheOutline) {
     s.show_behind = true;
     d.node(r).effects = {model::Effect{model::DropShadow{s}}};
     Pixmap source(30, 30);  // empty: the pixels play no part
-    const ShadowContext c = prepare_shadow_context(d.doc, d.node(r), source, geom::Affine::translate(10, 10), 1);
+    const ShadowContext c =
+        prepare_shadow_context(d.doc, d.node(r), source, geom::Affine::translate(10, 10), 1);
     ASSERT_TRUE(c.spread_outlines);
     auto sh = drop_shadow_effect(c, s);
     ASSERT_TRUE(sh);
