@@ -278,10 +278,10 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
     const LocalBounds lb = node_local_bounds(*c.document, n, 0, c.lod, c.scale, c.caches);
     const geom::Rect box = geom::transform_rect_bounds(lb.rect, t);
     const double W = dst.width, H = dst.height;
-    // The reach in device pixels follows the layer's own transform: under a scaled-up parent the pass
-    // scale alone would cut effects short at band and view edges.
+    // The reach in device pixels follows the layer's own transform where that scales up more than the
+    // pass: under a scaled-up parent the pass scale alone would cut effects short at band and view edges.
     const double column_norm = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
-    double L = std::min(effects_outset(n) * column_norm, 2048.0);
+    double L = std::min(effects_outset(n) * nmax(c.scale, column_norm), 2048.0);
     if (!(L > 0)) L = 0;
     const double lx = std::min(L, std::max(0.0, std::floor((double(kMaxPixmapSide) - W) / 2)));
     const double ly = std::min(L, std::max(0.0, std::floor((double(kMaxPixmapSide) - H) / 2)));
