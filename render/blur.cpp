@@ -169,6 +169,9 @@ void progressive_blur(Pixmap& p, double sigma_start, double sigma_end, geom::Poi
     const std::size_t nl = levels.size();
     const std::uint32_t w = p.width, h = p.height;
     const std::size_t count = std::size_t(w) * h;
+    // Level, weight and a 16-bit accumulator per channel: 10 bytes a pixel.
+    const auto held = ScratchReservation::make(std::uint64_t(count) * 10);
+    if (!held) return;
     std::vector<std::uint8_t> level_of(count), weight(count);
     struct Box {
         std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;  // inclusive

@@ -72,6 +72,31 @@ Pixmap ScratchPixmap::take() {
     return out;
 }
 
+std::optional<ScratchReservation> ScratchReservation::make(std::uint64_t bytes) {
+    ScratchReservation r;
+    if (PixelBudget* b = tl_effect_budget) {
+        if (!b->acquire(bytes)) {
+            ++b->refused;
+            return std::nullopt;
+        }
+        r.budget_ = b;
+        r.bytes_ = bytes;
+    } else if (bytes > kDefaultPassPixelBytes) {
+        return std::nullopt;
+    }
+    return r;
+}
+
+ScratchReservation::ScratchReservation(ScratchReservation&& o) noexcept
+    : budget_(o.budget_), bytes_(o.bytes_) {
+    o.budget_ = nullptr;
+    o.bytes_ = 0;
+}
+
+ScratchReservation::~ScratchReservation() {
+    if (budget_) budget_->release(bytes_);
+}
+
 std::optional<ScratchPixmap> scratch_copy(const Pixmap& p) {
     auto s = ScratchPixmap::make(p.width, p.height);
     if (!s) return std::nullopt;

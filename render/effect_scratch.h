@@ -48,6 +48,22 @@ class ScratchPixmap {
     std::uint64_t bytes_ = 0;
 };
 
+// Bytes of other effect buffers (planes of alpha, distances, accumulators) held against the effect
+// budget while the reservation lives.
+class ScratchReservation {
+  public:
+    static std::optional<ScratchReservation> make(std::uint64_t bytes);
+    ScratchReservation(ScratchReservation&& o) noexcept;
+    ScratchReservation& operator=(ScratchReservation&&) = delete;
+    ScratchReservation(const ScratchReservation&) = delete;
+    ~ScratchReservation();
+
+  private:
+    ScratchReservation() = default;
+    PixelBudget* budget_ = nullptr;
+    std::uint64_t bytes_ = 0;
+};
+
 // A copy of the pixmap under the effect budget; none when it does not fit.
 std::optional<ScratchPixmap> scratch_copy(const Pixmap& p);
 

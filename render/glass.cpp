@@ -178,6 +178,9 @@ std::optional<Pixmap> glass_effect(const model::Glass& glass, const OutlinePath&
                                 std::uint32_t(mh));
     if (!mask) return std::nullopt;
     const Pixmap& mk = mask->pixmap;
+    // Distances over the mask, their work copy over the covered box, and two gradient planes.
+    const auto held = ScratchReservation::make(std::uint64_t(mw) * mh * 4 * 4);
+    if (!held) return std::nullopt;
     const std::vector<float> dist = distance_field(mk);
     // Normals only where coverage can be: the covered box grown by what the gradient and its two
     // smoothing passes reach (everything beyond is 0 in the full computation too).

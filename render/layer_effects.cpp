@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "render/blur.h"
+#include "render/effect_scratch.h"
 #include "render/shaders.h"
 
 namespace brendosta::render {
@@ -90,6 +92,8 @@ std::optional<Pixmap> noise_layer(const Pixmap& layer, const model::Noise& noise
     if (!map || !std::isfinite(noise.density)) return std::nullopt;
     const double density = std::clamp(noise.density, 0.0, 1.0);
     if (density == 0 || layer.width > (1u << 29) - 1 || !layer.valid()) return std::nullopt;
+    const auto held = ScratchReservation::make(layer.data.size());
+    if (!held) return std::nullopt;
     Pixmap out;
     out.width = layer.width;
     out.height = layer.height;
@@ -136,6 +140,8 @@ void texture_effect(Pixmap& layer, const model::Texture& texture, const geom::Af
     reach = std::min(reach, 2048.0);
     const auto map = cell_map(transform, texture.size, texture.size_y);
     if (!map) return;
+    const auto held = ScratchReservation::make(layer.data.size());
+    if (!held) return;
     const Pixmap copy = layer;
     const std::uint64_t s = seed ^ 0x7E57;
     const std::uint32_t w = layer.width, h = layer.height;

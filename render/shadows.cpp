@@ -367,6 +367,8 @@ void spread_alpha(Pixmap& p, int n) {
     const auto r = std::uint32_t(std::min<long long>(std::llabs((long long)n), kMaxSpreadPixels));
     const bool grow = n > 0;
     const std::uint32_t w = p.width, h = p.height;
+    const auto held = ScratchReservation::make(std::uint64_t(w) * h);
+    if (!held) return;
     std::vector<std::uint8_t> alpha(std::size_t(w) * h);
     for (std::size_t i = 0; i < alpha.size(); ++i)
         alpha[i] = p.data[i * 4 + 3];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "geom/shapes.h"
+#include "render/draw.h"
 #include "render/render.h"
 #include "render/tests/fixtures.h"
 
@@ -304,6 +305,49 @@ TEST(ShadowOutlines, WhatOutlinesCanDescribe) {
     auto with_stroke = spread_outlines(d.doc, d.node(bare));
     ASSERT_TRUE(with_stroke);
     EXPECT_EQ(with_stroke->size(), 1u);
+}
+
+TEST(EffectScratch, CountedAgainstThePassBudget) {
+    // A budget that holds the layer pixmap but not the shadow's scratch: the layer is drawn, the shadow
+    // is not, and nothing stays counted afterwards.
+    Doc d;
+    const model::NodeId r = d.rect(d.page, 10, 10, 20, 20, {solid(1, 0, 0)});
+    model::Shadow s;
+    s.offset = {0, 0};
+    s.radius = 4;
+    s.color = {0, 0, 1, 1};
+    d.node(r).effects = {model::Effect{model::DropShadow{s}}};
+    for (bool roomy : {true, false}) {
+        DrawCaches caches;
+        PixelBudget budget;
+        budget.limit = roomy ? kDefaultPassPixelBytes : 32 * 32 * 4 + 100;  // the layer grown by 1.5 × radius
+        DrawContext c;
+        c.document = &d.doc;
+        c.caches = &caches;
+        c.budget = &budget;
+        Pixmap p(40, 40);
+        draw_node_by_id(c, p, r, {}, 0);
+        EXPECT_EQ(testing::px(p, 20, 20), (testing::Px{255, 0, 0, 255}));
+        EXPECT_EQ(testing::px(p, 8, 20)[3] != 0, roomy);
+        EXPECT_EQ(budget.used, 0u);
+        EXPECT_EQ(budget.refused != 0, !roomy);
+    }
+}
+
+TEST(InnerShadow, OfAGroupComesFromItsPixels) {
+    testing::Doc d;
+    const model::NodeId g = d.add(d.page, model::Group{}, 0, 0, 10, 10);
+    d.rect(g, 0, 0, 10, 10, {testing::solid(1, 1, 1)});
+    model::Shadow s;
+    s.offset = {2, 0};
+    s.radius = 0;
+    s.color = {0, 0, 0, 1};
+    d.node(g).effects = {model::Effect{model::InnerShadow{s}}};
+    const model::NodeId ids[1] = {g};
+    auto p = render_region(d.doc, ids, {0, 0, 10, 10}, 1);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(testing::px(*p, 1, 5), (testing::Px{0, 0, 0, 255}));
+    EXPECT_EQ(testing::px(*p, 2, 5), (testing::Px{255, 255, 255, 255}));
 }
 
 }  // namespace
