@@ -111,7 +111,7 @@ std::optional<Pixmap> noise_layer(const Pixmap& layer, const model::Noise& noise
                 r = double((h >> 16) & 0xFFFF) / 65536;
                 g = double((h >> 32) & 0xFFFF) / 65536;
                 b = double(h >> 48) / 65536;
-                ca = unit(noise.opacity);
+                ca = unit(std::isnan(noise.opacity) ? model::Noise{}.opacity : noise.opacity);
             } else {
                 const model::Color& c = noise.mode == model::NoiseMode::duo && (h >> 63) ? c2 : c1;
                 r = unit(c.r), g = unit(c.g), b = unit(c.b), ca = unit(c.a);

@@ -114,6 +114,11 @@ TEST(Noise, DuoAndMultiColours) {
     auto multi = noise_layer(layer, n, {}, 9);
     for (std::size_t i = 0; i < multi->data.size(); i += 4)
         ASSERT_EQ(multi->data[i + 3], 255);
+    // An opacity that is not a number is the default 0.25.
+    n.opacity = NAN;
+    auto nan = noise_layer(layer, n, {}, 9);
+    for (std::size_t i = 0; i < nan->data.size(); i += 4)
+        ASSERT_EQ(nan->data[i + 3], 64);
 }
 
 TEST(Noise, RenderedGrainDiffersByLayerAndRepeats) {
