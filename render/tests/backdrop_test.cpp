@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/thread_pool.h"
 #include "render/backdrop_images.h"
 #include "render/render.h"
 #include "render/tests/fixtures.h"
@@ -89,6 +90,30 @@ TEST(Glass, DrawnInsideTheLayerOverItsBackdrop) {
         for (std::uint32_t x = 8; x < 32; ++x)
             changed += px(after, x, y) != px(before, x, y);
     EXPECT_GT(changed, 24 * 24 / 2);
+}
+
+TEST(Bands, EffectsAcrossBandEdgesGiveTheSameBytes) {
+    // Stripes under glass, a blurred shadow and a layer blur, all straddling the edges of the bands.
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    for (int i = 0; i < 60; ++i)
+        d.rect(d.page, i * 17, 0, 7, 400, {solid(0.1f * (i % 7), 0.2f, 0.9f)});
+    const model::NodeId glass = d.rect(d.page, 100, 80, 300, 60);
+    d.node(glass).effects = {model::Effect{model::Glass{}}};
+    const model::NodeId card = d.rect(d.page, 500, 110, 200, 150, {solid(1, 1, 1, 0.6f)});
+    model::Shadow s;
+    s.radius = 24;
+    s.offset = {0, 10};
+    s.color = {0, 0, 0, 0.5f};
+    d.node(card).effects = {model::Effect{model::DropShadow{s}}, background_blur(10)};
+    const model::NodeId soft = d.rect(d.page, 760, 180, 120, 90, {solid(1, 0, 0)});
+    model::LayerBlur lb;
+    lb.radius = 12;
+    d.node(soft).effects = {model::Effect{lb}};
+    base::ThreadPool pool("test-fx-bands", 3);
+    const RenderView view{0, 0, 1, 1000, 400};
+    ASSERT_GT(plan_scene_bands(d.doc, view, 3).size(), 1u);
+    EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), render_page(d.doc, d.page, view, {}));
 }
 
 TEST(BackgroundBlur, ASecondBlurDrawsOverTheFirstFromTheSameBackdrop) {
