@@ -40,7 +40,8 @@ std::optional<SharedPixmap> glyph_pixmap(const text::GlyphImage& img) {
 
 }  // namespace
 
-void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& t) {
+void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& t,
+               const InnerShadowRequest* request) {
     const auto laid = text::layout_node_text(n);
     if (!laid || !laid->layout) return;
     const text::TextLayout& layout = *laid->layout;
@@ -112,6 +113,7 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
         }
     }
 
+    serve_inner_shadows(dst, request);
     const bool stroke_visible =
         std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
     if (!stroke_visible || !(n.stroke->weight > 0) || groups.empty()) return;
