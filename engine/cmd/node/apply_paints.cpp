@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/cmd/node/apply_keys.h"
+#include "engine/cmd/node/effect_values.h"
 #include "engine/cmd/node/property_language.h"
 #include "engine/support/paint_params.h"
 #include "engine/support/params.h"
@@ -95,6 +96,15 @@ EngineResult<void> apply_paint_list(const KeyCall& call) {
     auto n = layer_mut(call);
     if (!n) return fail(n.error());
     replace_paint_list(**n, fills ? PaintListKind::fills : PaintListKind::strokes, std::move(*paints));
+    return {};
+}
+
+EngineResult<void> apply_effects(const KeyCall& call) {
+    auto effects = effect_list_value(call.command, call.value);
+    if (!effects) return fail(effects.error());
+    auto n = layer_mut(call);
+    if (!n) return fail(n.error());
+    (*n)->effects = std::move(*effects);
     return {};
 }
 
@@ -224,6 +234,7 @@ constexpr PropertyKey kKeys[] = {
     {"fills", apply_paint_list},
     {"stroke", apply_single_paint},
     {"strokes", apply_paint_list},
+    {"effects", apply_effects},
     {"strokeWeight", apply_stroke_weight},
     {"strokeTopWeight", apply_side_weight},
     {"strokeRightWeight", apply_side_weight},

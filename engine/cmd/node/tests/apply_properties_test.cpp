@@ -81,8 +81,8 @@ TEST(ApplyProperties, UnknownKeysAreReportedAfterTheKnownOnes) {
 }
 
 TEST(ApplyProperties, TheLanguageKnowsItsKeys) {
-    // Every key of the catalogue but `effects`, and the two range members.
-    EXPECT_EQ(property_key_count(), 162u);
+    // The 161 keys of the catalogue and the two range members.
+    EXPECT_EQ(property_key_count(), 163u);
     for (std::string_view k : {"name", "clipsContent", "ratio", "strokeBrush", "gridRowTracks", "layoutGrids",
                                "openTypeFeatures", "start", "end"})
         EXPECT_NE(property_key_handler(k), nullptr) << k;
@@ -117,6 +117,7 @@ TEST(ApplyProperties, ValueRules) {
              Case{{{"features", {{"liga", false}}}}, fmt::format("node {} is not text", r)},
              Case{{{"characters", "x"}}, fmt::format("node {} is not text", r)},
              Case{{{"brush", "Dots"}}, std::string(kBrushHint)},
+             Case{{{"effects", "shadow"}}, "effects: invalid type: string \"shadow\", expected a sequence"},
              Case{{{"brush", {{"spacing", 2}}}}, std::string(kBrushHint)},
          }) {
         const std::string got = apply(b, r, c.props);
@@ -151,6 +152,18 @@ TEST(ApplyProperties, StrokeSettings) {
     ASSERT_EQ(apply(b, r, Json{{"dashes", Json::array({10, "5", "a"})}, {"strokeSides", {1, 2}}}), "");
     EXPECT_EQ(n(b, r).stroke->dashes, (std::vector<double>{10, 5}));
     EXPECT_EQ(*n(b, r).stroke->sides, (std::array<double, 4>{1, 2, 1, 2}));
+}
+
+TEST(ApplyProperties, EffectsReplaceTheList) {
+    DocBuilder b;
+    NodeId r = b.rect("R", 0, 0);
+    ASSERT_EQ(apply(b, r,
+                    Json{{"effects", Json::array({{{"type", "dropShadow"}, {"radius", 9.0}},
+                                                  {{"type", "layerBlur"}}})}}),
+              "");
+    ASSERT_EQ(n(b, r).effects.size(), 2u);
+    ASSERT_EQ(apply(b, r, Json{{"effects", Json::array()}}), "");
+    EXPECT_TRUE(n(b, r).effects.empty());
 }
 
 TEST(ApplyProperties, BrushMembersInEitherSpelling) {
@@ -284,6 +297,222 @@ TEST(PropertyLanguage, Readers) {
     EXPECT_EQ(property_apply_stage("width"), 0);
     EXPECT_EQ(property_apply_stage("Width"), 1);
     EXPECT_EQ(property_apply_stage("boundVariables"), 4);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+std::string applied(DocBuilder& b, NodeId id, const Json& props) {
+    auto r = apply_node_properties("node.set", b.doc, id, props);
+    return r ? "" : r.error().text();
+}
+
+TEST(ApplyIdentity, EdgeCases) {
+    DocBuilder b;
+    NodeId r = b.rect("R", 0, 0);
+    ASSERT_EQ(applied(b, r,
+                      Json{{"name", 5},
+                           {"blendMode", "COLOR-BURN"},
+                           {"isMask", 1},
+                           {"overflow", "Horizontal"},
+                           {"devStatus", "READYFORDEV"}}),
+              "");
+    const model::Node& n = *model::node_by_id(b.doc, r);
+    EXPECT_EQ(n.name, "5");
+    EXPECT_EQ(n.blend, model::BlendMode::colorBurn);
+    EXPECT_FALSE(n.is_mask);
+    EXPECT_EQ(n.overflow, model::Overflow::horizontal);
+    EXPECT_EQ(n.dev_status, model::DevStatus::readyForDev);
+    EXPECT_EQ(applied(b, r, Json{{"maskType", " alpha"}}),
+              "invalid parameters for `node.set`: maskType: alpha|vector|luminance");
+    EXPECT_EQ(applied(b, r, Json{{"overflow", "horizontal scroll"}}),
+              "invalid parameters for `node.set`: overflow: none|horizontal|vertical|both");
+
+    ASSERT_EQ(applied(b, r, Json{{"pluginData", {{"a", 5}, {"b", "x"}, {"c", true}}}}), "");
+    ASSERT_EQ(applied(b, r, Json{{"pluginData", {{"a", nullptr}}}}), "");
+    ASSERT_EQ(applied(b, r, Json{{"pluginData", Json::array({1})}}), "");
+    EXPECT_EQ(*model::node_by_id(b.doc, r)->plugin_data,
+              (std::map<std::string, std::string>{{"b", "x"}, {"c", "true"}}));
+}
+
+TEST(ApplyIdentity, BindingAColourSlotMovesTheAlphaIntoTheVariable) {
+    DocBuilder b;
+    NodeId r = b.rect("R", 0, 0);
+    model::Paint p = model::paint_solid(model::Color{1, 0, 0, 1});
+    std::get<model::SolidPaint>(p.kind).color.a = 0.5f;
+    p.opacity = 0.8f;
+    b.node(r).fills = {p};
+    ASSERT_EQ(applied(b, r, Json{{"boundVariables", {{"fills/0/color", "VariableID:1"}}}}), "");
+    const model::Paint& bound = model::node_by_id(b.doc, r)->fills[0];
+    EXPECT_FLOAT_EQ(bound.opacity, 1);
+    EXPECT_FLOAT_EQ(std::get<model::SolidPaint>(bound.kind).color.a, 1);
+    EXPECT_EQ(model::node_by_id(b.doc, r)->bound->at("fills/0/color"), "VariableID:1");
+
+    // Unbinding folds the colour's alpha into the paint's opacity; a key that was not bound changes nothing.
+    b.node(r).fills = {p};
+    ASSERT_EQ(applied(b, r, Json{{"boundVariables", {{"fills/0/color", nullptr}}}}), "");
+    const model::Paint& unbound = model::node_by_id(b.doc, r)->fills[0];
+    EXPECT_FLOAT_EQ(unbound.opacity, 0.4f);
+    EXPECT_FLOAT_EQ(std::get<model::SolidPaint>(unbound.kind).color.a, 1);
+    b.node(r).fills = {p};
+    ASSERT_EQ(applied(b, r, Json{{"boundVariables", {{"fills/0/color", nullptr}}}}), "");
+    EXPECT_FLOAT_EQ(model::node_by_id(b.doc, r)->fills[0].opacity, 0.8f);
+}
+
+TEST(ApplyGeometry, SizesOfGroupsSectionsAndProportionalLayers) {
+    DocBuilder b;
+    NodeId g = b.add(model::Group{}, "G", 0, 0, 0, 50);
+    NodeId inside = b.rect("In", 0, 10, 10, 20, g);
+    ASSERT_EQ(applied(b, g, Json{{"width", 100}, {"height", 100}}), "");
+    EXPECT_DOUBLE_EQ(model::node_by_id(b.doc, inside)->width, 10);  // the old width was nothing: ratio 1
+    EXPECT_DOUBLE_EQ(model::node_by_id(b.doc, inside)->height, 40);
+
+    NodeId sec = b.add(model::Section{}, "S", 0, 0, 100, 100);
+    NodeId kept = b.rect("K", 60, 60, 10, 10, sec);
+    ASSERT_EQ(applied(b, sec, Json{{"width", 50}}), "");
+    EXPECT_DOUBLE_EQ(model::node_by_id(b.doc, kept)->transform.e, 60);
+
+    NodeId p = b.rect("P", 0, 0, 200, 100);
+    b.node(p).constrain_proportions = true;
+    ASSERT_EQ(applied(b, p, Json{{"width", 100}}), "");
+    EXPECT_DOUBLE_EQ(model::node_by_id(b.doc, p)->height, 50);
+    ASSERT_EQ(applied(b, p, Json{{"width", 100}, {"h", 80}}), "");
+    EXPECT_DOUBLE_EQ(model::node_by_id(b.doc, p)->height, 80);
+    ASSERT_EQ(applied(b, p, Json{{"width", -10}}), "");
+    EXPECT_DOUBLE_EQ(model::node_by_id(b.doc, p)->width, 0);
+
+    NodeId t = b.text("T", "abc");
+    ASSERT_EQ(applied(b, t, Json{{"width", 50}}), "");
+    EXPECT_EQ(std::get<model::Text>(model::node_by_id(b.doc, t)->kind)->auto_resize,
+              model::TextAutoResize::height);
+    ASSERT_EQ(applied(b, t, Json{{"height", 50}}), "");
+    EXPECT_EQ(std::get<model::Text>(model::node_by_id(b.doc, t)->kind)->auto_resize,
+              model::TextAutoResize::none);
+}
+
+TEST(ApplyGeometry, ShapesAndConstraints) {
+    DocBuilder b;
+    NodeId e = b.add(model::Ellipse{0, 2 * std::numbers::pi, 0}, "E", 0, 0, 10, 10);
+    ASSERT_EQ(
+        applied(b, e,
+                Json{{"arcInner", 100}, {"arcSweep", 720}, {"constraints", {{"vertical", "TOP_BOTTOM"}}}}),
+        "");
+    const model::Node& n = *model::node_by_id(b.doc, e);
+    EXPECT_DOUBLE_EQ(std::get<model::Ellipse>(n.kind).inner, 0.99);
+    EXPECT_DOUBLE_EQ(std::get<model::Ellipse>(n.kind).sweep, 2 * std::numbers::pi);
+    EXPECT_EQ(n.constraints.vertical, model::VConstraint::topBottom);
+    EXPECT_EQ(n.constraints.horizontal, model::HConstraint::left);
+    ASSERT_EQ(applied(b, e, Json{{"cornerRadius", Json::array({1, "a", 2})}}), "");
+    EXPECT_EQ(model::node_by_id(b.doc, e)->corners.radii, (std::array<double, 4>{1, 2, 1, 2}));
+
+    NodeId op = b.add(model::BooleanOp{}, "B", 0, 0, 10, 10);
+    NodeId operand = b.rect("O", 0, 0, 10, 10, op);
+    EXPECT_EQ(applied(b, op, Json{{"booleanOperation", nullptr}}),
+              "invalid parameters for `node.set`: booleanOperation / operandOperation: "
+              "union|subtract|intersect|exclude (null: the group's, for operands)");
+    ASSERT_EQ(applied(b, op, Json{{"booleanOperation", "SUBTRACT"}}), "");
+    EXPECT_EQ(std::get<model::BooleanOp>(model::node_by_id(b.doc, op)->kind).op, model::BoolOp::subtract);
+    ASSERT_EQ(applied(b, operand, Json{{"operandOperation", "Exclude"}}), "");
+    EXPECT_EQ(model::node_by_id(b.doc, operand)->bool_op, model::BoolOp::exclude);
+    ASSERT_EQ(applied(b, operand, Json{{"booleanOperation", nullptr}}), "");
+    EXPECT_FALSE(model::node_by_id(b.doc, operand)->bool_op);
+}
+
+TEST(ApplyText, ListsDecorationsAndRanges) {
+    DocBuilder b;
+    NodeId t = b.text("T", "one\ntwo\nthree");
+    auto data = [&]() -> const model::TextData& {
+        return *std::get<model::Text>(model::node_by_id(b.doc, t)->kind);
+    };
+    ASSERT_EQ(applied(b, t, Json{{"listStyle", "bulleted"}}), "");
+    EXPECT_EQ(data().list, model::ListStyle::bulleted);
+    EXPECT_TRUE(data().paragraphs.empty());
+    ASSERT_EQ(applied(b, t, Json{{"indentation", 12}, {"start", 4}, {"end", 5}}), "");
+    ASSERT_EQ(data().paragraphs.size(), 3u);
+    EXPECT_EQ(data().paragraphs[1].indent, 8);
+    ASSERT_EQ(applied(b, t, Json{{"indentation", 0}, {"start", 4}, {"end", 5}}), "");
+    EXPECT_TRUE(data().paragraphs.empty());  // every paragraph alike again
+    EXPECT_EQ(applied(b, t, Json{{"indentation", "x"}}),
+              "invalid parameters for `node.set`: indentation: a list level 0-8");
+
+    ASSERT_EQ(applied(b, t, Json{{"textDecorationThickness", "10%"}, {"textDecorationColor", "#00ff00"}}),
+              "");
+    ASSERT_TRUE(data().style.decoration_look);
+    EXPECT_EQ(data().style.decoration_look->thickness, model::LineHeight(model::LineHeightPercent{10}));
+    EXPECT_EQ(applied(b, t, Json{{"textDecorationOffset", 10000.5}}),
+              "invalid parameters for `node.set`: textDecorationOffset: auto | px | \"10%\"");
+    ASSERT_EQ(applied(b, t, Json{{"textDecorationThickness", "auto"}, {"textDecorationColor", "Auto"}}), "");
+    EXPECT_FALSE(data().style.decoration_look);  // back to every default
+
+    ASSERT_EQ(
+        applied(b, t, Json{{"letterSpacing", "-2%"}, {"lineHeight", "AUTO"}, {"start", -3}, {"end", 2}}), "");
+    ASSERT_EQ(data().runs.size(), 1u);
+    EXPECT_EQ(data().runs[0].start, 0u);
+    EXPECT_EQ(data().runs[0].end, 2u);
+    EXPECT_EQ(data().runs[0].style.letter_spacing, model::LetterSpacing(model::LetterSpacingPercent{-2}));
+    ASSERT_EQ(applied(b, t, Json{{"fontSize", 30}, {"start", 5}, {"end", 2}}), "");
+    EXPECT_EQ(data().runs.size(), 1u);  // an empty range changes nothing
+    EXPECT_EQ(applied(b, t, Json{{"letterSpacing", "auto"}}),
+              "invalid parameters for `node.set`: letterSpacing: px | \"2%\"");
+    ASSERT_EQ(applied(b, t, Json{{"fontVariations", {{"wdth", 85}, {"wght", nullptr}}}, {"maxLines", 2.9}}),
+              "");
+    EXPECT_EQ(data().style.variations, (std::map<std::string, double>{{"wdth", 85}}));
+    EXPECT_EQ(data().max_lines, 2u);
+}
+
+TEST(ApplyPaints, WidthProfiles) {
+    DocBuilder b;
+    NodeId r = b.rect("R", 0, 0);
+    Json points = Json::array();
+    for (int i = 69; i >= 0; --i)
+        points.push_back(Json::array({i / 100.0, 1}));
+    ASSERT_EQ(applied(b, r, Json{{"widthProfile", points}}), "");
+    const auto& profile = *model::node_by_id(b.doc, r)->stroke->width_profile;
+    ASSERT_EQ(profile.points.size(), 64u);
+    EXPECT_DOUBLE_EQ(profile.points.front().t, 0.06);  // the first 64 given, then sorted
+    ASSERT_EQ(applied(b, r, Json{{"widthProfile", {{"points", Json::array()}, {"preset", "taper"}}}}), "");
+    EXPECT_FALSE(model::node_by_id(b.doc, r)->stroke->width_profile);
+    EXPECT_EQ(width_profile_to_value(std::nullopt), Json());
+    EXPECT_EQ(width_point_to_value(model::WidthPoint{0.5, 2, 0.5}), Json::array({0.5, 1.0, 3.0}));
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(PropertyLanguage, SectionChildrenStayOnThePageThroughAResize) {
+    DocBuilder b;
+    NodeId frame = b.frame("F", 0, 0, 100, 100);
+    NodeId child = b.rect("C", 50, 50, 10, 10, frame);
+    b.node(child).constraints.horizontal = model::HConstraint::scale;
+    const auto kept = section_children_transforms(b.doc, frame);
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(resize_layer(b.doc, frame, 200, 100));
+    EXPECT_DOUBLE_EQ(model::node_by_id(b.doc, child)->transform.e, 100);  // moved by its constraint
+    ASSERT_TRUE(restore_page_transforms(b.doc, kept));
+    EXPECT_DOUBLE_EQ(model::node_by_id(b.doc, child)->transform.e, 50);
+    EXPECT_TRUE(section_children_transforms(b.doc, 999).empty());
+    EXPECT_EQ(restore_page_transforms(b.doc, {{999, geom::Affine{}}}).error().text(), "no such node 999");
+}
+
+TEST(PropertyLanguage, HugOnTextFollowsIntoItsAutoResize) {
+    DocBuilder b;
+    NodeId t = b.text("T", "abc");
+    auto resize = [&] { return std::get<model::Text>(model::node_by_id(b.doc, t)->kind)->auto_resize; };
+    ASSERT_TRUE(set_layer_sizing("node.set", b.doc, t, model::Sizing::fixed, true));
+    ASSERT_TRUE(set_layer_sizing("node.set", b.doc, t, model::Sizing::fixed, false));
+    EXPECT_EQ(resize(), model::TextAutoResize::none);
+    ASSERT_TRUE(set_layer_sizing("node.set", b.doc, t, model::Sizing::hug, false));
+    EXPECT_EQ(resize(), model::TextAutoResize::height);
+    ASSERT_TRUE(set_layer_sizing("node.set", b.doc, t, model::Sizing::hug, true));
+    EXPECT_EQ(resize(), model::TextAutoResize::widthAndHeight);
+    EXPECT_EQ(set_layer_sizing("node.set", b.doc, 999, model::Sizing::fixed, true).error().text(),
+              "no such node 999");
 }
 
 }  // namespace

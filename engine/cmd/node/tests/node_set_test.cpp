@@ -5,6 +5,7 @@
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/support/rotation_origin.h"
+#include "model/text_format.h"
 
 namespace brendosta::engine::testing {
 namespace {
@@ -115,6 +116,52 @@ TEST(NodeSet, RotationTurnsAboutTheMovedOrigin) {
     // With x given too, the applier's own rule (about the centre, then x) holds.
     run(s, "node.set", Json{{"ids", ids({r})}, {"rotation", 0}, {"x", 0}});
     EXPECT_NEAR(node(s, r)->transform.e, 0, 1e-9);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+const auto* const kFonts = ::testing::AddGlobalTestEnvironment(new BuiltInFontsOnly);
+
+TEST(NodeSet, FontStylesTheFamilyLacksAreReported) {
+    DocBuilder b;
+    NodeId t = b.text("T", "abc");
+    Session s = b.session();
+    // Only a regular, a bold and their italics, and no weight axis.
+    Json out =
+        run(s, "node.set", Json{{"ids", ids({t})}, {"fontFamily", "Caladea"}, {"fontStyle", "Semi Bold"}});
+    ASSERT_EQ(out["warnings"].size(), 1u) << out.dump();
+    const std::string warning = out["warnings"][0];
+    EXPECT_TRUE(
+        warning.starts_with("Caladea has no `Semi Bold` style: it draws in Bold, the nearest (it has: "))
+        << warning;
+    for (std::string_view style : {"Bold", "bold-italic", "BOLD_ITALIC", "Bold Italic"})
+        EXPECT_EQ(
+            run(s, "node.set", Json{{"ids", ids({t})}, {"fontFamily", "Caladea"}, {"fontStyle", style}}),
+            (Json{{"ok", true}}))
+            << style;
+    // A weight axis reaches the weight asked for; a family that is not there draws in a fallback.
+    EXPECT_EQ(
+        run(s, "node.set", Json{{"ids", ids({t})}, {"fontFamily", "Roboto"}, {"fontStyle", "Semi Bold"}}),
+        (Json{{"ok", true}}));
+    EXPECT_EQ(run(s, "node.set",
+                  Json{{"ids", ids({t})}, {"fontFamily", "Nowhere Sans"}, {"fontStyle", "Semi Bold"}}),
+              (Json{{"ok", true}}));
+}
+
+TEST(NodeSet, ANewFamilyKeepsTheNearestWeight) {
+    DocBuilder b;
+    NodeId t = b.text("T", "abc");
+    std::get<model::Text>(b.node(t).kind)->style.font_style = "Semi Bold";
+    Session s = b.session();
+    run(s, "node.set", Json{{"ids", ids({t})}, {"fontFamily", "Caladea"}});
+    EXPECT_EQ(std::get<model::Text>(node(s, t)->kind)->style.font_family, "Caladea");
+    EXPECT_EQ(model::font_style_weight(std::get<model::Text>(node(s, t)->kind)->style.font_style), 700);
+    run(s, "node.set", Json{{"ids", ids({t})}, {"fontFamily", "Nowhere Sans"}});
+    EXPECT_EQ(std::get<model::Text>(node(s, t)->kind)->style.font_family, "Nowhere Sans");
 }
 
 }  // namespace
