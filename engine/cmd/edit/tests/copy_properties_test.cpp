@@ -67,7 +67,9 @@ TEST(CopyProperties, TextTypographyFollowsOntoTextOnly) {
     EXPECT_EQ(pasted.font_size, 31);
     EXPECT_EQ(pasted.line_height, model::LineHeight(model::LineHeightPixels{40}));
     EXPECT_EQ(pasted.letter_spacing, model::LetterSpacing(model::LetterSpacingPixels{2}));
-    EXPECT_EQ(node(s, f)->corners.radii, (std::array<double, 4>{0, 0, 0, 0}));  // the text had none
+    // The corner keys come from any layer; only the target's kind decides whether they apply.
+    EXPECT_EQ(node(s, f)->corners.radii, (std::array<double, 4>{5, 5, 5, 5}));
+    EXPECT_EQ(node(s, f)->fills, node(s, src)->fills);
 }
 
 TEST(CopyProperties, Failures) {
