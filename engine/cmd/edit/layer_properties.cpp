@@ -8,6 +8,7 @@
 #include "engine/dispatcher.h"
 #include "engine/session.h"
 #include "engine/support/doc_errors.h"
+#include "engine/support/layer_report.h"
 #include "engine/support/params.h"
 #include "model/tree.h"
 
@@ -89,6 +90,15 @@ CommandResult reorder(Session& s, const json::Json& params) {
     return ok_result();
 }
 
+// The full description of the layer and its direct children; null for an id no layer has.
+CommandResult get_layer(Session& s, const json::Json& params) {
+    auto id = required_node_id_param("node.get", params, "id");
+    if (!id) return fail(id.error());
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    return node_report(*(*tab)->document, *id, 1);
+}
+
 }  // namespace
 
 std::vector<CommandRecord> layer_property_commands() {
@@ -99,6 +109,7 @@ std::vector<CommandRecord> layer_property_commands() {
         {"object.removeStroke", "Remove stroke", "{ids?}", remove_stroke, true},
         {"object.swapFillStroke", "Swap fill and stroke", "{ids?}", swap_fill_stroke, true},
         {"layers.collapseAll", "Collapse layers", "{}", collapse_layers, false},
+        {"node.get", "Get layer", "{id}", get_layer, false},
         {"node.reorder", "Reorder layer", "{id, index}", reorder, true},
     };
 }

@@ -79,6 +79,19 @@ TEST(Reorder, PositionsAmongSiblings) {
     expect_error(s, "node.reorder", Json{{"id", 999}, {"index", 0}}, "no such node 999");
 }
 
+TEST(GetLayer, DescriptionOrNull) {
+    DocBuilder b;
+    NodeId a = b.rect("A", 5, 6);
+    Session s = b.session();
+    const Json report = run(s, "node.get", Json{{"id", a}});
+    EXPECT_EQ(report["name"], "A");
+    EXPECT_EQ(report["x"].get<double>(), 5);
+    run(s, "edit.delete", Json{{"ids", ids({a})}});
+    EXPECT_TRUE(run(s, "node.get", Json{{"id", a}}).is_null());
+    expect_error(s, "node.get", Json{{"id", true}},
+                 "invalid parameters for `node.get`: `id` must be a node id");
+}
+
 TEST(CollapseLayers, QueuesTheRequestOnly) {
     Session s;
     EXPECT_TRUE(json::json_value_eq(run(s, "layers.collapseAll"), Json{{"ok", true}}));
