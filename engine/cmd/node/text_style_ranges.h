@@ -4,6 +4,8 @@
 // runs are left tidy (sorted, not overlapping, none equal to the base style, no equal neighbours).
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "model/text.h"
@@ -19,7 +21,8 @@ void edit_text_style_range(model::TextData& text, std::uint64_t start, std::uint
 // the text is clamped; an empty range changes nothing. Never fails.
 template <class Edit>
 void edit_text_style_range(model::TextData& text, std::uint64_t start, std::uint64_t end, Edit&& edit) {
-    detail::edit_text_style_range(text, start, end, &edit, [](void* e, model::TextStyle& style) {
+    void* handle = const_cast<void*>(static_cast<const void*>(std::addressof(edit)));
+    detail::edit_text_style_range(text, start, end, handle, [](void* e, model::TextStyle& style) {
         (*static_cast<std::remove_reference_t<Edit>*>(e))(style);
     });
 }
