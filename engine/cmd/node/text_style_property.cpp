@@ -10,6 +10,7 @@
 
 #include "base/number_text.h"
 #include "engine/cmd/node/property_language.h"
+#include "engine/cmd/node/text_style_ranges.h"
 #include "engine/support/paint_params.h"
 #include "engine/support/unit_values.h"
 #include "engine/values/text_style_steps.h"
@@ -209,34 +210,9 @@ bool is_text_style_key(std::string_view key) {
 
 void edit_text_style_range(model::TextData& text, std::uint64_t start, std::uint64_t end,
                            const std::function<void(model::TextStyle&)>& edit) {
-    const std::uint64_t n = model::text_char_count(text);
-    if (n == 0 || (start == 0 && end >= n)) {
-        edit(text.style);
-        for (auto& run : text.runs)
-            edit(run.style);
-        model::normalize_style_runs(text);
-        return;
-    }
-    const std::uint64_t e = std::min(n, end);
-    if (start >= e) return;
-    std::vector<model::StyleRun> pieces;
-    for (const model::TextSpan& span : model::text_style_spans(text, n)) {
-        const std::uint64_t cuts[4] = {span.start, std::clamp(start, span.start, span.end),
-                                       std::clamp(e, span.start, span.end), span.end};
-        for (int i = 0; i < 3; ++i) {
-            if (cuts[i] >= cuts[i + 1]) continue;
-            model::StyleRun piece{cuts[i], cuts[i + 1], *span.style};
-            if (i == 1) edit(piece.style);
-            if (!pieces.empty() && pieces.back().end == piece.start && pieces.back().style == piece.style)
-                pieces.back().end = piece.end;
-            else
-                pieces.push_back(std::move(piece));
-        }
-    }
-    std::vector<model::StyleRun> runs;
-    for (auto& piece : pieces)
-        if (!(piece.style == text.style)) runs.push_back(std::move(piece));
-    text.runs = std::move(runs);
+    // One range edit for every caller: overlapping runs resolve the same way everywhere.
+    brendosta::engine::edit_text_style_range<const std::function<void(model::TextStyle&)>&>(text, start, end,
+                                                                                            edit);
 }
 
 std::optional<model::LineHeight> line_height_value(const json::Json& v) {
