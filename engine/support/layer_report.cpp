@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "base/enum_names.h"
 #include "engine/instance_rules.h"
@@ -261,8 +264,9 @@ void text_keys(Json& out, const model::TextData& text) {
         out["textDecorationThickness"] = model::format_line_height(look.thickness);
         out["textDecorationOffset"] = model::format_line_height(look.offset);
         out["textDecorationSkipInk"] = look.skip_ink;
-        out["textDecorationColor"] =
-            look.color ? "#" + model::color_to_hex6(*look.color) : std::string("auto");
+        std::string color = "auto";
+        if (look.color) color = fmt::format("#{}", model::color_to_hex6(*look.color));
+        out["textDecorationColor"] = std::move(color);
     }
     if (!text.paragraphs.empty()) {
         Json types = Json::array();
