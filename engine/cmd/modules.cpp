@@ -1,6 +1,7 @@
 #include "engine/cmd/modules.h"
 
 #include "engine/cmd/edit/edit_module.h"
+#include "engine/cmd/file/file_module.h"
 
 namespace brendosta::engine {
 namespace {
@@ -14,6 +15,7 @@ void append(std::vector<CommandRecord>& out, std::vector<CommandRecord> rows) {
 std::vector<CommandRecord> module_commands() {
     std::vector<CommandRecord> out;
     append(out, edit_commands());
+    append(out, file_commands());
     return out;
 }
 
