@@ -60,7 +60,7 @@ EngineResult<OpenResult> open_image_bytes(std::string_view bytes, std::string_vi
                                         double(stored->width), double(stored->height));
     model::ImagePaint image;
     image.image = stored->hash;
-    layer.fills.push_back(model::Paint{image, 1.0f, true});
+    layer.fills = {model::Paint{image, 1.0f, true}};
     if (auto inserted = model::insert_node(doc, std::move(layer), page); !inserted)
         return fail(Message{inserted.error().text()});
     doc.touched.clear();
