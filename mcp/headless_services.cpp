@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/jobs.h"
+#include "engine/support/layer_report.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
 
@@ -44,8 +45,8 @@ Outcome<std::string> render_job_png(const model::Document& doc, const RenderJob&
 
 HeadlessServices default_headless_services() {
     HeadlessServices s;
-    s.node_report = [](const model::Document&, model::NodeId, std::uint32_t) -> Outcome<Json> {
-        return failure("the layer report (`node.get`) is not in this build");
+    s.node_report = [](const model::Document& doc, model::NodeId id, std::uint32_t depth) -> Outcome<Json> {
+        return engine::node_report(doc, id, depth);
     };
     s.inspect_report = [](const engine::Session&, std::uint32_t, std::optional<bool>) -> Outcome<Json> {
         return failure("the document report (`document.inspect`) is not in this build");

@@ -2,6 +2,8 @@
 
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/file/file_module.h"
+#include "engine/cmd/list/list_module.h"
+#include "engine/cmd/node/node_module.h"
 
 namespace brendosta::engine {
 namespace {
@@ -16,6 +18,8 @@ std::vector<CommandRecord> module_commands() {
     std::vector<CommandRecord> out;
     append(out, edit_commands());
     append(out, file_commands());
+    append(out, list_commands());
+    append(out, node_commands());
     return out;
 }
 
