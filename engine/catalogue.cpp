@@ -291,7 +291,13 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"file.exportLayers", "Export layers", "", false, 9},
     {"file.exportSvg", "Export selection as SVG", "", false, 9},
     {"file.exportFramesPdf", "Export frames to PDF", "", false, 9},
-    {"file.import", "Import", "", true, 9},
+    {"file.import", "Import",
+     "{path | data (base64) + name, x?, y?, center? (SVG: centre it on x, y), variables? (REST: the local "
+     "variables JSON as an object, JSON text or a path)}  SVG becomes an editable frame (shapes, text, "
+     "gradients, masks, effects; with `warnings` for what it left out), images become image layers, .pelto, "
+     "REST API file JSON and .fig pages are appended with their variables and flows (REST and .fig: with "
+     "`warnings`; those return `summary` {name, pages, layers, images} of the file read)",
+     true, 9},
     {"file.placeImage", "Place image", "", true, 9},
     {"file.close", "Close tab", "{index?, force? (discard unsaved changes)}", false, 9},
     {"file.moveTab", "Move tab", "{from, to} (indices among open documents)", false, 9},

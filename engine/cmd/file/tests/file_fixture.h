@@ -52,8 +52,8 @@ inline model::Document named(std::string name, int layers = 0) {
     model::Document doc = model::new_document(std::move(name));
     doc.current_page = model::add_page(doc, "Page 1");
     for (int i = 0; i < layers; ++i)
-        (void)model::add_new_node(doc, *doc.current_page, model::Rectangle{}, "R" + std::to_string(i), i, 0, 10,
-                                  10);
+        (void)model::add_new_node(doc, *doc.current_page, model::Rectangle{}, "R" + std::to_string(i), i, 0,
+                                  10, 10);
     doc.touched.clear();
     return doc;
 }

@@ -59,9 +59,10 @@ TEST(FileSave, FigPathsAreRefusedOnTheTabAndAsATarget) {
     Scratch t;
     Session s = session_with_document(named("Doc"));
     s.tabs[0].path = t.at("old.FIG");
-    EXPECT_EQ(run_error(s, "file.save"),
-              "command `file.save` is not available right now: the saved path ends in .fig: choose Save as or "
-              "pass `path`");
+    EXPECT_EQ(
+        run_error(s, "file.save"),
+        "command `file.save` is not available right now: the saved path ends in .fig: choose Save as or "
+        "pass `path`");
     EXPECT_EQ(s.ui_requests.size(), 1u);
     EXPECT_EQ(s.tabs[0].path, t.at("old.FIG"));
 }
@@ -186,7 +187,8 @@ TEST(FileSave, AnInterruptedSaveLeavesTheOldFileReadable) {
         // Either the old file whole, or the new one whole: never a torn one.
         EXPECT_TRUE(now == before || read->document.nodes.size() > 20000u) << "delay " << delay_us;
         for (const auto& e : fs::directory_iterator(t.dir))
-            if (e.path().filename().string().find(".tmp-brendosta-") != std::string::npos) fs::remove(e.path());
+            if (e.path().filename().string().find(".tmp-brendosta-") != std::string::npos)
+                fs::remove(e.path());
     }
 }
 

@@ -35,9 +35,10 @@ TEST(FileTabs, CloseAsksAboutUnsavedChangesUnlessForced) {
     Session s = three_tabs();
     s.active = 2;
     s.tabs[1].extra_dirty = true;
-    EXPECT_EQ(run_error(s, "file.close", Json{{"index", 1}}),
-              "command `file.close` is not available right now: the document has unsaved changes (pass force: "
-              "true to discard)");
+    EXPECT_EQ(
+        run_error(s, "file.close", Json{{"index", 1}}),
+        "command `file.close` is not available right now: the document has unsaved changes (pass force: "
+        "true to discard)");
     ASSERT_EQ(s.ui_requests.size(), 1u);
     EXPECT_EQ(s.ui_requests[0].name, "dialog.unsaved");
     EXPECT_EQ(s.ui_requests[0].params, (Json{{"index", 1u}}));
@@ -45,7 +46,8 @@ TEST(FileTabs, CloseAsksAboutUnsavedChangesUnlessForced) {
     EXPECT_EQ(run_ok(s, "file.close", Json{{"index", 1}, {"force", true}}), (Json{{"ok", true}}));
     EXPECT_EQ(names(s), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(s.active, 1u);  // still C
-    EXPECT_EQ(run_error(s, "file.close", Json{{"index", 5}}), "invalid parameters for `file.close`: no such document");
+    EXPECT_EQ(run_error(s, "file.close", Json{{"index", 5}}),
+              "invalid parameters for `file.close`: no such document");
 }
 
 TEST(FileTabs, ClosingTheActiveTabPicksANeighbour) {
@@ -71,7 +73,8 @@ TEST(FileTabs, MoveKeepsTheActiveTabAndListShowsTheTabs) {
     EXPECT_EQ(s.active, 0u);
     Json list = run_ok(s, "doc.list");
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0], (Json{{"index", 0u}, {"name", "B"}, {"path", nullptr}, {"dirty", false}, {"active", true}}));
+    EXPECT_EQ(list[0],
+              (Json{{"index", 0u}, {"name", "B"}, {"path", nullptr}, {"dirty", false}, {"active", true}}));
     EXPECT_EQ(run_ok(s, "doc.switch", Json{{"index", 2}}), (Json{{"ok", true}}));
     EXPECT_EQ(s.active, 2u);
     run_ok(s, "doc.home");
@@ -89,7 +92,8 @@ TEST(FileRecent, TheListKeepsTwentyAndOpensByIndex) {
 
     spill(t.at("f20.pelto"), *native_file_bytes(named("Twenty"), {}, {}));
     Json listed = run_ok(s, "file.openRecent");
-    EXPECT_EQ(listed["files"][0], (Json{{"path", t.at("f20.pelto")}, {"name", "f20.pelto"}, {"exists", true}}));
+    EXPECT_EQ(listed["files"][0],
+              (Json{{"path", t.at("f20.pelto")}, {"name", "f20.pelto"}, {"exists", true}}));
     EXPECT_EQ(listed["files"][1]["exists"], false);
     EXPECT_EQ(run_ok(s, "file.openRecent", Json{{"index", 0}})["index"], 0u);
     EXPECT_EQ(run_error(s, "file.openRecent", Json{{"index", 1}}),
@@ -131,7 +135,8 @@ TEST(FileNew, NewDuplicateAndRename) {
 TEST(FileNew, RevertReadsTheFileAgainAndRecoverOpensUnsaved) {
     Scratch t;
     Session s = session_with_document(named("Doc", 1));
-    EXPECT_EQ(run_error(s, "file.revert"), "command `file.revert` is not available right now: the file was never saved");
+    EXPECT_EQ(run_error(s, "file.revert"),
+              "command `file.revert` is not available right now: the file was never saved");
     run_ok(s, "file.save", Json{{"path", t.at("doc.pelto")}});
     run_ok(s, "file.rename", Json{{"name", "Changed"}});
     run_ok(s, "file.revert");
@@ -176,10 +181,12 @@ TEST(FileVersions, NamesPruningAndDuplicates) {
         EXPECT_NE(v.document->name, "Home 0");
     EXPECT_EQ(s.tabs[0].versions[3].document->name, "Home 1");
 
-    EXPECT_EQ(run_error(s, "version.delete", Json{{"id", "zz"}}), "invalid parameters for `version.delete`: no version `zz`");
+    EXPECT_EQ(run_error(s, "version.delete", Json{{"id", "zz"}}),
+              "invalid parameters for `version.delete`: no version `zz`");
     EXPECT_EQ(run_error(s, "version.delete", Json{{"index", 99}}),
               "invalid parameters for `version.delete`: no version at index 99");
-    EXPECT_EQ(run_error(s, "version.delete"), "invalid parameters for `version.delete`: pass the version's `id` or `index`");
+    EXPECT_EQ(run_error(s, "version.delete"),
+              "invalid parameters for `version.delete`: pass the version's `id` or `index`");
 }
 
 TEST(FileVersions, PreviewRestoreAndRename) {
