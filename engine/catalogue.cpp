@@ -307,7 +307,11 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{index}",
      false, 9},
     {"file.rename", "Rename file", "{name}", true, 9},
-    {"file.colorProfile", "Color profile", "", true, 9},
+    {"file.colorProfile", "Color profile",
+     "{profile?: srgb|displayP3, convert? (default true: convert colour values so colours keep their "
+     "appearance; false: keep the values and reinterpret them)}  without `profile`, returns the current one "
+     "(and the app opens the dialog). Returns {profile, changed}",
+     true, 9},
     {"file.duplicate", "Duplicate file", "{}", false, 9},
     {"file.revert", "Revert to saved", "{}  leave the live session first, if any", false, 9},
     {"file.saveVersion", "Save to version history",

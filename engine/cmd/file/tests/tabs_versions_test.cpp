@@ -219,3 +219,33 @@ TEST(FileVersions, PreviewRestoreAndRename) {
 
 }  // namespace
 }  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(FileColorProfile, ReportsSwitchesAndRefuses) {
+    Session none;
+    EXPECT_EQ(run_error(none, "file.colorProfile"), "no open document");
+    ASSERT_EQ(none.ui_requests.size(), 1u);
+    EXPECT_EQ(none.ui_requests[0].name, "dialog.colorProfile");
+
+    model::Document doc = named("Doc");
+    NodeId id = *model::add_new_node(doc, *doc.current_page, model::Rectangle{}, "R", 0, 0, 10, 10);
+    model::node_mut(doc, id)->fills = {model::Paint{model::SolidPaint{model::Color{1, 0, 0, 1}}}};
+    doc.touched.clear();
+    Session s = session_with_document(doc);
+    EXPECT_EQ(run_ok(s, "file.colorProfile"), (Json{{"profile", "srgb"}, {"changed", false}}));
+    EXPECT_EQ(run_ok(s, "file.colorProfile", Json{{"profile", "srgb"}}),
+              (Json{{"profile", "srgb"}, {"changed", false}}));
+    EXPECT_TRUE(s.tabs[0].history.undo.empty());
+    EXPECT_EQ(run_ok(s, "file.colorProfile", Json{{"profile", "DisplayP3"}, {"convert", "no"}}),
+              (Json{{"profile", "displayP3"}, {"changed", true}}));
+    const auto& fill = model::node_by_id(*s.tabs[0].document, id)->fills[0];
+    EXPECT_EQ(std::get<model::SolidPaint>(fill.kind).color.r, 1.0f);
+    EXPECT_EQ(s.tabs[0].history.undo.back().label, "Color profile");
+    EXPECT_EQ(run_error(s, "file.colorProfile", Json{{"profile", "cmyk"}}),
+              "invalid parameters for `file.colorProfile`: profile: srgb or displayP3");
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
