@@ -194,3 +194,26 @@ TEST(FileSave, AnInterruptedSaveLeavesTheOldFileReadable) {
 
 }  // namespace
 }  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(FileRecover, TheImagesFolderMustBeReadableToo) {
+    Scratch t;
+    Scratch outside;
+    spill(t.at("copy.pelto"), *native_file_bytes(named("Copy", 1), {}, {}));
+    auto guard = std::make_shared<AccessGuard>();
+    guard->read_roots = {t.dir.string()};
+    install_access_guard(guard);
+    Session s;
+    const std::string refused =
+        run_error(s, "file.recover", Json{{"path", t.at("copy.pelto")}, {"images", outside.dir.string()}});
+    EXPECT_NE(refused.find("automation path rejected"), std::string::npos) << refused;
+    EXPECT_TRUE(s.tabs.empty());
+    EXPECT_EQ(run_ok(s, "file.recover", Json{{"path", t.at("copy.pelto")}, {"images", t.dir.string()}}),
+              (Json{{"index", 0u}}));
+    install_access_guard(nullptr);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
