@@ -322,39 +322,90 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{ids?, axis: columns|rows, index (0-based), sizing: fixed|hug|fill, value? (fixed: px, default the "
      "track's current size; fill: fr, default 1)}",
      true, 8},
-    {"file.new", "New design file", "", false, 9},
-    {"file.open", "Open", "", false, 9},
-    {"file.openRecent", "Open recent", "", false, 9},
-    {"file.save", "Save", "", false, 9},
-    {"file.saveAs", "Save as", "", false, 9},
+    {"file.new", "New design file", "{name?}", false, 9},
+    {"file.open", "Open",
+     "{path | data (base64) + name (tells the format; opens as a new unsaved document), variables? (REST: "
+     "the local variables JSON as an object, JSON text or a path; default `<name>.variables.json` or "
+     "`variables.json` next to the file)} (.pelto, .json: Pelto or REST API file JSON, .fig (best effort), "
+     ".svg, .png, .jpg …); REST and .fig imports return `warnings`; a file opened anew returns `summary` "
+     "{name, pages, layers, images} (one that was already open just returns its `index`)",
+     false, 9},
+    {"file.openRecent", "Open recent",
+     "{path? | index? (into the list), clear? (forget them all), remove? (a path: forget that one)}  opens a "
+     "recent file; a file that no longer exists is dropped from the list. Returns the list, newest first: "
+     "{files: [{path, name, exists}]} (opening returns what `file.open` does)",
+     false, 9},
+    {"file.save", "Save",
+     "{path?, background? (thumbnail, encoding and writing left to a worker: the result says `pending` and "
+     "the UI finishes it, see `Session::take_save_jobs`)} (programmatic saves need a path the first time); a "
+     ".fig path writes an experimental export copy of the shown document with `warnings`, keeping the "
+     "native path, unsaved changes and version preview",
+     false, 9},
+    {"file.saveAs", "Save as",
+     "{path, background?} (no extension adds .pelto); a .fig path writes an experimental export copy of the "
+     "shown document with `warnings`, keeping the native path, unsaved changes and version preview",
+     false, 9},
     {"file.export", "Export", "", false, 9},
     {"file.exportLayers", "Export layers", "", false, 9},
     {"file.exportSvg", "Export selection as SVG", "", false, 9},
     {"file.exportFramesPdf", "Export frames to PDF", "", false, 9},
-    {"file.import", "Import", "", true, 9},
+    {"file.import", "Import",
+     "{path | data (base64) + name, x?, y?, center? (SVG: centre it on x, y), variables? (REST: the local "
+     "variables JSON as an object, JSON text or a path)}  SVG becomes an editable frame (shapes, text, "
+     "gradients, masks, effects; with `warnings` for what it left out), images become image layers, .pelto, "
+     "REST API file JSON and .fig pages are appended with their variables and flows (REST and .fig: with "
+     "`warnings`; those return `summary` {name, pages, layers, images} of the file read)",
+     true, 9},
     {"file.placeImage", "Place image", "", true, 9},
-    {"file.close", "Close tab", "", false, 9},
-    {"file.moveTab", "Move tab", "", false, 9},
-    {"file.recover", "Recover file", "", false, 9},
-    {"file.rename", "Rename file", "", true, 9},
-    {"file.colorProfile", "Color profile", "", true, 9},
-    {"file.duplicate", "Duplicate file", "", false, 9},
-    {"file.revert", "Revert to saved", "", false, 9},
-    {"file.saveVersion", "Save to version history", "", false, 9},
-    {"file.versionHistory", "Show version history", "", false, 9},
-    {"version.list", "List versions", "", false, 9},
-    {"version.restore", "Restore version", "", true, 9},
-    {"version.rename", "Rename version", "", false, 9},
-    {"version.delete", "Delete version", "", false, 9},
-    {"version.preview", "View version", "", false, 9},
-    {"version.autosave", "Autosave version", "", false, 9},
-    {"version.exitPreview", "Back to current version", "", false, 9},
-    {"version.duplicate", "Duplicate version", "", false, 9},
-    {"doc.switch", "Switch document", "", false, 9},
-    {"doc.nextTab", "Next tab", "", false, 9},
-    {"doc.previousTab", "Previous tab", "", false, 9},
-    {"doc.list", "List documents", "", false, 9},
-    {"doc.home", "Home", "", false, 9},
+    {"file.close", "Close tab", "{index?, force? (discard unsaved changes)}", false, 9},
+    {"file.moveTab", "Move tab", "{from, to} (indices among open documents)", false, 9},
+    {"file.recover", "Recover file",
+     "{path, images? (the folder the copy keeps its images in)}  open a recovery copy (written while the app "
+     "runs, read back after a crash) as a document with unsaved changes and no path: saving asks where → "
+     "{index}",
+     false, 9},
+    {"file.rename", "Rename file", "{name}", true, 9},
+    {"file.colorProfile", "Color profile",
+     "{profile?: srgb|displayP3, convert? (default true: convert colour values so colours keep their "
+     "appearance; false: keep the values and reinterpret them)}  without `profile`, returns the current one "
+     "(and the app opens the dialog). Returns {profile, changed}",
+     true, 9},
+    {"file.duplicate", "Duplicate file", "{}", false, 9},
+    {"file.revert", "Revert to saved", "{}  leave the live session first, if any", false, 9},
+    {"file.saveVersion", "Save to version history",
+     "{name?, description?}  snapshot the document into the file's version history (on a branch tab: the "
+     "branch's own history; kept when the file is saved); returns the version",
+     false, 9},
+    {"file.versionHistory", "Show version history",
+     "{}  opens the panel; returns the versions like `version.list`", false, 9},
+    {"version.list", "List versions",
+     "{}  the version history, oldest first: [{id, index, name, description, time (Unix seconds), auto?, "
+     "previewing?}]",
+     false, 9},
+    {"version.restore", "Restore version",
+     "{id | index}  replace the design with the version (one undo step; the file name and the comments stay; "
+     "the design as it was is kept in the history first, unless a version of it was just saved or restored)",
+     true, 9},
+    {"version.rename", "Rename version",
+     "{id | index, name, description?}  a titled autosave becomes a named version", false, 9},
+    {"version.delete", "Delete version", "{id | index}", false, 9},
+    {"version.preview", "View version",
+     "{id | index}  show the version on the canvas in place of the document (read-only; `version.restore` "
+     "keeps it, `version.exitPreview` goes back)",
+     false, 9},
+    {"version.autosave", "Autosave version",
+     "{}  save an automatic checkpoint when the document has unsaved changes since the last version (with "
+     "`pref.autoSave` on: changes made since it was opened); the app does this every 30 minutes; keeps the "
+     "newest 20 autosaves → {saved, version?}",
+     false, 9},
+    {"version.exitPreview", "Back to current version", "{}  end a version preview", false, 9},
+    {"version.duplicate", "Duplicate version",
+     "{id | index}  open the version as a new document; returns its tab `index`", false, 9},
+    {"doc.switch", "Switch document", "{index}", false, 9},
+    {"doc.nextTab", "Next tab", "{}", false, 9},
+    {"doc.previousTab", "Previous tab", "{}", false, 9},
+    {"doc.list", "List documents", "{}", false, 9},
+    {"doc.home", "Home", "{}", false, 9},
     {"page.add", "Add page", "{name?} (a name starting with a hyphen adds a divider)", true, 10},
     {"page.select", "Go to page", "{id | index}", false, 10},
     {"page.rename", "Rename page",

@@ -5,8 +5,10 @@
 #include "base/ascii.h"
 #include "engine/file_access.h"
 #include "engine/save_jobs.h"
+#include "format/image_intake.h"
 #include "format/native_archive.h"
 #include "json/text_reader.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
@@ -46,13 +48,33 @@ std::string name_extension(std::string_view name) {
     return base::ascii_lowered(last.substr(dot + 1));
 }
 
+EngineResult<OpenResult> open_image_bytes(std::string_view bytes, std::string_view name) {
+    OpenResult out;
+    model::Document& doc = out.document;
+    doc = model::new_document(file_stem_or_untitled(name));
+    const NodeId page = model::add_page(doc, "Page 1");
+    doc.current_page = page;
+    auto stored = format::store_image_bytes(doc, model::ImageBytes(bytes.begin(), bytes.end()));
+    if (!stored) return fail(format_error(stored.error()));
+    model::Node layer = model::new_node(model::take_new_id(doc), model::Rectangle{}, doc.name,
+                                        double(stored->width), double(stored->height));
+    model::ImagePaint image;
+    image.image = stored->hash;
+    layer.fills = {model::Paint{image, 1.0f, true}};
+    if (auto inserted = model::insert_node(doc, std::move(layer), page); !inserted)
+        return fail(Message{inserted.error().text()});
+    doc.touched.clear();
+    return out;
+}
+
 EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view name) {
     const std::string ext = name_extension(name);
     for (std::string_view image : kImageExtensions)
-        if (ext == image) return fail(Message{"opening images as an image layer is not built yet"});
-    if (ext == "svg") return fail(Message{"importing SVG files is not built yet"});
+        if (ext == image) return open_image_bytes(bytes, name);
+    // Their readers come with their own formats.
+    if (ext == "svg") return fail(Message{"opening svg files is not available in this build"});
     if (ext == "fig" || looks_like_fig_file(bytes))
-        return fail(Message{"importing .fig files is not built yet"});
+        return fail(Message{"opening fig files is not available in this build"});
 
     // The archive only for what is a zip archive (or is named .pelto); everything else, a .json file
     // holding an array, a number or bytes that are no JSON included, gets the JSON reader's own error.
@@ -61,7 +83,7 @@ EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view nam
     if (!loaded) {
         // Told apart only when the native reader refuses it, so a large native file is parsed once.
         if (!archive && looks_like_rest_file(bytes))
-            return fail(Message{"importing REST API file JSON is not built yet"});
+            return fail(Message{"opening REST API JSON files is not available in this build"});
         return fail(format_error(loaded.error()));
     }
     OpenResult out;

@@ -33,6 +33,8 @@ std::string name_extension(std::string_view name);
 // Reads the bytes as the format the name's extension and the content say. The name supplies only the
 // extension and the document's name; nothing is read from it.
 EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view name);
+// A new document of one page holding the image as a rectangle of its pixel size at the origin.
+EngineResult<OpenResult> open_image_bytes(std::string_view bytes, std::string_view name);
 // The whole file through the automation access guard, then `open_bytes` with the path as the name.
 EngineResult<OpenResult> open_path(std::string_view path);
 inline EngineResult<OpenResult> load_document_file(std::string_view path) {

@@ -287,13 +287,7 @@ std::string display_path(std::string_view path) {
 }
 
 EngineResult<std::string> read_file_checked(std::string_view path) {
-    auto c = check_path_with_root(path, AccessMode::read);
-    if (!c) return tl::unexpected(c.error());
-    auto fd = open_checked(*c, O_RDONLY);
-    if (!fd) return fail(os_failure(path, fd.error()));
-    auto bytes = platform::read_regular_file(fd->get(), std::numeric_limits<std::uint64_t>::max());
-    if (!bytes) return fail(os_failure(path, bytes.error()));
-    return std::move(*bytes);
+    return read_file_limited(path, kMaxReadFileBytes);
 }
 
 EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit) {

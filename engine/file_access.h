@@ -73,6 +73,10 @@ std::string display_path(std::string_view path);
 
 // ---- Guarded operations ("{path}: {system text}" for file-system failures)
 
+// Whole files are read only up to this size, whatever reads them.
+inline constexpr std::uint64_t kMaxReadFileBytes = 4ull << 30;
+
+// read_file_limited with kMaxReadFileBytes.
 EngineResult<std::string> read_file_checked(std::string_view path);
 // "{path}: not a file of at most {limit} bytes" for a folder, a link or a larger file.
 EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit);

@@ -161,15 +161,21 @@ EngineResult<SaveJob> prepare_save_job(Session& s, std::string_view path) {
     return job;
 }
 
+EngineResult<std::string> native_file_bytes(const model::Document& doc,
+                                            const std::vector<format::VersionEntry>& versions,
+                                            const std::vector<format::BranchEntry>& branches) {
+    std::optional<std::string> thumbnail;
+    if (auto png = render::render_thumbnail(doc)) thumbnail.emplace(png->begin(), png->end());
+    auto bytes = format::write_native_document(doc, thumbnail, versions, branches);
+    if (!bytes) return fail(Message{format::load_error_text(bytes.error())});
+    return std::move(*bytes);
+}
+
 EngineResult<std::string> encode_save_job(const SaveJob& job) {
     if (!job.document) return fail(NoOpenDocument{});
     model::Document copy = *job.document;
     copy.current_page = job.page;
-    std::optional<std::string> thumbnail;
-    if (auto png = render::render_thumbnail(copy)) thumbnail.emplace(png->begin(), png->end());
-    auto bytes = format::write_native_document(copy, thumbnail, job.versions, job.branches);
-    if (!bytes) return fail(Message{format::load_error_text(bytes.error())});
-    return std::move(*bytes);
+    return native_file_bytes(copy, job.versions, job.branches);
 }
 
 SaveOutcome run_save_job(SaveJob job) {

@@ -19,28 +19,12 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/save_job.h"
 #include "engine/session.h"
 #include "format/branches.h"
 #include "format/version_history.h"
 
 namespace brendosta::engine {
-
-struct SaveJob {
-    std::vector<format::VersionEntry> versions;
-    std::vector<format::BranchEntry> branches;
-    std::optional<std::string> old_path;
-    Snapshot document;
-    Snapshot saved;
-    std::uint64_t tab_id = 0;
-    std::uint64_t revision = 0;
-    NodeId page = 0;
-    std::string path;    // as the caller gave it
-    std::string target;  // as the access check resolved it
-    Snapshot prepared_document;
-    // The write root the target was checked against (empty without a guard): the save thread opens
-    // the target's folder below it without following links.
-    std::string target_root;
-};
 
 struct SaveOutcome {
     EngineResult<std::uint64_t> result;
@@ -56,6 +40,10 @@ EngineResult<std::vector<SavedVersion>> saved_versions_from_archive(
     const std::vector<format::VersionEntry>& versions);
 EngineResult<std::vector<BranchRecord>> branch_records_from_archive(
     const std::vector<format::BranchEntry>& branches);
+// The native archive of the document with its thumbnail, versions and branches.
+EngineResult<std::string> native_file_bytes(const model::Document& doc,
+                                            const std::vector<format::VersionEntry>& versions,
+                                            const std::vector<format::BranchEntry>& branches);
 EngineResult<std::string> encode_save_job(const SaveJob& job);
 SaveOutcome run_save_job(SaveJob job);
 CommandResult apply_save_result(Session& s, SaveOutcome outcome);

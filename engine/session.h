@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/clipboard.h"
 #include "engine/errors.h"
 #include "engine/live_entry.h"
 #include "engine/presence_records.h"
+#include "engine/save_job.h"
 #include "engine/support/library_cache.h"
 #include "geom/geom.h"
 #include "json/value.h"
@@ -285,6 +287,12 @@ struct Session {
     // with a table of their own (and tests) set it.
     const CommandRegistry* registry = nullptr;
     LibraryCache libraries;  // team libraries by path or server link
+    // Saves left for the host's save thread, oldest first.
+    std::vector<SaveJob> save_jobs;
+    // The interface theme as the host reported it: 0 light, 1 dark, 2 not reported yet.
+    std::uint8_t dark_ui = 2;
+
+    std::vector<SaveJob> take_save_jobs() { return std::exchange(save_jobs, {}); }
 };
 
 // ---- Tabs

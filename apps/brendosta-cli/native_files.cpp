@@ -2,10 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/save_jobs.h"
 #include "format/document_json.h"
-#include "format/native_archive.h"
 #include "json/indent.h"
-#include "render/thumbnail.h"
 
 namespace brendosta::cli {
 TextResult<std::string> document_json_text(const model::Document& doc) {
@@ -18,10 +17,8 @@ TextResult<std::string> document_json_text(const model::Document& doc) {
 TextResult<std::string> native_document_bytes(const model::Document& doc,
                                               const std::vector<format::VersionEntry>& versions,
                                               const std::vector<format::BranchEntry>& branches) {
-    std::optional<std::string> thumbnail;
-    if (auto png = render::render_thumbnail(doc)) thumbnail.emplace(png->begin(), png->end());
-    auto bytes = format::write_native_document(doc, thumbnail, versions, branches);
-    if (!bytes) return text_error(format::load_error_text(bytes.error()));
+    auto bytes = engine::native_file_bytes(doc, versions, branches);
+    if (!bytes) return text_error(bytes.error().text());
     return std::move(*bytes);
 }
 

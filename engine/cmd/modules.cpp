@@ -3,6 +3,7 @@
 #include "engine/cmd/arrange/arrange_module.h"
 #include "engine/cmd/create/create_module.h"
 #include "engine/cmd/edit/edit_module.h"
+#include "engine/cmd/file/file_module.h"
 #include "engine/cmd/list/list_module.h"
 #include "engine/cmd/node/node_module.h"
 #include "engine/cmd/page/page_module.h"
@@ -20,6 +21,7 @@ void append(std::vector<CommandRecord>& out, std::vector<CommandRecord> rows) {
 std::vector<CommandRecord> module_commands() {
     std::vector<CommandRecord> out;
     append(out, edit_commands());
+    append(out, file_commands());
     append(out, list_commands());
     append(out, node_commands());
     append(out, structure_commands());

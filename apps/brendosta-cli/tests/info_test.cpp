@@ -104,8 +104,8 @@ TEST(CliInfo, PrintsJsonOrTextFromTheSameSummary) {
     write_text(dir.file("nope.fig"), "fig-kiwi");
     auto bad = run({"info", dir.file("nope.fig")});
     EXPECT_EQ(bad.code, 1u);
-    EXPECT_EQ(bad.err,
-              "error: can't open " + dir.file("nope.fig") + ": importing .fig files is not built yet\n");
+    EXPECT_EQ(bad.err, "error: can't open " + dir.file("nope.fig") +
+                           ": opening fig files is not available in this build\n");
 }
 
 // `info` and the engine open one way: a .json file is read as JSON whatever its first byte (it used to

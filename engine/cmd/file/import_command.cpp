@@ -1,0 +1,162 @@
+#include "engine/cmd/file/import_command.h"
+
+#include <fmt/format.h>
+
+#include "base/base64.h"
+#include "engine/cmd/file/file_support.h"
+#include "engine/cmd/file/open_commands.h"
+#include "engine/document_open.h"
+#include "engine/file_access.h"
+#include "engine/save_jobs.h"
+#include "engine/support/params.h"
+#include "engine/support/variables_param.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+std::vector<model::Node> subtree_nodes(const model::Document& doc, model::NodeId root) {
+    std::vector<model::Node> out;
+    for (model::NodeId id : model::node_and_descendants(doc, root))
+        if (auto n = model::node_by_id(doc, id)) out.push_back(*n);
+    return out;
+}
+
+EngineResult<void> copy_children(model::Document& doc, const model::Document& other, model::NodeId from,
+                                 model::NodeId to, const model::IdMap& ids) {
+    auto source = model::node_by_id(other, from);
+    if (!source) return fail(NoSuchNode{from});
+    for (model::NodeId child : source->children) {
+        auto inserted = model::insert_subtree(doc, subtree_nodes(other, child), ids, child, to);
+        if (!inserted) return fail(Message{inserted.error().text()});
+    }
+    return {};
+}
+
+CommandResult file_import(Session& s, const json::Json& params) {
+    const std::optional<std::string> path = text_param(params, "path");
+    auto variables = variables_param("file.import", params);
+    if (!variables) return fail(variables.error());
+    std::string bytes;
+    std::string name;
+    if (path) {
+        auto read = read_file_checked(*path);
+        if (!read) return fail(read.error());
+        bytes = std::move(*read);
+        name = *path;
+    } else {
+        auto data = text_param(params, "data");
+        if (!data) return invalid_params("file.import", "pass `path` or `data`");
+        std::string_view text = *data;
+        if (const std::size_t comma = text.find(','); comma != std::string_view::npos)
+            text.remove_prefix(comma + 1);
+        auto decoded = base::base64_decode(text);
+        if (!decoded) return invalid_params("file.import", "`data` is not valid base64");
+        bytes = std::move(*decoded);
+        name = text_param(params, "name").value_or("import.png");
+    }
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const ViewState& view = (*tab)->view;
+    const json::Json* x_value = param_value(params, "x");
+    const json::Json* y_value = param_value(params, "y");
+    const double x = (x_value ? value_as_number(*x_value) : std::nullopt).value_or(view.center_x);
+    const double y = (y_value ? value_as_number(*y_value) : std::nullopt).value_or(view.center_y);
+
+    const std::string ext = name_extension(name);
+    if (ext == "pelto" || ext == "json" || ext == "fig") {
+        auto read = open_bytes(bytes, name);
+        if (!read) return fail(read.error());
+        json::Json summary = document_summary(read->document);
+        auto doc = document_mut(s);
+        if (!doc) return fail(doc.error());
+        auto pages = append_document_pages(**doc, read->document);
+        if (!pages) return fail(pages.error());
+        json::Json ids = json::Json::array();
+        for (model::NodeId p : *pages)
+            ids.push_back(json::json_uint(p));
+        json::Json out = json::Json::object();
+        out["pages"] = std::move(ids);
+        out["summary"] = std::move(summary);
+        if (read->imported) {
+            json::Json warnings = json::Json::array();
+            for (const std::string& n : read->notes)
+                warnings.push_back(n);
+            out["warnings"] = std::move(warnings);
+        }
+        return out;
+    }
+    if (ext == "svg") return fail(Message{"importing svg files is not available in this build"});
+    // Everything else is an image, placed by the image command.
+    const CommandRecord* place = find_command(s, "file.placeImage");
+    if (!place) return fail(UnknownCommand{"file.placeImage"});
+    json::Json place_params = json::Json::object();
+    place_params["data"] = base::base64_encode(bytes);
+    place_params["x"] = x;
+    place_params["y"] = y;
+    place_params["name"] = file_stem_or_untitled(name);
+    return place->handler(s, place_params);
+}
+
+}  // namespace
+
+EngineResult<std::vector<model::NodeId>> append_document_pages(model::Document& doc,
+                                                               const model::Document& other) {
+    for (const model::StoredImage& image : other.images)
+        if (!doc.images.contains(image.id)) doc.images.push_back(image);
+    for (const model::Style& style : other.styles)
+        if (!doc.styles.contains(style.id)) doc.styles.push_back(style);
+    for (const auto& collection : other.variables.collections)
+        if (!doc.variables.collections.contains(collection.id))
+            doc.variables.collections.push_back(collection);
+    for (const auto& variable : other.variables.variables)
+        if (!doc.variables.variables.contains(variable.id)) doc.variables.variables.push_back(variable);
+
+    // One map over everything copied, so that instances follow their copied main components.
+    std::vector<model::NodeId> roots = other.pages;
+    const std::optional<model::NodeId> library = model::existing_library_components_page(other);
+    if (library && std::find(roots.begin(), roots.end(), *library) == roots.end()) roots.push_back(*library);
+    model::IdMap ids;
+    for (model::NodeId root : roots)
+        for (model::NodeId id : model::node_and_descendants(other, root))
+            if (id != root) ids.emplace(id, model::take_new_id(doc));
+
+    std::vector<model::NodeId> added;
+    for (model::NodeId page : other.pages) {
+        auto source = model::node_by_id(other, page);
+        if (!source) return fail(NoSuchNode{page});
+        const model::NodeId copy = model::add_page(doc, source->name);
+        if (const auto* settings = std::get_if<model::Page>(&source->kind)) {
+            model::Page translated = *settings;
+            for (model::Flow& flow : translated.flows)
+                if (auto it = ids.find(flow.start); it != ids.end()) flow.start = it->second;
+            model::make_node_unique(doc, copy)->kind = std::move(translated);
+        }
+        if (auto ok = copy_children(doc, other, page, copy, ids); !ok) return tl::unexpected(ok.error());
+        added.push_back(copy);
+    }
+    if (library && std::find(other.pages.begin(), other.pages.end(), *library) == other.pages.end()) {
+        if (auto source = model::node_by_id(other, *library); source && !source->children.empty()) {
+            const model::NodeId store = model::library_components_page(doc);
+            if (auto ok = copy_children(doc, other, *library, store, ids); !ok)
+                return tl::unexpected(ok.error());
+        }
+    }
+    return added;
+}
+
+std::vector<CommandRecord> import_commands() {
+    return {
+        {"file.import", "Import",
+         "{path | data (base64) + name, x?, y?, center? (SVG: centre it on x, y), variables? (REST: the "
+         "local "
+         "variables JSON as an object, JSON text or a path)}  SVG becomes an editable frame (shapes, text, "
+         "gradients, masks, effects; with `warnings` for what it left out), images become image layers, "
+         ".pelto, "
+         "REST API file JSON and .fig pages are appended with their variables and flows (REST and .fig: with "
+         "`warnings`; those return `summary` {name, pages, layers, images} of the file read)",
+         file_import, true},
+    };
+}
+
+}  // namespace brendosta::engine

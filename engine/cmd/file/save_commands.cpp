@@ -1,0 +1,73 @@
+#include "engine/cmd/file/save_commands.h"
+
+#include "engine/cmd/file/file_support.h"
+#include "engine/document_open.h"
+#include "engine/save_jobs.h"
+#include "engine/support/params.h"
+
+namespace brendosta::engine {
+namespace {
+
+CommandResult file_save(Session& s, const json::Json& params) {
+    const bool background = flag_param(params, "background");
+    if (auto path = text_param(params, "path")) return save_to_path(s, "file.save", *path, background);
+    const std::size_t index = save_tab_index(s);
+    if (index >= s.tabs.size()) return fail(NoOpenDocument{});
+    const std::optional<std::string> path = s.tabs[index].path;
+    if (!path) {
+        emit_ui_event(s, "dialog.saveAs");
+        return unavailable("file.save", "the file has no path yet: pass `path`");
+    }
+    if (name_extension(*path) == "fig") {
+        emit_ui_event(s, "dialog.saveAs");
+        return unavailable("file.save", "the saved path ends in .fig: choose Save as or pass `path`");
+    }
+    return save_to_path(s, "file.save", *path, background);
+}
+
+CommandResult file_save_as(Session& s, const json::Json& params) {
+    auto path = text_param(params, "path");
+    if (!path) {
+        emit_ui_event(s, "dialog.saveAs");
+        return unavailable("file.saveAs", "pass `path`");
+    }
+    if (name_extension(*path).empty()) *path += ".pelto";
+    return save_to_path(s, "file.saveAs", *path, flag_param(params, "background"));
+}
+
+}  // namespace
+
+CommandResult save_to_path(Session& s, std::string_view command, std::string_view path, bool background) {
+    if (name_extension(path) == "fig")
+        return unavailable(command, "writing .fig files is not available in this build");
+    auto job = prepare_save_job(s, path);
+    if (!job) return fail(job.error());
+    if (background) {
+        json::Json out = json::Json::object();
+        out["path"] = job->path;
+        out["pending"] = true;
+        s.save_jobs.push_back(std::move(*job));
+        return out;
+    }
+    return apply_save_result(s, run_save_job(std::move(*job)));
+}
+
+std::vector<CommandRecord> save_commands() {
+    return {
+        {"file.save", "Save",
+         "{path?, background? (thumbnail, encoding and writing left to a worker: the result says `pending` "
+         "and "
+         "the UI finishes it, see `Session::take_save_jobs`)} (programmatic saves need a path the first "
+         "time); a "
+         ".fig path writes an experimental export copy of the shown document with `warnings`, keeping the "
+         "native path, unsaved changes and version preview",
+         file_save, false},
+        {"file.saveAs", "Save as",
+         "{path, background?} (no extension adds .pelto); a .fig path writes an experimental export copy of "
+         "the "
+         "shown document with `warnings`, keeping the native path, unsaved changes and version preview",
+         file_save_as, false},
+    };
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,57 @@
+#include "engine/cmd/file/import_command.h"
+#include "engine/cmd/file/tests/file_fixture.h"
+#include "engine/save_jobs.h"
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(FileImport, NativePagesAreAppendedUnderNewIdsWithInstancesFollowingTheirCopies) {
+    Scratch t;
+    model::Document other = named("Parts");
+    const NodeId page = *other.current_page;
+    NodeId main = *model::add_new_node(other, page, model::Component{}, "Button", 0, 0, 40, 20);
+    model::Instance instance;
+    instance.component = main;
+    NodeId use = *model::add_new_node(other, page, instance, "Use", 50, 0, 40, 20);
+    model::Style style;
+    style.id = "S:1";
+    style.name = "Theirs";
+    other.styles.push_back(style);
+    other.touched.clear();
+    spill(t.at("parts.pelto"), *native_file_bytes(other, {}, {}));
+
+    model::Document mine = named("Mine", 1);
+    model::Style kept = style;
+    kept.name = "Mine";
+    mine.styles.push_back(kept);
+    Session s = session_with_document(mine);
+    const std::size_t before = s.tabs[0].document->nodes.size();
+
+    Json r = run_ok(s, "file.import", Json{{"path", t.at("parts.pelto")}});
+    EXPECT_EQ(r["summary"], (Json{{"name", "Parts"}, {"pages", 1u}, {"layers", 2u}, {"images", 0u}}));
+    EXPECT_FALSE(r.contains("warnings"));
+    ASSERT_EQ(r["pages"].size(), 1u);
+    const model::Document& doc = *s.tabs[0].document;
+    EXPECT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(doc.nodes.size(), before + 3);
+    EXPECT_EQ(doc.styles.find("S:1")->name, "Mine");
+    auto new_page = model::node_by_id(doc, r["pages"][0].get<NodeId>());
+    ASSERT_EQ(new_page->children.size(), 2u);
+    auto copy_main = new_page->children[0];
+    auto copy_use = model::node_by_id(doc, new_page->children[1]);
+    EXPECT_NE(copy_main, main);
+    EXPECT_NE(copy_use->id, use);
+    EXPECT_EQ(std::get<model::Instance>(copy_use->kind).component, copy_main);
+    EXPECT_EQ(s.tabs[0].history.undo.back().label, "Import");
+}
+
+TEST(FileImport, ErrorsOfTheParameters) {
+    Session s = session_with_document(named("Doc"));
+    EXPECT_EQ(run_error(s, "file.import"), "invalid parameters for `file.import`: pass `path` or `data`");
+    Session empty;
+    EXPECT_EQ(run_error(empty, "file.import", Json{{"data", "AAAA"}, {"name", "a.pelto"}}),
+              "no open document");
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing

@@ -1,0 +1,33 @@
+#pragma once
+// What one save needs, taken from a tab on the session's thread and written on any thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/branches.h"
+#include "format/version_history.h"
+#include "model/document.h"
+
+namespace brendosta::engine {
+
+struct SaveJob {
+    std::vector<format::VersionEntry> versions;
+    std::vector<format::BranchEntry> branches;
+    std::optional<std::string> old_path;
+    std::shared_ptr<const model::Document> document;
+    std::shared_ptr<const model::Document> saved;
+    std::uint64_t tab_id = 0;
+    std::uint64_t revision = 0;
+    model::NodeId page = 0;
+    std::string path;    // as the caller gave it
+    std::string target;  // as the access check resolved it
+    std::shared_ptr<const model::Document> prepared_document;
+    // The write root the target was checked against (empty without a guard): the save thread opens
+    // the target's folder below it without following links.
+    std::string target_root;
+};
+
+}  // namespace brendosta::engine
