@@ -192,11 +192,27 @@ struct DocumentTab {
     bool toggles_applied = false;
 };
 
+// The sharing server the program ships with; `pref.publishServer` falls back to it.
+inline constexpr std::string_view kBuiltInPublishServer = "wss://share.pelto.app/";
+
 struct Preferences {
     std::map<std::string, bool, std::less<>> view_toggles;
-    double nudge_small = 1;  // page units of an arrow key
-    double nudge_big = 10;   // with Shift
+    std::string theme = "system";  // "light", "dark" or "system"
+    std::string language = "system";
+    std::string user_name = "You";
+    std::string publish_server = std::string(kBuiltInPublishServer);  // empty: online sharing off
+    double nudge_small = 1;                                           // page units of an arrow key
+    double nudge_big = 10;                                            // with Shift
+    double ui_scale = 1;  // relative to the system's display scale
     bool rename_duplicates = false;
+    bool keep_tool = false;
+    bool highlight_on_hover = true;
+    bool number_keys_opacity = true;
+    bool show_dimensions = true;
+    bool reduce_motion = false;
+    bool auto_save = false;
+    bool start_on_home = false;
+    bool getting_started_dismissed = false;
     std::vector<OnlineFile> online_files;  // at most kMaxOnlineFiles after an update
 };
 
@@ -262,11 +278,16 @@ class CommandRegistry;
 struct Session {
     std::vector<DocumentTab> tabs;
     Preferences prefs;
+    // The interface's theme as it last told the engine: 0 light, 1 dark, 2 not told yet.
+    std::uint8_t dark_ui = 2;
     ToolState tools;
     std::vector<UiRequest> ui_requests;
     std::vector<JournalEntry> journal;
     std::optional<JournalEntry> repeat;
     std::size_t journal_bytes = 0;  // the estimated size of the journal's parameters
+    // The editor takes `ui_requests` after each command (emit_ui_event adds to them); a host without an
+    // interface never does, so the queue keeps only the newest requests and counts those it dropped.
+    std::uint64_t ui_requests_dropped = 0;
     Clipboard clipboard;
     std::optional<std::string> notice;
     std::vector<std::string> recent_files;  // most recent first, at most 20

@@ -2,6 +2,8 @@
 
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/node/node_module.h"
+#include "engine/cmd/pref/pref_module.h"
+#include "engine/cmd/view/view_module.h"
 
 namespace brendosta::engine {
 namespace {
@@ -16,6 +18,8 @@ std::vector<CommandRecord> module_commands() {
     std::vector<CommandRecord> out;
     append(out, edit_commands());
     append(out, node_commands());
+    append(out, view_commands());
+    append(out, pref_commands());
     return out;
 }
 
