@@ -64,8 +64,11 @@ TEST(CliCatalogue, TheProgramListsTheEngineRegistry) {
     json::Json all = json::Json::parse(r.out);
     EXPECT_EQ(all.size(), engine::all_commands().size());
     for (const json::Json& e : all) {
-        if (e["id"] == "view.assets") EXPECT_EQ(e["shortcut"], "Alt+2");
-        if (e["id"] == "view.get") EXPECT_EQ(e["shortcut"], nullptr);
+        if (e["id"] == "view.assets") {
+            EXPECT_EQ(e["shortcut"], "Alt+2");
+        } else if (e["id"] == "view.get") {
+            EXPECT_EQ(e["shortcut"], nullptr);
+        }
     }
     auto zoom = run({"commands", "--filter", "view.zoomIn"});
     EXPECT_TRUE(zoom.out.starts_with("view.zoomIn  Zoom in (Cmd+=)\n")) << zoom.out;

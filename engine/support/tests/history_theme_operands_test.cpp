@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
+#include "engine/registry.h"
 #include "engine/support/boolean_operands.h"
 #include "engine/support/dark_pages.h"
 #include "engine/support/history_depth.h"

@@ -76,7 +76,7 @@ TEST(PrefPublishServer, AcceptsOnlyPlainSocketAddresses) {
         "wss://host/path/, "
         "without a key (it is saved with your preferences)";
     for (const char* url :
-         {"wss://h/?key=1", "https://h/", "ws:/", "ws://a b", "wss://h/#x", "WS://h/", "ws://h/\xC2\xA0"})
+         {"wss://h/?key=1", "https://h/", "ws:/", "ws://a b", "wss://h/#x", "WS://h/", "ws://h/\xC2\xA0x"})
         expect_error(s, "pref.publishServer", Json{{"url", url}}, refused);
     expect_error(s, "pref.publishServer", Json{{"url", "ws://" + std::string(496, 'a')}}, refused);
     EXPECT_EQ(s.prefs.publish_server, "ws://a");
