@@ -132,13 +132,15 @@ EngineResult<bool> step(Session& s, bool undo) {
         t.page = e.page;
     normalize_selection(t);
     ++t.revision;
-    if (undo && s.component_records_tab == t.id) {
-        std::erase_if(s.component_records, [&](const auto& kv) {
-            auto n = model::node_by_id(*t.document, kv.first);
-            return !n || !(model::is_kind<model::Component>(n->kind) ||
-                           model::is_kind<model::ComponentSet>(n->kind));
-        });
-    }
+    auto not_a_component = [&](NodeId id) {
+        auto n = model::node_by_id(*t.document, id);
+        return !n ||
+               !(model::is_kind<model::Component>(n->kind) || model::is_kind<model::ComponentSet>(n->kind));
+    };
+    if (undo && s.component_records_tab == t.id)
+        std::erase_if(s.component_records, [&](const auto& kv) { return not_a_component(kv.first); });
+    // A pasted copy of a main component whose main the undo removed is a plain copy again.
+    if (undo && s.clipboard.source_tab == t.id) std::erase_if(s.clipboard.copied_components, not_a_component);
     return true;
 }
 

@@ -194,11 +194,27 @@ struct DocumentTab {
     bool toggles_applied = false;
 };
 
+// The sharing server the program ships with; `pref.publishServer` falls back to it.
+inline constexpr std::string_view kBuiltInPublishServer = "wss://share.pelto.app/";
+
 struct Preferences {
     std::map<std::string, bool, std::less<>> view_toggles;
-    double nudge_small = 1;  // page units of an arrow key
-    double nudge_big = 10;   // with Shift
+    std::string theme = "system";  // "light", "dark" or "system"
+    std::string language = "system";
+    std::string user_name = "You";
+    std::string publish_server = std::string(kBuiltInPublishServer);  // empty: online sharing off
+    double nudge_small = 1;                                           // page units of an arrow key
+    double nudge_big = 10;                                            // with Shift
+    double ui_scale = 1;  // relative to the system's display scale
     bool rename_duplicates = false;
+    bool keep_tool = false;
+    bool highlight_on_hover = true;
+    bool number_keys_opacity = true;
+    bool show_dimensions = true;
+    bool reduce_motion = false;
+    bool auto_save = false;
+    bool start_on_home = false;
+    bool getting_started_dismissed = false;
     std::vector<OnlineFile> online_files;  // at most kMaxOnlineFiles after an update
 };
 
@@ -271,6 +287,9 @@ struct Session {
     std::vector<JournalEntry> journal;
     std::optional<JournalEntry> repeat;
     std::size_t journal_bytes = 0;  // the estimated size of the journal's parameters
+    // The editor takes `ui_requests` after each command (emit_ui_event adds to them); a host without an
+    // interface never does, so the queue keeps only the newest requests and counts those it dropped.
+    std::uint64_t ui_requests_dropped = 0;
     Clipboard clipboard;
     // The look of one layer, kept by copy properties and set default properties for the next paste.
     std::optional<json::Json> copied_properties;

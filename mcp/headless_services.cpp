@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/jobs.h"
+#include "engine/keys/key_bindings.h"
 #include "engine/support/layer_report.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
@@ -52,15 +53,26 @@ HeadlessServices default_headless_services() {
         return failure("the document report (`document.inspect`) is not in this build");
     };
     s.tool_state_report = [](const engine::Session&) { return std::optional<Json>(); };
-    // The menu model and the default key bindings are not in this build: no command has either.
+    // The menu model is not in this build: no command has a menu path.
     s.menu_path = [](std::string_view) { return std::optional<std::string>(); };
-    s.shortcut = [](std::string_view) { return std::optional<std::string>(); };
+    s.shortcut = [](std::string_view id) -> std::optional<std::string> {
+        auto chord = engine::shortcut_for(id, true);
+        return chord ? std::optional<std::string>(std::string(*chord)) : std::nullopt;
+    };
     s.render_png = render_job_png;
     s.poll_background_jobs = [](engine::Session& session) { engine::poll_background_jobs(session); };
     // Without the network side of live sessions there is nothing to send after a command.
     s.flush_live_sessions = [](engine::Session&) {};
-    s.command_for_key_chord = [](KeyContext, const KeyChord&) { return std::optional<std::string>(); };
-    s.parse_key = [](std::string_view) { return std::optional<std::string>(); };
+    s.command_for_key_chord = [](KeyContext context, const KeyChord& chord) -> std::optional<std::string> {
+        const engine::KeyModifiers held{chord.shift, chord.alt, chord.cmd, chord.ctrl};
+        const engine::KeyBinding* b =
+            engine::command_for_key_chord(true, static_cast<std::uint8_t>(context), chord.key, held);
+        return b ? std::optional<std::string>(std::string(b->id)) : std::nullopt;
+    };
+    s.parse_key = [](std::string_view key) -> std::optional<std::string> {
+        auto parsed = engine::parse_key(key);
+        return parsed ? std::optional<std::string>(std::move(parsed->key)) : std::nullopt;
+    };
     s.text_edit_key = [](engine::Session&, std::string_view, bool, bool, bool) -> engine::EngineResult<void> {
         return tl::unexpected(missing("text editing by key"));
     };

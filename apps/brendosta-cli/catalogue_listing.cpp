@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "engine/keys/key_bindings.h"
 #include "json/print.h"
 
 namespace brendosta::cli {
@@ -21,7 +22,13 @@ json::Json text_or_null(const std::optional<std::string>& v) {
 }  // namespace
 
 MenuLookup default_menu_lookup() {
-    return {};
+    MenuLookup out;
+    // The stored chord notation of the other platforms, as the catalogue shows it.
+    out.shortcut = [](std::string_view id) -> std::optional<std::string> {
+        auto chord = engine::shortcut_for(id, true);
+        return chord ? std::optional<std::string>(std::string(*chord)) : std::nullopt;
+    };
+    return out;
 }
 
 bool command_matches_filter(std::string_view filter, const engine::CommandRecord& record) {

@@ -7,7 +7,9 @@
 #include "engine/cmd/list/list_module.h"
 #include "engine/cmd/node/node_module.h"
 #include "engine/cmd/page/page_module.h"
+#include "engine/cmd/pref/pref_module.h"
 #include "engine/cmd/structure/structure_module.h"
+#include "engine/cmd/view/view_module.h"
 
 namespace brendosta::engine {
 namespace {
@@ -28,6 +30,8 @@ std::vector<CommandRecord> module_commands() {
     append(out, arrange_commands());
     append(out, page_commands());
     append(out, create_commands());
+    append(out, view_commands());
+    append(out, pref_commands());
     return out;
 }
 

@@ -63,6 +63,15 @@ TEST(CliCatalogue, TheProgramListsTheEngineRegistry) {
     EXPECT_EQ(r.code, 0u);
     json::Json all = json::Json::parse(r.out);
     EXPECT_EQ(all.size(), engine::all_commands().size());
+    for (const json::Json& e : all) {
+        if (e["id"] == "view.assets") {
+            EXPECT_EQ(e["shortcut"], "Alt+2");
+        } else if (e["id"] == "view.get") {
+            EXPECT_EQ(e["shortcut"], nullptr);
+        }
+    }
+    auto zoom = run({"commands", "--filter", "view.zoomIn"});
+    EXPECT_TRUE(zoom.out.starts_with("view.zoomIn  Zoom in (Cmd+=)\n")) << zoom.out;
     auto batch = run({"commands", "--filter", "COMMAND.BATCH"});
     EXPECT_TRUE(batch.out.starts_with("command.batch  Run several commands\n")) << batch.out;
 }

@@ -10,6 +10,7 @@
 #include "engine/support/marquee.h"
 #include "engine/support/params.h"
 #include "engine/support/selection_steps.h"
+#include "engine/ui_requests.h"
 #include "model/hit_test.h"
 #include "model/tree.h"
 
@@ -265,7 +266,7 @@ CommandResult select_area(Session& s, const json::Json& params) {
     bool any = params.is_object() &&
                std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return params.contains(k); });
     if (!any) {
-        s.ui_requests.push_back(UiRequest{"selectArea", json::Json::object()});
+        emit_ui_event(s, "selectArea", json::Json::object());
         return json::Json{{"ok", true}};
     }
     std::array<double, 4> v{};
