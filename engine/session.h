@@ -308,8 +308,6 @@ struct Session {
     LibraryCache libraries;  // team libraries by path or server link
     // Saves left for the host's save thread, oldest first.
     std::vector<SaveJob> save_jobs;
-    // The interface theme as the host reported it: 0 light, 1 dark, 2 not reported yet.
-    std::uint8_t dark_ui = 2;
 
     std::vector<SaveJob> take_save_jobs() { return std::exchange(save_jobs, {}); }
 };
