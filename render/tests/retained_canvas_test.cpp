@@ -196,7 +196,7 @@ TEST(ShiftPixels, MovesRowsBothWays) {
 
 // Random edits and pans: the retained pixels always equal a full render of the same view.
 void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint32_t h, int steps,
-                    bool curves = false) {
+                    bool curves = false, bool effects = false) {
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto colour = [&] {
@@ -254,6 +254,18 @@ void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint
             add(pick(0, 1) ? group : frame);
         } else if (what == 6) {
             d.node(group).opacity = pick(1, 8) / 8.0f;
+        } else if (what == 7 && effects) {
+            model::DropShadow shadow;
+            shadow.offset = {double(pick(-4, 4)), double(pick(-4, 4))};
+            shadow.radius = pick(0, 8);
+            auto& fx = d.node(pick(0, 1) ? group : id).effects;
+            fx =
+                fx.empty() ? std::vector<model::Effect>{model::Effect{shadow}} : std::vector<model::Effect>{};
+        } else if (what == 8 && effects) {
+            model::BackgroundBlur blur;
+            blur.radius = pick(2, 12);
+            auto& fx = d.node(id).effects;
+            fx = fx.empty() ? std::vector<model::Effect>{model::Effect{blur}} : std::vector<model::Effect>{};
         }
         if (pick(0, 2) != 0) {
             const int big = pick(0, 15) == 0 ? 400 : 40;
@@ -278,6 +290,11 @@ TEST(RetainedCanvas, RandomEditsAndPansEqualAFullRender) {
     random_session(7, 0.5, 240, 180, 60);
     random_session(8, 2, 240, 180, 60);
     random_session(9, 1, 700, 500, 25);  // drawn in bands
+}
+
+TEST(RetainedCanvas, RandomEditsWithShadowsAndBackdropBlursEqualAFullRender) {
+    for (std::uint32_t seed = 11; seed <= 13; ++seed)
+        random_session(seed, 1, 240, 180, 60, false, true);
 }
 
 TEST(RetainedCanvas, RandomEditsOfCurvesAndTextStayWithinAByte) {
