@@ -13,7 +13,9 @@
 #include "model/tree.h"
 #include "model/vector_network_paths.h"
 #include "pathops/stroke.h"
+#include "render/effect_layer.h"
 #include "render/shaders.h"
+#include "render/shadows.h"
 #include "render/tiny_layers.h"
 #include "text/glyph_outlines.h"
 #include "text/layout_cache.h"
@@ -277,7 +279,10 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
     const LocalBounds lb = node_local_bounds(*c.document, n, 0, c.lod, c.scale, c.caches);
     const geom::Rect box = geom::transform_rect_bounds(lb.rect, t);
     const double W = dst.width, H = dst.height;
-    double L = std::min(effects_outset(n) * c.scale, 2048.0);
+    // The reach in device pixels follows the layer's own transform where that scales up more than the
+    // pass: under a scaled-up parent the pass scale alone would cut effects short at band and view edges.
+    const double column_norm = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
+    double L = std::min(effects_outset(n) * nmax(c.scale, column_norm), 2048.0);
     if (!(L > 0)) L = 0;
     const double lx = std::min(L, std::max(0.0, std::floor((double(kMaxPixmapSide) - W) / 2)));
     const double ly = std::min(L, std::max(0.0, std::floor((double(kMaxPixmapSide) - H) / 2)));
@@ -317,14 +322,23 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
         return;
     }
     const geom::Affine tl = geom::Affine::translate(-x, -y) * t;
-    LayerStackEntry entry{x, y, nullptr, &dst, clamp01(n.opacity), n.blend, true, c.layer_stack};
-    DrawContext inner = c;
-    inner.layer_stack = &entry;
-    draw_node_content(inner, layer.pixmap, n, tl, depth);
-    composite_pixmap(dst, x, y, layer.pixmap, clamp01(n.opacity), n.blend);
+    if (!any_visible_effect(n)) {
+        LayerStackEntry entry{x, y, nullptr, &dst, clamp01(n.opacity), n.blend, true, c.layer_stack};
+        DrawContext inner = c;
+        inner.layer_stack = &entry;
+        draw_node_content(inner, layer.pixmap, n, tl, depth);
+        composite_pixmap(dst, x, y, layer.pixmap, clamp01(n.opacity), n.blend);
+        return;
+    }
+    draw_layer_with_effects(c, dst, n, tl, x, y, layer.pixmap, depth);
 }
 
 // ---- Content
+
+void serve_inner_shadows(Pixmap& dst, const InnerShadowRequest* r) {
+    if (r && r->node)
+        draw_inner_shadows(dst, *r->node, r->outline, r->width, r->height, r->transform, r->scale);
+}
 
 bool is_pixel_aligned(const geom::Rect& r) {
     for (double v : {r.x0, r.y0, r.x1, r.y1}) {
@@ -416,13 +430,14 @@ static void draw_clipped_children(const DrawContext& c, Pixmap& dst, const Node&
     copy_pixmap_masked(dst, int(x), int(y), region.pixmap, mask ? &*mask : nullptr);
 }
 
-void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& t, int depth) {
+void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& t, int depth,
+                       const InnerShadowRequest* request) {
     if (model::is_kind<model::Page>(n.kind) || model::is_kind<model::Group>(n.kind)) {
         draw_children(c, dst, n, t, depth);
         return;
     }
     if (model::is_kind<model::Text>(n.kind)) {
-        draw_text(c, dst, n, t);
+        draw_text(c, dst, n, t, request);
         return;
     }
     bool closed = true;
@@ -439,6 +454,7 @@ void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const g
             draw_paints(dst, *rp, n.fills, n.width, n.height, t, g->rule == FillRule::evenodd, c.time,
                         *c.document);
     }
+    serve_inner_shadows(dst, request);
     if (!model::is_kind<model::BooleanOp>(n.kind) && !n.children.empty() && !section_hidden(n)) {
         if (clips_content(n))
             draw_clipped_children(c, dst, n, t, depth, g);

@@ -113,8 +113,18 @@ double effects_outset(const model::Node& node);
 LocalBounds node_local_bounds(const model::Document& doc, const model::Node& node, int depth, bool lod,
                               double scale, DrawCaches* caches);
 
+// Inner shadows drawn over a layer's fills, under its children and strokes.
+struct InnerShadowRequest {
+    const model::Node* node = nullptr;
+    const OutlinePath* outline = nullptr;
+    std::uint32_t width = 0, height = 0;
+    geom::Affine transform;
+    double scale = 1;
+};
+void serve_inner_shadows(Pixmap& dst, const InnerShadowRequest* request);
+
 void draw_node_content(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t,
-                       int depth);
+                       int depth, const InnerShadowRequest* request = nullptr);
 void draw_paints(Pixmap& dst, const RasterPath& path, const std::vector<model::Paint>& paints, double width,
                  double height, const geom::Affine& t, bool evenodd, double time, const model::Document& doc);
 bool is_pixel_aligned(const geom::Rect& r);
@@ -122,7 +132,8 @@ void draw_children(const DrawContext& c, Pixmap& dst, const model::Node& node, c
                    int depth);
 void draw_outline_view(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t,
                        int depth);
-void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t);
+void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& t,
+               const InnerShadowRequest* request = nullptr);
 
 // Pixels of the region replace the destination's, or mix by the mask: (d·(255 − m) + s·m + 127) / 255.
 void copy_pixmap_masked(Pixmap& dst, int x, int y, const Pixmap& region, const Mask* mask);

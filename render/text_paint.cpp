@@ -50,10 +50,12 @@ double largest_font_size(const model::Node& n) {
 
 }  // namespace
 
-void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& t) {
+void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& t,
+               const InnerShadowRequest* request) {
     if (c.lod && largest_font_size(n) * c.scale < 4) {
         const double m = std::max(n.height, 10.0);
         draw_greeked_text(dst, n, t, {-m, -m / 2, n.width + m, n.height + m / 2});
+        serve_inner_shadows(dst, request);
         return;
     }
     const auto laid = text::layout_node_text(n);
@@ -127,6 +129,7 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
         }
     }
 
+    serve_inner_shadows(dst, request);
     const bool stroke_visible =
         std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
     if (!stroke_visible || !(n.stroke->weight > 0) || groups.empty()) return;

@@ -1,0 +1,30 @@
+#pragma once
+// What the vector writers need to embed a layer's background blur or glass as a raster image: whether
+// the layer has such an effect, where its outline lies on the page, the snapshot of everything painted
+// before it, and the finished image of its backdrop effects over that snapshot.
+
+#include <optional>
+#include <span>
+
+#include "geom/geom.h"
+#include "model/document.h"
+#include "model/node.h"
+#include "render/pixmap.h"
+#include "render/render.h"
+
+namespace brendosta::render {
+
+bool has_blur_or_glass(const model::Node& node);
+std::optional<geom::Rect> node_geometry_bounds(const model::Document& doc, model::NodeId id);
+// Hides the layer and everything painted after it within the roots (strokes of its ancestors too).
+void conceal_node_and_above(model::Document& doc, model::NodeId id, std::span<const model::NodeId> roots);
+Pixmap render_node_backdrop(const model::Document& doc, std::span<const model::NodeId> roots,
+                            model::NodeId id, const RenderView& view);
+// Exactly the view's size; none for a missing layer or outline, a view side of 0 or above 16384, or
+// effects that give nothing.
+std::optional<Pixmap> render_backdrop_effect_image(const model::Document& doc,
+                                                   std::span<const model::NodeId> roots, model::NodeId id,
+                                                   const RenderView& view,
+                                                   const std::optional<geom::Rect>& clip = std::nullopt);
+
+}  // namespace brendosta::render
