@@ -261,6 +261,10 @@ void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint
             auto& fx = d.node(pick(0, 1) ? group : id).effects;
             fx =
                 fx.empty() ? std::vector<model::Effect>{model::Effect{shadow}} : std::vector<model::Effect>{};
+        } else if (what == 9 && effects) {
+            auto& fx = d.node(id).effects;
+            fx = fx.empty() ? std::vector<model::Effect>{model::Effect{model::Noise{}}}
+                            : std::vector<model::Effect>{};
         } else if (what == 8 && effects) {
             model::BackgroundBlur blur;
             blur.radius = pick(2, 12);
