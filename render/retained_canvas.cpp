@@ -93,6 +93,33 @@ void add_pattern_sources(const std::vector<model::Paint>& paints, std::vector<mo
         if (const auto* pattern = std::get_if<model::PatternPaint>(&p.kind)) out.push_back(pattern->source);
 }
 
+bool has_pattern_paint(const model::Node& n) {
+    std::vector<model::NodeId> sources;
+    add_pattern_sources(n.fills, sources);
+    add_pattern_sources(n.strokes, sources);
+    if (const auto* t = std::get_if<model::Text>(&n.kind))
+        for (const auto& run : (*t)->runs)
+            if (run.style.fills) add_pattern_sources(*run.style.fills, sources);
+    return !sources.empty();
+}
+
+// The previous snapshot's inputs when they are empty and no changed layer adds to them, so that a small
+// edit of a plain document costs no walk over the whole document.
+std::shared_ptr<const RetainedInputs> carried_inputs(const std::shared_ptr<const RetainedInputs>& prev,
+                                                     const model::Document& doc,
+                                                     const std::vector<model::NodeId>& changed) {
+    if (!prev || !prev->regions.empty() || !prev->pattern_sources.empty() || prev->largest_reach != 0)
+        return nullptr;
+    for (model::NodeId id : changed) {
+        const model::NodeRecord n = model::node_by_id(doc, id);
+        if (!n) continue;
+        if (has_grain(*n) || has_pattern_paint(*n)) return nullptr;
+        for (const model::Effect& e : n->effects)
+            if (e.visible && model::effect_backdrop_reach(e) > 0) return nullptr;
+    }
+    return prev;
+}
+
 bool reusable(const RetainedFrame& prev, const model::Document& doc, model::NodeId page,
               const RenderOptions& options, const RenderView& snapped, std::int64_t px, std::int64_t py,
               std::uint64_t generation) {
@@ -191,7 +218,8 @@ bool collect_dirty_bounds(const model::Document& doc, model::NodeId page, model:
 
 std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Document& doc, model::NodeId page,
                                           const RenderView& snapped, std::int64_t px, std::int64_t py,
-                                          const RenderOptions& options, const RetainedInputs& inputs) {
+                                          const RenderOptions& options, const RetainedInputs& inputs,
+                                          const std::vector<model::NodeId>* changes) {
     const std::int64_t W = snapped.width, H = snapped.height;
     const double s = snapped.scale;
     const std::int64_t dx = px - prev.px, dy = py - prev.py;  // origins lie within ±2^40
@@ -209,7 +237,8 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
 
     const model::Document& old = *prev.document;
     if (prev.document.get() != &doc) {
-        const auto changed = model::diff_node_ids(doc, old, kMaxRetainedChanges);
+        const auto changed =
+            changes ? std::optional(*changes) : model::diff_node_ids(doc, old, kMaxRetainedChanges);
         if (!changed) return std::nullopt;
         const std::vector<model::NodeId> no_sources;
         const auto& old_sources = prev.inputs ? prev.inputs->pattern_sources : no_sources;
@@ -315,11 +344,18 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
         return RetainedResult{&frame.pixmap, snapped, kind, area};
     };
     if (reusable(prev, doc, page, options, snapped, px, py, generation)) {
-        inputs = prev.document == document ? prev.inputs : nullptr;
-        if (!inputs) inputs = std::make_shared<const RetainedInputs>(retained_inputs(doc));
-        if (auto r = repaint_retained(prev, doc, page, snapped, px, py, options, *inputs))
-            return store(std::move(r->pixmap), r->area ? RetainedKind::partial : RetainedKind::unchanged,
-                         r->area);
+        std::optional<std::vector<model::NodeId>> changed;
+        if (prev.document == document)
+            inputs = prev.inputs;
+        else if ((changed = model::diff_node_ids(doc, *prev.document, kMaxRetainedChanges)))
+            inputs = carried_inputs(prev.inputs, doc, *changed);
+        if (prev.document == document || changed) {
+            if (!inputs) inputs = std::make_shared<const RetainedInputs>(retained_inputs(doc));
+            if (auto r = repaint_retained(prev, doc, page, snapped, px, py, options, *inputs,
+                                          changed ? &*changed : nullptr))
+                return store(std::move(r->pixmap), r->area ? RetainedKind::partial : RetainedKind::unchanged,
+                             r->area);
+        }
     }
     Pixmap full = render_scene(doc, page, snapped, options);
     if (!full.valid()) return std::nullopt;

@@ -66,11 +66,13 @@ struct Repainted {
     std::uint64_t area = 0;
 };
 // The previous frame's pixmap (taken out of it) shifted and patched for the new snapshot and origin;
-// none when that cannot be proved equal to a full render.
+// none when that cannot be proved equal to a full render. `changes`: the layers that differ between the
+// two snapshots, when already known.
 std::optional<Repainted> repaint_retained(RetainedFrame& previous, const model::Document& doc,
                                           model::NodeId page, const RenderView& snapped, std::int64_t px,
                                           std::int64_t py, const RenderOptions& options,
-                                          const RetainedInputs& inputs);
+                                          const RetainedInputs& inputs,
+                                          const std::vector<model::NodeId>* changes = nullptr);
 
 // Appends the page-space areas to repaint because the node changed; false when only a full render will do.
 bool collect_dirty_bounds(const model::Document& doc, model::NodeId page, model::NodeId node,
