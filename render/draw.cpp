@@ -16,6 +16,7 @@
 #include "render/effect_layer.h"
 #include "render/shaders.h"
 #include "render/shadows.h"
+#include "render/tiny_layers.h"
 #include "text/glyph_outlines.h"
 #include "text/layout_cache.h"
 
@@ -294,6 +295,11 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
         draw_outline_view(oc, dst, n, t, depth);
         return;
     }
+    if (c.lod && nmax(box.width(), box.height()) < 2 &&
+        subtree_simplicity(*c.document, n, 0, c.caches).simple) {
+        draw_simplified_subtree(c, dst, n, t, std::nullopt, 1.0, depth);
+        return;
+    }
     if (!needs_isolation(n)) {
         draw_node_content(c, dst, n, t, depth);
         return;
@@ -437,8 +443,13 @@ void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const g
     bool closed = true;
     if (model::is_kind<model::Line>(n.kind)) closed = false;
     if (const auto* v = std::get_if<model::Vector>(&n.kind)) closed = !v->network.regions.empty();
-    const std::optional<OutlinePath> g = node_geometry(*c.document, n);
-    if (closed && g) {
+    // A flat rectangle's outline is still needed when it shapes a rounded clip.
+    const bool flat = closed && c.lod && draw_flat_rect_fast(dst, n, t);
+    const auto& radii = n.corners.radii;
+    const bool rounded = radii[0] != 0 || radii[1] != 0 || radii[2] != 0 || radii[3] != 0;
+    std::optional<OutlinePath> g;
+    if (!flat || (clips_content(n) && rounded)) g = node_geometry(*c.document, n);
+    if (!flat && closed && g) {
         if (auto rp = to_raster_path(g->path))
             draw_paints(dst, *rp, n.fills, n.width, n.height, t, g->rule == FillRule::evenodd, c.time,
                         *c.document);

@@ -12,6 +12,7 @@
 #include "geom/geom.h"
 #include "model/document.h"
 #include "model/node.h"
+#include "render/level_of_detail.h"
 #include "render/outlines.h"
 #include "render/pixmap.h"
 #include "render/raster.h"
@@ -81,6 +82,7 @@ struct LocalBounds {
 struct DrawCaches {
     std::unordered_map<model::NodeId, model::NodeRecord> lookups;
     std::unordered_map<BoundsKey, LocalBounds, BoundsKeyHash> bounds;
+    SimplicityCache simplicity;
     std::uint64_t document_lookups = 0;  // misses that asked the document
 };
 

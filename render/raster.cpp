@@ -447,16 +447,23 @@ class StripCompositor final : public SpanSink {
             direct_runs_ = (*solid_)[3] == 255 && op == PIXMAN_OP_OVER;
         } else if (const auto* g = std::get_if<GradientShader>(&shader)) {
             lut_ = make_lut(*g);
-            inverse_ = (device * g->transform);
-            valid_ = inverse_.invertible();
-            inverse_ = inverse_.inverse();
+            set_inverse(device, g->transform);
         } else if (const auto* p = std::get_if<PatternShader>(&shader)) {
-            inverse_ = device * p->transform;
-            valid_ = inverse_.invertible() && p->pixmap && p->pixmap->valid();
-            inverse_ = inverse_.inverse();
+            set_inverse(device, p->transform);
+            valid_ = valid_ && p->pixmap && p->pixmap->valid();
         }
     }
     ~StripCompositor() override = default;
+
+    // Pixels are first taken relative to the device translation, so the same content drawn at an offset
+    // of whole pixels shades every pixel the same.
+    void set_inverse(const geom::Affine& device, const geom::Affine& shader) {
+        origin_ = {device.e, device.f};
+        const geom::Affine linear{device.a, device.b, device.c, device.d, 0, 0};
+        inverse_ = linear * shader;
+        valid_ = inverse_.invertible();
+        inverse_ = inverse_.inverse();
+    }
 
     bool valid() const { return valid_; }
 
@@ -531,12 +538,12 @@ class StripCompositor final : public SpanSink {
         const auto* p = std::get_if<PatternShader>(&shader_);
         const geom::Affine& m = inverse_;
         for (int r = 0; r < h; ++r) {
-            const double py = used_y0_ + r + 0.5;
+            const double py = used_y0_ + r + 0.5 - origin_.y;
             const std::uint8_t* mrow = mask + std::size_t(r) * stride_;
             std::uint8_t* out = strip_.data() + std::size_t(r) * w * 4;
             for (int c = 0; c < w; ++c) {
                 if (!mrow[c]) continue;
-                const double px = used_x0_ + c + 0.5;
+                const double px = used_x0_ + c + 0.5 - origin_.x;
                 const double u = m.a * px + m.c * py + m.e;
                 const double v = m.b * px + m.d * py + m.f;
                 std::array<std::uint8_t, 4> col{};
@@ -571,6 +578,7 @@ class StripCompositor final : public SpanSink {
     std::optional<std::array<std::uint8_t, 4>> solid_;
     GradientLut lut_;
     geom::Affine inverse_;
+    geom::Point origin_;
     bool valid_ = true;
     bool direct_runs_ = false;
     std::size_t stride_ = 0;

@@ -8,6 +8,7 @@
 
 #include "render/draw.h"
 #include "render/shaders.h"
+#include "render/tiny_layers.h"
 #include "text/colour_glyphs.h"
 #include "text/glyph_outlines.h"
 #include "text/layout_cache.h"
@@ -38,10 +39,25 @@ std::optional<SharedPixmap> glyph_pixmap(const text::GlyphImage& img) {
     return std::make_shared<const Pixmap>(std::move(p));
 }
 
+double largest_font_size(const model::Node& n) {
+    const auto* t = std::get_if<model::Text>(&n.kind);
+    if (!t) return 0;
+    double m = (*t)->style.font_size;
+    for (const auto& r : (*t)->runs)
+        m = std::max(m, r.style.font_size);
+    return m;
+}
+
 }  // namespace
 
 void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& t,
                const InnerShadowRequest* request) {
+    if (c.lod && largest_font_size(n) * c.scale < 4) {
+        const double m = std::max(n.height, 10.0);
+        draw_greeked_text(dst, n, t, {-m, -m / 2, n.width + m, n.height + m / 2});
+        serve_inner_shadows(dst, request);
+        return;
+    }
     const auto laid = text::layout_node_text(n);
     if (!laid || !laid->layout) return;
     const text::TextLayout& layout = *laid->layout;

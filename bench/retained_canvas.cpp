@@ -1,0 +1,113 @@
+// The canvas at its two extremes. Retained frames of a 10,000-layer page at 1080p against a full render
+// of it: a 5-pixel pan and a colour edit of one layer. Level of detail: 100,000 tiny rectangles at scale
+// 0.05 drawn with it and without.
+
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "model/document.h"
+#include "model/tree.h"
+#include "render/render.h"
+#include "render/retained_canvas.h"
+
+// GCC 12 at -O2 reports the error variant inside tl::expected as maybe uninitialised where it is
+// returned; it is always constructed first (a known false positive of that compiler).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace {
+
+using namespace brendosta;
+
+struct PageDoc {
+    model::Document doc = model::new_document("bench");
+    model::NodeId page = 0;
+    std::vector<model::NodeId> layers;
+};
+
+model::Paint solid(float r, float g, float b) {
+    model::Paint p;
+    p.kind = model::SolidPaint{{r, g, b, 1}};
+    return p;
+}
+
+// `count` rectangles of w_min..w_max units scattered over a width x height area.
+PageDoc scattered_rects(int count, double width, double height, double w_min, double w_max) {
+    PageDoc d;
+    d.page = model::add_page(d.doc, "Page");
+    model::Page page;
+    page.background = {1, 1, 1, 1};
+    model::node_mut(d.doc, d.page)->kind = page;
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < count; ++i) {
+        const double rw = w_min + (w_max - w_min) * next(), rh = w_min + (w_max - w_min) * next();
+        const model::NodeId id = *model::add_new_node(d.doc, d.page, model::Rectangle{}, "r",
+                                                      next() * (width - rw), next() * (height - rh), rw, rh);
+        model::Node* n = model::node_mut(d.doc, id);
+        n->fills = {solid(float(next()), float(next()), float(next()))};
+        n->strokes.clear();
+        n->opacity = 0.8f;
+        n->corners.radii = {4, 4, 4, 4};
+        d.layers.push_back(id);
+    }
+    return d;
+}
+
+const render::RenderView kView{0, 0, 1, 1920, 1080};
+
+void BM_CanvasFullRender10k(benchmark::State& state) {
+    const PageDoc d = scattered_rects(10000, 1920, 1080, 20, 140);
+    const render::RenderView snapped = render::snapped_view(kView);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render::render_scene(d.doc, d.page, snapped, {}));
+}
+BENCHMARK(BM_CanvasFullRender10k)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasRetainedPan5(benchmark::State& state) {
+    const PageDoc d = scattered_rects(10000, 1920, 1080, 20, 140);
+    const auto snap = std::make_shared<const model::Document>(d.doc);
+    render::RetainedFrame frame;
+    render::render_canvas_retained(frame, snap, d.page, kView, {});
+    double x = 0;
+    for (auto _ : state) {
+        x = x == 0 ? 5 : 0;
+        auto r = render::render_canvas_retained(frame, snap, d.page, {x, 0, 1, 1920, 1080}, {});
+        if (!r || r->kind != render::RetainedKind::partial) state.SkipWithError("not a partial repaint");
+    }
+}
+BENCHMARK(BM_CanvasRetainedPan5)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasRetainedColourEdit(benchmark::State& state) {
+    PageDoc d = scattered_rects(10000, 1920, 1080, 20, 140);
+    const auto before = std::make_shared<const model::Document>(d.doc);
+    model::node_mut(d.doc, d.layers[5000])->fills = {solid(1, 0, 0)};
+    const auto after = std::make_shared<const model::Document>(d.doc);
+    render::RetainedFrame frame;
+    render::render_canvas_retained(frame, before, d.page, kView, {});
+    bool edited = false;
+    for (auto _ : state) {
+        edited = !edited;
+        auto r = render::render_canvas_retained(frame, edited ? after : before, d.page, kView, {});
+        if (!r || r->kind != render::RetainedKind::partial) state.SkipWithError("not a partial repaint");
+    }
+}
+BENCHMARK(BM_CanvasRetainedColourEdit)->Unit(benchmark::kMillisecond);
+
+// Arg: level of detail off (0) or on (1).
+void BM_TinyRects100kAtScale005(benchmark::State& state) {
+    const PageDoc d = scattered_rects(100000, 38400, 21600, 10, 30);
+    render::RenderOptions options;
+    options.lod = state.range(0) != 0;
+    const render::RenderView view{0, 0, 0.05, 1920, 1080};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render::render_page(d.doc, d.page, view, options));
+}
+BENCHMARK(BM_TinyRects100kAtScale005)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

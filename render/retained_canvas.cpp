@@ -1,0 +1,367 @@
+#include "render/retained_canvas.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "model/node_geometry.h"
+#include "model/tree.h"
+#include "render/raster.h"
+#include "text/layout_cache_hook.h"
+
+namespace brendosta::render {
+
+namespace {
+
+constexpr double kMaxPixelCoordinate = 1e15;
+constexpr std::size_t kMaxMergedRects = 8;
+constexpr int kRegionPasses = 4;
+
+struct PixelRect {
+    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::int64_t width() const { return x1 - x0; }
+    std::int64_t height() const { return y1 - y0; }
+    std::int64_t area() const { return width() * height(); }
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    PixelRect united(const PixelRect& o) const {
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    bool overlaps(const PixelRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool contains(const PixelRect& o) const { return x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1; }
+    PixelRect clamped(std::int64_t w, std::int64_t h) const {
+        return {std::clamp<std::int64_t>(x0, 0, w), std::clamp<std::int64_t>(y0, 0, h),
+                std::clamp<std::int64_t>(x1, 0, w), std::clamp<std::int64_t>(y1, 0, h)};
+    }
+};
+
+// floor(v) as a signed 64-bit number, saturating; not a number gives 0.
+std::int64_t device_coordinate(double v) {
+    const double f = std::floor(v);
+    if (std::isnan(f)) return 0;
+    if (f >= 9.2233720368547748e18) return INT64_MAX;
+    if (f <= -9.2233720368547758e18) return INT64_MIN;
+    return std::int64_t(f);
+}
+
+// A page-space rectangle in pixels of the frame at (px, py), grown by one pixel and the margin; none when
+// a coordinate is not finite or too far out.
+std::optional<PixelRect> to_pixels(const geom::Rect& r, double s, std::int64_t margin, std::int64_t px,
+                                   std::int64_t py) {
+    const double v[4] = {std::floor(r.x0 * s) - 1 - double(margin) - double(px),
+                         std::floor(r.y0 * s) - 1 - double(margin) - double(py),
+                         std::ceil(r.x1 * s) + 1 + double(margin) - double(px),
+                         std::ceil(r.y1 * s) + 1 + double(margin) - double(py)};
+    for (double c : v)
+        if (!std::isfinite(c) || std::fabs(c) > kMaxPixelCoordinate) return std::nullopt;
+    return PixelRect{std::int64_t(v[0]), std::int64_t(v[1]), std::int64_t(v[2]), std::int64_t(v[3])};
+}
+
+void clamp_all(std::vector<PixelRect>& rects, std::int64_t w, std::int64_t h) {
+    for (auto& r : rects)
+        r = r.clamped(w, h);
+    std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
+}
+
+bool in_sorted(const std::vector<model::NodeId>& v, model::NodeId id) {
+    return std::binary_search(v.begin(), v.end(), id);
+}
+
+// The node is a pattern source or lies below one.
+bool under_pattern_source(const model::Document& doc, model::NodeId id,
+                          const std::vector<model::NodeId>& sources) {
+    if (sources.empty()) return false;
+    std::optional<model::NodeId> cur = id;
+    for (std::size_t i = 0; i <= model::kMaxAncestors && cur; ++i) {
+        if (in_sorted(sources, *cur)) return true;
+        const model::NodeRecord n = model::node_by_id(doc, *cur);
+        if (!n) return false;
+        cur = n->parent;
+    }
+    return false;
+}
+
+bool has_grain(const model::Node& n) {
+    return std::any_of(n.effects.begin(), n.effects.end(), [](const model::Effect& e) {
+        return e.visible && (std::holds_alternative<model::Noise>(e.kind) ||
+                             std::holds_alternative<model::Texture>(e.kind));
+    });
+}
+
+void add_pattern_sources(const std::vector<model::Paint>& paints, std::vector<model::NodeId>& out) {
+    for (const auto& p : paints)
+        if (const auto* pattern = std::get_if<model::PatternPaint>(&p.kind)) out.push_back(pattern->source);
+}
+
+bool has_pattern_paint(const model::Node& n) {
+    std::vector<model::NodeId> sources;
+    add_pattern_sources(n.fills, sources);
+    add_pattern_sources(n.strokes, sources);
+    if (const auto* t = std::get_if<model::Text>(&n.kind))
+        for (const auto& run : (*t)->runs)
+            if (run.style.fills) add_pattern_sources(*run.style.fills, sources);
+    return !sources.empty();
+}
+
+// The previous snapshot's inputs when they are empty and no changed layer adds to them, so that a small
+// edit of a plain document costs no walk over the whole document.
+std::shared_ptr<const RetainedInputs> carried_inputs(const std::shared_ptr<const RetainedInputs>& prev,
+                                                     const model::Document& doc,
+                                                     const std::vector<model::NodeId>& changed) {
+    if (!prev || !prev->regions.empty() || !prev->pattern_sources.empty() || prev->largest_reach != 0)
+        return nullptr;
+    for (model::NodeId id : changed) {
+        const model::NodeRecord n = model::node_by_id(doc, id);
+        if (!n) continue;
+        if (has_grain(*n) || has_pattern_paint(*n)) return nullptr;
+        for (const model::Effect& e : n->effects)
+            if (e.visible && model::effect_backdrop_reach(e) > 0) return nullptr;
+    }
+    return prev;
+}
+
+bool reusable(const RetainedFrame& prev, const model::Document& doc, model::NodeId page,
+              const RenderOptions& options, const RenderView& snapped, std::int64_t px, std::int64_t py,
+              std::uint64_t generation) {
+    if (prev.empty() || prev.page != page || !(prev.options == options) || options.outline_hidden)
+        return false;
+    if (std::bit_cast<std::uint64_t>(prev.scale) != std::bit_cast<std::uint64_t>(snapped.scale)) return false;
+    if (prev.width != snapped.width || prev.height != snapped.height) return false;
+    if (prev.font_generation != generation) return false;
+    if (prev.document->color_profile != doc.color_profile) return false;
+    for (std::int64_t v : {px, py, prev.px, prev.py})
+        if (std::fabs(double(v)) > kMaxRetainedOrigin) return false;
+    return prev.pixmap.width == snapped.width && prev.pixmap.height == snapped.height;
+}
+
+}  // namespace
+
+RetainedInputs retained_inputs(const model::Document& doc) {
+    RetainedInputs in;
+    for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it) {
+        const model::Node& n = it.value();
+        if (!has_grain(n)) continue;
+        if (auto b = node_canvas_bounds(doc, n.id)) in.regions.push_back(*b);
+    }
+    for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it) {
+        const model::Node& n = it.value();
+        add_pattern_sources(n.fills, in.pattern_sources);
+        add_pattern_sources(n.strokes, in.pattern_sources);
+        // Text runs draw their own fills, patterns among them.
+        if (const auto* t = std::get_if<model::Text>(&n.kind))
+            for (const auto& run : (*t)->runs)
+                if (run.style.fills) add_pattern_sources(*run.style.fills, in.pattern_sources);
+    }
+    std::sort(in.pattern_sources.begin(), in.pattern_sources.end());
+    in.pattern_sources.erase(std::unique(in.pattern_sources.begin(), in.pattern_sources.end()),
+                             in.pattern_sources.end());
+    in.largest_reach = model::max_effect_reach(doc);
+    return in;
+}
+
+RenderView snapped_view(const RenderView& view) {
+    const std::int64_t px = device_coordinate(view.x * view.scale);
+    const std::int64_t py = device_coordinate(view.y * view.scale);
+    auto grow = [](std::uint32_t v) {
+        if (v != UINT32_MAX) ++v;
+        return std::min(v, kMaxPixmapSide);
+    };
+    return {double(px) / view.scale, double(py) / view.scale, view.scale, grow(view.width),
+            grow(view.height)};
+}
+
+bool shift_pixels(Pixmap& p, std::int64_t dx, std::int64_t dy) {
+    if (dx == 0 && dy == 0) return true;
+    const std::int64_t w = p.width, h = p.height;
+    if (!p.valid() || dx <= -w || dx >= w || dy <= -h || dy >= h) return false;
+    const std::size_t bytes = std::size_t(w - std::llabs(dx)) * 4;
+    const std::size_t from = dx >= 0 ? std::size_t(dx) * 4 : 0, to = dx >= 0 ? 0 : std::size_t(-dx) * 4;
+    auto move_row = [&](std::int64_t y) {
+        std::memmove(p.row(std::uint32_t(y)) + to, p.row(std::uint32_t(y + dy)) + from, bytes);
+    };
+    if (dy >= 0) {
+        for (std::int64_t y = 0; y < h - dy; ++y)
+            move_row(y);
+    } else {
+        for (std::int64_t y = h - 1; y >= -dy; --y)
+            move_row(y);
+    }
+    return true;
+}
+
+bool collect_dirty_bounds(const model::Document& doc, model::NodeId page, model::NodeId id,
+                          std::vector<geom::Rect>& out) {
+    const model::NodeRecord n = model::node_by_id(doc, id);
+    if (!n) return true;
+    if (model::is_kind<model::Page>(n->kind)) return id != page;
+    const std::vector<model::NodeId> up = model::ancestor_ids(doc, id);
+    if (up.empty() || up.size() > model::kMaxUpSteps || up.back() != page) return true;
+    const model::NodeRecord top = model::node_by_id(doc, up.back());
+    if (!top || !model::is_kind<model::Page>(top->kind)) return true;
+    if (auto b = node_canvas_bounds(doc, id)) out.push_back(*b);
+    if (n->is_mask) {
+        // A mask changes everything it masks.
+        if (!n->parent || *n->parent == page) return false;
+        if (auto b = node_canvas_bounds(doc, *n->parent)) out.push_back(*b);
+    }
+    for (std::size_t i = 0; i + 1 < up.size(); ++i) {
+        const model::NodeRecord a = model::node_by_id(doc, up[i]);
+        if (!a) continue;
+        const bool whole = model::is_kind<model::BooleanOp>(a->kind) || a->is_mask ||
+                           std::any_of(a->effects.begin(), a->effects.end(),
+                                       [](const model::Effect& e) { return e.visible; });
+        if (whole)
+            if (auto b = node_canvas_bounds(doc, up[i])) out.push_back(*b);
+    }
+    return true;
+}
+
+std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Document& doc, model::NodeId page,
+                                          const RenderView& snapped, std::int64_t px, std::int64_t py,
+                                          const RenderOptions& options, const RetainedInputs& inputs,
+                                          const std::vector<model::NodeId>* changes) {
+    const std::int64_t W = snapped.width, H = snapped.height;
+    const double s = snapped.scale;
+    const std::int64_t dx = px - prev.px, dy = py - prev.py;  // origins lie within ±2^40
+    if (std::llabs(dx) >= W || std::llabs(dy) >= H) return std::nullopt;
+    const double reach = std::max(inputs.largest_reach, prev.inputs ? prev.inputs->largest_reach : 0.0);
+    const double margin = reach > 0 ? std::ceil(reach * 1.5 * s + 3) : 0;
+    if (!std::isfinite(margin) || margin > 1024) return std::nullopt;
+    const auto t = std::int64_t(margin);
+
+    std::vector<PixelRect> rects;
+    if (dx > 0) rects.push_back({W - dx - t, 0, W, H});
+    if (dx < 0) rects.push_back({0, 0, t - dx, H});
+    if (dy > 0) rects.push_back({0, H - dy - t, W, H});
+    if (dy < 0) rects.push_back({0, 0, W, t - dy});
+
+    const model::Document& old = *prev.document;
+    if (prev.document.get() != &doc) {
+        const auto changed =
+            changes ? std::optional(*changes) : model::diff_node_ids(doc, old, kMaxRetainedChanges);
+        if (!changed) return std::nullopt;
+        const std::vector<model::NodeId> no_sources;
+        const auto& old_sources = prev.inputs ? prev.inputs->pattern_sources : no_sources;
+        std::vector<geom::Rect> bounds;
+        for (model::NodeId id : *changed) {
+            // A changed pattern source changes every pattern that shows it, wherever it is.
+            if (under_pattern_source(doc, id, inputs.pattern_sources) ||
+                under_pattern_source(old, id, old_sources))
+                return std::nullopt;
+            if (!collect_dirty_bounds(old, page, id, bounds) || !collect_dirty_bounds(doc, page, id, bounds))
+                return std::nullopt;
+        }
+        for (const geom::Rect& b : bounds)
+            if (auto r = to_pixels(b, s, t, px, py)) rects.push_back(*r);
+    }
+    clamp_all(rects, W, H);
+    if (dx == 0 && dy == 0 && rects.empty()) return Repainted{std::move(prev.pixmap), 0};
+
+    // Grain is repainted whole, never in pieces.
+    std::vector<PixelRect> regions;
+    for (const RetainedInputs* in : {&inputs, prev.inputs.get()})
+        if (in)
+            for (const geom::Rect& b : in->regions)
+                if (auto r = to_pixels(b, s, 0, px, py)) regions.push_back(*r);
+    for (int pass = 0; pass < kRegionPasses && !regions.empty(); ++pass) {
+        bool grew = false;
+        for (PixelRect& r : rects)
+            for (const PixelRect& g : regions)
+                if (r.overlaps(g) && !r.contains(g)) {
+                    r = r.united(g);
+                    grew = true;
+                }
+        if (!grew) break;
+    }
+    clamp_all(rects, W, H);
+
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t j = i + 1; j < rects.size();) {
+                const PixelRect u = rects[i].united(rects[j]);
+                if (u.area() <= rects[i].area() + rects[j].area()) {
+                    rects[i] = u;
+                    rects[j] = rects.back();
+                    rects.pop_back();
+                    merged = true;
+                } else {
+                    ++j;
+                }
+            }
+        }
+    }
+    if (rects.size() > kMaxMergedRects) {
+        PixelRect all = rects[0];
+        for (const PixelRect& r : rects)
+            all = all.united(r);
+        rects = {all};
+    }
+    std::uint64_t area = 0;
+    for (const PixelRect& r : rects)
+        area += std::uint64_t(r.area());
+    if (double(area) > 0.6 * double(W) * double(H)) return std::nullopt;
+
+    Pixmap pixmap = std::move(prev.pixmap);
+    if (!shift_pixels(pixmap, dx, dy)) return std::nullopt;
+    for (const PixelRect& r : rects) {
+        const std::int64_t pw = r.width() + 2 * t + 2, ph = r.height() + 2 * t + 2;
+        if (pw > UINT32_MAX || ph > UINT32_MAX) return std::nullopt;
+        const RenderView piece{double(r.x0 - t - 1 + px) / s, double(r.y0 - t - 1 + py) / s, s,
+                               std::uint32_t(pw), std::uint32_t(ph)};
+        const Pixmap drawn = render_scene(doc, page, piece, options);
+        const auto cut = copy_rect(drawn, std::uint32_t(t + 1), std::uint32_t(t + 1),
+                                   std::uint32_t(r.width()), std::uint32_t(r.height()));
+        if (!cut) return std::nullopt;
+        for (std::uint32_t row = 0; row < cut->height; ++row)
+            std::memcpy(pixmap.pixel(std::uint32_t(r.x0), std::uint32_t(r.y0) + row), cut->row(row),
+                        cut->stride());
+    }
+    return Repainted{std::move(pixmap), area};
+}
+
+std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
+                                                     std::shared_ptr<const model::Document> document,
+                                                     model::NodeId page, const RenderView& view,
+                                                     const RenderOptions& options) {
+    RetainedFrame prev = std::move(frame);
+    frame = RetainedFrame{};
+    const double s = view.scale;
+    const double fx = std::floor(view.x * s), fy = std::floor(view.y * s);
+    if (!document || !(s > 0) || !std::isfinite(s) || !std::isfinite(fx) || !std::isfinite(fy) ||
+        std::fabs(fx) >= kMaxPixelCoordinate || std::fabs(fy) >= kMaxPixelCoordinate)
+        return std::nullopt;
+    const std::int64_t px = device_coordinate(view.x * s), py = device_coordinate(view.y * s);
+    const RenderView snapped = snapped_view(view);
+    const std::uint64_t generation = text::layout_cache_generation();
+    const model::Document& doc = *document;
+
+    std::shared_ptr<const RetainedInputs> inputs;
+    auto store = [&](Pixmap pixmap, RetainedKind kind, std::uint64_t area) {
+        frame = RetainedFrame{
+            std::move(document), page,   options,          s, px, py, snapped.width, snapped.height,
+            generation,          inputs, std::move(pixmap)};
+        return RetainedResult{&frame.pixmap, snapped, kind, area};
+    };
+    if (reusable(prev, doc, page, options, snapped, px, py, generation)) {
+        std::optional<std::vector<model::NodeId>> changed;
+        if (prev.document == document)
+            inputs = prev.inputs;
+        else if ((changed = model::diff_node_ids(doc, *prev.document, kMaxRetainedChanges)))
+            inputs = carried_inputs(prev.inputs, doc, *changed);
+        if (prev.document == document || changed) {
+            if (!inputs) inputs = std::make_shared<const RetainedInputs>(retained_inputs(doc));
+            if (auto r = repaint_retained(prev, doc, page, snapped, px, py, options, *inputs,
+                                          changed ? &*changed : nullptr))
+                return store(std::move(r->pixmap), r->area ? RetainedKind::partial : RetainedKind::unchanged,
+                             r->area);
+        }
+    }
+    Pixmap full = render_scene(doc, page, snapped, options);
+    if (!full.valid()) return std::nullopt;
+    if (!inputs) inputs = std::make_shared<const RetainedInputs>(retained_inputs(doc));
+    const std::uint64_t area = std::uint64_t(full.width) * full.height;
+    return store(std::move(full), RetainedKind::full, area);
+}
+
+}  // namespace brendosta::render

@@ -1,0 +1,310 @@
+#include "render/retained_canvas.h"
+
+#include <cmath>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "model/tree.h"
+#include "render/render.h"
+#include "render/tests/fixtures.h"
+
+namespace brendosta::render {
+namespace {
+
+using testing::Doc;
+using testing::solid;
+using Snapshot = std::shared_ptr<const model::Document>;
+
+Snapshot snap(const model::Document& doc) {
+    return std::make_shared<const model::Document>(doc);
+}
+
+// A white page with a row of small rectangles.
+Doc row_doc() {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    for (int i = 0; i < 8; ++i)
+        d.rect(d.page, 20 + 30 * i, 20, 10, 10, {solid(0.1f * i, 0.5f, 0.9f)});
+    return d;
+}
+
+struct Canvas {
+    RetainedFrame frame;
+    RenderOptions options;
+    model::NodeId page = 0;
+    int tolerance = 0;  // per channel
+    std::optional<RetainedResult> draw(const Snapshot& s, const RenderView& v) {
+        auto r = render_canvas_retained(frame, s, page, v, options);
+        if (r) {
+            const Pixmap full = render_scene(*s, page, r->view, options);
+            EXPECT_EQ(r->pixmap->width, full.width);
+            EXPECT_EQ(r->pixmap->height, full.height);
+            std::size_t off = 0, first = 0;
+            for (std::size_t i = 0; i < full.data.size() && i < r->pixmap->data.size(); ++i)
+                if (std::abs(int(full.data[i]) - int(r->pixmap->data[i])) > tolerance && off++ == 0)
+                    first = i;
+            EXPECT_EQ(off, 0u) << "kind " << int(r->kind) << ", first at pixel " << first / 4 % full.width
+                               << ", " << first / 4 / full.width << " channel " << first % 4 << ": "
+                               << int(r->pixmap->data[first]) << " for " << int(full.data[first]);
+        }
+        return r;
+    }
+};
+
+TEST(RetainedCanvas, SameSnapshotAndPans) {
+    Doc d = row_doc();
+    Canvas c{.page = d.page};
+    const Snapshot s = snap(d.doc);
+    const RenderView view{0, 0, 1, 200, 100};
+    auto first = c.draw(s, view);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, RetainedKind::full);
+    EXPECT_EQ(first->view.width, 201u);
+    const Pixmap before = *first->pixmap;
+    auto again = c.draw(s, view);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->kind, RetainedKind::unchanged);
+    EXPECT_EQ(again->repainted, 0u);
+    EXPECT_EQ(*again->pixmap, before);
+    // Without effects the strip is exactly what the pan exposed.
+    auto pan = c.draw(s, {5, 0, 1, 200, 100});
+    ASSERT_TRUE(pan);
+    EXPECT_EQ(pan->kind, RetainedKind::partial);
+    EXPECT_EQ(pan->repainted, 5u * 101);
+    EXPECT_EQ(c.draw(s, {5 - 201, 0, 1, 200, 100})->kind, RetainedKind::full);
+    EXPECT_EQ(c.draw(s, {5 - 201, 3, 1, 200, 100})->kind, RetainedKind::partial);
+    // Far out the pieces' origins are inexact.
+    const double far = std::ldexp(1.0, 41);
+    EXPECT_EQ(c.draw(s, {far, 0, 1, 200, 100})->kind, RetainedKind::full);
+    EXPECT_EQ(c.draw(s, {far + 5, 0, 1, 200, 100})->kind, RetainedKind::full);
+    EXPECT_FALSE(c.draw(s, {1e16, 0, 1, 200, 100}));
+    EXPECT_TRUE(c.frame.empty());
+    EXPECT_FALSE(c.draw(s, {0, 0, 0, 200, 100}));
+}
+
+TEST(RetainedCanvas, EditsRepaintTheirBounds) {
+    Doc d = row_doc();
+    const model::NodeId small = d.node(d.page).children[1];  // 50, 20, 10 x 10
+    Canvas c{.page = d.page};
+    const RenderView view{0, 0, 1, 300, 100};
+    c.draw(snap(d.doc), view);
+    d.node(small).fills = {solid(1, 0, 0)};
+    auto colour = c.draw(snap(d.doc), view);
+    EXPECT_EQ(colour->kind, RetainedKind::partial);
+    EXPECT_EQ(colour->repainted, 12u * 12);  // the box grown by a pixel each way
+    d.node(small).transform.e += 100;        // old and new place: two pieces
+    EXPECT_EQ(c.draw(snap(d.doc), view)->repainted, 2u * 12 * 12);
+
+    // A child of a group with an effect repaints the whole group.
+    const model::NodeId group = d.add(d.page, model::Group{}, 0, 50, 100, 40);
+    const model::NodeId child = d.rect(group, 0, 0, 10, 10, {solid(0, 0, 0)});
+    d.rect(group, 90, 30, 10, 10, {solid(0, 0, 0)});
+    d.node(group).effects = {model::Effect{model::DropShadow{}}};
+    c.draw(snap(d.doc), view);
+    d.node(child).fills = {solid(0, 1, 0)};
+    auto grouped = c.draw(snap(d.doc), view);
+    EXPECT_EQ(grouped->kind, RetainedKind::partial);
+    const geom::Rect b = *node_canvas_bounds(d.doc, group);
+    const auto w = std::uint64_t(std::min(301.0, std::ceil(b.x1) + 1) - std::max(0.0, std::floor(b.x0) - 1));
+    const auto h = std::uint64_t(std::min(101.0, std::ceil(b.y1) + 1) - std::max(0.0, std::floor(b.y0) - 1));
+    EXPECT_EQ(grouped->repainted, w * h);
+
+    // Another page changes nothing here; the shown page itself needs a full render.
+    const model::NodeId other = model::add_page(d.doc, "Other");
+    const model::NodeId there = d.rect(other, 0, 0, 10, 10, {solid(0, 0, 0)});
+    c.draw(snap(d.doc), view);
+    d.node(there).fills = {solid(1, 0, 0)};
+    EXPECT_EQ(c.draw(snap(d.doc), view)->kind, RetainedKind::unchanged);
+    d.node(d.page).kind = testing::page_with({0, 0, 0, 1});
+    EXPECT_EQ(c.draw(snap(d.doc), view)->kind, RetainedKind::full);
+}
+
+TEST(RetainedCanvas, FullRenderCases) {
+    Doc d = row_doc();
+    Canvas c{.page = d.page};
+    const RenderView view{0, 0, 1, 300, 100};
+    c.draw(snap(d.doc), view);
+
+    // More than 4096 changed layers.
+    for (int i = 0; i < 5000; ++i)
+        d.rect(d.page, 400, 400, 1, 1, {solid(0, 0, 0)});
+    EXPECT_EQ(c.draw(snap(d.doc), view)->kind, RetainedKind::full);
+
+    // An edited pattern source changes every pattern that shows it.
+    const model::NodeId source = d.node(d.page).children[0];
+    model::Paint pattern;
+    pattern.kind = model::PatternPaint{source};
+    d.rect(d.page, 100, 50, 40, 40, {pattern});
+    c.draw(snap(d.doc), view);
+    d.node(source).fills = {solid(1, 0, 0)};
+    EXPECT_EQ(c.draw(snap(d.doc), view)->kind, RetainedKind::full);
+
+    // A backdrop reach past 1024 pixels of margin.
+    const Snapshot plain = snap(d.doc);
+    EXPECT_EQ(c.draw(plain, {3, 0, 1, 300, 100})->kind, RetainedKind::partial);
+    model::BackgroundBlur blur;
+    blur.radius = 1000;
+    d.node(d.node(d.page).children[2]).effects = {model::Effect{blur}};
+    const Snapshot blurred = snap(d.doc);
+    c.draw(blurred, view);
+    EXPECT_EQ(c.draw(blurred, {3, 0, 1, 300, 100})->kind, RetainedKind::full);
+
+    // Hidden layers drawn as outlines: every frame in full.
+    c.options.outlines = true;
+    c.options.outline_hidden = true;
+    c.draw(plain, view);
+    EXPECT_EQ(c.draw(plain, view)->kind, RetainedKind::full);
+    c.options.outline_hidden = false;
+    c.draw(plain, view);
+    EXPECT_EQ(c.draw(plain, view)->kind, RetainedKind::unchanged);
+}
+
+TEST(RetainedCanvas, GrainIsRepaintedWhole) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    const model::NodeId grain = d.rect(d.page, 40, 40, 40, 40, {solid(0, 0, 1)});
+    d.node(grain).effects = {model::Effect{model::Noise{}}};
+    const model::NodeId small = d.rect(d.page, 30, 30, 15, 15, {solid(0, 0, 0)});
+    Canvas c{.page = d.page};
+    const RenderView view{0, 0, 1, 200, 200};
+    c.draw(snap(d.doc), view);
+    d.node(small).fills = {solid(1, 0, 0)};
+    auto r = c.draw(snap(d.doc), view);
+    EXPECT_EQ(r->kind, RetainedKind::partial);
+    const geom::Rect g = *node_canvas_bounds(d.doc, grain);
+    const auto right = std::uint64_t(std::ceil(g.x1) + 1), bottom = std::uint64_t(std::ceil(g.y1) + 1);
+    EXPECT_EQ(r->repainted, (right - 29) * (bottom - 29));
+}
+
+TEST(ShiftPixels, MovesRowsBothWays) {
+    Pixmap p(3, 3);
+    for (std::uint32_t i = 0; i < 9; ++i)
+        p.data[i * 4] = std::uint8_t(i);
+    Pixmap q = p;
+    ASSERT_TRUE(shift_pixels(q, 1, 1));
+    EXPECT_EQ(q.pixel(0, 0)[0], 4);
+    EXPECT_EQ(q.pixel(1, 1)[0], 8);
+    EXPECT_EQ(q.pixel(2, 2)[0], 8);  // no source: kept
+    q = p;
+    ASSERT_TRUE(shift_pixels(q, -1, -2));
+    EXPECT_EQ(q.pixel(1, 2)[0], 0);
+    EXPECT_EQ(q.pixel(2, 2)[0], 1);
+    EXPECT_FALSE(shift_pixels(q, 3, 0));
+    EXPECT_FALSE(shift_pixels(q, 0, -3));
+}
+
+// Random edits and pans: the retained pixels always equal a full render of the same view.
+void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint32_t h, int steps,
+                    bool curves = false, bool effects = false) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto colour = [&] {
+        return solid(pick(0, 8) / 8.0f, pick(0, 8) / 8.0f, pick(0, 8) / 8.0f, pick(4, 8) / 8.0f);
+    };
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    std::vector<model::NodeId> layers;
+    auto add = [&](model::NodeId parent) {
+        const model::NodeId id =
+            d.rect(parent, pick(-20, 600), pick(-20, 400), pick(1, 80), pick(1, 60), {colour()});
+        if (curves && pick(0, 3) == 0) d.node(id).corners.radii = {4, 4, 4, 4};
+        layers.push_back(id);
+    };
+    const model::NodeId group = d.add(d.page, model::Group{}, 100, 80, 200, 100);
+    d.node(group).opacity = 0.5f;
+    const model::NodeId frame = d.add(d.page, model::Frame{}, 300, 150, 120, 90, {colour()});
+    d.node(frame).clip = true;
+    model::Paint gradient;
+    gradient.kind = model::Gradient{
+        model::GradientKind::linear, {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0.5f}}}, {0, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 12; ++i)
+        add(d.page);
+    for (int i = 0; i < 4; ++i)
+        add(group), add(frame);
+    d.node(layers[0]).fills = {gradient};
+    model::TextData text;
+    text.characters = "Retained text";
+    text.style.font_size = 14;
+    if (curves) layers.push_back(d.add(d.page, model::Text{text}, 40, 200, 100, 20, {solid(0, 0, 0)}));
+
+    Canvas c{.page = d.page};
+    c.options.lod = true;
+    // Slanted edges that cross a piece's border are clipped there and re-rounded by the rasteriser.
+    c.tolerance = curves ? 1 : 0;
+    const bool failed_before = ::testing::Test::HasFailure();
+    double x = 0, y = 0;
+    int partial = 0;
+    for (int step = 0; step < steps; ++step) {
+        const int what = pick(0, 9);
+        const model::NodeId id = layers[std::size_t(pick(0, int(layers.size()) - 1))];
+        if (!model::contains_node(d.doc, id)) {
+        } else if (what == 0) {
+            d.node(id).fills = {colour()};
+        } else if (what == 1) {
+            d.node(id).transform.e += pick(-30, 30);
+            d.node(id).transform.f += pick(-30, 30);
+        } else if (what == 2) {
+            d.node(id).width = pick(1, 90);
+        } else if (what == 3) {
+            d.node(id).visible = !d.node(id).visible;
+        } else if (what == 4 && pick(0, 3) == 0) {
+            (void)model::delete_node(d.doc, id);
+        } else if (what == 5) {
+            add(pick(0, 1) ? group : frame);
+        } else if (what == 6) {
+            d.node(group).opacity = pick(1, 8) / 8.0f;
+        } else if (what == 7 && effects) {
+            model::DropShadow shadow;
+            shadow.offset = {double(pick(-4, 4)), double(pick(-4, 4))};
+            shadow.radius = pick(0, 8);
+            auto& fx = d.node(pick(0, 1) ? group : id).effects;
+            fx =
+                fx.empty() ? std::vector<model::Effect>{model::Effect{shadow}} : std::vector<model::Effect>{};
+        } else if (what == 9 && effects) {
+            auto& fx = d.node(id).effects;
+            fx = fx.empty() ? std::vector<model::Effect>{model::Effect{model::Noise{}}}
+                            : std::vector<model::Effect>{};
+        } else if (what == 8 && effects) {
+            model::BackgroundBlur blur;
+            blur.radius = pick(2, 12);
+            auto& fx = d.node(id).effects;
+            fx = fx.empty() ? std::vector<model::Effect>{model::Effect{blur}} : std::vector<model::Effect>{};
+        }
+        if (pick(0, 2) != 0) {
+            const int big = pick(0, 15) == 0 ? 400 : 40;
+            x += pick(-big, big) / scale;
+            y += pick(-big, big) / scale;
+        }
+        const Snapshot s = snap(d.doc);
+        auto r = c.draw(s, {x, y, scale, w, h});
+        ASSERT_TRUE(r);
+        if (::testing::Test::HasFailure() && !failed_before) {
+            ADD_FAILURE() << "seed " << seed << " step " << step;
+            return;
+        }
+        partial += r->kind != RetainedKind::full;
+    }
+    EXPECT_GT(partial, steps / 3) << "seed " << seed;
+}
+
+TEST(RetainedCanvas, RandomEditsAndPansEqualAFullRender) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed)
+        random_session(seed, 1, 240, 180, 80);
+    random_session(7, 0.5, 240, 180, 60);
+    random_session(8, 2, 240, 180, 60);
+    random_session(9, 1, 700, 500, 25);  // drawn in bands
+}
+
+TEST(RetainedCanvas, RandomEditsWithShadowsAndBackdropBlursEqualAFullRender) {
+    for (std::uint32_t seed = 11; seed <= 13; ++seed)
+        random_session(seed, 1, 240, 180, 60, false, true);
+}
+
+TEST(RetainedCanvas, RandomEditsOfCurvesAndTextStayWithinAByte) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed)
+        random_session(seed, 1, 240, 180, 60, true);
+}
+
+}  // namespace
+}  // namespace brendosta::render
