@@ -268,6 +268,8 @@ struct Session {
     std::optional<JournalEntry> repeat;
     std::size_t journal_bytes = 0;  // the estimated size of the journal's parameters
     Clipboard clipboard;
+    // The look of one layer, kept by copy properties and set default properties for the next paste.
+    std::optional<json::Json> copied_properties;
     std::optional<std::string> notice;
     std::vector<std::string> recent_files;  // most recent first, at most 20
     std::vector<JobRecord> jobs;

@@ -1,6 +1,7 @@
 #include "engine/cmd/modules.h"
 
 #include "engine/cmd/edit/edit_module.h"
+#include "engine/cmd/list/list_module.h"
 #include "engine/cmd/node/node_module.h"
 
 namespace brendosta::engine {
@@ -15,6 +16,7 @@ void append(std::vector<CommandRecord>& out, std::vector<CommandRecord> rows) {
 std::vector<CommandRecord> module_commands() {
     std::vector<CommandRecord> out;
     append(out, edit_commands());
+    append(out, list_commands());
     append(out, node_commands());
     return out;
 }

@@ -1,0 +1,27 @@
+#pragma once
+// Every change of character style in a text goes through one routine: the edit runs on the base style
+// and every run when the range covers the whole text, else on the characters of the range only, and the
+// runs are left tidy (sorted, not overlapping, none equal to the base style, no equal neighbours).
+
+#include <cstdint>
+#include <utility>
+
+#include "model/text.h"
+
+namespace brendosta::engine {
+
+namespace detail {
+void edit_text_style_range(model::TextData& text, std::uint64_t start, std::uint64_t end, void* edit,
+                           void (*call)(void* edit, model::TextStyle& style));
+}  // namespace detail
+
+// Applies `edit(TextStyle&)` to characters start..end (end excluded, counted in characters). An end past
+// the text is clamped; an empty range changes nothing. Never fails.
+template <class Edit>
+void edit_text_style_range(model::TextData& text, std::uint64_t start, std::uint64_t end, Edit&& edit) {
+    detail::edit_text_style_range(text, start, end, &edit, [](void* e, model::TextStyle& style) {
+        (*static_cast<std::remove_reference_t<Edit>*>(e))(style);
+    });
+}
+
+}  // namespace brendosta::engine
