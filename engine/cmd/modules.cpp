@@ -2,7 +2,9 @@
 
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/list/list_module.h"
+#include "engine/cmd/image/image_module.h"
 #include "engine/cmd/node/node_module.h"
+#include "engine/cmd/text/text_module.h"
 
 namespace brendosta::engine {
 namespace {
@@ -18,6 +20,8 @@ std::vector<CommandRecord> module_commands() {
     append(out, edit_commands());
     append(out, list_commands());
     append(out, node_commands());
+    append(out, text_commands());
+    append(out, image_commands());
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/cmd/node/text_style_property.h"
 
+#include "engine/cmd/node/text_style_ranges.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -209,34 +211,10 @@ bool is_text_style_key(std::string_view key) {
 
 void edit_text_style_range(model::TextData& text, std::uint64_t start, std::uint64_t end,
                            const std::function<void(model::TextStyle&)>& edit) {
-    const std::uint64_t n = model::text_char_count(text);
-    if (n == 0 || (start == 0 && end >= n)) {
-        edit(text.style);
-        for (auto& run : text.runs)
-            edit(run.style);
-        model::normalize_style_runs(text);
-        return;
-    }
-    const std::uint64_t e = std::min(n, end);
-    if (start >= e) return;
-    std::vector<model::StyleRun> pieces;
-    for (const model::TextSpan& span : model::text_style_spans(text, n)) {
-        const std::uint64_t cuts[4] = {span.start, std::clamp(start, span.start, span.end),
-                                       std::clamp(e, span.start, span.end), span.end};
-        for (int i = 0; i < 3; ++i) {
-            if (cuts[i] >= cuts[i + 1]) continue;
-            model::StyleRun piece{cuts[i], cuts[i + 1], *span.style};
-            if (i == 1) edit(piece.style);
-            if (!pieces.empty() && pieces.back().end == piece.start && pieces.back().style == piece.style)
-                pieces.back().end = piece.end;
-            else
-                pieces.push_back(std::move(piece));
-        }
-    }
-    std::vector<model::StyleRun> runs;
-    for (auto& piece : pieces)
-        if (!(piece.style == text.style)) runs.push_back(std::move(piece));
-    text.runs = std::move(runs);
+    detail::edit_text_style_range(text, start, end, const_cast<std::function<void(model::TextStyle&)>*>(&edit),
+                                  [](void* e, model::TextStyle& style) {
+                                      (*static_cast<const std::function<void(model::TextStyle&)>*>(e))(style);
+                                  });
 }
 
 std::optional<model::LineHeight> line_height_value(const json::Json& v) {
