@@ -94,13 +94,14 @@ BENCHMARK(BM_StyleRangeOfLongText)
 
 // text.style through the dispatcher on a fixed-size layer (no relayout to measure the box).
 void BM_TextStyleCommand(benchmark::State& state) {
-    TextDocument d = text_document(long_text(static_cast<std::size_t>(state.range(0)), 1000),
-                                   model::TextAutoResize::none);
+    TextDocument d =
+        text_document(long_text(static_cast<std::size_t>(state.range(0)), 1000), model::TextAutoResize::none);
     const std::uint64_t n = static_cast<std::uint64_t>(state.range(0));
     double size = 20;
     for (auto _ : state) {
-        auto r = execute_command(d.session, "text.style",
-                                 json::Json{{"id", d.layer}, {"start", n / 4}, {"end", 3 * n / 4}, {"fontSize", size}});
+        auto r = execute_command(
+            d.session, "text.style",
+            json::Json{{"id", d.layer}, {"start", n / 4}, {"end", 3 * n / 4}, {"fontSize", size}});
         benchmark::DoNotOptimize(r);
         size = size == 20 ? 21 : 20;
     }

@@ -61,8 +61,8 @@ struct JournalEntry {
 
 // An input-method composition shown at the caret; never part of the document until committed.
 struct TextPreedit {
-    std::string text;         // no control characters, at most 1000 characters
-    std::size_t cursor = 0;   // characters into `text`
+    std::string text;        // no control characters, at most 1000 characters
+    std::size_t cursor = 0;  // characters into `text`
     bool operator==(const TextPreedit&) const = default;
 };
 struct TextEditState {

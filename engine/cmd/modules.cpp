@@ -1,8 +1,8 @@
 #include "engine/cmd/modules.h"
 
 #include "engine/cmd/edit/edit_module.h"
-#include "engine/cmd/list/list_module.h"
 #include "engine/cmd/image/image_module.h"
+#include "engine/cmd/list/list_module.h"
 #include "engine/cmd/node/node_module.h"
 #include "engine/cmd/text/text_module.h"
 

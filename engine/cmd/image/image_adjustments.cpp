@@ -109,11 +109,11 @@ CommandResult adjust(Session& s, const json::Json& p) {
         }
         changed += here;
         const bool linked = (*target == Target::fills ? n->styles->fill : n->styles->stroke).has_value();
-        if (here > 0 && (!(next == paints) || linked))
-            writes.emplace_back(id, std::move(next));
+        if (here > 0 && (!(next == paints) || linked)) writes.emplace_back(id, std::move(next));
     }
     if (changed == 0)
-        return invalid_params(kAdjust, index ? "no image paint at that index" : "the layers have no image paints");
+        return invalid_params(kAdjust,
+                              index ? "no image paint at that index" : "the layers have no image paints");
     if (!writes.empty()) {
         model::Document& doc = document_make_mut(t.document);
         for (auto& [id, paints] : writes) {
@@ -160,7 +160,8 @@ CommandResult save_preset(Session& s, const json::Json& p) {
         if (!target) return fail(target.error());
         std::optional<std::uint64_t> index;
         if (const json::Json* iv = param_value(p, "index"))
-            if (auto n = value_as_number(*iv); n && *n >= 0) index = static_cast<std::uint64_t>(std::trunc(*n));
+            if (auto n = value_as_number(*iv); n && *n >= 0)
+                index = static_cast<std::uint64_t>(std::trunc(*n));
         auto tab = current_tab(s);
         if (!tab) return fail(tab.error());
         std::optional<model::ImageFilters> found;
@@ -170,7 +171,8 @@ CommandResult save_preset(Session& s, const json::Json& p) {
             const std::vector<model::Paint>& paints = paints_of(*n, *target);
             for (std::size_t i = 0; i < paints.size() && !found; ++i) {
                 if (index && *index != i) continue;
-                if (const auto* image = std::get_if<model::ImagePaint>(&paints[i].kind)) found = image->filters;
+                if (const auto* image = std::get_if<model::ImagePaint>(&paints[i].kind))
+                    found = image->filters;
             }
             if (found) break;
         }
@@ -215,7 +217,8 @@ CommandResult list_presets(Session& s, const json::Json&) {
     if (!tab) return fail(tab.error());
     json::Json saved = json::Json::array();
     for (const model::ImagePreset& preset : (*tab)->document->image_presets)
-        saved.push_back(json::Json{{"name", preset.name}, {"filters", image_filters_to_json(preset.filters)}});
+        saved.push_back(
+            json::Json{{"name", preset.name}, {"filters", image_filters_to_json(preset.filters)}});
     return json::Json{{"builtIn", std::move(built_in)}, {"saved", std::move(saved)}};
 }
 
@@ -229,8 +232,10 @@ EngineResult<model::ImageFilters> parse_image_filters(std::string_view command, 
         auto n = value_as_number(it.value());
         if (!n || it.value().is_boolean())
             return invalid_params(command, fmt::format("filters.{}: a number", it.key()));
-        auto field = std::find_if(kFields.begin(), kFields.end(), [&](const FilterField& f) { return f.name == it.key(); });
-        if (field == kFields.end()) return invalid_params(command, fmt::format("unknown adjustment `{}`", it.key()));
+        auto field = std::find_if(kFields.begin(), kFields.end(),
+                                  [&](const FilterField& f) { return f.name == it.key(); });
+        if (field == kFields.end())
+            return invalid_params(command, fmt::format("unknown adjustment `{}`", it.key()));
         out.*(field->field) = static_cast<float>(*n);
     }
     return model::clamp_filters(out);
@@ -247,8 +252,10 @@ std::vector<CommandRecord> image_adjustment_commands() {
     return {
         {"image.adjust", "Adjust image",
          "{ids?, target? (fill|stroke, default fill), index? (default every image paint), preset? "
-         "(vivid|muted|warm|cool|blackAndWhite|fade|reset, or the name of a preset saved in the file), filters? "
-         "({exposure, contrast, saturation, temperature, tint, highlights, shadows}: each -1..1, applied over "
+         "(vivid|muted|warm|cool|blackAndWhite|fade|reset, or the name of a preset saved in the file), "
+         "filters? "
+         "({exposure, contrast, saturation, temperature, tint, highlights, shadows}: each -1..1, applied "
+         "over "
          "the preset)}  sets the adjustments of the layers' image paints; returns {changed}",
          adjust, true},
         {"image.savePreset", "Save image preset",

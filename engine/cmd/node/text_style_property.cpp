@@ -211,7 +211,8 @@ bool is_text_style_key(std::string_view key) {
 
 void edit_text_style_range(model::TextData& text, std::uint64_t start, std::uint64_t end,
                            const std::function<void(model::TextStyle&)>& edit) {
-    detail::edit_text_style_range(text, start, end, const_cast<std::function<void(model::TextStyle&)>*>(&edit),
+    detail::edit_text_style_range(text, start, end,
+                                  const_cast<std::function<void(model::TextStyle&)>*>(&edit),
                                   [](void* e, model::TextStyle& style) {
                                       (*static_cast<const std::function<void(model::TextStyle&)>*>(e))(style);
                                   });

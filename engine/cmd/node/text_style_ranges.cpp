@@ -78,8 +78,8 @@ void edit_text_style_range(model::TextData& text, std::uint64_t start, std::uint
         }
     };
     for (const StyleStretch& s : text_style_stretches(text, n)) {
-        const std::uint64_t cuts[4] = {s.start, std::clamp(start, s.start, s.end), std::clamp(e, s.start, s.end),
-                                       s.end};
+        const std::uint64_t cuts[4] = {s.start, std::clamp(start, s.start, s.end),
+                                       std::clamp(e, s.start, s.end), s.end};
         for (int i = 0; i < 3; ++i) {
             if (cuts[i] >= cuts[i + 1]) continue;
             model::TextStyle style = s.source == kBaseStyle ? text.style : text.runs[s.source].style;

@@ -125,7 +125,8 @@ CommandResult fonts(Session&, const json::Json& p) {
                 variations[f.axes[k].tag] = i.coords[k];
             instances.push_back(json::Json{{"name", i.name}, {"variations", std::move(variations)}});
         }
-        return json::Json{{"family", f.family}, {"axes", std::move(axes)}, {"instances", std::move(instances)}};
+        return json::Json{
+            {"family", f.family}, {"axes", std::move(axes)}, {"instances", std::move(instances)}};
     }
     return text_list(text::family_styles(*family));
 }
@@ -179,7 +180,8 @@ std::vector<std::string> variable_string_values(const model::Document& doc, std:
         for (const auto& [mode, value] : found->values) {
             if (const auto* text = std::get_if<model::StringValue>(&value))
                 out.push_back(text->value);
-            else if (const auto* alias = std::get_if<model::AliasValue>(&value); alias && depth < kMaxAliasDepth)
+            else if (const auto* alias = std::get_if<model::AliasValue>(&value);
+                     alias && depth < kMaxAliasDepth)
                 work.emplace_back(alias->value, depth + 1);
         }
     }
@@ -271,22 +273,28 @@ std::vector<CommandRecord> font_commands() {
          "variation axes and named instances)}",
          fonts, false},
         {"text.rescanFonts", "Rescan installed fonts",
-         "{}  walks the system font folders again, for fonts installed while the app runs; the open document's "
+         "{}  walks the system font folders again, for fonts installed while the app runs; the open "
+         "document's "
          "auto-sizing text in the families that gained faces (new ones, or styles installed since) fits them "
          "(text.refit) → {added: [families that were unknown], refitted: [ids]}",
          rescan_fonts, true},
         {"text.loadFont", "Load font file",
-         "{path | data (base64)}  adds a font file (.ttf, .otf, .ttc, .otc; every face of a collection) to this "
-         "session's fonts without installing it; the open document's auto-sizing text in its families fits it "
+         "{path | data (base64)}  adds a font file (.ttf, .otf, .ttc, .otc; every face of a collection) to "
+         "this "
+         "session's fonts without installing it; the open document's auto-sizing text in its families fits "
+         "it "
          "(text.refit) → {families, refitted: [ids]}",
          load_font, true},
         {"text.missingFonts", "Missing fonts",
-         "{}  fonts the open document names that aren't installed (text layers, styled ranges, text styles, font "
+         "{}  fonts the open document names that aren't installed (text layers, styled ranges, text styles, "
+         "font "
          "family variables); the app shows them → {families: [{family, layers}]}",
          missing_fonts, false},
         {"text.refit", "Fit text to fonts",
-         "{ids? (these layers and the text in them; default: the whole document)}  auto-sizing text measures its "
-         "box again, e.g. a box measured in a fallback font while its family was missing → {refitted: [ids whose "
+         "{ids? (these layers and the text in them; default: the whole document)}  auto-sizing text measures "
+         "its "
+         "box again, e.g. a box measured in a fallback font while its family was missing → {refitted: [ids "
+         "whose "
          "size changed]}",
          refit, true},
     };

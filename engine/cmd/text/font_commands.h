@@ -15,8 +15,8 @@
 namespace brendosta::engine {
 
 struct MissingFamily {
-    std::string family;       // as the document spells it, trimmed
-    std::uint64_t layers = 0; // text layers using it (0 when only styles or variables name it)
+    std::string family;        // as the document spells it, trimmed
+    std::uint64_t layers = 0;  // text layers using it (0 when only styles or variables name it)
     bool operator==(const MissingFamily&) const = default;
 };
 // In byte order of the family names.

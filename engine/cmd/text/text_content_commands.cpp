@@ -69,7 +69,8 @@ CommandResult text_style(Session& s, const json::Json& p) {
         const auto* kind = std::get_if<model::Text>(&n->kind);
         if (!kind) return invalid_params(kStyle, fmt::format("{} is not text", id));
         // A layer named twice is styled on top of its first styling.
-        auto earlier = std::find_if(changed.begin(), changed.end(), [&](const auto& c) { return c.first == id; });
+        auto earlier =
+            std::find_if(changed.begin(), changed.end(), [&](const auto& c) { return c.first == id; });
         model::TextData text = earlier != changed.end() ? earlier->second : **kind;
         const std::uint64_t count = model::text_char_count(text);
         std::uint64_t a = 0, b = count;
@@ -120,13 +121,15 @@ CommandResult text_end_preview(Session& s, const json::Json&) {
 std::vector<CommandRecord> text_content_commands() {
     return {
         {"text.preview", "Preview text change",
-         "{command: style.apply|library.applyStyle|text.setVariations|text.style, params}  shows what the command "
+         "{command: style.apply|library.applyStyle|text.setVariations|text.style, params}  shows what the "
+         "command "
          "would do on the canvas without an undo step (a hovered font family or style, text style or named "
-         "instance, a dragged axis slider), in place of an earlier preview; text.endPreview or any other command "
+         "instance, a dragged axis slider), in place of an earlier preview; text.endPreview or any other "
+         "command "
          "ends it, so running the command for real commits it as one undo step",
          text_preview, false},
-        {"text.endPreview", "End text preview", "{}  puts the document back as it was before text.preview → {ended}",
-         text_end_preview, false},
+        {"text.endPreview", "End text preview",
+         "{}  puts the document back as it was before text.preview → {ended}", text_end_preview, false},
         {"text.set", "Set text", "{id?, characters}", text_set, true},
         {"text.style", "Style text range",
          "{id?, start?, end?, fontFamily?, fontStyle?, fontWeight?, fontSize?, lineHeight?, letterSpacing?, "

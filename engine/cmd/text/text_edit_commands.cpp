@@ -118,18 +118,21 @@ std::vector<CommandRecord> text_edit_commands() {
         {"text.edit.begin", "Edit text", "{id, caret? (char index; default select all)}", edit_begin, false},
         {"text.edit.insert", "Type text", "{text}", edit_insert, true},
         {"text.edit.key", "Text key",
-         "{key: Backspace|Delete|Left|Right|Up|Down|Home|End|Enter|Tab|Escape|SelectAll, shift?, alt?, cmd?}  in "
-         "a list, Tab nests the item and Shift+Tab, Enter on an empty item or Backspace at its start move it out",
+         "{key: Backspace|Delete|Left|Right|Up|Down|Home|End|Enter|Tab|Escape|SelectAll, shift?, alt?, cmd?} "
+         " in "
+         "a list, Tab nests the item and Shift+Tab, Enter on an empty item or Backspace at its start move it "
+         "out",
          edit_key, true},
-        {"text.listIndent", "Indent list", "{}  while editing: the selected list items a level deeper", list_indent,
-         true},
-        {"text.listOutdent", "Outdent list", "{}  while editing: the selected list items a level out", list_outdent,
-         true},
+        {"text.listIndent", "Indent list", "{}  while editing: the selected list items a level deeper",
+         list_indent, true},
+        {"text.listOutdent", "Outdent list", "{}  while editing: the selected list items a level out",
+         list_outdent, true},
         {"text.edit.caret", "Set caret", "{index, extend?}", edit_caret, false},
         {"text.edit.selectWord", "Select word", "{index}", edit_select_word, false},
         {"text.edit.selectLine", "Select line", "{index}", edit_select_line, false},
         {"text.edit.preedit", "Compose text (IME)",
-         "{text (empty = cancel), cursor? (chars into text)}; shown at the caret, committed by text.edit.insert",
+         "{text (empty = cancel), cursor? (chars into text)}; shown at the caret, committed by "
+         "text.edit.insert",
          edit_preedit, false},
         {"text.edit.selection", "Text selection", "{}", edit_selection, false},
         {"text.edit.end", "Stop editing text", "{}", edit_end, false},

@@ -97,9 +97,10 @@ model::ParaList paragraph_entry(const model::TextData& text, std::uint64_t parag
 void fold_plain_entries(model::TextData& text) {
     if (text.paragraphs.empty()) return;
     const model::ParaList first = text.paragraphs.front();
-    const bool alike = std::all_of(text.paragraphs.begin(), text.paragraphs.end(), [&](const model::ParaList& p) {
-        return p.indent == 0 && p.start_offset == 0 && p.list == first.list;
-    });
+    const bool alike =
+        std::all_of(text.paragraphs.begin(), text.paragraphs.end(), [&](const model::ParaList& p) {
+            return p.indent == 0 && p.start_offset == 0 && p.list == first.list;
+        });
     if (alike) {
         text.list = first.list;
         text.paragraphs.clear();
@@ -249,7 +250,8 @@ EngineResult<void> apply_text_edit(Session& s, std::string_view typed) {
         const std::uint64_t paragraph = model::paragraph_index_at(old, s0);
         if (paragraph_entry(old, paragraph).list == model::ListStyle::none &&
             (lead == "*" || lead == "-" || lead == "1.")) {
-            const model::ListStyle style = lead == "1." ? model::ListStyle::numbered : model::ListStyle::bulleted;
+            const model::ListStyle style =
+                lead == "1." ? model::ListStyle::numbered : model::ListStyle::bulleted;
             const std::uint64_t start = s0 - base::char_count(lead);
             model::TextData next = old;
             model::replace_text_range(next, start, s0, "");
@@ -289,7 +291,8 @@ EngineResult<void> text_edit_delete(Session& s, std::string_view key, bool cmd, 
         else if (alt)
             from = word_start_before(chars, c);
         else
-            from = c == 0 ? 0 : text::grapheme_boundary_chars(old.characters, static_cast<unsigned>(c), false);
+            from =
+                c == 0 ? 0 : text::grapheme_boundary_chars(old.characters, static_cast<unsigned>(c), false);
     } else {
         if (cmd)
             to = paragraph_end(chars, c);
@@ -297,7 +300,8 @@ EngineResult<void> text_edit_delete(Session& s, std::string_view key, bool cmd, 
             to = word_end_after(chars, c);
         else
             to = std::min<std::uint64_t>(
-                c >= n ? n : text::grapheme_boundary_chars(old.characters, static_cast<unsigned>(c), true), n);
+                c >= n ? n : text::grapheme_boundary_chars(old.characters, static_cast<unsigned>(c), true),
+                n);
     }
     from = std::min(from, c);
     if (from == to) {
@@ -324,8 +328,7 @@ EngineResult<bool> text_list_key(Session& s, std::string_view key, bool shift) {
     const std::uint64_t e0 = std::min<std::uint64_t>(std::max(st.caret, st.anchor), n);
     const model::ParaList k = paragraph_entry(old, model::paragraph_index_at(old, s0));
     const std::size_t caret_byte = model::byte_at(old.characters, st.caret);
-    const bool at_item_start =
-        s0 == e0 && (caret_byte == 0 || old.characters[caret_byte - 1] == '\n');
+    const bool at_item_start = s0 == e0 && (caret_byte == 0 || old.characters[caret_byte - 1] == '\n');
     const bool at_end = caret_byte >= old.characters.size() || old.characters[caret_byte] == '\n';
 
     bool deeper = false;
@@ -441,10 +444,13 @@ EngineResult<void> text_edit_key(Session& s, std::string_view key, bool shift, b
                 t = *visual;
             } else if (right) {
                 t = p >= n ? n
-                           : std::min<std::uint64_t>(
-                                 text::grapheme_boundary_chars(current->characters, static_cast<unsigned>(p), true), n);
+                           : std::min<std::uint64_t>(text::grapheme_boundary_chars(
+                                                         current->characters, static_cast<unsigned>(p), true),
+                                                     n);
             } else {
-                t = p == 0 ? 0 : text::grapheme_boundary_chars(current->characters, static_cast<unsigned>(p), false);
+                t = p == 0
+                        ? 0
+                        : text::grapheme_boundary_chars(current->characters, static_cast<unsigned>(p), false);
             }
         }
     } else if (key == "Home") {
@@ -467,7 +473,8 @@ EngineResult<void> text_edit_key(Session& s, std::string_view key, bool shift, b
                 t = n;
             } else {
                 const text::LayoutLine& next = layout.lines[down ? line + 1 : line - 1];
-                t = std::min<std::uint64_t>(text::hit_test_text(layout, place.x, next.top + next.height / 2), n);
+                t = std::min<std::uint64_t>(text::hit_test_text(layout, place.x, next.top + next.height / 2),
+                                            n);
             }
         } else {
             t = p;
@@ -547,8 +554,10 @@ EngineResult<void> set_text_preedit(Session& s, std::string_view text, std::opti
         auto current = edited_text(tab);
         if (!current) return fail(current.error());
         const std::uint64_t n = model::text_char_count(**current);
-        const std::uint64_t s0 = std::min<std::uint64_t>(std::min(tab.text_edit->caret, tab.text_edit->anchor), n);
-        const std::uint64_t e0 = std::min<std::uint64_t>(std::max(tab.text_edit->caret, tab.text_edit->anchor), n);
+        const std::uint64_t s0 =
+            std::min<std::uint64_t>(std::min(tab.text_edit->caret, tab.text_edit->anchor), n);
+        const std::uint64_t e0 =
+            std::min<std::uint64_t>(std::max(tab.text_edit->caret, tab.text_edit->anchor), n);
         if (s0 != e0) delete_range(tab, **current, s0, e0);
     }
     if (kept.empty()) {

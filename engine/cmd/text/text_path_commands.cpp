@@ -121,13 +121,14 @@ CommandResult remove_from_path(Session& s, const json::Json& p) {
 std::vector<CommandRecord> text_path_commands() {
     return {
         {"text.onPath", "Text on path",
-         "{text? (text layer), path? (vector or shape layer; default: the selected text and other layer), start? "
+         "{text? (text layer), path? (vector or shape layer; default: the selected text and other layer), "
+         "start? "
          "(0..1 along the path), flip?}  the text follows the path and the path layer is removed → {id}",
          on_path, true},
-        {"text.pathOptions", "Text path options", "{start? (0..1 along the path), flip?, ids?}  for text on a path",
-         path_options, true},
-        {"text.removeFromPath", "Remove text from path", "{ids?}  text on a path back to a line of auto-width text",
-         remove_from_path, true},
+        {"text.pathOptions", "Text path options",
+         "{start? (0..1 along the path), flip?, ids?}  for text on a path", path_options, true},
+        {"text.removeFromPath", "Remove text from path",
+         "{ids?}  text on a path back to a line of auto-width text", remove_from_path, true},
     };
 }
 

@@ -138,8 +138,8 @@ CommandResult text_max_lines(Session& s, const json::Json& p) {
 // ---- Paragraph list styles
 
 // Whether every candidate's paragraphs (the selection's while editing) already share this style.
-bool all_listed(const model::Document& doc, const std::vector<NodeId>& ids, std::optional<TextEditRange> range,
-                model::ListStyle style) {
+bool all_listed(const model::Document& doc, const std::vector<NodeId>& ids,
+                std::optional<TextEditRange> range, model::ListStyle style) {
     for (NodeId id : ids) {
         const model::TextData* t = text_data_of(doc, id);
         if (!t) return false;
@@ -155,7 +155,8 @@ CommandResult set_list_style(Session& s, const json::Json& params, model::ListSt
     const std::optional<TextEditRange> range = current_text_edit(s);
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
-    const std::vector<NodeId> candidates = range ? std::vector<NodeId>{range->id} : ids_or_selection(s, params);
+    const std::vector<NodeId> candidates =
+        range ? std::vector<NodeId>{range->id} : ids_or_selection(s, params);
     const bool all = all_listed(*(*tab)->document, candidates, range, style);
     const model::ListStyle write = all && toggle ? model::ListStyle::none : style;
     auto targets = text_targets(s, params);
@@ -194,21 +195,24 @@ CommandResult list_style(Session& s, const json::Json& p) {
 std::vector<CommandRecord> text_property_commands() {
     return {
         {"text.link", "Create link", "{url, ids?}", text_link, true},
-        {"text.bulletList", "Bulleted list", "{ids?}  while editing: the selected paragraphs", bullet_list, true},
-        {"text.numberList", "Numbered list", "{ids?}  while editing: the selected paragraphs", number_list, true},
+        {"text.bulletList", "Bulleted list", "{ids?}  while editing: the selected paragraphs", bullet_list,
+         true},
+        {"text.numberList", "Numbered list", "{ids?}  while editing: the selected paragraphs", number_list,
+         true},
         {"text.case", "Letter case", "{case: original|upper|lower|title|smallCaps, ids?}", text_case, true},
         {"text.decoration", "Decoration", "{decoration: none|underline|strikethrough, ids?}", text_decoration,
          true},
-        {"text.listStyle", "List style", "{style: none|bulleted|numbered, ids?}  while editing: the selected paragraphs",
-         list_style, true},
+        {"text.listStyle", "List style",
+         "{style: none|bulleted|numbered, ids?}  while editing: the selected paragraphs", list_style, true},
         {"text.paragraphIndent", "Paragraph indent", "{indent (px), ids?}", text_paragraph_indent, true},
         {"text.paragraphSpacing", "Paragraph spacing", "{spacing (px), ids?}", text_paragraph_spacing, true},
         {"text.maxLines", "Max lines", "{lines (0 = no limit; truncates), ids?}", text_max_lines, true},
         {"text.setFeatures", "OpenType features",
-         "{features: {tag: bool | null (font default)}, replace? (clear others first), id?/ids?}", text_set_features,
-         true},
+         "{features: {tag: bool | null (font default)}, replace? (clear others first), id?/ids?}",
+         text_set_features, true},
         {"text.setVariations", "Variable font axes",
-         "{variations: {axis: number | null (style default)}, replace? (clear others first), id?/ids?}; while "
+         "{variations: {axis: number | null (style default)}, replace? (clear others first), id?/ids?}; "
+         "while "
          "editing: the selected range",
          text_set_variations, true},
     };

@@ -7,9 +7,9 @@
 #include "engine/cmd/text/text_targets.h"
 #include "engine/support/params.h"
 #include "engine/values/text_style_steps.h"
-#include "model/tree.h"
-#include "model/text_format.h"
 #include "model/style_runs.h"
+#include "model/text_format.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {

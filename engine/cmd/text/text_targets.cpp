@@ -37,7 +37,8 @@ EngineResult<TextTargets> text_targets(Session& s, const json::Json& params, boo
         out.start = range->start;
         out.end = range->end;
         const model::Document& doc = *(*current_tab(s))->document;
-        out.layers = expand_edited ? layers_and_descendants(doc, {range->id}) : std::vector<NodeId>{range->id};
+        out.layers =
+            expand_edited ? layers_and_descendants(doc, {range->id}) : std::vector<NodeId>{range->id};
         return out;
     }
     auto ids = target_ids_param("text", s, params);

@@ -76,13 +76,13 @@ struct WordCase {
 
 TEST(TextEdit, SelectWordTakesOneRunOfAKind) {
     const WordCase cases[] = {
-        {"foo bar", 3, 0, 3},                               // just after a word: that word
-        {"foo bar", 4, 4, 7},                               // inside the next word
-        {"a  b", 2, 1, 3},                                  // a run of spaces
-        {"\u6f22\u5b57\u6587abc", 1, 0, 3},                 // Han apart from Latin letters
-        {"foo", 3, 0, 3},                                   // at the very end
-        {"x!!?y", 2, 1, 4},                                 // punctuation together
-        {"ab\ncd", 2, 0, 2},                                // a line feed does not join words
+        {"foo bar", 3, 0, 3},                // just after a word: that word
+        {"foo bar", 4, 4, 7},                // inside the next word
+        {"a  b", 2, 1, 3},                   // a run of spaces
+        {"\u6f22\u5b57\u6587abc", 1, 0, 3},  // Han apart from Latin letters
+        {"foo", 3, 0, 3},                    // at the very end
+        {"x!!?y", 2, 1, 4},                  // punctuation together
+        {"ab\ncd", 2, 0, 2},                 // a line feed does not join words
     };
     for (const WordCase& c : cases) {
         Editing e(c.text);

@@ -79,7 +79,8 @@ TEST(TextShortcuts, StepsOfLineHeightTrackingAndSize) {
     run(s, "text.trackingUp", Json{{"id", t}});
     EXPECT_EQ(text_data(s, t).style.letter_spacing, model::LetterSpacing(model::LetterSpacingPercent{13.5}));
 
-    std::get<model::Text>(model::node_mut(document_make_mut(s.tabs[0].document), t)->kind)->style.font_size = 0.5;
+    std::get<model::Text>(model::node_mut(document_make_mut(s.tabs[0].document), t)->kind)->style.font_size =
+        0.5;
     run(s, "text.sizeDown", Json{{"id", t}});
     EXPECT_EQ(text_data(s, t).style.font_size, 1);
 }
@@ -119,7 +120,8 @@ TEST(TextShortcuts, TargetErrors) {
     Session s = b.session();
     expect_error(s, "text.bold", Json::object(),
                  "command `text` is not available right now: nothing is selected (pass `ids`)");
-    expect_error(s, "text.sizeUp", Json{{"ids", 3}}, "invalid parameters for `text`: `ids` must be an array (got 3)");
+    expect_error(s, "text.sizeUp", Json{{"ids", 3}},
+                 "invalid parameters for `text`: `ids` must be an array (got 3)");
     Session none;
     expect_error(none, "text.bold", Json{{"ids", Json::array({1})}}, "no open document");
 }
@@ -149,8 +151,9 @@ TEST(TextProperties, VariationsFeaturesAndParagraphValues) {
     EXPECT_EQ(text_data(s, t).style.variations, (std::map<std::string, double>{{"wdth", 80}, {"wght", 550}}));
     run(s, "text.setVariations", Json{{"id", t}, {"variations", {{"wdth", 85}}}, {"replace", true}});
     EXPECT_EQ(text_data(s, t).style.variations, (std::map<std::string, double>{{"wdth", 85}}));
-    expect_error(s, "text.setVariations", Json{{"id", t}, {"variations", {{"weight", 5}}}},
-                 "invalid parameters for `text.setVariations`: `weight` is not a 4-character OpenType axis tag");
+    expect_error(
+        s, "text.setVariations", Json{{"id", t}, {"variations", {{"weight", 5}}}},
+        "invalid parameters for `text.setVariations`: `weight` is not a 4-character OpenType axis tag");
 
     run(s, "text.setFeatures", Json{{"id", t}, {"features", {{"liga", 0}}}});
     EXPECT_EQ(text_data(s, t).features, (std::map<std::string, bool>{{"liga", false}}));
