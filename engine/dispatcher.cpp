@@ -122,13 +122,8 @@ CommandResult execute_command(Session& s, std::string_view id, const json::Json&
     sync_open_branches(s);
     apply_remembered_toggles(s);
 
-    if (id == "text.preview" || id == "text.endPreview") {
-        auto result = call_handler_guarded(*record, s, params);
-        if (!result) {
-            if (auto tab = current_tab(s); tab && (*tab)->text_preview) cancel_text_preview(**tab);
-        }
-        return result;
-    }
+    // A refused preview leaves the earlier one on show; a failing one has put the document back itself.
+    if (id == "text.preview" || id == "text.endPreview") return call_handler_guarded(*record, s, params);
     if (auto tab = current_tab(s)) cancel_text_preview(**tab);
 
     if (auto tab = current_tab(s)) {

@@ -61,10 +61,18 @@ struct JournalEntry {
     std::size_t bytes = 0;  // the estimated size the entry holds (journal entries only)
 };
 
+// An input-method composition shown at the caret; never part of the document until committed.
+struct TextPreedit {
+    std::string text;        // no control characters, at most 1000 characters
+    std::size_t cursor = 0;  // characters into `text`
+    bool operator==(const TextPreedit&) const = default;
+};
 struct TextEditState {
     NodeId node = 0;
     std::size_t caret = 0;
     std::size_t anchor = 0;
+    bool created = false;  // the layer was made for this edit
+    std::optional<TextPreedit> preedit;
 };
 // The point a selection rotates about, kept for the selection it was set for.
 struct RotationOriginState {

@@ -4,11 +4,13 @@
 #include "engine/cmd/create/create_module.h"
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/file/file_module.h"
+#include "engine/cmd/image/image_module.h"
 #include "engine/cmd/list/list_module.h"
 #include "engine/cmd/node/node_module.h"
 #include "engine/cmd/page/page_module.h"
 #include "engine/cmd/pref/pref_module.h"
 #include "engine/cmd/structure/structure_module.h"
+#include "engine/cmd/text/text_module.h"
 #include "engine/cmd/view/view_module.h"
 
 namespace brendosta::engine {
@@ -32,6 +34,8 @@ std::vector<CommandRecord> module_commands() {
     append(out, create_commands());
     append(out, view_commands());
     append(out, pref_commands());
+    append(out, text_commands());
+    append(out, image_commands());
     return out;
 }
 

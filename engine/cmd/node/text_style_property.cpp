@@ -1,5 +1,7 @@
 #include "engine/cmd/node/text_style_property.h"
 
+#include "engine/cmd/node/text_style_ranges.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -210,9 +212,11 @@ bool is_text_style_key(std::string_view key) {
 
 void edit_text_style_range(model::TextData& text, std::uint64_t start, std::uint64_t end,
                            const std::function<void(model::TextStyle&)>& edit) {
-    // One range edit for every caller: overlapping runs resolve the same way everywhere.
-    brendosta::engine::edit_text_style_range<const std::function<void(model::TextStyle&)>&>(text, start, end,
-                                                                                            edit);
+    detail::edit_text_style_range(text, start, end,
+                                  const_cast<std::function<void(model::TextStyle&)>*>(&edit),
+                                  [](void* e, model::TextStyle& style) {
+                                      (*static_cast<const std::function<void(model::TextStyle&)>*>(e))(style);
+                                  });
 }
 
 std::optional<model::LineHeight> line_height_value(const json::Json& v) {

@@ -7,10 +7,22 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "model/text.h"
 
 namespace brendosta::engine {
+
+inline constexpr std::uint32_t kBaseStyle = 0xFFFFFFFFu;
+// A stretch of characters whose style comes from one source: a run's index, or kBaseStyle.
+struct StyleStretch {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::uint32_t source = kBaseStyle;
+};
+// Consecutive stretches covering 0..n, neighbours of one source merged; where runs overlap the earliest
+// in list order holds. Costs the number of runs, whatever the length of the text.
+std::vector<StyleStretch> text_style_stretches(const model::TextData& text, std::uint64_t n);
 
 namespace detail {
 void edit_text_style_range(model::TextData& text, std::uint64_t start, std::uint64_t end, void* edit,
