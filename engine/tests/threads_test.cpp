@@ -31,6 +31,7 @@ TEST(Threads, SnapshotWrittenInPlaceOnlyAfterTheWorkerLetGo) {
             model::add_page(doc, "P" + std::to_string(i));
         Snapshot owner = make_snapshot(std::move(doc));
         const model::Document* before = owner.get();
+        const std::size_t expected = owner->pages.size() + owner->nodes.size();
         std::atomic<bool> dropped{false};
         std::size_t seen = 0;
         std::thread worker([&, mine = owner]() mutable {
@@ -45,7 +46,7 @@ TEST(Threads, SnapshotWrittenInPlaceOnlyAfterTheWorkerLetGo) {
         written.name = "changed";
         written.pages.clear();
         worker.join();
-        EXPECT_EQ(seen, 16u);
+        EXPECT_EQ(seen, expected);
         EXPECT_EQ(owner->name, "changed");
         if (&written == before) ++in_place;
     }
