@@ -64,7 +64,9 @@ TEST(Threads, LayoutShapedAcrossAFontChangeIsNotKept) {
         std::thread layouts([&] {
             std::vector<model::TextData> mine;
             for (int i = 0; !stop.load(); ++i) {
-                model::TextData t = text_in("Fixture Sans", words(i, 300));
+                // The fixture faces hold only "A": a text of As alone is theirs whole.
+                model::TextData t =
+                    text_in("Fixture Sans", std::string(2000 + static_cast<std::size_t>(i), 'A'));
                 t.style.font_style = c.style;
                 mine.push_back(t);
                 (void)layout_text(t, 400.0);
@@ -130,7 +132,7 @@ TEST(Threads, IndexingAndRescansWhileLayingOutText) {
     FontStore store([] { return build_font_database(); }, [&] { return std::vector<fs::path>{dir.path()}; });
     EnvGuard env("BRENDOSTA_NO_SYSTEM_FONTS", nullptr);
     store.allow_system_fonts();
-    const model::TextData sans = text_in("Fixture Sans", words(3, 40));
+    const model::TextData sans = text_in("Fixture Sans", std::string(300, 'A'));
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     // Every thread may be the one whose first query runs the indexing; the others wait for it.
