@@ -39,14 +39,13 @@ void check_welcome(const HostSession& host, const client::Hello& hello, std::uin
                "a welcome names the guest, the session and its step");
     for (const Peer& p : w.peers)
         FUZZ_CHECK(p.client_id != id, "the guest is not its own peer");
-    if (const auto* snapshot = std::get_if<SnapshotCatchUp>(&w.catch_up)) {
+    if (std::holds_alternative<SnapshotCatchUp>(w.catch_up)) {
         auto guest = from_welcome(w);
         FUZZ_CHECK(guest.has_value(), "a welcome with the document is joinable");
         FUZZ_CHECK(!guest->confirmed.doc.pages.empty(), "a joined document has a page");
         FUZZ_CHECK(model::check_tree(guest->confirmed.doc).empty(), "a joined document has a sound tree");
         FUZZ_CHECK(guest->confirmed.doc.nodes.size() == host.document.doc.nodes.size(),
                    "the guest has every layer");
-        (void)snapshot;
     } else {
         const auto& delta = std::get<DeltaCatchUp>(w.catch_up);
         FUZZ_CHECK(hello.resume.has_value(), "only a returning guest catches up by batches");
