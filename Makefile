@@ -5,7 +5,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all deps run test bench fuzz format build-release build-test
+.PHONY: all deps run test tsan bench fuzz format build-release build-test
 
 all: build-release
 
@@ -25,6 +25,19 @@ build-test: deps
 
 test: build-test
 	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The test executables whose code or tests run threads, built with ThreadSanitizer (build/tsan) and run
+# whole: a data race, a lock-order inversion or a thread left running fails the run.
+TSAN_DIR := build/tsan
+TSAN_MODULES := base model text render engine mcp
+EMPTY :=
+SPACE := $(EMPTY) $(EMPTY)
+TSAN_PATTERN := ^($(subst $(SPACE),|,$(TSAN_MODULES)))\.
+tsan: deps
+	@cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DPELTO_TSAN=ON -DPELTO_BENCH=OFF > /dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(patsubst %,pelto_%_tests,$(TSAN_MODULES))
+	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_PATTERN)'
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.05 || exit 1; done

@@ -32,18 +32,22 @@ concept NamedEnum = std::is_enum_v<E> && requires(E v) {
     decltype(enum_names(v))::names;
 };
 
+// A function rather than a variable template: cppcheck cannot parse `kNames<E>[i]` and then silently
+// skips every file that includes this header.
 template <NamedEnum E>
-inline constexpr std::span<const std::string_view> kNamesOf = decltype(enum_names(E{}))::names;
+constexpr std::span<const std::string_view> names_of() {
+    return decltype(enum_names(E{}))::names;
+}
 
 template <NamedEnum E>
 constexpr std::string_view name_of(E v) {
-    return kNamesOf<E>[static_cast<std::size_t>(v)];
+    return names_of<E>()[static_cast<std::size_t>(v)];
 }
 
 // Exact names from the table only; none for any other text.
 template <NamedEnum E>
 constexpr std::optional<E> enum_from_name(std::string_view name) {
-    if (auto i = name_index(kNamesOf<E>, name)) return static_cast<E>(*i);
+    if (auto i = name_index(names_of<E>(), name)) return static_cast<E>(*i);
     return std::nullopt;
 }
 

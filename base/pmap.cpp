@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/sole_owner.h"
+
 namespace brendosta::base::pmap_detail {
 namespace {
 
@@ -324,10 +326,7 @@ class DiffCursor {
 }  // namespace
 
 bool sole_owner(const Slot& s) {
-    if (s.use_count() != 1) return false;
-    // use_count is a relaxed read; pair it with the release of the last other owner.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return true;
+    return is_sole_owner(s);
 }
 
 Core::Core(const Core& other) noexcept : root_(other.root_), size_(other.size_) {

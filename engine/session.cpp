@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "base/sole_owner.h"
 #include "engine/sync.h"
 #include "engine/sync/variable_apply.h"
 #include "json/value.h"
@@ -55,13 +56,9 @@ DocumentTab* tab_by_id(Session& s, std::uint64_t id) {
 }
 
 model::Document& document_make_mut(Snapshot& snapshot) {
-    if (!snapshot || snapshot.use_count() != 1) {
+    if (!snapshot || !base::is_sole_owner(snapshot))
         snapshot =
             snapshot ? std::make_shared<model::Document>(*snapshot) : std::make_shared<model::Document>();
-    } else {
-        // The last other holder may have let go on another thread: see its reads first.
-        std::atomic_thread_fence(std::memory_order_acquire);
-    }
     return const_cast<model::Document&>(*snapshot);
 }
 

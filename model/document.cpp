@@ -454,11 +454,7 @@ bool in_library_components_page(const Document& doc, NodeId id) {
 
 Libraries& libraries_mut(Document& doc) {
     if (!doc.libraries) doc.libraries = std::make_shared<Libraries>();
-    if (doc.libraries.use_count() != 1) {
-        doc.libraries = std::make_shared<Libraries>(*doc.libraries);
-    } else {
-        std::atomic_thread_fence(std::memory_order_acquire);  // as in Cow::mut
-    }
+    if (!base::is_sole_owner(doc.libraries)) doc.libraries = std::make_shared<Libraries>(*doc.libraries);
     return const_cast<Libraries&>(*doc.libraries);
 }
 

@@ -17,6 +17,7 @@
 
 #include "base/pmap.h"
 #include "base/result.h"
+#include "base/sole_owner.h"
 #include "model/colour.h"
 #include "model/colour_profile.h"
 #include "model/comments.h"
@@ -46,12 +47,7 @@ class Cow {
     operator const T&() const { return *value_; }
 
     T& mut() {
-        if (value_.use_count() != 1) {
-            value_ = std::make_shared<T>(*value_);
-        } else {
-            // The last other holder may have just let go on another thread: see its reads first.
-            std::atomic_thread_fence(std::memory_order_acquire);
-        }
+        if (!base::is_sole_owner(value_)) value_ = std::make_shared<T>(*value_);
         return const_cast<T&>(*value_);
     }
     Cow& operator=(T value) {

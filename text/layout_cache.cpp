@@ -27,6 +27,8 @@ struct LayoutCache {
     std::unordered_map<std::uint64_t, std::deque<Entry>> buckets;
     std::size_t entries = 0;
     std::size_t bytes = 0;
+    // Counts the clears that fonts changing asked for: a layout shaped across one is not kept.
+    std::uint64_t font_clears = 0;
 
     void clear_locked() {
         buckets = {};
@@ -41,6 +43,7 @@ LayoutCache& cache() {
         set_layout_cache_clearer([made] {
             std::lock_guard lock(made->mutex);
             made->clear_locked();
+            ++made->font_clears;
         });
         return made;
     }();
@@ -97,11 +100,13 @@ SharedTextLayout layout_text(const model::TextData& text, std::optional<double> 
                              std::optional<double> height) {
     LayoutCache& c = cache();
     const std::uint64_t key = layout_key_hash(text, width, height);
+    std::uint64_t clears_seen = 0;
     {
         std::lock_guard lock(c.mutex);
         if (auto it = c.buckets.find(key); it != c.buckets.end())
             for (const Entry& e : it->second)
                 if (matches(e, text, width, height)) return e.layout;
+        clears_seen = c.font_clears;
     }
     // Shaped without the lock: two threads may lay out the same text at once.
     auto layout = std::make_shared<const TextLayout>(shape_and_break_lines(
@@ -110,6 +115,8 @@ SharedTextLayout layout_text(const model::TextData& text, std::optional<double> 
     if (bytes > kLayoutCacheBytes / 4) return layout;  // too big to keep beside others
 
     std::lock_guard lock(c.mutex);
+    // The fonts changed while this was shaped: it may hold the old ones, so it serves this call only.
+    if (c.font_clears != clears_seen) return layout;
     if (c.entries >= kLayoutCacheEntries || c.bytes + bytes > kLayoutCacheBytes) c.clear_locked();
     std::deque<Entry>& bucket = c.buckets[key];
     for (const Entry& e : bucket)

@@ -75,6 +75,9 @@ struct Scratch {
 };
 
 Scratch& scratch() {
+    // HarfBuzz looks its default language up on the first shaping, and two threads doing that at once race
+    // inside it: looked up once, before any thread shapes.
+    [[maybe_unused]] static const hb_language_t kDefaultLanguage = hb_language_get_default();
     thread_local Scratch s;
     return s;
 }

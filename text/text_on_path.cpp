@@ -57,7 +57,7 @@ geom::Point bend(const TextPathPlacement& pl, double total, geom::Point p) {
 
 std::optional<TextPathPlacement> build_text_path_placement(const model::TextPath& path, double start_shift,
                                                            double baseline) {
-    const auto subpaths = geom::walk_path_elements(model::text_path_to_path(path));
+    auto subpaths = geom::walk_path_elements(model::text_path_to_path(path));
     if (!subpaths || subpaths->empty()) return std::nullopt;
     geom::FlatSubpath first = std::move(subpaths->front());
     TextPathPlacement out;

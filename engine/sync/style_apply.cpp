@@ -158,7 +158,8 @@ std::optional<StyleKind> resolve_style_value(const model::Variables& vars, const
 StyleKind style_value_for_layer(const Document& doc, const Style& style, NodeId id) {
     if (style.bound.empty()) return style.kind;
     auto resolved = resolve_style_value(doc.variables, style, model::modes_at_node(doc, id));
-    return resolved ? std::move(*resolved) : style.kind;
+    if (!resolved) return style.kind;
+    return std::move(*resolved);
 }
 
 std::optional<VariableType> style_field_type(const StyleKind& value, std::string_view path) {
