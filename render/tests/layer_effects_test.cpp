@@ -168,7 +168,9 @@ TEST(Texture, SmallReachDoesNothingAndClipKeepsCoverage) {
     texture_effect(clipped, t, {}, 1, 3);
     for (std::uint32_t y = 0; y < 20; ++y)
         for (std::uint32_t x = 0; x < 20; ++x)
-            if (layer.pixel(x, y)[3] == 0) ASSERT_EQ(clipped.pixel(x, y)[3], 0);
+            if (layer.pixel(x, y)[3] == 0) {
+                ASSERT_EQ(clipped.pixel(x, y)[3], 0);
+            }
     // One displacement per cell: a cell of 4 x 4 pixels moves as one.
     t.clip_to_shape = false;
     Pixmap ramp(16, 16);
@@ -183,8 +185,9 @@ TEST(Texture, SmallReachDoesNothingAndClipKeepsCoverage) {
     texture_effect(ramp, t, {}, 1, 5);
     for (std::uint32_t y = 4; y < 8; ++y)
         for (std::uint32_t x = 4; x < 7; ++x)
-            if (ramp.pixel(x, y)[3] && ramp.pixel(x + 1, y)[3])
+            if (ramp.pixel(x, y)[3] && ramp.pixel(x + 1, y)[3]) {
                 EXPECT_EQ(ramp.pixel(x + 1, y)[0] - ramp.pixel(x, y)[0], 16);
+            }
     EXPECT_NE(ramp, before);
 }
 

@@ -20,7 +20,9 @@ using testing::solid;
 
 model::Paint image_fill() {
     model::Paint p;
-    p.kind = model::ImagePaint{"0123456789abcdef0123456789abcdef01234567"};
+    model::ImagePaint image;
+    image.image = "0123456789abcdef0123456789abcdef01234567";
+    p.kind = image;
     return p;
 }
 
@@ -106,7 +108,9 @@ TEST(TinyLayers, CoverageOfShapesPaintsAndText) {
     EXPECT_NEAR(shape_coverage(d.node(round)), 0.785, 0.001);
 
     model::Paint g;
-    g.kind = model::Gradient{model::GradientKind::linear, {{0, {0, 0, 0, 1}}, {1, {1, 1, 1, 0}}}};
+    model::Gradient ramp;
+    ramp.stops = {{0, {0, 0, 0, 1}}, {1, {1, 1, 1, 0}}};
+    g.kind = ramp;
     EXPECT_EQ(flat_paint_colour(g), (model::Color{0.5f, 0.5f, 0.5f, 0.5f}));
     EXPECT_FALSE(flat_paint_colour(image_fill()));
 

@@ -54,7 +54,8 @@ struct Canvas {
 
 TEST(RetainedCanvas, SameSnapshotAndPans) {
     Doc d = row_doc();
-    Canvas c{.page = d.page};
+    Canvas c;
+    c.page = d.page;
     const Snapshot s = snap(d.doc);
     const RenderView view{0, 0, 1, 200, 100};
     auto first = c.draw(s, view);
@@ -86,7 +87,8 @@ TEST(RetainedCanvas, SameSnapshotAndPans) {
 TEST(RetainedCanvas, EditsRepaintTheirBounds) {
     Doc d = row_doc();
     const model::NodeId small = d.node(d.page).children[1];  // 50, 20, 10 x 10
-    Canvas c{.page = d.page};
+    Canvas c;
+    c.page = d.page;
     const RenderView view{0, 0, 1, 300, 100};
     c.draw(snap(d.doc), view);
     d.node(small).fills = {solid(1, 0, 0)};
@@ -122,7 +124,8 @@ TEST(RetainedCanvas, EditsRepaintTheirBounds) {
 
 TEST(RetainedCanvas, FullRenderCases) {
     Doc d = row_doc();
-    Canvas c{.page = d.page};
+    Canvas c;
+    c.page = d.page;
     const RenderView view{0, 0, 1, 300, 100};
     c.draw(snap(d.doc), view);
 
@@ -166,7 +169,8 @@ TEST(RetainedCanvas, GrainIsRepaintedWhole) {
     const model::NodeId grain = d.rect(d.page, 40, 40, 40, 40, {solid(0, 0, 1)});
     d.node(grain).effects = {model::Effect{model::Noise{}}};
     const model::NodeId small = d.rect(d.page, 30, 30, 15, 15, {solid(0, 0, 0)});
-    Canvas c{.page = d.page};
+    Canvas c;
+    c.page = d.page;
     const RenderView view{0, 0, 1, 200, 200};
     c.draw(snap(d.doc), view);
     d.node(small).fills = {solid(1, 0, 0)};
@@ -228,7 +232,8 @@ void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint
     text.style.font_size = 14;
     if (curves) layers.push_back(d.add(d.page, model::Text{text}, 40, 200, 100, 20, {solid(0, 0, 0)}));
 
-    Canvas c{.page = d.page};
+    Canvas c;
+    c.page = d.page;
     c.options.lod = true;
     // Slanted edges that cross a piece's border are clipped there and re-rounded by the rasteriser.
     c.tolerance = curves ? 1 : 0;

@@ -72,8 +72,9 @@ EngineResult<void> move_layers_into(model::Document& doc, std::span<const NodeId
             leaving[*n->parent].insert(id);
     }
     std::size_t at = index.value_or(target->children.size());
-    for (const auto& [old_parent, gone] : leaving) {
-        auto& kids = model::node_mut(doc, old_parent)->children;
+    for (const auto& entry : leaving) {
+        const std::unordered_set<NodeId>& gone = entry.second;  // a plain name: lambdas capture it
+        auto& kids = model::node_mut(doc, entry.first)->children;
         kids.erase(std::remove_if(kids.begin(), kids.end(), [&](NodeId c) { return gone.count(c) != 0; }),
                    kids.end());
     }
