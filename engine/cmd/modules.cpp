@@ -8,6 +8,7 @@
 #include "engine/cmd/page/page_module.h"
 #include "engine/cmd/structure/structure_module.h"
 #include "engine/cmd/style/style_module.h"
+#include "engine/cmd/variable/variable_module.h"
 
 namespace brendosta::engine {
 namespace {
@@ -28,6 +29,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, page_commands());
     append(out, create_commands());
     append(out, style_commands());
+    append(out, variable_commands());
     return out;
 }
 
