@@ -250,14 +250,12 @@ CommandResult set_mode(Session& s, const json::Json& params) {
     if (layers.empty()) layers.push_back((*tab)->page);
     model::Document& doc = document_make_mut((*tab)->document);
     for (NodeId id : layers) {
+        auto seen_node = model::node_by_id(doc, id);
+        if (!seen_node) return fail(NoSuchNode{id});
+        auto it = seen_node->var_modes->find(collection_id);
+        const bool chosen = it != seen_node->var_modes->end();
+        if (mode ? chosen && it->second == *mode : !chosen) continue;  // already so: leave the layer shared
         model::Node* node = model::node_mut(doc, id);
-        if (node == nullptr) return fail(NoSuchNode{id});
-        auto it = node->var_modes->find(collection_id);
-        if (!mode) {
-            if (it == node->var_modes->end()) continue;
-        } else if (it != node->var_modes->end() && it->second == *mode) {
-            continue;
-        }
         auto modes = *node->var_modes;
         if (mode)
             modes.insert_or_assign(collection_id, *mode);

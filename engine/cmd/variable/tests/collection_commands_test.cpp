@@ -151,3 +151,38 @@ TEST(SetMode, PageByDefaultAndNullIsAuto) {
 
 }  // namespace
 }  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+// A mode chosen on a frame reaches bound layers inside it, and choosing it again changes nothing.
+TEST(SetMode, BoundDescendantsFollowTheFramesMode) {
+    DocBuilder b;
+    NodeId f = b.frame("F", 0, 0, 100, 100);
+    NodeId r = b.rect("R", 0, 0, 10, 10, f);
+    Session s = b.session();
+    std::string c =
+        run(s, "variable.createCollection", Json{{"name", "T"}, {"modes", {"Light", "Dark"}}})["id"];
+    {
+        model::Document& doc = document_make_mut(s.tabs[0].document);
+        model::Variable v;
+        v.id = "VariableID:1";
+        v.name = "fade";
+        v.collection = c;
+        v.resolved_type = model::VariableType::number;
+        v.values = {{c + "/mode1", model::NumberValue{50}}, {c + "/mode2", model::NumberValue{150}}};
+        doc.variables.variables.push_back(v);
+        model::node_mut(doc, r)->bound = std::map<std::string, std::string>{{"opacity", "VariableID:1"}};
+    }
+    run(s, "variable.setMode", Json{{"ids", ids({f})}, {"collection", "T"}, {"mode", "Light"}});
+    EXPECT_FLOAT_EQ(node(s, r)->opacity, 0.5f);
+    run(s, "variable.setMode", Json{{"ids", ids({f})}, {"collection", "T"}, {"mode", "Dark"}});
+    EXPECT_FLOAT_EQ(node(s, r)->opacity, 1.0f);
+    const model::NodeRecord frame = node(s, f), rect = node(s, r);
+    run(s, "variable.setMode", Json{{"ids", ids({f})}, {"collection", "T"}, {"mode", c + "/mode2"}});
+    EXPECT_EQ(node(s, f).get(), frame.get());
+    EXPECT_EQ(node(s, r).get(), rect.get());
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
