@@ -215,6 +215,30 @@ TEST(StyleRenameFolder, NestedFoldersMoveAlong) {
                  "invalid parameters for `style.renameFolder`: name can't be empty");
 }
 
+// A rename writes every renamed style into its users again; a move that only reorders writes nothing.
+TEST(StyleRenameFolder, RenamedStylesReachTheirUsersOrderAloneDoesNot) {
+    DocBuilder b;
+    NodeId r1 = b.rect("R1", 0, 0);
+    NodeId r2 = b.rect("R2", 0, 0);
+    b.node(r1).fills = {solid(1, 0, 0)};
+    b.node(r2).strokes = {solid(0, 0, 1)};
+    Session s = b.session();
+    run(s, "style.create", Json{{"type", "fill"}, {"name", "Brand/Red"}, {"from", r1}});
+    run(s, "style.create", Json{{"type", "stroke"}, {"name", "Brand/Blue"}, {"from", r2}});
+    {
+        model::Document& doc = document_make_mut(s.tabs[0].document);
+        model::node_mut(doc, r1)->fills = {solid(0, 1, 0)};
+        model::node_mut(doc, r2)->strokes = {solid(0, 1, 0)};
+        doc.touched.clear();  // as if an earlier command had left them so
+    }
+    run(s, "style.move", Json{{"styles", {"Brand/Blue"}}, {"before", "Brand/Red"}});
+    EXPECT_EQ(node(s, r1)->fills, (std::vector{solid(0, 1, 0)}));
+    run(s, "style.renameFolder", Json{{"folder", "Brand"}, {"name", "Core"}});
+    EXPECT_EQ(node(s, r1)->fills, (std::vector{solid(1, 0, 0)}));
+    EXPECT_EQ(node(s, r2)->strokes, (std::vector{solid(0, 0, 1)}));
+    EXPECT_TRUE(node(s, r2)->styles->stroke);
+}
+
 TEST(DocumentColors, CountsKeysAndLimits) {
     DocBuilder b;
     NodeId a = b.rect("A", 0, 0);
