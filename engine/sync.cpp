@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
+#include <string>
 
 #include "engine/sync/style_apply.h"
 #include "engine/sync/style_links.h"
@@ -244,7 +246,7 @@ const SyncServices& default_sync_services() {
         s.resource_copy = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
             document_resource_copy(d, prev, ids);
         };
-        s.apply_style_to_layers = [](Document& d, std::size_t i) { apply_style_to_layers(d, i); };
+        s.reapply_styles = [](Document& d, std::span<const std::string> ids) { reapply_styles(d, ids); };
         s.detach_edited_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
             detach_edited_styles(d, prev, ids);
         };
@@ -266,6 +268,19 @@ const SyncServices& default_sync_services() {
     return services;
 }
 
+// The styles that are new or differ from their state before the command, in style order.
+static std::vector<std::string> changed_style_ids(const Document& doc, const Document& previous) {
+    std::map<std::string_view, const model::Style*> before;
+    for (const model::Style& old : previous.styles)
+        before.try_emplace(old.id, &old);
+    std::vector<std::string> out;
+    for (const model::Style& style : doc.styles) {
+        auto it = before.find(style.id);
+        if (it == before.end() || !(*it->second == style)) out.push_back(style.id);
+    }
+    return out;
+}
+
 bool sync_needed(const Document& doc, const Document& previous) {
     return !doc.touched.empty() || !(doc.variables == previous.variables) || !(doc.styles == previous.styles);
 }
@@ -283,19 +298,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     }
     if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
     if (sv.resource_copy) sv.resource_copy(doc, previous, scope);
-    if (!styles_same && sv.apply_style_to_layers) {
-        std::size_t i = 0;
-        for (const auto& style : doc.styles) {
-            bool known = false;
-            for (const auto& old : previous.styles)
-                if (old == style) {
-                    known = true;
-                    break;
-                }
-            if (!known) sv.apply_style_to_layers(doc, i);
-            ++i;
-        }
-    }
+    if (!styles_same && sv.reapply_styles) sv.reapply_styles(doc, changed_style_ids(doc, previous));
 
     fold(doc, changes);
     {

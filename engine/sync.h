@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "layout/text_measure.h"
@@ -24,7 +25,8 @@ struct SyncServices {
     // Linked styles' values written into the layers in scope, resolved in their modes.
     std::function<void(Document&, const Document& previous, std::span<const NodeId>)> resource_copy;
     // A new or edited style applied again to every layer and text range using it.
-    std::function<void(Document&, std::size_t style_index)> apply_style_to_layers;
+    // The styles given are written again into their users, in that order.
+    std::function<void(Document&, std::span<const std::string> style_ids)> reapply_styles;
     // Links of styled fields that the command edited away from their style removed.
     std::function<void(Document&, const Document& previous, std::span<const NodeId>)> detach_edited_styles;
     // Text characters keep or regain the ids of the text styles they still match.

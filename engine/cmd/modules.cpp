@@ -10,7 +10,9 @@
 #include "engine/cmd/page/page_module.h"
 #include "engine/cmd/pref/pref_module.h"
 #include "engine/cmd/structure/structure_module.h"
+#include "engine/cmd/style/style_module.h"
 #include "engine/cmd/text/text_module.h"
+#include "engine/cmd/variable/variable_module.h"
 #include "engine/cmd/view/view_module.h"
 
 namespace brendosta::engine {
@@ -36,6 +38,8 @@ std::vector<CommandRecord> module_commands() {
     append(out, pref_commands());
     append(out, text_commands());
     append(out, image_commands());
+    append(out, style_commands());
+    append(out, variable_commands());
     return out;
 }
 

@@ -365,22 +365,14 @@ EngineResult<void> apply_style_to_node(Document& doc, NodeId id, std::string_vie
     return {};
 }
 
-void reapply_style(Document& doc, std::string_view style_id) {
+namespace {
+
+// Writes one style into the layers found using it.
+void write_style_uses(Document& doc, std::string_view style_id,
+                      const std::vector<std::pair<NodeId, std::string_view>>& uses) {
     const Style* found = model::style_by_id_or_name(doc, style_id);
     const Style style = found != nullptr ? *found : Style{};
     const bool is_text = found != nullptr && std::holds_alternative<model::StyleText>(style.kind);
-    std::vector<std::pair<NodeId, std::string_view>> uses;
-    for (const auto& [id, rec] : doc.nodes) {
-        if (is_text) {
-            const auto* text = std::get_if<model::Text>(&rec.kind);
-            if (text != nullptr && model::text_uses_style(**text, style_id))
-                uses.emplace_back(id, "textStyle");
-            continue;
-        }
-        const model::StyleRefs& refs = *rec.styles;
-        for (const ListField& f : kListFields)
-            if (refs.*(f.ref) == style_id) uses.emplace_back(id, f.word);
-    }
     for (const auto& [id, word] : uses) {
         if (!is_text) {
             (void)apply_style_to_node(doc, id, word, style.id);
@@ -395,6 +387,44 @@ void reapply_style(Document& doc, std::string_view style_id) {
         model::refresh_text_style_refs(*std::get<model::Text>(copy.kind), style_id, *ts);
         store_if_changed(doc, id, std::move(copy));
     }
+}
+
+}  // namespace
+
+void reapply_styles(Document& doc, std::span<const std::string> style_ids) {
+    if (style_ids.empty()) return;
+    // Style id -> its position in `style_ids`, and whether it is a text style.
+    std::map<std::string_view, std::pair<std::size_t, bool>, std::less<>> wanted;
+    for (std::size_t i = 0; i < style_ids.size(); ++i) {
+        const Style* found = model::style_by_id_or_name(doc, style_ids[i]);
+        const bool is_text = found != nullptr && std::holds_alternative<model::StyleText>(found->kind);
+        wanted.try_emplace(style_ids[i], i, is_text);
+    }
+    bool any_text = false;
+    for (const auto& [id, entry] : wanted)
+        any_text = any_text || entry.second;
+    std::vector<std::vector<std::pair<NodeId, std::string_view>>> uses(style_ids.size());
+    for (const auto& [id, rec] : doc.nodes) {
+        const model::StyleRefs& refs = *rec.styles;
+        for (const ListField& f : kListFields) {
+            const auto& ref = refs.*(f.ref);
+            if (!ref) continue;
+            auto it = wanted.find(*ref);
+            if (it != wanted.end() && !it->second.second) uses[it->second.first].emplace_back(id, f.word);
+        }
+        const auto* text = any_text ? std::get_if<model::Text>(&rec.kind) : nullptr;
+        if (text == nullptr) continue;
+        for (const auto& [style_id, entry] : wanted)
+            if (entry.second && model::text_uses_style(**text, style_id))
+                uses[entry.first].emplace_back(id, "textStyle");
+    }
+    for (std::size_t i = 0; i < style_ids.size(); ++i)
+        if (!uses[i].empty()) write_style_uses(doc, style_ids[i], uses[i]);
+}
+
+void reapply_style(Document& doc, std::string_view style_id) {
+    const std::string id(style_id);
+    reapply_styles(doc, std::span<const std::string>(&id, 1));
 }
 
 void apply_style_to_layers(Document& doc, std::size_t style_index) {

@@ -51,6 +51,9 @@ void adjust_bound_solid_paint(std::vector<model::Paint>& paints, std::string_vie
 // "no such style `{}`", NoSuchNode, "style doesn't fit `{}`".
 EngineResult<void> apply_style_to_node(model::Document& doc, NodeId id, std::string_view field_word,
                                        std::optional<std::string_view> style_ref);
+// Writes the styles again, in the order given, into every layer (and text range) that uses one: one walk
+// over the layers for all of them.
+void reapply_styles(model::Document& doc, std::span<const std::string> style_ids);
 // Writes the style again into every layer (and text range) that uses it.
 void reapply_style(model::Document& doc, std::string_view style_id);
 // The same for the style at a position of the document's list.

@@ -16,21 +16,6 @@ CommandResult peers(Session& s, const json::Json&) {
     return collab_status(s);
 }
 
-CommandResult delete_preset(Session& s, const json::Json& params) {
-    constexpr std::string_view id = "image.deletePreset";
-    auto name = required_text_param(id, params, "name");
-    if (!name) return fail(name.error());
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    const auto& saved = (*tab)->document->image_presets;
-    if (std::none_of(saved.begin(), saved.end(),
-                     [&](const model::ImagePreset& p) { return p.name == *name; }))
-        return invalid_params(id, fmt::format("no preset named `{}`", *name));
-    model::Document& doc = document_make_mut((*tab)->document);
-    std::erase_if(doc.image_presets, [&](const model::ImagePreset& p) { return p.name == *name; });
-    return json::Json{{"ok", true}};
-}
-
 }  // namespace
 
 std::optional<model::ImageFilters> image_preset_by_name(const model::Document& doc, std::string_view name) {
@@ -42,7 +27,6 @@ std::optional<model::ImageFilters> image_preset_by_name(const model::Document& d
 std::vector<CommandRecord> presets_peers_commands() {
     return {
         {"collab.peers", "People in this file", catalogue_entry("collab.peers")->params, peers, false},
-        {"image.deletePreset", "Delete image preset", "{name}", delete_preset, true},
     };
 }
 

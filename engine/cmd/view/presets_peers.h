@@ -1,6 +1,6 @@
 #pragma once
-// Two rows of other tables that live with the view module: the live-session status of the open file and
-// deleting a saved image preset; and the look-up of an image preset by name.
+// A row of another table that lives with the view module, the live-session status of the open file;
+// and the look-up of an image preset by name.
 
 #include <optional>
 #include <string_view>

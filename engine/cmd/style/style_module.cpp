@@ -1,0 +1,16 @@
+#include "engine/cmd/style/style_module.h"
+
+#include "engine/cmd/style/document_colors.h"
+#include "engine/cmd/style/style_commands.h"
+#include "engine/cmd/style/style_folders.h"
+
+namespace brendosta::engine {
+
+std::vector<CommandRecord> style_commands() {
+    std::vector<CommandRecord> out;
+    for (auto rows : {document_color_commands(), style_value_commands(), style_folder_commands()})
+        out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+}  // namespace brendosta::engine
