@@ -137,7 +137,9 @@ TEST(RetainedCanvas, FullRenderCases) {
     // An edited pattern source changes every pattern that shows it.
     const model::NodeId source = d.node(d.page).children[0];
     model::Paint pattern;
-    pattern.kind = model::PatternPaint{source};
+    model::PatternPaint tiles;
+    tiles.source = source;
+    pattern.kind = tiles;
     d.rect(d.page, 100, 50, 40, 40, {pattern});
     c.draw(snap(d.doc), view);
     d.node(source).fills = {solid(1, 0, 0)};

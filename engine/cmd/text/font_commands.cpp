@@ -59,10 +59,10 @@ struct FamilyCounter {
     }
 };
 
-std::optional<std::vector<NodeId>> ids_param(Session& s, const json::Json& p) {
+// Whether the parameters name target layers: without them every text layer is refitted.
+bool names_targets(const json::Json& p) {
     const json::Json* v = param_value(p, "ids");
-    if (!v || v->is_null()) return std::nullopt;
-    return std::vector<NodeId>{};
+    return v && !v->is_null();
 }
 
 CommandResult missing_fonts(Session& s, const json::Json&) {
@@ -77,7 +77,7 @@ CommandResult missing_fonts(Session& s, const json::Json&) {
 
 CommandResult refit(Session& s, const json::Json& p) {
     std::optional<std::vector<NodeId>> ids;
-    if (ids_param(s, p)) {
+    if (names_targets(p)) {
         auto read = target_ids_param("text.refit", s, p);
         if (!read) return fail(read.error());
         ids = std::move(*read);
