@@ -61,7 +61,7 @@ void BM_DispatchQuery(benchmark::State& state) {
         if (s.journal.size() > 4000) s.journal.clear();
     }
 }
-BENCHMARK(BM_DispatchQuery)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DispatchQuery)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // One width edit of layer `id` through the dispatcher per iteration.
 void run_width_edits(benchmark::State& state, Session& s, NodeId id) {
@@ -78,7 +78,12 @@ void BM_DispatchOneNodeChange(benchmark::State& state) {
     Session s = session_with_nodes(static_cast<std::size_t>(state.range(0)));
     run_width_edits(state, s, some_child(s));
 }
-BENCHMARK(BM_DispatchOneNodeChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DispatchOneNodeChange)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Bytes the 1000 undo steps of one-node edits keep alive beyond the document itself.
 void BM_UndoHistoryMemory(benchmark::State& state) {
