@@ -226,6 +226,8 @@ bool moved_only(const Document& previous, const Document& doc, NodeId id) {
     auto o = model::node_by_id(previous, id);
     if (!n || !o) return false;
     if (n == o) return true;
+    // Most edits keep the place: compare in place rather than copy the record.
+    if (n->transform == o->transform && n->visible == o->visible) return *n == *o;
     model::Node a = *o;
     a.transform = n->transform;
     a.visible = n->visible;
