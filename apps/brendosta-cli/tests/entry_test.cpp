@@ -144,7 +144,7 @@ TEST(CliEntry, TheFontThreadIsDoneWhenTheRunReturns) {
     StringOutStream out;
     StringOutStream err;
     CliContext ctx{Console{out, err, nullptr}, nullptr, true};
-    std::vector<std::string> args{"info", "/no/such/file.pelto"};
+    std::vector<std::string> args{"render", "/no/such/file.pelto", "-o", "/no/such/out.png"};
     EXPECT_EQ(run_cli(args, ctx), 1u);
     EXPECT_TRUE(text::global_font_store().indexing_done());
 }
