@@ -61,7 +61,7 @@ void BM_DispatchQuery(benchmark::State& state) {
         if (s.journal.size() > 4000) s.journal.clear();
     }
 }
-BENCHMARK(BM_DispatchQuery)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DispatchQuery)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // One width edit of layer `id` through the dispatcher per iteration.
 void run_width_edits(benchmark::State& state, Session& s, NodeId id) {
@@ -78,7 +78,12 @@ void BM_DispatchOneNodeChange(benchmark::State& state) {
     Session s = session_with_nodes(static_cast<std::size_t>(state.range(0)));
     run_width_edits(state, s, some_child(s));
 }
-BENCHMARK(BM_DispatchOneNodeChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DispatchOneNodeChange)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Bytes the 1000 undo steps of one-node edits keep alive beyond the document itself.
 void BM_UndoHistoryMemory(benchmark::State& state) {
@@ -101,6 +106,15 @@ void BM_UndoHistoryMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoHistoryMemory)->Arg(1000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same edit at 1e5 layers with the undo limit at 1, the default 1000 and 4000: once the history is
+// full every step drops its oldest entry, which should cost the same at any limit.
+void BM_DispatchOneNodeChangeUndoLimit(benchmark::State& state) {
+    Session s = session_with_nodes(100000);
+    s.tabs[0].history.limit = static_cast<std::size_t>(state.range(0));
+    run_width_edits(state, s, some_child(s));
+}
+BENCHMARK(BM_DispatchOneNodeChangeUndoLimit)->Arg(1)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 // n layers with a colour binding each (100 colour variables in two modes), every third one also using one
 // of 20 fill styles whose colour is bound in turn; one layer's width edited per step. The sync visits only

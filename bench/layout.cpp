@@ -157,7 +157,7 @@ void BM_NestedDepth(benchmark::State& state) {
     Builder b = nested(static_cast<int>(state.range(0)), root);
     run_counted(state, b.doc, root, true);
 }
-BENCHMARK(BM_NestedDepth)->DenseRange(2, 12, 2)->ArgName("depth");
+BENCHMARK(BM_NestedDepth)->DenseRange(2, 12, 2)->Arg(32)->Arg(64)->Arg(128)->ArgName("depth");
 
 void BM_NestedDepthPlainRecursion(benchmark::State& state) {
     NodeId root = 0;

@@ -74,6 +74,6 @@ void BM_NodeSetSelectedOpacity(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(count) * static_cast<double>(steps),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_NodeSetSelectedOpacity)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeSetSelectedOpacity)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,7 +24,8 @@ void record_undo_step(Session& s, std::uint64_t tab_id, std::optional<std::strin
     h.undo.push_back(
         UndoEntry{std::string(*label), std::move(before_selection), std::move(before), before_page});
     std::size_t limit = std::max<std::size_t>(h.limit, 1);
-    if (h.undo.size() > limit) h.undo.erase(h.undo.begin(), h.undo.begin() + (h.undo.size() - limit));
+    while (h.undo.size() > limit)
+        h.undo.pop_front();
     h.redo.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,8 +41,9 @@ struct UndoEntry {
 };
 
 struct History {
-    std::vector<UndoEntry> undo;  // top = back
-    std::vector<UndoEntry> redo;
+    // Deques: a full history drops its oldest step without moving the others.
+    std::deque<UndoEntry> undo;  // top = back
+    std::deque<UndoEntry> redo;
     std::size_t limit = 1000;  // 0 acts as 1
 };
 

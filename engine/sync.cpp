@@ -228,6 +228,8 @@ bool moved_only(const Document& previous, const Document& doc, NodeId id) {
     auto o = model::node_by_id(previous, id);
     if (!n || !o) return false;
     if (n == o) return true;
+    // Most edits keep the place: compare in place rather than copy the record.
+    if (n->transform == o->transform && n->visible == o->visible) return *n == *o;
     model::Node a = *o;
     a.transform = n->transform;
     a.visible = n->visible;
@@ -259,7 +261,9 @@ const SyncServices& default_sync_services() {
         s.fit_group_to_children = [](Document& d, NodeId id) { (void)model::fit_group_to_children(d, id); };
         s.delete_node = [](Document& d, NodeId id) { (void)model::delete_node(d, id); };
         s.run_auto_layout = [](Document& d, NodeId id) { layout::run_auto_layout(d, id, measure); };
-        s.refit_groups_around = [](Document& d, NodeId id) { (void)layout::normalize_sizing_around(d, id); };
+        s.refit_groups_around = [](Document& d, const Document& prev, NodeId id) {
+            (void)layout::normalize_sizing_after_edit(d, id, prev.nodes.find(id));
+        };
         s.sync_comment_anchors = [](Document& d, const Document& prev) {
             model::sync_comment_anchors(d, prev);
         };
@@ -310,7 +314,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     fold(doc, changes);
     if (sv.refit_groups_around)
         for (NodeId id : present_ids(doc, changes))
-            if (!moved_only(previous, doc, id)) sv.refit_groups_around(doc, id);
+            if (!moved_only(previous, doc, id)) sv.refit_groups_around(doc, previous, id);
 
     fold(doc, changes);
     if (sv.text_measure && sv.scale_node_geometry) {

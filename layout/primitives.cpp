@@ -1,5 +1,6 @@
 #include "layout/primitives.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geom/affine.h"
@@ -35,7 +36,12 @@ WriteLog::WriteLog() : outer_(t_log) {
 
 WriteLog::~WriteLog() {
     t_log = outer_;
-    if (outer_ != nullptr) outer_->ids_.insert(outer_->ids_.end(), ids_.begin(), ids_.end());
+    if (outer_ == nullptr) return;
+    // Each id once: a frame is written by every layout around it, and the logs around a deep
+    // nesting would otherwise carry each write once per level.
+    std::sort(ids_.begin(), ids_.end());
+    ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+    outer_->ids_.insert(outer_->ids_.end(), ids_.begin(), ids_.end());
 }
 
 void WriteLog::note(NodeId id) {

@@ -1,6 +1,8 @@
 #include "layout/resize.h"
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "geom/affine.h"
@@ -18,6 +20,12 @@ using model::Node;
 using model::Sizing;
 using model::TextAutoResize;
 using model::VConstraint;
+
+// What normalize_sizing of a child reads of its parent: whether fill may stay on each axis.
+std::pair<bool, bool> fill_allowed_in(const Node& parent) {
+    if (!model::is_frame_like(parent.kind) || !parent.layout) return {false, false};
+    return {parent.child_layout->sizing_h != Sizing::hug, parent.child_layout->sizing_v != Sizing::hug};
+}
 
 double factor(double now, double before) {
     return before > 1e-9 ? now / before : 1.0;
@@ -138,10 +146,7 @@ bool normalize_sizing(model::Document& doc, model::NodeId id) {
     bool fill_v = false;
     if (n->parent && !n->child_layout->absolute) {
         const Node* p = doc.nodes.find(*n->parent);
-        if (p != nullptr && model::is_frame_like(p->kind) && p->layout) {
-            fill_h = p->child_layout->sizing_h != Sizing::hug;
-            fill_v = p->child_layout->sizing_v != Sizing::hug;
-        }
+        if (p != nullptr) std::tie(fill_h, fill_v) = fill_allowed_in(*p);
     }
     auto fix = [may_hug](Sizing s, bool fill_ok) {
         if (s == Sizing::hug) return may_hug ? s : Sizing::fixed;
@@ -172,6 +177,17 @@ bool normalize_sizing_around(model::Document& doc, model::NodeId id) {
     if (n == nullptr) return false;
     const std::vector<model::NodeId> children = n->children;
     bool changed = normalize_sizing(doc, id);
+    for (model::NodeId c : children)
+        changed = normalize_sizing(doc, c) || changed;
+    return changed;
+}
+
+bool normalize_sizing_after_edit(model::Document& doc, model::NodeId id, const model::Node* before) {
+    bool changed = normalize_sizing(doc, id);
+    const Node* n = doc.nodes.find(id);
+    if (n == nullptr || n->children.empty()) return changed;
+    if (before != nullptr && fill_allowed_in(*before) == fill_allowed_in(*n)) return changed;
+    const std::vector<model::NodeId> children = n->children;
     for (model::NodeId c : children)
         changed = normalize_sizing(doc, c) || changed;
     return changed;

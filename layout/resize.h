@@ -17,5 +17,9 @@ void scale_group_children(model::Document& doc, model::NodeId id, double sx, dou
 bool normalize_sizing(model::Document& doc, model::NodeId id);
 // normalize_sizing on the layer and then on each of its children.
 bool normalize_sizing_around(model::Document& doc, model::NodeId id);
+// The same after an edit, for a document whose layers were normalised before it: the children are
+// normalised only when what their sizing reads of this layer differs from `before` (its record before the
+// edit, null for a new layer). Edited children get their own call.
+bool normalize_sizing_after_edit(model::Document& doc, model::NodeId id, const model::Node* before);
 
 }  // namespace brendosta::layout

@@ -243,9 +243,10 @@ FontSwitchSplit split_font_switch(std::span<const std::string> args) {
     return out;
 }
 
+// `info` looks fonts up only for text layers: a file without any never needs the index.
 bool starts_font_thread(std::string_view first) {
-    constexpr std::string_view kQuiet[] = {"-h",   "-V",      "--help",   "--version",
-                                           "help", "version", "commands", "plugin"};
+    constexpr std::string_view kQuiet[] = {"-h",      "-V",       "--help", "--version", "help",
+                                           "version", "commands", "plugin", "info"};
     return std::find(std::begin(kQuiet), std::end(kQuiet), first) == std::end(kQuiet);
 }
 
