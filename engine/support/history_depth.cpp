@@ -5,8 +5,9 @@
 namespace brendosta::engine {
 namespace {
 
-template <class Entry>
-std::vector<std::string> newest_labels(const std::vector<Entry>& undo, std::size_t n) {
+// Any stack of entries with a label, newest last (the tab's deque or a live session's vector).
+template <class Stack>
+std::vector<std::string> newest_labels(const Stack& undo, std::size_t n) {
     std::vector<std::string> out;
     for (auto it = undo.rbegin(); it != undo.rend() && out.size() < n; ++it)
         out.push_back(it->label);

@@ -54,7 +54,7 @@ TEST(Live, InstallingADocumentFromTheSession) {
     Session s = testing::test_session(2);
     NodeId a = testing::first_child(s);
     s.tabs[0].selection = {a};
-    s.tabs[0].text_edit = TextEditState{a, 0, 0};
+    s.tabs[0].text_edit = TextEditState{a, 0, 0, false, std::nullopt};
     model::Document next = *s.tabs[0].document;
     ASSERT_TRUE(model::delete_node(next, a));
     std::uint64_t rev = s.tabs[0].revision;

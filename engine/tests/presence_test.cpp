@@ -73,7 +73,7 @@ TEST(Presence, AnnouncesTheFirst10000SelectedIdsOnlyWhenChanged) {
 
 TEST(Presence, TextCaretRangeAndEmptyPresenceForOtherTabs) {
     Live live;
-    live.tab().text_edit = TextEditState{testing::first_child(live.s), 2, 9};
+    live.tab().text_edit = TextEditState{testing::first_child(live.s), 2, 9, false, std::nullopt};
     publish_presence(live.s, kEntry);
     ASSERT_EQ(live.sent.size(), 1u);
     EXPECT_EQ(live.sent[0].editing_text, (PresenceTextRange{testing::first_child(live.s), 2, 9, false}));

@@ -104,7 +104,9 @@ TEST(SyncSizing, ChildrenCorrectedOnlyWhereNeededMatchesTheFullPass) {
         sync_document_after_edit(fast, before, default_sync_services());
         sync_document_after_edit(full, before, full_pass_services());
         expect_same_nodes(fast, full);
-        if (c.r1_h) EXPECT_EQ(model::node_by_id(fast, f.r1)->child_layout->sizing_h, *c.r1_h);
+        if (c.r1_h) {
+            EXPECT_EQ(model::node_by_id(fast, f.r1)->child_layout->sizing_h, *c.r1_h);
+        }
     }
 }
 

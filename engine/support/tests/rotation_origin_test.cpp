@@ -74,7 +74,7 @@ TEST(RotationOrigin, ShownHandle) {
     EXPECT_EQ(shown_rotation_origin(f.tab()), std::nullopt);  // never used
     EXPECT_EQ(*show_rotation_origin(f.s, std::nullopt), true);
     expect_near(shown_rotation_origin(f.tab()), {50, 25});
-    f.tab().text_edit = TextEditState{f.a, 0, 0};
+    f.tab().text_edit = TextEditState{f.a, 0, 0, false, std::nullopt};
     EXPECT_EQ(shown_rotation_origin(f.tab()), std::nullopt);
     f.tab().text_edit.reset();
     EXPECT_EQ(*show_rotation_origin(f.s, std::nullopt), false);

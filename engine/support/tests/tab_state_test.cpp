@@ -46,7 +46,7 @@ TEST(TabState, PreviewVersion) {
     NodeId layer =
         *model::add_new_node(document_make_mut(tab.document), second, model::Rectangle{}, "r", 0, 0, 1, 1);
     tab.selection = {layer};
-    tab.text_edit = TextEditState{layer, 0, 0};
+    tab.text_edit = TextEditState{layer, 0, 0, false, std::nullopt};
     Snapshot mine = tab.document;
 
     // The version has the first page only and names it as current: the tab shows that one.

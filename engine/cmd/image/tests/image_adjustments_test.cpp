@@ -8,7 +8,9 @@ namespace {
 
 model::Paint image_paint() {
     model::Paint p;
-    p.kind = model::ImagePaint{"abc"};
+    model::ImagePaint image;
+    image.image = "abc";
+    p.kind = image;
     return p;
 }
 

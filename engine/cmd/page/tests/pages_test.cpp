@@ -40,7 +40,9 @@ TEST(Pages, AddNamesByCountOpensItAndDividersStayClosed) {
 
 TEST(Pages, AddTakesTheBackgroundOfTheCurrentPageElseTheTheme) {
     DocBuilder b;
-    b.node(b.page).kind = model::Page{model::Color{0.5f, 0, 0, 1}};
+    model::Page page;
+    page.background = model::Color{0.5f, 0, 0, 1};
+    b.node(b.page).kind = page;
     Session s = b.session();
     s.dark_ui = 1;
     NodeId copied = run(s, "page.add")["id"].get<NodeId>();
@@ -54,7 +56,7 @@ TEST(Pages, SelectByIndexAndItsRefusals) {
     TwoPages b;
     NodeId divider = model::add_page(b.doc, "-");
     Session s = b.session();
-    s.tabs[0].text_edit = TextEditState{b.page, 0, 0};
+    s.tabs[0].text_edit = TextEditState{b.page, 0, 0, false, std::nullopt};
     EXPECT_EQ(run(s, "page.select", {{"index", 1}}), (Json{{"ok", true}}));
     EXPECT_EQ(s.tabs[0].page, b.second);
     EXPECT_FALSE(s.tabs[0].text_edit);
