@@ -7,6 +7,7 @@
 #include "engine/cmd/node/node_module.h"
 #include "engine/cmd/page/page_module.h"
 #include "engine/cmd/structure/structure_module.h"
+#include "engine/cmd/tool/tool_module.h"
 
 namespace brendosta::engine {
 namespace {
@@ -26,6 +27,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, arrange_commands());
     append(out, page_commands());
     append(out, create_commands());
+    append(out, tool_commands());
     return out;
 }
 
