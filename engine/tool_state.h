@@ -146,8 +146,9 @@ struct TextBoxState {
     double height = 0;
 };
 
-using Interaction = std::variant<IdleState, MarqueeState, MoveLayersState, ResizeLayersState,
-                                 RotateLayersState, DrawShapeState, PanState, PencilStrokeState, TextBoxState>;
+using Interaction =
+    std::variant<IdleState, MarqueeState, MoveLayersState, ResizeLayersState, RotateLayersState,
+                 DrawShapeState, PanState, PencilStrokeState, TextBoxState>;
 
 struct CanvasOverlay {
     std::optional<geom::Rect> marquee;

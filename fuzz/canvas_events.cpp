@@ -43,7 +43,8 @@ void check_sound(const model::Document& doc) {
             const model::NodeRecord p = model::node_by_id(doc, *n.parent);
             FUZZ_CHECK(p != nullptr, "the parent exists");
             bool listed = false;
-            for (model::NodeId c : p->children) listed = listed || c == id;
+            for (model::NodeId c : p->children)
+                listed = listed || c == id;
             FUZZ_CHECK(listed, "the parent lists the child");
         }
         for (model::NodeId c : n.children) {

@@ -18,13 +18,15 @@ bool is_identity(const geom::Affine& m) {
 }
 
 geom::Rect map_box(const geom::Affine& m, const geom::Rect& r) {
-    geom::Rect out = geom::Rect::from_points(m.apply(geom::Point{r.x0, r.y0}), m.apply(geom::Point{r.x1, r.y1}));
+    geom::Rect out =
+        geom::Rect::from_points(m.apply(geom::Point{r.x0, r.y0}), m.apply(geom::Point{r.x1, r.y1}));
     out = out.union_with(m.apply(geom::Point{r.x1, r.y0}));
     return out.union_with(m.apply(geom::Point{r.x0, r.y1}));
 }
 
 // The layer's own box in snap space: its page transform followed by the inverse of T.
-std::optional<geom::Rect> snap_box(const model::Document& doc, model::NodeId id, const geom::Affine& from_page) {
+std::optional<geom::Rect> snap_box(const model::Document& doc, model::NodeId id,
+                                   const geom::Affine& from_page) {
     const model::NodeRecord n = model::node_by_id(doc, id);
     if (!n) return std::nullopt;
     const geom::Affine m = from_page * model::node_transform_to_page(doc, id);
@@ -34,8 +36,8 @@ std::optional<geom::Rect> snap_box(const model::Document& doc, model::NodeId id,
     return r;
 }
 
-void add_guides(SnapContext& c, const model::Document& doc, model::NodeId layer, const geom::Affine& from_page,
-                std::optional<geom::Rect> extent) {
+void add_guides(SnapContext& c, const model::Document& doc, model::NodeId layer,
+                const geom::Affine& from_page, std::optional<geom::Rect> extent) {
     const model::NodeRecord n = model::node_by_id(doc, layer);
     if (!n) return;
     const geom::Affine m = from_page * model::node_transform_to_page(doc, layer);
@@ -85,9 +87,10 @@ void lines_for(std::span<const Probe> probes, std::span<const SnapCandidate> can
             high = std::max(high, c.high);
         }
         if (!any) continue;
-        out.push_back({std::nullopt,
-                       vertical ? geom::Rect{p.value, low, p.value, high} : geom::Rect{low, p.value, high, p.value},
-                       false});
+        out.push_back(
+            {std::nullopt,
+             vertical ? geom::Rect{p.value, low, p.value, high} : geom::Rect{low, p.value, high, p.value},
+             false});
     }
 }
 
@@ -99,12 +102,13 @@ std::vector<Probe> y_probes(const geom::Rect& b) {
 }
 std::vector<double> values(std::span<const Probe> probes) {
     std::vector<double> out;
-    for (const Probe& p : probes) out.push_back(p.value);
+    for (const Probe& p : probes)
+        out.push_back(p.value);
     return out;
 }
 
-std::optional<double> nearest_spacing(std::span<const geom::Rect> boxes, const geom::Rect& moving, bool horizontal,
-                                      double threshold) {
+std::optional<double> nearest_spacing(std::span<const geom::Rect> boxes, const geom::Rect& moving,
+                                      bool horizontal, double threshold) {
     std::optional<double> best;
     for (const SpacingPosition& p : equal_spacing_positions(boxes, moving, horizontal)) {
         if (!(std::abs(p.offset) <= threshold)) continue;
@@ -118,9 +122,10 @@ void spacing_labels(std::span<const geom::Rect> boxes, const geom::Rect& box, bo
     for (const SpacingPosition& p : equal_spacing_positions(boxes, box, horizontal)) {
         if (!(std::abs(p.offset) < kOnLine)) continue;
         for (const SpacingGap& g : {p.first, p.second}) {
-            OverlayItem item{gap_label(std::abs(g.to - g.from)),
-                             horizontal ? geom::Rect{g.from, g.at, g.to, g.at} : geom::Rect{g.at, g.from, g.at, g.to},
-                             false};
+            OverlayItem item{
+                gap_label(std::abs(g.to - g.from)),
+                horizontal ? geom::Rect{g.from, g.at, g.to, g.at} : geom::Rect{g.at, g.from, g.at, g.to},
+                false};
             if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(std::move(item));
         }
     }
@@ -143,8 +148,10 @@ geom::Vec2 to_page(const SnapContext& c, double ox, double oy) {
 
 void add_box_candidates(SnapContext& c, const geom::Rect& b) {
     const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
-    for (double v : {b.x0, cx, b.x1}) c.xs.push_back({v, b.y0, b.y1});
-    for (double v : {b.y0, cy, b.y1}) c.ys.push_back({v, b.x0, b.x1});
+    for (double v : {b.x0, cx, b.x1})
+        c.xs.push_back({v, b.y0, b.y1});
+    for (double v : {b.y0, cy, b.y1})
+        c.ys.push_back({v, b.x0, b.x1});
     c.boxes.push_back(b);
 }
 
@@ -172,7 +179,9 @@ SnapContext build_snap_context(const model::Document& doc, model::NodeId contain
     for (model::NodeId id : moving) {
         if (auto b = snap_box(doc, id, from_page)) c.moving = c.moving ? c.moving->union_with(*b) : *b;
     }
-    auto is_moving = [&](model::NodeId id) { return std::find(moving.begin(), moving.end(), id) != moving.end(); };
+    auto is_moving = [&](model::NodeId id) {
+        return std::find(moving.begin(), moving.end(), id) != moving.end();
+    };
 
     if (!moving.empty()) {
         const model::NodeRecord first = model::node_by_id(doc, moving.front());
@@ -181,8 +190,10 @@ SnapContext build_snap_context(const model::Document& doc, model::NodeId contain
             if (parent && !model::is_kind<model::Page>(parent->kind)) {
                 if (auto b = snap_box(doc, parent->id, from_page)) {
                     const double cx = (b->x0 + b->x1) / 2, cy = (b->y0 + b->y1) / 2;
-                    for (double v : {b->x0, cx, b->x1}) c.xs.push_back({v, b->y0, b->y1});
-                    for (double v : {b->y0, cy, b->y1}) c.ys.push_back({v, b->x0, b->x1});
+                    for (double v : {b->x0, cx, b->x1})
+                        c.xs.push_back({v, b->y0, b->y1});
+                    for (double v : {b->y0, cy, b->y1})
+                        c.ys.push_back({v, b->x0, b->x1});
                 }
             }
         }
@@ -229,8 +240,10 @@ std::vector<SpacingPosition> equal_spacing_positions(std::span<const geom::Rect>
         if (!(s.low < mv.high && s.high > mv.low)) continue;
         ((s.start + s.end) / 2 < (mv.start + mv.end) / 2 ? before : after).push_back(s);
     }
-    std::stable_sort(before.begin(), before.end(), [](const Span& a, const Span& b) { return a.end > b.end; });
-    std::stable_sort(after.begin(), after.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    std::stable_sort(before.begin(), before.end(),
+                     [](const Span& a, const Span& b) { return a.end > b.end; });
+    std::stable_sort(after.begin(), after.end(),
+                     [](const Span& a, const Span& b) { return a.start < b.start; });
     const double len = mv.end - mv.start;
     auto at = [](const Span& a, const Span& b) {
         return (std::max(a.low, b.low) + std::min(a.high, b.high)) / 2;
@@ -243,7 +256,8 @@ std::vector<SpacingPosition> equal_spacing_positions(std::span<const geom::Rect>
     };
     if (!before.empty() && !after.empty() && len < after[0].start - before[0].end) {
         const double start = (after[0].start + before[0].end - len) / 2;
-        keep(start, {before[0].end, start, at(before[0], moved_at)}, {start + len, after[0].start, at(after[0], moved_at)});
+        keep(start, {before[0].end, start, at(before[0], moved_at)},
+             {start + len, after[0].start, at(after[0], moved_at)});
     }
     if (before.size() >= 2 && before[0].start > before[1].end) {
         const double start = before[0].end + (before[0].start - before[1].end);
@@ -314,8 +328,10 @@ PointSetSnap snap_point_set(const SnapContext& c, std::span<const geom::Point> p
     PointSetSnap r;
     r.x = align_axis(c.xs, values(xp), threshold);
     r.y = align_axis(c.ys, values(yp), threshold);
-    for (Probe& p : xp) p.value += r.x.value_or(0.0);
-    for (Probe& p : yp) p.value += r.y.value_or(0.0);
+    for (Probe& p : xp)
+        p.value += r.x.value_or(0.0);
+    for (Probe& p : yp)
+        p.value += r.y.value_or(0.0);
     lines_for(xp, c.xs, true, r.items);
     lines_for(yp, c.ys, false, r.items);
     for (const geom::Point& p : points) {

@@ -51,8 +51,8 @@ struct SpacingPosition {
 };
 // Offsets along one axis (x when `horizontal`) that give the box equal gaps to its neighbours: centred
 // between two, repeating the gap before, repeating the gap after.
-std::vector<SpacingPosition> equal_spacing_positions(std::span<const geom::Rect> boxes, const geom::Rect& moving,
-                                                     bool horizontal);
+std::vector<SpacingPosition> equal_spacing_positions(std::span<const geom::Rect> boxes,
+                                                     const geom::Rect& moving, bool horizontal);
 // A gap's length rounded to two decimals: "24" for 24.004, "24.5".
 std::string gap_label(double length);
 

@@ -21,12 +21,18 @@ void bump(Session& s) {
 Cursor cursor_for(Tool tool) {
     switch (tool) {
         case Tool::move:
-        case Tool::scale: return {CursorKind::Default};
-        case Tool::hand: return {CursorKind::Grab};
-        case Tool::pen: return {CursorKind::Pen};
-        case Tool::comment: return {CursorKind::Comment};
-        case Tool::eyedropper: return {CursorKind::Eyedropper};
-        default: return {CursorKind::Crosshair};
+        case Tool::scale:
+            return {CursorKind::Default};
+        case Tool::hand:
+            return {CursorKind::Grab};
+        case Tool::pen:
+            return {CursorKind::Pen};
+        case Tool::comment:
+            return {CursorKind::Comment};
+        case Tool::eyedropper:
+            return {CursorKind::Eyedropper};
+        default:
+            return {CursorKind::Crosshair};
     }
 }
 
@@ -110,7 +116,8 @@ EngineResult<void> pointer_release(Session& s, const CanvasPointerEvent& e) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     EngineResult<void> result;
-    if (std::holds_alternative<ResizeLayersState>(state) || std::holds_alternative<RotateLayersState>(state)) {
+    if (std::holds_alternative<ResizeLayersState>(state) ||
+        std::holds_alternative<RotateLayersState>(state)) {
         result = end_gesture(s);
     } else if (auto* m = std::get_if<MoveLayersState>(&state)) {
         result = move_release(s, e, std::move(*m));
@@ -139,8 +146,10 @@ bool is_shape_tool(Tool t) {
         case Tool::arrow:
         case Tool::ellipse:
         case Tool::polygon:
-        case Tool::star: return true;
-        default: return false;
+        case Tool::star:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -180,10 +189,14 @@ EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& e) 
         return {};
     }
     switch (e.kind) {
-        case CanvasPointerEventKind::Press: return press(s, e);
-        case CanvasPointerEventKind::Drag: return pointer_drag(s, e);
-        case CanvasPointerEventKind::Release: return pointer_release(s, e);
-        case CanvasPointerEventKind::Hover: return pointer_hover(s, e);
+        case CanvasPointerEventKind::Press:
+            return press(s, e);
+        case CanvasPointerEventKind::Drag:
+            return pointer_drag(s, e);
+        case CanvasPointerEventKind::Release:
+            return pointer_release(s, e);
+        case CanvasPointerEventKind::Hover:
+            return pointer_hover(s, e);
     }
     return {};
 }

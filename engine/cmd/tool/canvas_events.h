@@ -6,8 +6,8 @@
 
 #include <optional>
 #include <span>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/session.h"

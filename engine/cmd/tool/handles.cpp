@@ -63,8 +63,8 @@ std::vector<Corner> corner_records(const model::Node& n) {
 
 std::array<geom::Point, 4> box_corners(const OrientedBox& b) {
     const geom::Affine& m = b.frame;
-    return {m.apply(geom::Point{0, 0}), m.apply(geom::Point{b.width, 0}), m.apply(geom::Point{b.width, b.height}),
-            m.apply(geom::Point{0, b.height})};
+    return {m.apply(geom::Point{0, 0}), m.apply(geom::Point{b.width, 0}),
+            m.apply(geom::Point{b.width, b.height}), m.apply(geom::Point{0, b.height})};
 }
 
 std::optional<OrientedBox> selection_box(const model::Document& doc, std::span<const model::NodeId> ids) {
@@ -123,7 +123,8 @@ std::optional<Handle> handle_at_point(const std::array<geom::Point, 4>& q, geom:
         }
         if (best) return best;
     }
-    const geom::Point centre{(q[0].x + q[1].x + q[2].x + q[3].x) / 4, (q[0].y + q[1].y + q[2].y + q[3].y) / 4};
+    const geom::Point centre{(q[0].x + q[1].x + q[2].x + q[3].x) / 4,
+                             (q[0].y + q[1].y + q[2].y + q[3].y) / 4};
     for (std::size_t i = 0; i < 4; ++i) {
         const double d = dist(q[i], p);
         const double dot = (q[i].x - centre.x) * (p.x - q[i].x) + (q[i].y - centre.y) * (p.y - q[i].y);
@@ -184,8 +185,10 @@ geom::Rect handle_drag_delta(Handle h, geom::Point p, double w, double hgt, bool
     if (keep && w > 1e-9 && hgt > 1e-9) {
         const double sx = (r.x1 - r.x0) / w, sy = (r.y1 - r.y0) / hgt;
         double s = sy;
-        if (h.kind == 1) s = (left || right) ? sx : sy;
-        else s = std::abs(sx) > std::abs(sy) ? sx : sy;
+        if (h.kind == 1)
+            s = (left || right) ? sx : sy;
+        else
+            s = std::abs(sx) > std::abs(sy) ? sx : sy;
         double ax = w / 2, ay = hgt / 2;
         if (!centre) {
             if (h.kind == 0) {
@@ -236,7 +239,8 @@ std::optional<EllipseGeometry> ellipse_geometry(const model::Document& doc, mode
 }
 }  // namespace
 
-std::optional<ArcHandles> arc_handles(const model::Document& doc, std::span<const model::NodeId> sel, double zoom) {
+std::optional<ArcHandles> arc_handles(const model::Document& doc, std::span<const model::NodeId> sel,
+                                      double zoom) {
     if (sel.size() != 1 || !(zoom > 0) || !std::isfinite(zoom)) return std::nullopt;
     const model::NodeRecord n = model::node_by_id(doc, sel[0]);
     if (!n || n->locked || !n->visible) return std::nullopt;
@@ -272,7 +276,8 @@ json::Json arc_props(const ArcValues& v) {
 
 // ---- Corners
 
-std::vector<ShapeHandle> shape_handles(const model::Document& doc, std::span<const model::NodeId> sel, double zoom) {
+std::vector<ShapeHandle> shape_handles(const model::Document& doc, std::span<const model::NodeId> sel,
+                                       double zoom) {
     if (sel.size() != 1) return {};
     const model::NodeRecord n = model::node_by_id(doc, sel[0]);
     if (!n || n->locked || !n->visible || !(zoom > 0) || !std::isfinite(zoom)) return {};
@@ -285,14 +290,16 @@ std::vector<ShapeHandle> shape_handles(const model::Document& doc, std::span<con
     const auto records = corner_records(*n);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Corner& c = records[i];
-        const double d = std::max(std::min(std::max(c.radius, 0.0), c.max_radius) / std::sin(c.half_angle), inset);
-        out.push_back({0, i, m.apply(geom::Point{c.vertex.x + c.bisector.x * d, c.vertex.y + c.bisector.y * d})});
+        const double d =
+            std::max(std::min(std::max(c.radius, 0.0), c.max_radius) / std::sin(c.half_angle), inset);
+        out.push_back(
+            {0, i, m.apply(geom::Point{c.vertex.x + c.bisector.x * d, c.vertex.y + c.bisector.y * d})});
     }
     return out;
 }
 
-std::optional<json::Json> drag_corner_handle(const model::Document& doc, model::NodeId layer, std::size_t corner,
-                                             geom::Point p, bool independent) {
+std::optional<json::Json> drag_corner_handle(const model::Document& doc, model::NodeId layer,
+                                             std::size_t corner, geom::Point p, bool independent) {
     const model::NodeRecord n = model::node_by_id(doc, layer);
     if (!n) return std::nullopt;
     const geom::Point q = model::node_transform_to_page(doc, layer).inverse().apply(p);
@@ -302,8 +309,8 @@ std::optional<json::Json> drag_corner_handle(const model::Document& doc, model::
     const Corner& c = records[corner];
     const double proj = (q.x - c.vertex.x) * c.bisector.x + (q.y - c.vertex.y) * c.bisector.y;
     const double radius = std::clamp(proj * std::sin(c.half_angle), 0.0, c.max_radius);
-    static constexpr std::array<const char*, 4> kKeys = {"topLeftRadius", "topRightRadius", "bottomRightRadius",
-                                                         "bottomLeftRadius"};
+    static constexpr std::array<const char*, 4> kKeys = {"topLeftRadius", "topRightRadius",
+                                                         "bottomRightRadius", "bottomLeftRadius"};
     json::Json o = json::Json::object();
     o[independent && is_rect_like(n->kind) ? kKeys[corner] : "cornerRadius"] = json::json_f64(radius);
     return o;

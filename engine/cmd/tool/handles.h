@@ -29,8 +29,8 @@ std::optional<Handle> selection_handle_at(const model::Document& doc, std::span<
                                           geom::Point p, double zoom);
 bool locked_or_in_locked(const model::Document& doc, model::NodeId id);
 // The new box (x0, y0, x1, y1) in the box's frame when a handle is dragged to the pointer (px, py).
-geom::Rect handle_drag_delta(Handle handle, geom::Point pointer, double width, double height, bool keep_proportions,
-                             bool from_centre);
+geom::Rect handle_drag_delta(Handle handle, geom::Point pointer, double width, double height,
+                             bool keep_proportions, bool from_centre);
 // The first of 1, 2, 5, … 5000 at least 50 screen pixels apart; 10000 otherwise.
 double ruler_step(double zoom);
 
@@ -63,7 +63,7 @@ struct ShapeHandle {
 std::vector<ShapeHandle> shape_handles(const model::Document& doc, std::span<const model::NodeId> selection,
                                        double zoom);
 // The property object of a corner handle dragged to the page point; `independent` (Alt) sets one corner.
-std::optional<json::Json> drag_corner_handle(const model::Document& doc, model::NodeId layer, std::size_t corner,
-                                             geom::Point p, bool independent);
+std::optional<json::Json> drag_corner_handle(const model::Document& doc, model::NodeId layer,
+                                             std::size_t corner, geom::Point p, bool independent);
 
 }  // namespace brendosta::engine

@@ -98,10 +98,11 @@ EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e) {
     if (!e.cmd && !contains(tab.selection, *hit)) {
         const model::NodeRecord n = model::node_by_id(doc, *hit);
         const bool top_level = n && n->parent && *n->parent == tab.page;
-        const bool frame_like = n && (model::is_kind<model::Frame>(n->kind) || model::is_kind<model::Component>(n->kind) ||
-                                      model::is_kind<model::ComponentSet>(n->kind) ||
-                                      model::is_kind<model::Instance>(n->kind));
-        const bool widget = n && model::is_kind<model::Frame>(n->kind) && n->plugin_data->count("brendosta.widget");
+        const bool frame_like =
+            n && (model::is_kind<model::Frame>(n->kind) || model::is_kind<model::Component>(n->kind) ||
+                  model::is_kind<model::ComponentSet>(n->kind) || model::is_kind<model::Instance>(n->kind));
+        const bool widget =
+            n && model::is_kind<model::Frame>(n->kind) && n->plugin_data->count("brendosta.widget");
         if (top_level && frame_like && !n->children.empty() && !widget) return start_marquee(s, tab, e);
     }
     const NodeId target = model::click_selection_target(doc, *hit, tab.selection, e.cmd);
@@ -143,7 +144,8 @@ EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e) {
         if (was_selected) deselect(s, target);
         return r;
     }
-    s.tools.interaction = MoveLayersState{std::move(snap), was_selected, target, std::move(movable), p, e.alt, false};
+    s.tools.interaction =
+        MoveLayersState{std::move(snap), was_selected, target, std::move(movable), p, e.alt, false};
     s.tools.cursor = {e.alt ? CursorKind::Copy : CursorKind::Default};
     return {};
 }
@@ -152,7 +154,8 @@ EngineResult<void> marquee_step(Session& s, const CanvasPointerEvent& e, const M
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     const double x = std::isnan(e.x) ? m.start.x : e.x, y = std::isnan(e.y) ? m.start.y : e.y;
-    const geom::Rect r{std::min(m.start.x, x), std::min(m.start.y, y), std::max(m.start.x, x), std::max(m.start.y, y)};
+    const geom::Rect r{std::min(m.start.x, x), std::min(m.start.y, y), std::max(m.start.x, x),
+                       std::max(m.start.y, y)};
     s.tools.overlay.marquee = r;
     MarqueeRequest req{r, MarqueeStart{m.inside, m.scope}, e.cmd, m.add, m.base};
     set_selection(s, marquee_select(*(*tab)->document, (*tab)->page, req));
@@ -193,7 +196,8 @@ EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveL
                 const model::NodeRecord n = model::node_by_id(doc, id);
                 if (!n || !n->parent) return fail(NoSuchNode{id});
                 const auto at = model::index_in_parent(doc, id);
-                auto copy = model::copy_subtree_into(doc, id, *n->parent, at ? std::optional(*at + 1) : std::nullopt);
+                auto copy =
+                    model::copy_subtree_into(doc, id, *n->parent, at ? std::optional(*at + 1) : std::nullopt);
                 if (!copy) return fail(engine_error_from_doc(copy.error()));
                 id = *copy;
             }
@@ -204,7 +208,8 @@ EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveL
             geom::Affine moved = m;
             moved.e += d.x;
             moved.f += d.y;
-            if (auto r = model::set_page_transform(doc, id, moved); !r) return fail(engine_error_from_doc(r.error()));
+            if (auto r = model::set_page_transform(doc, id, moved); !r)
+                return fail(engine_error_from_doc(r.error()));
         }
         return json::Json();
     };
@@ -242,9 +247,11 @@ EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, Res
     }
     std::vector<OverlayItem> guides;
     std::vector<NodeId> ids;
-    for (const ResizedLayer& l : st.layers) ids.push_back(l.id);
+    for (const ResizedLayer& l : st.layers)
+        ids.push_back(l.id);
     if (tab.view.snap_objects && !e.cmd && !e.ctrl) {
-        const SnapContext ctx = build_snap_context(tab.gesture ? *tab.gesture->document : *tab.document, tab.page, ids, geom::Affine::identity());
+        const SnapContext ctx = build_snap_context(tab.gesture ? *tab.gesture->document : *tab.document,
+                                                   tab.page, ids, geom::Affine::identity());
         SnapResult r = snap_point(ctx, p, pixels(5, e.zoom));
         p.x += r.correction.x;
         p.y += r.correction.y;
@@ -270,8 +277,10 @@ EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, Res
                               (handle.kind == 1 && handle.index == 3);
             const bool right = (handle.kind == 0 && (handle.index == 1 || handle.index == 2)) ||
                                (handle.kind == 1 && handle.index == 1);
-            const bool top = (handle.kind == 0 && handle.index <= 1) || (handle.kind == 1 && handle.index == 0);
-            const bool bottom = (handle.kind == 0 && handle.index >= 2) || (handle.kind == 1 && handle.index == 2);
+            const bool top =
+                (handle.kind == 0 && handle.index <= 1) || (handle.kind == 1 && handle.index == 0);
+            const bool bottom =
+                (handle.kind == 0 && handle.index >= 2) || (handle.kind == 1 && handle.index == 2);
             if (left) hx = 0;
             if (right) hx = w;
             if (top) hy = 0;
@@ -296,10 +305,15 @@ EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, Res
             for (const ResizedLayer& l : st.layers) {
                 geom::Affine m = l.page_transform;
                 const double sg = kk < 0 ? -1 : 1;
-                m = {m.a * sg, m.b * sg, m.c * sg, m.d * sg, anchor.x + kk * (m.e - anchor.x),
+                m = {m.a * sg,
+                     m.b * sg,
+                     m.c * sg,
+                     m.d * sg,
+                     anchor.x + kk * (m.e - anchor.x),
                      anchor.y + kk * (m.f - anchor.y)};
                 if (auto r = scale_layer(doc, l.id, std::abs(kk)); !r) return fail(r.error());
-                if (auto r = model::set_page_transform(doc, l.id, m); !r) return fail(engine_error_from_doc(r.error()));
+                if (auto r = model::set_page_transform(doc, l.id, m); !r)
+                    return fail(engine_error_from_doc(r.error()));
             }
             return json::Json();
         }
@@ -327,7 +341,8 @@ EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, Res
                 if (corner || horizontal) n->child_layout->sizing_h = model::Sizing::fixed;
                 if (corner || !horizontal) n->child_layout->sizing_v = model::Sizing::fixed;
                 if (auto* t = std::get_if<model::Text>(&n->kind))
-                    (*t)->auto_resize = horizontal ? model::TextAutoResize::height : model::TextAutoResize::none;
+                    (*t)->auto_resize =
+                        horizontal ? model::TextAutoResize::height : model::TextAutoResize::none;
             }
         }
         return json::Json();
@@ -344,7 +359,8 @@ EngineResult<void> rotate_drag_step(Session& s, const CanvasPointerEvent& e, con
     if (e.shift) angle = std::round(angle / 15) * 15;
     auto edit = [&](model::Document& doc) -> EngineResult<json::Json> {
         for (NodeId id : st.layers)
-            if (auto r = rotate_layer_about(doc, id, st.pivot.x, st.pivot.y, -angle); !r) return fail(r.error());
+            if (auto r = rotate_layer_about(doc, id, st.pivot.x, st.pivot.y, -angle); !r)
+                return fail(r.error());
         return json::Json();
     };
     if (auto r = edit_with_undo(s, edit); !r) return fail(r.error());

@@ -101,7 +101,8 @@ EngineResult<void> pencil_release(Session& s, PencilStrokeState st) {
     if (any_pressure) {
         std::vector<double> c(st.points.size(), 0.0);
         for (std::size_t i = 1; i < st.points.size(); ++i)
-            c[i] = c[i - 1] + std::hypot(st.points[i].x - st.points[i - 1].x, st.points[i].y - st.points[i - 1].y);
+            c[i] = c[i - 1] +
+                   std::hypot(st.points[i].x - st.points[i - 1].x, st.points[i].y - st.points[i - 1].y);
         const double total = c.back();
         if (std::isnormal(total) && total > 0) {
             auto q = [&](std::size_t i) {
@@ -115,10 +116,13 @@ EngineResult<void> pencil_release(Session& s, PencilStrokeState st) {
             for (std::size_t k = 0; k < n; ++k) {
                 const double t = n > 1 ? static_cast<double>(k) / static_cast<double>(n - 1) : 0;
                 const double sl = t * total;
-                while (i + 1 < c.size() && c[i] < sl) ++i;
+                while (i + 1 < c.size() && c[i] < sl)
+                    ++i;
                 double pr = q(i);
-                if (i > 0 && c[i] > c[i - 1]) pr = q(i - 1) + (sl - c[i - 1]) / (c[i] - c[i - 1]) * (q(i) - q(i - 1));
-                profile.push_back(json::Json::array({json::json_f64(t), json::json_f64(std::clamp(2 * pr, 0.1, 2.0))}));
+                if (i > 0 && c[i] > c[i - 1])
+                    pr = q(i - 1) + (sl - c[i - 1]) / (c[i] - c[i - 1]) * (q(i) - q(i - 1));
+                profile.push_back(
+                    json::Json::array({json::json_f64(t), json::json_f64(std::clamp(2 * pr, 0.1, 2.0))}));
             }
             props["widthProfile"] = std::move(profile);
         }

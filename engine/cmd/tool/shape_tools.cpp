@@ -30,15 +30,24 @@ struct ShapeSpec {
 
 ShapeSpec shape_spec(Tool t) {
     switch (t) {
-        case Tool::frame: return {model::Frame{}, "Frame", true, 100, 100};
-        case Tool::section: return {model::Section{}, "Section", true, 400, 300};
-        case Tool::slice: return {model::Slice{}, "Slice", true, 100, 100};
-        case Tool::line: return {model::Line{}, "Line", false, 100, 0};
-        case Tool::arrow: return {model::Line{}, "Arrow", false, 100, 0};
-        case Tool::ellipse: return {model::Ellipse{0, 2 * std::numbers::pi, 0}, "Ellipse", false, 100, 100};
-        case Tool::polygon: return {model::Polygon{3}, "Polygon", false, 100, 100};
-        case Tool::star: return {model::Star{5, 0.38}, "Star", false, 100, 100};
-        default: return {model::Rectangle{}, "Rectangle", false, 100, 100};
+        case Tool::frame:
+            return {model::Frame{}, "Frame", true, 100, 100};
+        case Tool::section:
+            return {model::Section{}, "Section", true, 400, 300};
+        case Tool::slice:
+            return {model::Slice{}, "Slice", true, 100, 100};
+        case Tool::line:
+            return {model::Line{}, "Line", false, 100, 0};
+        case Tool::arrow:
+            return {model::Line{}, "Arrow", false, 100, 0};
+        case Tool::ellipse:
+            return {model::Ellipse{0, 2 * std::numbers::pi, 0}, "Ellipse", false, 100, 100};
+        case Tool::polygon:
+            return {model::Polygon{3}, "Polygon", false, 100, 100};
+        case Tool::star:
+            return {model::Star{5, 0.38}, "Star", false, 100, 100};
+        default:
+            return {model::Rectangle{}, "Rectangle", false, 100, 100};
     }
 }
 
@@ -108,7 +117,8 @@ EngineResult<void> draw_shape_step(Session& s, const CanvasPointerEvent& e, cons
     if (model::is_kind<model::Line>(spec.kind)) {
         if (tool == Tool::arrow) node.stroke->cap_end = model::StrokeCap::lineArrow;
         if (e.shift) {
-            const double a = std::round(std::atan2(d.y, d.x) / (std::numbers::pi / 4)) * std::numbers::pi * 0.25;
+            const double a =
+                std::round(std::atan2(d.y, d.x) / (std::numbers::pi / 4)) * std::numbers::pi * 0.25;
             const double len = std::hypot(d.x, d.y);
             d = {std::cos(a) * len, std::sin(a) * len};
         }

@@ -27,7 +27,8 @@ EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e) {
     if (auto hit = model::hit_test_page(*tab.document, tab.page, p, pixels(2, e.zoom))) {
         const model::NodeRecord n = model::node_by_id(*tab.document, *hit);
         if (n && model::is_kind<model::Text>(n->kind)) {
-            const std::size_t end = n->kind.index() == 10 ? std::get<model::Text>(n->kind)->characters.size() : 0;
+            const std::size_t end =
+                n->kind.index() == 10 ? std::get<model::Text>(n->kind)->characters.size() : 0;
             tab.text_edit = TextEditState{*hit, end, 0};
             set_selection(s, {*hit});
             return {};
@@ -46,7 +47,8 @@ EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e) {
         node.height = size->height;
     }
     const double height = node.height;
-    if (auto r = model::insert_node(doc, std::move(node), parent); !r) return fail(engine_error_from_doc(r.error()));
+    if (auto r = model::insert_node(doc, std::move(node), parent); !r)
+        return fail(engine_error_from_doc(r.error()));
     ++tab.revision;
     set_selection(s, {id});
     tab.text_edit = TextEditState{id, 0, 0};

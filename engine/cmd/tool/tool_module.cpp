@@ -16,7 +16,8 @@ namespace {
 constexpr std::array<std::string_view, 9> kAnchorNames = {"tl", "t", "tr", "l", "c", "r", "bl", "b", "br"};
 constexpr std::string_view kBrushMessage =
     "brush: a preset (taper|ink|ribbon|bristle: stretched; dots|stars|confetti|leaves: scattered), {preset, "
-    "spacing? (× weight), sizeJitter? (0-1), rotationJitter? (0-1), scatter? (0-4 × weight), seed?}, or null (a "
+    "spacing? (× weight), sizeJitter? (0-1), rotationJitter? (0-1), scatter? (0-4 × weight), seed?}, or null "
+    "(a "
     "plain stroke)";
 
 std::string_view tool_name(Tool t) {
@@ -58,7 +59,8 @@ CommandResult tool_place(Session& s, const json::Json& params) {
     out["ids"] = json::Json::array();
     if (!current_tab(s)) return out;
     if (auto r = place_with_tool(s, at); !r) return fail(r.error());
-    for (NodeId id : selected_ids(s)) out["ids"].push_back(json::json_uint(id));
+    for (NodeId id : selected_ids(s))
+        out["ids"].push_back(json::json_uint(id));
     return out;
 }
 

@@ -229,7 +229,8 @@ TEST(Pencil, StrokeBecomesAThinnedFittedVector) {
     Pointer p{s, {}};
     p.press(0, 0);
     // A thousand points on a straight line: thinning leaves its two ends.
-    for (int i = 1; i <= 1000; ++i) p.drag(i * 0.6, i * 0.3);
+    for (int i = 1; i <= 1000; ++i)
+        p.drag(i * 0.6, i * 0.3);
     EXPECT_EQ(std::get<PencilStrokeState>(s.tools.interaction).points.size(), 1001u);
     p.release(600, 300);
     ASSERT_EQ(children(s, b.page).size(), 1u);
@@ -247,7 +248,8 @@ TEST(Pencil, RecordingStopsAtTheCap) {
     set_tool(s, Tool::pencil);
     Pointer p{s, {}};
     p.press(0, 0);
-    for (std::size_t i = 1; i < kMaxStrokePoints + 50; ++i) p.drag(static_cast<double>(i), 0);
+    for (std::size_t i = 1; i < kMaxStrokePoints + 50; ++i)
+        p.drag(static_cast<double>(i), 0);
     EXPECT_EQ(std::get<PencilStrokeState>(s.tools.interaction).points.size(), kMaxStrokePoints);
 }
 
@@ -255,7 +257,8 @@ TEST(ToolCommands, NamesAnchorsAndPlacing) {
     DocBuilder b;
     Session s = plain_session(b);
     EXPECT_EQ(run(s, "tool.set", {{"tool", "RECTANGLE"}})["tool"], "rectangle");
-    expect_error(s, "tool.set", {{"tool", " rectangle"}}, "invalid parameters for `tool.set`: unknown tool ` rectangle`");
+    expect_error(s, "tool.set", {{"tool", " rectangle"}},
+                 "invalid parameters for `tool.set`: unknown tool ` rectangle`");
     EXPECT_EQ(run(s, "tool.set", {{"tool", "eyedropper"}})["tool"], "eyedropper");
     EXPECT_EQ(run(s, "tool.scaleAnchor", {{"anchor", " BR "}})["anchor"], "br");
     expect_error(s, "tool.scaleAnchor", {{"anchor", "center"}},
