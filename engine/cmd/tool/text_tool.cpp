@@ -27,8 +27,10 @@ EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e) {
     if (auto hit = model::hit_test_page(*tab.document, tab.page, p, pixels(2, e.zoom))) {
         const model::NodeRecord n = model::node_by_id(*tab.document, *hit);
         if (n && model::is_kind<model::Text>(n->kind)) {
-            const std::size_t end =
-                n->kind.index() == 10 ? std::get<model::Text>(n->kind)->characters.size() : 0;
+            // The whole text selected: characters counted as scalar values, not bytes.
+            std::size_t end = 0;
+            for (unsigned char c : std::get<model::Text>(n->kind)->characters)
+                end += (c & 0xC0) != 0x80;
             tab.text_edit = TextEditState{*hit, end, 0};
             set_selection(s, {*hit});
             return {};

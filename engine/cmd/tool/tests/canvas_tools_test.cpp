@@ -9,6 +9,7 @@
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/handles.h"
+#include "engine/cmd/tool/tool_report.h"
 #include "engine/snapshots.h"
 #include "engine/support/snapping.h"
 #include "model/node_geometry.h"
@@ -321,6 +322,32 @@ TEST(Snapping, EdgesSpacingAndLabels) {
     r = snap_point(empty, {3, 3}, 5);
     EXPECT_EQ(r.correction, (geom::Vec2{0, 0}));
     EXPECT_TRUE(r.items.empty());
+}
+
+}  // namespace
+}  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+TEST(ToolReport, HandlesFollowTheToolAndTheSelection) {
+    DocBuilder b;
+    const NodeId r = b.rect("R", 0, 0, 100, 100);
+    Session s = b.session();
+    set_tool(s, Tool::rectangle);
+    Json report = canvas_tool_report(s);
+    EXPECT_EQ(report["tool"], "rectangle");
+    EXPECT_EQ(report["busy"], false);
+    EXPECT_TRUE(report["arcHandles"].is_null());
+    EXPECT_TRUE(report["shapeHandles"].empty());
+    EXPECT_EQ(report["overlay"].size(), 25u);
+    set_tool(s, Tool::move);
+    s.tabs[0].selection = {r};
+    report = canvas_tool_report(s);
+    ASSERT_EQ(report["shapeHandles"].size(), 4u);
+    EXPECT_EQ(report["shapeHandles"][3]["handle"], (Json{{"corner", 3}, {"kind", "radius"}}));
+    set_tool(s, Tool::scale);
+    EXPECT_TRUE(canvas_tool_report(s)["shapeHandles"].empty());
 }
 
 }  // namespace
