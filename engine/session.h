@@ -21,6 +21,7 @@
 #include "engine/presence_records.h"
 #include "engine/save_job.h"
 #include "engine/support/library_cache.h"
+#include "engine/tool_state.h"
 #include "geom/geom.h"
 #include "json/value.h"
 #include "model/document.h"
@@ -254,6 +255,14 @@ inline constexpr std::array<std::string_view, 18> kToolNames = {
 
 struct ToolState {
     Tool current = Tool::move;
+    Interaction interaction;
+    Cursor cursor;
+    CanvasOverlay overlay;
+    std::optional<model::Brush> pencil_brush;
+    std::uint8_t scale_anchor_column = 1;  // 0 left, 1 centre, 2 right
+    std::uint8_t scale_anchor_row = 1;     // 0 top, 1 middle, 2 bottom
+    // The last drag of the interaction in progress: an equal one is dropped.
+    std::optional<CanvasPointerEvent> last_drag;
 };
 
 struct Session;

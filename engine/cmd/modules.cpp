@@ -12,6 +12,7 @@
 #include "engine/cmd/structure/structure_module.h"
 #include "engine/cmd/style/style_module.h"
 #include "engine/cmd/text/text_module.h"
+#include "engine/cmd/tool/tool_module.h"
 #include "engine/cmd/variable/variable_module.h"
 #include "engine/cmd/view/view_module.h"
 
@@ -40,6 +41,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, image_commands());
     append(out, style_commands());
     append(out, variable_commands());
+    append(out, tool_commands());
     return out;
 }
 

@@ -1,0 +1,239 @@
+#include "engine/cmd/tool/canvas_events.h"
+
+#include <cmath>
+
+#include "base/ascii.h"
+#include "engine/history.h"
+
+namespace brendosta::engine {
+namespace {
+
+void clear_overlay(Session& s) {
+    s.tools.overlay.marquee.reset();
+    s.tools.overlay.guides.clear();
+    s.tools.overlay.drop_target.reset();
+}
+
+void bump(Session& s) {
+    if (auto tab = current_tab(s)) ++(*tab)->revision;
+}
+
+Cursor cursor_for(Tool tool) {
+    switch (tool) {
+        case Tool::move:
+        case Tool::scale:
+            return {CursorKind::Default};
+        case Tool::hand:
+            return {CursorKind::Grab};
+        case Tool::pen:
+            return {CursorKind::Pen};
+        case Tool::comment:
+            return {CursorKind::Comment};
+        case Tool::eyedropper:
+            return {CursorKind::Eyedropper};
+        default:
+            return {CursorKind::Crosshair};
+    }
+}
+
+EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent&) {
+    if (auto tab = current_tab(s); !tab) return fail(tab.error());
+    s.tools.cursor = cursor_for(s.tools.current);
+    return {};
+}
+
+EngineResult<void> press(Session& s, const CanvasPointerEvent& e) {
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const Tool tool = s.tools.current;
+    if (tool == Tool::move || tool == Tool::scale) return move_tool_press(s, e);
+    if (tool == Tool::text) return text_tool_press(s, e);
+    if (is_shape_tool(tool)) return shape_tool_press(s, e);
+    if (tool == Tool::hand) {
+        const ViewState& v = (*tab)->view;
+        s.tools.interaction = PanState{e.screen_x, e.screen_y, v.center_x, v.center_y, std::nullopt};
+        s.tools.cursor = {CursorKind::Grabbing};
+        return {};
+    }
+    if (tool == Tool::pencil) {
+        s.tools.interaction = PencilStrokeState{{geom::Point{e.x, e.y}}, {e.pressure}};
+        s.tools.overlay.pencil = {geom::Point{e.x, e.y}};
+        return {};
+    }
+    // The pen, comments, the eyedropper and the shape builder press through handlers of their own.
+    return {};
+}
+
+EngineResult<void> pointer_drag(Session& s, const CanvasPointerEvent& e) {
+    Interaction state = std::exchange(s.tools.interaction, IdleState{});
+    if (std::holds_alternative<IdleState>(state)) return pointer_hover(s, e);
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    if (auto* m = std::get_if<MarqueeState>(&state)) {
+        MarqueeState keep = *m;
+        auto r = marquee_step(s, e, keep);
+        s.tools.interaction = std::move(keep);
+        return r;
+    }
+    if (auto* m = std::get_if<MoveLayersState>(&state)) return move_drag_step(s, e, std::move(*m));
+    if (auto* r = std::get_if<ResizeLayersState>(&state)) return resize_drag_step(s, e, std::move(*r));
+    if (auto* r = std::get_if<RotateLayersState>(&state)) {
+        auto out = rotate_drag_step(s, e, *r);
+        if (out) s.tools.interaction = std::move(*r);
+        return out;
+    }
+    if (auto* d = std::get_if<DrawShapeState>(&state)) {
+        // Put back first: a failing step keeps the drawing alive.
+        DrawShapeState keep = *d;
+        s.tools.interaction = keep;
+        return draw_shape_step(s, e, keep);
+    }
+    if (auto* p = std::get_if<PanState>(&state)) {
+        ViewState& v = (*tab)->view;
+        const double zoom = v.zoom > 0.000001 ? v.zoom : 0.000001;
+        v.center_x = p->view_x - (e.screen_x - p->screen_x) / zoom;
+        v.center_y = p->view_y - (e.screen_y - p->screen_y) / zoom;
+        ++(*tab)->revision;
+        s.tools.interaction = std::move(*p);
+        return {};
+    }
+    if (auto* p = std::get_if<PencilStrokeState>(&state)) {
+        auto r = pencil_drag_step(s, e, *p);
+        s.tools.interaction = std::move(*p);
+        return r;
+    }
+    if (auto* t = std::get_if<TextBoxState>(&state)) {
+        s.tools.interaction = *t;
+        return text_box_step(s, e, *t);
+    }
+    return {};
+}
+
+EngineResult<void> pointer_release(Session& s, const CanvasPointerEvent& e) {
+    Interaction state = std::exchange(s.tools.interaction, IdleState{});
+    s.tools.last_drag.reset();
+    clear_overlay(s);
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    EngineResult<void> result;
+    if (std::holds_alternative<ResizeLayersState>(state) ||
+        std::holds_alternative<RotateLayersState>(state)) {
+        result = end_gesture(s);
+    } else if (auto* m = std::get_if<MoveLayersState>(&state)) {
+        result = move_release(s, e, std::move(*m));
+    } else if (auto* d = std::get_if<DrawShapeState>(&state)) {
+        result = draw_shape_release(s, e, *d);
+    } else if (auto* p = std::get_if<PencilStrokeState>(&state)) {
+        s.tools.overlay.pencil.clear();
+        result = pencil_release(s, std::move(*p));
+    } else if (auto* p = std::get_if<PanState>(&state)) {
+        s.tools.cursor = {CursorKind::Grab};
+        if (p->replaced_tool) s.tools.current = static_cast<Tool>(*p->replaced_tool);
+    }
+    bump(s);
+    return result;
+}
+
+}  // namespace
+
+bool is_shape_tool(Tool t) {
+    switch (t) {
+        case Tool::frame:
+        case Tool::section:
+        case Tool::slice:
+        case Tool::rectangle:
+        case Tool::line:
+        case Tool::arrow:
+        case Tool::ellipse:
+        case Tool::polygon:
+        case Tool::star:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<Tool> parse_tool_name(std::string_view text) {
+    for (std::size_t i = 0; i < kToolNames.size(); ++i) {
+        const std::string_view name = kToolNames[i];
+        if (name.size() != text.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k)
+            same = base::ascii_lower(name[k]) == base::ascii_lower(text[k]);
+        if (same) return static_cast<Tool>(i);
+    }
+    return std::nullopt;
+}
+
+void set_tool(Session& s, Tool tool) {
+    if (!std::holds_alternative<IdleState>(s.tools.interaction)) {
+        s.tools.interaction = IdleState{};
+        (void)cancel_gesture(s);
+    }
+    clear_overlay(s);
+    s.tools.overlay.pencil.clear();
+    s.tools.last_drag.reset();
+    s.tools.current = tool;
+    s.tools.cursor = cursor_for(tool);
+}
+
+EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& e) {
+    if (e.kind == CanvasPointerEventKind::Drag) {
+        if (!std::holds_alternative<IdleState>(s.tools.interaction) && s.tools.last_drag == e) return {};
+        s.tools.last_drag = e;
+    } else {
+        s.tools.last_drag.reset();
+    }
+    if (auto tab = current_tab(s); tab && (*tab)->vector_edit) {
+        // Vector editing has pointer handlers of its own.
+        return {};
+    }
+    switch (e.kind) {
+        case CanvasPointerEventKind::Press:
+            return press(s, e);
+        case CanvasPointerEventKind::Drag:
+            return pointer_drag(s, e);
+        case CanvasPointerEventKind::Release:
+            return pointer_release(s, e);
+        case CanvasPointerEventKind::Hover:
+            return pointer_hover(s, e);
+    }
+    return {};
+}
+
+EngineResult<void> place_with_tool(Session& s, std::optional<geom::Point> centre) {
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const Tool tool = s.tools.current;
+    if (!is_shape_tool(tool)) return unavailable("tool.place", "choose a shape or frame tool first");
+    if (!std::holds_alternative<IdleState>(s.tools.interaction))
+        return unavailable("tool.place", "finish the drag first");
+    const ViewState& view = (*tab)->view;
+    const geom::Point c = centre.value_or(geom::Point{view.center_x, view.center_y});
+    double hw = 50, hh = 50;
+    if (tool == Tool::section) {
+        hw = 200;
+        hh = 150;
+    } else if (tool == Tool::line || tool == Tool::arrow) {
+        hh = 0;
+    }
+    CanvasPointerEvent e;
+    e.x = c.x - hw;
+    e.y = c.y - hh;
+    e.zoom = view.zoom;
+    e.screen_x = e.x * view.zoom;
+    e.screen_y = e.y * view.zoom;
+    e.kind = CanvasPointerEventKind::Press;
+    auto r = handle_canvas_event(s, e);
+    if (r) {
+        e.kind = CanvasPointerEventKind::Release;
+        r = handle_canvas_event(s, e);
+    }
+    if (!r) {
+        s.tools.interaction = IdleState{};
+        (void)cancel_gesture(s);
+    }
+    return r;
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,56 @@
+#pragma once
+// The canvas event dispatcher: a press goes to the current tool's press handler, which records in the
+// session what the drag will do; drags and the release act on that record. Every editing drag is one
+// gesture of the active tab, rebuilt from the gesture's snapshot on each step, and one undo step at the
+// release.
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/session.h"
+
+namespace brendosta::engine {
+
+EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& event);
+
+// Makes a tool current: an interaction in progress is dropped with its gesture and the overlays cleared.
+void set_tool(Session& s, Tool tool);
+std::optional<Tool> parse_tool_name(std::string_view text);
+bool is_shape_tool(Tool tool);
+
+// Plays a click of the current shape tool centred on the point (the view's centre without one).
+EngineResult<void> place_with_tool(Session& s, std::optional<geom::Point> centre);
+
+// ---- The tool families (one file each)
+
+EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e);
+EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveLayersState state);
+EngineResult<void> move_release(Session& s, const CanvasPointerEvent& e, MoveLayersState state);
+EngineResult<void> marquee_step(Session& s, const CanvasPointerEvent& e, const MarqueeState& state);
+EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, ResizeLayersState state);
+EngineResult<void> rotate_drag_step(Session& s, const CanvasPointerEvent& e, const RotateLayersState& state);
+
+EngineResult<void> shape_tool_press(Session& s, const CanvasPointerEvent& e);
+EngineResult<void> draw_shape_step(Session& s, const CanvasPointerEvent& e, const DrawShapeState& state);
+EngineResult<void> draw_shape_release(Session& s, const CanvasPointerEvent& e, const DrawShapeState& state);
+
+EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e);
+EngineResult<void> text_box_step(Session& s, const CanvasPointerEvent& e, const TextBoxState& state);
+
+EngineResult<void> pencil_drag_step(Session& s, const CanvasPointerEvent& e, PencilStrokeState& state);
+EngineResult<void> pencil_release(Session& s, PencilStrokeState state);
+
+// A stroke keeps at most this many points; the pointer beyond them is not recorded.
+inline constexpr std::size_t kMaxStrokePoints = 10000;
+// The points a polyline needs to stay within `tolerance` of the recording; the first and last stay.
+std::vector<geom::Point> thin_polyline(std::span<const geom::Point> points, double tolerance);
+
+// p screen pixels in page units at this zoom.
+inline double pixels(double p, double zoom) {
+    return p / (zoom > 0.000001 ? zoom : 0.000001);
+}
+
+}  // namespace brendosta::engine

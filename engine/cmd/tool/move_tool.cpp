@@ -1,0 +1,370 @@
+// The Move and Scale tools: the press decides between a handle drag, a layer move and a marquee; the
+// drag steps move, duplicate, resize, scale or rotate inside the gesture the press opened.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/cmd/arrange/transforms.h"
+#include "engine/cmd/node/property_language.h"
+#include "engine/cmd/tool/canvas_events.h"
+#include "engine/cmd/tool/handles.h"
+#include "engine/history.h"
+#include "engine/support/doc_errors.h"
+#include "engine/support/layer_lists.h"
+#include "engine/support/marquee.h"
+#include "engine/support/rotation_origin.h"
+#include "engine/support/snapping.h"
+#include "engine/support/tool_edits.h"
+#include "model/hit_test.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+bool contains(std::span<const NodeId> ids, NodeId id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool inside_bounds(const geom::Rect& r, geom::Point p) {
+    return p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1;
+}
+
+EngineResult<void> start_marquee(Session& s, DocumentTab& tab, const CanvasPointerEvent& e) {
+    const MarqueeStart scope = marquee_container(*tab.document, tab.page, {e.x, e.y});
+    MarqueeState m{scope.inside, scope.container, {}, {e.x, e.y}, e.shift};
+    if (e.shift) {
+        m.base = tab.selection;
+    } else {
+        set_selection(s, {});
+    }
+    s.tools.interaction = std::move(m);
+    return {};
+}
+
+void deselect(Session& s, NodeId id) {
+    std::vector<NodeId> sel = selected_ids(s);
+    sel.erase(std::remove(sel.begin(), sel.end(), id), sel.end());
+    set_selection(s, std::move(sel));
+}
+
+EngineResult<void> handle_press(Session& s, DocumentTab& tab, const CanvasPointerEvent& e, Handle h) {
+    const model::Document& doc = *tab.document;
+    const std::vector<NodeId> layers = topmost_layers(doc, tab.selection);
+    const auto box = selection_box(doc, tab.selection);
+    if (!box) return {};
+    const auto corners = box_corners(*box);
+    if (h.kind == 2) {
+        std::optional<geom::Point> pivot = custom_rotation_origin(tab);
+        if (!pivot)
+            pivot = geom::Point{(corners[0].x + corners[1].x + corners[2].x + corners[3].x) / 4,
+                                (corners[0].y + corners[1].y + corners[2].y + corners[3].y) / 4};
+        if (auto r = begin_gesture(s, "Rotate"); !r) return r;
+        s.tools.interaction = RotateLayersState{layers, *pivot, std::atan2(e.y - pivot->y, e.x - pivot->x)};
+        return {};
+    }
+    const bool scale = s.tools.current == Tool::scale;
+    if (auto r = begin_gesture(s, scale ? "Scale" : "Resize"); !r) return r;
+    ResizeLayersState st;
+    st.start = {e.x, e.y};
+    for (NodeId id : layers) {
+        const model::NodeRecord n = model::node_by_id(doc, id);
+        if (n) st.layers.push_back({id, model::node_transform_to_page(doc, id), n->width, n->height});
+    }
+    st.box = *box;
+    st.handle_kind = h.kind;
+    st.handle_index = h.index;
+    st.single = layers.size() == 1;
+    st.scale = scale;
+    s.tools.interaction = std::move(st);
+    return {};
+}
+
+}  // namespace
+
+EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e) {
+    auto found = current_tab(s);
+    if (!found) return fail(found.error());
+    DocumentTab& tab = **found;
+    // Pressing off the text being edited ends the edit.
+    tab.text_edit.reset();
+    const model::Document& doc = *tab.document;
+    const geom::Point p{e.x, e.y};
+
+    if (auto h = selection_handle_at(doc, tab.selection, p, e.zoom)) return handle_press(s, tab, e, *h);
+
+    const auto hit = model::hit_test_page(doc, tab.page, p, pixels(2, e.zoom));
+    if (!hit) return start_marquee(s, tab, e);
+    if (!e.cmd && !contains(tab.selection, *hit)) {
+        const model::NodeRecord n = model::node_by_id(doc, *hit);
+        const bool top_level = n && n->parent && *n->parent == tab.page;
+        const bool frame_like =
+            n && (model::is_kind<model::Frame>(n->kind) || model::is_kind<model::Component>(n->kind) ||
+                  model::is_kind<model::ComponentSet>(n->kind) || model::is_kind<model::Instance>(n->kind));
+        const bool widget =
+            n && model::is_kind<model::Frame>(n->kind) && n->plugin_data->count("brendosta.widget");
+        if (top_level && frame_like && !n->children.empty() && !widget) return start_marquee(s, tab, e);
+    }
+    const NodeId target = model::click_selection_target(doc, *hit, tab.selection, e.cmd);
+    const bool was_selected = e.shift && contains(tab.selection, target);
+    std::vector<NodeId> selection = tab.selection;
+    if (e.shift) {
+        if (!contains(selection, target)) selection.push_back(target);
+    } else if (!contains(selection, target)) {
+        bool keep = false;
+        if (selection.size() >= 2) {
+            const auto bounds = model::nodes_page_bounds(doc, selection);
+            if (bounds && inside_bounds(*bounds, p)) {
+                NodeId walk = target;
+                for (std::size_t i = 0; i < 10001 && !keep; ++i) {
+                    if (contains(selection, walk)) keep = true;
+                    const model::NodeRecord n = model::node_by_id(doc, walk);
+                    if (!n || !n->parent) break;
+                    walk = *n->parent;
+                }
+            }
+        }
+        if (!keep) selection = {target};
+    }
+    set_selection(s, selection);
+    std::vector<NodeId> movable;
+    for (NodeId id : topmost_layers(doc, tab.selection))
+        if (!locked_or_in_locked(doc, id)) movable.push_back(id);
+    if (locked_or_in_locked(doc, target) || movable.empty()) {
+        if (was_selected) deselect(s, target);
+        return {};
+    }
+    SnapContext snap = snap_context_for_moving(doc, tab.page, movable);
+    if (e.alt && snap.moving) {
+        const geom::Rect b = *snap.moving;
+        add_box_candidates(snap, b);
+        snap.boxes.pop_back();
+    }
+    if (auto r = begin_gesture(s, e.alt ? "Duplicate" : "Move"); !r) {
+        if (was_selected) deselect(s, target);
+        return r;
+    }
+    s.tools.interaction =
+        MoveLayersState{std::move(snap), was_selected, target, std::move(movable), p, e.alt, false};
+    s.tools.cursor = {e.alt ? CursorKind::Copy : CursorKind::Default};
+    return {};
+}
+
+EngineResult<void> marquee_step(Session& s, const CanvasPointerEvent& e, const MarqueeState& m) {
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const double x = std::isnan(e.x) ? m.start.x : e.x, y = std::isnan(e.y) ? m.start.y : e.y;
+    const geom::Rect r{std::min(m.start.x, x), std::min(m.start.y, y), std::max(m.start.x, x),
+                       std::max(m.start.y, y)};
+    s.tools.overlay.marquee = r;
+    MarqueeRequest req{r, MarqueeStart{m.inside, m.scope}, e.cmd, m.add, m.base};
+    set_selection(s, marquee_select(*(*tab)->document, (*tab)->page, req));
+    return {};
+}
+
+EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveLayersState st) {
+    auto found = current_tab(s);
+    if (!found) return fail(found.error());
+    DocumentTab& tab = **found;
+    geom::Vec2 d{e.x - st.start.x, e.y - st.start.y};
+    if (!st.moved && std::hypot(d.x, d.y) * std::max(e.zoom, 0.000001) < 3) {
+        s.tools.interaction = std::move(st);
+        return {};
+    }
+    if (e.shift) d = std::abs(d.x) > std::abs(d.y) ? geom::Vec2{d.x, 0} : geom::Vec2{0, d.y};
+    std::vector<OverlayItem> guides;
+    if (tab.view.snap_objects && !e.cmd && !e.ctrl) {
+        SnapResult r = snap_moving_box(st.snap, d.x, d.y, pixels(5, e.zoom));
+        d.x += r.correction.x;
+        d.y += r.correction.y;
+        guides = std::move(r.items);
+    }
+    if (tab.view.snap_pixel && st.snap.moving) {
+        // The moved box's corner lands on whole units of the snap space (the parent's when it is rotated).
+        const geom::Affine& t = st.snap.transform;
+        const geom::Vec2 local = t.inverse().apply(d);
+        const double x0 = st.snap.moving->x0, y0 = st.snap.moving->y0;
+        const geom::Vec2 rounded{std::round(x0 + local.x) - x0, std::round(y0 + local.y) - y0};
+        d = t.apply(rounded);
+    }
+    if (!tab.gesture) return fail(Message{"no gesture in progress"});
+    std::vector<NodeId> moved_ids = st.layers;
+    const bool duplicate = st.duplicate;
+    auto edit = [&](model::Document& doc) -> EngineResult<json::Json> {
+        if (duplicate) {
+            for (NodeId& id : moved_ids) {
+                const model::NodeRecord n = model::node_by_id(doc, id);
+                if (!n || !n->parent) return fail(NoSuchNode{id});
+                const auto at = model::index_in_parent(doc, id);
+                auto copy =
+                    model::copy_subtree_into(doc, id, *n->parent, at ? std::optional(*at + 1) : std::nullopt);
+                if (!copy) return fail(engine_error_from_doc(copy.error()));
+                id = *copy;
+            }
+        }
+        for (NodeId id : moved_ids) {
+            if (!model::contains_node(doc, id)) return fail(NoSuchNode{id});
+            const geom::Affine m = model::node_transform_to_page(doc, id);
+            geom::Affine moved = m;
+            moved.e += d.x;
+            moved.f += d.y;
+            if (auto r = model::set_page_transform(doc, id, moved); !r)
+                return fail(engine_error_from_doc(r.error()));
+        }
+        return json::Json();
+    };
+    if (duplicate) {
+        // The copies become the selection of the working copy.
+        GestureServices services = default_gesture_services();
+        auto r = edit_with_undo(s, edit, services);
+        if (!r) return fail(r.error());
+        set_selection(s, moved_ids);
+    } else if (auto r = edit_with_undo(s, edit); !r) {
+        return fail(r.error());
+    }
+    s.tools.overlay.guides = std::move(guides);
+    s.tools.cursor = {duplicate ? CursorKind::Copy : CursorKind::Default};
+    st.moved = true;
+    s.tools.interaction = std::move(st);
+    return {};
+}
+
+EngineResult<void> move_release(Session& s, const CanvasPointerEvent&, MoveLayersState st) {
+    if (st.moved) return end_gesture(s);
+    if (auto r = cancel_gesture(s); !r) return r;
+    if (st.was_selected) deselect(s, st.clicked);
+    return {};
+}
+
+EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, ResizeLayersState st) {
+    auto found = current_tab(s);
+    if (!found) return fail(found.error());
+    DocumentTab& tab = **found;
+    geom::Point p{e.x, e.y};
+    if (!st.moved && std::hypot(p.x - st.start.x, p.y - st.start.y) * std::max(e.zoom, 0.000001) < 3) {
+        s.tools.interaction = std::move(st);
+        return {};
+    }
+    std::vector<OverlayItem> guides;
+    std::vector<NodeId> ids;
+    for (const ResizedLayer& l : st.layers)
+        ids.push_back(l.id);
+    if (tab.view.snap_objects && !e.cmd && !e.ctrl) {
+        const SnapContext ctx = build_snap_context(tab.gesture ? *tab.gesture->document : *tab.document,
+                                                   tab.page, ids, geom::Affine::identity());
+        SnapResult r = snap_point(ctx, p, pixels(5, e.zoom));
+        p.x += r.correction.x;
+        p.y += r.correction.y;
+        guides = std::move(r.items);
+    }
+    const geom::Affine& f = st.box.frame;
+    if (!st.scale && tab.view.snap_pixel && std::abs(f.b) < 1e-7 && std::abs(f.c) < 1e-7)
+        p = {std::round(p.x), std::round(p.y)};
+    const geom::Point local = f.inverse().apply(p);
+    const double w = st.box.width, h = st.box.height;
+    const Handle handle{st.handle_kind, st.handle_index};
+    auto edit = [&](model::Document& doc) -> EngineResult<json::Json> {
+        if (st.scale) {
+            // Scale about the anchor of the session (the centre with Alt).
+            double ax = s.tools.scale_anchor_column * w / 2, ay = s.tools.scale_anchor_row * h / 2;
+            if (e.alt) {
+                ax = w / 2;
+                ay = h / 2;
+            }
+            // The dragged handle's point in the box's frame.
+            double hx = w / 2, hy = h / 2;
+            const bool left = (handle.kind == 0 && (handle.index == 0 || handle.index == 3)) ||
+                              (handle.kind == 1 && handle.index == 3);
+            const bool right = (handle.kind == 0 && (handle.index == 1 || handle.index == 2)) ||
+                               (handle.kind == 1 && handle.index == 1);
+            const bool top =
+                (handle.kind == 0 && handle.index <= 1) || (handle.kind == 1 && handle.index == 0);
+            const bool bottom =
+                (handle.kind == 0 && handle.index >= 2) || (handle.kind == 1 && handle.index == 2);
+            if (left) hx = 0;
+            if (right) hx = w;
+            if (top) hy = 0;
+            if (bottom) hy = h;
+            if (!e.alt) {
+                if (handle.kind == 1) {
+                    if ((top || bottom) && std::abs(ay - hy) <= 1e-9) ay = h - hy;
+                    if ((left || right) && std::abs(ax - hx) <= 1e-9) ax = w - hx;
+                } else if (std::abs(ax - hx) <= 1e-9 || std::abs(ay - hy) <= 1e-9) {
+                    ax = w - hx;
+                    ay = h - hy;
+                }
+            }
+            std::optional<double> kx, ky;
+            if ((left || right) && std::abs(hx - ax) > 1e-9) kx = (local.x - ax) / (hx - ax);
+            if ((top || bottom) && std::abs(hy - ay) > 1e-9) ky = (local.y - ay) / (hy - ay);
+            std::optional<double> k = kx;
+            if (!k || (ky && std::abs(*ky) > std::abs(*k))) k = ky;
+            if (!k || !std::isfinite(*k)) return json::Json();
+            const double kk = std::copysign(std::clamp(std::abs(*k), 0.01, 1000.0), *k);
+            const geom::Point anchor = f.apply(geom::Point{ax, ay});
+            for (const ResizedLayer& l : st.layers) {
+                geom::Affine m = l.page_transform;
+                const double sg = kk < 0 ? -1 : 1;
+                m = {m.a * sg,
+                     m.b * sg,
+                     m.c * sg,
+                     m.d * sg,
+                     anchor.x + kk * (m.e - anchor.x),
+                     anchor.y + kk * (m.f - anchor.y)};
+                if (auto r = scale_layer(doc, l.id, std::abs(kk)); !r) return fail(r.error());
+                if (auto r = model::set_page_transform(doc, l.id, m); !r)
+                    return fail(engine_error_from_doc(r.error()));
+            }
+            return json::Json();
+        }
+        bool keep = e.shift;
+        if (st.single) {
+            const model::NodeRecord n = model::node_by_id(doc, st.layers.front().id);
+            keep = keep || (n && n->constrain_proportions);
+        }
+        const geom::Rect r = handle_drag_delta(handle, local, w, h, keep, e.alt);
+        const double sx = w > 1e-9 ? (r.x1 - r.x0) / w : 1, sy = h > 1e-9 ? (r.y1 - r.y0) / h : 1;
+        // The box change as an affine map of the page.
+        const geom::Affine box_change = f * geom::Affine{sx, 0, 0, sy, r.x0, r.y0} * f.inverse();
+        for (const ResizedLayer& l : st.layers) {
+            const geom::Affine m = box_change * l.page_transform;
+            const double ux = std::hypot(m.a, m.b), uy = std::hypot(m.c, m.d);
+            const double mx = ux > 0 ? 1 / ux : 1, my = uy > 0 ? 1 / uy : 1;
+            const geom::Affine placed{m.a * mx, m.b * mx, m.c * my, m.d * my, m.e, m.f};
+            const double nw = std::max(l.width * ux, 0.01), nh = std::max(l.height * uy, 0.01);
+            if (auto rr = model::set_page_transform(doc, l.id, placed); !rr)
+                return fail(engine_error_from_doc(rr.error()));
+            if (auto rr = resize_layer(doc, l.id, nw, nh); !rr) return fail(rr.error());
+            if (model::Node* n = model::node_mut(doc, l.id); n && st.single) {
+                const bool corner = handle.kind == 0;
+                const bool horizontal = handle.kind == 1 && (handle.index == 1 || handle.index == 3);
+                if (corner || horizontal) n->child_layout->sizing_h = model::Sizing::fixed;
+                if (corner || !horizontal) n->child_layout->sizing_v = model::Sizing::fixed;
+                if (auto* t = std::get_if<model::Text>(&n->kind))
+                    (*t)->auto_resize =
+                        horizontal ? model::TextAutoResize::height : model::TextAutoResize::none;
+            }
+        }
+        return json::Json();
+    };
+    if (auto r = edit_with_undo(s, edit); !r) return fail(r.error());
+    s.tools.overlay.guides = std::move(guides);
+    st.moved = true;
+    s.tools.interaction = std::move(st);
+    return {};
+}
+
+EngineResult<void> rotate_drag_step(Session& s, const CanvasPointerEvent& e, const RotateLayersState& st) {
+    double angle = (std::atan2(e.y - st.pivot.y, e.x - st.pivot.x) - st.start_angle) * 57.29577951308232;
+    if (e.shift) angle = std::round(angle / 15) * 15;
+    auto edit = [&](model::Document& doc) -> EngineResult<json::Json> {
+        for (NodeId id : st.layers)
+            if (auto r = rotate_layer_about(doc, id, st.pivot.x, st.pivot.y, -angle); !r)
+                return fail(r.error());
+        return json::Json();
+    };
+    if (auto r = edit_with_undo(s, edit); !r) return fail(r.error());
+    return {};
+}
+
+}  // namespace brendosta::engine

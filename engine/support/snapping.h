@@ -1,0 +1,59 @@
+#pragma once
+// Snapping of a drag to the lines around it: the edges and centres of the parent frame, the siblings and
+// the guides, and equal spacing between neighbours. Every tool and the vector editor snap through these;
+// they only read the document.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/tool_state.h"
+#include "model/document.h"
+
+namespace brendosta::engine {
+
+// Snap space follows the moving layers' parent when that parent is rotated or skewed on the page.
+SnapContext snap_context_for_moving(const model::Document& doc, model::NodeId container,
+                                    std::span<const model::NodeId> moving);
+SnapContext build_snap_context(const model::Document& doc, model::NodeId container,
+                               std::span<const model::NodeId> moving, const geom::Affine& to_page);
+// The box's left edge, centre and right edge, top, middle and bottom as candidates; the box joins the
+// equal-spacing neighbours.
+void add_box_candidates(SnapContext& context, const geom::Rect& box);
+
+struct SnapResult {
+    geom::Vec2 correction;  // page space
+    std::vector<OverlayItem> items;
+};
+// The moving box displaced by the page-space delta, snapped within `threshold` (snap-space units).
+SnapResult snap_moving_box(const SnapContext& context, double dx, double dy, double threshold);
+SnapResult snap_point(const SnapContext& context, geom::Point point, double threshold);
+
+struct PointSetSnap {
+    std::optional<double> x;
+    std::optional<double> y;
+    std::vector<OverlayItem> items;  // snap space
+};
+PointSetSnap snap_point_set(const SnapContext& context, std::span<const geom::Point> points,
+                            double threshold);
+
+struct SpacingGap {
+    double from = 0;
+    double to = 0;
+    double at = 0;
+};
+struct SpacingPosition {
+    double offset = 0;
+    SpacingGap first;
+    SpacingGap second;
+};
+// Offsets along one axis (x when `horizontal`) that give the box equal gaps to its neighbours: centred
+// between two, repeating the gap before, repeating the gap after.
+std::vector<SpacingPosition> equal_spacing_positions(std::span<const geom::Rect> boxes,
+                                                     const geom::Rect& moving, bool horizontal);
+// A gap's length rounded to two decimals: "24" for 24.004, "24.5".
+std::string gap_label(double length);
+
+}  // namespace brendosta::engine

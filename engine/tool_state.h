@@ -1,0 +1,160 @@
+#pragma once
+// What the canvas pointer is doing: the pointer event record, the interaction in progress with what its
+// press recorded, the snapping targets a drag snaps against, and the overlay the canvas draws.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "geom/geom.h"
+#include "model/paint.h"
+#include "model/stroke.h"
+
+namespace brendosta::engine {
+
+enum class CanvasPointerEventKind : std::uint8_t { Press, Drag, Release, Hover };
+
+struct CanvasPointerEvent {
+    std::optional<float> pressure;
+    double x = 0;
+    double y = 0;
+    double screen_x = 0;
+    double screen_y = 0;
+    double zoom = 1;
+    bool shift = false;
+    bool alt = false;
+    bool cmd = false;
+    bool ctrl = false;
+    CanvasPointerEventKind kind = CanvasPointerEventKind::Hover;
+    bool operator==(const CanvasPointerEvent&) const = default;
+};
+
+enum class CursorKind : std::uint8_t {
+    Default,
+    Crosshair,
+    Move,
+    Resize,
+    Rotate,
+    Grab,
+    Grabbing,
+    Text,
+    Pen,
+    Copy,
+    Pointer,
+    Eyedropper,
+    Comment,
+    NotAllowed
+};
+struct Cursor {
+    CursorKind kind = CursorKind::Default;
+    double angle = 0;  // Resize and Rotate, degrees
+    bool operator==(const Cursor&) const = default;
+};
+
+// One line position on one axis with the extent it covers across the other: x candidates are vertical
+// lines x = value from y = low to y = high.
+struct SnapCandidate {
+    double value = 0;
+    double low = 0;
+    double high = 0;
+};
+struct SnapContext {
+    std::optional<geom::Rect> moving;  // the moving layers' box in snap space
+    std::vector<SnapCandidate> xs;
+    std::vector<SnapCandidate> ys;
+    std::vector<geom::Rect> boxes;  // neighbours, for equal spacing
+    std::vector<geom::Point> points;
+    geom::Affine transform;  // snap space to page space
+};
+// What the canvas draws for a snap: a line (a box of zero width or height), or a distance label with
+// the gap it labels.
+struct OverlayItem {
+    std::optional<std::string> label;
+    geom::Rect box;
+    bool flag = false;
+    bool operator==(const OverlayItem&) const = default;
+};
+
+// ---- Interactions
+
+struct IdleState {};
+struct MarqueeState {
+    bool inside = false;
+    model::NodeId scope = 0;
+    std::vector<model::NodeId> base;
+    geom::Point start;
+    bool add = false;
+};
+struct MoveLayersState {
+    SnapContext snap;
+    bool was_selected = false;
+    model::NodeId clicked = 0;
+    std::vector<model::NodeId> layers;
+    geom::Point start;
+    bool duplicate = false;
+    bool moved = false;
+};
+struct ResizedLayer {
+    model::NodeId id = 0;
+    geom::Affine page_transform;
+    double width = 0;
+    double height = 0;
+};
+// A box given as an affine frame (its x and y axes and origin) and a size.
+struct OrientedBox {
+    geom::Affine frame;
+    double width = 0;
+    double height = 0;
+};
+struct ResizeLayersState {
+    geom::Point start;
+    std::vector<ResizedLayer> layers;
+    OrientedBox box;
+    std::uint8_t handle_kind = 0;  // 0 corner, 1 edge
+    std::uint8_t handle_index = 0;
+    bool single = false;
+    bool scale = false;
+    bool moved = false;
+};
+struct RotateLayersState {
+    std::vector<model::NodeId> layers;
+    geom::Point pivot;
+    double start_angle = 0;
+};
+struct DrawShapeState {
+    std::optional<model::NodeId> created;
+    SnapContext snap;
+    geom::Point start;
+    model::NodeId parent = 0;
+};
+struct PanState {
+    double screen_x = 0;
+    double screen_y = 0;
+    double view_x = 0;
+    double view_y = 0;
+    std::optional<std::uint8_t> replaced_tool;
+};
+struct PencilStrokeState {
+    std::vector<geom::Point> points;
+    std::vector<std::optional<float>> pressures;
+};
+struct TextBoxState {
+    geom::Point start;
+    model::NodeId layer = 0;
+    double height = 0;
+};
+
+using Interaction =
+    std::variant<IdleState, MarqueeState, MoveLayersState, ResizeLayersState, RotateLayersState,
+                 DrawShapeState, PanState, PencilStrokeState, TextBoxState>;
+
+struct CanvasOverlay {
+    std::optional<geom::Rect> marquee;
+    std::vector<OverlayItem> guides;
+    std::vector<geom::Point> pencil;
+    std::optional<model::NodeId> drop_target;
+};
+
+}  // namespace brendosta::engine

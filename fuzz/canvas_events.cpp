@@ -1,0 +1,92 @@
+// Pointer events from automation clients (the control server's synthesised gestures) played against a
+// small document with every tool: the dispatcher answers or refuses each event without crashing, and the
+// document keeps a sound tree: parent and child links agree, every layer's place and size are finite.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/cmd/tool/canvas_events.h"
+#include "engine/session.h"
+#include "fuzz/byte_source.h"
+#include "fuzz/fuzz_check.h"
+#include "model/tree.h"
+
+using namespace brendosta;
+
+namespace {
+
+engine::Session sample_session() {
+    model::Document doc = model::new_document("Fuzz");
+    const model::NodeId page = model::add_page(doc, "Page");
+    const model::NodeId frame = *model::add_new_node(doc, page, model::Frame{}, "Frame", 0, 0, 200, 200);
+    (void)*model::add_new_node(doc, frame, model::Rectangle{}, "Rect", 10, 10, 40, 40);
+    (void)*model::add_new_node(doc, page, model::Ellipse{0, 6.283185307179586, 0}, "Ellipse", 300, 0, 80, 60);
+    model::TextData text;
+    text.characters = "Hi";
+    (void)*model::add_new_node(doc, page, model::Text(std::move(text)), "Text", 0, 300, 60, 20);
+    engine::Session s = engine::session_with_document(std::move(doc));
+    s.tabs[0].page = page;
+    return s;
+}
+
+void check_sound(const model::Document& doc) {
+    std::size_t seen = 0;
+    for (const auto& [id, n] : doc.nodes) {
+        FUZZ_CHECK(++seen <= doc.nodes.size(), "the node walk ends");
+        const auto& t = n.transform;
+        FUZZ_CHECK(std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+                       std::isfinite(t.e) && std::isfinite(t.f),
+                   "finite transforms");
+        FUZZ_CHECK(std::isfinite(n.width) && std::isfinite(n.height), "finite sizes");
+        if (n.parent) {
+            const model::NodeRecord p = model::node_by_id(doc, *n.parent);
+            FUZZ_CHECK(p != nullptr, "the parent exists");
+            bool listed = false;
+            for (model::NodeId c : p->children)
+                listed = listed || c == id;
+            FUZZ_CHECK(listed, "the parent lists the child");
+        }
+        for (model::NodeId c : n.children) {
+            const model::NodeRecord child = model::node_by_id(doc, c);
+            FUZZ_CHECK(child != nullptr && child->parent == id, "the child points back");
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::ByteSource in(data, size);
+    engine::Session s = sample_session();
+    for (std::size_t step = 0; step < 256 && !in.empty(); ++step) {
+        const std::uint8_t op = in.byte();
+        if (op % 8 == 0) {
+            engine::set_tool(s, static_cast<engine::Tool>(in.below(engine::kToolNames.size())));
+            continue;
+        }
+        if (op % 8 == 1) {
+            auto& view = s.tabs[0].view;
+            view.snap_objects = in.byte() & 1;
+            view.snap_pixel = in.byte() & 1;
+            continue;
+        }
+        engine::CanvasPointerEvent e;
+        e.kind = static_cast<engine::CanvasPointerEventKind>(in.below(4));
+        const std::uint8_t mods = in.byte();
+        e.shift = mods & 1;
+        e.alt = mods & 2;
+        e.cmd = mods & 4;
+        e.ctrl = mods & 8;
+        const bool raw = mods & 16;
+        e.x = in.number(raw);
+        e.y = in.number(raw);
+        e.screen_x = e.x;
+        e.screen_y = e.y;
+        e.zoom = (mods & 32) ? in.number(raw) : 1;
+        if (mods & 64) e.pressure = static_cast<float>(in.number(raw));
+        (void)engine::handle_canvas_event(s, e);
+        check_sound(*s.tabs[0].document);
+    }
+    return 0;
+}
