@@ -187,7 +187,7 @@ EngineResult<void> draw_shape_release(Session& s, const CanvasPointerEvent& e, c
     s.tools.interaction = IdleState{};
     s.tools.overlay.guides.clear();
     if (auto r = end_gesture(s); !r) return r;
-    set_tool(s, Tool::move);
+    if (!s.prefs.keep_tool) set_tool(s, Tool::move);
     return {};
 }
 

@@ -31,7 +31,7 @@ EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e) {
             std::size_t end = 0;
             for (unsigned char c : std::get<model::Text>(n->kind)->characters)
                 end += (c & 0xC0) != 0x80;
-            tab.text_edit = TextEditState{*hit, end, 0};
+            tab.text_edit = TextEditState{*hit, end, 0, false, std::nullopt};
             set_selection(s, {*hit});
             return {};
         }
@@ -53,9 +53,9 @@ EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e) {
         return fail(engine_error_from_doc(r.error()));
     ++tab.revision;
     set_selection(s, {id});
-    tab.text_edit = TextEditState{id, 0, 0};
+    tab.text_edit = TextEditState{id, 0, 0, true, std::nullopt};  // made for this edit
     s.tools.interaction = TextBoxState{p, id, height};
-    s.tools.current = Tool::move;
+    if (!s.prefs.keep_tool) s.tools.current = Tool::move;
     return {};
 }
 
