@@ -29,7 +29,10 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{path (SVG path data) | points [[x,y],..], closed?, x?, y?, width?, height? (scale the path; one keeps "
      "its proportion), parent?, props?}",
      true, 1},
-    {"image.place", "Place image", "", true, 1},
+    {"image.place", "Place image",
+     "{data (base64) | path, x?, y?, width?, height?, parent?, mode? (fill|fit|crop|tile)} → {id, image, "
+     "width, height, imageProfile (its embedded colour profile; null: taken as sRGB)}",
+     true, 1},
     {"frame.swapOrientation", "Swap orientation",
      "{ids?} (portrait ⇄ landscape: width and height trade places)", true, 1},
     {"frame.presets", "List frame presets", "{}", false, 1},
@@ -296,7 +299,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"layout.suggest", "Suggest auto layout", "{ids?}", true, 6},
     {"object.moveToPage", "Move to page", "{ids?, page}", true, 6},
     {"object.setThumbnail", "Set as thumbnail", "{id?}", true, 6},
-    {"object.rasterize", "Rasterize selection", "", true, 6},
+    {"object.rasterize", "Rasterize selection", "{ids?, scale? (default 2)}", true, 6},
     {"vector.reverse", "Reverse path direction", "{ids?}", true, 6},
     {"vector.simplify", "Simplify vector", "{ids?, tolerance?}", true, 6},
     {"vector.offset", "Offset path", "{ids?, offset}", true, 6},
@@ -345,8 +348,23 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{path, background?} (no extension adds .pelto); a .fig path writes an experimental export copy of the "
      "shown document with `warnings`, keeping the native path, unsaved changes and version preview",
      false, 9},
-    {"file.export", "Export", "", false, 9},
-    {"file.exportLayers", "Export layers", "", false, 9},
+    {"file.export", "Export",
+     "{ids? (default selection, else the page), format? (png|jpg|svg|pdf|webp, or fig: the whole file as "
+     ".fig, experimental, with `warnings` for what was left out; other apps may not open every file), scale? "
+     "(default 1) | size? (2x|512w|512h or {by: scale|width|height, value}: a scale, or a width or height in "
+     "pixels), path? (else returns base64 `data`), bleed? (PDF: points, or with a unit: \"3mm\", "
+     "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}",
+     false, 9},
+    {"file.exportLayers", "Export layers",
+     "{ids? (default the selection, else every layer on the page with export settings), assets? (true: the "
+     "Inspect tab's assets in and under them instead: layers with export settings, icons as SVG, images as "
+     "PNG), dir? (folder to write into; else each file comes back as base64 `data`), bleed? (PDF: points, or "
+     "with a unit: \"3mm\", \"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options): for "
+     "every PDF instead of each setting's own}  every layer once per export setting, named "
+     "`<layer><suffix>.<format>` (\"@2x\" when a scaled export has no suffix; repeats get \" 2\"; slashes in "
+     "a layer name make folders). Returns {files: [{name, id, bytes, path | data}], skipped (layers without "
+     "settings)}",
+     false, 9},
     {"file.exportSvg", "Export selection as SVG", "", false, 9},
     {"file.exportFramesPdf", "Export frames to PDF", "", false, 9},
     {"file.import", "Import",
@@ -356,7 +374,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      "REST API file JSON and .fig pages are appended with their variables and flows (REST and .fig: with "
      "`warnings`; those return `summary` {name, pages, layers, images} of the file read)",
      true, 9},
-    {"file.placeImage", "Place image", "", true, 9},
+    {"file.placeImage", "Place image", "{path | data, x?, y?}", true, 9},
     {"file.close", "Close tab", "{index?, force? (discard unsaved changes)}", false, 9},
     {"file.moveTab", "Move tab", "{from, to} (indices among open documents)", false, 9},
     {"file.recover", "Recover file",

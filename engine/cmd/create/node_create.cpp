@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/create/image_place.h"
 #include "engine/cmd/node/apply_properties.h"
 #include "engine/session.h"
 #include "engine/support/doc_errors.h"
@@ -510,6 +511,10 @@ std::vector<CommandRecord> node_create_commands() {
          "{path (SVG path data) | points [[x,y],..], closed?, x?, y?, width?, height? (scale the path; one "
          "keeps its proportion), parent?, props?}",
          create_typed_layer<kVector>, true},
+        {"image.place", "Place image",
+         "{data (base64) | path, x?, y?, width?, height?, parent?, mode? (fill|fit|crop|tile)} → {id, image, "
+         "width, height, imageProfile (its embedded colour profile; null: taken as sRGB)}",
+         image_place, true},
         {"frame.swapOrientation", "Swap orientation",
          "{ids?} (portrait ⇄ landscape: width and height trade places)", frame_swap_orientation, true},
         {"frame.presets", "List frame presets", "{}", frame_presets, false},

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/base64.h"
+#include "engine/cmd/create/image_place.h"
 #include "engine/cmd/file/file_support.h"
 #include "engine/cmd/file/open_commands.h"
 #include "engine/document_open.h"
@@ -156,6 +157,7 @@ std::vector<CommandRecord> import_commands() {
          "REST API file JSON and .fig pages are appended with their variables and flows (REST and .fig: with "
          "`warnings`; those return `summary` {name, pages, layers, images} of the file read)",
          file_import, true},
+        {"file.placeImage", "Place image", "{path | data, x?, y?}", image_place, true},
     };
 }
 

@@ -10,9 +10,14 @@
 #include "engine/support/doc_errors.h"
 #include "engine/support/layer_lists.h"
 #include "engine/support/params.h"
+#include "format/archive_entries.h"
+#include "format/image_intake.h"
 #include "geom/affine.h"
+#include "model/export_settings.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
+#include "render/codecs/raster_export.h"
+#include "render/render.h"
 
 namespace brendosta::engine {
 namespace {
@@ -152,6 +157,70 @@ CommandResult set_thumbnail(Session& s, const json::Json& params) {
     return kOk;
 }
 
+// Sides past this are skipped; a picture under this many pixels a side but past the pixel budget is
+// refused, so one layer cannot ask for a gigabyte pixmap.
+constexpr double kMaxRasterSide = 16384;
+constexpr double kMaxRasterPixels = 64.0 * 1024 * 1024;
+
+double raster_side(double extent, double scale) {
+    return std::max(1.0, std::ceil(extent * scale - 0.000001));
+}
+
+CommandResult rasterize(Session& s, const json::Json& params) {
+    constexpr std::string_view command = "object.rasterize";
+    auto targets = target_ids_param(command, s, params);
+    if (!targets) return fail(targets.error());
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    double scale = number_param(params, "scale").value_or(2);
+    scale = scale > 0 && std::isfinite(scale) ? std::min(scale, model::kMaxExportScale) : 1;
+    model::Document& doc = document_make_mut((*tab)->document);
+    json::Json ids = json::Json::array();
+    std::vector<NodeId> made;
+    for (NodeId id : *targets) {
+        auto node = model::node_by_id(doc, id);
+        if (!node) return fail(NoSuchNode{id});
+        const std::optional<geom::Rect> r = model::node_render_bounds(doc, id);
+        if (!r || !std::isfinite(r->x0) || !std::isfinite(r->y0) || !std::isfinite(r->x1) ||
+            !std::isfinite(r->y1))
+            continue;
+        const double w = raster_side(r->width(), scale), h = raster_side(r->height(), scale);
+        if (w > kMaxRasterSide || h > kMaxRasterSide) continue;
+        if (w * h > kMaxRasterPixels)
+            return fail(
+                Message{fmt::format("layer {} would be a picture of {} × {} pixels, more than {} million: "
+                                    "rasterize it at a smaller scale",
+                                    id, w, h, kMaxRasterPixels / (1024 * 1024))});
+        const NodeId one[] = {id};
+        auto pixmap = render::render_region(doc, one, *r, scale);
+        if (!pixmap) continue;
+        auto png = render::encode_png(*pixmap);
+        if (!png) return fail(Message{png.error()});
+        if (!node->parent) return invalid_params(command, "page");
+        const NodeId parent = *node->parent;
+        auto stored = format::store_image_bytes(doc, std::move(*png));
+        if (!stored) return fail(Message{format::load_error_text(stored.error())});
+        model::Node picture =
+            model::new_node(model::take_new_id(doc), model::Rectangle{}, node->name, r->width(), r->height());
+        model::ImagePaint image;
+        image.image = stored->hash;
+        picture.fills = {model::Paint{image, 1.0f, true}};
+        const std::optional<std::size_t> at = model::index_in_parent(doc, id);
+        auto inserted = model::insert_node(doc, std::move(picture), parent,
+                                           at ? std::optional<std::size_t>(*at + 1) : std::nullopt);
+        if (!inserted) return fail(engine_error_from_doc(inserted.error()));
+        if (auto placed = model::set_page_transform(doc, *inserted, geom::Affine::translate(r->x0, r->y0));
+            !placed)
+            return fail(engine_error_from_doc(placed.error()));
+        if (auto deleted = model::delete_node(doc, id); !deleted)
+            return fail(engine_error_from_doc(deleted.error()));
+        made.push_back(*inserted);
+        ids.push_back(json::json_uint(*inserted));
+    }
+    set_selection(s, made);
+    return json::Json{{"ids", std::move(ids)}};
+}
+
 CommandResult reverse_paths(Session& s, const json::Json& params) {
     auto targets = target_ids_param("vector.reverse", s, params);
     if (!targets) return fail(targets.error());
@@ -182,6 +251,7 @@ std::vector<CommandRecord> masks_fitting_commands() {
         {"object.releaseMask", "Release mask", "{ids?}", release_mask, true},
         {"object.moveToPage", "Move to page", "{ids?, page}", move_to_page, true},
         {"object.setThumbnail", "Set as thumbnail", "{id?}", set_thumbnail, true},
+        {"object.rasterize", "Rasterize selection", "{ids?, scale? (default 2)}", rasterize, true},
         {"vector.reverse", "Reverse path direction", "{ids?}", reverse_paths, true},
     };
 }

@@ -1,6 +1,7 @@
 #include "engine/cmd/file/import_command.h"
 #include "engine/cmd/file/tests/file_fixture.h"
 #include "engine/save_jobs.h"
+#include "render/codecs/raster_export.h"
 
 namespace brendosta::engine::testing {
 namespace {
@@ -43,6 +44,24 @@ TEST(FileImport, NativePagesAreAppendedUnderNewIdsWithInstancesFollowingTheirCop
     EXPECT_NE(copy_use->id, use);
     EXPECT_EQ(std::get<model::Instance>(copy_use->kind).component, copy_main);
     EXPECT_EQ(s.tabs[0].history.undo.back().label, "Import");
+}
+
+TEST(FileImport, AnImageFileBecomesAnImageLayerNamedAfterTheFile) {
+    Scratch t;
+    render::Pixmap pixels(6, 4);
+    spill(t.at("photo.png"), [&] {
+        auto png = render::encode_png(pixels);
+        return std::string(png->begin(), png->end());
+    }());
+    Session s = session_with_document(named("Doc"));
+    Json r = run_ok(s, "file.import", Json{{"path", t.at("photo.png")}, {"x", 3}, {"y", 4}});
+    EXPECT_EQ(r["width"], 6.0);
+    EXPECT_EQ(r["height"], 4.0);
+    auto layer = model::node_by_id(*s.tabs[0].document, r["id"].get<NodeId>());
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->name, "photo");
+    EXPECT_EQ(layer->transform.e, 3);
+    EXPECT_EQ(layer->transform.f, 4);
 }
 
 TEST(FileImport, ErrorsOfTheParameters) {

@@ -1,0 +1,16 @@
+#pragma once
+// Placing an image as a new layer: the bytes join the document's image store and a rectangle filled
+// with the image is added to the parent. The file table registers the same handler as file.placeImage.
+
+#include "engine/errors.h"
+#include "engine/session.h"
+#include "json/value.h"
+
+namespace brendosta::engine {
+
+// Longer images are placed scaled down to this many units on their longer side.
+inline constexpr double kMaxPlacedImageSide = 1000;
+
+CommandResult image_place(Session& s, const json::Json& params);
+
+}  // namespace brendosta::engine

@@ -1,0 +1,236 @@
+#include "engine/cmd/file/export_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+#include "base/base64.h"
+#include "engine/cmd/file/export_plan.h"
+#include "engine/cmd/file/file_support.h"
+#include "engine/document_open.h"
+#include "engine/file_access.h"
+#include "engine/session.h"
+#include "engine/support/command_errors.h"
+#include "engine/support/export_params.h"
+#include "engine/support/layer_lists.h"
+#include "engine/support/params.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+#include "render/codecs/raster_export.h"
+#include "render/render.h"
+
+namespace brendosta::engine {
+namespace {
+
+constexpr std::size_t kMaxPageWalk = 10000;
+
+bool is_slice(const model::Document& doc, model::NodeId id) {
+    auto n = model::node_by_id(doc, id);
+    return n && model::is_kind<model::Slice>(n->kind);
+}
+
+// NaN coordinates drop out: fmin and fmax keep the other operand.
+geom::Rect union_ignoring_nan(const geom::Rect& a, const geom::Rect& b) {
+    return {std::fmin(a.x0, b.x0), std::fmin(a.y0, b.y0), std::fmax(a.x1, b.x1), std::fmax(a.y1, b.y1)};
+}
+
+// The page the first id lies on when a whole page's content is drawn, else the ids in layer order.
+std::vector<model::NodeId> layers_to_draw(const model::Document& doc, std::span<const model::NodeId> ids,
+                                          const model::ExportSetting& setting, bool any_slice) {
+    const bool only_given = setting.contentsOnly && !any_slice;
+    if (!only_given) {
+        model::NodeId at = ids.front();
+        for (std::size_t step = 0; step <= kMaxPageWalk; ++step) {
+            auto n = model::node_by_id(doc, at);
+            if (!n) break;
+            if (model::is_kind<model::Page>(n->kind)) return n->children;
+            if (!n->parent) break;
+            at = *n->parent;
+        }
+    }
+    return sort_by_document_order(doc, ids);
+}
+
+EngineError format_unavailable(model::ExportFormat format) {
+    const char* name = format == model::ExportFormat::svg ? "SVG" : "PDF";
+    return Unavailable{"file.export", fmt::format("{} export is not available in this build", name)};
+}
+
+json::Json format_name_json(model::ExportFormat format) {
+    return json::Json(std::string(model::kExportFormatNames[static_cast<std::size_t>(format)]));
+}
+
+CommandResult file_export(Session& s, const json::Json& params) {
+    const std::optional<std::string> format_text = text_param(params, "format");
+    const std::optional<std::string> path = text_param(params, "path");
+    const bool fig =
+        format_text ? base::ascii_lowered(*format_text) == "fig" : path && name_extension(*path) == "fig";
+    if (fig) return unavailable("file.export", "writing .fig files is not available in this build");
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const model::Document& doc = *(*tab)->document;
+    std::vector<model::NodeId> ids = ids_or_selection(s, params);
+    if (ids.empty()) {
+        auto page = model::node_by_id(doc, (*tab)->page);
+        if (!page) return fail(NoSuchNode{(*tab)->page});
+        ids = page->children;
+    }
+    auto setting = export_setting_from_params("file.export", params, default_export_setting());
+    if (!setting) return fail(setting.error());
+    if (!format_text && path)
+        if (auto by_path = model::export_format_from_name(name_extension(*path))) setting->format = *by_path;
+    auto size = export_size_param("file.export", params);
+    if (!size) return fail(size.error());
+    double scale = 1;
+    if (*size) {
+        scale = export_raster_scale(export_bounds(doc, ids, *setting), **size);
+    } else {
+        const json::Json* given = param_value(params, "scale");
+        const std::optional<double> number = given ? value_as_number(*given) : std::nullopt;
+        scale = std::clamp(number.value_or(1.0), 0.01, model::kMaxExportScale);
+    }
+    auto bytes = export_item(doc, ids, *setting, scale);
+    if (!bytes) return fail(bytes.error());
+    json::Json out = json::Json::object();
+    out["format"] = format_name_json(setting->format);
+    if (!path) {
+        out["data"] = base::base64_encode(*bytes);
+        return out;
+    }
+    if (auto written = write_file_checked(*path, *bytes); !written) return fail(written.error());
+    out["path"] = *path;
+    out["bytes"] = json::json_uint(bytes->size());
+    return out;
+}
+
+bool has_print_override(const json::Json& params) {
+    for (const char* key : {"bleed", "cropMarks", "bleedMarks", "cmyk"})
+        if (const json::Json* v = param_value(params, key); v && !v->is_null()) return true;
+    return false;
+}
+
+CommandResult file_export_layers(Session& s, const json::Json& params) {
+    constexpr std::string_view command = "file.exportLayers";
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const model::Document& doc = *(*tab)->document;
+    if (flag_param(params, "assets"))
+        return unavailable(command, "exporting the Inspect tab's assets is not available in this build");
+    std::vector<model::NodeId> ids = ids_or_selection(s, params);
+    if (ids.empty()) ids = layers_with_export_settings(doc, (*tab)->page);
+    std::vector<ExportItem> plan = plan_layer_exports(doc, ids);
+    if (plan.empty()) return unavailable(command, "no export settings (add one with export.add)");
+    const std::optional<std::string> dir = text_param(params, "dir");
+    if (has_print_override(params)) {
+        auto print = print_settings_param(command, params, model::PrintSettings{});
+        if (!print) return fail(print.error());
+        for (ExportItem& item : plan)
+            item.setting.print = *print;
+    }
+    json::Json files = json::Json::array();
+    std::set<model::NodeId> exported;
+    std::uint64_t inline_bytes = 0;
+    for (const ExportItem& item : plan) {
+        const model::NodeId one[] = {item.id};
+        const double scale = export_raster_scale(export_bounds(doc, one, item.setting), item.setting.size);
+        auto bytes = export_item(doc, one, item.setting, scale);
+        if (!bytes) return fail(bytes.error());
+        json::Json entry = json::Json::object();
+        entry["name"] = item.name;
+        entry["id"] = json::json_uint(item.id);
+        entry["bytes"] = json::json_uint(bytes->size());
+        if (dir) {
+            const std::string file = fmt::format("{}/{}", *dir, item.name);
+            if (const std::size_t slash = file.rfind('/'); slash != std::string::npos && slash > 0)
+                (void)create_folder_checked(std::string_view(file).substr(0, slash));
+            if (auto written = write_file_checked(file, *bytes); !written) return fail(written.error());
+            entry["path"] = file;
+        } else {
+            inline_bytes += bytes->size();
+            if (inline_bytes > kMaxInlineExportBytes)
+                return invalid_params(command,
+                                      fmt::format("the files come to more than {} MiB: pass `dir` to write "
+                                                  "them into a folder",
+                                                  kMaxInlineExportBytes >> 20));
+            entry["data"] = base::base64_encode(*bytes);
+        }
+        files.push_back(std::move(entry));
+        exported.insert(item.id);
+    }
+    json::Json out = json::Json::object();
+    out["files"] = std::move(files);
+    out["skipped"] = json::json_uint(ids.size() > exported.size() ? ids.size() - exported.size() : 0);
+    return out;
+}
+
+}  // namespace
+
+std::optional<geom::Rect> export_bounds(const model::Document& doc, std::span<const model::NodeId> ids,
+                                        const model::ExportSetting& setting) {
+    const bool any_visible = std::any_of(ids.begin(), ids.end(), [&](model::NodeId id) {
+        auto n = model::node_by_id(doc, id);
+        return n && n->visible;
+    });
+    std::optional<geom::Rect> area;
+    for (model::NodeId id : ids) {
+        auto n = model::node_by_id(doc, id);
+        if (!n) continue;
+        std::optional<geom::Rect> r;
+        if (setting.includeBoundingBox || model::is_kind<model::Slice>(n->kind)) {
+            r = model::node_page_bounds(doc, id);
+        } else if (n->visible || !any_visible) {
+            r = model::node_render_bounds(doc, id);
+        }
+        if (r) area = area ? union_ignoring_nan(*area, *r) : *r;
+    }
+    return area;
+}
+
+EngineResult<std::string> export_item(const model::Document& doc, std::span<const model::NodeId> ids,
+                                      const model::ExportSetting& setting, double scale) {
+    if (ids.empty()) return fail(nothing_to_export_unavailable("file.export"));
+    const bool any_slice =
+        std::any_of(ids.begin(), ids.end(), [&](model::NodeId id) { return is_slice(doc, id); });
+    const std::vector<model::NodeId> layers = layers_to_draw(doc, ids, setting, any_slice);
+    const std::optional<geom::Rect> area = export_bounds(doc, ids, setting);
+    if (!area) return fail(nothing_to_export_unavailable("file.export"));
+    if (setting.format == model::ExportFormat::svg || setting.format == model::ExportFormat::pdf)
+        return fail(format_unavailable(setting.format));
+    auto pixmap = render::render_region(doc, layers, *area, scale);
+    if (!pixmap) return fail(Message{"render failed (empty or too large)"});
+    auto encoded =
+        render::export_raster(*pixmap, setting.format, doc.color_profile == model::ColorProfile::displayP3);
+    if (!encoded) return fail(Message{encoded.error()});
+    return std::string(encoded->begin(), encoded->end());
+}
+
+std::vector<CommandRecord> export_commands() {
+    return {
+        {"file.export", "Export",
+         "{ids? (default selection, else the page), format? (png|jpg|svg|pdf|webp, or fig: the whole file as "
+         ".fig, experimental, with `warnings` for what was left out; other apps may not open every file), "
+         "scale? (default 1) | size? (2x|512w|512h or {by: scale|width|height, value}: a scale, or a width "
+         "or "
+         "height in pixels), path? (else returns base64 `data`), bleed? (PDF: points, or with a unit: "
+         "\"3mm\", "
+         "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}",
+         file_export, false},
+        {"file.exportLayers", "Export layers",
+         "{ids? (default the selection, else every layer on the page with export settings), assets? (true: "
+         "the "
+         "Inspect tab's assets in and under them instead: layers with export settings, icons as SVG, images "
+         "as PNG), dir? (folder to write into; else each file comes back as base64 `data`), bleed? (PDF: "
+         "points, or with a unit: \"3mm\", \"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print "
+         "options): for every PDF instead of each setting's own}  every layer once per export setting, named "
+         "`<layer><suffix>.<format>` (\"@2x\" when a scaled export has no suffix; repeats get \" 2\"; "
+         "slashes "
+         "in a layer name make folders). Returns {files: [{name, id, bytes, path | data}], skipped (layers "
+         "without settings)}",
+         file_export_layers, false},
+    };
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,29 @@
+#pragma once
+// Exporting layers to image files: one export of the given layers, and every layer once per export
+// setting. The bytes go to a path through the access guard or come back as base64.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/registry.h"
+#include "geom/geom.h"
+#include "model/document.h"
+#include "model/export_settings.h"
+
+namespace brendosta::engine {
+
+// The page-space area an export of the ids covers: painted boxes (geometric ones for slices or with
+// includeBoundingBox); hidden layers count only when no id is visible. None when no id gives a box.
+std::optional<geom::Rect> export_bounds(const model::Document& doc, std::span<const model::NodeId> ids,
+                                        const model::ExportSetting& setting);
+
+// The file bytes of one export; `scale` is used by the raster formats.
+EngineResult<std::string> export_item(const model::Document& doc, std::span<const model::NodeId> ids,
+                                      const model::ExportSetting& setting, double scale);
+
+std::vector<CommandRecord> export_commands();
+
+}  // namespace brendosta::engine

@@ -1,0 +1,169 @@
+#include "base/base64.h"
+#include "engine/cmd/file/export_plan.h"
+#include "engine/cmd/file/tests/file_fixture.h"
+#include "render/codecs/image_decode.h"
+
+namespace brendosta::engine::testing {
+namespace {
+
+// A page with two red rectangles: "A" 10 × 20 at (0, 0) and "B" 30 × 10 at (50, 40).
+struct Fixture {
+    Session s;
+    NodeId a = 0, b = 0;
+    Fixture() {
+        model::Document doc = named("Doc");
+        const NodeId page = *doc.current_page;
+        a = *model::add_new_node(doc, page, model::Rectangle{}, "A", 0, 0, 10, 20);
+        b = *model::add_new_node(doc, page, model::Rectangle{}, "B", 50, 40, 30, 10);
+        for (NodeId id : {a, b})
+            model::node_mut(doc, id)->fills = {model::paint_solid(model::Color{1, 0, 0, 1})};
+        doc.touched.clear();
+        s = session_with_document(std::move(doc));
+    }
+    void add_export(NodeId id, model::ExportSetting setting) {
+        model::node_mut(document_make_mut(s.tabs[0].document), id)->exports.push_back(std::move(setting));
+    }
+};
+
+std::pair<std::uint32_t, std::uint32_t> decoded_size(std::string_view bytes) {
+    auto img = render::decode_full_image(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), false);
+    if (!img) return {0, 0};
+    return {img->pixmap.width, img->pixmap.height};
+}
+
+std::string data_of(const Json& r) {
+    return base::base64_decode(r["data"].get<std::string>()).value_or("");
+}
+
+TEST(FileExport, AreaAndScaleGiveThePixelSize) {
+    struct Case {
+        Json params;
+        std::pair<std::uint32_t, std::uint32_t> size;
+    };
+    Fixture f;
+    const std::vector<Case> cases = {
+        {Json{{"ids", {f.a}}}, {10, 20}},
+        {Json{{"ids", {f.a}}, {"scale", 2}}, {20, 40}},
+        {Json{{"ids", {f.a}}, {"scale", "2x"}}, {10, 20}},  // not a number: the default
+        {Json{{"ids", {f.a}}, {"scale", 0}}, {1, 1}},       // 0.01
+        {Json{{"ids", {f.a}}, {"size", "40w"}, {"scale", 3}}, {40, 80}},
+        {Json{{"ids", {f.a}}, {"size", "@3"}}, {30, 60}},
+        {Json::object(), {80, 50}},  // nothing selected: the whole page's layers
+    };
+    for (const Case& c : cases) {
+        Json r = run_ok(f.s, "file.export", c.params);
+        EXPECT_EQ(r["format"], "png") << c.params.dump();
+        EXPECT_EQ(decoded_size(data_of(r)), c.size) << c.params.dump();
+    }
+}
+
+TEST(FileExport, PathWritesTheFileAndItsExtensionPicksTheFormat) {
+    Scratch t;
+    Fixture f;
+    struct Case {
+        std::string name;
+        Json extra;
+        std::string format;
+        std::string magic;
+    };
+    const std::vector<Case> cases = {
+        {"a.JPG", Json::object(), "jpg", "\xFF\xD8\xFF"},
+        {"a.webp", Json::object(), "webp", "RIFF"},
+        {"a.tiff", Json::object(), "png", "\x89PNG"},
+        {"b.webp", Json{{"format", "png"}}, "png", "\x89PNG"},
+    };
+    for (const Case& c : cases) {
+        Json params = c.extra;
+        params["ids"] = {f.a};
+        params["path"] = t.at(c.name);
+        Json r = run_ok(f.s, "file.export", params);
+        EXPECT_EQ(r["format"], c.format) << c.name;
+        const std::string bytes = slurp(t.at(c.name));
+        EXPECT_EQ(r["bytes"], bytes.size()) << c.name;
+        EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic) << c.name;
+        EXPECT_EQ(decoded_size(bytes), (std::pair<std::uint32_t, std::uint32_t>{10, 20})) << c.name;
+    }
+}
+
+TEST(FileExport, RefusalsNameTheCommand) {
+    Scratch t;
+    Fixture f;
+    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"format", "gif"}}),
+              "invalid parameters for `file.export`: format: png|jpg|svg|pdf|webp");
+    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {9999}}}),
+              "command `file.export` is not available right now: nothing to export");
+    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"format", "svg"}}),
+              "command `file.export` is not available right now: SVG export is not available in this build");
+    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"path", t.at("x.pdf")}}),
+              "command `file.export` is not available right now: PDF export is not available in this build");
+    EXPECT_FALSE(fs::exists(t.at("x.pdf")));
+    // Outside the write root nothing is written.
+    Scratch other;
+    install_access_guard(std::make_shared<AccessGuard>(AccessGuard{{}, {t.dir.string()}}));
+    EXPECT_NE(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"path", other.at("x.png")}}), "");
+    install_access_guard(nullptr);
+    EXPECT_FALSE(fs::exists(other.at("x.png")));
+}
+
+TEST(FileExport, HiddenLayersCountOnlyWhenNoGivenLayerIsVisible) {
+    Fixture f;
+    model::node_mut(document_make_mut(f.s.tabs[0].document), f.b)->visible = false;
+    EXPECT_EQ(decoded_size(data_of(run_ok(f.s, "file.export", Json{{"ids", {f.a, f.b}}}))),
+              (std::pair<std::uint32_t, std::uint32_t>{10, 20}));
+    EXPECT_EQ(decoded_size(data_of(run_ok(f.s, "file.export", Json{{"ids", {f.b}}}))),
+              (std::pair<std::uint32_t, std::uint32_t>{30, 10}));
+}
+
+TEST(FileExportLayers, WritesEveryPlannedFileIntoTheFolder) {
+    Scratch t;
+    Fixture f;
+    model::ExportSetting twice;
+    twice.size = model::ExportScale{2};
+    f.add_export(f.a, {});
+    f.add_export(f.a, twice);
+    model::ExportSetting jpg;
+    jpg.format = model::ExportFormat::jpg;
+    f.add_export(f.b, jpg);
+    model::node_mut(document_make_mut(f.s.tabs[0].document), f.b)->name = "icons/../B";
+
+    install_access_guard(std::make_shared<AccessGuard>(AccessGuard{{}, {t.dir.string()}}));
+    Json r = run_ok(f.s, "file.exportLayers", Json{{"dir", t.dir.string()}});
+    install_access_guard(nullptr);
+    ASSERT_EQ(r["files"].size(), 3u);
+    EXPECT_EQ(r["skipped"], 0u);
+    const std::vector<std::pair<std::string, std::pair<std::uint32_t, std::uint32_t>>> want = {
+        {"A.png", {10, 20}}, {"A@2x.png", {20, 40}}, {"icons/B.jpg", {30, 10}}};
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const Json& e = r["files"][i];
+        EXPECT_EQ(e["name"], want[i].first);
+        EXPECT_EQ(e["path"], t.at(want[i].first));
+        EXPECT_FALSE(e.contains("data"));
+        const std::string bytes = slurp(t.at(want[i].first));
+        EXPECT_EQ(e["bytes"], bytes.size());
+        EXPECT_EQ(decoded_size(bytes), want[i].second) << want[i].first;
+    }
+}
+
+TEST(FileExportLayers, InlineFilesSkippedLayersAndRefusals) {
+    Fixture f;
+    EXPECT_EQ(run_error(f.s, "file.exportLayers"),
+              "command `file.exportLayers` is not available right now: no export settings (add one with "
+              "export.add)");
+    f.add_export(f.b, {});
+    Json r = run_ok(f.s, "file.exportLayers", Json{{"ids", {f.a, f.b, 4242}}});
+    ASSERT_EQ(r["files"].size(), 1u);
+    EXPECT_EQ(r["skipped"], 2u);
+    EXPECT_EQ(r["files"][0]["id"], f.b);
+    EXPECT_EQ(decoded_size(data_of(r["files"][0])), (std::pair<std::uint32_t, std::uint32_t>{30, 10}));
+    EXPECT_EQ(run_error(f.s, "file.exportLayers", Json{{"cmyk", "maybe"}}),
+              "invalid parameters for `file.exportLayers`: cmyk: true or false");
+    model::ExportSetting svg;
+    svg.format = model::ExportFormat::svg;
+    f.add_export(f.a, svg);
+    EXPECT_EQ(run_error(f.s, "file.exportLayers", Json{{"ids", {f.a}}}),
+              "command `file.export` is not available right now: SVG export is not available in this build");
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
