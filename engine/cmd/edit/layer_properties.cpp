@@ -10,25 +10,11 @@
 #include "engine/support/doc_errors.h"
 #include "engine/support/layer_report.h"
 #include "engine/support/params.h"
+#include "engine/support/target_edits.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
-
-template <class Edit>
-CommandResult each_target(Session& s, std::string_view command, const json::Json& params, Edit&& edit) {
-    auto targets = target_ids_param(command, s, params);
-    if (!targets) return fail(targets.error());
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    model::Document& doc = document_make_mut((*tab)->document);
-    for (NodeId id : *targets) {
-        model::Node* node = model::node_mut(doc, id);
-        if (node == nullptr) return fail(NoSuchNode{id});
-        edit(*node);
-    }
-    return ok_result();
-}
 
 CommandResult rename(Session& s, const json::Json& params) {
     constexpr std::string_view command = "object.rename";
@@ -44,21 +30,22 @@ CommandResult rename(Session& s, const json::Json& params) {
     }
     auto name = text_param(params, "name");
     if (!name) return invalid_params(command, "`name` must be a string");
-    return each_target(s, command, params, [&](model::Node& node) { node.name = *name; });
+    return edit_each_target(s, command, params, [&](model::Node& node) { node.name = *name; });
 }
 
 CommandResult remove_fill(Session& s, const json::Json& params) {
-    return each_target(s, "object.removeFill", params, [](model::Node& node) { node.fills.clear(); });
+    return edit_each_target(s, "object.removeFill", params, [](model::Node& node) { node.fills.clear(); });
 }
 
 CommandResult remove_stroke(Session& s, const json::Json& params) {
-    return each_target(s, "object.removeStroke", params, [](model::Node& node) { node.strokes.clear(); });
+    return edit_each_target(s, "object.removeStroke", params,
+                            [](model::Node& node) { node.strokes.clear(); });
 }
 
 // The paint lists change places; the stroke settings stay, so the former fills take the current weight.
 CommandResult swap_fill_stroke(Session& s, const json::Json& params) {
-    return each_target(s, "object.swapFillStroke", params,
-                       [](model::Node& node) { std::swap(node.fills, node.strokes); });
+    return edit_each_target(s, "object.swapFillStroke", params,
+                            [](model::Node& node) { std::swap(node.fills, node.strokes); });
 }
 
 CommandResult collapse_layers(Session& s, const json::Json&) {

@@ -4,25 +4,11 @@
 #include "engine/session.h"
 #include "engine/support/export_params.h"
 #include "engine/support/params.h"
+#include "engine/support/target_edits.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
-
-template <class Edit>
-CommandResult each_target(Session& s, std::string_view command, const json::Json& params, Edit&& edit) {
-    auto targets = target_ids_param(command, s, params);
-    if (!targets) return fail(targets.error());
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    model::Document& doc = document_make_mut((*tab)->document);
-    for (NodeId id : *targets) {
-        model::Node* node = model::node_mut(doc, id);
-        if (node == nullptr) return fail(NoSuchNode{id});
-        if (auto r = edit(*node); !r) return fail(r.error());
-    }
-    return ok_result();
-}
 
 CommandResult export_add(Session& s, const json::Json& params) {
     constexpr std::string_view command = "export.add";
@@ -32,7 +18,7 @@ CommandResult export_add(Session& s, const json::Json& params) {
         if (!read) return fail(read.error());
         given = std::move(*read);
     }
-    return each_target(s, command, params, [&](model::Node& node) -> EngineResult<void> {
+    return edit_each_target(s, command, params, [&](model::Node& node) -> EngineResult<void> {
         if (given) {
             node.exports.push_back(*given);
         } else {
@@ -51,7 +37,7 @@ CommandResult export_update(Session& s, const json::Json& params) {
     // Checked once on the defaults, so that a bad key fails before any layer changes.
     if (auto check = export_setting_from_params(command, params, default_export_setting()); !check)
         return fail(check.error());
-    return each_target(s, command, params, [&](model::Node& node) -> EngineResult<void> {
+    return edit_each_target(s, command, params, [&](model::Node& node) -> EngineResult<void> {
         if (*index >= node.exports.size()) return {};
         auto updated = export_setting_from_params(command, params, node.exports[*index]);
         if (!updated) return fail(updated.error());
@@ -64,7 +50,7 @@ CommandResult export_remove(Session& s, const json::Json& params) {
     constexpr std::string_view command = "export.remove";
     auto index = required_count_param(command, params, "index");
     if (!index) return fail(index.error());
-    return each_target(s, command, params, [&](model::Node& node) -> EngineResult<void> {
+    return edit_each_target(s, command, params, [&](model::Node& node) -> EngineResult<void> {
         if (*index < node.exports.size())
             node.exports.erase(node.exports.begin() + static_cast<std::ptrdiff_t>(*index));
         return {};

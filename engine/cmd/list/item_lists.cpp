@@ -8,26 +8,11 @@
 #include "engine/support/list_items.h"
 #include "engine/support/param_readers.h"
 #include "engine/support/params.h"
+#include "engine/support/target_edits.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
-
-// Runs `edit` on every target layer, failing at the first one that is missing.
-template <class Edit>
-CommandResult each_target(Session& s, std::string_view command, const json::Json& params, Edit&& edit) {
-    auto targets = target_ids_param(command, s, params);
-    if (!targets) return fail(targets.error());
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    model::Document& doc = document_make_mut((*tab)->document);
-    for (NodeId id : *targets) {
-        model::Node* node = model::node_mut(doc, id);
-        if (node == nullptr) return fail(NoSuchNode{id});
-        edit(*node);
-    }
-    return ok_result();
-}
 
 CommandResult effect_add(Session& s, const json::Json& params) {
     constexpr std::string_view command = "effect.add";
@@ -42,13 +27,14 @@ CommandResult effect_add(Session& s, const json::Json& params) {
         if (!made) return invalid_params(command, fmt::format("unknown effect type `{}`", type));
         effect = std::move(*made);
     }
-    return each_target(s, command, params, [&](model::Node& node) { node.effects.push_back(effect); });
+    return edit_each_target(s, command, params, [&](model::Node& node) { node.effects.push_back(effect); });
 }
 
 CommandResult remove_item(Session& s, const json::Json& params, std::string_view command, PaintList list) {
     auto index = required_count_param(command, params, "index");
     if (!index) return fail(index.error());
-    return each_target(s, command, params, [&](model::Node& node) { remove_list_item(node, list, *index); });
+    return edit_each_target(s, command, params,
+                            [&](model::Node& node) { remove_list_item(node, list, *index); });
 }
 
 CommandResult effect_remove(Session& s, const json::Json& params) {
@@ -62,7 +48,7 @@ CommandResult effect_set(Session& s, const json::Json& params) {
     auto effect = effect_param(command, params, "effect");
     if (!effect) return fail(effect.error());
     if (!*effect) return invalid_params(command, "`effect` required");
-    return each_target(s, command, params, [&](model::Node& node) {
+    return edit_each_target(s, command, params, [&](model::Node& node) {
         if (*index < node.effects.size()) node.effects[*index] = **effect;
     });
 }
@@ -75,7 +61,7 @@ CommandResult grid_add(Session& s, const json::Json& params) {
         if (!read) return invalid_params(command, fmt::format("`grid`: {}", read.error().message));
         grid = std::move(*read);
     }
-    return each_target(s, command, params, [&](model::Node& node) { node.grids.push_back(grid); });
+    return edit_each_target(s, command, params, [&](model::Node& node) { node.grids.push_back(grid); });
 }
 
 CommandResult grid_remove(Session& s, const json::Json& params) {

@@ -19,15 +19,6 @@ namespace {
 
 using namespace testing;
 
-CanvasPointerEvent ev(CanvasPointerEventKind kind, double x, double y) {
-    CanvasPointerEvent e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.screen_x = x;
-    e.screen_y = y;
-    return e;
-}
 
 struct Pointer {
     Session& s;
@@ -202,7 +193,9 @@ TEST(RotateTool, ShiftRotatesInFifteenDegreeSteps) {
         const geom::Affine m = node(s, r)->transform;
         EXPECT_NEAR(std::atan2(m.b, m.a) * 180 / std::numbers::pi, expected, 1e-9) << degrees;
         p.release(0, 0);
-        if (expected != 0) EXPECT_EQ(s.tabs[0].history.undo.back().label, "Rotate");
+        if (expected != 0) {
+            EXPECT_EQ(s.tabs[0].history.undo.back().label, "Rotate");
+        }
     }
 }
 
