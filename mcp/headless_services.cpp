@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/tool/canvas_events.h"
 #include "engine/jobs.h"
 #include "engine/keys/key_bindings.h"
 #include "engine/support/layer_report.h"
@@ -94,8 +95,35 @@ HeadlessServices default_headless_services() {
     };
     // The number-keys-for-opacity preference is not in this build's session: off.
     s.number_keys_opacity = [](const engine::Session&) { return false; };
-    s.handle_canvas_event = [](engine::Session&, const CanvasPointerEvent&) -> engine::EngineResult<void> {
-        return tl::unexpected(missing("pointer handling of the canvas"));
+    s.handle_canvas_event = [](engine::Session& session, const CanvasPointerEvent& e) {
+        using Kind = engine::CanvasPointerEventKind;
+        engine::CanvasPointerEvent event;
+        if (e.pressure_present) event.pressure = e.pressure;
+        event.x = e.page_x;
+        event.y = e.page_y;
+        event.screen_x = e.scaled_x;
+        event.screen_y = e.scaled_y;
+        event.zoom = e.zoom;
+        event.shift = e.shift;
+        event.alt = e.alt;
+        event.cmd = e.cmd;
+        event.ctrl = e.ctrl;
+        switch (e.phase) {
+            case PointerPhase::down:
+            case PointerPhase::double_click:
+                event.kind = Kind::Press;
+                break;
+            case PointerPhase::move:
+                event.kind = Kind::Drag;
+                break;
+            case PointerPhase::up:
+                event.kind = Kind::Release;
+                break;
+            case PointerPhase::hover:
+                event.kind = Kind::Hover;
+                break;
+        }
+        return engine::handle_canvas_event(session, event);
     };
     return s;
 }

@@ -282,5 +282,28 @@ TEST(McpHeadless, EnterAndEscapeTakeTheEditorsSteps) {
     EXPECT_EQ(escapes, 1);
 }
 
+// The real canvas handler behind ui.pointer: a drag with the rectangle tool draws a rectangle.
+TEST(McpHeadless, PointerDragsReachTheCanvasTools) {
+    HeadlessBackend backend(new_headless_session(), default_headless_services());
+    ASSERT_TRUE(backend.call("engine.execute", Json{{"command", "tool.rectangle"}}));
+    auto& view = backend.session().tabs.front().view;
+    view.center_x = 0;
+    view.center_y = 0;
+    view.zoom = 1;
+    view.width = 800;
+    view.height = 600;
+    ASSERT_TRUE(backend.call(
+        "ui.pointer",
+        Json{{"kind", "drag"}, {"x", 10}, {"y", 10}, {"to", Json::array({60, 30})}, {"steps", 4}}));
+    const auto& tab = backend.session().tabs.front();
+    ASSERT_EQ(tab.selection.size(), 1u);
+    const model::NodeRecord n = model::node_by_id(*tab.document, tab.selection[0]);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->name, "Rectangle");
+    EXPECT_DOUBLE_EQ(n->width, 50);
+    EXPECT_DOUBLE_EQ(n->height, 20);
+    EXPECT_EQ(tab.history.undo.size(), 1u);
+}
+
 }  // namespace
 }  // namespace brendosta::mcp

@@ -110,28 +110,42 @@ CommandResult choose_tool(Session& s, Tool tool) {
 
 std::vector<CommandRecord> tool_commands() {
     return {
-        {"tool.set", "Choose tool", "", tool_set, false},
-        {"tool.place", "Place with the tool", "", tool_place, false},
-        {"tool.pencilBrush", "Pencil brush", "", tool_pencil_brush, false},
-        {"tool.scaleAnchor", "Scale anchor", "", tool_scale_anchor, false},
-        {"tool.move", "Move", "", choose_row<Tool::move>, false},
-        {"tool.scale", "Scale", "", choose_row<Tool::scale>, false},
-        {"tool.hand", "Hand", "", choose_row<Tool::hand>, false},
-        {"tool.frame", "Frame", "", choose_row<Tool::frame>, false},
-        {"tool.section", "Section", "", choose_row<Tool::section>, false},
-        {"tool.slice", "Slice", "", choose_row<Tool::slice>, false},
-        {"tool.rectangle", "Rectangle", "", choose_row<Tool::rectangle>, false},
-        {"tool.line", "Line", "", choose_row<Tool::line>, false},
-        {"tool.arrow", "Arrow", "", choose_row<Tool::arrow>, false},
-        {"tool.ellipse", "Ellipse", "", choose_row<Tool::ellipse>, false},
-        {"tool.polygon", "Polygon", "", choose_row<Tool::polygon>, false},
-        {"tool.star", "Star", "", choose_row<Tool::star>, false},
-        {"tool.pen", "Pen", "", choose_row<Tool::pen>, false},
-        {"tool.pencil", "Pencil", "", choose_row<Tool::pencil>, false},
-        {"tool.text", "Text", "", choose_row<Tool::text>, false},
-        {"tool.comment", "Comment", "", choose_row<Tool::comment>, false},
-        {"tool.shapeBuilder", "Shape builder", "", choose_row<Tool::shapeBuilder>, false},
-        {"edit.pickColor", "Pick color", "", choose_row<Tool::eyedropper>, false},
+        {"tool.set", "Choose tool",
+         "{tool: "
+         "move|scale|hand|frame|section|slice|rectangle|line|arrow|ellipse|polygon|star|pen|pencil|text|"
+         "comment|shapeBuilder}",
+         tool_set, false},
+        {"tool.place", "Place with the tool",
+         "{tool? (a shape or frame tool; default the current one), x?, y? (its centre, page coords; default "
+         "the middle of the view)} — what a click with the tool makes, selected (Enter with the tool chosen)",
+         tool_place, false},
+        {"tool.pencilBrush", "Pencil brush",
+         "{preset? (taper|ink|ribbon|bristle|dots|stars|confetti|leaves | null: plain), spacing?, "
+         "sizeJitter?, rotationJitter?, scatter?, seed?} (the brush new Pencil strokes get; omit `preset` to "
+         "read it)",
+         tool_pencil_brush, false},
+        {"tool.scaleAnchor", "Scale anchor",
+         "{anchor?: tl|t|tr|l|c|r|bl|b|br} (the point of the selection that stays put when the Scale tool "
+         "scales; omit to read it)",
+         tool_scale_anchor, false},
+        {"tool.move", "Move", "{}", choose_row<Tool::move>, false},
+        {"tool.scale", "Scale", "{}", choose_row<Tool::scale>, false},
+        {"tool.hand", "Hand", "{}", choose_row<Tool::hand>, false},
+        {"tool.frame", "Frame", "{}", choose_row<Tool::frame>, false},
+        {"tool.section", "Section", "{}", choose_row<Tool::section>, false},
+        {"tool.slice", "Slice", "{}", choose_row<Tool::slice>, false},
+        {"tool.rectangle", "Rectangle", "{}", choose_row<Tool::rectangle>, false},
+        {"tool.line", "Line", "{}", choose_row<Tool::line>, false},
+        {"tool.arrow", "Arrow", "{}", choose_row<Tool::arrow>, false},
+        {"tool.ellipse", "Ellipse", "{}", choose_row<Tool::ellipse>, false},
+        {"tool.polygon", "Polygon", "{}", choose_row<Tool::polygon>, false},
+        {"tool.star", "Star", "{}", choose_row<Tool::star>, false},
+        {"tool.pen", "Pen", "{}", choose_row<Tool::pen>, false},
+        {"tool.pencil", "Pencil", "{}", choose_row<Tool::pencil>, false},
+        {"tool.text", "Text", "{}", choose_row<Tool::text>, false},
+        {"tool.comment", "Comment", "{}", choose_row<Tool::comment>, false},
+        {"tool.shapeBuilder", "Shape builder", "{}", choose_row<Tool::shapeBuilder>, false},
+        {"edit.pickColor", "Pick color", "{}", choose_row<Tool::eyedropper>, false},
     };
 }
 
