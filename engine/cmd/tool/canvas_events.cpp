@@ -178,6 +178,13 @@ void set_tool(Session& s, Tool tool) {
 }
 
 EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& e) {
+    // Events come from automation clients too: a point no canvas can show would give layers sizes and
+    // places beyond the number range.
+    constexpr double kMaxPoint = 1e9;
+    const auto usable = [](double v) { return std::isfinite(v) && std::abs(v) <= kMaxPoint; };
+    if (!usable(e.x) || !usable(e.y) || !usable(e.screen_x) || !usable(e.screen_y) ||
+        !std::isfinite(e.zoom) || e.zoom <= 0 || (e.pressure && !std::isfinite(*e.pressure)))
+        return fail(Message{"a pointer event needs finite coordinates within 1e9 and a positive zoom"});
     if (e.kind == CanvasPointerEventKind::Drag) {
         if (!std::holds_alternative<IdleState>(s.tools.interaction) && s.tools.last_drag == e) return {};
         s.tools.last_drag = e;

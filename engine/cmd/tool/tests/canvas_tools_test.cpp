@@ -2,7 +2,9 @@
 // rounding, moves, duplicates, resizes, rotation steps, the text tool and the pencil.
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,6 @@ namespace brendosta::engine {
 namespace {
 
 using namespace testing;
-
 
 struct Pointer {
     Session& s;
@@ -65,6 +66,26 @@ TEST(ShapeTools, RectangleDragIsOneLayerAndOneStep) {
     ASSERT_EQ(s.tabs[0].history.undo.size(), 1u);
     EXPECT_EQ(s.tabs[0].history.undo.back().label, "Rectangle");
     EXPECT_EQ(s.tools.current, Tool::move);
+}
+
+// Automation clients can send any number: points no canvas shows are refused before any tool runs.
+TEST(ShapeTools, UnusablePointsAreRefusedAndDrawNothing) {
+    DocBuilder b;
+    Session s = plain_session(b);
+    set_tool(s, Tool::rectangle);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (auto [x, zoom] : {std::pair{inf, 1.0}, {std::nan(""), 1.0}, {2e9, 1.0}, {10.0, 0.0}}) {
+        CanvasPointerEvent e;
+        e.kind = CanvasPointerEventKind::Press;
+        e.x = e.screen_x = x;
+        e.zoom = zoom;
+        EXPECT_FALSE(handle_canvas_event(s, e)) << x << " " << zoom;
+    }
+    Pointer p{s, {}};
+    p.press(10, 10);
+    p.drag(1e9, 30);
+    EXPECT_EQ(children(s, b.page).size(), 1u);
+    EXPECT_TRUE(std::isfinite(node(s, children(s, b.page)[0])->width));
 }
 
 TEST(ShapeTools, ModifiersSquareAndCentre) {
