@@ -4,8 +4,8 @@
 
 namespace brendosta::engine {
 
-std::vector<DevResourceEntry> dev_resources_of(const model::Document& doc, model::NodeId id) {
-    std::vector<DevResourceEntry> out;
+std::vector<LayerDevResource> dev_resources_of(const model::Document& doc, model::NodeId id) {
+    std::vector<LayerDevResource> out;
     const model::Node* node = doc.nodes.find(id);
     if (node == nullptr) return out;
     if (enclosing_instance(doc, id)) {
@@ -29,7 +29,7 @@ std::vector<DevResourceEntry> dev_resources_of(const model::Document& doc, model
     return out;
 }
 
-json::Json dev_resource_entry_to_value(const DevResourceEntry& entry) {
+json::Json dev_resource_entry_to_value(const LayerDevResource& entry) {
     json::Json out{{"name", entry.name}, {"url", entry.url}};
     if (entry.from) out["from"] = json::json_uint(*entry.from);
     if (entry.index) out["index"] = json::json_uint(*entry.index);
@@ -38,7 +38,7 @@ json::Json dev_resource_entry_to_value(const DevResourceEntry& entry) {
 
 json::Json dev_resources_json(const model::Document& doc, model::NodeId id) {
     json::Json out = json::Json::array();
-    for (const DevResourceEntry& e : dev_resources_of(doc, id))
+    for (const LayerDevResource& e : dev_resources_of(doc, id))
         out.push_back(dev_resource_entry_to_value(e));
     return out;
 }

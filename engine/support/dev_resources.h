@@ -13,17 +13,17 @@
 
 namespace brendosta::engine {
 
-struct DevResourceEntry {
+struct LayerDevResource {
     std::optional<std::size_t> index;   // own entries only
     std::optional<model::NodeId> from;  // inherited entries only
     std::string url;
     std::string name;
-    bool operator==(const DevResourceEntry&) const = default;
+    bool operator==(const LayerDevResource&) const = default;
 };
 
-std::vector<DevResourceEntry> dev_resources_of(const model::Document& doc, model::NodeId id);
+std::vector<LayerDevResource> dev_resources_of(const model::Document& doc, model::NodeId id);
 // {from?, index?, name, url}.
-json::Json dev_resource_entry_to_value(const DevResourceEntry& entry);
+json::Json dev_resource_entry_to_value(const LayerDevResource& entry);
 json::Json dev_resources_json(const model::Document& doc, model::NodeId id);
 
 }  // namespace brendosta::engine
