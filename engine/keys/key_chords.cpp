@@ -93,8 +93,8 @@ bool equal_folded(std::string_view a, std::string_view b) {
 bool named_key(std::string_view t) {
     for (std::string_view n : {"Tab", "Space", "PageUp", "PageDown", "Home", "End"})
         if (equal_folded(t, n)) return true;
-    for (int i = 1; i <= 12; ++i)
-        if (equal_folded(t, "F" + std::to_string(i))) return true;
+    for (std::string_view n : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"})
+        if (equal_folded(t, n)) return true;
     return false;
 }
 
