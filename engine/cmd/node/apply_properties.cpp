@@ -109,7 +109,7 @@ EngineResult<void> apply_node_properties(std::string_view command, model::Docume
             command, fmt::format("\"{}\" would get a position or size beyond the number range", node->name));
     if (!unknown.empty())
         return invalid_params(command, fmt::format("unknown properties: {} (known: {})",
-                                                   fmt::join(unknown, ", "), kKnownPropertiesText));
+                                                   fmt::join(unknown, ", "), known_properties_text()));
     if (!node) return fail(NoSuchNode{id});
     record_overrides(document, id, props);
     return {};

@@ -194,7 +194,7 @@ CommandResult node_set(Session& s, const json::Json& params) {
 }  // namespace
 
 std::vector<CommandRecord> node_set_commands() {
-    return {{"node.set", "Set properties", kKnownPropertiesText, node_set, true}};
+    return {{"node.set", "Set properties", known_properties_text(), node_set, true}};
 }
 
 }  // namespace brendosta::engine

@@ -25,7 +25,7 @@ using model::NodeId;
 std::uint8_t property_apply_stage(std::string_view key);
 
 // The tail of the unknown-properties message, and the parameter text of node.set.
-extern const std::string_view kKnownPropertiesText;
+std::string_view known_properties_text();
 
 // Frames, components, component sets and instances.
 bool can_have_auto_layout(const model::Node& node);

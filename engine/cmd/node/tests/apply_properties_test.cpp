@@ -72,7 +72,7 @@ TEST(ApplyProperties, UnknownKeysAreReportedAfterTheKnownOnes) {
     NodeId r = b.rect("R", 0, 0);
     const std::string error = apply(b, r, Json{{"foo", 1}, {"Opacity", 1}, {"opacity", 0.5}});
     EXPECT_EQ(error, std::string(kPrefix) + "unknown properties: Opacity, foo (known: " +
-                         std::string(kKnownPropertiesText) + ")");
+                         std::string(known_properties_text()) + ")");
     EXPECT_FLOAT_EQ(n(b, r).opacity, 0.5f);  // the caller's copy is dropped with the error
     EXPECT_EQ(apply(b, r, Json{{"start", 0}, {"end", 3}}), "");
     EXPECT_EQ(apply(b, r, Json{{std::string(25, 'a'), 1}}).substr(kPrefix.size(), 20),
