@@ -243,7 +243,9 @@ CommandResult version_autosave(Session& s, const json::Json&) {
     if (!tab) return fail(tab.error());
     DocumentTab& t = **tab;
     if (t.preview) return json::Json{{"saved", false}};
-    if (has_unsaved_changes(t) && differs_from_versioned(t)) {
+    // With saving automatic the file keeps no unsaved state, so any change since opening counts.
+    const bool changed = has_unsaved_changes(t) || (s.prefs.auto_save && t.revision > 1);
+    if (changed && differs_from_versioned(t)) {
         if (auto record = add_version(t, "Autosave", "", true)) {
             json::Json out = json::Json::object();
             out["saved"] = true;

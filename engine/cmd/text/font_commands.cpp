@@ -135,7 +135,7 @@ CommandResult rescan_fonts(Session& s, const json::Json&) {
     const text::RescanResult scan = text::scan_system_fonts();
     std::vector<std::string> gained = scan.new_families;
     gained.insert(gained.end(), scan.refreshed_families.begin(), scan.refreshed_families.end());
-    const std::vector<NodeId> refitted = refit_text_families(s, gained);
+    const std::vector<NodeId> refitted = refit_active_text(s, gained);
     return json::Json{{"added", text_list(scan.new_families)}, {"refitted", id_list(refitted)}};
 }
 
@@ -158,7 +158,7 @@ CommandResult load_font(Session& s, const json::Json& p) {
     const auto* start = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::vector<std::string> families = text::load_font_data({start, bytes.size()});
     if (families.empty()) return invalid_params(kLoadFont, "not a font file");
-    const std::vector<NodeId> refitted = refit_text_families(s, families);
+    const std::vector<NodeId> refitted = refit_active_text(s, families);
     return json::Json{{"families", text_list(families)}, {"refitted", id_list(refitted)}};
 }
 
@@ -257,7 +257,7 @@ std::vector<NodeId> refit_text(model::Document& doc, const std::optional<std::ve
     return candidates;
 }
 
-std::vector<NodeId> refit_text_families(Session& s, const std::vector<std::string>& families) {
+std::vector<NodeId> refit_active_text(Session& s, const std::vector<std::string>& families) {
     auto tab = current_tab(s);
     if (!tab || families.empty()) return {};
     DocumentTab& t = **tab;

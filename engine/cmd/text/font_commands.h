@@ -30,7 +30,7 @@ std::vector<std::string> variable_string_values(const model::Document& doc, std:
 std::vector<NodeId> refit_text(model::Document& doc, const std::optional<std::vector<NodeId>>& ids,
                                const std::optional<std::vector<std::string>>& families);
 // On the current tab's document; none without one.
-std::vector<NodeId> refit_text_families(Session& s, const std::vector<std::string>& families);
+std::vector<NodeId> refit_active_text(Session& s, const std::vector<std::string>& families);
 
 std::vector<CommandRecord> font_commands();
 

@@ -189,6 +189,17 @@ TEST(FileVersions, NamesPruningAndDuplicates) {
               "invalid parameters for `version.delete`: pass the version's `id` or `index`");
 }
 
+TEST(FileVersions, AutosaveCountsChangesSinceOpeningWhenSavingIsAutomatic) {
+    for (bool auto_save : {false, true}) {
+        Session s = session_with_document(named("Home", 1));
+        s.prefs.auto_save = auto_save;
+        run_ok(s, "file.rename", Json{{"name", "Home later"}});
+        s.tabs[0].saved = s.tabs[0].document;  // written by the automatic save
+        ASSERT_FALSE(has_unsaved_changes(s.tabs[0]));
+        EXPECT_EQ(run_ok(s, "version.autosave")["saved"], auto_save) << auto_save;
+    }
+}
+
 TEST(FileVersions, PreviewRestoreAndRename) {
     Session s = session_with_document(named("Home", 1));
     Json v = run_ok(s, "file.saveVersion", Json{{"name", "One"}});
