@@ -161,6 +161,39 @@ model::StoredImage probe_image_size(model::ImageBytes bytes) {
     return probe_image_size(std::make_shared<const model::ImageBytes>(std::move(bytes)));
 }
 
+LoadResult<model::StoredImage> read_stored_image(const ZipReader& zip, std::string_view name,
+                                                 std::uint64_t cap) {
+    const ZipEntryInfo* entry = zip.find(name);
+    if (entry == nullptr || entry->method != ZipMethod::deflate || entry->raw_method != 8) {
+        auto bytes = read_image_entry(zip, name, cap);
+        if (!bytes) return tl::unexpected(bytes.error());
+        return probe_image_size(model::ImageBytes(bytes->begin(), bytes->end()));
+    }
+    cap = image_entry_cap(*entry, cap);
+    if (entry->uncompressed_size > cap) return invalid_file(fmt::format("{} is too large", name));
+    // Headers of every format read here sit well inside this, unless metadata comes first.
+    constexpr std::size_t kHeadBytes = 256 * 1024;
+    std::string head;
+    auto size = zip.check(*entry, cap + 1, &head, kHeadBytes);
+    if (!size) return invalid_file(fmt::format("{}: {}", name, size.error()));
+    if (*size > cap) return invalid_file(fmt::format("{} is too large", name));
+
+    model::StoredImage image;
+    if (auto pixels = read_image_size(head)) {
+        image.width = pixels->width;
+        image.height = pixels->height;
+    }
+    auto compressed = std::make_shared<const std::string>(zip.data_of(*entry));
+    image.bytes = model::ImageData::deferred(
+        *size, [compressed, info = *entry, cap]() -> std::shared_ptr<const model::ImageBytes> {
+            // Checked whole when the file was read, from these very bytes.
+            auto bytes = ZipReader::read_data(*compressed, info, cap);
+            if (!bytes) return nullptr;
+            return std::make_shared<const model::ImageBytes>(std::move(*bytes));
+        });
+    return image;
+}
+
 LoadResult<StoredImageInfo> store_image_bytes(model::Document& doc, model::ImageBytes bytes) {
     auto size = read_image_size(as_view(bytes));
     if (!size) return invalid_file(fmt::format("unsupported image: {}", size.error()));

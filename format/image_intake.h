@@ -30,6 +30,12 @@ tl::expected<ImageSize, std::string> read_image_size(std::string_view bytes);
 model::StoredImage probe_image_size(model::ImageBytes bytes);
 model::StoredImage probe_image_size(std::shared_ptr<const model::ImageBytes> bytes);
 
+// An archive's image entry under the cap of `read_image_entry`. A compressed entry is checked whole
+// here (size, checksum) but kept compressed and inflated on first use: a file's images cost their
+// stored size until something draws them. The id is left empty for the caller to set.
+LoadResult<model::StoredImage> read_stored_image(const ZipReader& zip, std::string_view name,
+                                                 std::uint64_t cap);
+
 struct StoredImageInfo {
     std::string hash;
     std::uint32_t width = 0;

@@ -74,12 +74,11 @@ LoadResult<std::optional<model::PublishedLibrary>> read_library_package(const Zi
             entry = zip.find(name);
         }
         if (entry == nullptr) continue;
-        auto bytes = read_image_entry(zip, name, std::min(image_budget, kDocumentEntryCap));
-        if (!bytes) continue;
-        image_budget -= std::min<std::uint64_t>(image_budget, bytes->size());
-        model::StoredImage img = probe_image_size(model::ImageBytes(bytes->begin(), bytes->end()));
-        img.id = hash;
-        store.push_back(std::move(img));
+        auto img = read_stored_image(zip, name, std::min(image_budget, kDocumentEntryCap));
+        if (!img) continue;
+        image_budget -= std::min<std::uint64_t>(image_budget, img->bytes.size());
+        img->id = hash;
+        store.push_back(std::move(*img));
     }
     doc.images = model::ImageStore(std::move(store));
 

@@ -114,21 +114,20 @@ LoadResult<LoadedDocument> read_native_document(std::string_view bytes, ImageSou
                                   fmt::format("the file's images together pass {} MB", kImageBudget / kMiB));
             continue;
         }
-        auto data = read_image_entry(zip, entry, std::min(kDocumentEntryCap, budget));
-        if (!data) {
-            failures.emplace_back(name, failure_text(data.error()));
+        auto img = read_stored_image(zip, entry, std::min(kDocumentEntryCap, budget));
+        if (!img) {
+            failures.emplace_back(name, failure_text(img.error()));
             continue;
         }
-        budget -= std::min<std::uint64_t>(budget, data->size());
-        model::StoredImage img = probe_image_size(model::ImageBytes(data->begin(), data->end()));
-        img.id = name;
-        loaded.insert_or_assign(name, std::move(img));
+        budget -= std::min<std::uint64_t>(budget, img->bytes.size());
+        img->id = name;
+        loaded.insert_or_assign(name, std::move(*img));
     }
 
     if (source != nullptr && index) {
         std::uint64_t total = 0;
         for (const auto& [name, img] : loaded)
-            total += img.bytes ? img.bytes->size() : 0;
+            total += img.bytes.size();
         std::uint64_t left = kImageBudget - std::min(kImageBudget, total);
         for (const std::string& hash : *index) {
             if (loaded.count(hash) != 0) continue;

@@ -128,16 +128,29 @@ const ZipEntryInfo* ZipReader::find(std::string_view name) const {
     return it == by_name_.end() ? nullptr : &entries_[it->second];
 }
 
-tl::expected<std::string, std::string> ZipReader::read(const ZipEntryInfo& entry,
-                                                       std::uint64_t max_bytes) const {
+namespace {
+
+// Feeds the entry's bytes, at most `max_bytes` of them, to `sink` in pieces; the count fed. Size and
+// checksum are checked when the whole entry came out.
+template <class Sink>
+tl::expected<std::uint64_t, std::string> stream_entry(std::string_view data, const ZipEntryInfo& entry,
+                                                      std::uint64_t max_bytes, Sink&& sink) {
     if ((entry.flags & 1) != 0) return tl::unexpected(std::string("encrypted entries are not supported"));
     if (entry.raw_method != 0 && entry.raw_method != 8)
         return tl::unexpected(fmt::format("unsupported compression method {}", entry.raw_method));
-    const std::string_view data = bytes_.substr(entry.data_offset, entry.compressed_size);
-    std::string out;
+    std::uint64_t count = 0;
+    std::uint32_t crc = 0;
+    auto feed = [&](std::string_view piece) {
+        sink(piece);
+        crc = crc_of(crc, piece);
+        count += piece.size();
+    };
     if (entry.method == ZipMethod::stored) {
-        if (data.size() > max_bytes) return std::string(data.substr(0, max_bytes));
-        out.assign(data);
+        if (data.size() > max_bytes) {
+            sink(data.substr(0, static_cast<std::size_t>(max_bytes)));
+            return max_bytes;
+        }
+        feed(data);
     } else {
         z_stream zs{};
         if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
@@ -161,12 +174,11 @@ tl::expected<std::string, std::string> ZipReader::read(const ZipEntryInfo& entry
             const int rc = inflate(&zs, Z_NO_FLUSH);
             const std::size_t got = sizeof buf - zs.avail_out;
             if (got > 0) {
-                const std::uint64_t room = max_bytes - out.size();
-                if (got >= room) {
-                    out.append(buf, static_cast<std::size_t>(room));
-                    return out;
+                if (got >= max_bytes - count) {
+                    sink(std::string_view(buf, static_cast<std::size_t>(max_bytes - count)));
+                    return max_bytes;
                 }
-                out.append(buf, got);
+                feed(std::string_view(buf, got));
             }
             if (rc == Z_STREAM_END) {
                 done = true;
@@ -179,10 +191,44 @@ tl::expected<std::string, std::string> ZipReader::read(const ZipEntryInfo& entry
             }
         }
     }
-    if (out.size() != entry.uncompressed_size)
+    if (count != entry.uncompressed_size)
         return tl::unexpected(
-            fmt::format("size mismatch: {} bytes instead of {}", out.size(), entry.uncompressed_size));
-    if (crc_of(0, out) != entry.crc) return tl::unexpected(std::string("checksum mismatch"));
+            fmt::format("size mismatch: {} bytes instead of {}", count, entry.uncompressed_size));
+    if (crc != entry.crc) return tl::unexpected(std::string("checksum mismatch"));
+    return count;
+}
+
+}  // namespace
+
+std::string_view ZipReader::data_of(const ZipEntryInfo& entry) const {
+    return bytes_.substr(entry.data_offset, entry.compressed_size);
+}
+
+tl::expected<std::string, std::string> ZipReader::read(const ZipEntryInfo& entry,
+                                                       std::uint64_t max_bytes) const {
+    std::string out;
+    auto n = stream_entry(data_of(entry), entry, max_bytes, [&](std::string_view p) { out.append(p); });
+    if (!n) return tl::unexpected(std::move(n.error()));
+    return out;
+}
+
+tl::expected<std::uint64_t, std::string> ZipReader::check(const ZipEntryInfo& entry, std::uint64_t max_bytes,
+                                                          std::string* head, std::size_t head_bytes) const {
+    return stream_entry(data_of(entry), entry, max_bytes, [&](std::string_view p) {
+        if (head != nullptr && head->size() < head_bytes)
+            head->append(p.substr(0, std::min(p.size(), head_bytes - head->size())));
+    });
+}
+
+tl::expected<std::vector<std::uint8_t>, std::string> ZipReader::read_data(std::string_view data,
+                                                                          const ZipEntryInfo& entry,
+                                                                          std::uint64_t max_bytes) {
+    std::vector<std::uint8_t> out;
+    auto n = stream_entry(data, entry, max_bytes, [&](std::string_view p) {
+        out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(p.data()),
+                   reinterpret_cast<const std::uint8_t*>(p.data()) + p.size());
+    });
+    if (!n) return tl::unexpected(std::move(n.error()));
     return out;
 }
 

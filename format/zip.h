@@ -49,6 +49,16 @@ class ZipReader {
     // the result is then that long (the caller tells "too large" by its length). Checksum and size are
     // checked when the whole entry was read.
     tl::expected<std::string, std::string> read(const ZipEntryInfo& entry, std::uint64_t max_bytes) const;
+    // As `read`, keeping nothing but the first `head_bytes` in `head`: the count that came out.
+    tl::expected<std::uint64_t, std::string> check(const ZipEntryInfo& entry, std::uint64_t max_bytes,
+                                                   std::string* head = nullptr,
+                                                   std::size_t head_bytes = 0) const;
+    // The entry's data as stored (compressed or not).
+    std::string_view data_of(const ZipEntryInfo& entry) const;
+    // As `read`, from the entry's stored data held elsewhere.
+    static tl::expected<std::vector<std::uint8_t>, std::string> read_data(std::string_view data,
+                                                                          const ZipEntryInfo& entry,
+                                                                          std::uint64_t max_bytes);
 
   private:
     std::string_view bytes_;

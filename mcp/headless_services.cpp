@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/text/text_edit_session.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/jobs.h"
 #include "engine/keys/key_bindings.h"
+#include "engine/support/document_report.h"
 #include "engine/support/layer_report.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
@@ -50,8 +52,9 @@ HeadlessServices default_headless_services() {
     s.node_report = [](const model::Document& doc, model::NodeId id, std::uint32_t depth) -> Outcome<Json> {
         return engine::node_report(doc, id, depth);
     };
-    s.inspect_report = [](const engine::Session&, std::uint32_t, std::optional<bool>) -> Outcome<Json> {
-        return failure("the document report (`document.inspect`) is not in this build");
+    s.inspect_report = [](const engine::Session& session, std::uint32_t depth,
+                          std::optional<bool> all_pages) -> Outcome<Json> {
+        return engine::inspect_report(session, depth, all_pages.value_or(false));
     };
     s.tool_state_report = [](const engine::Session&) { return std::optional<Json>(); };
     // The menu model is not in this build: no command has a menu path.
@@ -74,11 +77,12 @@ HeadlessServices default_headless_services() {
         auto parsed = engine::parse_key(key);
         return parsed ? std::optional<std::string>(std::move(parsed->key)) : std::nullopt;
     };
-    s.text_edit_key = [](engine::Session&, std::string_view, bool, bool, bool) -> engine::EngineResult<void> {
-        return tl::unexpected(missing("text editing by key"));
+    // The text editor reads a word step from Alt and a whole-text step from Cmd.
+    s.text_edit_key = [](engine::Session& session, std::string_view key, bool shift, bool word, bool whole) {
+        return engine::text_edit_key(session, key, shift, word, whole);
     };
-    s.apply_text_edit = [](engine::Session&, std::string_view) -> engine::EngineResult<void> {
-        return tl::unexpected(missing("typing into a text edit"));
+    s.apply_text_edit = [](engine::Session& session, std::string_view text) {
+        return engine::apply_text_edit(session, text);
     };
     s.tool_mode_key = [](engine::Session&, std::string_view, bool, bool, bool) -> engine::EngineResult<bool> {
         return tl::unexpected(missing("keyboard handling of the canvas"));

@@ -22,6 +22,7 @@
 #include "model/colour_profile.h"
 #include "model/comments.h"
 #include "model/dev_records.h"
+#include "model/image_data.h"
 #include "model/library_records.h"
 #include "model/node.h"
 #include "model/paint.h"
@@ -146,10 +147,9 @@ class LazyCell {
 };
 
 // Image bytes as stored in the document, under their content hash; shared per image.
-using ImageBytes = std::vector<std::uint8_t>;
 struct StoredImage {
     std::string id;  // the content hash
-    std::shared_ptr<const ImageBytes> bytes;
+    ImageData bytes;
     // Pixel size as the image value carries it; 0 x 0 when not known.
     std::uint32_t width = 0;
     std::uint32_t height = 0;

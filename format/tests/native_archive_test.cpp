@@ -134,6 +134,50 @@ TEST(NativeArchive, AnImageEntryThatInflatesPastTheRatioIsTooLarge) {
                                " is too large): it is left out, and saving this file again drops it");
 }
 
+// A compressed image is checked whole on open but inflated only when first used.
+TEST(NativeArchive, CompressedImagesStayCompressedUntilUsed) {
+    model::Document doc = document_with("Lazy", 0);
+    const std::string hash = add_image_layer(doc, 3, 5);
+    std::string png = testing_images::png(3, 5);
+    png.append(200000, '\0');  // trailing bytes after IEND: readers stop at IEND
+    const std::string listed = sha256_hex(png);
+    std::string text = document_json_text(doc);
+    for (std::size_t at = text.find(hash); at != std::string::npos; at = text.find(hash, at))
+        text.replace(at, hash.size(), listed);
+    const std::string zip = zip_of({{"document.json", text}, {"images/" + listed, png}});
+
+    auto r = read_native_document(zip);
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    EXPECT_TRUE(r->notes.empty()) << r->notes[0];
+    const model::StoredImage* img = r->document.images.find(listed);
+    ASSERT_NE(img, nullptr);
+    EXPECT_FALSE(img->bytes.loaded());
+    EXPECT_EQ(img->bytes.size(), png.size());
+    EXPECT_EQ((std::pair{img->width, img->height}), (std::pair{3u, 5u}));
+
+    // Saving reads it; the saved file holds the very bytes.
+    auto saved = write_native_document(r->document, std::nullopt);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(img->bytes.loaded());
+    EXPECT_EQ(as_view(*img->bytes), png);
+    auto again = read_native_document(*saved);
+    ASSERT_TRUE(again);
+    ASSERT_NE(again->document.images.find(listed), nullptr);
+    EXPECT_EQ(as_view(*again->document.images.find(listed)->bytes), png);
+
+    // A damaged entry is still found out when the file is opened.
+    std::string bad = zip;
+    auto reader = ZipReader::open(zip);
+    const ZipEntryInfo* entry = reader->find("images/" + listed);
+    bad[entry->data_offset + entry->compressed_size / 2] ^= 0x55;
+    auto damaged = read_native_document(bad);
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->document.images.find(listed), nullptr);
+    ASSERT_EQ(damaged->notes.size(), 1u);
+    EXPECT_NE(damaged->notes[0].find("couldn't be read (images/" + listed + ": "), std::string::npos)
+        << damaged->notes[0];
+}
+
 TEST(NativeArchive, ListedImagesLoadFirstAndBadNamesAreNoted) {
     model::Document doc = document_with("Order", 0);
     const std::string listed = add_image_layer(doc, 2, 2);

@@ -282,6 +282,29 @@ TEST(McpHeadless, EnterAndEscapeTakeTheEditorsSteps) {
     EXPECT_EQ(escapes, 1);
 }
 
+// The real text editor behind ui.type and ui.key, and the real document report.
+TEST(McpHeadless, TypingReachesTheTextEditorAndTheReportShowsIt) {
+    HeadlessBackend backend(new_headless_session(), default_headless_services());
+    auto& tab = backend.session().tabs.front();
+    const auto text = *model::add_new_node(engine::document_make_mut(tab.document), tab.page, model::Text{},
+                                           "T", 0, 0, 100, 20);
+    ASSERT_TRUE(backend.call("engine.execute", Json{{"command", "text.edit.begin"},
+                                                    {"params", Json{{"id", json::json_uint(text)}}}}));
+    ASSERT_TRUE(backend.call("ui.type", Json{{"text", "Hello world"}}));
+    // Ctrl+Backspace deletes the word before the caret.
+    EXPECT_EQ(*backend.call("ui.key", Json{{"key", "Backspace"}, {"ctrl", true}}),
+              (Json{{"ok", true}, {"textEdit", true}}));
+    const auto* data = std::get_if<model::Text>(&model::node_by_id(*tab.document, text)->kind);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ((*data)->characters, "Hello ");
+
+    Json report = *backend.call("document.inspect", Json{{"depth", 1}});
+    EXPECT_EQ(report["currentPage"], json::json_uint(tab.page));
+    EXPECT_EQ(report["textEdit"]["id"], json::json_uint(text));
+    ASSERT_EQ(report["pages"][0]["children"].size(), 1u);
+    EXPECT_EQ(report["pages"][0]["children"][0]["id"], json::json_uint(text));
+}
+
 // The real canvas handler behind ui.pointer: a drag with the rectangle tool draws a rectangle.
 TEST(McpHeadless, PointerDragsReachTheCanvasTools) {
     HeadlessBackend backend(new_headless_session(), default_headless_services());
