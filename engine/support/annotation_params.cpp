@@ -59,7 +59,12 @@ EngineResult<std::optional<std::string>> annotation_label_param(std::string_view
     if (!v) v = present(params, "text");
     if (!v) return std::nullopt;
     if (!v->is_string()) return invalid_params(command, "`label` must be a string");
-    return take_chars(v->get_ref<const std::string&>(), kMaxAnnotationLabelChars);
+    const std::string& text = v->get_ref<const std::string&>();
+    const std::string_view kept = base::trim_white_space(text);
+    // Leading white space is the writer's indentation and stays; trailing white space goes.
+    const std::size_t end =
+        kept.empty() ? 0 : static_cast<std::size_t>(kept.data() - text.data()) + kept.size();
+    return take_chars(std::string_view(text).substr(0, end), kMaxAnnotationLabelChars);
 }
 
 EngineResult<std::optional<std::string>> category_name_param(

@@ -31,7 +31,8 @@ const model::AnnotationCategory* find_annotation_category(
 // {"color": "#RRGGBB" or "#RRGGBBAA", "id", "name"}.
 json::Json annotation_category_json(const model::AnnotationCategory& category);
 
-// `label`, else `text` when `label` is absent or null: the first 5000 characters of a string.
+// `label`, else `text` when `label` is absent or null: a string without its trailing white space, cut to
+// 5000 characters.
 EngineResult<std::optional<std::string>> annotation_label_param(std::string_view command,
                                                                 const json::Json& params);
 // `name` trimmed and cut to 64 characters; it must not be empty nor, in any ASCII letter case, the name of

@@ -18,6 +18,8 @@ TEST(AnnotationParams, Label) {
     EXPECT_EQ(*annotation_label_param("annotation.add", Json{{"label", nullptr}, {"text", "Pad 8"}}),
               std::string("Pad 8"));
     EXPECT_EQ(*annotation_label_param("annotation.add", Json::object()), std::nullopt);
+    EXPECT_EQ(*annotation_label_param("annotation.add", Json{{"label", "  x \t\n"}}), std::string("  x"));
+    EXPECT_EQ(*annotation_label_param("annotation.add", Json{{"label", " \u3000 "}}), std::string());
     auto number = annotation_label_param("annotation.add", Json{{"label", 3}});
     ASSERT_FALSE(number);
     EXPECT_EQ(error_of(number.error()), "invalid parameters for `annotation.add`: `label` must be a string");
