@@ -1,6 +1,8 @@
 #include "engine/cmd/modules.h"
 
+#include "engine/cmd/annotation/annotation_module.h"
 #include "engine/cmd/arrange/arrange_module.h"
+#include "engine/cmd/comment/comment_module.h"
 #include "engine/cmd/create/create_module.h"
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/file/file_module.h"
@@ -42,6 +44,8 @@ std::vector<CommandRecord> module_commands() {
     append(out, style_commands());
     append(out, variable_commands());
     append(out, tool_commands());
+    append(out, comment_commands());
+    append(out, annotation_commands());
     return out;
 }
 

@@ -59,7 +59,12 @@ EngineResult<std::optional<std::string>> annotation_label_param(std::string_view
     if (!v) v = present(params, "text");
     if (!v) return std::nullopt;
     if (!v->is_string()) return invalid_params(command, "`label` must be a string");
-    return take_chars(v->get_ref<const std::string&>(), kMaxAnnotationLabelChars);
+    const std::string& text = v->get_ref<const std::string&>();
+    const std::string_view kept = base::trim_white_space(text);
+    // Leading white space is the writer's indentation and stays; trailing white space goes.
+    const std::size_t end =
+        kept.empty() ? 0 : static_cast<std::size_t>(kept.data() - text.data()) + kept.size();
+    return take_chars(std::string_view(text).substr(0, end), kMaxAnnotationLabelChars);
 }
 
 EngineResult<std::optional<std::string>> category_name_param(
@@ -73,18 +78,20 @@ EngineResult<std::optional<std::string>> category_name_param(
     if (name.empty()) return invalid_params(command, "a category needs a name");
     for (std::size_t i = 0; i < categories.size(); ++i) {
         if (editing && *editing == i) continue;
-        if (base::ascii_iequal(categories[i].name, name))
+        // A name that is another category's id could never be found by name: ids are tried first.
+        if (base::ascii_iequal(categories[i].name, name) || categories[i].id == name)
             return invalid_params(
                 command, fmt::format("there is already a category named {}", json::quote_for_display(name)));
     }
     return name;
 }
 
-EngineResult<std::optional<model::Color>> category_color_param(const json::Json& params) {
+EngineResult<std::optional<model::Color>> category_color_param(std::string_view command,
+                                                               const json::Json& params) {
     const json::Json* v = present(params, "color");
     if (!v) return std::nullopt;
     std::optional<model::Color> c = color_value(*v);
-    if (!c) return invalid_params("annotation.editCategory", "`color` must be a colour (hex or CSS)");
+    if (!c) return invalid_params(command, "`color` must be a colour (hex or CSS)");
     c->a = 1;
     return c;
 }

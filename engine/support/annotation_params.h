@@ -31,16 +31,18 @@ const model::AnnotationCategory* find_annotation_category(
 // {"color": "#RRGGBB" or "#RRGGBBAA", "id", "name"}.
 json::Json annotation_category_json(const model::AnnotationCategory& category);
 
-// `label`, else `text` when `label` is absent or null: the first 5000 characters of a string.
+// `label`, else `text` when `label` is absent or null: a string without its trailing white space, cut to
+// 5000 characters.
 EngineResult<std::optional<std::string>> annotation_label_param(std::string_view command,
                                                                 const json::Json& params);
 // `name` trimmed and cut to 64 characters; it must not be empty nor, in any ASCII letter case, the name of
-// another category than the one being edited.
+// another category than the one being edited, nor exactly another category's id.
 EngineResult<std::optional<std::string>> category_name_param(
     std::string_view command, std::span<const model::AnnotationCategory> categories,
     std::optional<std::size_t> editing, const json::Json& params);
 // `color` as any colour the commands take, made opaque.
-EngineResult<std::optional<model::Color>> category_color_param(const json::Json& params);
+EngineResult<std::optional<model::Color>> category_color_param(std::string_view command,
+                                                               const json::Json& params);
 
 struct CategoryUnchanged {
     bool operator==(const CategoryUnchanged&) const = default;

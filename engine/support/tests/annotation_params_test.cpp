@@ -18,6 +18,8 @@ TEST(AnnotationParams, Label) {
     EXPECT_EQ(*annotation_label_param("annotation.add", Json{{"label", nullptr}, {"text", "Pad 8"}}),
               std::string("Pad 8"));
     EXPECT_EQ(*annotation_label_param("annotation.add", Json::object()), std::nullopt);
+    EXPECT_EQ(*annotation_label_param("annotation.add", Json{{"label", "  x \t\n"}}), std::string("  x"));
+    EXPECT_EQ(*annotation_label_param("annotation.add", Json{{"label", " \u3000 "}}), std::string());
     auto number = annotation_label_param("annotation.add", Json{{"label", 3}});
     ASSERT_FALSE(number);
     EXPECT_EQ(error_of(number.error()), "invalid parameters for `annotation.add`: `label` must be a string");
@@ -48,14 +50,18 @@ TEST(AnnotationParams, CategoryName) {
     EXPECT_EQ(error_of(name("COPY", 0).error()),
               "invalid parameters for `annotation.addCategory`: there is already a category named \"COPY\"");
     EXPECT_EQ((*name(std::string(100, 'x')))->size(), 64u);
+    // Another category's id would be found before the name: refused; its own id is fine.
+    EXPECT_EQ(error_of(name(" b ").error()),
+              "invalid parameters for `annotation.addCategory`: there is already a category named \"b\"");
+    EXPECT_EQ(*name("a", 0), std::string("a"));
 }
 
 TEST(AnnotationParams, Colour) {
-    auto c = category_color_param(Json{{"color", "#FF000080"}});
+    auto c = category_color_param("annotation.editCategory", Json{{"color", "#FF000080"}});
     ASSERT_TRUE(c && *c);
     EXPECT_EQ(**c, (model::Color{1, 0, 0, 1}));
-    EXPECT_EQ(*category_color_param(Json{{"color", nullptr}}), std::nullopt);
-    auto bad = category_color_param(Json{{"color", "nope"}});
+    EXPECT_EQ(*category_color_param("annotation.editCategory", Json{{"color", nullptr}}), std::nullopt);
+    auto bad = category_color_param("annotation.editCategory", Json{{"color", "nope"}});
     ASSERT_FALSE(bad);
     EXPECT_EQ(error_of(bad.error()),
               "invalid parameters for `annotation.editCategory`: `color` must be a colour (hex or CSS)");

@@ -1,0 +1,78 @@
+#include "engine/support/pinned_properties.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/cmd/edit/tests/edit_fixture.h"
+
+namespace brendosta::engine::testing {
+namespace {
+
+InspectRow r(std::string label, std::string value, std::optional<std::string> color = {},
+             std::optional<std::string> token = {}) {
+    return InspectRow{std::move(label), std::move(value), std::move(color), std::move(token)};
+}
+
+TEST(PinnedProperties, LookupByIdThenLabelInAnyCase) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::string_view> id;
+    };
+    const std::vector<Case> cases = {
+        {"fontSize", "fontSize"}, {" FONTSIZE ", "fontSize"}, {"Font size", "fontSize"},
+        {"font", "fontFamily"},   {"radius", std::nullopt},   {"Corner radius", "cornerRadius"},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const PinnableProperty* p = find_pinnable_property(c.text);
+        EXPECT_EQ(p ? std::optional<std::string_view>(p->id) : std::nullopt, c.id) << c.text;
+    }
+    EXPECT_EQ(pinnable_properties().size(), 21u);
+}
+
+TEST(PinnedProperties, WholeSectionsLeaveOutTheRowsOthersPin) {
+    const std::vector<InspectSection> sections = {
+        {"Layout", {r("Width", "10"), r("Height", "20")}},
+        {"Strokes",
+         {r("Solid", "#FF0000", "#FF0000", "ink"), r("Weight", "2 inside", {}, "stroke/w"),
+          r("Linear", "#000000 0%, #FFFFFF 100%", "#000000")}},
+    };
+    EXPECT_EQ(pinned_property_value(sections, *find_pinnable_property("stroke")),
+              (PinnedValue{"#FF0000, #000000 0%, #FFFFFF 100%", "ink", "#FF0000"}));
+    EXPECT_EQ(pinned_property_value(sections, *find_pinnable_property("strokeWeight")),
+              (PinnedValue{"2 inside", "stroke/w", std::nullopt}));
+    EXPECT_EQ(pinned_property_value(sections, *find_pinnable_property("height")),
+              (PinnedValue{"20", {}, {}}));
+    EXPECT_EQ(pinned_property_value(sections, *find_pinnable_property("rotation")), std::nullopt);
+    EXPECT_EQ(pinned_property_value(sections, *find_pinnable_property("fill")), std::nullopt);
+    const std::vector<InspectSection> weight_only = {{"Strokes", {r("Weight", "1 inside")}}};
+    EXPECT_EQ(pinned_property_value(weight_only, *find_pinnable_property("stroke")), std::nullopt);
+}
+
+TEST(PinnedProperties, ValuesOfAnAnnotationSkipIdsNoLongerInTheTable) {
+    DocBuilder d;
+    const NodeId id = d.rect("R", 0, 0, 30, 40);
+    const auto values =
+        pinned_property_values(d.doc, id, model::Annotation{"", {"height", "blur", "gap"}, {}});
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].first->id, "height");
+    EXPECT_EQ(values[0].second, (PinnedValue{"40", {}, {}}));
+    EXPECT_EQ(values[1].first->id, "gap");
+    EXPECT_EQ(values[1].second, std::nullopt);
+}
+
+TEST(PinnedProperties, AnnotatedLayersDepthFirstAndBounded) {
+    DocBuilder d;
+    const NodeId a = d.frame("A", 0, 0, 100, 100);
+    const NodeId a1 = d.rect("A1", 0, 0, 10, 10, a);
+    const NodeId b = d.rect("B", 200, 0);
+    for (NodeId id : {b, a1, a})
+        d.node(id).annotations.push_back({"note", {}, {}});
+    EXPECT_EQ(collect_annotated_layers(d.doc, d.page), (std::vector<NodeId>{a, a1, b}));
+    EXPECT_TRUE(collect_annotated_layers(d.doc, 999).empty());
+    for (int i = 0; i < 2100; ++i)
+        d.node(d.rect("r", 0, 0)).annotations.push_back({"n", {}, {}});
+    EXPECT_EQ(collect_annotated_layers(d.doc, d.page).size(), kMaxAnnotatedLayers);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
