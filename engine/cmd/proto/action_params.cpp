@@ -107,7 +107,8 @@ EngineResult<void> expand_expression_texts(std::string_view command, const model
             auto ok = model::check_expr_for(*expr, vars, v->resolved_type);
             if (!ok) return invalid_params(command, std::string(ok.error()));
             value["expr"] = expr_json(*expr);
-            value.erase("value");
+            // The literal goes; the action's reader needs the key, with null for "no literal".
+            value["value"] = nullptr;
         } else {
             if (auto ok = check_boolean(command, *expr, vars); !ok) return ok;
             value["condition"] = expr_json(*expr);
