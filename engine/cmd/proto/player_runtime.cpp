@@ -1,5 +1,6 @@
 #include "engine/cmd/proto/player_runtime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -80,14 +81,16 @@ std::uint64_t interaction_hash(const model::Interaction& interaction) {
     return h;
 }
 
-// The interactions of one component set's variants (or of a lone main component), found by hash.
+// The interactions of one component set's variants (or of a lone main component), sorted by hash.
 struct VariantInteractions {
     std::vector<model::NodeRecord> held;  // keeps the records the pointers point into
-    std::unordered_multimap<std::uint64_t, const model::Interaction*> by_hash;
+    std::vector<std::pair<std::uint64_t, const model::Interaction*>> by_hash;
 
     bool contains(const model::Interaction& interaction) const {
-        auto [begin, end] = by_hash.equal_range(interaction_hash(interaction));
-        for (auto it = begin; it != end; ++it)
+        const std::uint64_t h = interaction_hash(interaction);
+        auto it = std::lower_bound(by_hash.begin(), by_hash.end(), h,
+                                   [](const auto& entry, std::uint64_t key) { return entry.first < key; });
+        for (; it != by_hash.end() && it->first == h; ++it)
             if (*it->second == interaction) return true;
         return false;
     }
@@ -105,9 +108,11 @@ VariantInteractions variant_interactions(const model::Document& doc, NodeId set,
         model::NodeRecord record = model::node_by_id(doc, id);
         if (!record) continue;
         for (const model::Interaction& i : record->interactions)
-            out.by_hash.emplace(interaction_hash(i), &i);
+            out.by_hash.emplace_back(interaction_hash(i), &i);
         out.held.push_back(std::move(record));
     }
+    std::sort(out.by_hash.begin(), out.by_hash.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
 }
 
@@ -267,22 +272,50 @@ void refresh_instance_interactions(model::Document& doc) {
         NodeId id = 0;
         std::vector<model::Interaction> interactions;
     };
+    // Per main component: its record and the interactions of its set's variants (null when missing).
+    struct MainEntry {
+        const model::Node* main = nullptr;
+        const VariantInteractions* variants = nullptr;
+    };
     std::vector<Change> changes;
     {
         std::unordered_map<NodeId, VariantInteractions> sets;
+        std::unordered_map<NodeId, MainEntry> mains;
+        NodeId last_component = 0;
+        const MainEntry* last = nullptr;
+        auto entry_for = [&](NodeId component) -> const MainEntry& {
+            if (last && component == last_component) return *last;
+            last_component = component;
+            auto it = mains.find(component);
+            if (it != mains.end()) return *(last = &it->second);
+            if (it != mains.end()) return it->second;
+            MainEntry entry;
+            if (const model::Node* main = doc.nodes.find(component)) {
+                const bool in_set = is_component_set(doc, main->parent);
+                const NodeId key = in_set ? *main->parent : component;
+                auto set = sets.find(key);
+                if (set == sets.end()) set = sets.emplace(key, variant_interactions(doc, key, in_set)).first;
+                entry = {main, &set->second};
+            }
+            return *(last = &mains.emplace(component, entry).first->second);
+        };
         for (const auto& [id, node] : doc.nodes) {
             const auto* instance = std::get_if<model::Instance>(&node.kind);
             if (!instance) continue;
-            const model::Node* main = doc.nodes.find(instance->component);
-            if (!main) continue;
-            const bool in_set = is_component_set(doc, main->parent);
-            const NodeId key = in_set ? *main->parent : instance->component;
-            auto it = sets.find(key);
-            if (it == sets.end()) it = sets.emplace(key, variant_interactions(doc, key, in_set)).first;
-            std::vector<model::Interaction> next = main->interactions;
-            for (const model::Interaction& own : node.interactions)
-                if (!it->second.contains(own)) next.push_back(own);
-            if (next != node.interactions) changes.push_back({id, std::move(next)});
+            const MainEntry& entry = entry_for(instance->component);
+            if (!entry.main) continue;
+            const std::vector<model::Interaction>& now = node.interactions;
+            const std::vector<model::Interaction>& inherited = entry.main->interactions;
+            // Already in order when it starts with the main's list and the rest are the instance's own.
+            bool settled =
+                now.size() >= inherited.size() && std::equal(inherited.begin(), inherited.end(), now.begin());
+            for (std::size_t i = inherited.size(); settled && i < now.size(); ++i)
+                settled = !entry.variants->contains(now[i]);
+            if (settled) continue;
+            std::vector<model::Interaction> next = inherited;
+            for (const model::Interaction& own : now)
+                if (!entry.variants->contains(own)) next.push_back(own);
+            if (next != now) changes.push_back({id, std::move(next)});
         }
     }
     for (Change& c : changes)
