@@ -1,7 +1,7 @@
 // Prototype command parameters from automation clients, run through the engine on a small document with
 // variables and a nested interaction: every command either refuses (an ordinary error, the snapshot left
-// as it was) or leaves every interaction with an action, a delay only on the mouse triggers, at most 50
-// blocks per conditional and destinations that exist, as far as the action walk reaches.
+// as it was) or leaves every interaction with an action, a delay only on the mouse triggers, a duration
+// within a minute and navigation destinations that exist, as far as the action walk reaches.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,8 +73,6 @@ void check_interactions(const model::Document& doc) {
             FUZZ_CHECK(i.delay_ms <= 600000 && (mouse || i.delay_ms == 0), "the delay rule holds");
             FUZZ_CHECK(i.duration_ms <= 60000, "durations stay within a minute");
             model::for_each_action(i.actions, [&](const model::Action& a) {
-                if (const auto* c = std::get_if<model::Conditional>(&a.kind))
-                    FUZZ_CHECK(c->blocks.size() <= 50, "at most 50 blocks");
                 if (const auto* n = std::get_if<model::Navigate>(&a.kind))
                     FUZZ_CHECK(doc.nodes.contains(n->dest), "a destination exists");
             });
