@@ -56,8 +56,11 @@ std::uint64_t interaction_hash(const model::Interaction& interaction) {
     if (const auto* after = std::get_if<model::AfterDelay>(&interaction.trigger)) mix(after->ms);
     if (const auto* key = std::get_if<model::KeyPress>(&interaction.trigger)) mix_text(key->key);
     mix(interaction.transition.index());
-    if (auto direction = model::transition_direction(interaction.transition))
-        mix(static_cast<std::uint64_t>(*direction));
+    std::visit(
+        [&](const auto& t) {
+            if constexpr (requires { t.direction; }) mix(static_cast<std::uint64_t>(t.direction));
+        },
+        interaction.transition);
     mix(interaction.duration_ms);
     mix(interaction.delay_ms);
     mix(interaction.easing.index());
