@@ -134,6 +134,11 @@ TEST(InteractionAdd, VariableReferencesAndExpressions) {
     ASSERT_TRUE(last_set().expr);
     EXPECT_TRUE(last_set().value.get().is_null()) << "an expression drops the literal";
     EXPECT_EQ(model::expr_to_text(*last_set().expr, doc_of(s).variables), "count + 1");
+    // What was stored reads back from its own JSON (the reader needs the literal's key).
+    const Json stored = model::json::interaction_list_to_value(interactions(s, d.layer));
+    auto read_back = model::json::interaction_list_from_value(stored);
+    ASSERT_TRUE(read_back) << read_back.error().message;
+    EXPECT_EQ(*read_back, interactions(s, d.layer));
     // Number results are accepted for a text variable; a boolean condition must be a boolean.
     run(s, "proto.interaction.add",
         Json{{"id", d.layer},
