@@ -301,6 +301,16 @@ TEST(Evaluate, ValuesTypesAndErrors) {
     EXPECT_EQ(run(s, "proto.evaluate", Json{{"expr", by_name}, {"expression", "count"}})["value"]["value"],
               2.0);
 
+    // Collections and modes by name, too.
+    Json mode_is_dark = {{"op",
+                          {{"op", "equals"},
+                           {"args", Json::array({{{"mode", {{"collection", "Theme"}}}},
+                                                 {{"value", {{"type", "string"}, {"value", "Dark"}}}}})}}}};
+    EXPECT_EQ(run(s, "proto.evaluate", Json{{"expr", mode_is_dark}, {"id", inside}})["value"]["value"], true);
+    EXPECT_EQ(run(s, "proto.evaluate", Json{{"expr", mode_is_dark}})["value"]["value"], false);
+    Json count_in_dark = {{"inMode", {{"variable", "count"}, {"mode", "Dark"}}}};
+    EXPECT_EQ(run(s, "proto.evaluate", Json{{"expr", count_in_dark}})["value"]["value"], 5.0);
+
     const std::string e = "proto.evaluate";
     expect_error(s, e, Json{{"expression", "count / 0"}},
                  error_of(e, "it gives no value here (a division by zero, or a number too large)"));
