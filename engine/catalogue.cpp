@@ -790,26 +790,86 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"library.aliasVariable", "Alias library variable", "", true, 19},
     {"library.setVariableMode", "Set library variable mode", "", true, 19},
     {"library.extendCollection", "Extend library collection", "", true, 19},
-    {"proto.interaction.add", "Add interaction", "", true, 20},
-    {"proto.interaction.clear", "Remove all interactions", "", true, 20},
-    {"proto.interaction.remove", "Remove interaction", "", true, 20},
-    {"proto.interaction.set", "Edit interaction", "", true, 20},
-    {"proto.flow.add", "Add flow starting point", "", true, 20},
-    {"proto.flow.rename", "Rename flow", "", true, 20},
-    {"proto.flow.remove", "Remove flow", "", true, 20},
-    {"proto.settings", "Prototype settings", "", true, 20},
-    {"proto.present", "Present", "", false, 20},
-    {"proto.preview", "Open prototype preview", "", false, 20},
-    {"proto.closePreview", "Close prototype preview", "", false, 20},
-    {"proto.presentOptions", "Presentation options", "", false, 20},
-    {"proto.action.add", "Add prototype action", "", true, 21},
-    {"proto.action.set", "Edit prototype action", "", true, 21},
-    {"proto.action.remove", "Remove prototype action", "", true, 21},
-    {"proto.action.move", "Reorder prototype action", "", true, 21},
-    {"proto.conditional.addBlock", "Add else if / else", "", true, 21},
-    {"proto.conditional.setCondition", "Edit condition", "", true, 21},
-    {"proto.conditional.removeBlock", "Remove if / else if / else", "", true, 21},
-    {"proto.evaluate", "Evaluate prototype expression", "", false, 21},
+    {"proto.interaction.add", "Add interaction",
+     "{id?, trigger? {type: "
+     "onClick|onHover|onPress|onDrag|mouseEnter|mouseLeave|mouseDown|mouseUp|afterDelay {ms}|keyPress {key "
+     "(a key or a combination: Shift+K, Ctrl+Alt+Delete; or a controller button: Gamepad "
+     "A|B|X|Y|LB|RB|LT|RT|View|Menu|LS|RS|Up|Down|Left|Right|Home)}}, action {type: navigate "
+     "{preserveScroll?}|back|scrollTo {offset? [x, y] (where the layer ends up from the "
+     "top-left)}|openOverlay {position?, offset? [x, y] (position manual: the overlay's top-left from the "
+     "top-left of the layer that opens it; without it, right below that layer), close_on_outside? (default "
+     "true), background?}|swapOverlay|closeOverlay|openUrl {url}|changeTo|setVariable {variable, value | "
+     "expression (text, e.g. \"count + 1\")}|setVariableMode {collection, mode}|conditional {blocks "
+     "[{condition? | expression? (text, e.g. \"count >= 3\"), actions}]}, dest?}, actions? [..], transition? "
+     "{type: instant|dissolve|smartAnimate|moveIn|moveOut|push|slideIn|slideOut, direction?: "
+     "left|right|top|bottom}, durationMs?, easing? "
+     "linear|easeIn|easeOut|easeInOut|easeInBack|easeOutBack|easeInOutBack|gentle|quick|bouncy|slow|{"
+     "customBezier {x1, y1, x2, y2}}|{customSpring {mass, stiffness, damping}}}, delayMs? (mouse enter, "
+     "leave, down and up: how long after the gesture the actions run, up to 600000)} — or {id, dest} for a "
+     "click-navigate. Returns {index}",
+     true, 20},
+    {"proto.interaction.clear", "Remove all interactions", "{ids?}", true, 20},
+    {"proto.interaction.remove", "Remove interaction", "{id?, index}", true, 20},
+    {"proto.interaction.set", "Edit interaction",
+     "{id?, index, interaction {..}} replaces it; or patch fields: {id?, index, trigger?, action? (first "
+     "action), actions?, transition?, durationMs?, easing?, delayMs?}",
+     true, 20},
+    {"proto.flow.add", "Add flow starting point", "{start? (top-level frame id; default selection), name?}",
+     true, 20},
+    {"proto.flow.rename", "Rename flow", "{start, name?, description?}", true, 20},
+    {"proto.flow.remove", "Remove flow", "{start}", true, 20},
+    {"proto.settings", "Prototype settings",
+     "{device? (a device name, \"Custom size\" or \"None\"), background?, rotation? portrait|landscape (or "
+     "0|90; phones and tablets turn), color? (one of the device's colours by name), width?, height? (the "
+     "custom size's screen, 1–10000 points; picks \"Custom size\"), responsive? bool (frames resize to the "
+     "screen and their constraints and auto layout respond)}",
+     true, 20},
+    {"proto.present", "Present",
+     "{start? (frame id; default: the selected frame, else the first flow, else the first frame)}", false,
+     20},
+    {"proto.preview", "Open prototype preview",
+     "{start? (frame id; default as proto.present)}  a floating preview pane over the canvas that follows "
+     "edits live",
+     false, 20},
+    {"proto.closePreview", "Close prototype preview", "{}", false, 20},
+    {"proto.presentOptions", "Presentation options",
+     "{scale? fit|fitWidth|fill|actual, deviceFrame? bool, hotspotHints? bool, inspect? bool}  how the "
+     "presenter sizes the prototype (Fit scales down to fit, Fit width fills the width, Fill covers the "
+     "window, Actual shows it at 100%), whether it draws the device, whether a click where nothing reacts "
+     "flashes the hotspots (on by default) and whether the Inspect panel shows the properties of the layer "
+     "under the pointer; kept for later presentations",
+     false, 20},
+    {"proto.action.add", "Add prototype action",
+     "{id?, index (interaction), path? (where it goes: [n] appends to an interaction with n actions, [i, b, "
+     "j] inside block b of the conditional i; default: after the last action), action {type: …, as "
+     "proto.interaction.add; setVariable takes `expression` text, conditional blocks take `expression` or "
+     "`condition`}} → {path}",
+     true, 21},
+    {"proto.action.set", "Edit prototype action",
+     "{id?, index, path [action, block, action, …], action {…}}  replaces the action there", true, 21},
+    {"proto.action.remove", "Remove prototype action",
+     "{id?, index, path}  (an interaction keeps at least one action: remove the interaction instead)", true,
+     21},
+    {"proto.action.move", "Reorder prototype action",
+     "{id?, index, path, to (its new index in the same list)} → {path}", true, 21},
+    {"proto.conditional.addBlock", "Add else if / else",
+     "{id?, index, path (a conditional action), else? bool (add the else block; default: an else if before "
+     "it), expression? (text, e.g. \"count >= 3\") | condition? (expression JSON); default condition: the "
+     "first variable equal to its value} → {block}",
+     true, 21},
+    {"proto.conditional.setCondition", "Edit condition",
+     "{id?, index, path (a conditional action), block, expression (text) | condition (expression JSON)}  the "
+     "condition must give true or false",
+     true, 21},
+    {"proto.conditional.removeBlock", "Remove if / else if / else",
+     "{id?, index, path (a conditional action), block}  removing the if when only an else (or nothing) is "
+     "left removes the whole conditional action → {removedAction}",
+     true, 21},
+    {"proto.evaluate", "Evaluate prototype expression",
+     "{expression (text, e.g. \"count + 1\", \"accent[Dark]\", \"mode(Theme) == 'Dark'\") | expr (expression "
+     "JSON), id? (the layer it runs on: variables resolve in its modes; default: the document's default "
+     "modes)} → {value, type, text}  without changing anything",
+     false, 21},
     {"comment.add", "Add comment",
      "{x, y, text, page?, author?, anchor? (node id to pin to; true = innermost frame under the point)}",
      true, 22},

@@ -11,6 +11,7 @@
 #include "engine/cmd/node/node_module.h"
 #include "engine/cmd/page/page_module.h"
 #include "engine/cmd/pref/pref_module.h"
+#include "engine/cmd/proto/proto_module.h"
 #include "engine/cmd/structure/structure_module.h"
 #include "engine/cmd/style/style_module.h"
 #include "engine/cmd/text/text_module.h"
@@ -46,6 +47,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, tool_commands());
     append(out, comment_commands());
     append(out, annotation_commands());
+    append(out, proto_commands());
     return out;
 }
 

@@ -1,0 +1,355 @@
+#include "engine/cmd/proto/player_runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+#include "engine/cmd/proto/flow_commands.h"
+#include "engine/instance_rules.h"
+#include "engine/support/paint_params.h"
+#include "engine/support/params.h"
+#include "engine/sync/style_apply.h"
+#include "engine/sync/variable_apply.h"
+#include "json/print.h"
+#include "model/node_geometry.h"
+#include "model/outlines.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+model::VariableType value_type(const model::VariableValue& v) {
+    return static_cast<model::VariableType>(v.index());
+}
+
+std::optional<std::size_t> variable_index(const model::Variables& vars, std::string_view ref) {
+    std::size_t i = 0;
+    for (const model::Variable& v : vars.variables) {
+        if (v.id == ref || v.name == ref) return i;
+        ++i;
+    }
+    return std::nullopt;
+}
+
+// Bound variables applied again to every layer, then the styles the layers link.
+void reapply_variables(model::Document& doc, const model::Document& previous) {
+    apply_bound_variables_to_all(doc);
+    std::vector<NodeId> all;
+    all.reserve(doc.nodes.size());
+    for (const auto& [id, node] : doc.nodes)
+        all.push_back(id);
+    document_resource_copy(doc, previous, all);
+}
+
+// Equal interactions hash alike: only exact fields (kinds, ids, texts, whole numbers) are mixed in, so
+// numeric equality of the float fields cannot split equal values.
+std::uint64_t interaction_hash(const model::Interaction& interaction) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull + (h >> 29); };
+    auto mix_text = [&mix](std::string_view text) { mix(std::hash<std::string_view>{}(text)); };
+    mix(interaction.trigger.index());
+    if (const auto* after = std::get_if<model::AfterDelay>(&interaction.trigger)) mix(after->ms);
+    if (const auto* key = std::get_if<model::KeyPress>(&interaction.trigger)) mix_text(key->key);
+    mix(interaction.transition.index());
+    std::visit(
+        [&](const auto& t) {
+            if constexpr (requires { t.direction; }) mix(static_cast<std::uint64_t>(t.direction));
+        },
+        interaction.transition);
+    mix(interaction.duration_ms);
+    mix(interaction.delay_ms);
+    mix(interaction.easing.index());
+    mix(interaction.actions.size());
+    for (const model::Action& action : interaction.actions) {
+        mix(action.kind.index());
+        std::visit(
+            [&](const auto& a) {
+                using A = std::decay_t<decltype(a)>;
+                if constexpr (requires { a.dest; }) mix(a.dest);
+                if constexpr (std::is_same_v<A, model::OpenUrl>) mix_text(a.url);
+                if constexpr (std::is_same_v<A, model::SetVariable>) mix_text(a.variable);
+                if constexpr (std::is_same_v<A, model::SetVariableMode>) {
+                    mix_text(a.collection);
+                    mix_text(a.mode);
+                }
+                if constexpr (std::is_same_v<A, model::Conditional>) mix(a.blocks.size());
+            },
+            action.kind);
+    }
+    return h;
+}
+
+// The interactions of one component set's variants (or of a lone main component), sorted by hash.
+struct VariantInteractions {
+    std::vector<model::NodeRecord> held;  // keeps the records the pointers point into
+    std::vector<std::pair<std::uint64_t, const model::Interaction*>> by_hash;
+
+    bool contains(const model::Interaction& interaction) const {
+        const std::uint64_t h = interaction_hash(interaction);
+        auto it = std::lower_bound(by_hash.begin(), by_hash.end(), h,
+                                   [](const auto& entry, std::uint64_t key) { return entry.first < key; });
+        for (; it != by_hash.end() && it->first == h; ++it)
+            if (*it->second == interaction) return true;
+        return false;
+    }
+};
+
+VariantInteractions variant_interactions(const model::Document& doc, NodeId set, bool is_set) {
+    VariantInteractions out;
+    std::vector<NodeId> variants;
+    if (is_set) {
+        if (const model::Node* n = doc.nodes.find(set)) variants = n->children;
+    } else {
+        variants.push_back(set);
+    }
+    for (NodeId id : variants) {
+        model::NodeRecord record = model::node_by_id(doc, id);
+        if (!record) continue;
+        for (const model::Interaction& i : record->interactions)
+            out.by_hash.emplace_back(interaction_hash(i), &i);
+        out.held.push_back(std::move(record));
+    }
+    std::sort(out.by_hash.begin(), out.by_hash.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+bool is_component_set(const model::Document& doc, std::optional<NodeId> id) {
+    if (!id) return false;
+    const model::Node* n = doc.nodes.find(*id);
+    return n && model::is_kind<model::ComponentSet>(n->kind);
+}
+
+// The instance's main component's parent when that is a component set.
+std::optional<NodeId> instance_set(const model::Document& doc, NodeId id) {
+    const model::Node* n = doc.nodes.find(id);
+    if (!n) return std::nullopt;
+    const auto* instance = std::get_if<model::Instance>(&n->kind);
+    if (!instance) return std::nullopt;
+    const model::Node* main = doc.nodes.find(instance->component);
+    if (!main || !is_component_set(doc, main->parent)) return std::nullopt;
+    return main->parent;
+}
+
+}  // namespace
+
+std::optional<model::VariableValue> value_for_type(model::VariableType type, const json::Json& value) {
+    switch (type) {
+        case model::VariableType::color:
+            if (auto c = color_value(value)) return model::ColorValue{*c};
+            return std::nullopt;
+        case model::VariableType::number:
+            if (value.is_number() || value.is_string())
+                if (auto n = value_as_number(value); n && std::isfinite(*n)) return model::NumberValue{*n};
+            return std::nullopt;
+        case model::VariableType::string:
+            if (value.is_string()) return model::StringValue{value.get<std::string>()};
+            if (value.is_boolean() || value.is_number())
+                return model::StringValue{json::json_to_compact_text(value)};
+            return std::nullopt;
+        case model::VariableType::boolean:
+            if (value.is_boolean()) return model::BooleanValue{value.get<bool>()};
+            if (value.is_number()) return model::BooleanValue{value.get<double>() != 0};
+            if (value.is_string()) return model::BooleanValue{value.get<std::string>() == "true"};
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool run_set_variable(model::Document& doc, NodeId layer, std::string_view variable,
+                      const json::Json& literal, const std::optional<model::Expr>& expr) {
+    auto at = variable_index(doc.variables, variable);
+    if (!at) return false;
+    const model::Variable& v = doc.variables.variables.nth(*at);
+    std::optional<model::VariableValue> value;
+    if (expr) {
+        value = model::eval_expr(*expr, doc.variables, model::modes_at_node(doc, layer));
+        if (!value) return false;
+        const model::VariableType got = value_type(*value);
+        if (v.resolved_type == model::VariableType::string &&
+            (got == model::VariableType::number || got == model::VariableType::boolean))
+            value = model::StringValue{model::format_variable_value(*value)};
+        else if (got != v.resolved_type)
+            return false;
+    } else {
+        value = value_for_type(v.resolved_type, literal);
+        if (!value) return false;
+    }
+    const model::Document previous = doc;
+    model::Variable* target = doc.variables.variables.mutate_nth(*at);
+    for (auto& [mode, stored] : target->values)
+        stored = *value;
+    reapply_variables(doc, previous);
+    return true;
+}
+
+bool run_set_variable_mode(model::Document& doc, NodeId frame, std::string_view collection,
+                           std::string_view mode) {
+    const model::Collection* c = model::collection_by_id_or_name(doc.variables, collection);
+    if (!c) return false;
+    const model::Mode* m = model::mode_by_id_or_name(*c, mode);
+    if (!m) return false;
+    const std::string collection_id = c->id;
+    const std::string mode_id = m->id;
+    std::optional<NodeId> page;
+    NodeId at = frame;
+    for (std::size_t steps = 0; steps <= model::kMaxUpSteps; ++steps) {
+        const model::Node* n = doc.nodes.find(at);
+        if (!n) break;
+        if (model::is_kind<model::Page>(n->kind)) {
+            page = at;
+            break;
+        }
+        if (!n->parent) break;
+        at = *n->parent;
+    }
+    if (!page) return false;
+    std::vector<NodeId> layers;
+    for (NodeId child : doc.nodes.find(*page)->children)
+        if (const model::Node* n = doc.nodes.find(child); n && n->var_modes->contains(collection_id))
+            layers.push_back(child);
+    layers.push_back(*page);
+    const model::Document previous = doc;
+    for (NodeId id : layers) {
+        model::Node* n = model::node_mut(doc, id);
+        auto modes = *n->var_modes;
+        modes[collection_id] = mode_id;
+        n->var_modes = std::move(modes);
+    }
+    reapply_variables(doc, previous);
+    return true;
+}
+
+std::vector<model::Action> conditional_branch(const model::Document& doc, NodeId layer,
+                                              const std::vector<model::ConditionalBlock>& blocks,
+                                              int nesting) {
+    if (nesting >= kMaxPlayedConditionals) return {};
+    const model::ChosenModes modes = model::modes_at_node(doc, layer);
+    const std::vector<model::Action>* chosen = model::choose_conditional_branch(blocks, doc.variables, modes);
+    return chosen ? *chosen : std::vector<model::Action>{};
+}
+
+std::optional<NodeId> navigation_frame(const model::Document& doc, NodeId dest,
+                                       const SectionFrames& section_frames) {
+    const model::Node* n = doc.nodes.find(dest);
+    if (!n) return std::nullopt;
+    if (!model::is_kind<model::Section>(n->kind)) return top_level_frame_of(doc, dest).value_or(dest);
+    if (auto it = section_frames.find(dest); it != section_frames.end() && doc.nodes.contains(it->second)) {
+        NodeId at = it->second;
+        for (std::size_t steps = 0; steps < model::kMaxAncestors; ++steps) {
+            if (at == dest) return it->second;
+            const model::Node* a = doc.nodes.find(at);
+            if (!a || !a->parent) break;
+            at = *a->parent;
+        }
+    }
+    const std::vector<NodeId> frames = model::top_level_frames(doc, dest);
+    if (frames.empty()) return std::nullopt;
+    return frames.front();
+}
+
+void remember_section_frames(const model::Document& doc, NodeId frame, SectionFrames& section_frames) {
+    for (NodeId a : model::ancestor_ids(doc, frame))
+        if (const model::Node* n = doc.nodes.find(a); n && model::is_kind<model::Section>(n->kind))
+            section_frames[a] = frame;
+}
+
+std::optional<NodeId> change_to_instance(const model::Document& doc, NodeId layer, NodeId dest) {
+    const model::Node* d = doc.nodes.find(dest);
+    if (d && is_component_set(doc, d->parent)) {
+        const NodeId set = *d->parent;
+        if (instance_set(doc, layer) == set) return layer;
+        for (NodeId a : model::ancestor_ids(doc, layer))
+            if (instance_set(doc, a) == set) return a;
+    }
+    return enclosing_instance_or_self(doc, layer);
+}
+
+void refresh_instance_interactions(model::Document& doc) {
+    struct Change {
+        NodeId id = 0;
+        std::vector<model::Interaction> interactions;
+    };
+    // Per main component: its record and the interactions of its set's variants (null when missing).
+    struct MainEntry {
+        const model::Node* main = nullptr;
+        const VariantInteractions* variants = nullptr;
+    };
+    std::vector<Change> changes;
+    {
+        std::unordered_map<NodeId, VariantInteractions> sets;
+        std::unordered_map<NodeId, MainEntry> mains;
+        NodeId last_component = 0;
+        const MainEntry* last = nullptr;
+        auto entry_for = [&](NodeId component) -> const MainEntry& {
+            if (last && component == last_component) return *last;
+            last_component = component;
+            auto it = mains.find(component);
+            if (it != mains.end()) return *(last = &it->second);
+            if (it != mains.end()) return it->second;
+            MainEntry entry;
+            if (const model::Node* main = doc.nodes.find(component)) {
+                const bool in_set = is_component_set(doc, main->parent);
+                const NodeId key = in_set ? *main->parent : component;
+                auto set = sets.find(key);
+                if (set == sets.end()) set = sets.emplace(key, variant_interactions(doc, key, in_set)).first;
+                entry = {main, &set->second};
+            }
+            return *(last = &mains.emplace(component, entry).first->second);
+        };
+        for (const auto& [id, node] : doc.nodes) {
+            const auto* instance = std::get_if<model::Instance>(&node.kind);
+            if (!instance) continue;
+            const MainEntry& entry = entry_for(instance->component);
+            if (!entry.main) continue;
+            const std::vector<model::Interaction>& now = node.interactions;
+            const std::vector<model::Interaction>& inherited = entry.main->interactions;
+            // Already in order when it starts with the main's list and the rest are the instance's own.
+            bool settled =
+                now.size() >= inherited.size() && std::equal(inherited.begin(), inherited.end(), now.begin());
+            for (std::size_t i = inherited.size(); settled && i < now.size(); ++i)
+                settled = !entry.variants->contains(now[i]);
+            if (settled) continue;
+            std::vector<model::Interaction> next = inherited;
+            for (const model::Interaction& own : now)
+                if (!entry.variants->contains(own)) next.push_back(own);
+            if (next != now) changes.push_back({id, std::move(next)});
+        }
+    }
+    for (Change& c : changes)
+        model::node_mut(doc, c.id)->interactions = std::move(c.interactions);
+}
+
+std::vector<Hotspot> hotspot_rects(const model::Document& doc, NodeId frame) {
+    std::vector<Hotspot> out;
+    // Layer id -> the clip its children are under (none: no clip).
+    std::unordered_map<NodeId, std::optional<geom::Rect>> child_clip;
+    for (NodeId id : model::node_and_descendants(doc, frame)) {
+        const model::Node* n = doc.nodes.find(id);
+        if (!n) continue;
+        std::optional<geom::Rect> clip;
+        if (id != frame) {
+            if (!n->parent) continue;
+            auto parent = child_clip.find(*n->parent);
+            if (parent == child_clip.end()) continue;
+            clip = parent->second;
+        }
+        if (!n->visible) continue;
+        const std::optional<geom::Rect> bounds = model::node_page_bounds(doc, id);
+        std::optional<geom::Rect> inner = clip;
+        if (bounds && n->clip && model::is_frame_like(n->kind))
+            inner = clip ? clip->intersect(*bounds) : *bounds;
+        child_clip[id] = inner;
+        if (!bounds || n->interactions.empty()) continue;
+        const geom::Rect rect = clip ? bounds->intersect(*clip) : *bounds;
+        if (rect.x1 > rect.x0 && rect.y1 > rect.y0) out.push_back({id, rect});
+    }
+    return out;
+}
+
+}  // namespace brendosta::engine
