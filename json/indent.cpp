@@ -62,6 +62,19 @@ class Indenter {
             out_ += indent_;
     }
 
+    // A literal or a number runs over letters, digits, '+', '-' and '.': anything else ends it, so a stray
+    // byte or quote inside one makes the text no JSON rather than a token that reads differently later.
+    std::size_t scalar_end(std::size_t i) const {
+        while (i < text_.size()) {
+            const char c = text_[i];
+            const bool part = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                              c == '+' || c == '-' || c == '.';
+            if (!part) break;
+            ++i;
+        }
+        return i;
+    }
+
     // Writes the value at `i` (a token start); returns the byte after it.
     std::optional<std::size_t> value(std::size_t i, std::size_t depth) {
         const char c = text_[i];
@@ -73,10 +86,7 @@ class Indenter {
         }
         if (c == '[') return array(i, depth);
         if (c == '{') return object(i, depth);
-        std::size_t end = i;
-        while (end < text_.size() && !is_space(text_[end]) && text_[end] != ',' && text_[end] != ']' &&
-               text_[end] != '}' && text_[end] != ':')
-            ++end;
+        const std::size_t end = scalar_end(i);
         if (end == i) return std::nullopt;
         out_.append(text_.substr(i, end - i));
         return end;
@@ -157,10 +167,7 @@ class Indenter {
         if (i >= text_.size()) return std::nullopt;
         if (text_[i] == '"') return string_end(i);
         if (text_[i] != '[' && text_[i] != '{') {
-            std::size_t end = i;
-            while (end < text_.size() && !is_space(text_[end]) && text_[end] != ',' && text_[end] != ']' &&
-                   text_[end] != '}' && text_[end] != ':')
-                ++end;
+            const std::size_t end = scalar_end(i);
             return end == i ? std::nullopt : std::optional(end);
         }
         std::size_t open = 0;

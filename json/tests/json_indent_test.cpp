@@ -38,8 +38,11 @@ TEST(JsonIndent, AsWrittenKeepsMemberOrderAndScalarBytes) {
 }
 
 TEST(JsonIndent, BrokenOrTooDeepTextGivesNone) {
-    for (const char* text : {"", "{", "[1,", R"({"a" 1})", R"({"a":})", R"(["open)", "[1]]", R"({1:2})"})
+    // A scalar with a stray byte or quote in it once came out as text that indented differently again.
+    for (const char* text : {"", "{", "[1,", R"({"a" 1})", R"({"a":})", R"(["open)", "[1]]", R"({1:2})",
+                             "[0.9\x01]", R"({"b":0.960"7843,"a":1})", "[tru[e]]"})
         EXPECT_FALSE(indent_json_text(text, " ")) << text;
+    EXPECT_FALSE(indent_json_text(std::string("[1\0]", 4), " "));
     EXPECT_FALSE(indent_json_text(std::string(1001, '[') + std::string(1001, ']'), " "));
     EXPECT_TRUE(indent_json_text(std::string(1000, '[') + std::string(1000, ']'), " "));
     EXPECT_FALSE(indent_json_text("{\"a\":" + std::string(1001, '[') + std::string(1001, ']') + "}", " "));
