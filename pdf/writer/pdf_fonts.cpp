@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <fmt/format.h>
@@ -62,15 +63,24 @@ std::string clean_name(std::string_view name) {
     return out.empty() ? std::string("Font") : out;
 }
 
-std::string postscript_name(hb_face_t* face) {
+std::optional<std::string> name_entry(hb_face_t* face, hb_ot_name_id_t id) {
     char buf[256];
     unsigned len = sizeof buf;
-    if (hb_ot_name_get_utf8(face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &len, buf) > 0)
-        return clean_name(std::string_view(buf, len));
-    len = sizeof buf;
-    if (hb_ot_name_get_utf8(face, HB_OT_NAME_ID_FONT_FAMILY, HB_LANGUAGE_INVALID, &len, buf) > 0)
-        return clean_name(std::string_view(buf, len));
-    return "Font";
+    if (hb_ot_name_get_utf8(face, id, HB_LANGUAGE_INVALID, &len, buf) == 0 || len == 0) return std::nullopt;
+    return std::string(buf, std::min<unsigned>(len, sizeof buf - 1));
+}
+
+// The PostScript name, else "Family-Style". A face cut from a variable font often keeps the variable
+// font's bare family as its PostScript name; the instance's name then adds the style, as instances do.
+std::string postscript_name(hb_face_t* face) {
+    auto family = name_entry(face, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY);
+    if (!family) family = name_entry(face, HB_OT_NAME_ID_FONT_FAMILY);
+    auto style = name_entry(face, HB_OT_NAME_ID_TYPOGRAPHIC_SUBFAMILY);
+    if (!style) style = name_entry(face, HB_OT_NAME_ID_FONT_SUBFAMILY);
+    auto ps = name_entry(face, HB_OT_NAME_ID_POSTSCRIPT_NAME);
+    if (ps && !(family && style && *ps == *family)) return clean_name(*ps);
+    if (!family) return "Font";
+    return clean_name(*family + (style ? "-" + *style : std::string()));
 }
 
 // Six capital letters from the glyph set, so equal subsets get equal names.
