@@ -18,7 +18,9 @@
 #include "engine/support/layer_lists.h"
 #include "engine/support/params.h"
 #include "model/node_geometry.h"
+#include "model/outlines.h"
 #include "model/tree.h"
+#include "pdf/pdf_export.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
 
@@ -57,6 +59,38 @@ std::vector<model::NodeId> layers_to_draw(const model::Document& doc, std::span<
 EngineError format_unavailable(model::ExportFormat format) {
     const char* name = format == model::ExportFormat::svg ? "SVG" : "PDF";
     return Unavailable{"file.export", fmt::format("{} export is not available in this build", name)};
+}
+
+bool is_frame_like_id(const model::Document& doc, model::NodeId id) {
+    auto n = model::node_by_id(doc, id);
+    return n && model::is_frame_like(n->kind);
+}
+
+// PDF pages of an export: the chosen layers, one page per frame when every one is frame-like and no
+// bounding box is asked for; otherwise one page over the area a raster export would cover.
+EngineResult<std::string> export_pdf_item(const model::Document& doc, std::span<const model::NodeId> ids,
+                                          const std::vector<model::NodeId>& layers,
+                                          const model::ExportSetting& setting, bool any_slice,
+                                          const std::optional<geom::Rect>& area) {
+    pdf::PdfExportOptions options;
+    options.title = doc.name;
+    options.print = setting.print;
+    options.raster_scale = 2.0;
+    std::vector<std::vector<model::NodeId>> pages;
+    if (setting.contentsOnly && !any_slice && !setting.includeBoundingBox) {
+        if (std::all_of(layers.begin(), layers.end(), [&](model::NodeId id) { return is_frame_like_id(doc, id); }))
+            for (model::NodeId id : layers)
+                pages.push_back({id});
+        else
+            pages.push_back(layers);
+    } else {
+        pages.push_back(layers);
+        options.page_area = area;
+    }
+    (void)ids;
+    auto bytes = pdf::export_pdf(doc, pages, options);
+    if (!bytes) return fail(Message{pdf::pdf_export_error_text(bytes.error())});
+    return std::move(*bytes);
 }
 
 json::Json format_name_json(model::ExportFormat format) {
@@ -196,9 +230,11 @@ EngineResult<std::string> export_item(const model::Document& doc, std::span<cons
         std::any_of(ids.begin(), ids.end(), [&](model::NodeId id) { return is_slice(doc, id); });
     const std::vector<model::NodeId> layers = layers_to_draw(doc, ids, setting, any_slice);
     const std::optional<geom::Rect> area = export_bounds(doc, ids, setting);
+    // The PDF driver checks the layers itself and names a missing one.
+    if (setting.format == model::ExportFormat::pdf)
+        return export_pdf_item(doc, ids, layers, setting, any_slice, area);
     if (!area) return fail(nothing_to_export_unavailable("file.export"));
-    if (setting.format == model::ExportFormat::svg || setting.format == model::ExportFormat::pdf)
-        return fail(format_unavailable(setting.format));
+    if (setting.format == model::ExportFormat::svg) return fail(format_unavailable(setting.format));
     auto pixmap = render::render_region(doc, layers, *area, scale);
     if (!pixmap) return fail(Message{"render failed (empty or too large)"});
     auto encoded =
