@@ -86,6 +86,18 @@ TEST(FileExport, PathWritesTheFileAndItsExtensionPicksTheFormat) {
     }
 }
 
+TEST(FileExport, PdfWithPrintSettingsGoesToThePath) {
+    Scratch t;
+    Fixture f;
+    Json r = run_ok(f.s, "file.export",
+                    Json{{"ids", {f.a}}, {"path", t.at("x.pdf")}, {"bleed", "3mm"}, {"cropMarks", true}});
+    EXPECT_EQ(r["format"], "pdf");
+    const std::string bytes = slurp(t.at("x.pdf"));
+    EXPECT_EQ(r["bytes"], bytes.size());
+    EXPECT_EQ(bytes.rfind("%PDF-1.7", 0), 0u);
+    EXPECT_NE(bytes.find("/TrimBox"), std::string::npos);
+}
+
 TEST(FileExport, RefusalsNameTheCommand) {
     Scratch t;
     Fixture f;
@@ -95,8 +107,7 @@ TEST(FileExport, RefusalsNameTheCommand) {
               "command `file.export` is not available right now: nothing to export");
     EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"format", "svg"}}),
               "command `file.export` is not available right now: SVG export is not available in this build");
-    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"path", t.at("x.pdf")}}),
-              "command `file.export` is not available right now: PDF export is not available in this build");
+    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {9999}}, {"path", t.at("x.pdf")}}), "no such node 9999");
     EXPECT_FALSE(fs::exists(t.at("x.pdf")));
     // Outside the write root nothing is written.
     Scratch other;
