@@ -59,9 +59,11 @@ std::vector<Rect> rects(int count) {
 std::string rects_svg(const std::vector<Rect>& rs, bool rounded) {
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1920\" height=\"1080\">\n";
     for (const Rect& r : rs)
-        s += fmt::format("<rect x=\"{:.3f}\" y=\"{:.3f}\" width=\"{:.3f}\" height=\"{:.3f}\"{} fill=\"rgb({},{},{})\"{}/>\n",
-                         r.x, r.y, r.w, r.h, rounded ? " rx=\"8\"" : "", int(r.r * 255), int(r.g * 255),
-                         int(r.b * 255), rounded ? " opacity=\"0.8\"" : "");
+        s += fmt::format(
+            "<rect x=\"{:.3f}\" y=\"{:.3f}\" width=\"{:.3f}\" height=\"{:.3f}\"{} "
+            "fill=\"rgb({},{},{})\"{}/>\n",
+            r.x, r.y, r.w, r.h, rounded ? " rx=\"8\"" : "", int(r.r * 255), int(r.g * 255), int(r.b * 255),
+            rounded ? " opacity=\"0.8\"" : "");
     return s + "</svg>\n";
 }
 
@@ -72,8 +74,8 @@ std::string text_line(int i) {
 std::string text_svg() {
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"1300\">\n";
     for (int i = 0; i < 80; ++i)
-        s += fmt::format("<text x=\"10\" y=\"{}\" font-family=\"Inter\" font-size=\"12\">{}</text>\n", 16 + i * 16,
-                         text_line(i));
+        s += fmt::format("<text x=\"10\" y=\"{}\" font-family=\"Inter\" font-size=\"12\">{}</text>\n",
+                         16 + i * 16, text_line(i));
     return s + "</svg>\n";
 }
 
@@ -147,7 +149,8 @@ void BM_WriterFilledRects10k(benchmark::State& state) {
         w.start_page(1920, 1080, std::nullopt, std::nullopt);
         for (const Rect& r : rs) {
             pdf::Fill f;
-            f.paint = pdf::Color{false, {std::uint8_t(r.r * 255), std::uint8_t(r.g * 255), std::uint8_t(r.b * 255), 0}};
+            f.paint = pdf::Color{
+                false, {std::uint8_t(r.r * 255), std::uint8_t(r.g * 255), std::uint8_t(r.b * 255), 0}};
             w.set_fill(f);
             pdf::Path p;
             const float x0 = float(r.x), y0 = float(r.y), x1 = float(r.x + r.w), y1 = float(r.y + r.h);
@@ -183,7 +186,8 @@ BenchDoc rounded_doc() {
     d.page = model::add_page(d.doc, "Page");
     // A page-sized backdrop holds the page area at 1920 × 1080 as the SVG's.
     for (const Rect& r : rects(10000)) {
-        const model::NodeId id = *model::add_new_node(d.doc, d.page, model::Rectangle{}, "r", r.x, r.y, r.w, r.h);
+        const model::NodeId id =
+            *model::add_new_node(d.doc, d.page, model::Rectangle{}, "r", r.x, r.y, r.w, r.h);
         model::Node* n = model::node_mut(d.doc, id);
         model::Paint p;
         p.kind = model::SolidPaint{{r.r, r.g, r.b, 1}};
@@ -229,7 +233,8 @@ void BM_ExportTextPage80Lines(benchmark::State& state) {
             model::TextData t;
             t.characters = text_line(i);
             t.style.font_size = 12;
-            const model::NodeId id = *model::add_new_node(b.doc, b.page, model::Text{t}, "t", 10, 4 + i * 16, 580, 16);
+            const model::NodeId id =
+                *model::add_new_node(b.doc, b.page, model::Text{t}, "t", 10, 4 + i * 16, 580, 16);
             model::Node* n = model::node_mut(b.doc, id);
             n->fills = {model::Paint{model::SolidPaint{{0, 0, 0, 1}}}};
             n->strokes.clear();

@@ -31,7 +31,8 @@ void check_content(const std::string& content) {
         FUZZ_CHECK(depth >= 0, "Q without q");
         FUZZ_CHECK(t != "nan" && t != "-nan" && t != "inf" && t != "-inf", "a number that is not finite");
         if (!t.empty() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '-' || t[0] == '.'))
-            FUZZ_CHECK(t.find_first_not_of("0123456789.-") == std::string_view::npos || t.find('e') == std::string_view::npos,
+            FUZZ_CHECK(t.find_first_not_of("0123456789.-") == std::string_view::npos ||
+                           t.find('e') == std::string_view::npos,
                        "a number with an exponent");
     }
     FUZZ_CHECK(depth == 0, "q without Q");
@@ -55,8 +56,8 @@ void check_streams(const std::string& pdf) {
             continue;
         std::string out(std::size_t{64} << 20, '\0');
         std::size_t n = 0;
-        FUZZ_CHECK(libdeflate_zlib_decompress(d, pdf.data() + start, end - start, out.data(), out.size(), &n) ==
-                       LIBDEFLATE_SUCCESS,
+        FUZZ_CHECK(libdeflate_zlib_decompress(d, pdf.data() + start, end - start, out.data(), out.size(),
+                                              &n) == LIBDEFLATE_SUCCESS,
                    "a Flate stream that does not inflate");
         out.resize(n);
         check_content(out);
@@ -78,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::vector<model::NodeId>> pages{d.top};
     auto bytes = pdf::export_pdf(d.doc, pages, options);
     if (!bytes) {
-        FUZZ_CHECK(!std::holds_alternative<pdf::WriterFailed>(bytes.error()), "the writer refused the walk's drawing");
+        FUZZ_CHECK(!std::holds_alternative<pdf::WriterFailed>(bytes.error()),
+                   "the writer refused the walk's drawing");
         return 0;
     }
     FUZZ_CHECK(bytes->rfind("%PDF-1.7\n", 0) == 0, "header");

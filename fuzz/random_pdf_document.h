@@ -21,15 +21,16 @@ struct RandomPdfDocument {
 };
 
 inline model::Paint random_paint(ByteSource& in) {
-    model::Paint p{model::SolidPaint{{float(in.byte() / 255.0), float(in.byte() / 255.0), float(in.byte() / 255.0),
-                                      float(in.byte() / 255.0)}}};
+    model::Paint p{model::SolidPaint{{float(in.byte() / 255.0), float(in.byte() / 255.0),
+                                      float(in.byte() / 255.0), float(in.byte() / 255.0)}}};
     const std::size_t kind = in.below(4);
     if (kind == 1 || kind == 2) {
         model::Gradient g;
         g.kind = static_cast<model::GradientKind>(in.below(4));
         const std::size_t stops = 1 + in.below(4);
         for (std::size_t i = 0; i < stops; ++i)
-            g.stops.push_back({float(in.below(5) / 4.0), {float(in.byte() / 255.0), 0.5f, 0.2f, float(in.byte() / 255.0)}});
+            g.stops.push_back(
+                {float(in.below(5) / 4.0), {float(in.byte() / 255.0), 0.5f, 0.2f, float(in.byte() / 255.0)}});
         g.from = {in.below(3) / 2.0, in.below(3) / 2.0};
         g.to = {in.below(3) / 2.0, in.below(3) / 2.0};
         g.width = {in.below(3) / 2.0, in.below(3) / 2.0};
@@ -50,21 +51,28 @@ inline RandomPdfDocument random_pdf_document(ByteSource& in) {
         const model::NodeId parent = containers[in.below(containers.size())];
         model::NodeKind kind = model::Rectangle{};
         switch (in.below(6)) {
-        case 0: kind = model::Frame{}; break;
-        case 1: kind = model::Group{}; break;
-        case 2: kind = model::Ellipse{}; break;
-        case 3: {
-            model::TextData t;
-            t.characters = in.below(2) ? "Hi fi" : "wörld";
-            t.style.font_size = 4 + in.below(40);
-            kind = model::Text{t};
-            break;
-        }
-        default: break;
+            case 0:
+                kind = model::Frame{};
+                break;
+            case 1:
+                kind = model::Group{};
+                break;
+            case 2:
+                kind = model::Ellipse{};
+                break;
+            case 3: {
+                model::TextData t;
+                t.characters = in.below(2) ? "Hi fi" : "wörld";
+                t.style.font_size = 4 + in.below(40);
+                kind = model::Text{t};
+                break;
+            }
+            default:
+                break;
         }
         const bool container = model::is_kind<model::Frame>(kind) || model::is_kind<model::Group>(kind);
-        auto id = model::add_new_node(r.doc, parent, std::move(kind), "n", kSizes[in.below(6)], kSizes[in.below(6)],
-                                      kSizes[in.below(6)], kSizes[in.below(6)]);
+        auto id = model::add_new_node(r.doc, parent, std::move(kind), "n", kSizes[in.below(6)],
+                                      kSizes[in.below(6)], kSizes[in.below(6)], kSizes[in.below(6)]);
         if (!id) continue;
         model::Node* n = model::node_mut(r.doc, *id);
         if (in.below(4) == 0) {

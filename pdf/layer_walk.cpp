@@ -20,28 +20,30 @@ FillRule rule_of(render::FillRule r) {
 }
 
 bool is_container_kind(const model::NodeKind& k) {
-    return model::is_kind<model::Page>(k) || model::is_kind<model::Frame>(k) || model::is_kind<model::Group>(k) ||
-           model::is_kind<model::Section>(k) || model::is_kind<model::Component>(k) ||
-           model::is_kind<model::ComponentSet>(k) || model::is_kind<model::Instance>(k);
+    return model::is_kind<model::Page>(k) || model::is_kind<model::Frame>(k) ||
+           model::is_kind<model::Group>(k) || model::is_kind<model::Section>(k) ||
+           model::is_kind<model::Component>(k) || model::is_kind<model::ComponentSet>(k) ||
+           model::is_kind<model::Instance>(k);
 }
 
 bool needs_raster(const std::vector<const model::Effect*>& effects) {
     for (const model::Effect* e : effects)
-        if (std::holds_alternative<model::LayerBlur>(e->kind) || std::holds_alternative<model::Noise>(e->kind) ||
-            std::holds_alternative<model::Texture>(e->kind))
+        if (std::holds_alternative<model::LayerBlur>(e->kind) ||
+            std::holds_alternative<model::Noise>(e->kind) || std::holds_alternative<model::Texture>(e->kind))
             return true;
     return false;
 }
 
 bool has_shadow(const std::vector<const model::Effect*>& effects) {
     for (const model::Effect* e : effects)
-        if (std::holds_alternative<model::DropShadow>(e->kind) || std::holds_alternative<model::InnerShadow>(e->kind))
+        if (std::holds_alternative<model::DropShadow>(e->kind) ||
+            std::holds_alternative<model::InnerShadow>(e->kind))
             return true;
     return false;
 }
 
-void draw_children(PdfWalkContext& context, Writer& writer, const model::Node& container, const geom::Affine& m,
-                   std::size_t depth);
+void draw_children(PdfWalkContext& context, Writer& writer, const model::Node& container,
+                   const geom::Affine& m, std::size_t depth);
 
 void draw_content(PdfWalkContext& context, Writer& writer, const model::Node& n, const geom::Affine& m,
                   std::size_t depth, const std::vector<PlacedImage>& inner) {
@@ -78,7 +80,8 @@ void draw_content(PdfWalkContext& context, Writer& writer, const model::Node& n,
     const bool no_regions = vec && vec->network.regions.empty();
     if (!line && !no_regions && outline)
         for (const model::Paint& p : n.fills)
-            fill_path_with_paint(context, writer, outline->path, rule_of(outline->rule), p, n.width, n.height, m);
+            fill_path_with_paint(context, writer, outline->path, rule_of(outline->rule), p, n.width, n.height,
+                                 m);
     place_inner();
     if (!model::is_kind<model::BooleanOp>(n.kind) && !n.children.empty()) {
         if (n.clip && frame_like) {
@@ -108,15 +111,15 @@ void draw_content(PdfWalkContext& context, Writer& writer, const model::Node& n,
     const bool closed = !line && !no_regions;
     render::SharedPath stroke = render::node_stroke_outline(n, *source, closed);
     if (!stroke || stroke->empty()) return;
-    const bool even_odd =
-        n.stroke->sides.has_value() || (closed && n.stroke->dashes.empty() && n.stroke->align != model::StrokeAlign::center);
+    const bool even_odd = n.stroke->sides.has_value() || (closed && n.stroke->dashes.empty() &&
+                                                          n.stroke->align != model::StrokeAlign::center);
     for (const model::Paint& p : n.strokes)
-        fill_path_with_paint(context, writer, *stroke, even_odd ? FillRule::evenodd : FillRule::nonzero, p, n.width,
-                             n.height, m);
+        fill_path_with_paint(context, writer, *stroke, even_odd ? FillRule::evenodd : FillRule::nonzero, p,
+                             n.width, n.height, m);
 }
 
-void draw_children(PdfWalkContext& context, Writer& writer, const model::Node& container, const geom::Affine& m,
-                   std::size_t depth) {
+void draw_children(PdfWalkContext& context, Writer& writer, const model::Node& container,
+                   const geom::Affine& m, std::size_t depth) {
     const model::Document& doc = *context.document;
     const std::size_t count = container.children.size();
     for (const model::IndexRange& span : model::child_mask_groups(doc, container)) {
@@ -142,8 +145,10 @@ void draw_children(PdfWalkContext& context, Writer& writer, const model::Node& c
                 --context.mask_depth;
                 auto mask = writer.finish_substream();
                 if (!mask) continue;
-                const bool pushed = writer.push_soft_mask(
-                    child->mask_type == model::MaskType::alpha ? SoftMaskKind::alpha : SoftMaskKind::luminosity, *mask);
+                const bool pushed = writer.push_soft_mask(child->mask_type == model::MaskType::alpha
+                                                              ? SoftMaskKind::alpha
+                                                              : SoftMaskKind::luminosity,
+                                                          *mask);
                 for (std::size_t i = span.begin + 1; i < end; ++i)
                     draw_layer(context, writer, container.children[i], m, depth + 1, false);
                 if (pushed) writer.pop();

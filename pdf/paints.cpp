@@ -57,7 +57,8 @@ bool known_signature(std::span<const std::uint8_t> b) {
 }
 
 void raster_fallback(PdfWalkContext& context, Writer& writer, const Path& clip, const geom::Path& paths,
-                     FillRule rule, const model::Paint& paint, double bw, double bh, const geom::Affine& layer) {
+                     FillRule rule, const model::Paint& paint, double bw, double bh,
+                     const geom::Affine& layer) {
     geom::Rect b;
     if (!bounds_of(paths, b)) return;
     const double w = b.x1 - b.x0, h = b.y1 - b.y0;
@@ -68,7 +69,8 @@ void raster_fallback(PdfWalkContext& context, Writer& writer, const Path& clip, 
     if (std::max(w, h) * s > kMaxRasterSide) s *= kMaxRasterSide / (std::max(w, h) * s);
     auto side = [](double v) {
         const double c = std::ceil(v);
-        return static_cast<std::uint32_t>(std::clamp(std::isfinite(c) ? c : 1.0, 1.0, double(kMaxRasterSide)));
+        return static_cast<std::uint32_t>(
+            std::clamp(std::isfinite(c) ? c : 1.0, 1.0, double(kMaxRasterSide)));
     };
     const std::uint32_t W = side(w * s), H = side(h * s);
     auto shader = render::paint_shader(paint, bw, bh, s, *context.document);
@@ -89,15 +91,16 @@ void raster_fallback(PdfWalkContext& context, Writer& writer, const Path& clip, 
     auto img = image_from_pixels(writer, context.cmyk(), straight, W, H);
     if (!img) return;
     if (!writer.push_clip(clip, rule)) return;
-    if (writer.push_transform(to_matrix(geom::Affine::translate(b.x0, b.y0) * geom::Affine::scale(1 / s, 1 / s)))) {
+    if (writer.push_transform(
+            to_matrix(geom::Affine::translate(b.x0, b.y0) * geom::Affine::scale(1 / s, 1 / s)))) {
         writer.draw_image(*img, W, H);
         writer.pop();
     }
     writer.pop();
 }
 
-void image_fill(PdfWalkContext& context, Writer& writer, const Path& clip, FillRule rule, const model::Paint& paint,
-                const model::ImagePaint& ip, double bw, double bh, float o) {
+void image_fill(PdfWalkContext& context, Writer& writer, const Path& clip, FillRule rule,
+                const model::Paint& paint, const model::ImagePaint& ip, double bw, double bh, float o) {
     const model::Document& doc = *context.document;
     const bool cmyk = context.cmyk();
     const std::string key = fmt::format("{}|{}|{}", ip.image, filters_key(ip.filters), cmyk ? "Cmyk" : "Rgb");
@@ -106,8 +109,8 @@ void image_fill(PdfWalkContext& context, Writer& writer, const Path& clip, FillR
         entry = it->second;
     } else {
         const model::StoredImage* stored = doc.images.find(ip.image);
-        render::SharedPixmap decoded = render::decode_image(ip.image, stored, ip.filters,
-                                                            doc.color_profile == model::ColorProfile::displayP3);
+        render::SharedPixmap decoded = render::decode_image(
+            ip.image, stored, ip.filters, doc.color_profile == model::ColorProfile::displayP3);
         if (decoded && decoded->valid()) {
             std::optional<ImageRef> img;
             if (stored && stored->bytes && model::filters_are_identity(ip.filters) && !cmyk) {
@@ -134,7 +137,8 @@ void image_fill(PdfWalkContext& context, Writer& writer, const Path& clip, FillR
         if (writer.begin_substream()) {
             writer.draw_image(entry->image, entry->width, entry->height);
             if (auto tile = writer.finish_substream())
-                if (auto pattern = writer.tiling_pattern(*tile, to_matrix(place), entry->width, entry->height)) {
+                if (auto pattern =
+                        writer.tiling_pattern(*tile, to_matrix(place), entry->width, entry->height)) {
                     Fill fill;
                     fill.paint = *pattern;
                     fill.rule = rule;
@@ -153,15 +157,16 @@ void image_fill(PdfWalkContext& context, Writer& writer, const Path& clip, FillR
     if (faded) writer.pop();
 }
 
-void pattern_fill(PdfWalkContext& context, Writer& writer, const Path& clip, const geom::Path& paths, FillRule rule,
-                  const model::Paint& paint, const model::PatternPaint& pp, double bw, double bh,
-                  const geom::Affine& layer, float o) {
+void pattern_fill(PdfWalkContext& context, Writer& writer, const Path& clip, const geom::Path& paths,
+                  FillRule rule, const model::Paint& paint, const model::PatternPaint& pp, double bw,
+                  double bh, const geom::Affine& layer, float o) {
     const model::Document& doc = *context.document;
     const model::Node* source = doc.nodes.find(pp.source);
     if (!source || model::is_kind<model::Page>(source->kind)) return;
     for (model::NodeId id : model::node_and_descendants(doc, pp.source)) {
         const model::Node* n = doc.nodes.find(id);
-        if (n && std::any_of(n->effects.begin(), n->effects.end(), [](const model::Effect& e) { return e.visible; })) {
+        if (n && std::any_of(n->effects.begin(), n->effects.end(),
+                             [](const model::Effect& e) { return e.visible; })) {
             raster_fallback(context, writer, clip, paths, rule, paint, bw, bh, layer);
             return;
         }
@@ -175,16 +180,17 @@ void pattern_fill(PdfWalkContext& context, Writer& writer, const Path& clip, con
         const geom::Affine inverse = source->transform.inverse();
         for (const geom::Vec2& off : layout->offsets)
             draw_layer(context, writer, pp.source,
-                       geom::Affine::translate(off.x, off.y) * geom::Affine::scale(layout->scale, layout->scale) *
-                           inverse,
+                       geom::Affine::translate(off.x, off.y) *
+                           geom::Affine::scale(layout->scale, layout->scale) * inverse,
                        0, false);
         --tile_nesting;
     }
     --context.pattern_depth;
     auto tile = writer.finish_substream();
     if (!tile) return;
-    auto pattern = writer.tiling_pattern(*tile, to_matrix(geom::Affine::translate(layout->origin.x, layout->origin.y)),
-                                         layout->cell_width, layout->cell_height);
+    auto pattern =
+        writer.tiling_pattern(*tile, to_matrix(geom::Affine::translate(layout->origin.x, layout->origin.y)),
+                              layout->cell_width, layout->cell_height);
     if (!pattern) return;
     const bool faded = o < 1 && writer.push_opacity(o);
     Fill fill;
@@ -207,7 +213,8 @@ std::optional<Fill> paint_to_fill(const model::Paint& paint, double box_width, d
         return Fill{device_color(solid->color, cmyk), std::min(a, 1.0f), FillRule::nonzero};
     }
     const auto* g = std::get_if<model::Gradient>(&paint.kind);
-    if (!g || (g->kind != model::GradientKind::linear && g->kind != model::GradientKind::radial)) return std::nullopt;
+    if (!g || (g->kind != model::GradientKind::linear && g->kind != model::GradientKind::radial))
+        return std::nullopt;
     const double w = std::max(box_width, 1e-6), h = std::max(box_height, 1e-6);
     const geom::Point S{g->from.x * w, g->from.y * h};
     const geom::Point E{g->to.x * w - S.x, g->to.y * h - S.y};
@@ -225,7 +232,8 @@ std::optional<Fill> paint_to_fill(const model::Paint& paint, double box_width, d
     for (const model::ColorStop& st : model::sorted_gradient_stops(*g)) {
         float op = st.color.a * o;
         if (!std::isfinite(op)) op = 0;
-        out.stops.push_back({std::clamp(st.position, 0.0f, 1.0f), device_color(st.color, cmyk), std::clamp(op, 0.0f, 1.0f)});
+        out.stops.push_back(
+            {std::clamp(st.position, 0.0f, 1.0f), device_color(st.color, cmyk), std::clamp(op, 0.0f, 1.0f)});
     }
     if (out.stops.empty()) return std::nullopt;
     if (out.stops.size() == 1) {
@@ -261,7 +269,8 @@ void fill_path_with_paint(PdfWalkContext& context, Writer& writer, const geom::P
         } else if (const auto* ip = std::get_if<model::ImagePaint>(&paint.kind)) {
             image_fill(context, writer, *path, rule, paint, *ip, box_width, box_height, o);
         } else if (const auto* pp = std::get_if<model::PatternPaint>(&paint.kind)) {
-            pattern_fill(context, writer, *path, paths, rule, paint, *pp, box_width, box_height, transform, o);
+            pattern_fill(context, writer, *path, paths, rule, paint, *pp, box_width, box_height, transform,
+                         o);
         }
         writer.pop();
     }

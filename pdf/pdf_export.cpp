@@ -30,8 +30,8 @@ double round_half_away(double v) {
 }
 
 bool rect_valid(const geom::Rect& r) {
-    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1) && r.x1 > r.x0 &&
-           r.y1 > r.y0;
+    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1) &&
+           r.x1 > r.x0 && r.y1 > r.y0;
 }
 
 bool rect_finite(const geom::Rect& r) {
@@ -52,23 +52,26 @@ std::string pdf_export_error_text(const PdfExportError& error) {
     struct Text {
         std::string operator()(const NothingToExport&) const { return "nothing to export"; }
         std::string operator()(const TooDeep& e) const {
-            return fmt::format("cannot export layer {}: layer {} exceeds the maximum export depth of {}; select an "
-                               "inner layer or reduce nesting",
-                               e.root, e.layer, kMaxExportDepth);
+            return fmt::format(
+                "cannot export layer {}: layer {} exceeds the maximum export depth of {}; select an "
+                "inner layer or reduce nesting",
+                e.root, e.layer, kMaxExportDepth);
         }
         std::string operator()(const NoSuchNode& e) const { return fmt::format("no such node {}", e.id); }
         std::string operator()(const NoExportableArea& e) const {
             return fmt::format("node {} has no exportable area", e.id);
         }
         std::string operator()(const PageTooLarge& e) const {
-            return fmt::format("a {} × {} page is too large for PDF", number_text(e.width), number_text(e.height));
+            return fmt::format("a {} × {} page is too large for PDF", number_text(e.width),
+                               number_text(e.height));
         }
         std::string operator()(const WriterFailed& e) const { return fmt::format("PDF writer: {}", e.text); }
     };
     return std::visit(Text{}, error);
 }
 
-std::optional<DeepLayer> check_export_depth(const model::Document& doc, std::span<const model::NodeId> roots) {
+std::optional<DeepLayer> check_export_depth(const model::Document& doc,
+                                            std::span<const model::NodeId> roots) {
     std::size_t budget = model::walk_budget(doc);
     for (model::NodeId root : roots) {
         const model::Node* r = doc.nodes.find(root);
@@ -210,7 +213,8 @@ tl::expected<std::string, PdfExportError> render_pdf_pages(const model::Document
     writer.set_metadata(meta);
     const double d = model::clamped_bleed(options.print);
     const double m = page_margin(options.print);
-    const bool boxes = options.print.cropMarks || (std::isfinite(options.print.bleed) && options.print.bleed > 0);
+    const bool boxes =
+        options.print.cropMarks || (std::isfinite(options.print.bleed) && options.print.bleed > 0);
 
     PdfWalkContext context;
     context.document = &doc;
@@ -225,11 +229,14 @@ tl::expected<std::string, PdfExportError> render_pdf_pages(const model::Document
         const double W = w + 2 * m, H = h + 2 * m;
         const geom::Rect trim_box{m, m, m + w, m + h};
         const geom::Rect bleed_box{m - d, m - d, m + w + d, m + h + d};
-        auto box32 = [](const geom::Rect& r) { return Box{float(r.x0), float(r.y0), float(r.x1), float(r.y1)}; };
+        auto box32 = [](const geom::Rect& r) {
+            return Box{float(r.x0), float(r.y0), float(r.x1), float(r.y1)};
+        };
         if (!writer.start_page(float(W), float(H), boxes ? std::optional(box32(trim_box)) : std::nullopt,
                                boxes ? std::optional(box32(bleed_box)) : std::nullopt))
             return tl::unexpected(WriterFailed{"the page could not be started"});
-        context.bleed_frame = page.layers.size() == 1 && d > 0 ? std::optional(page.layers.front()) : std::nullopt;
+        context.bleed_frame =
+            page.layers.size() == 1 && d > 0 ? std::optional(page.layers.front()) : std::nullopt;
         context.page_layers = page.layers;
         context.page_transform = geom::Affine::translate(m - t.x0, m - t.y0);
         context.bleed_rect = {t.x0 - d, t.y0 - d, t.x1 + d, t.y1 + d};

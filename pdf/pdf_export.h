@@ -46,7 +46,8 @@ struct PageTooLarge {
 struct WriterFailed {
     std::string text;
 };
-using PdfExportError = std::variant<NothingToExport, TooDeep, NoSuchNode, NoExportableArea, PageTooLarge, WriterFailed>;
+using PdfExportError =
+    std::variant<NothingToExport, TooDeep, NoSuchNode, NoExportableArea, PageTooLarge, WriterFailed>;
 
 std::string pdf_export_error_text(const PdfExportError& error);
 

@@ -22,14 +22,15 @@ render::RenderView view_of(const RasterArea& a) {
     return {a.x0, a.y0, a.scale, a.width, a.height};
 }
 
-std::optional<PlacedImage> image_of(PdfWalkContext& context, const render::Pixmap& pixels, const RasterArea& a) {
+std::optional<PlacedImage> image_of(PdfWalkContext& context, const render::Pixmap& pixels,
+                                    const RasterArea& a) {
     if (!pixels.valid()) return std::nullopt;
     const std::vector<std::uint8_t> straight = render::unpremultiply_pixels(pixels);
     auto img = image_from_pixels(*context.writer, context.cmyk(), straight, pixels.width, pixels.height);
     if (!img) return std::nullopt;
     const double s = std::max(a.scale, 1e-9);
-    return PlacedImage{*img, a.x0, a.y0, a.x0 + pixels.width / s, a.y0 + pixels.height / s, pixels.width,
-                       pixels.height};
+    return PlacedImage{*img,         a.x0,         a.y0, a.x0 + pixels.width / s, a.y0 + pixels.height / s,
+                       pixels.width, pixels.height};
 }
 
 geom::Affine full_transform(const model::Document& doc, const model::Node& n) {
@@ -61,14 +62,16 @@ std::optional<RasterArea> raster_area(const PdfWalkContext& context, const geom:
     auto smaller = [](double x, double y) { return std::isnan(x) ? y : std::isnan(y) ? x : std::min(x, y); };
     const double x0 = larger(bounds.x0, b.x0), y0 = larger(bounds.y0, b.y0);
     const double x1 = smaller(bounds.x1, b.x1), y1 = smaller(bounds.y1, b.y1);
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return std::nullopt;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return std::nullopt;
     const double w = x1 - x0, h = y1 - y0;
     if (!(w > 0) || !(h > 0)) return std::nullopt;
     double s = clamped_raster_scale(context.options->raster_scale);
     if (std::max(w, h) * s > kMaxRasterSide) s = kMaxRasterSide / std::max(w, h);
     auto side = [](double v) {
         const double c = std::ceil(v);
-        return static_cast<std::uint32_t>(std::clamp(std::isfinite(c) ? c : 1.0, 1.0, double(kMaxRasterSide)));
+        return static_cast<std::uint32_t>(
+            std::clamp(std::isfinite(c) ? c : 1.0, 1.0, double(kMaxRasterSide)));
     };
     return RasterArea{x0, y0, s, side(w * s), side(h * s)};
 }
@@ -100,8 +103,8 @@ std::optional<ShadowImages> shadow_images(PdfWalkContext& context, model::NodeId
         if (const auto* d = std::get_if<model::DropShadow>(&e.kind)) s = d;
         if (const auto* i = std::get_if<model::InnerShadow>(&e.kind)) s = i;
         if (!s) continue;
-        const double r =
-            std::fabs(s->offset.x) + std::fabs(s->offset.y) + 2 * std::fabs(s->radius) + 4 * std::fabs(s->spread);
+        const double r = std::fabs(s->offset.x) + std::fabs(s->offset.y) + 2 * std::fabs(s->radius) +
+                         4 * std::fabs(s->spread);
         if (std::isfinite(r)) reach = std::max(reach, r);
     }
     const double k = scale_of(full);
@@ -115,7 +118,8 @@ std::optional<ShadowImages> shadow_images(PdfWalkContext& context, model::NodeId
     if (!silhouette) return std::nullopt;
     const geom::Affine pixel = geom::Affine::translate(-area->x0 * area->scale, -area->y0 * area->scale) *
                                geom::Affine::scale(area->scale, area->scale) * full;
-    const render::ShadowContext source = render::prepare_shadow_context(doc, *n, *silhouette, pixel, area->scale);
+    const render::ShadowContext source =
+        render::prepare_shadow_context(doc, *n, *silhouette, pixel, area->scale);
     const std::optional<render::OutlinePath> outline = render::node_geometry(doc, *n);
     ShadowImages out;
     for (const model::Effect& e : n->effects) {

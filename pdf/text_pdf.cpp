@@ -39,8 +39,8 @@ std::optional<FontRef> check_font_embeddable(PdfWalkContext& context, const text
     if (face.data) font = context.writer->font_from_bytes(face.data->bytes, face.index);
     if (!font)
         base::log("brendosta_pdf::text", base::LogLevel::Warn,
-                  fmt::format("PDF export: the font {} {} can't be embedded; its text is outlined", face.family,
-                              face.style));
+                  fmt::format("PDF export: the font {} {} can't be embedded; its text is outlined",
+                              face.family, face.style));
     context.font_cache.emplace(face.face_id, font);
     return font;
 }
@@ -82,8 +82,8 @@ bool text_paint(const model::Paint& p) {
 
 }  // namespace
 
-void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& layer, const geom::Affine& transform,
-                    const std::vector<PlacedImage>& inner_shadows) {
+void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& layer,
+                    const geom::Affine& transform, const std::vector<PlacedImage>& inner_shadows) {
     const auto* data = std::get_if<model::Text>(&layer.kind);
     if (!data) return;
     const auto laid = text::layout_node_text(layer);
@@ -147,14 +147,13 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
         styles.insert(g.style);
     for (const auto& d : layout.decorations)
         styles.insert(d.style);
-    const bool stroked =
-        std::any_of(layer.strokes.begin(), layer.strokes.end(), [](const model::Paint& p) { return p.visible; }) &&
-        layer.stroke->weight > 0;
+    const bool stroked = std::any_of(layer.strokes.begin(), layer.strokes.end(),
+                                     [](const model::Paint& p) { return p.visible; }) &&
+                         layer.stroke->weight > 0;
     std::vector<geom::Path> stroke_outlines;
     for (unsigned s : styles) {
-        const std::vector<model::Paint>& paints = s < layout.styles.size() && layout.styles[s].fills
-                                                      ? *layout.styles[s].fills
-                                                      : layer.fills;
+        const std::vector<model::Paint>& paints =
+            s < layout.styles.size() && layout.styles[s].fills ? *layout.styles[s].fills : layer.fills;
         geom::Path outline, decorations;
         for (const auto& g : layout.glyphs)
             if (g.style == s) {
@@ -172,7 +171,8 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
         for (const model::Paint& paint : paints) {
             if (!paint.visible || !(paint.opacity > 0)) continue;
             if (!text_paint(paint) || wrote_text || context.options->outline_text || on_path) {
-                fill_path_with_paint(context, writer, all, FillRule::nonzero, paint, layer.width, layer.height, t);
+                fill_path_with_paint(context, writer, all, FillRule::nonzero, paint, layer.width,
+                                     layer.height, t);
                 continue;
             }
             wrote_text = true;
@@ -189,15 +189,17 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
                     const text::FontFace* face = g.face();
                     std::optional<FontRef> font;
                     const bool usable = g.cluster_end <= chars.size() && g.cluster_end > g.cluster_start &&
-                                        g.coords()->empty() && std::isfinite(g.font_size) && g.font_size > 0 &&
-                                        std::isfinite(g.x) && std::isfinite(g.y) && g.glyph_id <= 0xFFFF && face &&
+                                        g.coords()->empty() && std::isfinite(g.font_size) &&
+                                        g.font_size > 0 && std::isfinite(g.x) && std::isfinite(g.y) &&
+                                        g.glyph_id <= 0xFFFF && face &&
                                         (font = check_font_embeddable(context, *face));
                     if (!usable) {
                         const geom::Path p = text::glyph_outline_path(g, g.glyph_id);
                         fallback.els.insert(fallback.els.end(), p.els.begin(), p.els.end());
                         continue;
                     }
-                    if (!run || run->face_id != face->face_id || !(std::fabs(run->font_size - g.font_size) < 1e-9)) {
+                    if (!run || run->face_id != face->face_id ||
+                        !(std::fabs(run->font_size - g.font_size) < 1e-9)) {
                         flush();
                         run = GlyphRun{*font, g.font_size, g.x, g.y, {}, {}, face->face_id};
                     }
@@ -217,7 +219,8 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
                 flush();
             }
             fallback.els.insert(fallback.els.end(), decorations.els.begin(), decorations.els.end());
-            fill_path_with_paint(context, writer, fallback, FillRule::nonzero, paint, layer.width, layer.height, t);
+            fill_path_with_paint(context, writer, fallback, FillRule::nonzero, paint, layer.width,
+                                 layer.height, t);
         }
         if (stroked) stroke_outlines.push_back(std::move(all));
     }
@@ -230,8 +233,8 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
         render::SharedPath outline = render::node_stroke_outline(layer, o, true);
         if (!outline || outline->empty()) continue;
         for (const model::Paint& p : layer.strokes)
-            fill_path_with_paint(context, writer, *outline, even_odd ? FillRule::evenodd : FillRule::nonzero, p,
-                                 layer.width, layer.height, t);
+            fill_path_with_paint(context, writer, *outline, even_odd ? FillRule::evenodd : FillRule::nonzero,
+                                 p, layer.width, layer.height, t);
     }
 }
 

@@ -34,25 +34,41 @@ Color device_color(const model::Color& c, bool cmyk) {
 std::optional<BlendMode> pdf_blend_mode(model::BlendMode blend) {
     using B = model::BlendMode;
     switch (blend) {
-    case B::passThrough:
-    case B::normal: return std::nullopt;
-    case B::darken: return BlendMode::Darken;
-    case B::multiply:
-    case B::plusDarker: return BlendMode::Multiply;
-    case B::colorBurn: return BlendMode::ColorBurn;
-    case B::lighten: return BlendMode::Lighten;
-    case B::screen:
-    case B::plusLighter: return BlendMode::Screen;
-    case B::colorDodge: return BlendMode::ColorDodge;
-    case B::overlay: return BlendMode::Overlay;
-    case B::softLight: return BlendMode::SoftLight;
-    case B::hardLight: return BlendMode::HardLight;
-    case B::difference: return BlendMode::Difference;
-    case B::exclusion: return BlendMode::Exclusion;
-    case B::hue: return BlendMode::Hue;
-    case B::saturation: return BlendMode::Saturation;
-    case B::color: return BlendMode::Color;
-    case B::luminosity: return BlendMode::Luminosity;
+        case B::passThrough:
+        case B::normal:
+            return std::nullopt;
+        case B::darken:
+            return BlendMode::Darken;
+        case B::multiply:
+        case B::plusDarker:
+            return BlendMode::Multiply;
+        case B::colorBurn:
+            return BlendMode::ColorBurn;
+        case B::lighten:
+            return BlendMode::Lighten;
+        case B::screen:
+        case B::plusLighter:
+            return BlendMode::Screen;
+        case B::colorDodge:
+            return BlendMode::ColorDodge;
+        case B::overlay:
+            return BlendMode::Overlay;
+        case B::softLight:
+            return BlendMode::SoftLight;
+        case B::hardLight:
+            return BlendMode::HardLight;
+        case B::difference:
+            return BlendMode::Difference;
+        case B::exclusion:
+            return BlendMode::Exclusion;
+        case B::hue:
+            return BlendMode::Hue;
+        case B::saturation:
+            return BlendMode::Saturation;
+        case B::color:
+            return BlendMode::Color;
+        case B::luminosity:
+            return BlendMode::Luminosity;
     }
     return std::nullopt;
 }
@@ -155,8 +171,8 @@ std::optional<ImageRef> image_from_pixels(Writer& writer, bool cmyk, std::span<c
     return writer.image_from_rgba(rgba, width, height);
 }
 
-void place_raster_image(const PdfWalkContext& context, Writer& writer, const PlacedImage& image, double opacity,
-                        model::BlendMode blend) {
+void place_raster_image(const PdfWalkContext& context, Writer& writer, const PlacedImage& image,
+                        double opacity, model::BlendMode blend) {
     if (image.pixel_width == 0 || image.pixel_height == 0) return;
     const geom::Affine t = context.page_transform * geom::Affine::translate(image.x0, image.y0) *
                            geom::Affine::scale((image.x1 - image.x0) / image.pixel_width,

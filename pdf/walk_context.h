@@ -59,8 +59,8 @@ std::optional<Path> to_writer_path(const geom::Path& path);
 Matrix to_matrix(const geom::Affine& m);  // in single precision
 std::optional<ImageRef> image_from_pixels(Writer& writer, bool cmyk, std::span<const std::uint8_t> rgba,
                                           std::uint32_t width, std::uint32_t height);
-void place_raster_image(const PdfWalkContext& context, Writer& writer, const PlacedImage& image, double opacity,
-                        model::BlendMode blend);
+void place_raster_image(const PdfWalkContext& context, Writer& writer, const PlacedImage& image,
+                        double opacity, model::BlendMode blend);
 bool affine_usable(const geom::Affine& m);  // finite, every value below 1e9 in magnitude
 geom::Affine invert_affine(const geom::Affine& m);
 geom::Affine compose_affine(const geom::Affine& outer, const geom::Affine& inner);  // inner first
@@ -94,7 +94,7 @@ std::optional<RasterArea> raster_area(const PdfWalkContext& context, const geom:
 double clamped_raster_scale(double scale);
 
 // Text.
-void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& layer, const geom::Affine& transform,
-                    const std::vector<PlacedImage>& inner_shadows);
+void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& layer,
+                    const geom::Affine& transform, const std::vector<PlacedImage>& inner_shadows);
 
 }  // namespace brendosta::pdf

@@ -133,7 +133,8 @@ model::ExportSetting export_setting_for(const LayerExport& request) {
     return s;
 }
 
-TextResult<std::string> export_pdf_page(const model::Document& doc, NodeId page, const model::PrintSettings& print) {
+TextResult<std::string> export_pdf_page(const model::Document& doc, NodeId page,
+                                        const model::PrintSettings& print) {
     LayerExport request{model::ExportFormat::pdf, print, &doc, 1};
     return export_pdf_layers(request, top_level_ids(doc, page));
 }

@@ -43,9 +43,10 @@ TEST(PdfExport, ErrorsNameTheirCase) {
     plain.page_area = marks.page_area;
     EXPECT_TRUE(run(d, {{r}}, plain));
     EXPECT_EQ(pdf_export_error_text(WriterFailed{"boom"}), "PDF writer: boom");
-    EXPECT_EQ(pdf_export_error_text(TooDeep{1, 2}),
-              "cannot export layer 1: layer 2 exceeds the maximum export depth of 256; select an inner layer or "
-              "reduce nesting");
+    EXPECT_EQ(
+        pdf_export_error_text(TooDeep{1, 2}),
+        "cannot export layer 1: layer 2 exceeds the maximum export depth of 256; select an inner layer or "
+        "reduce nesting");
 }
 
 TEST(PdfExport, TooDeepTreesNameTheFirstLayerPastTheLimit) {
@@ -72,8 +73,9 @@ TEST(PdfExport, BleedIsClampedAndMarksAddTheirMargin) {
         const char* media;
     };
     const Case cases[] = {
-        {-5, false, false, "0 0 100 50"},  {200, false, false, "0 0 388 338"}, {NAN, false, false, "0 0 100 50"},
-        {0, true, false, "0 0 148 98"},    {0, false, true, "0 0 100 50"},     {3, false, true, "0 0 154 104"},
+        {-5, false, false, "0 0 100 50"},  {200, false, false, "0 0 388 338"},
+        {NAN, false, false, "0 0 100 50"}, {0, true, false, "0 0 148 98"},
+        {0, false, true, "0 0 100 50"},    {3, false, true, "0 0 154 104"},
         {9, false, false, "0 0 118 68"},
     };
     for (const Case& c : cases) {

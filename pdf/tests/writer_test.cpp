@@ -34,9 +34,18 @@ std::string finished(Writer& w) {
 
 TEST(PdfNumbers, FixedPointWithoutExponent) {
     const std::pair<double, const char*> cases[] = {
-        {0, "0"},           {-0.0, "0"},         {1, "1"},          {-2.5, "-2.5"},         {1e-7, "0"},
-        {1.5e-6, "0.000002"}, {0.1234567, "0.123457"}, {1e20, "100000000000000000000"}, {NAN, "0"},
-        {INFINITY, "0"},    {123.000001, "123.000001"}, {-1e-9, "0"},
+        {0, "0"},
+        {-0.0, "0"},
+        {1, "1"},
+        {-2.5, "-2.5"},
+        {1e-7, "0"},
+        {1.5e-6, "0.000002"},
+        {0.1234567, "0.123457"},
+        {1e20, "100000000000000000000"},
+        {NAN, "0"},
+        {INFINITY, "0"},
+        {123.000001, "123.000001"},
+        {-1e-9, "0"},
     };
     for (const auto& [v, text] : cases)
         EXPECT_EQ(format_number(v), text) << v;
@@ -159,8 +168,8 @@ TEST(PdfWriter, LinksOnlyForWebAndMail) {
     Writer w;
     ASSERT_TRUE(w.start_page(100, 100, std::nullopt, std::nullopt));
     const Box r{10, 10, 20, 20};
-    for (const char* uri : {"https://example.com/a", "mailto:a@b.c", "javascript:alert(1)", "file:///etc/passwd",
-                            "http://", "HTTP://x.y"})
+    for (const char* uri : {"https://example.com/a", "mailto:a@b.c", "javascript:alert(1)",
+                            "file:///etc/passwd", "http://", "HTTP://x.y"})
         w.add_link(r, uri);
     ASSERT_TRUE(w.finish_page());
     const std::string pdf = finished(w);
@@ -173,8 +182,9 @@ TEST(PdfWriter, LinksOnlyForWebAndMail) {
 TEST(PdfWriter, JpegPassesThroughAndPixelsGetAnAlphaMask) {
     Writer w;
     // A minimal baseline frame header is all the writer reads from a JPEG.
-    const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x03, 0x00, 0x05,
-                                            0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xD9};
+    const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00,
+                                            0x03, 0x00, 0x05, 0x03, 0x01, 0x22, 0x00, 0x02,
+                                            0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xD9};
     auto j = w.image_from_encoded(jpeg);
     ASSERT_TRUE(j);
     EXPECT_EQ(j->width, 5u);

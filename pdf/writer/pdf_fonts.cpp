@@ -48,7 +48,8 @@ std::string table_bytes(hb_face_t* face, const char* tag) {
 
 int s16(const std::string& t, std::size_t at) {
     if (at + 2 > t.size()) return 0;
-    return static_cast<std::int16_t>((static_cast<unsigned char>(t[at]) << 8) | static_cast<unsigned char>(t[at + 1]));
+    return static_cast<std::int16_t>((static_cast<unsigned char>(t[at]) << 8) |
+                                     static_cast<unsigned char>(t[at + 1]));
 }
 unsigned u16(const std::string& t, std::size_t at) {
     if (at + 2 > t.size()) return 0;
@@ -158,8 +159,8 @@ std::optional<FontRef> Writer::font_from_bytes(std::span<const std::uint8_t> byt
     if (f->glyph_count == 0 || f->glyph_count > 65536) return std::nullopt;
     const bool glyf = has_table(f->face, "glyf") && has_table(f->face, "loca");
     const bool cff = has_table(f->face, "CFF ");
-    if (has_table(f->face, "CFF2")) return std::nullopt;      // no PDF font program holds CFF2
-    if (!glyf && !cff) return std::nullopt;                   // bitmap-only
+    if (has_table(f->face, "CFF2")) return std::nullopt;         // no PDF font program holds CFF2
+    if (!glyf && !cff) return std::nullopt;                      // bitmap-only
     for (const char* colour : {"COLR", "CBDT", "sbix", "SVG "})  // colour glyphs
         if (has_table(f->face, colour)) return std::nullopt;
     const std::string os2 = table_bytes(f->face, "OS/2");
@@ -186,11 +187,12 @@ std::string Writer::State::finish_fonts() {
         hb_set_t* gs = hb_subset_input_glyph_set(input);
         for (std::uint32_t g : glyphs)
             hb_set_add(gs, g);
-        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING |
-                                             HB_SUBSET_FLAGS_DESUBROUTINIZE);
+        hb_subset_input_set_flags(
+            input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING | HB_SUBSET_FLAGS_DESUBROUTINIZE);
         hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
-        for (const char* t : {"fvar", "gvar", "avar", "HVAR", "VVAR", "MVAR", "STAT", "cvar", "GSUB", "GPOS",
-                              "GDEF", "BASE", "JSTF", "kern", "DSIG", "hdmx", "VDMX", "LTSH", "fpgm", "prep", "cvt "})
+        for (const char* t :
+             {"fvar", "gvar", "avar", "HVAR", "VVAR", "MVAR", "STAT", "cvar", "GSUB", "GPOS", "GDEF",
+              "BASE", "JSTF", "kern", "DSIG", "hdmx", "VDMX", "LTSH", "fpgm", "prep", "cvt "})
             hb_set_add(drop, hb_tag_from_string(t, 4));
         hb_face_t* sub = hb_subset_or_fail(f.face, input);
         hb_subset_input_destroy(input);
@@ -204,8 +206,8 @@ std::string Writer::State::finish_fonts() {
         if (program.empty()) return fmt::format("the font {} could not be subset", f.ps_name);
 
         const std::string name = subset_tag(glyphs) + "+" + f.ps_name;
-        const std::uint32_t file =
-            f.cff ? add_stream("/Subtype /OpenType", program) : add_stream(fmt::format("/Length1 {}", program.size()), program);
+        const std::uint32_t file = f.cff ? add_stream("/Subtype /OpenType", program)
+                                         : add_stream(fmt::format("/Length1 {}", program.size()), program);
         const std::string head = table_bytes(f.face, "head");
         const std::string hhea = table_bytes(f.face, "hhea");
         const std::string os2 = table_bytes(f.face, "OS/2");
@@ -213,7 +215,8 @@ std::string Writer::State::finish_fonts() {
         const int ascent = s16(hhea, 4), descent = s16(hhea, 6);
         const int cap = u16(os2, 0) >= 2 && os2.size() >= 90 ? s16(os2, 88) : ascent;
         const std::string fd = fmt::format(
-            "<< /Type /FontDescriptor /FontName /{} /Flags 4 /FontBBox [{} {} {} {}] /ItalicAngle 0 /Ascent {} "
+            "<< /Type /FontDescriptor /FontName /{} /Flags 4 /FontBBox [{} {} {} {}] /ItalicAngle 0 /Ascent "
+            "{} "
             "/Descent {} /CapHeight {} /StemV 80 /{} {} 0 R >>",
             name, em(s16(head, 36)), em(s16(head, 38)), em(s16(head, 40)), em(s16(head, 42)), em(ascent),
             em(descent), em(cap), f.cff ? "FontFile3" : "FontFile2", file);
@@ -234,10 +237,12 @@ std::string Writer::State::finish_fonts() {
             prev = g;
         }
         if (open) widths += "]";
-        const std::uint32_t cid = add(fmt::format(
-            "<< /Type /Font /Subtype /{} /BaseFont /{} /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
-            "/Supplement 0 >> /FontDescriptor {} 0 R /DW 1000 /W [{} ]{} >>",
-            f.cff ? "CIDFontType0" : "CIDFontType2", name, fd_obj, widths, f.cff ? "" : " /CIDToGIDMap /Identity"));
+        const std::uint32_t cid =
+            add(fmt::format("<< /Type /Font /Subtype /{} /BaseFont /{} /CIDSystemInfo << /Registry (Adobe) "
+                            "/Ordering (Identity) "
+                            "/Supplement 0 >> /FontDescriptor {} 0 R /DW 1000 /W [{} ]{} >>",
+                            f.cff ? "CIDFontType0" : "CIDFontType2", name, fd_obj, widths,
+                            f.cff ? "" : " /CIDToGIDMap /Identity"));
         const std::uint32_t tu = add_stream("", to_unicode_cmap(f));
         set(f.object, fmt::format("<< /Type /Font /Subtype /Type0 /BaseFont /{} /Encoding /Identity-H "
                                   "/DescendantFonts [{} 0 R] /ToUnicode {} 0 R >>",
@@ -305,7 +310,8 @@ void Writer::draw_glyph_run(FontRef font, float size, double x, double y, std::s
             record_glyph_use(*f, glyphs[j].glyph_id > 0xFFFF ? 0 : glyphs[j].glyph_id, j == i ? cluster : "");
         // Copied text must read as the cluster: one glyph whose first use mapped to other text, or
         // several glyphs for one cluster, go inside an ActualText span.
-        const bool actual = !cluster.empty() && (k - i > 1 || !glyph_text_matches(*f, first.glyph_id, cluster));
+        const bool actual =
+            !cluster.empty() && (k - i > 1 || !glyph_text_matches(*f, first.glyph_id, cluster));
         if (actual) {
             close_tj();
             out += fmt::format("/Span << /ActualText <FEFF{}> >> BDC\n", hex(utf16be(cluster)));

@@ -13,14 +13,16 @@ namespace brendosta::pdf {
 namespace {
 
 bool size_ok(std::size_t bytes, std::uint32_t w, std::uint32_t h, std::size_t channels) {
-    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && bytes == std::size_t{w} * h * channels;
+    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide &&
+           bytes == std::size_t{w} * h * channels;
 }
 
 std::uint32_t grey_image(Writer::State& s, std::string_view alpha, std::uint32_t w, std::uint32_t h) {
-    return s.add_stream(fmt::format("/Type /XObject /Subtype /Image /Width {} /Height {} /ColorSpace /DeviceGray "
-                                    "/BitsPerComponent 8",
-                                    w, h),
-                        alpha);
+    return s.add_stream(
+        fmt::format("/Type /XObject /Subtype /Image /Width {} /Height {} /ColorSpace /DeviceGray "
+                    "/BitsPerComponent 8",
+                    w, h),
+        alpha);
 }
 
 std::uint32_t colour_image(Writer::State& s, std::string_view data, std::string_view alpha, std::uint32_t w,
@@ -91,8 +93,9 @@ std::optional<ImageRef> Writer::image_from_rgba(std::span<const std::uint8_t> rg
     return ImageRef{obj, width, height};
 }
 
-std::optional<ImageRef> Writer::image_from_cmyk(std::span<const std::uint8_t> cmyk, std::span<const std::uint8_t> alpha,
-                                                std::uint32_t width, std::uint32_t height, std::uint64_t hash) {
+std::optional<ImageRef> Writer::image_from_cmyk(std::span<const std::uint8_t> cmyk,
+                                                std::span<const std::uint8_t> alpha, std::uint32_t width,
+                                                std::uint32_t height, std::uint64_t hash) {
     State& s = *s_;
     if (!size_ok(cmyk.size(), width, height, 4)) return std::nullopt;
     if (!alpha.empty() && !size_ok(alpha.size(), width, height, 1)) return std::nullopt;
@@ -112,14 +115,14 @@ std::optional<ImageRef> Writer::image_from_encoded(std::span<const std::uint8_t>
     State& s = *s_;
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
         if (auto info = jpeg_info(bytes); info && (info->components == 1 || info->components == 3) &&
-                                          info->width > 0 && info->height > 0 && info->width <= kMaxImageSide &&
-                                          info->height <= kMaxImageSide) {
+                                          info->width > 0 && info->height > 0 &&
+                                          info->width <= kMaxImageSide && info->height <= kMaxImageSide) {
             // Passed through as it is: the viewer decodes the JPEG itself.
             const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            std::string body = fmt::format("<< /Type /XObject /Subtype /Image /Width {} /Height {} /ColorSpace /{} "
-                                           "/BitsPerComponent 8 /Filter /DCTDecode /Length {} >>\nstream\n",
-                                           info->width, info->height,
-                                           info->components == 1 ? "DeviceGray" : "DeviceRGB", data.size());
+            std::string body = fmt::format(
+                "<< /Type /XObject /Subtype /Image /Width {} /Height {} /ColorSpace /{} "
+                "/BitsPerComponent 8 /Filter /DCTDecode /Length {} >>\nstream\n",
+                info->width, info->height, info->components == 1 ? "DeviceGray" : "DeviceRGB", data.size());
             body += data;
             body += "\nendstream";
             const std::uint32_t obj = s.add(std::move(body));

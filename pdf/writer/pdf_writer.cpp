@@ -15,8 +15,8 @@
 namespace brendosta::pdf {
 
 Matrix multiply(const Matrix& A, const Matrix& B) {
-    return {A.a * B.a + A.c * B.b,       A.b * B.a + A.d * B.b,       A.a * B.c + A.c * B.d,
-            A.b * B.c + A.d * B.d,       A.a * B.e + A.c * B.f + A.e, A.b * B.e + A.d * B.f + A.f};
+    return {A.a * B.a + A.c * B.b, A.b * B.a + A.d * B.b,       A.a * B.c + A.c * B.d,
+            A.b * B.c + A.d * B.d, A.a * B.e + A.c * B.f + A.e, A.b * B.e + A.d * B.f + A.f};
 }
 
 Matrix invert(const Matrix& m) {
@@ -63,9 +63,10 @@ bool path_drawable(const Path& path) {
 }
 
 std::string_view blend_mode_name(BlendMode mode) {
-    static constexpr std::string_view kNames[] = {
-        "Normal",    "Multiply",  "Screen",     "Overlay",   "Darken", "Lighten",    "ColorDodge", "ColorBurn",
-        "HardLight", "SoftLight", "Difference", "Exclusion", "Hue",    "Saturation", "Color",      "Luminosity"};
+    static constexpr std::string_view kNames[] = {"Normal",    "Multiply",   "Screen",     "Overlay",
+                                                  "Darken",    "Lighten",    "ColorDodge", "ColorBurn",
+                                                  "HardLight", "SoftLight",  "Difference", "Exclusion",
+                                                  "Hue",       "Saturation", "Color",      "Luminosity"};
     return kNames[static_cast<std::size_t>(mode)];
 }
 
@@ -269,18 +270,20 @@ Box Writer::State::media_in(const Matrix& base) const {
             const double px = inv.a * x + inv.c * y + inv.e, py = inv.b * x + inv.d * y + inv.f;
             x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
         }
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return {0, 0, 1, 1};
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return {0, 0, 1, 1};
     return {float(x0), float(y0), float(x1), float(y1)};
 }
 
 std::uint32_t Writer::State::form_of(const ContentStream& s, std::string_view group_entries) {
     const Box b = media_in(s.base);
-    return add_stream(fmt::format("/Type /XObject /Subtype /Form /BBox [{} {} {} {}] /Group << /S /Transparency{} >> "
-                                  "/Resources {}",
-                                  format_number(std::floor(b.x0)), format_number(std::floor(b.y0)),
-                                  format_number(std::ceil(b.x1)), format_number(std::ceil(b.y1)), group_entries,
-                                  resources(s)),
-                      s.content);
+    return add_stream(
+        fmt::format("/Type /XObject /Subtype /Form /BBox [{} {} {} {}] /Group << /S /Transparency{} >> "
+                    "/Resources {}",
+                    format_number(std::floor(b.x0)), format_number(std::floor(b.y0)),
+                    format_number(std::ceil(b.x1)), format_number(std::ceil(b.y1)), group_entries,
+                    resources(s)),
+        s.content);
 }
 
 Writer::Writer() : s_(std::make_unique<State>()) {
@@ -308,29 +311,30 @@ void append_path(std::string& out, const Path& path) {
     for (const PathSeg& s : path.segs) {
         const auto& p = s.p;
         switch (s.op) {
-        case PathSeg::Op::move:
-            out += fmt::format("{} {} m\n", n(p[0]), n(p[1]));
-            cx = sx = p[0], cy = sy = p[1];
-            break;
-        case PathSeg::Op::line:
-            out += fmt::format("{} {} l\n", n(p[0]), n(p[1]));
-            cx = p[0], cy = p[1];
-            break;
-        case PathSeg::Op::quad: {
-            const float c1x = cx + 2.0f / 3 * (p[0] - cx), c1y = cy + 2.0f / 3 * (p[1] - cy);
-            const float c2x = p[2] + 2.0f / 3 * (p[0] - p[2]), c2y = p[3] + 2.0f / 3 * (p[1] - p[3]);
-            out += fmt::format("{} {} {} {} {} {} c\n", n(c1x), n(c1y), n(c2x), n(c2y), n(p[2]), n(p[3]));
-            cx = p[2], cy = p[3];
-            break;
-        }
-        case PathSeg::Op::cubic:
-            out += fmt::format("{} {} {} {} {} {} c\n", n(p[0]), n(p[1]), n(p[2]), n(p[3]), n(p[4]), n(p[5]));
-            cx = p[4], cy = p[5];
-            break;
-        case PathSeg::Op::close:
-            out += "h\n";
-            cx = sx, cy = sy;
-            break;
+            case PathSeg::Op::move:
+                out += fmt::format("{} {} m\n", n(p[0]), n(p[1]));
+                cx = sx = p[0], cy = sy = p[1];
+                break;
+            case PathSeg::Op::line:
+                out += fmt::format("{} {} l\n", n(p[0]), n(p[1]));
+                cx = p[0], cy = p[1];
+                break;
+            case PathSeg::Op::quad: {
+                const float c1x = cx + 2.0f / 3 * (p[0] - cx), c1y = cy + 2.0f / 3 * (p[1] - cy);
+                const float c2x = p[2] + 2.0f / 3 * (p[0] - p[2]), c2y = p[3] + 2.0f / 3 * (p[1] - p[3]);
+                out += fmt::format("{} {} {} {} {} {} c\n", n(c1x), n(c1y), n(c2x), n(c2y), n(p[2]), n(p[3]));
+                cx = p[2], cy = p[3];
+                break;
+            }
+            case PathSeg::Op::cubic:
+                out += fmt::format("{} {} {} {} {} {} c\n", n(p[0]), n(p[1]), n(p[2]), n(p[3]), n(p[4]),
+                                   n(p[5]));
+                cx = p[4], cy = p[5];
+                break;
+            case PathSeg::Op::close:
+                out += "h\n";
+                cx = sx, cy = sy;
+                break;
         }
     }
 }
@@ -379,10 +383,11 @@ void Writer::add_link(const Box& rect, std::string_view uri) {
     State& s = *s_;
     if (!s.page_open || !box_usable(rect) || !openable_uri(uri)) return;
     const float h = s.page_h;
-    s.annots.push_back(s.add(fmt::format("<< /Type /Annot /Subtype /Link /Rect [{} {} {} {}] /Border [0 0 0] "
-                                         "/A << /S /URI /URI {} >> >>",
-                                         format_number(rect.x0), format_number(h - rect.y1), format_number(rect.x1),
-                                         format_number(h - rect.y0), pdf_literal(uri))));
+    s.annots.push_back(
+        s.add(fmt::format("<< /Type /Annot /Subtype /Link /Rect [{} {} {} {}] /Border [0 0 0] "
+                          "/A << /S /URI /URI {} >> >>",
+                          format_number(rect.x0), format_number(h - rect.y1), format_number(rect.x1),
+                          format_number(h - rect.y0), pdf_literal(uri))));
 }
 
 bool Writer::finish_page() {
@@ -398,8 +403,8 @@ bool Writer::finish_page() {
         return fmt::format(" /{} [{} {} {} {}]", key, format_number(b.x0), format_number(s.page_h - b.y1),
                            format_number(b.x1), format_number(s.page_h - b.y0));
     };
-    std::string body = fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} {}]", format_number(s.page_w),
-                                   format_number(s.page_h));
+    std::string body = fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} {}]",
+                                   format_number(s.page_w), format_number(s.page_h));
     if (s.trim) body += box("TrimBox", *s.trim);
     if (s.bleed) body += box("BleedBox", *s.bleed);
     body += fmt::format(" /Resources {} /Contents {} 0 R", s.resources(page), content);
@@ -530,7 +535,8 @@ void Writer::pop() {
     s.streams.pop_back();
     ContentStream& parent = s.cur();
     if (group.content.empty()) return;
-    if (f.kind == FrameKind::opacity && group.paint_ops == 1 && group.foldable && group.alpha_at != std::string::npos) {
+    if (f.kind == FrameKind::opacity && group.paint_ops == 1 && group.foldable &&
+        group.alpha_at != std::string::npos) {
         // One fill or image: its own alpha takes the group's opacity, no group needed.
         const float folded = group.op_alpha * f.opacity;
         const std::uint32_t g = s.alpha_gstate(folded);
@@ -539,7 +545,7 @@ void Writer::pop() {
         group.ext_gstates.insert(g);
         parent.content += "q\n" + text + "Q\n";
         for (auto sets : {&ContentStream::ext_gstates, &ContentStream::xobjects, &ContentStream::patterns,
-                           &ContentStream::shadings, &ContentStream::fonts})
+                          &ContentStream::shadings, &ContentStream::fonts})
             (parent.*sets).insert((group.*sets).begin(), (group.*sets).end());
         return;
     }
@@ -559,7 +565,8 @@ void Writer::pop() {
         if (mask.form_object == 0)
             mask.form_object = s.form_of(mask.stream, " /CS /DeviceRGB /I true /K false");
         g = s.gstate(fmt::format("/SMask << /Type /Mask /S /{} /G {} 0 R >> /ca 1 /CA 1",
-                                 f.mask_kind == SoftMaskKind::alpha ? "Alpha" : "Luminosity", mask.form_object));
+                                 f.mask_kind == SoftMaskKind::alpha ? "Alpha" : "Luminosity",
+                                 mask.form_object));
     }
     parent.ext_gstates.insert(g);
     parent.content += fmt::format("q /G{} gs /X{} Do Q\n", g, form);
@@ -596,17 +603,19 @@ std::string shading_dict(const Gradient& g, bool opacity_as_grey) {
     std::string functions;
     std::string bounds, encode;
     for (std::size_t i = 0; i + 1 < g.stops.size(); ++i) {
-        functions += fmt::format(" << /FunctionType 2 /Domain [0 1] /C0 [{}] /C1 [{}] /N 1 >>", comps(g.stops[i]),
-                                 comps(g.stops[i + 1]));
-        if (i > 0) bounds += (bounds.empty() ? "" : " ") + format_number(std::clamp(g.stops[i].offset, 0.0f, 1.0f));
+        functions += fmt::format(" << /FunctionType 2 /Domain [0 1] /C0 [{}] /C1 [{}] /N 1 >>",
+                                 comps(g.stops[i]), comps(g.stops[i + 1]));
+        if (i > 0)
+            bounds += (bounds.empty() ? "" : " ") + format_number(std::clamp(g.stops[i].offset, 0.0f, 1.0f));
         encode += (encode.empty() ? "" : " ") + std::string("0 1");
     }
     std::string function;
     if (g.stops.size() == 2) {
         function = functions.substr(1);
     } else {
-        function = fmt::format("<< /FunctionType 3 /Domain [0 1] /Functions [{} ] /Bounds [{}] /Encode [{}] >>",
-                               functions, bounds, encode);
+        function =
+            fmt::format("<< /FunctionType 3 /Domain [0 1] /Functions [{} ] /Bounds [{}] /Encode [{}] >>",
+                        functions, bounds, encode);
     }
     // The stitching domain runs over the first and last offsets; outside them the ends pad.
     const double t0 = std::clamp(g.stops.front().offset, 0.0f, 1.0f);
@@ -616,15 +625,16 @@ std::string shading_dict(const Gradient& g, bool opacity_as_grey) {
     std::string coords;
     if (g.radial) {
         coords = fmt::format("{} {} {} {} {} {}", format_number(g.x0), format_number(g.y0),
-                             format_number(g.r0 + (g.r1 - g.r0) * t0), format_number(g.x1), format_number(g.y1),
-                             format_number(g.r0 + (g.r1 - g.r0) * t1));
+                             format_number(g.r0 + (g.r1 - g.r0) * t0), format_number(g.x1),
+                             format_number(g.y1), format_number(g.r0 + (g.r1 - g.r0) * t1));
     } else {
-        coords = fmt::format("{} {} {} {}", format_number(x0), format_number(y0), format_number(x1), format_number(y1));
+        coords = fmt::format("{} {} {} {}", format_number(x0), format_number(y0), format_number(x1),
+                             format_number(y1));
     }
     if (t1 <= t0) {
         // All stops at one offset: a hard change there, drawn as the last colour beyond it.
-        function = fmt::format("<< /FunctionType 2 /Domain [0 1] /C0 [{}] /C1 [{}] /N 1 >>", comps(g.stops.front()),
-                               comps(g.stops.back()));
+        function = fmt::format("<< /FunctionType 2 /Domain [0 1] /C0 [{}] /C1 [{}] /N 1 >>",
+                               comps(g.stops.front()), comps(g.stops.back()));
     }
     if (t1 > t0 && g.stops.size() > 2) {
         // Bounds are given in stop offsets; map them into the domain 0..1 of the shortened axis.
@@ -633,8 +643,9 @@ std::string shading_dict(const Gradient& g, bool opacity_as_grey) {
             const double b = (std::clamp(double(g.stops[i].offset), t0, t1) - t0) / (t1 - t0);
             mapped += (mapped.empty() ? "" : " ") + format_number(b);
         }
-        function = fmt::format("<< /FunctionType 3 /Domain [0 1] /Functions [{} ] /Bounds [{}] /Encode [{}] >>",
-                               functions, mapped, encode);
+        function =
+            fmt::format("<< /FunctionType 3 /Domain [0 1] /Functions [{} ] /Bounds [{}] /Encode [{}] >>",
+                        functions, mapped, encode);
     }
     return fmt::format("<< /ShadingType {} /ColorSpace /{} /Coords [{}] /Function {} /Extend [true true] >>",
                        g.radial ? 3 : 2,
@@ -670,8 +681,9 @@ void emit_gradient(Writer::State& s, const Gradient& g, float opacity) {
         mask.shadings.insert(grey);
         mask.content = fmt::format("{} cm\n/S{} sh\n", matrix_text(g.transform), grey);
         const std::uint32_t form = s.form_of(mask, " /CS /DeviceGray /I true /K false");
-        const std::uint32_t gs = s.gstate(fmt::format(
-            "/SMask << /Type /Mask /S /Luminosity /G {0} 0 R >> /ca {1} /CA {1}", form, format_number(alpha)));
+        const std::uint32_t gs =
+            s.gstate(fmt::format("/SMask << /Type /Mask /S /Luminosity /G {0} 0 R >> /ca {1} /CA {1}", form,
+                                 format_number(alpha)));
         c.ext_gstates.insert(gs);
         c.content += fmt::format("/G{} gs\n", gs);
     } else if (alpha < 1 || c.alpha != 1) {
@@ -712,10 +724,11 @@ void Writer::draw_path(const Path& path) {
                 FinishedStream& tile = s.finished[p->id - 1];
                 const Matrix m = multiply(c.ctm, tile.stream.base);  // base holds the pattern transform
                 const std::uint32_t pat = s.add_stream(
-                    fmt::format("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 {0} {1}] "
-                                "/XStep {0} /YStep {1} /Matrix [{2}] /Resources {3}",
-                                format_number(tile.stream.ctm.a), format_number(tile.stream.ctm.d), matrix_text(m),
-                                s.resources(tile.stream)),
+                    fmt::format(
+                        "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 {0} {1}] "
+                        "/XStep {0} /YStep {1} /Matrix [{2}] /Resources {3}",
+                        format_number(tile.stream.ctm.a), format_number(tile.stream.ctm.d), matrix_text(m),
+                        s.resources(tile.stream)),
                     tile.stream.content);
                 ContentStream& cc = s.cur();
                 cc.patterns.insert(pat);
@@ -733,14 +746,16 @@ void Writer::draw_path(const Path& path) {
         ContentStream& c = s.cur();
         c.foldable = false;
         ++c.paint_ops;
-        const std::uint32_t gs = s.alpha_gstate(std::clamp(std::isfinite(st.opacity) ? st.opacity : 0.0f, 0.0f, 1.0f));
+        const std::uint32_t gs =
+            s.alpha_gstate(std::clamp(std::isfinite(st.opacity) ? st.opacity : 0.0f, 0.0f, 1.0f));
         c.ext_gstates.insert(gs);
         std::string dash;
         for (float d : st.dash)
             dash += (dash.empty() ? "" : " ") + format_number(d);
-        c.content += fmt::format("q /G{} gs {} {} w {} J {} j {} M [{}] 0 d\n", gs, color_operator(st.color, true),
-                                 format_number(st.width), static_cast<int>(st.cap), static_cast<int>(st.join),
-                                 format_number(std::max(1.0f, st.miter_limit)), dash);
+        c.content +=
+            fmt::format("q /G{} gs {} {} w {} J {} j {} M [{}] 0 d\n", gs, color_operator(st.color, true),
+                        format_number(st.width), static_cast<int>(st.cap), static_cast<int>(st.join),
+                        format_number(std::max(1.0f, st.miter_limit)), dash);
         append_path(c.content, path);
         c.content += "S\nQ\n";
     }
@@ -789,8 +804,8 @@ std::optional<PatternRef> Writer::tiling_pattern(StreamRef tile, const Matrix& t
                                                  double tile_height) {
     State& s = *s_;
     if (tile.id == 0 || tile.id > s.finished.size() || !matrix_finite(transform)) return std::nullopt;
-    if (!(tile_width > 0) || !(tile_height > 0) || !std::isfinite(tile_width) || !std::isfinite(tile_height) ||
-        tile_width > 1e9 || tile_height > 1e9)
+    if (!(tile_width > 0) || !(tile_height > 0) || !std::isfinite(tile_width) ||
+        !std::isfinite(tile_height) || tile_width > 1e9 || tile_height > 1e9)
         return std::nullopt;
     // A pattern is its own record: the tile's content, the transform in `base`, the size in `ctm`.
     FinishedStream p;
@@ -813,15 +828,23 @@ std::string xmp_escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r')
-                out += ' ';
-            else
-                out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r')
+                    out += ' ';
+                else
+                    out += c;
         }
     }
     return out;
@@ -861,7 +884,8 @@ tl::expected<std::string, std::string> Writer::finish() {
     xmp += "<pdf:Producer>" + xmp_escape(s.metadata.producer) + "</pdf:Producer>\n";
     xmp += "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
     {
-        std::string body = fmt::format("<< /Type /Metadata /Subtype /XML /Length {} >>\nstream\n", xmp.size());
+        std::string body =
+            fmt::format("<< /Type /Metadata /Subtype /XML /Length {} >>\nstream\n", xmp.size());
         body += xmp;
         body += "\nendstream";
         s.set(4, std::move(body));
@@ -882,8 +906,9 @@ tl::expected<std::string, std::string> Writer::finish() {
     out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", s.objects.size() + 1);
     for (std::size_t off : offsets)
         out += fmt::format("{:010} 00000 n \n", off);
-    out += fmt::format("trailer\n<< /Size {} /Root 1 0 R /Info 3 0 R /ID [<{}> <{}>] >>\nstartxref\n{}\n%%EOF\n",
-                       s.objects.size() + 1, id, id, xref);
+    out +=
+        fmt::format("trailer\n<< /Size {} /Root 1 0 R /Info 3 0 R /ID [<{}> <{}>] >>\nstartxref\n{}\n%%EOF\n",
+                    s.objects.size() + 1, id, id, xref);
     return out;
 }
 

@@ -128,7 +128,7 @@ enum class SoftMaskKind { alpha, luminosity };
 struct RunGlyph {
     std::uint32_t glyph_id = 0;
     std::uint32_t text_start = 0, text_end = 0;  // bytes of the run's text
-    float x_advance = 0;                          // in units of the font size
+    float x_advance = 0;                         // in units of the font size
     float x_offset = 0;
     float y_offset = 0;  // y-down, in units of the font size
     float y_advance = 0;
@@ -193,8 +193,9 @@ class Writer {
     std::optional<ImageRef> image_from_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                             std::uint32_t height);
     // `alpha` empty for an opaque image. Images with equal hashes and equal bytes are written once.
-    std::optional<ImageRef> image_from_cmyk(std::span<const std::uint8_t> cmyk, std::span<const std::uint8_t> alpha,
-                                            std::uint32_t width, std::uint32_t height, std::uint64_t hash);
+    std::optional<ImageRef> image_from_cmyk(std::span<const std::uint8_t> cmyk,
+                                            std::span<const std::uint8_t> alpha, std::uint32_t width,
+                                            std::uint32_t height, std::uint64_t hash);
 
     // A face of a font file; none when it can't be embedded (CFF2, bitmap-only, colour glyphs,
     // restricted licence, unreadable).

@@ -9,8 +9,9 @@ namespace {
 TEST(CliPdfExport, PrintReadyFilePassesQpdf) {
     testing::ScratchDir dir;
     const std::string out = dir.file("out.pdf");
-    const auto r = testing::run({"export", std::string(PELTO_EXAMPLES) + "/sample.pelto", "-o", out, "--format", "pdf",
-                                 "--bleed", "3mm", "--crop-marks", "--bleed-marks", "--cmyk"});
+    const auto r =
+        testing::run({"export", std::string(PELTO_EXAMPLES) + "/sample.pelto", "-o", out, "--format", "pdf",
+                      "--bleed", "3mm", "--crop-marks", "--bleed-marks", "--cmyk"});
     ASSERT_EQ(r.code, 0u) << r.err;
     const std::string pdf = testing::read_text(out);
     ASSERT_EQ(pdf.rfind("%PDF-1.7", 0), 0u);

@@ -78,7 +78,8 @@ EngineResult<std::string> export_pdf_item(const model::Document& doc, std::span<
     options.raster_scale = 2.0;
     std::vector<std::vector<model::NodeId>> pages;
     if (setting.contentsOnly && !any_slice && !setting.includeBoundingBox) {
-        if (std::all_of(layers.begin(), layers.end(), [&](model::NodeId id) { return is_frame_like_id(doc, id); }))
+        if (std::all_of(layers.begin(), layers.end(),
+                        [&](model::NodeId id) { return is_frame_like_id(doc, id); }))
             for (model::NodeId id : layers)
                 pages.push_back({id});
         else

@@ -132,8 +132,11 @@ TEST(OraclePdf, TilingPatternUsesTheTransformAtUse) {
     ASSERT_TRUE(w.start_page(100, 20, std::nullopt, std::nullopt));
     ASSERT_TRUE(w.begin_substream());
     Path half;
-    half.segs = {{PathSeg::Op::move, {0, 0}}, {PathSeg::Op::line, {5, 0}}, {PathSeg::Op::line, {5, 10}},
-                 {PathSeg::Op::line, {0, 10}}, {PathSeg::Op::close, {}}};
+    half.segs = {{PathSeg::Op::move, {0, 0}},
+                 {PathSeg::Op::line, {5, 0}},
+                 {PathSeg::Op::line, {5, 10}},
+                 {PathSeg::Op::line, {0, 10}},
+                 {PathSeg::Op::close, {}}};
     Fill black;
     black.paint = Color{false, {0, 0, 0, 0}};
     w.set_fill(black);
@@ -147,8 +150,11 @@ TEST(OraclePdf, TilingPatternUsesTheTransformAtUse) {
     tiled.paint = *pattern;
     w.set_fill(tiled);
     Path all;
-    all.segs = {{PathSeg::Op::move, {0, 0}}, {PathSeg::Op::line, {60, 0}}, {PathSeg::Op::line, {60, 20}},
-                {PathSeg::Op::line, {0, 20}}, {PathSeg::Op::close, {}}};
+    all.segs = {{PathSeg::Op::move, {0, 0}},
+                {PathSeg::Op::line, {60, 0}},
+                {PathSeg::Op::line, {60, 20}},
+                {PathSeg::Op::line, {0, 20}},
+                {PathSeg::Op::close, {}}};
     w.draw_path(all);
     w.pop();
     ASSERT_TRUE(w.finish_page());

@@ -15,8 +15,9 @@ namespace {
 
 TEST(OraclePdfFuzzSample, SeedDocumentsExportToCleanFiles) {
     PELTO_REQUIRE_TOOL(qpdf, "qpdf");
-    const std::filesystem::path corpus = 
-        std::filesystem::path(PELTO_TEST_DATA).parent_path().parent_path().parent_path() / "fuzz/corpus/pdf_export";
+    const std::filesystem::path corpus =
+        std::filesystem::path(PELTO_TEST_DATA).parent_path().parent_path().parent_path() /
+        "fuzz/corpus/pdf_export";
     std::size_t exported = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         std::ifstream f(entry.path(), std::ios::binary);
@@ -32,7 +33,8 @@ TEST(OraclePdfFuzzSample, SeedDocumentsExportToCleanFiles) {
         const std::vector<std::vector<model::NodeId>> pages{d.top};
         auto pdf = export_pdf(d.doc, pages, o);
         if (!pdf) {
-            EXPECT_FALSE(std::holds_alternative<WriterFailed>(pdf.error())) << pdf_export_error_text(pdf.error());
+            EXPECT_FALSE(std::holds_alternative<WriterFailed>(pdf.error()))
+                << pdf_export_error_text(pdf.error());
             continue;
         }
         ++exported;

@@ -114,12 +114,13 @@ inline std::optional<Ppm> parse_ppm(const std::string& data) {
     p.height = std::atoi(token().c_str());
     token();  // max value
     ++at;
-    if (p.width <= 0 || p.height <= 0 || data.size() < at + std::size_t(p.width) * p.height * 3) return std::nullopt;
+    if (p.width <= 0 || p.height <= 0 || data.size() < at + std::size_t(p.width) * p.height * 3)
+        return std::nullopt;
     p.rgb = data.substr(at, std::size_t(p.width) * p.height * 3);
     return p;
 }
 
-#define PELTO_REQUIRE_TOOL(var, name)                          \
+#define PELTO_REQUIRE_TOOL(var, name)                            \
     const auto var = ::brendosta::pdf::testing::find_tool(name); \
     if (!var) GTEST_SKIP() << name << " is not installed"
 

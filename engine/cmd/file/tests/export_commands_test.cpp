@@ -107,7 +107,8 @@ TEST(FileExport, RefusalsNameTheCommand) {
               "command `file.export` is not available right now: nothing to export");
     EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"format", "svg"}}),
               "command `file.export` is not available right now: SVG export is not available in this build");
-    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {9999}}, {"path", t.at("x.pdf")}}), "no such node 9999");
+    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {9999}}, {"path", t.at("x.pdf")}}),
+              "no such node 9999");
     EXPECT_FALSE(fs::exists(t.at("x.pdf")));
     // Outside the write root nothing is written.
     Scratch other;
