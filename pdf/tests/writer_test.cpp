@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "pdf/tests/pdf_fixtures.h"
 #include "pdf/writer/pdf_writer.h"
 
@@ -200,6 +204,52 @@ TEST(PdfWriter, JpegPassesThroughAndPixelsGetAnAlphaMask) {
     EXPECT_NE(pdf.find("/Filter /DCTDecode"), std::string::npos);
     EXPECT_NE(pdf.find("/SMask "), std::string::npos);
     EXPECT_FALSE(w.image_from_rgba(rgba, 3, 1));
+}
+
+}  // namespace
+}  // namespace brendosta::pdf
+
+namespace brendosta::pdf {
+namespace {
+
+std::vector<std::uint8_t> inter_bytes() {
+    const auto root = std::filesystem::path(PELTO_TEST_DATA).parent_path().parent_path().parent_path();
+    std::ifstream f(root / "data/fonts/Inter-Regular.ttf", std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(PdfFonts, ClustersThatMapDifferentlyGetActualText) {
+    const auto bytes = inter_bytes();
+    ASSERT_GT(bytes.size(), 1000u);
+    Writer w;
+    auto font = w.font_from_bytes(bytes, 0);
+    ASSERT_TRUE(font);
+    EXPECT_FALSE(w.font_from_bytes(std::span(bytes).first(500), 0));  // cut short: no usable face
+    EXPECT_FALSE(w.font_from_bytes(bytes, 3));                        // no such face
+    ASSERT_TRUE(w.start_page(200, 50, std::nullopt, std::nullopt));
+    Fill f;
+    f.paint = Color{false, {0, 0, 0, 0}};
+    w.set_fill(f);
+    // Glyph 5 first stands for "ab"; later for "c", which its ToUnicode entry can't say. Glyphs 6 and 7
+    // share the cluster "d".
+    const std::string text = "abcd";
+    const RunGlyph glyphs[] = {{5, 0, 2, 0.5f, 0, 0, 0},
+                               {5, 2, 3, 0.5f, 0, 0, 0},
+                               {6, 3, 4, 0.5f, 0, 0, 0},
+                               {7, 3, 4, 0.5f, 0, 0, 0}};
+    w.draw_glyph_run(*font, 20, 10, 30, text, glyphs);
+    ASSERT_TRUE(w.finish_page());
+    auto pdf = w.finish();
+    ASSERT_TRUE(pdf) << pdf.error();
+    const std::string content = testing::inflated_streams(*pdf);
+    EXPECT_EQ(testing::count_of(content, "/ActualText"), 2u) << content;
+    EXPECT_NE(content.find("/ActualText <FEFF0063>"), std::string::npos);  // "c"
+    EXPECT_NE(content.find("/ActualText <FEFF0064>"), std::string::npos);  // "d"
+    EXPECT_NE(content.find("<0005> <00610062>"), std::string::npos);       // ToUnicode: first use
+    EXPECT_NE(content.find("1 0 0 -1 10 30 Tm"), std::string::npos);       // flipped text matrix
+    EXPECT_NE(pdf->find("/CIDToGIDMap /Identity"), std::string::npos);
+    EXPECT_NE(pdf->find("/Encoding /Identity-H"), std::string::npos);
+    EXPECT_NE(pdf->find("+Inter-Regular"), std::string::npos);
 }
 
 }  // namespace
