@@ -201,6 +201,63 @@ CommandResult file_export_layers(Session& s, const json::Json& params) {
     return out;
 }
 
+// The page named by `page` (an id as a number or text), or none to use the current one.
+EngineResult<std::optional<model::NodeId>> frames_pdf_page(const model::Document& doc,
+                                                           const json::Json& params) {
+    const json::Json* given = param_value(params, "page");
+    std::optional<model::NodeId> id;
+    if (given && given->is_number_unsigned()) {
+        id = given->get<std::uint64_t>();
+    } else if (given && given->is_number_integer() && given->get<std::int64_t>() >= 0) {
+        id = static_cast<model::NodeId>(given->get<std::int64_t>());
+    } else if (given && given->is_string()) {
+        if (auto parsed = model::parse_node_id(given->get<std::string>())) id = *parsed;
+    }
+    if (!id) return std::optional<model::NodeId>{};
+    auto n = model::node_by_id(doc, *id);
+    if (!n || !model::is_kind<model::Page>(n->kind))
+        return invalid_params("file.exportFramesPdf", "`page` is not a page");
+    return id;
+}
+
+CommandResult file_export_frames_pdf(Session& s, const json::Json& params) {
+    constexpr std::string_view command = "file.exportFramesPdf";
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const model::Document& doc = *(*tab)->document;
+    auto page = frames_pdf_page(doc, params);
+    if (!page) return fail(page.error());
+    auto print = print_settings_param(command, params, model::PrintSettings{});
+    if (!print) return fail(print.error());
+    std::vector<std::vector<model::NodeId>> pages;
+    for (model::NodeId id : model::top_level_frames(doc, page->value_or((*tab)->page)))
+        if (auto n = model::node_by_id(doc, id); n && n->visible) pages.push_back({id});
+    if (pages.empty()) return unavailable(command, "the page has no visible frames");
+    // Display P3 colours go to the file as sRGB.
+    std::optional<model::Document> converted;
+    if (doc.color_profile == model::ColorProfile::displayP3) {
+        converted = doc;
+        model::set_color_profile(*converted, model::ColorProfile::srgb, true);
+    }
+    pdf::PdfExportOptions options;
+    options.title = doc.name;
+    options.print = *print;
+    options.raster_scale = 2.0;
+    auto bytes = pdf::export_pdf(converted ? *converted : doc, pages, options);
+    if (!bytes) return fail(Message{pdf::pdf_export_error_text(bytes.error())});
+    json::Json out = json::Json::object();
+    out["pages"] = json::json_uint(pages.size());
+    if (const std::optional<std::string> path = text_param(params, "path")) {
+        if (auto written = write_file_checked(*path, *bytes); !written) return fail(written.error());
+        out["path"] = *path;
+        out["bytes"] = json::json_uint(bytes->size());
+        return out;
+    }
+    out["format"] = "pdf";
+    out["data"] = base::base64_encode(*bytes);
+    return out;
+}
+
 }  // namespace
 
 std::optional<geom::Rect> export_bounds(const model::Document& doc, std::span<const model::NodeId> ids,
@@ -267,6 +324,12 @@ std::vector<CommandRecord> export_commands() {
          "in a layer name make folders). Returns {files: [{name, id, bytes, path | data}], skipped (layers "
          "without settings)}",
          file_export_layers, false},
+        {"file.exportFramesPdf", "Export frames to PDF",
+         "{path?, page? (page id, default the current page), bleed? (PDF: points, or with a unit: \"3mm\", "
+         "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}  every top-level frame "
+         "in "
+         "reading order, one PDF page each; returns base64 `data` without a path",
+         file_export_frames_pdf, false},
     };
 }
 

@@ -179,3 +179,36 @@ TEST(FileExportLayers, InlineFilesSkippedLayersAndRefusals) {
 
 }  // namespace
 }  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(FileExportFramesPdf, OnePagePerVisibleFrameIncludingSections) {
+    Scratch t;
+    model::Document doc = named("Doc");
+    const NodeId page = *doc.current_page;
+    const NodeId rect = *model::add_new_node(doc, page, model::Rectangle{}, "R", 0, 0, 10, 10);
+    Session only_rects = session_with_document(doc);
+    EXPECT_EQ(run_error(only_rects, "file.exportFramesPdf", Json::object()),
+              "command `file.exportFramesPdf` is not available right now: the page has no visible frames");
+    const NodeId one = *model::add_new_node(doc, page, model::Frame{}, "A", 0, 100, 100, 50);
+    const NodeId hidden = *model::add_new_node(doc, page, model::Frame{}, "H", 200, 100, 100, 50);
+    model::node_mut(doc, hidden)->visible = false;
+    const NodeId section = *model::add_new_node(doc, page, model::Section{}, "S", 0, 300, 400, 300);
+    (void)*model::add_new_node(doc, section, model::Frame{}, "In", 10, 10, 60, 40);
+    Session s = session_with_document(std::move(doc));
+    Json r = run_ok(s, "file.exportFramesPdf", Json{{"path", t.at("f.pdf")}, {"cropMarks", true}});
+    EXPECT_EQ(r["pages"], 2u);
+    EXPECT_FALSE(r.contains("format"));
+    const std::string bytes = slurp(t.at("f.pdf"));
+    EXPECT_EQ(r["bytes"], bytes.size());
+    EXPECT_NE(bytes.find("/Count 2"), std::string::npos);
+    Json inline_result = run_ok(s, "file.exportFramesPdf", Json{{"page", true}});
+    EXPECT_EQ(inline_result["format"], "pdf");
+    EXPECT_EQ(run_error(s, "file.exportFramesPdf", Json{{"page", one}}),
+              "invalid parameters for `file.exportFramesPdf`: `page` is not a page");
+    (void)rect;
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
