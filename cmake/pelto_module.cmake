@@ -2,15 +2,19 @@ include(GoogleTest)
 
 # pelto_module(<name> [DEPS <targets>...] [LIBS <targets>...])
 # One static library per top folder: every .cpp in the folder and its subfolders (tests excluded),
-# and one GoogleTest executable made of every .cpp under a tests/ folder.
+# and one GoogleTest executable made of every .cpp under a tests/ folder. Tests under tests/oracle/ call
+# outside programs as oracles: they make a second executable whose cases carry the CTest label "oracle".
 function(pelto_module name)
   cmake_parse_arguments(M "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(sources "")
   set(tests "")
+  set(oracle_tests "")
   foreach(f ${all_sources})
     file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${f})
-    if(rel MATCHES "(^|/)tests/")
+    if(rel MATCHES "(^|/)tests/oracle/")
+      list(APPEND oracle_tests ${f})
+    elseif(rel MATCHES "(^|/)tests/")
       list(APPEND tests ${f})
     else()
       list(APPEND sources ${f})
@@ -34,5 +38,13 @@ function(pelto_module name)
                                PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     # One CTest case per GoogleTest case: they run in parallel and a failure names its case.
     gtest_discover_tests(${target}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60)
+  endif()
+  if(PELTO_TESTS AND oracle_tests)
+    add_executable(${target}_oracle_tests ${oracle_tests})
+    target_link_libraries(${target}_oracle_tests PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target}_oracle_tests PRIVATE
+                               PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${target}_oracle_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS oracle)
   endif()
 endfunction()

@@ -366,7 +366,11 @@ constexpr CatalogueEntry kCatalogue[] = {
      "settings)}",
      false, 9},
     {"file.exportSvg", "Export selection as SVG", "", false, 9},
-    {"file.exportFramesPdf", "Export frames to PDF", "", false, 9},
+    {"file.exportFramesPdf", "Export frames to PDF",
+     "{path?, page? (page id, default the current page), bleed? (PDF: points, or with a unit: \"3mm\", "
+     "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}  every top-level frame in "
+     "reading order, one PDF page each; returns base64 `data` without a path",
+     false, 9},
     {"file.import", "Import",
      "{path | data (base64) + name, x?, y?, center? (SVG: centre it on x, y), variables? (REST: the local "
      "variables JSON as an object, JSON text or a path)}  SVG becomes an editable frame (shapes, text, "

@@ -9,6 +9,7 @@
 #include "apps/brendosta-cli/native_files.h"
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "engine/cmd/file/export_commands.h"
 #include "engine/document_open.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
@@ -132,8 +133,18 @@ model::ExportSetting export_setting_for(const LayerExport& request) {
     return s;
 }
 
-TextResult<std::string> export_pdf_page(const model::Document&, NodeId, const model::PrintSettings&) {
-    return text_error("PDF export is not built yet");
+TextResult<std::string> export_pdf_page(const model::Document& doc, NodeId page,
+                                        const model::PrintSettings& print) {
+    LayerExport request{model::ExportFormat::pdf, print, &doc, 1};
+    return export_pdf_layers(request, top_level_ids(doc, page));
+}
+
+// Through the file module's export, so the CLI and file.export make the same pages.
+TextResult<std::string> export_pdf_layers(const LayerExport& request, const std::vector<NodeId>& ids) {
+    if (!request.document || ids.empty()) return text_error("nothing to export");
+    auto bytes = engine::export_item(*request.document, ids, export_setting_for(request), 1);
+    if (!bytes) return text_error(bytes.error().text());
+    return std::move(*bytes);
 }
 
 TextResult<std::string> export_fig_bytes(OutStream&, const model::Document&) {

@@ -240,7 +240,6 @@ TEST(CliFiles, ExportAndRenderCheckTheirOptionsBeforeWhatIsNotBuilt) {
         {{"export", a, "-o", dir.file("o.png"), "--node", "zzz"}, "error: no layer with id or name `zzz`\n"},
         {{"export", a, "-o", dir.file("o.fig"), "--page", "Nope"}, "error: .fig export is not built yet\n"},
         {{"export", a, "-o", dir.file("o.png"), "--format", "FIG"}, "error: .fig export is not built yet\n"},
-        {{"export", a, "-o", dir.file("o.pdf")}, "error: PDF export is not built yet\n"},
         {{"export", a, "-o", dir.file("folder"), "--format", "svg"},
          "error: exporting layers as svg is not built yet: this build has no layer exporter\n"},
         {{"render", a, "-o", dir.file("o.bmp"), "--page", "Nope"},

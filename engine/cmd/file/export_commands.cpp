@@ -18,7 +18,9 @@
 #include "engine/support/layer_lists.h"
 #include "engine/support/params.h"
 #include "model/node_geometry.h"
+#include "model/outlines.h"
 #include "model/tree.h"
+#include "pdf/pdf_export.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
 
@@ -57,6 +59,39 @@ std::vector<model::NodeId> layers_to_draw(const model::Document& doc, std::span<
 EngineError format_unavailable(model::ExportFormat format) {
     const char* name = format == model::ExportFormat::svg ? "SVG" : "PDF";
     return Unavailable{"file.export", fmt::format("{} export is not available in this build", name)};
+}
+
+bool is_frame_like_id(const model::Document& doc, model::NodeId id) {
+    auto n = model::node_by_id(doc, id);
+    return n && model::is_frame_like(n->kind);
+}
+
+// PDF pages of an export: the chosen layers, one page per frame when every one is frame-like and no
+// bounding box is asked for; otherwise one page over the area a raster export would cover.
+EngineResult<std::string> export_pdf_item(const model::Document& doc, std::span<const model::NodeId> ids,
+                                          const std::vector<model::NodeId>& layers,
+                                          const model::ExportSetting& setting, bool any_slice,
+                                          const std::optional<geom::Rect>& area) {
+    pdf::PdfExportOptions options;
+    options.title = doc.name;
+    options.print = setting.print;
+    options.raster_scale = 2.0;
+    std::vector<std::vector<model::NodeId>> pages;
+    if (setting.contentsOnly && !any_slice && !setting.includeBoundingBox) {
+        if (std::all_of(layers.begin(), layers.end(),
+                        [&](model::NodeId id) { return is_frame_like_id(doc, id); }))
+            for (model::NodeId id : layers)
+                pages.push_back({id});
+        else
+            pages.push_back(layers);
+    } else {
+        pages.push_back(layers);
+        options.page_area = area;
+    }
+    (void)ids;
+    auto bytes = pdf::export_pdf(doc, pages, options);
+    if (!bytes) return fail(Message{pdf::pdf_export_error_text(bytes.error())});
+    return std::move(*bytes);
 }
 
 json::Json format_name_json(model::ExportFormat format) {
@@ -166,6 +201,63 @@ CommandResult file_export_layers(Session& s, const json::Json& params) {
     return out;
 }
 
+// The page named by `page` (an id as a number or text), or none to use the current one.
+EngineResult<std::optional<model::NodeId>> frames_pdf_page(const model::Document& doc,
+                                                           const json::Json& params) {
+    const json::Json* given = param_value(params, "page");
+    std::optional<model::NodeId> id;
+    if (given && given->is_number_unsigned()) {
+        id = given->get<std::uint64_t>();
+    } else if (given && given->is_number_integer() && given->get<std::int64_t>() >= 0) {
+        id = static_cast<model::NodeId>(given->get<std::int64_t>());
+    } else if (given && given->is_string()) {
+        if (auto parsed = model::parse_node_id(given->get<std::string>())) id = *parsed;
+    }
+    if (!id) return std::optional<model::NodeId>{};
+    auto n = model::node_by_id(doc, *id);
+    if (!n || !model::is_kind<model::Page>(n->kind))
+        return invalid_params("file.exportFramesPdf", "`page` is not a page");
+    return id;
+}
+
+CommandResult file_export_frames_pdf(Session& s, const json::Json& params) {
+    constexpr std::string_view command = "file.exportFramesPdf";
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const model::Document& doc = *(*tab)->document;
+    auto page = frames_pdf_page(doc, params);
+    if (!page) return fail(page.error());
+    auto print = print_settings_param(command, params, model::PrintSettings{});
+    if (!print) return fail(print.error());
+    std::vector<std::vector<model::NodeId>> pages;
+    for (model::NodeId id : model::top_level_frames(doc, page->value_or((*tab)->page)))
+        if (auto n = model::node_by_id(doc, id); n && n->visible) pages.push_back({id});
+    if (pages.empty()) return unavailable(command, "the page has no visible frames");
+    // Display P3 colours go to the file as sRGB.
+    std::optional<model::Document> converted;
+    if (doc.color_profile == model::ColorProfile::displayP3) {
+        converted = doc;
+        model::set_color_profile(*converted, model::ColorProfile::srgb, true);
+    }
+    pdf::PdfExportOptions options;
+    options.title = doc.name;
+    options.print = *print;
+    options.raster_scale = 2.0;
+    auto bytes = pdf::export_pdf(converted ? *converted : doc, pages, options);
+    if (!bytes) return fail(Message{pdf::pdf_export_error_text(bytes.error())});
+    json::Json out = json::Json::object();
+    out["pages"] = json::json_uint(pages.size());
+    if (const std::optional<std::string> path = text_param(params, "path")) {
+        if (auto written = write_file_checked(*path, *bytes); !written) return fail(written.error());
+        out["path"] = *path;
+        out["bytes"] = json::json_uint(bytes->size());
+        return out;
+    }
+    out["format"] = "pdf";
+    out["data"] = base::base64_encode(*bytes);
+    return out;
+}
+
 }  // namespace
 
 std::optional<geom::Rect> export_bounds(const model::Document& doc, std::span<const model::NodeId> ids,
@@ -196,9 +288,11 @@ EngineResult<std::string> export_item(const model::Document& doc, std::span<cons
         std::any_of(ids.begin(), ids.end(), [&](model::NodeId id) { return is_slice(doc, id); });
     const std::vector<model::NodeId> layers = layers_to_draw(doc, ids, setting, any_slice);
     const std::optional<geom::Rect> area = export_bounds(doc, ids, setting);
+    // The PDF driver checks the layers itself and names a missing one.
+    if (setting.format == model::ExportFormat::pdf)
+        return export_pdf_item(doc, ids, layers, setting, any_slice, area);
     if (!area) return fail(nothing_to_export_unavailable("file.export"));
-    if (setting.format == model::ExportFormat::svg || setting.format == model::ExportFormat::pdf)
-        return fail(format_unavailable(setting.format));
+    if (setting.format == model::ExportFormat::svg) return fail(format_unavailable(setting.format));
     auto pixmap = render::render_region(doc, layers, *area, scale);
     if (!pixmap) return fail(Message{"render failed (empty or too large)"});
     auto encoded =
@@ -230,6 +324,12 @@ std::vector<CommandRecord> export_commands() {
          "in a layer name make folders). Returns {files: [{name, id, bytes, path | data}], skipped (layers "
          "without settings)}",
          file_export_layers, false},
+        {"file.exportFramesPdf", "Export frames to PDF",
+         "{path?, page? (page id, default the current page), bleed? (PDF: points, or with a unit: \"3mm\", "
+         "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}  every top-level frame "
+         "in "
+         "reading order, one PDF page each; returns base64 `data` without a path",
+         file_export_frames_pdf, false},
     };
 }
 

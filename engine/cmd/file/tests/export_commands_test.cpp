@@ -86,6 +86,18 @@ TEST(FileExport, PathWritesTheFileAndItsExtensionPicksTheFormat) {
     }
 }
 
+TEST(FileExport, PdfWithPrintSettingsGoesToThePath) {
+    Scratch t;
+    Fixture f;
+    Json r = run_ok(f.s, "file.export",
+                    Json{{"ids", {f.a}}, {"path", t.at("x.pdf")}, {"bleed", "3mm"}, {"cropMarks", true}});
+    EXPECT_EQ(r["format"], "pdf");
+    const std::string bytes = slurp(t.at("x.pdf"));
+    EXPECT_EQ(r["bytes"], bytes.size());
+    EXPECT_EQ(bytes.rfind("%PDF-1.7", 0), 0u);
+    EXPECT_NE(bytes.find("/TrimBox"), std::string::npos);
+}
+
 TEST(FileExport, RefusalsNameTheCommand) {
     Scratch t;
     Fixture f;
@@ -95,8 +107,8 @@ TEST(FileExport, RefusalsNameTheCommand) {
               "command `file.export` is not available right now: nothing to export");
     EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"format", "svg"}}),
               "command `file.export` is not available right now: SVG export is not available in this build");
-    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"path", t.at("x.pdf")}}),
-              "command `file.export` is not available right now: PDF export is not available in this build");
+    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {9999}}, {"path", t.at("x.pdf")}}),
+              "no such node 9999");
     EXPECT_FALSE(fs::exists(t.at("x.pdf")));
     // Outside the write root nothing is written.
     Scratch other;
@@ -163,6 +175,39 @@ TEST(FileExportLayers, InlineFilesSkippedLayersAndRefusals) {
     f.add_export(f.a, svg);
     EXPECT_EQ(run_error(f.s, "file.exportLayers", Json{{"ids", {f.a}}}),
               "command `file.export` is not available right now: SVG export is not available in this build");
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(FileExportFramesPdf, OnePagePerVisibleFrameIncludingSections) {
+    Scratch t;
+    model::Document doc = named("Doc");
+    const NodeId page = *doc.current_page;
+    const NodeId rect = *model::add_new_node(doc, page, model::Rectangle{}, "R", 0, 0, 10, 10);
+    Session only_rects = session_with_document(doc);
+    EXPECT_EQ(run_error(only_rects, "file.exportFramesPdf", Json::object()),
+              "command `file.exportFramesPdf` is not available right now: the page has no visible frames");
+    const NodeId one = *model::add_new_node(doc, page, model::Frame{}, "A", 0, 100, 100, 50);
+    const NodeId hidden = *model::add_new_node(doc, page, model::Frame{}, "H", 200, 100, 100, 50);
+    model::node_mut(doc, hidden)->visible = false;
+    const NodeId section = *model::add_new_node(doc, page, model::Section{}, "S", 0, 300, 400, 300);
+    (void)*model::add_new_node(doc, section, model::Frame{}, "In", 10, 10, 60, 40);
+    Session s = session_with_document(std::move(doc));
+    Json r = run_ok(s, "file.exportFramesPdf", Json{{"path", t.at("f.pdf")}, {"cropMarks", true}});
+    EXPECT_EQ(r["pages"], 2u);
+    EXPECT_FALSE(r.contains("format"));
+    const std::string bytes = slurp(t.at("f.pdf"));
+    EXPECT_EQ(r["bytes"], bytes.size());
+    EXPECT_NE(bytes.find("/Count 2"), std::string::npos);
+    Json inline_result = run_ok(s, "file.exportFramesPdf", Json{{"page", true}});
+    EXPECT_EQ(inline_result["format"], "pdf");
+    EXPECT_EQ(run_error(s, "file.exportFramesPdf", Json{{"page", one}}),
+              "invalid parameters for `file.exportFramesPdf`: `page` is not a page");
+    (void)rect;
 }
 
 }  // namespace
