@@ -259,14 +259,14 @@ CommandResult set_mode(Session& s, const json::Json& params) {
     const std::string collection_id = c.id;
     std::vector<NodeId> layers = ids_or_selection(s, params);
     if (layers.empty()) layers.push_back((*tab)->page);
-    model::Document& doc = document_make_mut((*tab)->document);
     for (NodeId id : layers) {
-        auto seen_node = model::node_by_id(doc, id);
+        auto seen_node = model::node_by_id(*(*tab)->document, id);
         if (!seen_node) return fail(NoSuchNode{id});
         auto it = seen_node->var_modes->find(collection_id);
         const bool chosen = it != seen_node->var_modes->end();
-        if (mode ? chosen && it->second == *mode : !chosen) continue;  // already so: leave the layer shared
-        model::Node* node = model::node_mut(doc, id);
+        // Already so: the layer (and, when all are, the document) stays shared.
+        if (mode ? chosen && it->second == *mode : !chosen) continue;
+        model::Node* node = model::node_mut(document_make_mut((*tab)->document), id);
         auto modes = *node->var_modes;
         if (mode)
             modes.insert_or_assign(collection_id, *mode);

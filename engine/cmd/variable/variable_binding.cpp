@@ -97,15 +97,13 @@ CommandResult variable_bind(Session& s, const json::Json& params) {
         for (NodeId id : layers)
             if (auto why = binding_refusal(seen, id, *key, *variable)) return invalid_params(command, *why);
     }
-    if (layers.empty()) return ok_result();
-    model::Document& doc = document_make_mut((*tab)->document);
     for (NodeId id : layers) {
-        auto now = model::node_by_id(doc, id);
+        auto now = model::node_by_id(*(*tab)->document, id);
         if (!now) return fail(NoSuchNode{id});
         auto it = now->bound->find(*key);
         if (!variable) {
             if (it == now->bound->end()) continue;
-            model::Node* node = model::node_mut(doc, id);
+            model::Node* node = model::node_mut(document_make_mut((*tab)->document), id);
             auto bound = *node->bound;
             bound.erase(*key);
             node->bound = std::move(bound);
@@ -113,7 +111,7 @@ CommandResult variable_bind(Session& s, const json::Json& params) {
             continue;
         }
         if (it != now->bound->end() && it->second == variable->id) continue;
-        model::Node* node = model::node_mut(doc, id);
+        model::Node* node = model::node_mut(document_make_mut((*tab)->document), id);
         adjust_layer_paint(*node, *key, true);
         auto bound = *node->bound;
         bound.insert_or_assign(*key, variable->id);

@@ -94,3 +94,23 @@ TEST(VariableBind, BoundValuesReachTheLayerAndASecondRunTouchesNothing) {
 
 }  // namespace
 }  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+// Repeating a binding or a mode choice leaves the document shared and records no undo step.
+TEST(VariableBind, RepeatsChangeNothing) {
+    Bound t;
+    run(t.s, "variable.bind", Json{{"ids", ids({t.rect})}, {"field", "width"}, {"variable", "size"}});
+    run(t.s, "variable.setMode", Json{{"ids", ids({t.rect})}, {"collection", "Theme"}, {"mode", "Dark"}});
+    const Snapshot before = t.s.tabs[0].document;
+    const std::size_t undo = t.s.tabs[0].history.undo.size();
+    run(t.s, "variable.bind", Json{{"ids", ids({t.rect})}, {"field", "width"}, {"variable", "size"}});
+    run(t.s, "variable.bind", Json{{"ids", ids({t.rect})}, {"field", "height"}, {"variable", nullptr}});
+    run(t.s, "variable.setMode", Json{{"ids", ids({t.rect})}, {"collection", "Theme"}, {"mode", "Dark"}});
+    EXPECT_EQ(t.s.tabs[0].document, before);
+    EXPECT_EQ(t.s.tabs[0].history.undo.size(), undo);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
