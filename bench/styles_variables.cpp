@@ -42,7 +42,8 @@ model::Paint solid(model::Color c) {
 Bench make_bench(std::size_t bound, bool ink_everywhere) {
     model::Document doc = model::new_document("Bench");
     NodeId page = model::add_page(doc, "Page 1");
-    doc.variables.collections.push_back(model::Collection{kTheme, "Theme", {{kLight, "Light"}, {kDark, "Dark"}}, {}});
+    doc.variables.collections.push_back(
+        model::Collection{kTheme, "Theme", {{kLight, "Light"}, {kDark, "Dark"}}, {}});
     model::Variable ink;
     ink.id = "VariableID:1";
     ink.name = "ink";
@@ -57,14 +58,18 @@ Bench make_bench(std::size_t bound, bool ink_everywhere) {
     level.values = {{kLight, model::NumberValue{50}}, {kDark, model::NumberValue{80}}};
     doc.variables.variables.push_back(level);
     for (std::size_t i = 0; i < kStyles; ++i)
-        doc.styles.push_back(model::Style{fmt::format("S:{}", i + 1), fmt::format("Brand/Blog/Style {}", i), "",
-                                          model::StylePaint{{solid({0, 1, 0, 1})}}, {}});
+        doc.styles.push_back(model::Style{fmt::format("S:{}", i + 1),
+                                          fmt::format("Brand/Blog/Style {}", i),
+                                          "",
+                                          model::StylePaint{{solid({0, 1, 0, 1})}},
+                                          {}});
     std::vector<NodeId> frames;
     for (std::size_t f = 0; f < 100; ++f)
         frames.push_back(*model::add_new_node(doc, page, model::Frame{}, "Frame", 0, 0, 2000, 2000));
     for (std::size_t i = 0; i < kLayers - frames.size(); ++i) {
         NodeId id = *model::add_new_node(doc, frames[i % frames.size()], model::Rectangle{}, "r",
-                                         static_cast<double>(i % 100) * 20, static_cast<double>(i / 100) * 20, 10, 10);
+                                         static_cast<double>(i % 100) * 20, static_cast<double>(i / 100) * 20,
+                                         10, 10);
         model::Node* n = model::node_mut(doc, id);
         n->fills = {solid({0, 1, 0, 1})};
         n->styles->fill = fmt::format("S:{}", i % kStyles + 1);
@@ -103,7 +108,8 @@ void BM_SetMode(benchmark::State& state) {
     for (auto _ : state) {
         dark = !dark;
         auto r = execute_command(b.session, "variable.setMode",
-                                 json::Json{{"ids", json::Json::array({b.page})}, {"collection", "Theme"},
+                                 json::Json{{"ids", json::Json::array({b.page})},
+                                            {"collection", "Theme"},
                                             {"mode", dark ? "Dark" : "Light"}});
         benchmark::DoNotOptimize(r);
         state.PauseTiming();

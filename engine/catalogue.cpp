@@ -719,11 +719,10 @@ constexpr CatalogueEntry kCatalogue[] = {
      "value}}",
      true, 14},
     {"variable.set", "Set variable value",
-     "{variable, mode? (name or id; default first), value | {alias: variable} (same type, no loops)}",
-     true, 14},
+     "{variable, mode? (name or id; default first), value | {alias: variable} (same type, no loops)}", true,
+     14},
     {"variable.delete", "Delete variable",
-     "{variable} (bound layers keep their values; variables aliasing it take its values)",
-     true, 14},
+     "{variable} (bound layers keep their values; variables aliasing it take its values)", true, 14},
     {"variable.bind", "Bind variable",
      "{ids?, field (fill|stroke (first paint)|fills/<i>/color|strokes/<i>/color|fills/<i>/stops/<j>/color "
      "(gradient stops)|effects/<i>/<offsetX|offsetY|radius|startRadius|spread|color>|layoutGrids/<i>/"
@@ -734,9 +733,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      true, 14},
     {"variable.setMode", "Set variable mode",
      "{ids? (frames/page), collection, mode (id or name; null: Auto, inherited from the parent)}", true, 14},
-    {"variable.list", "List variables",
-     "{}",
-     false, 14},
+    {"variable.list", "List variables", "{}", false, 14},
     {"image.adjust", "Adjust image",
      "{ids?, target? (fill|stroke, default fill), index? (default every image paint), preset? "
      "(vivid|muted|warm|cool|blackAndWhite|fade|reset, or the name of a preset saved in the file), filters? "
@@ -755,9 +752,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      "property, [] = hidden from pickers), hiddenFromPublishing? (left out when the file is published as a "
      "library), codeSyntax? {WEB?, iOS?, ANDROID?: name code uses (\"\" clears)}}",
      true, 16},
-    {"variable.duplicate", "Duplicate variable",
-     "{variable} → {id}",
-     true, 16},
+    {"variable.duplicate", "Duplicate variable", "{variable} → {id}", true, 16},
     {"variable.renameMode", "Rename mode", "{collection, mode, name}", true, 16},
     {"variable.removeMode", "Delete mode", "{collection, mode} (a collection keeps at least one mode)", true,
      16},
@@ -765,8 +760,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{collection, mode, to (index; 0 = the default mode, layers on Auto follow it)}", true, 16},
     {"variable.renameCollection", "Rename collection", "{collection, name}", true, 16},
     {"variable.deleteCollection", "Delete collection",
-     "{collection} (with its variables; bound layers keep their values)",
-     true, 16},
+     "{collection} (with its variables; bound layers keep their values)", true, 16},
     {"variable.resetOverride", "Reset variable override",
      "{variable (a variable of an extended collection inherited from the collection it extends), mode? (id "
      "or name; every overridden mode when omitted)}  the value follows the inherited one again",

@@ -18,7 +18,8 @@ namespace {
 
 model::Document sample_document() {
     model::Document doc = model::new_document("Fuzz");
-    model::Collection c{"VariableCollectionId:1", "Theme", {{"VariableCollectionId:1/mode1", "Light"}}, std::nullopt};
+    model::Collection c{
+        "VariableCollectionId:1", "Theme", {{"VariableCollectionId:1/mode1", "Light"}}, std::nullopt};
     doc.variables.collections.push_back(c);
     model::Variable v;
     v.id = "VariableID:1";

@@ -56,7 +56,8 @@ void follow_parent(model::Document& doc, const std::string& id, const model::Col
                 std::map<std::string, model::VariableValue> values;
                 for (const auto& [mode, value] : pv.values) {
                     auto own = v.values.find(mode);
-                    values.emplace(mode, v.overrides.contains(mode) && own != v.values.end() ? own->second : value);
+                    values.emplace(mode,
+                                   v.overrides.contains(mode) && own != v.values.end() ? own->second : value);
                 }
                 v.values = std::move(values);
                 return !(v == before);

@@ -38,13 +38,15 @@ std::vector<NodeId> all_ids(const Document& doc) {
 
 }  // namespace
 
-std::vector<NodeId> variable_scope(const Document& doc, const Document& previous, const std::set<NodeId>& changes) {
+std::vector<NodeId> variable_scope(const Document& doc, const Document& previous,
+                                   const std::set<NodeId>& changes) {
     std::set<NodeId> scope;
     for (NodeId id : changes) {
         auto n = model::node_by_id(doc, id);
         if (!n) continue;
         auto old = model::node_by_id(previous, id);
-        if (old && *old->var_modes == *n->var_modes && old->parent == n->parent && instance_of_same(*old, *n)) {
+        if (old && *old->var_modes == *n->var_modes && old->parent == n->parent &&
+            instance_of_same(*old, *n)) {
             scope.insert(id);
             continue;
         }

@@ -21,7 +21,8 @@ inline constexpr int kInstanceVariableRounds = 4;
 // The layers whose bound variables may need writing: the changed layers, and the whole subtree of a
 // layer whose mode choice, parent or main component changed (with the instances of a component whose
 // modes changed); every layer when the variables changed.
-std::vector<NodeId> variable_scope(const Document& doc, const Document& before, const std::set<NodeId>& changes);
+std::vector<NodeId> variable_scope(const Document& doc, const Document& before,
+                                   const std::set<NodeId>& changes);
 
 // The styles that are new or differ from their state before, in style order.
 std::vector<std::string> changed_style_ids(const Document& doc, const Document& before);

@@ -22,8 +22,8 @@ namespace {
 void add_layer_paints(const model::Node& layer, SelectionColorGroups& acc) {
     if (const auto* text = std::get_if<model::Text>(&layer.kind)) {
         const auto spans = model::text_style_spans(**text);
-        const bool own_fills =
-            std::any_of(spans.begin(), spans.end(), [](const model::TextSpan& s) { return s.style->fills.has_value(); });
+        const bool own_fills = std::any_of(
+            spans.begin(), spans.end(), [](const model::TextSpan& s) { return s.style->fills.has_value(); });
         if (!own_fills) {
             group_selection_paints(layer, acc, layer.fills, true);
         } else {
@@ -57,7 +57,8 @@ std::vector<SelectionColor> selection_colors(const model::Document& doc, std::sp
     return std::move(acc.groups);
 }
 
-std::optional<std::vector<model::Paint>> target_paint_list(const PaintTarget& target, const model::Document& doc) {
+std::optional<std::vector<model::Paint>> target_paint_list(const PaintTarget& target,
+                                                           const model::Document& doc) {
     auto layer = model::node_by_id(doc, target.id);
     if (!layer) return std::nullopt;
     if (!target.range) return target.fills ? layer->fills : layer->strokes;
@@ -138,11 +139,13 @@ CommandResult apply_color_style(Session& s, const json::Json& params) {
     auto at = style_index(*(*tab)->document, *ref);
     if (!at) return invalid_params(command, "no such color style");
     const model::Style style = (*tab)->document->styles.nth(*at);
-    if (!std::holds_alternative<model::StylePaint>(style.kind)) return invalid_params(command, "a color style is required");
+    if (!std::holds_alternative<model::StylePaint>(style.kind))
+        return invalid_params(command, "a color style is required");
     model::Document& doc = document_make_mut((*tab)->document);
     for (const PaintTarget& t : *targets) {
         if (!t.range) {
-            if (auto done = apply_style_to_node(doc, t.id, t.fills ? "fillStyle" : "strokeStyle", style.id); !done)
+            if (auto done = apply_style_to_node(doc, t.id, t.fills ? "fillStyle" : "strokeStyle", style.id);
+                !done)
                 return fail(done.error());
             continue;
         }
@@ -151,7 +154,8 @@ CommandResult apply_color_style(Session& s, const json::Json& params) {
         if (paints == nullptr) continue;
         model::Node* node = model::node_mut(doc, t.id);
         if (node == nullptr) return fail(NoSuchNode{t.id});
-        if (auto* text = std::get_if<model::Text>(&node->kind)) set_range_fills(**text, *t.range, paints->paints);
+        if (auto* text = std::get_if<model::Text>(&node->kind))
+            set_range_fills(**text, *t.range, paints->paints);
     }
     return ok_result();
 }
@@ -176,10 +180,11 @@ CommandResult select_color(Session& s, const json::Json& params) {
 std::vector<CommandRecord> selection_color_commands() {
     return {
         {"selection.colors", "Selection colors",
-         "{ids?} → {colors: [{paint, targets}]}; includes descendants and text ranges", selection_colors_command,
-         false},
+         "{ids?} → {colors: [{paint, targets}]}; includes descendants and text ranges",
+         selection_colors_command, false},
         {"selection.applyColorStyle", "Apply selection color style",
-         "{targets, style}; applies the color style to matching fill/stroke lists (text ranges keep typography)",
+         "{targets, style}; applies the color style to matching fill/stroke lists (text ranges keep "
+         "typography)",
          apply_color_style, true},
         {"selection.selectColor", "Select layers with color",
          "{targets} → {ids}; selects the layers owning these paint slots", select_color, false},

@@ -20,7 +20,8 @@ using model::NodeId;
 std::vector<SelectionColor> selection_colors(const model::Document& doc, std::span<const NodeId> ids);
 
 // The paint list the target addresses, or none.
-std::optional<std::vector<model::Paint>> target_paint_list(const PaintTarget& target, const model::Document& doc);
+std::optional<std::vector<model::Paint>> target_paint_list(const PaintTarget& target,
+                                                           const model::Document& doc);
 
 std::vector<CommandRecord> selection_color_commands();
 

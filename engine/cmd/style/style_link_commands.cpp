@@ -44,7 +44,8 @@ EngineResult<std::vector<TextTarget>> text_style_targets(std::string_view comman
         if (!ids) return fail(ids.error());
         std::vector<TextTarget> out;
         for (NodeId id : *ids)
-            out.push_back({id, std::pair{start.value_or(0), end.value_or(std::numeric_limits<std::uint64_t>::max())}});
+            out.push_back(
+                {id, std::pair{start.value_or(0), end.value_or(std::numeric_limits<std::uint64_t>::max())}});
         return out;
     }
     auto tab = current_tab(s);
@@ -195,11 +196,11 @@ CommandResult style_bind(Session& s, const json::Json& params) {
             adjust_bound_solid_paint(std::get<model::StylePaint>(copy.kind).paints, path, false);
     } else {
         if (variable->resolved_type != *type)
-            return invalid_params(command,
-                                  fmt::format("`{}` takes a {} variable, not a {} one", *field,
-                                              model::kVariableTypeNames[static_cast<std::size_t>(*type)],
-                                              model::kVariableTypeNames[static_cast<std::size_t>(
-                                                  variable->resolved_type)]));
+            return invalid_params(
+                command,
+                fmt::format("`{}` takes a {} variable, not a {} one", *field,
+                            model::kVariableTypeNames[static_cast<std::size_t>(*type)],
+                            model::kVariableTypeNames[static_cast<std::size_t>(variable->resolved_type)]));
         auto it = copy.bound.find(path);
         if ((it == copy.bound.end() || it->second != variable->id) && paint)
             adjust_bound_solid_paint(std::get<model::StylePaint>(copy.kind).paints, path, true);

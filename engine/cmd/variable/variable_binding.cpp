@@ -57,7 +57,8 @@ std::optional<std::string> binding_refusal(const model::Document& doc, NodeId id
         return std::nullopt;
     }
     const auto refuse = [&] { return fmt::format("`{}` doesn't take a {} variable", key, type_name); };
-    if (key == "visible") return type == model::VariableType::boolean ? std::nullopt : std::optional(refuse());
+    if (key == "visible")
+        return type == model::VariableType::boolean ? std::nullopt : std::optional(refuse());
     if (auto scope = binding_field_scope(doc, id, key)) {
         const auto scopes = model::scopes_for_type(type);
         const bool fits = std::any_of(scopes.begin(), scopes.end(),
@@ -125,7 +126,8 @@ CommandResult variable_bind(Session& s, const json::Json& params) {
 std::vector<CommandRecord> variable_binding_commands() {
     return {
         {"variable.bind", "Bind variable",
-         "{ids?, field (fill|stroke (first paint)|fills/<i>/color|strokes/<i>/color|fills/<i>/stops/<j>/color "
+         "{ids?, field (fill|stroke (first "
+         "paint)|fills/<i>/color|strokes/<i>/color|fills/<i>/stops/<j>/color "
          "(gradient stops)|effects/<i>/<offsetX|offsetY|radius|startRadius|spread|color>|layoutGrids/<i>/"
          "<size|count|gutter|offset>|componentProperties/<name> (instances: boolean/text properties; variant "
          "properties take string variables naming a value)|width|height|opacity "

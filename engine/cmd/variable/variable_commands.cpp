@@ -72,8 +72,8 @@ CommandResult variable_create(Session& s, const json::Json& params) {
         if (alias == nullptr) continue;
         const model::Variable* target = model::variable_by_id_or_name(seen.variables, alias->value);
         if (target == nullptr || target->resolved_type != *type)
-            return invalid_params(command, fmt::format("no {} variable `{}` to alias", variable_type_name(*type),
-                                                       alias->value));
+            return invalid_params(command, fmt::format("no {} variable `{}` to alias",
+                                                       variable_type_name(*type), alias->value));
         alias->value = target->id;
     }
     model::Variable v;
@@ -138,8 +138,8 @@ EngineResult<std::optional<std::vector<std::string>>> scopes_param(std::string_v
     for (const json::Json& e : given) {
         const std::string& scope = e.get_ref<const std::string&>();
         if (!model::scope_valid_for_type(type, scope))
-            return invalid_params(command,
-                                  fmt::format("`{}` isn't a scope for {} variables", scope, variable_type_name(type)));
+            return invalid_params(
+                command, fmt::format("`{}` isn't a scope for {} variables", scope, variable_type_name(type)));
     }
     std::vector<json::Json> items(given.begin(), given.end());
     return model::json::normalize_variable_scopes(type, items);
@@ -158,8 +158,9 @@ CommandResult variable_update(Session& s, const json::Json& params) {
     std::optional<std::string> name;
     if (auto text = text_param(params, "name")) {
         if (v.extends)
-            return invalid_params(command, "an inherited variable's name comes from the collection it extends "
-                                           "(edit it there)");
+            return invalid_params(command,
+                                  "an inherited variable's name comes from the collection it extends "
+                                  "(edit it there)");
         name = normalize_style_name(*text);
         if (!name) return invalid_params(command, "name can't be empty");
         for (const model::Variable& other : seen.variables.variables)
@@ -265,7 +266,8 @@ CommandResult variable_reset_override(Session& s, const json::Json& params) {
     auto found = named_variable(command, seen, *ref);
     if (!found) return fail(found.error());
     model::Variable v = found->variable;
-    const model::Variable* parent = v.extends ? model::variable_by_id_or_name(seen.variables, *v.extends) : nullptr;
+    const model::Variable* parent =
+        v.extends ? model::variable_by_id_or_name(seen.variables, *v.extends) : nullptr;
     if (parent == nullptr)
         return invalid_params(command, "only variables an extended collection inherits have overrides");
     std::vector<std::string> modes;
@@ -307,17 +309,19 @@ std::vector<CommandRecord> variable_value_commands() {
          "{variable, mode? (name or id; default first), value | {alias: variable} (same type, no loops)}",
          variable_set, true},
         {"variable.delete", "Delete variable",
-         "{variable} (bound layers keep their values; variables aliasing it take its values)", variable_delete,
-         true},
+         "{variable} (bound layers keep their values; variables aliasing it take its values)",
+         variable_delete, true},
         {"variable.list", "List variables", "{}", variable_list, false},
         {"variable.update", "Edit variable",
          "{variable, name?, description?, scopes? ([scope ids]; null or [\"ALL_SCOPES\"] = every supported "
-         "property, [] = hidden from pickers), hiddenFromPublishing? (left out when the file is published as a "
+         "property, [] = hidden from pickers), hiddenFromPublishing? (left out when the file is published as "
+         "a "
          "library), codeSyntax? {WEB?, iOS?, ANDROID?: name code uses (\"\" clears)}}",
          variable_update, true},
         {"variable.duplicate", "Duplicate variable", "{variable} → {id}", variable_duplicate, true},
         {"variable.resetOverride", "Reset variable override",
-         "{variable (a variable of an extended collection inherited from the collection it extends), mode? (id "
+         "{variable (a variable of an extended collection inherited from the collection it extends), mode? "
+         "(id "
          "or name; every overridden mode when omitted)}  the value follows the inherited one again",
          variable_reset_override, true},
     };

@@ -33,18 +33,18 @@ std::optional<model::VariableValue> parse_variable_value(VariableType type, cons
         if (auto it = v.find("alias"); it != v.end() && it->is_string())
             return model::AliasValue{it->get<std::string>()};
     switch (type) {
-    case VariableType::number:
-        if (auto n = value_as_number(v)) return model::NumberValue{*n};
-        return std::nullopt;
-    case VariableType::string:
-        if (v.is_string()) return model::StringValue{v.get<std::string>()};
-        return model::StringValue{json::json_to_compact_text(v)};
-    case VariableType::boolean:
-        if (v.is_boolean()) return model::BooleanValue{v.get<bool>()};
-        return std::nullopt;
-    case VariableType::color:
-        if (auto c = color_value(v)) return model::ColorValue{*c};
-        return std::nullopt;
+        case VariableType::number:
+            if (auto n = value_as_number(v)) return model::NumberValue{*n};
+            return std::nullopt;
+        case VariableType::string:
+            if (v.is_string()) return model::StringValue{v.get<std::string>()};
+            return model::StringValue{json::json_to_compact_text(v)};
+        case VariableType::boolean:
+            if (v.is_boolean()) return model::BooleanValue{v.get<bool>()};
+            return std::nullopt;
+        case VariableType::color:
+            if (auto c = color_value(v)) return model::ColorValue{*c};
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -140,34 +140,35 @@ std::optional<std::string_view> binding_field_scope(const model::Document& doc, 
     auto slot = parse_paint_slot(field);
     if (!slot) return std::nullopt;
     switch (slot->list) {
-    case PaintList::fills: {
-        auto n = model::node_by_id(doc, id);
-        if (n && model::is_kind<model::Text>(n->kind)) return "TEXT_FILL";
-        if (n && (model::is_kind<model::Frame>(n->kind) || model::is_kind<model::Component>(n->kind) ||
-                  model::is_kind<model::ComponentSet>(n->kind) || model::is_kind<model::Instance>(n->kind)))
-            return "FRAME_FILL";
-        return "SHAPE_FILL";
-    }
-    case PaintList::strokes:
-        return "STROKE_COLOR";
-    case PaintList::effects:
-        return slot->property == "color" ? "EFFECT_COLOR" : "EFFECT_FLOAT";
-    case PaintList::layoutGrids:
-        return std::nullopt;
+        case PaintList::fills: {
+            auto n = model::node_by_id(doc, id);
+            if (n && model::is_kind<model::Text>(n->kind)) return "TEXT_FILL";
+            if (n &&
+                (model::is_kind<model::Frame>(n->kind) || model::is_kind<model::Component>(n->kind) ||
+                 model::is_kind<model::ComponentSet>(n->kind) || model::is_kind<model::Instance>(n->kind)))
+                return "FRAME_FILL";
+            return "SHAPE_FILL";
+        }
+        case PaintList::strokes:
+            return "STROKE_COLOR";
+        case PaintList::effects:
+            return slot->property == "color" ? "EFFECT_COLOR" : "EFFECT_FLOAT";
+        case PaintList::layoutGrids:
+            return std::nullopt;
     }
     return std::nullopt;
 }
 
 model::VariableValue default_variable_value(VariableType type) {
     switch (type) {
-    case VariableType::color:
-        return model::ColorValue{model::Color{0, 0, 0, 1}};
-    case VariableType::number:
-        return model::NumberValue{0};
-    case VariableType::string:
-        return model::StringValue{};
-    case VariableType::boolean:
-        return model::BooleanValue{true};
+        case VariableType::color:
+            return model::ColorValue{model::Color{0, 0, 0, 1}};
+        case VariableType::number:
+            return model::NumberValue{0};
+        case VariableType::string:
+            return model::StringValue{};
+        case VariableType::boolean:
+            return model::BooleanValue{true};
     }
     return model::NumberValue{0};
 }

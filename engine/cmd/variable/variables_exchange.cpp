@@ -70,7 +70,7 @@ json::Json value_json(const model::VariableValue& value) {
 }
 
 std::vector<const model::Variable*> exported_variables(const model::Variables& vars,
-                                                        std::span<const std::string> collection_ids) {
+                                                       std::span<const std::string> collection_ids) {
     std::set<std::string_view> chosen(collection_ids.begin(), collection_ids.end());
     std::vector<const model::Variable*> out;
     for (const model::Variable& v : vars.variables)
@@ -132,14 +132,15 @@ json::Json local_variables_json(const model::Variables& vars, std::span<const st
         json::Json ids = json::Json::array();
         for (const model::Variable* v : variables)
             if (v->collection == c->id) ids.push_back(v->id);
-        collections[c->id] = json::Json{{"defaultModeId", c->modes.empty() ? json::Json() : json::Json(c->modes[0].id)},
-                                        {"hiddenFromPublishing", false},
-                                        {"id", c->id},
-                                        {"key", c->id},
-                                        {"modes", std::move(modes)},
-                                        {"name", c->name},
-                                        {"remote", false},
-                                        {"variableIds", std::move(ids)}};
+        collections[c->id] =
+            json::Json{{"defaultModeId", c->modes.empty() ? json::Json() : json::Json(c->modes[0].id)},
+                       {"hiddenFromPublishing", false},
+                       {"id", c->id},
+                       {"key", c->id},
+                       {"modes", std::move(modes)},
+                       {"name", c->name},
+                       {"remote", false},
+                       {"variableIds", std::move(ids)}};
     }
     json::Json out_vars = json::Json::object();
     for (const model::Variable* v : variables) {
@@ -154,7 +155,8 @@ json::Json local_variables_json(const model::Variables& vars, std::span<const st
             if (target != nullptr && exported_ids.contains(target->id)) {
                 values[mode] = json::Json{{"id", target->id}, {"type", "VARIABLE_ALIAS"}};
             } else if (target != nullptr) {
-                if (auto resolved = model::resolve_variable(vars, target->id, {})) values[mode] = value_json(*resolved);
+                if (auto resolved = model::resolve_variable(vars, target->id, {}))
+                    values[mode] = value_json(*resolved);
             }
         }
         json::Json code = json::Json::object();
@@ -166,17 +168,18 @@ json::Json local_variables_json(const model::Variables& vars, std::span<const st
                 scopes.push_back(sc);
         else
             scopes.push_back("ALL_SCOPES");
-        out_vars[v->id] = json::Json{{"codeSyntax", std::move(code)},
-                                     {"description", v->description},
-                                     {"hiddenFromPublishing", v->hidden_from_publishing},
-                                     {"id", v->id},
-                                     {"key", v->id},
-                                     {"name", v->name},
-                                     {"remote", false},
-                                     {"resolvedType", kRestTypeNames[static_cast<std::size_t>(v->resolved_type)]},
-                                     {"scopes", std::move(scopes)},
-                                     {"valuesByMode", std::move(values)},
-                                     {"variableCollectionId", v->collection}};
+        out_vars[v->id] =
+            json::Json{{"codeSyntax", std::move(code)},
+                       {"description", v->description},
+                       {"hiddenFromPublishing", v->hidden_from_publishing},
+                       {"id", v->id},
+                       {"key", v->id},
+                       {"name", v->name},
+                       {"remote", false},
+                       {"resolvedType", kRestTypeNames[static_cast<std::size_t>(v->resolved_type)]},
+                       {"scopes", std::move(scopes)},
+                       {"valuesByMode", std::move(values)},
+                       {"variableCollectionId", v->collection}};
     }
     return json::Json{{"error", false},
                       {"meta", json::Json{{"variableCollections", std::move(collections)},
@@ -195,7 +198,8 @@ std::string variables_css(const model::Variables& vars, std::span<const std::str
         for (std::size_t i = 0; i < c->modes.size(); ++i) {
             const model::Mode& mode = c->modes[i];
             const std::string selector =
-                i == 0 ? std::string(":root") : fmt::format("[data-{}=\"{}\"]", attribute, css_safe(mode.name));
+                i == 0 ? std::string(":root")
+                       : fmt::format("[data-{}=\"{}\"]", attribute, css_safe(mode.name));
             out += fmt::format("/* {} · {} */\n{} {{\n", css_safe(c->name), css_safe(mode.name), selector);
             for (const model::Variable* v : variables) {
                 if (v->collection != c->id) continue;
@@ -229,7 +233,8 @@ std::string variables_css(const model::Variables& vars, std::span<const std::str
 namespace {
 
 constexpr std::string_view kNoModes = "variable collections without modes were skipped";
-constexpr std::string_view kNoCollection = "variables whose collection isn't in the variables JSON were skipped";
+constexpr std::string_view kNoCollection =
+    "variables whose collection isn't in the variables JSON were skipped";
 constexpr std::string_view kUnknownType = "variables of unknown types were skipped";
 constexpr std::string_view kBadValue =
     "variable values that don't match their type (or composed colours) were skipped";
@@ -272,25 +277,25 @@ std::optional<model::VariableValue> imported_value(VariableType type, const json
         return std::nullopt;
     }
     switch (type) {
-    case VariableType::color: {
-        if (!v.is_object()) return std::nullopt;
-        auto r = channel(v, "r", std::nullopt), g = channel(v, "g", std::nullopt), b = channel(v, "b", std::nullopt),
-             a = channel(v, "a", 1.0f);
-        if (!r || !g || !b || !a) return std::nullopt;
-        return model::ColorValue{model::Color{*r, *g, *b, *a}};
-    }
-    case VariableType::number: {
-        if (!v.is_number()) return std::nullopt;
-        const double n = v.get<double>();
-        if (!std::isfinite(n)) return std::nullopt;
-        return model::NumberValue{std::clamp(n, -kImportedNumberLimit, kImportedNumberLimit)};
-    }
-    case VariableType::string:
-        if (!v.is_string()) return std::nullopt;
-        return model::StringValue{v.get<std::string>()};
-    case VariableType::boolean:
-        if (!v.is_boolean()) return std::nullopt;
-        return model::BooleanValue{v.get<bool>()};
+        case VariableType::color: {
+            if (!v.is_object()) return std::nullopt;
+            auto r = channel(v, "r", std::nullopt), g = channel(v, "g", std::nullopt),
+                 b = channel(v, "b", std::nullopt), a = channel(v, "a", 1.0f);
+            if (!r || !g || !b || !a) return std::nullopt;
+            return model::ColorValue{model::Color{*r, *g, *b, *a}};
+        }
+        case VariableType::number: {
+            if (!v.is_number()) return std::nullopt;
+            const double n = v.get<double>();
+            if (!std::isfinite(n)) return std::nullopt;
+            return model::NumberValue{std::clamp(n, -kImportedNumberLimit, kImportedNumberLimit)};
+        }
+        case VariableType::string:
+            if (!v.is_string()) return std::nullopt;
+            return model::StringValue{v.get<std::string>()};
+        case VariableType::boolean:
+            if (!v.is_boolean()) return std::nullopt;
+            return model::BooleanValue{v.get<bool>()};
     }
     return std::nullopt;
 }
@@ -322,7 +327,8 @@ std::optional<ScratchVariables> import_variables_json(const json::Json& value) {
             }
         }
         const std::string first = text_field(c, "defaultModeId");
-        auto def = std::find_if(col.modes.begin(), col.modes.end(), [&](const model::Mode& m) { return m.id == first; });
+        auto def = std::find_if(col.modes.begin(), col.modes.end(),
+                                [&](const model::Mode& m) { return m.id == first; });
         if (def != col.modes.end()) std::rotate(col.modes.begin(), def, def + 1);
         if (col.modes.empty()) {
             note_once(out.notes, kNoModes);
@@ -360,7 +366,8 @@ std::optional<ScratchVariables> import_variables_json(const json::Json& value) {
         var.resolved_type = static_cast<VariableType>(t - std::begin(kRestTypeNames));
         if (auto values = v.find("valuesByMode"); values != v.end() && values->is_object())
             for (const auto& [mode, entry] : values->items()) {
-                if (std::none_of(c->modes.begin(), c->modes.end(), [&](const model::Mode& m) { return m.id == mode; }))
+                if (std::none_of(c->modes.begin(), c->modes.end(),
+                                 [&](const model::Mode& m) { return m.id == mode; }))
                     continue;
                 if (auto read = imported_value(var.resolved_type, entry))
                     var.values.emplace(mode, std::move(*read));
@@ -414,8 +421,8 @@ std::optional<ScratchVariables> import_variables_json(const json::Json& value) {
         if (!out.vars.variables.contains(id)) ++missing;
     if (missing > 0)
         out.notes.push_back(
-            fmt::format("{} of the {} variables the collections list in `variableIds` weren't imported", missing,
-                        listed.size()));
+            fmt::format("{} of the {} variables the collections list in `variableIds` weren't imported",
+                        missing, listed.size()));
     return out;
 }
 
@@ -438,8 +445,9 @@ ImportCounts merge_imported_variables(model::Document& doc, const ScratchVariabl
     std::set<std::string> library_copies;
     for (const model::ImportedRecord& r : doc.libraries->collections)
         library_copies.insert(r.local);
-    std::map<std::string, std::string> collection_of;              // imported id -> this file's id
-    std::map<std::pair<std::string, std::string>, std::string> mode_of;  // (imported collection, mode) -> mode
+    std::map<std::string, std::string> collection_of;  // imported id -> this file's id
+    std::map<std::pair<std::string, std::string>, std::string>
+        mode_of;  // (imported collection, mode) -> mode
     for (const model::Collection& c : scratch.vars.collections) {
         std::string target;
         for (const model::Collection& mine : doc.variables.collections)
@@ -493,9 +501,9 @@ ImportCounts merge_imported_variables(model::Document& doc, const ScratchVariabl
                 break;
             }
         if (same != nullptr && same->resolved_type != v.resolved_type) {
-            counts.warnings.push_back(fmt::format("`{}` is a {} variable in this file: the {} one was skipped", v.name,
-                                                  variable_type_name(same->resolved_type),
-                                                  variable_type_name(v.resolved_type)));
+            counts.warnings.push_back(
+                fmt::format("`{}` is a {} variable in this file: the {} one was skipped", v.name,
+                            variable_type_name(same->resolved_type), variable_type_name(v.resolved_type)));
             continue;
         }
         if (same != nullptr) {
@@ -549,7 +557,8 @@ ImportCounts merge_imported_variables(model::Document& doc, const ScratchVariabl
                 break;
             }
         for (const model::Mode& mode : c.modes)
-            mine->values.try_emplace(mode.id, fallback ? *fallback : default_variable_value(mine->resolved_type));
+            mine->values.try_emplace(mode.id,
+                                     fallback ? *fallback : default_variable_value(mine->resolved_type));
     }
     return counts;
 }

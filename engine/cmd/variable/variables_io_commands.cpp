@@ -30,11 +30,12 @@ CommandResult variable_export(Session& s, const json::Json& params) {
             if (!library_copies.contains(c.id)) chosen.push_back(c.id);
     } else if (given->is_array()) {
         for (const json::Json& e : *given) {
-            const model::Collection* c =
-                e.is_string() ? model::collection_by_id_or_name(doc.variables, e.get_ref<const std::string&>())
-                              : nullptr;
+            const model::Collection* c = e.is_string() ? model::collection_by_id_or_name(
+                                                             doc.variables, e.get_ref<const std::string&>())
+                                                       : nullptr;
             if (c == nullptr)
-                return invalid_params(command, fmt::format("no collection {}", json::json_to_compact_text(e)));
+                return invalid_params(command,
+                                      fmt::format("no collection {}", json::json_to_compact_text(e)));
             chosen.push_back(c->id);
         }
     } else {
@@ -42,8 +43,9 @@ CommandResult variable_export(Session& s, const json::Json& params) {
     }
     const std::string format = text_param(params, "format").value_or("json");
     if (format != "json" && format != "css") return invalid_params(command, "format: json|css");
-    std::string text = format == "css" ? variables_css(doc.variables, chosen)
-                                       : json::json_to_pretty_text(local_variables_json(doc.variables, chosen), "  ");
+    std::string text = format == "css"
+                           ? variables_css(doc.variables, chosen)
+                           : json::json_to_pretty_text(local_variables_json(doc.variables, chosen), "  ");
     if (auto path = text_param(params, "path")) {
         if (auto written = write_file_checked(*path, text); !written) return fail(written.error());
         return json::Json{{"path", *path}};
@@ -56,7 +58,8 @@ CommandResult variable_import(Session& s, const json::Json& params) {
     auto value = variables_param(command, params);
     if (!value) return fail(value.error());
     if (!*value)
-        return invalid_params(command, "`variables` (the variables JSON: an object, JSON text or a path) required");
+        return invalid_params(command,
+                              "`variables` (the variables JSON: an object, JSON text or a path) required");
     auto scratch = import_variables_json(**value);
     if (!scratch) return invalid_params(command, "not a variables JSON");
     auto tab = current_tab(s);
@@ -79,14 +82,18 @@ CommandResult variable_import(Session& s, const json::Json& params) {
 std::vector<CommandRecord> variables_io_commands() {
     return {
         {"variable.export", "Export variables",
-         "{collections? [ids or names; default every collection of this file, not library copies], format? (json "
-         "(default): the local variables JSON that variable.import reads | css: custom properties, the default "
+         "{collections? [ids or names; default every collection of this file, not library copies], format? "
+         "(json "
+         "(default): the local variables JSON that variable.import reads | css: custom properties, the "
+         "default "
          "mode on :root and each other mode on [data-<collection>=\"<mode>\"]), path? (write it there)}  → "
          "{text}, or {path} when written",
          variable_export, false},
         {"variable.import", "Import variables",
-         "{variables (the local variables JSON, as variable.export writes it: an object, JSON text or a path; "
-         "`variableCollections` and `variables` under `meta` or at the top level)}  collections join this file's "
+         "{variables (the local variables JSON, as variable.export writes it: an object, JSON text or a "
+         "path; "
+         "`variableCollections` and `variables` under `meta` or at the top level)}  collections join this "
+         "file's "
          "collection of the same name (values by mode name; new modes and variables are added, a variable of "
          "another type is skipped), others are added  → {collections (added), variables (added), updated, "
          "warnings (also when it holds no variables, or fewer than its collections list)}",

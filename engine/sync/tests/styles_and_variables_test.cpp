@@ -123,7 +123,8 @@ TEST(ExtendedCollections, FollowTheParent) {
     inherited.overrides = {"P/m1", "gone"};
     doc.variables.variables.push_back(inherited);
     doc.variables.variables.push_back(model::Variable{own("VariableID:3", "E", 7)});
-    doc.variables.variables.mutate("VariableID:3")->values = {{"P/m1", model::NumberValue{7}}, {"X", model::NumberValue{1}}};
+    doc.variables.variables.mutate("VariableID:3")->values = {{"P/m1", model::NumberValue{7}},
+                                                              {"X", model::NumberValue{1}}};
     model::Variable added = base;
     added.id = "VariableID:4";
     added.name = "radius";
@@ -139,7 +140,7 @@ TEST(ExtendedCollections, FollowTheParent) {
     EXPECT_EQ(e2.values.at("P/m2"), model::VariableValue(model::NumberValue{8}));
     const model::Variable& e3 = *vars.variables.find("VariableID:3");
     EXPECT_EQ(e3.values, (std::map<std::string, model::VariableValue>{{"P/m1", model::NumberValue{7}},
-                                                                       {"P/m2", model::NumberValue{7}}}));
+                                                                      {"P/m2", model::NumberValue{7}}}));
     ASSERT_EQ(vars.variables.size(), 5u);
     const model::Variable& copy = vars.variables.nth(4);
     EXPECT_EQ(copy.collection, "E");
@@ -165,7 +166,7 @@ TEST(ExtendedCollections, ALoopHasNoParent) {
     for (int run = 0; run < 3; ++run)
         sync_extended_collections(doc);
     EXPECT_FALSE(doc.variables.collections.find("A")->extends);
-    EXPECT_FALSE(doc.variables.collections.find("B")->extends);  // its parent C extended it back
+    EXPECT_FALSE(doc.variables.collections.find("B")->extends);    // its parent C extended it back
     EXPECT_EQ(doc.variables.collections.find("C")->extends, "B");  // B is ordinary now: C follows it
     // Only C gained an inheriting copy of B's variable, once.
     EXPECT_EQ(doc.variables.variables.size(), 4u);

@@ -40,8 +40,9 @@ TEST(SelectionColors, GroupsByPaintStyleAndVariable) {
     auto colors = selection_colors(b.doc, std::vector<NodeId>{frame, a, c, half, bound});
     ASSERT_EQ(colors.size(), 3u);
     // A frame and its child each once, fills before strokes; the mask is left out.
-    EXPECT_EQ(colors[0].targets, (std::vector<PaintTarget>{
-                                     {frame, true, 0, {}}, {frame, false, 0, {}}, {a, true, 0, {}}, {c, true, 0, {}}}));
+    EXPECT_EQ(colors[0].targets,
+              (std::vector<PaintTarget>{
+                  {frame, true, 0, {}}, {frame, false, 0, {}}, {a, true, 0, {}}, {c, true, 0, {}}}));
     EXPECT_EQ(colors[1].targets, (std::vector<PaintTarget>{{half, true, 0, {}}}));
     EXPECT_EQ(colors[2].variable, "VariableID:1");
 }
@@ -70,8 +71,10 @@ TEST(SelectionColorCommands, ApplyStyleAndSelect) {
     b.node(r).fills = {solid(1, 0, 0)};
     b.node(t).fills = {solid(0, 0, 0)};
     Session s = b.session();
-    std::string green = run(s, "style.create", Json{{"type", "paint"}, {"name", "Green"}, {"value", "#00FF00"}})["id"];
-    std::string title = run(s, "style.create", Json{{"type", "text"}, {"name", "Title"}, {"value", Json::object()}})["id"];
+    std::string green =
+        run(s, "style.create", Json{{"type", "paint"}, {"name", "Green"}, {"value", "#00FF00"}})["id"];
+    std::string title =
+        run(s, "style.create", Json{{"type", "text"}, {"name", "Title"}, {"value", Json::object()}})["id"];
     Json listed = run(s, "selection.colors", Json{{"ids", ids({r, t})}});
     ASSERT_EQ(listed["colors"].size(), 2u);
     EXPECT_EQ(listed["colors"][0]["targets"][0], target(r, true, 0));
@@ -79,12 +82,14 @@ TEST(SelectionColorCommands, ApplyStyleAndSelect) {
     const std::pair<Json, std::string> errors[] = {
         {Json{{"style", green}}, "`targets` is required"},
         {Json{{"targets", Json::array()}, {"style", green}}, "`targets` must not be empty"},
-        {Json{{"targets", {target(r, true, 3)}}, {"style", green}}, "a selection color target no longer exists"},
+        {Json{{"targets", {target(r, true, 3)}}, {"style", green}},
+         "a selection color target no longer exists"},
         {Json{{"targets", {target(r, true, 0)}}, {"style", title}}, "a color style is required"},
         {Json{{"targets", {target(r, true, 0)}}, {"style", "nope"}}, "no such color style"},
     };
     for (const auto& [params, text] : errors)
-        expect_error(s, "selection.applyColorStyle", params, "invalid parameters for `selection.applyColorStyle`: " + text);
+        expect_error(s, "selection.applyColorStyle", params,
+                     "invalid parameters for `selection.applyColorStyle`: " + text);
 
     run(s, "selection.applyColorStyle",
         Json{{"targets", {target(r, true, 0), target(t, true, 0, {6, 11})}}, {"style", "Green"}});
@@ -95,7 +100,8 @@ TEST(SelectionColorCommands, ApplyStyleAndSelect) {
     EXPECT_FALSE(model::style_at(text, 0).fills);
     EXPECT_FALSE(node(s, t)->styles->fill);
 
-    Json picked = run(s, "selection.selectColor", Json{{"targets", {target(t, true, 0), target(r, true, 0), target(t, true, 0)}}});
+    Json picked = run(s, "selection.selectColor",
+                      Json{{"targets", {target(t, true, 0), target(r, true, 0), target(t, true, 0)}}});
     EXPECT_EQ(picked, (Json{{"ids", {std::min(r, t), std::max(r, t)}}}));
     EXPECT_EQ(s.tabs[0].selection.size(), 2u);
 }

@@ -48,7 +48,8 @@ TEST(StyleApply, FieldWordTargetsAndTextLayers) {
     NodeId g = b.frame("G", 0, 0, 50, 50);
     NodeId t = b.text("T", "Hello world");
     Session s = b.session();
-    std::string red = run(s, "style.create", Json{{"type", "paint"}, {"name", "Red"}, {"value", "#FF0000"}})["id"];
+    std::string red =
+        run(s, "style.create", Json{{"type", "paint"}, {"name", "Red"}, {"value", "#FF0000"}})["id"];
     run(s, "style.apply", Json{{"ids", ids({r})}, {"style", "Red"}, {"target", "Stroke"}});
     EXPECT_EQ(node(s, r)->styles->fill, red);
     EXPECT_FALSE(node(s, r)->styles->stroke);
@@ -58,8 +59,9 @@ TEST(StyleApply, FieldWordTargetsAndTextLayers) {
 
     model::TextStyle big;
     big.font_size = 30;
-    std::string title = run(s, "style.create",
-                            Json{{"type", "text"}, {"name", "Title"}, {"value", Json{{"font_size", 30}}}})["id"];
+    std::string title =
+        run(s, "style.create",
+            Json{{"type", "text"}, {"name", "Title"}, {"value", Json{{"font_size", 30}}}})["id"];
     expect_error(s, "style.apply", Json{{"ids", ids({f, g})}, {"style", title}},
                  "invalid parameters for `style.apply`: a text style goes on text layers");
     expect_error(s, "style.apply", Json{{"ids", ids({f})}, {"style", "Nope"}},
@@ -81,8 +83,9 @@ TEST(StyleApply, RangeTakesTheValueOfTheLayersMode) {
     NodeId t = b.text("T", "Hello world");
     b.node(t).var_modes = model::ChosenModes{{kTheme, kDark}};
     Session s = b.session();
-    std::string title = run(s, "style.create",
-                            Json{{"type", "text"}, {"name", "Title"}, {"value", Json{{"font_size", 10}}}})["id"];
+    std::string title =
+        run(s, "style.create",
+            Json{{"type", "text"}, {"name", "Title"}, {"value", Json{{"font_size", 10}}}})["id"];
     run(s, "style.bind", Json{{"style", title}, {"field", "fontSize"}, {"variable", "size"}});
     EXPECT_EQ(std::get<model::StyleText>(doc_of(s).styles.nth(0).kind).style.font_size, 16);
     run(s, "style.apply", Json{{"ids", ids({t})}, {"style", title}, {"start", 0}, {"end", 5}});
@@ -97,9 +100,11 @@ TEST(StyleDetach, KeepsValuesAndChecksTheWord) {
     NodeId r = b.rect("R", 0, 0);
     NodeId t = b.text("T", "Hello");
     Session s = b.session();
-    std::string red = run(s, "style.create", Json{{"type", "paint"}, {"name", "Red"}, {"value", "#FF0000"}})["id"];
-    std::string title = run(s, "style.create",
-                            Json{{"type", "text"}, {"name", "Title"}, {"value", Json{{"font_size", 30}}}})["id"];
+    std::string red =
+        run(s, "style.create", Json{{"type", "paint"}, {"name", "Red"}, {"value", "#FF0000"}})["id"];
+    std::string title =
+        run(s, "style.create",
+            Json{{"type", "text"}, {"name", "Title"}, {"value", Json{{"font_size", 30}}}})["id"];
     run(s, "style.apply", Json{{"ids", ids({r})}, {"style", red}});
     run(s, "style.apply", Json{{"ids", ids({t})}, {"style", title}});
     ASSERT_EQ(node(s, t)->styles->text, title);
@@ -126,16 +131,18 @@ TEST(StyleBind, FieldsTypesAndModes) {
     NodeId dark = b.rect("D", 0, 0);
     b.node(dark).var_modes = model::ChosenModes{{kTheme, kDark}};
     Session s = b.session();
-    std::string fill = run(s, "style.create",
-                           Json{{"type", "paint"}, {"name", "Fill"}, {"value", "#00FF00"}})["id"];
-    std::string grad = run(s, "style.create",
-                           Json{{"type", "paint"},
-                                {"name", "Grad"},
-                                {"value", Json::parse(R"({"type":"linearGradient","stops":["#ffffff","#000000"]})")}})["id"];
+    std::string fill =
+        run(s, "style.create", Json{{"type", "paint"}, {"name", "Fill"}, {"value", "#00FF00"}})["id"];
+    std::string grad =
+        run(s, "style.create",
+            Json{{"type", "paint"},
+                 {"name", "Grad"},
+                 {"value", Json::parse(R"({"type":"linearGradient","stops":["#ffffff","#000000"]})")}})["id"];
     run(s, "style.apply", Json{{"ids", ids({light, dark})}, {"style", fill}});
 
     const std::pair<Json, std::string> errors[] = {
-        {Json{{"style", grad}, {"field", "fill"}, {"variable", "ink"}}, "the style has no field `fill` to bind"},
+        {Json{{"style", grad}, {"field", "fill"}, {"variable", "ink"}},
+         "the style has no field `fill` to bind"},
         {Json{{"style", fill}, {"field", "fill"}, {"variable", "size"}},
          "`fill` takes a color variable, not a number one"},
         {Json{{"style", fill}, {"field", "fill"}, {"variable", "nope"}}, "no such variable"},
@@ -164,10 +171,8 @@ TEST(StyleBind, BindingTheSameVariableTwiceAdjustsThePaintOnce) {
     DocBuilder b;
     add_theme(b);
     Session s = b.session();
-    std::string fill = run(s, "style.create",
-                           Json{{"type", "paint"},
-                                {"name", "Fill"},
-                                {"value", "#00FF0080"}})["id"];
+    std::string fill =
+        run(s, "style.create", Json{{"type", "paint"}, {"name", "Fill"}, {"value", "#00FF0080"}})["id"];
     run(s, "style.bind", Json{{"style", fill}, {"field", "fill"}, {"variable", "ink"}});
     auto paint = std::get<model::StylePaint>(doc_of(s).styles.nth(0).kind).paints.at(0);
     EXPECT_EQ(paint.opacity, 1);

@@ -64,8 +64,9 @@ TEST(MissingFonts, FamilyVariablesVisitEachVariableOnce) {
         v.id = fmt::format("VariableID:{}", i);
         v.name = fmt::format("v{}", i);
         for (const char* mode : {"a", "b"})
-            v.values[mode] = i == 30 ? model::VariableValue(model::StringValue{"Deep"})
-                                     : model::VariableValue(model::AliasValue{fmt::format("VariableID:{}", i + 1)});
+            v.values[mode] =
+                i == 30 ? model::VariableValue(model::StringValue{"Deep"})
+                        : model::VariableValue(model::AliasValue{fmt::format("VariableID:{}", i + 1)});
         b.doc.variables.variables.push_back(v);
     }
     EXPECT_EQ(variable_string_values(b.doc, "v1"), (std::vector<std::string>{"Deep", "Deep"}));

@@ -17,7 +17,8 @@ struct Bound {
 
     Bound() : s(b.session()) {
         run(s, "variable.createCollection", Json{{"name", "Theme"}, {"modes", {"Light", "Dark"}}});
-        for (auto [name, type] : {std::pair{"ink", "color"}, {"size", "number"}, {"label", "string"}, {"on", "boolean"}})
+        for (auto [name, type] :
+             {std::pair{"ink", "color"}, {"size", "number"}, {"label", "string"}, {"on", "boolean"}})
             run(s, "variable.create", Json{{"collection", "Theme"}, {"name", name}, {"type", type}});
     }
     std::string id_of(std::string_view name) const {
@@ -40,7 +41,7 @@ TEST(VariableBind, TypeChecks) {
         expect_error(t.s, "variable.bind", Json{{"ids", ids({id})}, {"field", field}, {"variable", var}},
                      "invalid parameters for `variable.bind`: " + text);
     const std::tuple<NodeId, std::string, std::string> accepted[] = {
-        {t.text, "characters", "size"}, {t.rect, "visible", "on"}, {t.rect, "rotation", "label"},
+        {t.text, "characters", "size"},  {t.rect, "visible", "on"},          {t.rect, "rotation", "label"},
         {t.text, "fontFamily", "label"}, {t.rect, "effects/0/color", "ink"},
     };
     for (const auto& [id, field, var] : accepted)

@@ -14,7 +14,8 @@ struct Themed {
     std::string theme, light, dark;
 
     Themed() : s(b.session()) {
-        theme = run(s, "variable.createCollection", Json{{"name", "Theme"}, {"modes", {"Light", "Dark"}}})["id"];
+        theme =
+            run(s, "variable.createCollection", Json{{"name", "Theme"}, {"modes", {"Light", "Dark"}}})["id"];
         light = theme + "/mode1";
         dark = theme + "/mode2";
     }
@@ -55,7 +56,8 @@ TEST(VariableCreate, ValuesByModeAndDefaults) {
         {Json{{"name", "x"}, {"type", "int"}}, "type: color|number|string|boolean"},
         {Json{{"name", "x"}, {"type", "number"}, {"values", {{"Dusk", 1}}}}, "no mode `Dusk`"},
         {Json{{"name", "x"}, {"type", "boolean"}, {"value", "true"}}, "invalid value"},
-        {Json{{"name", "x"}, {"type", "color"}, {"value", {{"alias", "a"}}}}, "no color variable `a` to alias"},
+        {Json{{"name", "x"}, {"type", "color"}, {"value", {{"alias", "a"}}}},
+         "no color variable `a` to alias"},
         {Json{{"name", "x"}, {"type", "number"}, {"collection", "Nope"}}, "no such collection"},
         {Json{{"type", "number"}}, "`name` must be a string"},
     };
@@ -84,7 +86,8 @@ TEST(VariableSet, ValuesAliasesAndLoops) {
     const std::pair<Json, std::string> cases[] = {
         {Json{{"variable", "C"}, {"value", {{"alias", "A"}}}}, "the alias would refer back to itself"},
         {Json{{"variable", "C"}, {"value", {{"alias", "C"}}}}, "the alias would refer back to itself"},
-        {Json{{"variable", "C"}, {"value", {{"alias", "label"}}}}, "can't alias a number variable to a string one"},
+        {Json{{"variable", "C"}, {"value", {{"alias", "label"}}}},
+         "can't alias a number variable to a string one"},
         {Json{{"variable", "C"}, {"value", {{"alias", "Z"}}}}, "no variable `Z` to alias"},
         {Json{{"variable", "C"}, {"mode", "Dusk"}, {"value", 1}}, "no such mode"},
         {Json{{"variable", "C"}, {"value", nullptr}}, "invalid value"},
@@ -99,7 +102,8 @@ TEST(VariableSet, ValuesAliasesAndLoops) {
 
 TEST(VariableSet, InheritedVariablesRecordOverridesAndReset) {
     Themed t;
-    std::string base = t.create({{"name", "gap"}, {"type", "number"}, {"values", {{"Light", 4}, {"Dark", 6}}}});
+    std::string base =
+        t.create({{"name", "gap"}, {"type", "number"}, {"values", {{"Light", 4}, {"Dark", 6}}}});
     std::string child = t.create({{"name", "gap2"}, {"type", "number"}, {"value", 4}});
     {
         model::Document& doc = document_make_mut(t.s.tabs[0].document);
@@ -108,12 +112,14 @@ TEST(VariableSet, InheritedVariablesRecordOverridesAndReset) {
     run(t.s, "variable.set", Json{{"variable", child}, {"mode", "Dark"}, {"value", 9}});
     run(t.s, "variable.set", Json{{"variable", child}, {"mode", "Light"}, {"value", 1}});
     EXPECT_EQ(t.var(child).overrides, (std::set<std::string>{t.light, t.dark}));
-    expect_error(t.s, "variable.delete", Json{{"variable", child}},
-                 "invalid parameters for `variable.delete`: an inherited variable stays while the collection it "
-                 "extends has it");
-    expect_error(t.s, "variable.resetOverride", Json{{"variable", base}},
-                 "invalid parameters for `variable.resetOverride`: only variables an extended collection inherits "
-                 "have overrides");
+    expect_error(
+        t.s, "variable.delete", Json{{"variable", child}},
+        "invalid parameters for `variable.delete`: an inherited variable stays while the collection it "
+        "extends has it");
+    expect_error(
+        t.s, "variable.resetOverride", Json{{"variable", base}},
+        "invalid parameters for `variable.resetOverride`: only variables an extended collection inherits "
+        "have overrides");
     run(t.s, "variable.resetOverride", Json{{"variable", child}, {"mode", "Light"}});
     EXPECT_EQ(t.var(child).overrides, (std::set<std::string>{t.dark}));
     EXPECT_EQ(t.value(child, t.light), num(4));
@@ -127,7 +133,8 @@ TEST(VariableUpdate, NamesScopesAndCodeSyntax) {
     std::string ink = t.create({{"name", "ink"}, {"type", "color"}});
     t.create({{"name", "Brand/Other"}, {"type", "color"}});
     run(t.s, "variable.createCollection", Json{{"name", "Other"}});
-    run(t.s, "variable.create", Json{{"collection", "Other"}, {"name", "Brand/Elsewhere"}, {"type", "color"}});
+    run(t.s, "variable.create",
+        Json{{"collection", "Other"}, {"name", "Brand/Elsewhere"}, {"type", "color"}});
     run(t.s, "variable.update", Json{{"variable", ink}, {"name", "  Brand / Primary "}});
     EXPECT_EQ(t.var(ink).name, "Brand/Primary");
     run(t.s, "variable.update", Json{{"variable", ink}, {"name", "Brand/Elsewhere"}});
@@ -138,7 +145,9 @@ TEST(VariableUpdate, NamesScopesAndCodeSyntax) {
     run(t.s, "variable.update", Json{{"variable", ink}, {"scopes", {"FRAME_FILL", "FRAME_FILL"}}});
     EXPECT_EQ(t.var(ink).scopes, std::vector<std::string>{"FRAME_FILL"});
     run(t.s, "variable.update",
-        Json{{"variable", ink}, {"codeSyntax", {{"WEB", " --ink "}, {"iOS", "ink"}}}, {"hiddenFromPublishing", "yes"}});
+        Json{{"variable", ink},
+             {"codeSyntax", {{"WEB", " --ink "}, {"iOS", "ink"}}},
+             {"hiddenFromPublishing", "yes"}});
     run(t.s, "variable.update", Json{{"variable", ink}, {"codeSyntax", {{"WEB", ""}}}});
     EXPECT_EQ(t.var(ink).code_syntax, (std::map<std::string, std::string>{{"iOS", "ink"}}));
     EXPECT_TRUE(t.var(ink).hidden_from_publishing);
@@ -180,8 +189,8 @@ TEST(VariableDelete, AliasesTakeTheValueAndBoundPaintsKeepTheirLook) {
         model::Document& doc = document_make_mut(t.s.tabs[0].document);
         doc.nodes = t.b.doc.nodes;
     }
-    std::string ink = t.create({{"name", "ink"}, {"type", "color"},
-                                {"values", {{"Light", "#FF0000"}, {"Dark", "#00FF0080"}}}});
+    std::string ink = t.create(
+        {{"name", "ink"}, {"type", "color"}, {"values", {{"Light", "#FF0000"}, {"Dark", "#00FF0080"}}}});
     std::string alias = t.create({{"name", "alias"}, {"type", "color"}, {"value", {{"alias", "ink"}}}});
     {
         model::Document& doc = document_make_mut(t.s.tabs[0].document);

@@ -15,12 +15,18 @@ Session themed_session() {
     Session s = b.session();
     run(s, "variable.createCollection", Json{{"name", "Theme"}, {"modes", {"Light", "Dark"}}});
     run(s, "variable.create",
-        Json{{"collection", "Theme"}, {"name", "bg"}, {"type", "color"}, {"values", {{"Light", "#FFFFFF"}, {"Dark", "#101010"}}}});
+        Json{{"collection", "Theme"},
+             {"name", "bg"},
+             {"type", "color"},
+             {"values", {{"Light", "#FFFFFF"}, {"Dark", "#101010"}}}});
     run(s, "variable.create",
-        Json{{"collection", "Theme"}, {"name", "Spacing/Large"}, {"type", "number"},
+        Json{{"collection", "Theme"},
+             {"name", "Spacing/Large"},
+             {"type", "number"},
              {"values", {{"Light", 12.5049}, {"Dark", 3.0000000001}}}});
     run(s, "variable.create",
-        Json{{"collection", "Theme"}, {"name", "label"}, {"type", "string"}, {"value", "say \"hi\"\r\n\f*/"}});
+        Json{
+            {"collection", "Theme"}, {"name", "label"}, {"type", "string"}, {"value", "say \"hi\"\r\n\f*/"}});
     run(s, "variable.create",
         Json{{"collection", "Theme"}, {"name", "surface"}, {"type", "color"}, {"value", {{"alias", "bg"}}}});
     return s;
@@ -31,9 +37,11 @@ TEST(VariablesCss, BlocksPerModeNamesAndValues) {
     std::string css = run(s, "variable.export", Json{{"format", "css"}})["text"];
     EXPECT_EQ(css,
               "/* Theme · Light */\n:root {\n"
-              "  --bg: #FFFFFF;\n  --spacing-large: 12.5;\n  --label: \"say  hi    * /\";\n  --surface: var(--bg);\n}\n"
+              "  --bg: #FFFFFF;\n  --spacing-large: 12.5;\n  --label: \"say  hi    * /\";\n  --surface: "
+              "var(--bg);\n}\n"
               "/* Theme · Dark */\n[data-theme=\"Dark\"] {\n"
-              "  --bg: #101010;\n  --spacing-large: 3;\n  --label: \"say  hi    * /\";\n  --surface: var(--bg);\n}\n");
+              "  --bg: #101010;\n  --spacing-large: 3;\n  --label: \"say  hi    * /\";\n  --surface: "
+              "var(--bg);\n}\n");
 }
 
 TEST(VariablesCss, PropertyNames) {
@@ -72,7 +80,8 @@ TEST(VariablesJson, ExportForm) {
     EXPECT_EQ(alias["type"], "VARIABLE_ALIAS");
     expect_error(s, "variable.export", Json{{"collections", {"Nope"}}},
                  "invalid parameters for `variable.export`: no collection \"Nope\"");
-    expect_error(s, "variable.export", Json{{"format", "CSS"}}, "invalid parameters for `variable.export`: format: json|css");
+    expect_error(s, "variable.export", Json{{"format", "CSS"}},
+                 "invalid parameters for `variable.export`: format: json|css");
     expect_error(s, "variable.export", Json{{"collections", "Theme"}},
                  "invalid parameters for `variable.export`: collections: [collection ids or names]");
 }
@@ -83,11 +92,13 @@ TEST(VariablesJson, ExportThenImportIntoAnEmptyDocumentGivesEqualVariables) {
     DocBuilder b;
     Session other = b.session();
     Json answer = run(other, "variable.import", Json{{"variables", text}});
-    EXPECT_EQ(answer, (Json{{"collections", 1}, {"updated", 0}, {"variables", 4}, {"warnings", Json::array()}}));
+    EXPECT_EQ(answer,
+              (Json{{"collections", 1}, {"updated", 0}, {"variables", 4}, {"warnings", Json::array()}}));
     EXPECT_EQ(doc_of(other).variables, doc_of(s).variables);
     // Into the same document again: nothing added, every variable updated.
     answer = run(s, "variable.import", Json{{"variables", text}});
-    EXPECT_EQ(answer, (Json{{"collections", 0}, {"updated", 4}, {"variables", 0}, {"warnings", Json::array()}}));
+    EXPECT_EQ(answer,
+              (Json{{"collections", 0}, {"updated", 4}, {"variables", 0}, {"warnings", Json::array()}}));
 }
 
 TEST(VariablesJson, MergeAddsModesSkipsOtherTypesAndReportsLosses) {
@@ -114,7 +125,8 @@ TEST(VariablesJson, MergeAddsModesSkipsOtherTypesAndReportsLosses) {
     EXPECT_EQ(answer["warnings"],
               Json::array({"variable collections without modes were skipped",
                            "variables of unknown types were skipped",
-                           "variable aliases to variables that aren't in the variables JSON (or of another type) were skipped",
+                           "variable aliases to variables that aren't in the variables JSON (or of another "
+                           "type) were skipped",
                            "1 of the 4 variables the collections list in `variableIds` weren't imported",
                            "`bg` is a color variable in this file: the number one was skipped"}));
     const model::Variables& vars = doc_of(s).variables;
@@ -143,8 +155,9 @@ TEST(VariablesJson, ImportParameterErrors) {
     for (const auto& [params, text] : cases)
         expect_error(s, "variable.import", params, "invalid parameters for `variable.import`: " + text);
     Json answer = run(s, "variable.import", Json{{"variables", {{"variableCollections", Json::object()}}}});
-    EXPECT_EQ(answer["warnings"], Json::array({"no variables found: expected `meta.variables` (an object of variables "
-                                               "by id, next to `meta.variableCollections`)"}));
+    EXPECT_EQ(answer["warnings"],
+              Json::array({"no variables found: expected `meta.variables` (an object of variables "
+                           "by id, next to `meta.variableCollections`)"}));
 }
 
 TEST(VariablesJson, CollectionNamesAreMadeUnique) {
