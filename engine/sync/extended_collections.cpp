@@ -98,6 +98,18 @@ void make_ordinary(model::Document& doc, const std::string& id) {
 
 }  // namespace
 
+std::vector<model::Variable> variables_not_yet_extended(std::span<const model::Variable> library,
+                                                        const model::Variables& vars,
+                                                        std::string_view collection) {
+    std::set<std::string> extended;
+    for (const model::Variable& v : vars.variables)
+        if (v.collection == collection && v.extends) extended.insert(*v.extends);
+    std::vector<model::Variable> out;
+    for (const model::Variable& v : library)
+        if (!extended.contains(v.id)) out.push_back(v);
+    return out;
+}
+
 void sync_extended_collections(model::Document& doc) {
     std::vector<std::string> extending;
     for (const model::Collection& c : doc.variables.collections)

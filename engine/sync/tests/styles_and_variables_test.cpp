@@ -147,10 +147,13 @@ TEST(ExtendedCollections, FollowTheParent) {
     EXPECT_EQ(copy.extends, "VariableID:4");
     EXPECT_EQ(copy.name, "radius");
 
-    // A second run changes nothing.
+    // A second run changes nothing, and every parent variable is extended already.
     const model::Variables once = vars;
     sync_extended_collections(doc);
     EXPECT_EQ(doc.variables, once);
+    const std::vector<model::Variable> parents{base, added};
+    EXPECT_TRUE(variables_not_yet_extended(parents, doc.variables, "E").empty());
+    EXPECT_EQ(variables_not_yet_extended(parents, doc.variables, "P").size(), 2u);
 }
 
 // A collection extending itself, directly or through another, would gain copies of its own variables on
