@@ -1,5 +1,6 @@
 #include "engine/sync/styles_and_variables.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -40,29 +41,31 @@ std::vector<NodeId> all_ids(const Document& doc) {
 
 std::vector<NodeId> variable_scope(const Document& doc, const Document& previous,
                                    const std::set<NodeId>& changes) {
-    std::set<NodeId> scope;
+    std::vector<NodeId> scope;
     for (NodeId id : changes) {
         auto n = model::node_by_id(doc, id);
         if (!n) continue;
         auto old = model::node_by_id(previous, id);
         if (old && *old->var_modes == *n->var_modes && old->parent == n->parent &&
             instance_of_same(*old, *n)) {
-            scope.insert(id);
+            scope.push_back(id);
             continue;
         }
         // Descendants on Auto see the new modes (or the new ancestors' modes) too.
         for (NodeId d : model::node_and_descendants(doc, id))
-            scope.insert(d);
+            scope.push_back(d);
         if ((!old || *old->var_modes != *n->var_modes) && model::is_kind<model::Component>(n->kind)) {
             for (const auto& [iid, rec] : doc.nodes) {
                 auto* inst = std::get_if<model::Instance>(&rec.kind);
                 if (inst && inst->component == id)
                     for (NodeId d : model::node_and_descendants(doc, iid))
-                        scope.insert(d);
+                        scope.push_back(d);
             }
         }
     }
-    return {scope.begin(), scope.end()};
+    std::sort(scope.begin(), scope.end());
+    scope.erase(std::unique(scope.begin(), scope.end()), scope.end());
+    return scope;
 }
 
 std::vector<std::string> changed_style_ids(const Document& doc, const Document& previous) {
