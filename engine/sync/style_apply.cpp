@@ -259,13 +259,14 @@ void document_resource_scan(Document& doc) {
 
 void document_resource_copy(Document& doc, const Document& previous, std::span<const NodeId> scope) {
     if (doc.styles.empty()) return;
-    // The first style in order whose id or name is the text, looked up once per text.
+    // The first style in order whose id or name is the text; the table is made when first needed.
     std::map<std::string_view, const Style*> by_ref;
-    for (const Style& st : doc.styles) {
-        by_ref.try_emplace(st.id, &st);
-        by_ref.try_emplace(st.name, &st);
-    }
     auto find_style = [&](const std::string& ref) -> const Style* {
+        if (by_ref.empty())
+            for (const Style& st : doc.styles) {
+                by_ref.try_emplace(st.id, &st);
+                by_ref.try_emplace(st.name, &st);
+            }
         auto it = by_ref.find(ref);
         return it == by_ref.end() ? nullptr : it->second;
     };
