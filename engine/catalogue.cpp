@@ -686,11 +686,25 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{type: paint|text|effect|grid, name, from? (node id; default first selected), description?, value? "
      "(paints/effects/grids/text style JSON)}",
      true, 14},
-    {"style.apply", "Apply style", "", true, 14},
-    {"style.detach", "Detach style", "", true, 14},
+    {"style.apply", "Apply style",
+     "{ids?, style (id or name), target? (fill|stroke; paint styles), start?, end? (text styles: these "
+     "chars; while editing text, the selected chars)}",
+     true, 14},
+    {"style.detach", "Detach style",
+     "{ids?, which: fill|stroke|effect|grid|text, start?, end? (text: these chars; while editing text, "
+     "the selected chars)}",
+     true, 14},
     {"style.update", "Edit style", "{style, name?, description?, value?, from? (node id: redefine from it)}",
      true, 14},
-    {"style.bind", "Bind variable in style", "", true, 14},
+    {"style.bind", "Bind variable in style",
+     "{style, field, variable? (id or name; none: unbind)}  bind a variable to a field of the style's "
+     "value: a paint style's `fills/<i>/color` (or `fill`: its first paint) and "
+     "`fills/<i>/stops/<j>/color`, an effect style's "
+     "`effects/<i>/<color|radius|spread|offsetX|offsetY|startRadius>`, a grid style's "
+     "`layoutGrids/<i>/<size|count|gutter|offset>`, a text style's `fontSize|lineHeight|letterSpacing` "
+     "(numbers, px) and `fontFamily|fontStyle` (strings). Every layer using the style shows the field "
+     "resolved in its own modes; the style keeps it resolved in the default modes",
+     true, 14},
     {"style.duplicate", "Duplicate style", "{style} → {id} (right below it, named \"<name> copy\")", true,
      14},
     {"style.move", "Move styles",
@@ -704,13 +718,26 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"variable.createCollection", "Create variable collection", "{name, modes? [names]}", true, 14},
     {"variable.addMode", "Add mode",
      "{collection, name, from? (mode id or name to duplicate; default: the default mode)}", true, 14},
-    {"variable.create", "Create variable", "", true, 14},
-    {"variable.set", "Set variable value", "", true, 14},
-    {"variable.delete", "Delete variable", "", true, 14},
-    {"variable.bind", "Bind variable", "", true, 14},
+    {"variable.create", "Create variable",
+     "{collection, name, type: color|number|string|boolean, value (default mode) | values {modeName: "
+     "value}}",
+     true, 14},
+    {"variable.set", "Set variable value",
+     "{variable, mode? (name or id; default first), value | {alias: variable} (same type, no loops)}", true,
+     14},
+    {"variable.delete", "Delete variable",
+     "{variable} (bound layers keep their values; variables aliasing it take its values)", true, 14},
+    {"variable.bind", "Bind variable",
+     "{ids?, field (fill|stroke (first paint)|fills/<i>/color|strokes/<i>/color|fills/<i>/stops/<j>/color "
+     "(gradient stops)|effects/<i>/<offsetX|offsetY|radius|startRadius|spread|color>|layoutGrids/<i>/"
+     "<size|count|gutter|offset>|componentProperties/<name> (instances: boolean/text properties; variant "
+     "properties take string variables naming a value)|width|height|opacity "
+     "(percent)|cornerRadius|gap|paddingHorizontal|characters|visible|fontSize…; list indices bottom "
+     "first), variable (null unbinds)}",
+     true, 14},
     {"variable.setMode", "Set variable mode",
      "{ids? (frames/page), collection, mode (id or name; null: Auto, inherited from the parent)}", true, 14},
-    {"variable.list", "List variables", "", false, 14},
+    {"variable.list", "List variables", "{}", false, 14},
     {"image.adjust", "Adjust image",
      "{ids?, target? (fill|stroke, default fill), index? (default every image paint), preset? "
      "(vivid|muted|warm|cool|blackAndWhite|fade|reset, or the name of a preset saved in the file), filters? "
@@ -724,16 +751,24 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"image.deletePreset", "Delete image preset", "{name}", true, 15},
     {"image.presets", "Image presets", "{} → {builtIn: [{id, label, filters}], saved: [{name, filters}]}",
      false, 15},
-    {"variable.update", "Edit variable", "", true, 16},
-    {"variable.duplicate", "Duplicate variable", "", true, 16},
+    {"variable.update", "Edit variable",
+     "{variable, name?, description?, scopes? ([scope ids]; null or [\"ALL_SCOPES\"] = every supported "
+     "property, [] = hidden from pickers), hiddenFromPublishing? (left out when the file is published as a "
+     "library), codeSyntax? {WEB?, iOS?, ANDROID?: name code uses (\"\" clears)}}",
+     true, 16},
+    {"variable.duplicate", "Duplicate variable", "{variable} → {id}", true, 16},
     {"variable.renameMode", "Rename mode", "{collection, mode, name}", true, 16},
     {"variable.removeMode", "Delete mode", "{collection, mode} (a collection keeps at least one mode)", true,
      16},
     {"variable.moveMode", "Move mode",
      "{collection, mode, to (index; 0 = the default mode, layers on Auto follow it)}", true, 16},
     {"variable.renameCollection", "Rename collection", "{collection, name}", true, 16},
-    {"variable.deleteCollection", "Delete collection", "", true, 16},
-    {"variable.resetOverride", "Reset variable override", "", true, 16},
+    {"variable.deleteCollection", "Delete collection",
+     "{collection} (with its variables; bound layers keep their values)", true, 16},
+    {"variable.resetOverride", "Reset variable override",
+     "{variable (a variable of an extended collection inherited from the collection it extends), mode? (id "
+     "or name; every overridden mode when omitted)}  the value follows the inherited one again",
+     true, 16},
     {"variable.export", "Export variables",
      "{collections? [ids or names; default every collection of this file, not library copies], format? (json "
      "(default): the local variables JSON that variable.import reads | css: custom properties, the default "

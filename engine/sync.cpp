@@ -8,6 +8,7 @@
 
 #include "engine/sync/style_apply.h"
 #include "engine/sync/style_links.h"
+#include "engine/sync/styles_and_variables.h"
 #include "engine/sync/variable_apply.h"
 #include "layout/auto_layout.h"
 #include "layout/resize.h"
@@ -43,47 +44,6 @@ std::vector<NodeId> former_parents(const Document& doc, const Document& previous
         auto old = model::node_by_id(previous, id);
         if (old && old->parent && model::contains_node(doc, *old->parent)) out.push_back(*old->parent);
     }
-    return out;
-}
-
-bool instance_of_same(const model::Node& a, const model::Node& b) {
-    auto* ia = std::get_if<model::Instance>(&a.kind);
-    auto* ib = std::get_if<model::Instance>(&b.kind);
-    if (!ia || !ib) return !ia && !ib;
-    return ia->component == ib->component;
-}
-
-std::vector<NodeId> variable_scope(const Document& doc, const Document& previous,
-                                   const std::set<NodeId>& changes) {
-    std::set<NodeId> scope;
-    for (NodeId id : changes) {
-        auto n = model::node_by_id(doc, id);
-        if (!n) continue;
-        auto old = model::node_by_id(previous, id);
-        if (old && *old->var_modes == *n->var_modes && old->parent == n->parent &&
-            instance_of_same(*old, *n)) {
-            scope.insert(id);
-            continue;
-        }
-        for (NodeId d : model::node_and_descendants(doc, id))
-            scope.insert(d);
-        if ((!old || *old->var_modes != *n->var_modes) && model::is_kind<model::Component>(n->kind)) {
-            for (const auto& [iid, rec] : doc.nodes) {
-                auto* inst = std::get_if<model::Instance>(&rec.kind);
-                if (inst && inst->component == id)
-                    for (NodeId d : model::node_and_descendants(doc, iid))
-                        scope.insert(d);
-            }
-        }
-    }
-    return {scope.begin(), scope.end()};
-}
-
-std::vector<NodeId> all_ids(const Document& doc) {
-    std::vector<NodeId> out;
-    out.reserve(doc.nodes.size());
-    for (const auto& [id, rec] : doc.nodes)
-        out.push_back(id);
     return out;
 }
 
@@ -272,19 +232,6 @@ const SyncServices& default_sync_services() {
     return services;
 }
 
-// The styles that are new or differ from their state before the command, in style order.
-static std::vector<std::string> changed_style_ids(const Document& doc, const Document& previous) {
-    std::map<std::string_view, const model::Style*> before;
-    for (const model::Style& old : previous.styles)
-        before.try_emplace(old.id, &old);
-    std::vector<std::string> out;
-    for (const model::Style& style : doc.styles) {
-        auto it = before.find(style.id);
-        if (it == before.end() || !(*it->second == style)) out.push_back(style.id);
-    }
-    return out;
-}
-
 bool sync_needed(const Document& doc, const Document& previous) {
     return !doc.touched.empty() || !(doc.variables == previous.variables) || !(doc.styles == previous.styles);
 }
@@ -292,24 +239,9 @@ bool sync_needed(const Document& doc, const Document& previous) {
 void sync_document_after_edit(Document& doc, const Document& previous, const SyncServices& sv) {
     std::set<NodeId> changes;
     fold(doc, changes);
-    bool vars_same = doc.variables == previous.variables;
-    bool styles_same = doc.styles == previous.styles;
-    if (changes.empty() && vars_same && styles_same) return;
+    if (changes.empty() && doc.variables == previous.variables && doc.styles == previous.styles) return;
 
-    std::vector<NodeId> scope = vars_same ? variable_scope(doc, previous, changes) : all_ids(doc);
-    if (!vars_same || !styles_same) {
-        if (sv.resource_scan) sv.resource_scan(doc);
-    }
-    if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
-    if (sv.resource_copy) sv.resource_copy(doc, previous, scope);
-    if (!styles_same && sv.reapply_styles) sv.reapply_styles(doc, changed_style_ids(doc, previous));
-
-    fold(doc, changes);
-    {
-        auto present = present_ids(doc, changes);
-        if (sv.detach_edited_styles) sv.detach_edited_styles(doc, previous, present);
-        if (sv.sync_text_style_links) sv.sync_text_style_links(doc, present);
-    }
+    sync_styles_and_variables(previous, doc, changes, sv);
 
     fold(doc, changes);
     if (sv.refit_groups_around)
@@ -332,13 +264,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         auto present = present_ids(doc, changes);
         std::vector<NodeId> changed(changes.begin(), changes.end());
         sv.sync_instances_with_mains(doc, previous, present, changed);
-        std::vector<NodeId> by_instances = doc.touched.to_vector();
-        doc.touched.clear();
-        if (!by_instances.empty()) {
-            if (sv.apply_bound_variables) sv.apply_bound_variables(doc, by_instances);
-            if (sv.resource_copy) sv.resource_copy(doc, previous, by_instances);
-            changes.insert(by_instances.begin(), by_instances.end());
-        }
+        apply_variables_after_instances(previous, doc, changes, sv);
     }
 
     fold(doc, changes);

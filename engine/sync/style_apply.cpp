@@ -128,6 +128,23 @@ bool write_list_value(Node& n, std::string_view word, const StyleKind& value) {
     return false;
 }
 
+// Whether writing the style's value would change the layer's list (false when the kind does not fit).
+bool list_value_differs(const Node& n, std::string_view word, const StyleKind& value) {
+    if (word == "fillStyle" || word == "strokeStyle") {
+        const auto* p = std::get_if<model::StylePaint>(&value);
+        return p != nullptr && !(p->paints == (word == "fillStyle" ? n.fills : n.strokes));
+    }
+    if (word == "effectStyle") {
+        const auto* e = std::get_if<model::StyleEffect>(&value);
+        return e != nullptr && !(e->effects == n.effects);
+    }
+    if (word == "gridStyle") {
+        const auto* g = std::get_if<model::StyleGrid>(&value);
+        return g != nullptr && !(g->grids == n.grids);
+    }
+    return false;
+}
+
 // Puts the changed copy in place; an equal copy leaves the shared record alone.
 void store_if_changed(Document& doc, NodeId id, Node&& copy) {
     const Node* now = doc.nodes.find(id);
@@ -242,6 +259,17 @@ void document_resource_scan(Document& doc) {
 
 void document_resource_copy(Document& doc, const Document& previous, std::span<const NodeId> scope) {
     if (doc.styles.empty()) return;
+    // The first style in order whose id or name is the text; the table is made when first needed.
+    std::map<std::string_view, const Style*> by_ref;
+    auto find_style = [&](const std::string& ref) -> const Style* {
+        if (by_ref.empty())
+            for (const Style& st : doc.styles) {
+                by_ref.try_emplace(st.id, &st);
+                by_ref.try_emplace(st.name, &st);
+            }
+        auto it = by_ref.find(ref);
+        return it == by_ref.end() ? nullptr : it->second;
+    };
     for (NodeId id : scope) {
         const Node* n = doc.nodes.find(id);
         if (n == nullptr) continue;
@@ -249,11 +277,22 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
         const bool has_refs = !model::style_refs_is_empty(*n->styles);
         if (!has_refs && text == nullptr) continue;
         const Node* old = previous.nodes.find(id);
+        // Most layers already show their styles: look before copying the layer.
+        if (text == nullptr) {
+            bool differs = false;
+            for (const ListField& f : kListFields) {
+                const auto& ref = (*n->styles).*(f.ref);
+                const Style* style = ref ? find_style(*ref) : nullptr;
+                if (style == nullptr) continue;
+                differs = differs || list_value_differs(*n, f.word, style_value_for_layer(doc, *style, id));
+            }
+            if (!differs) continue;
+        }
         Node copy = *n;
         for (const ListField& f : kListFields) {
             const auto& ref = (*n->styles).*(f.ref);
             if (!ref) continue;
-            const Style* style = model::style_by_id_or_name(doc, *ref);
+            const Style* style = find_style(*ref);
             if (style == nullptr) continue;
             // A list the command changed is a direct edit, not a value to overwrite.
             if (old != nullptr) {
@@ -275,7 +314,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
                 for (const auto& run : data.runs)
                     if (run.style.style_id) ids.insert(*run.style.style_id);
                 for (const std::string& sid : ids) {
-                    const Style* style = model::style_by_id_or_name(doc, sid);
+                    const Style* style = find_style(sid);
                     if (style == nullptr || style->id != sid) continue;
                     const StyleKind value = style_value_for_layer(doc, *style, id);
                     if (const auto* ts = text_style_value(value))

@@ -523,6 +523,13 @@ void apply_component_property_values(Document& doc, NodeId id,
     if (auto* wi = std::get_if<model::Instance>(&w->kind)) wi->props = std::move(values);
 }
 
+std::vector<std::string> variant_property_names(const Document& doc, const Node& set) {
+    std::vector<std::string> out;
+    for (auto& [name, values] : variant_properties_of_set(doc, set))
+        out.push_back(name);
+    return out;
+}
+
 void write_bound_properties(Document& doc, NodeId id, const json::Json& props) {
     if (!props.is_object()) return;
     for (const auto& [key, value] : props.items())

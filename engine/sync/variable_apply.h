@@ -69,6 +69,9 @@ void apply_grid_values(model::Document& doc, NodeId id, std::span<const GridEntr
 void apply_component_property_values(model::Document& doc, NodeId id,
                                      std::span<const ComponentPropertyEntry> entries);
 
+// The variant property names of a component set, as its variants' names spell them, in order met.
+std::vector<std::string> variant_property_names(const model::Document& doc, const model::Node& set);
+
 // Writes a JSON object of layer properties into the layer, the scalar keys a binding can name (width,
 // height, opacity 0..1, visible, corner radii, stroke weight, gaps and paddings, size limits, the arc,
 // characters, font size, paragraph spacing and indent). A key it does not know, or a value of the wrong

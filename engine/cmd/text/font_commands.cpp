@@ -167,6 +167,8 @@ CommandResult load_font(Session& s, const json::Json& p) {
 std::vector<std::string> variable_string_values(const model::Document& doc, std::string_view reference) {
     std::vector<std::string> out;
     std::vector<std::pair<std::string, std::size_t>> work{{std::string(reference), 0}};
+    // Each variable once: aliases in several modes would otherwise branch at every link.
+    std::set<std::string> visited;
     while (!work.empty()) {
         auto [ref, depth] = std::move(work.back());
         work.pop_back();
@@ -176,7 +178,7 @@ std::vector<std::string> variable_string_values(const model::Document& doc, std:
                 found = &v;
                 break;
             }
-        if (!found) continue;
+        if (!found || !visited.insert(found->id).second) continue;
         for (const auto& [mode, value] : found->values) {
             if (const auto* text = std::get_if<model::StringValue>(&value))
                 out.push_back(text->value);

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "engine/cmd/variable/variable_support.h"
 #include "engine/dispatcher.h"
 #include "engine/session.h"
 #include "engine/support/params.h"
@@ -31,15 +32,6 @@ EngineResult<std::string> trimmed_name(std::string_view command, std::string_vie
     std::string_view t = base::trim_white_space(text);
     if (t.empty()) return invalid_params(command, "name can't be empty");
     return std::string(t.substr(0, base::byte_offset(t, limit)));
-}
-
-std::optional<std::size_t> collection_index(const model::Variables& vars, std::string_view ref) {
-    std::size_t i = 0;
-    for (const model::Collection& c : vars.collections) {
-        if (c.id == ref || c.name == ref) return i;
-        ++i;
-    }
-    return std::nullopt;
 }
 
 struct CollectionMode {
@@ -226,6 +218,25 @@ CommandResult rename_collection(Session& s, const json::Json& params) {
     return ok_result();
 }
 
+CommandResult delete_collection(Session& s, const json::Json& params) {
+    constexpr std::string_view command = "variable.deleteCollection";
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    auto ref = required_text(command, params, "collection");
+    if (!ref) return fail(ref.error());
+    auto at = collection_index((*tab)->document->variables, *ref);
+    if (!at) return invalid_params(command, "no such collection");
+    model::Document& doc = document_make_mut((*tab)->document);
+    const std::string collection_id = doc.variables.collections.nth(*at).id;
+    std::set<std::string> ids;
+    for (const model::Variable& v : doc.variables.variables)
+        if (v.collection == collection_id) ids.insert(v.id);
+    if (auto done = delete_variables(doc, ids); !done) return fail(done.error());
+    doc.variables.collections.erase(collection_id);
+    drop_mode_choices(doc, collection_id, nullptr);
+    return json::Json{{"deletedVariables", json::json_uint(ids.size())}};
+}
+
 CommandResult set_mode(Session& s, const json::Json& params) {
     constexpr std::string_view command = "variable.setMode";
     auto ref = required_text(command, params, "collection");
@@ -248,14 +259,14 @@ CommandResult set_mode(Session& s, const json::Json& params) {
     const std::string collection_id = c.id;
     std::vector<NodeId> layers = ids_or_selection(s, params);
     if (layers.empty()) layers.push_back((*tab)->page);
-    model::Document& doc = document_make_mut((*tab)->document);
     for (NodeId id : layers) {
-        auto seen_node = model::node_by_id(doc, id);
+        auto seen_node = model::node_by_id(*(*tab)->document, id);
         if (!seen_node) return fail(NoSuchNode{id});
         auto it = seen_node->var_modes->find(collection_id);
         const bool chosen = it != seen_node->var_modes->end();
-        if (mode ? chosen && it->second == *mode : !chosen) continue;  // already so: leave the layer shared
-        model::Node* node = model::node_mut(doc, id);
+        // Already so: the layer (and, when all are, the document) stays shared.
+        if (mode ? chosen && it->second == *mode : !chosen) continue;
+        model::Node* node = model::node_mut(document_make_mut((*tab)->document), id);
         auto modes = *node->var_modes;
         if (mode)
             modes.insert_or_assign(collection_id, *mode);
@@ -284,6 +295,8 @@ std::vector<CommandRecord> collection_commands() {
         {"variable.moveMode", "Move mode",
          "{collection, mode, to (index; 0 = the default mode, layers on Auto follow it)}", move_mode, true},
         {"variable.renameCollection", "Rename collection", "{collection, name}", rename_collection, true},
+        {"variable.deleteCollection", "Delete collection",
+         "{collection} (with its variables; bound layers keep their values)", delete_collection, true},
     };
 }
 

@@ -56,6 +56,22 @@ TEST(MissingFonts, FamilyVariablesFollowAliasesToADepth) {
     EXPECT_EQ(variable_string_values(b.doc, "v8"), std::vector<std::string>{"Deep Family"});
 }
 
+// Two modes aliasing the next variable at every link: each variable is read once, not 2^30 times.
+TEST(MissingFonts, FamilyVariablesVisitEachVariableOnce) {
+    DocBuilder b;
+    for (int i = 0; i <= 30; ++i) {
+        model::Variable v;
+        v.id = fmt::format("VariableID:{}", i);
+        v.name = fmt::format("v{}", i);
+        for (const char* mode : {"a", "b"})
+            v.values[mode] =
+                i == 30 ? model::VariableValue(model::StringValue{"Deep"})
+                        : model::VariableValue(model::AliasValue{fmt::format("VariableID:{}", i + 1)});
+        b.doc.variables.variables.push_back(v);
+    }
+    EXPECT_EQ(variable_string_values(b.doc, "v1"), (std::vector<std::string>{"Deep", "Deep"}));
+}
+
 TEST(FontCommands, LoadFontNeedsPathOrData) {
     DocBuilder b;
     Session s = b.session();

@@ -1,0 +1,140 @@
+#include "engine/cmd/variable/variable_binding.h"
+
+#include <fmt/format.h>
+
+#include "engine/cmd/variable/variable_support.h"
+#include "engine/dispatcher.h"
+#include "engine/session.h"
+#include "engine/support/paint_slots.h"
+#include "engine/support/params.h"
+#include "engine/sync/style_apply.h"
+#include "engine/sync/variable_apply.h"
+#include "model/tree.h"
+#include "model/variables.h"
+
+namespace brendosta::engine {
+namespace {
+
+constexpr std::string_view kComponentPrefix = "componentProperties/";
+
+// Why the variable may not be bound to the key on the layer, or none.
+std::optional<std::string> binding_refusal(const model::Document& doc, NodeId id, const std::string& key,
+                                           const model::Variable& variable) {
+    const model::VariableType type = variable.resolved_type;
+    const std::string_view type_name = variable_type_name(type);
+    if (key.size() >= kComponentPrefix.size() && key.starts_with(kComponentPrefix)) {
+        const std::string name = key.substr(kComponentPrefix.size());
+        auto n = model::node_by_id(doc, id);
+        const auto* inst = n ? std::get_if<model::Instance>(&n->kind) : nullptr;
+        if (inst == nullptr)
+            return fmt::format("{} is not an instance (component properties are bound on instances)", id);
+        auto main = model::node_by_id(doc, inst->component);
+        if (main && main->parent) {
+            auto set = model::node_by_id(doc, *main->parent);
+            if (set && model::is_kind<model::ComponentSet>(set->kind)) {
+                auto names = variant_property_names(doc, *set);
+                if (std::find(names.begin(), names.end(), name) != names.end()) {
+                    if (type != model::VariableType::string)
+                        return fmt::format("`{}` is a variant property: bind a string variable", name);
+                    return std::nullopt;
+                }
+            }
+        }
+        const auto* component = main ? std::get_if<model::Component>(&main->kind) : nullptr;
+        const model::PropDef* def = nullptr;
+        if (component != nullptr)
+            if (auto it = component->props.find(name); it != component->props.end()) def = &it->second;
+        if (def == nullptr) return fmt::format("the instance has no property named `{}`", name);
+        if (std::holds_alternative<model::PropBoolean>(*def)) {
+            if (type != model::VariableType::boolean)
+                return fmt::format("`{}` is a boolean property: bind a boolean variable", name);
+        } else if (std::holds_alternative<model::PropText>(*def)) {
+            if (type != model::VariableType::string)
+                return fmt::format("`{}` is a text property: bind a string variable", name);
+        } else {
+            return fmt::format("`{}`: only boolean and text properties can be bound to variables", name);
+        }
+        return std::nullopt;
+    }
+    const auto refuse = [&] { return fmt::format("`{}` doesn't take a {} variable", key, type_name); };
+    if (key == "visible")
+        return type == model::VariableType::boolean ? std::nullopt : std::optional(refuse());
+    if (auto scope = binding_field_scope(doc, id, key)) {
+        const auto scopes = model::scopes_for_type(type);
+        const bool fits = std::any_of(scopes.begin(), scopes.end(),
+                                      [&](const model::ScopeInfo& info) { return info.name == *scope; });
+        return fits ? std::nullopt : std::optional(refuse());
+    }
+    auto slot = parse_paint_slot(key);
+    if (slot && slot->list == PaintList::layoutGrids && type != model::VariableType::number) return refuse();
+    return std::nullopt;
+}
+
+// The solid paint a fills or strokes colour key names: its transparency moves between the bound colour
+// and the paint's opacity.
+void adjust_layer_paint(model::Node& node, const std::string& key, bool binding) {
+    auto slot = parse_paint_slot(key);
+    if (!slot || (slot->list != PaintList::fills && slot->list != PaintList::strokes)) return;
+    adjust_bound_solid_paint(slot->list == PaintList::fills ? node.fills : node.strokes, key, binding);
+}
+
+CommandResult variable_bind(Session& s, const json::Json& params) {
+    constexpr std::string_view command = "variable.bind";
+    auto key = required_text_param(command, params, "field");
+    if (!key) return fail(key.error());
+    auto var_ref = text_param(params, "variable");
+    const bool nothing_named = ids_or_selection(s, params).empty();
+    auto ids = target_ids_param(command, s, params);
+    if (!ids && !(nothing_named && ids.error().is<Unavailable>())) return fail(ids.error());
+    std::vector<NodeId> layers = ids ? std::move(*ids) : std::vector<NodeId>{};
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const model::Document& seen = *(*tab)->document;
+    std::optional<model::Variable> variable;
+    if (var_ref) {
+        const model::Variable* v = model::variable_by_id_or_name(seen.variables, *var_ref);
+        if (v == nullptr) return invalid_params(command, "no such variable");
+        variable = *v;
+        for (NodeId id : layers)
+            if (auto why = binding_refusal(seen, id, *key, *variable)) return invalid_params(command, *why);
+    }
+    for (NodeId id : layers) {
+        auto now = model::node_by_id(*(*tab)->document, id);
+        if (!now) return fail(NoSuchNode{id});
+        auto it = now->bound->find(*key);
+        if (!variable) {
+            if (it == now->bound->end()) continue;
+            model::Node* node = model::node_mut(document_make_mut((*tab)->document), id);
+            auto bound = *node->bound;
+            bound.erase(*key);
+            node->bound = std::move(bound);
+            adjust_layer_paint(*node, *key, false);
+            continue;
+        }
+        if (it != now->bound->end() && it->second == variable->id) continue;
+        model::Node* node = model::node_mut(document_make_mut((*tab)->document), id);
+        adjust_layer_paint(*node, *key, true);
+        auto bound = *node->bound;
+        bound.insert_or_assign(*key, variable->id);
+        node->bound = std::move(bound);
+    }
+    return ok_result();
+}
+
+}  // namespace
+
+std::vector<CommandRecord> variable_binding_commands() {
+    return {
+        {"variable.bind", "Bind variable",
+         "{ids?, field (fill|stroke (first "
+         "paint)|fills/<i>/color|strokes/<i>/color|fills/<i>/stops/<j>/color "
+         "(gradient stops)|effects/<i>/<offsetX|offsetY|radius|startRadius|spread|color>|layoutGrids/<i>/"
+         "<size|count|gutter|offset>|componentProperties/<name> (instances: boolean/text properties; variant "
+         "properties take string variables naming a value)|width|height|opacity "
+         "(percent)|cornerRadius|gap|paddingHorizontal|characters|visible|fontSize…; list indices bottom "
+         "first), variable (null unbinds)}",
+         variable_bind, true},
+    };
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,39 @@
+#pragma once
+// The style and variable half of the synchronisation after a command: bound styles refreshed from their
+// variables when variables or styles changed, bound variables written into the layers in scope, changed
+// styles written again into their users, and style links of directly edited fields ended. Then, around
+// instance synchronisation, bound variables applied again to what it touched.
+
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/sync.h"
+#include "model/document.h"
+
+namespace brendosta::engine {
+
+// The rounds of instance synchronisation and variable application after it: a bound variant property
+// can pick another variant, whose content then needs instance synchronisation again.
+inline constexpr int kInstanceVariableRounds = 4;
+
+// The layers whose bound variables may need writing: the changed layers, and the whole subtree of a
+// layer whose mode choice, parent or main component changed (with the instances of a component whose
+// modes changed); every layer when the variables changed.
+std::vector<NodeId> variable_scope(const Document& doc, const Document& before,
+                                   const std::set<NodeId>& changes);
+
+// The styles that are new or differ from their state before, in style order.
+std::vector<std::string> changed_style_ids(const Document& doc, const Document& before);
+
+// `touched` gathers the layers changed so far (the document's touched set is folded into it).
+void sync_styles_and_variables(const Document& before, Document& after, std::set<NodeId>& touched,
+                               const SyncServices& services);
+
+// After instance synchronisation: the layers it touched take their bound variables; when that writes
+// anything, instances are synchronised again over those layers, at most kInstanceVariableRounds times.
+void apply_variables_after_instances(const Document& before, Document& after, std::set<NodeId>& touched,
+                                     const SyncServices& services);
+
+}  // namespace brendosta::engine

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "engine/sync.h"
+#include "engine/sync/extended_collections.h"
+#include "engine/sync/styles_and_variables.h"
+#include "engine/sync/variable_apply.h"
+#include "engine/tests/variable_fixture.h"
+
+namespace brendosta::engine {
+namespace {
+
+using testing::kCollection;
+using testing::kDark;
+using testing::kLight;
+using testing::VarDoc;
+
+// A mode chosen on a frame reaches the bound layers inside it, not just the frame.
+TEST(SyncStylesAndVariables, AModeChoiceAppliesOverTheSubtree) {
+    VarDoc v;
+    NodeId frame = v.add(model::Frame{});
+    NodeId inner = v.add(model::Frame{}, frame);
+    NodeId rect = v.add(model::Rectangle{}, inner);
+    v.bind(rect, "opacity", "VariableID:2");
+    apply_bound_variables_to_all(v.doc);
+    v.doc.touched.clear();
+    ASSERT_FLOAT_EQ(v.node(rect).opacity, 0.5f);
+
+    const model::Document before = v.doc;
+    v.mut(frame).var_modes = model::ChosenModes{{kCollection, kDark}};
+    v.doc.touched.insert(frame);
+    sync_document_after_edit(v.doc, before);
+    EXPECT_FLOAT_EQ(v.node(rect).opacity, 1.0f);
+
+    // Moved out of the frame, the layer sees the default mode again.
+    const model::Document moved = v.doc;
+    ASSERT_TRUE(model::move_node(v.doc, rect, v.page, 0));
+    sync_document_after_edit(v.doc, moved);
+    EXPECT_FLOAT_EQ(v.node(rect).opacity, 0.5f);
+}
+
+// Instance synchronisation that keeps undoing a bound value: variables are applied again and instances
+// synchronised again over what they wrote, a bounded number of times.
+TEST(SyncStylesAndVariables, InstancesAndVariablesSettleInBoundedRounds) {
+    VarDoc v;
+    NodeId rect = v.add(model::Rectangle{});
+    v.bind(rect, "opacity", "VariableID:2");
+    apply_bound_variables_to_all(v.doc);
+    v.doc.touched.clear();
+
+    SyncServices services = default_sync_services();
+    int calls = 0;
+    std::vector<std::vector<NodeId>> changed_seen;
+    services.sync_instances_with_mains = [&](Document& d, const Document&, std::span<const NodeId>,
+                                             std::span<const NodeId> changed) {
+        ++calls;
+        changed_seen.emplace_back(changed.begin(), changed.end());
+        model::node_mut(d, rect)->opacity = 0.25f;
+    };
+    const model::Document before = v.doc;
+    model::node_mut(v.doc, rect)->name = "renamed";
+    sync_document_after_edit(v.doc, before, services);
+    EXPECT_EQ(calls, kInstanceVariableRounds);
+    ASSERT_GE(changed_seen.size(), 2u);
+    EXPECT_EQ(changed_seen[1], std::vector<NodeId>{rect});
+    EXPECT_FLOAT_EQ(v.node(rect).opacity, 0.5f);
+    EXPECT_TRUE(v.doc.touched.empty());
+
+    // Once the bound value holds, one round is enough.
+    calls = 0;
+    services.sync_instances_with_mains = [&](Document&, const Document&, std::span<const NodeId>,
+                                             std::span<const NodeId>) { ++calls; };
+    const model::Document again = v.doc;
+    model::node_mut(v.doc, rect)->name = "again";
+    sync_document_after_edit(v.doc, again, services);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(SyncStylesAndVariables, ChangedStylesInStyleOrder) {
+    VarDoc v;
+    model::Style a{"S:1", "A", "", model::StylePaint{}, {}};
+    model::Style b{"S:2", "B", "", model::StylePaint{}, {}};
+    v.doc.styles.push_back(a);
+    v.doc.styles.push_back(b);
+    const model::Document before = v.doc;
+    v.doc.styles.mutate("S:2")->name = "B2";
+    model::Style c{"S:3", "C", "", model::StylePaint{}, {}};
+    v.doc.styles.push_back(c);
+    EXPECT_EQ(changed_style_ids(v.doc, before), (std::vector<std::string>{"S:2", "S:3"}));
+}
+
+model::Collection collection(std::string id, std::optional<std::string> extends) {
+    return model::Collection{id, id, {{id + "/mode1", "Light"}}, std::move(extends)};
+}
+
+model::Variable own(std::string id, std::string collection, double value) {
+    model::Variable v;
+    v.id = id;
+    v.name = id;
+    v.collection = collection;
+    v.resolved_type = model::VariableType::number;
+    v.values = {{collection + "/mode1", model::NumberValue{value}}};
+    return v;
+}
+
+TEST(ExtendedCollections, FollowTheParent) {
+    model::Document doc = model::new_document("Doc");
+    model::Collection parent{"P", "P", {{"P/m1", "Light"}, {"P/m2", "Dark"}}, std::nullopt};
+    doc.variables.collections.push_back(parent);
+    doc.variables.collections.push_back(model::Collection{"E", "E", {{"P/m1", "Light"}}, "P"});
+    model::Variable base;
+    base.id = "VariableID:1";
+    base.name = "gap";
+    base.collection = "P";
+    base.resolved_type = model::VariableType::number;
+    base.values = {{"P/m1", model::NumberValue{4}}, {"P/m2", model::NumberValue{8}}};
+    doc.variables.variables.push_back(base);
+    model::Variable inherited = base;
+    inherited.id = "VariableID:2";
+    inherited.name = "old name";
+    inherited.collection = "E";
+    inherited.extends = "VariableID:1";
+    inherited.values = {{"P/m1", model::NumberValue{5}}};
+    inherited.overrides = {"P/m1", "gone"};
+    doc.variables.variables.push_back(inherited);
+    doc.variables.variables.push_back(model::Variable{own("VariableID:3", "E", 7)});
+    doc.variables.variables.mutate("VariableID:3")->values = {{"P/m1", model::NumberValue{7}},
+                                                              {"X", model::NumberValue{1}}};
+    model::Variable added = base;
+    added.id = "VariableID:4";
+    added.name = "radius";
+    doc.variables.variables.push_back(added);
+
+    sync_extended_collections(doc);
+    const model::Variables& vars = doc.variables;
+    EXPECT_EQ(vars.collections.find("E")->modes, parent.modes);
+    const model::Variable& e2 = *vars.variables.find("VariableID:2");
+    EXPECT_EQ(e2.name, "gap");
+    EXPECT_EQ(e2.overrides, std::set<std::string>{"P/m1"});
+    EXPECT_EQ(e2.values.at("P/m1"), model::VariableValue(model::NumberValue{5}));
+    EXPECT_EQ(e2.values.at("P/m2"), model::VariableValue(model::NumberValue{8}));
+    const model::Variable& e3 = *vars.variables.find("VariableID:3");
+    EXPECT_EQ(e3.values, (std::map<std::string, model::VariableValue>{{"P/m1", model::NumberValue{7}},
+                                                                      {"P/m2", model::NumberValue{7}}}));
+    ASSERT_EQ(vars.variables.size(), 5u);
+    const model::Variable& copy = vars.variables.nth(4);
+    EXPECT_EQ(copy.collection, "E");
+    EXPECT_EQ(copy.extends, "VariableID:4");
+    EXPECT_EQ(copy.name, "radius");
+
+    // A second run changes nothing, and every parent variable is extended already.
+    const model::Variables once = vars;
+    sync_extended_collections(doc);
+    EXPECT_EQ(doc.variables, once);
+    const std::vector<model::Variable> parents{base, added};
+    EXPECT_TRUE(variables_not_yet_extended(parents, doc.variables, "E").empty());
+    EXPECT_EQ(variables_not_yet_extended(parents, doc.variables, "P").size(), 2u);
+}
+
+// A collection extending itself, directly or through another, would gain copies of its own variables on
+// every run: it has no parent and becomes an ordinary collection.
+TEST(ExtendedCollections, ALoopHasNoParent) {
+    model::Document doc = model::new_document("Doc");
+    doc.variables.collections.push_back(collection("A", "A"));
+    doc.variables.collections.push_back(collection("B", "C"));
+    doc.variables.collections.push_back(collection("C", "B"));
+    doc.variables.variables.push_back(own("VariableID:1", "A", 1));
+    doc.variables.variables.push_back(own("VariableID:2", "B", 2));
+    doc.variables.variables.push_back(own("VariableID:3", "C", 3));
+    for (int run = 0; run < 3; ++run)
+        sync_extended_collections(doc);
+    EXPECT_FALSE(doc.variables.collections.find("A")->extends);
+    EXPECT_FALSE(doc.variables.collections.find("B")->extends);    // its parent C extended it back
+    EXPECT_EQ(doc.variables.collections.find("C")->extends, "B");  // B is ordinary now: C follows it
+    // Only C gained an inheriting copy of B's variable, once.
+    EXPECT_EQ(doc.variables.variables.size(), 4u);
+}
+
+TEST(ExtendedCollections, AMissingParentLeavesAnOrdinaryCollection) {
+    model::Document doc = model::new_document("Doc");
+    doc.variables.collections.push_back(collection("E", "Gone"));
+    model::Variable v = own("VariableID:1", "E", 1);
+    v.extends = "VariableID:9";
+    v.overrides = {"E/mode1"};
+    doc.variables.variables.push_back(v);
+    sync_extended_collections(doc);
+    EXPECT_FALSE(doc.variables.collections.find("E")->extends);
+    EXPECT_FALSE(doc.variables.variables.find("VariableID:1")->extends);
+    EXPECT_TRUE(doc.variables.variables.find("VariableID:1")->overrides.empty());
+}
+
+}  // namespace
+}  // namespace brendosta::engine
