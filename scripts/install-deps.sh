@@ -20,6 +20,8 @@ packages=(
   libsimdjson-dev
   # test oracles, never linked (node runs the MCP client test)
   qpdf poppler-utils librsvg2-bin nodejs
+  # SVG test corpora (W3C SVG 1.1 files, crash files, icons), read where installed, never copied
+  librsvg2-tests adwaita-icon-theme
 )
 
 # The real MCP client of the tests: the TypeScript SDK from npm, into the git-ignored .cache/mcp-client
