@@ -564,6 +564,10 @@ private:
             if (mode == Mode::clip) return;
             auto image = image_node(e, style, abs, ctx);
             if (!image) return;
+            if (!needs_group(style)) {
+                out.children.push_back(Node{std::move(*image)});
+                return;
+            }
             g.children.push_back(Node{std::move(*image)});
         } else {
             auto path = shape(e, style, abs, ctx, mode);
