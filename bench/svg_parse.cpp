@@ -185,3 +185,23 @@ void BM_SvgIconTreesBesideRsvg(benchmark::State& state) {
 BENCHMARK(BM_SvgIconTreesBesideRsvg)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Ten levels of ten uses each: the element limit ends it.
+void BM_SvgUseBomb(benchmark::State& state) {
+    std::string body = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><defs><rect id='l0' width='1' height='1'/>";
+    for (int level = 1; level <= 10; ++level) {
+        body += "<g id='l" + std::to_string(level) + "'>";
+        for (int k = 0; k < 10; ++k) body += "<use href='#l" + std::to_string(level - 1) + "'/>";
+        body += "</g>";
+    }
+    body += "</defs><use href='#l10'/></svg>";
+    for (auto _ : state) {
+        auto tree = parse_svg_tree(body);
+        if (tree) state.SkipWithError("the element limit was not reached");
+    }
+}
+BENCHMARK(BM_SvgUseBomb)->Unit(benchmark::kMillisecond);
+
+}  // namespace

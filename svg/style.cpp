@@ -106,6 +106,8 @@ Style initial_style() {
 }
 
 StyleResolver::StyleResolver(const XmlDocument& doc) : doc_(doc) {
+    prop_of_name_.reserve(doc.names.size());
+    for (const auto& n : doc.names) prop_of_name_.push_back(static_cast<std::int16_t>(prop_index(n)));
     for (std::uint32_t i = 0; i < doc.nodes.size(); ++i) {
         const XmlNode& n = doc.nodes[i];
         if (n.text || (n.ns != static_cast<std::uint32_t>(XmlNs::svg) && n.ns != 0) || doc.names[n.name] != "style")
@@ -143,10 +145,12 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
         const XmlAttribute& a = doc_.attributes[n.attr_begin + i];
         if (a.ns != 0) continue;
         std::string_view name = doc_.names[a.name];
-        if (name == "style")
+        if (name == "style") {
             style_attr = &a;
-        else if (name != "marker")  // the shorthand is no presentation attribute
-            assign(name, doc_.value(a));
+        } else if (int p = prop_of_name_[a.name]; p >= 0) {  // the marker shorthand is no presentation attribute
+            specified[static_cast<std::size_t>(p)] = trim(doc_.value(a));
+            set[static_cast<std::size_t>(p)] = true;
+        }
     }
     std::vector<std::uint32_t> rules;
     if (!sheet_.rules.empty()) {

@@ -49,6 +49,7 @@ private:
     CssStyleSheet sheet_;
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> by_id_, by_class_, by_type_;
     std::vector<std::uint32_t> universal_;
+    std::vector<std::int16_t> prop_of_name_;  // by interned name: the property it names, or -1
     std::unordered_map<std::uint32_t, std::vector<CssDeclaration>> inline_styles_;  // parsed once per element
     std::unordered_map<std::uint32_t, Style> in_place_cache_;
 };

@@ -131,10 +131,32 @@ void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geo
 
 enum class Mode { normal, clip };
 
+// What the builder does with an element, decided once per DOM node.
+enum class Kind : std::uint8_t { other, g, a, svg, use, switch_, image, path, rect, circle, ellipse, line, polyline,
+                                 polygon };
+
+Kind kind_of(std::string_view n) {
+    static constexpr std::pair<std::string_view, Kind> kKinds[] = {
+        {"g", Kind::g},           {"a", Kind::a},         {"svg", Kind::svg},         {"use", Kind::use},
+        {"switch", Kind::switch_}, {"image", Kind::image}, {"path", Kind::path},       {"rect", Kind::rect},
+        {"circle", Kind::circle}, {"ellipse", Kind::ellipse}, {"line", Kind::line}, {"polyline", Kind::polyline},
+        {"polygon", Kind::polygon}};
+    for (auto [name, kind] : kKinds)
+        if (n == name) return kind;
+    return Kind::other;
+}
+
 class TreeBuilder {
 public:
     TreeBuilder(const XmlDocument& doc, const SvgParseOptions& options)
         : doc_(doc), options_(options), styles_(doc) {
+        std::vector<Kind> by_name;
+        for (const auto& n : doc.names) by_name.push_back(kind_of(n));
+        kinds_.reserve(doc.nodes.size());
+        for (const auto& n : doc.nodes) {
+            bool svg_ns = n.ns == static_cast<std::uint32_t>(XmlNs::svg) || n.ns == 0;
+            kinds_.push_back(n.text || !svg_ns ? Kind::other : by_name[n.name]);
+        }
         for (std::uint32_t i = 0; i < doc.nodes.size(); ++i) {
             if (doc.nodes[i].text) continue;
             if (const XmlAttribute* id = doc.find_attribute(i, XmlNs::none, "id"))
@@ -194,6 +216,7 @@ private:
     std::unordered_set<std::uint32_t> active_;  // references being expanded: cycles are skipped
     std::unordered_map<std::uint32_t, std::shared_ptr<const PaintServer>> servers_;
     std::unordered_set<std::uint32_t> bad_servers_;
+    std::vector<Kind> kinds_;
     std::size_t count_ = 0;
     bool failed_ = false;
     int result_counter_ = 0;
@@ -501,6 +524,10 @@ private:
 
     void build_children(std::uint32_t parent, const Style& style, const geom::Affine& abs, const LengthContext& vp,
                         Group& out, Mode mode) {
+        std::size_t elements = 0;
+        for (std::uint32_t c = doc_.nodes[parent].first_child; c != kNoNode; c = doc_.nodes[c].next_sibling)
+            elements += kinds_[c] != Kind::other;
+        out.children.reserve(out.children.size() + elements);
         for (std::uint32_t c = doc_.nodes[parent].first_child; c != kNoNode && !failed_; c = doc_.nodes[c].next_sibling)
             if (!doc_.nodes[c].text) build_element(c, style, abs, vp, out, mode);
     }
@@ -522,19 +549,14 @@ private:
         return true;
     }
 
-    static bool is_graphic(std::string_view n) {
-        return n == "g" || n == "svg" || n == "use" || n == "a" || n == "switch" || n == "path" || n == "rect" ||
-               n == "circle" || n == "ellipse" || n == "line" || n == "polyline" || n == "polygon" || n == "image";
-    }
+    bool is_graphic(std::uint32_t e) const { return kinds_[e] != Kind::other; }
+    static bool is_shape(Kind k) { return k >= Kind::path; }
 
     void build_element(std::uint32_t e, const Style& parent_style, const geom::Affine& parent_abs,
                        const LengthContext& vp, Group& out, Mode mode) {
-        if (!is_svg(e)) return;
-        std::string_view n = name(e);
-        if (!is_graphic(n)) return;
-        if (mode == Mode::clip && n != "use" && n != "path" && n != "rect" && n != "circle" && n != "ellipse" &&
-            n != "line" && n != "polyline" && n != "polygon")
-            return;
+        const Kind k = kinds_[e];
+        if (k == Kind::other) return;
+        if (mode == Mode::clip && k != Kind::use && !is_shape(k)) return;
         if (!count_element()) return;
         Style style = styles_.cascade(e, parent_style);
         if (trim(style.get(Prop::display)) == "none") return;
@@ -548,19 +570,19 @@ private:
         Group g;
         g.id = id_of(e);
         g.transform = abs;
-        if (n == "g" || n == "a") {
+        if (k == Kind::g || k == Kind::a) {
             build_children(e, style, abs, ctx, g, mode);
-        } else if (n == "switch") {
+        } else if (k == Kind::switch_) {
             for (std::uint32_t c = doc_.nodes[e].first_child; c != kNoNode; c = doc_.nodes[c].next_sibling) {
-                if (!is_svg(c) || !is_graphic(name(c)) || !passes_conditions(c)) continue;
+                if (!is_graphic(c) || !passes_conditions(c)) continue;
                 build_element(c, style, abs, ctx, g, mode);
                 break;
             }
-        } else if (n == "svg") {
+        } else if (k == Kind::svg) {
             if (!nested_viewport(e, e, style, abs, ctx, g, mode, std::nullopt, std::nullopt)) return;
-        } else if (n == "use") {
+        } else if (k == Kind::use) {
             if (!use(e, style, abs, ctx, g, mode)) return;
-        } else if (n == "image") {
+        } else if (k == Kind::image) {
             if (mode == Mode::clip) return;
             auto image = image_node(e, style, abs, ctx);
             if (!image) return;
@@ -692,7 +714,7 @@ private:
         p.transform = abs;
         p.data = rect_path(x, y, w, h, 0, 0);
         p.bounds = {x, y, x + w, y + h};
-        p.fill = Fill{};
+        p.fill = std::make_shared<const Fill>();
         clip->root.children.push_back(Node{std::move(p)});
         return clip;
     }
@@ -809,14 +831,16 @@ private:
         std::string_view vis = trim(style.get(Prop::visibility));
         p.visible = vis != "hidden" && vis != "collapse";
         if (mode == Mode::clip) {
-            p.fill = Fill{Paint{}, trim(style.get(Prop::clip_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero};
+            p.fill = std::make_shared<const Fill>(
+                Fill{Paint{}, trim(style.get(Prop::clip_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero});
             p.data = std::move(data);
             return p;
         }
         if (auto fp = paint(style.get(Prop::fill), parse_opacity(style.get(Prop::fill_opacity)), style))
-            p.fill = Fill{*fp, trim(style.get(Prop::fill_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero};
+            p.fill = std::make_shared<const Fill>(
+                Fill{*fp, trim(style.get(Prop::fill_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero});
         if (auto sp = paint(style.get(Prop::stroke), parse_opacity(style.get(Prop::stroke_opacity)), style))
-            p.stroke = stroke(*sp, style, ctx);
+            if (auto st = stroke(*sp, style, ctx)) p.stroke = std::make_shared<const Stroke>(std::move(*st));
         std::string_view order = trim(style.get(Prop::paint_order));
         std::size_t fill_at = order.find("fill"), stroke_at = order.find("stroke");
         p.stroke_first = stroke_at != std::string_view::npos && (fill_at == std::string_view::npos || stroke_at < fill_at);

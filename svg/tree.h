@@ -105,8 +105,8 @@ struct PathNode {
     std::string id;
     geom::Affine transform;  // absolute
     geom::Path data;         // in the node's own coordinates
-    std::optional<Fill> fill;
-    std::optional<Stroke> stroke;
+    std::shared_ptr<const Fill> fill;  // none: not filled
+    std::shared_ptr<const Stroke> stroke;  // none: not stroked
     bool stroke_first = false;  // paint-order puts the stroke under the fill
     bool visible = true;
     geom::Rect bounds;  // of the path data, in the node's own coordinates

@@ -207,7 +207,7 @@ TEST(SvgTreeTest, GradientsInheritThroughHrefAndGuardCycles) {
     EXPECT_EQ(lg.stops[1].offset, 0.5);
     EXPECT_EQ(lg.stops[2].offset, 1);
     EXPECT_EQ(lg.stops[2].opacity, 0.5);
-    EXPECT_FALSE(path_by_id(t, "r2")->fill.has_value());
+    EXPECT_FALSE(path_by_id(t, "r2")->fill);
     EXPECT_EQ(fill_color(path_by_id(t, "r3")), (Color{0, 128, 0}));
     auto one = path_by_id(t, "r4");
     EXPECT_EQ(server_of(one), nullptr);
