@@ -36,7 +36,8 @@ struct Run {
 Run spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     std::vector<std::string> owned = args;
-    for (auto& a : owned) argv.push_back(a.data());
+    for (auto& a : owned)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -136,7 +137,8 @@ std::vector<fs::path> icons() {
     std::error_code ec;
     const fs::path root = "/usr/share/icons/Adwaita";
     if (!fs::is_directory(root, ec)) return out;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
         if (!ec && it->path().extension() == ".svg") out.push_back(it->path());
     std::sort(out.begin(), out.end());
     return out;
@@ -149,7 +151,8 @@ void BM_SvgIconTreesBesideRsvg(benchmark::State& state) {
         return;
     }
     std::vector<std::string> bytes;
-    for (const auto& f : files) bytes.push_back(read_file(f));
+    for (const auto& f : files)
+        bytes.push_back(read_file(f));
     // The peer's start-up: the fastest of a few runs on an empty drawing.
     std::string empty = (fs::temp_directory_path() / "pelto_bench_empty.svg").string();
     std::ofstream(empty) << "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>";
@@ -164,14 +167,16 @@ void BM_SvgIconTreesBesideRsvg(benchmark::State& state) {
     }
     double peer = 0;
     for (const auto& f : files)
-        peer += std::max(0.0, spawn({"rsvg-convert", "-w", "1", "-h", "1", "-o", "/dev/null", f.string()}).seconds -
-                                  startup);
+        peer += std::max(
+            0.0,
+            spawn({"rsvg-convert", "-w", "1", "-h", "1", "-o", "/dev/null", f.string()}).seconds - startup);
     double own = 0;
     std::size_t parsed = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         parsed = 0;
-        for (const auto& b : bytes) parsed += read_svg_for_import(b).has_value();
+        for (const auto& b : bytes)
+            parsed += read_svg_for_import(b).has_value();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         own += s;
         state.SetIterationTime(s);
@@ -190,10 +195,13 @@ namespace {
 
 // Ten levels of ten uses each: the element limit ends it.
 void BM_SvgUseBomb(benchmark::State& state) {
-    std::string body = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><defs><rect id='l0' width='1' height='1'/>";
+    std::string body =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><defs><rect id='l0' width='1' "
+        "height='1'/>";
     for (int level = 1; level <= 10; ++level) {
         body += "<g id='l" + std::to_string(level) + "'>";
-        for (int k = 0; k < 10; ++k) body += "<use href='#l" + std::to_string(level - 1) + "'/>";
+        for (int k = 0; k < 10; ++k)
+            body += "<use href='#l" + std::to_string(level - 1) + "'/>";
         body += "</g>";
     }
     body += "</defs><use href='#l10'/></svg>";

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (n.parent != kNoNode) FUZZ_CHECK(n.parent < i, "a parent comes before its children");
         std::uint32_t last = kNoNode;
         for (std::uint32_t c = n.first_child; c != kNoNode; c = doc->nodes[c].next_sibling) {
-            FUZZ_CHECK(c < doc->nodes.size() && doc->nodes[c].parent == i, "children point back to their parent");
+            FUZZ_CHECK(c < doc->nodes.size() && doc->nodes[c].parent == i,
+                       "children point back to their parent");
             last = c;
         }
         FUZZ_CHECK(last == n.last_child, "the last child is the end of the sibling chain");

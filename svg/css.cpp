@@ -14,14 +14,17 @@ bool is_space(char c) {
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+    while (!s.empty() && is_space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_space(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
 std::string lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -70,7 +73,8 @@ struct SelectorReader {
         return out;
     }
     void skip_space() {
-        while (!done() && is_space(s[i])) ++i;
+        while (!done() && is_space(s[i]))
+            ++i;
     }
 };
 
@@ -136,12 +140,23 @@ bool parse_simple(SelectorReader& r, CssCompound& c, bool inside_not) {
             } else {
                 if (r.i + 1 >= r.s.size() || r.s[r.i + 1] != '=') return false;
                 switch (op) {
-                    case '~': test.op = CssAttributeTest::Op::includes; break;
-                    case '|': test.op = CssAttributeTest::Op::dash; break;
-                    case '^': test.op = CssAttributeTest::Op::prefix; break;
-                    case '$': test.op = CssAttributeTest::Op::suffix; break;
-                    case '*': test.op = CssAttributeTest::Op::contains; break;
-                    default: return false;
+                    case '~':
+                        test.op = CssAttributeTest::Op::includes;
+                        break;
+                    case '|':
+                        test.op = CssAttributeTest::Op::dash;
+                        break;
+                    case '^':
+                        test.op = CssAttributeTest::Op::prefix;
+                        break;
+                    case '$':
+                        test.op = CssAttributeTest::Op::suffix;
+                        break;
+                    case '*':
+                        test.op = CssAttributeTest::Op::contains;
+                        break;
+                    default:
+                        return false;
                 }
                 r.i += 2;
             }
@@ -216,11 +231,13 @@ std::optional<CssCompound> parse_compound(SelectorReader& r, bool inside_not) {
 
 std::uint32_t specificity_of(const CssCompound& c) {
     std::uint32_t ids = static_cast<std::uint32_t>(c.ids.size());
-    std::uint32_t classes = static_cast<std::uint32_t>(c.classes.size() + c.attributes.size() + c.nth_child.size()) +
-                            (c.first_child ? 1 : 0) + (c.last_child ? 1 : 0) + (c.root ? 1 : 0);
+    std::uint32_t classes =
+        static_cast<std::uint32_t>(c.classes.size() + c.attributes.size() + c.nth_child.size()) +
+        (c.first_child ? 1 : 0) + (c.last_child ? 1 : 0) + (c.root ? 1 : 0);
     std::uint32_t types = (!c.type.empty() && c.type != "*") ? 1 : 0;
     std::uint32_t s = (ids << 16) | (std::min(classes, 255u) << 8) | types;
-    for (const auto& n : c.negations) s += specificity_of(n);
+    for (const auto& n : c.negations)
+        s += specificity_of(n);
     return s;
 }
 
@@ -258,7 +275,8 @@ std::optional<CssSelector> parse_one_selector(std::string_view text) {
 
 // --- matching ---------------------------------------------------------------------------------------
 
-std::string_view attribute_value(const XmlDocument& doc, std::uint32_t e, std::string_view name, bool& found) {
+std::string_view attribute_value(const XmlDocument& doc, std::uint32_t e, std::string_view name,
+                                 bool& found) {
     const XmlNode& n = doc.nodes[e];
     for (std::uint32_t i = 0; i < n.attr_count; ++i) {
         const XmlAttribute& a = doc.attributes[n.attr_begin + i];
@@ -274,9 +292,11 @@ std::string_view attribute_value(const XmlDocument& doc, std::uint32_t e, std::s
 bool has_word(std::string_view list, std::string_view word) {
     std::size_t i = 0;
     while (i < list.size()) {
-        while (i < list.size() && is_space(list[i])) ++i;
+        while (i < list.size() && is_space(list[i]))
+            ++i;
         std::size_t start = i;
-        while (i < list.size() && !is_space(list[i])) ++i;
+        while (i < list.size() && !is_space(list[i]))
+            ++i;
         if (i > start && list.substr(start, i - start) == word) return true;
     }
     return false;
@@ -286,7 +306,8 @@ std::uint32_t previous_element(const XmlDocument& doc, std::uint32_t e) {
     std::uint32_t parent = doc.nodes[e].parent;
     if (parent == kNoNode) return kNoNode;
     std::uint32_t prev = kNoNode;
-    for (std::uint32_t c = doc.nodes[parent].first_child; c != kNoNode && c != e; c = doc.nodes[c].next_sibling)
+    for (std::uint32_t c = doc.nodes[parent].first_child; c != kNoNode && c != e;
+         c = doc.nodes[c].next_sibling)
         if (!doc.nodes[c].text) prev = c;
     return prev;
 }
@@ -329,7 +350,8 @@ bool matches_compound(const XmlDocument& doc, std::uint32_t e, const CssCompound
         if (!found) return false;
         using Op = CssAttributeTest::Op;
         switch (t.op) {
-            case Op::exists: break;
+            case Op::exists:
+                break;
             case Op::equals:
                 if (v != t.value) return false;
                 break;
@@ -337,7 +359,8 @@ bool matches_compound(const XmlDocument& doc, std::uint32_t e, const CssCompound
                 if (!has_word(v, t.value)) return false;
                 break;
             case Op::dash:
-                if (!(v == t.value || (v.starts_with(t.value) && v.size() > t.value.size() && v[t.value.size()] == '-')))
+                if (!(v == t.value ||
+                      (v.starts_with(t.value) && v.size() > t.value.size() && v[t.value.size()] == '-')))
                     return false;
                 break;
             case Op::prefix:
@@ -369,7 +392,8 @@ bool matches_compound(const XmlDocument& doc, std::uint32_t e, const CssCompound
 
 // Matches compounds [0, k] with compound k on element e, right to left. Descendant and sibling
 // combinators try the nearest candidate first and back off; `budget` bounds the total work.
-bool matches_from(const XmlDocument& doc, std::uint32_t e, const CssSelector& s, std::size_t k, long& budget) {
+bool matches_from(const XmlDocument& doc, std::uint32_t e, const CssSelector& s, std::size_t k,
+                  long& budget) {
     if (--budget < 0) return false;
     if (!matches_compound(doc, e, s.compounds[k])) return false;
     if (k == 0) return true;
@@ -400,55 +424,153 @@ struct NamedColor {
 };
 
 constexpr NamedColor kNamedColors[] = {
-    {"aliceblue", 0xF0F8FF},      {"antiquewhite", 0xFAEBD7},   {"aqua", 0x00FFFF},
-    {"aquamarine", 0x7FFFD4},     {"azure", 0xF0FFFF},          {"beige", 0xF5F5DC},
-    {"bisque", 0xFFE4C4},         {"black", 0x000000},          {"blanchedalmond", 0xFFEBCD},
-    {"blue", 0x0000FF},           {"blueviolet", 0x8A2BE2},     {"brown", 0xA52A2A},
-    {"burlywood", 0xDEB887},      {"cadetblue", 0x5F9EA0},      {"chartreuse", 0x7FFF00},
-    {"chocolate", 0xD2691E},      {"coral", 0xFF7F50},          {"cornflowerblue", 0x6495ED},
-    {"cornsilk", 0xFFF8DC},       {"crimson", 0xDC143C},        {"cyan", 0x00FFFF},
-    {"darkblue", 0x00008B},       {"darkcyan", 0x008B8B},       {"darkgoldenrod", 0xB8860B},
-    {"darkgray", 0xA9A9A9},       {"darkgreen", 0x006400},      {"darkgrey", 0xA9A9A9},
-    {"darkkhaki", 0xBDB76B},      {"darkmagenta", 0x8B008B},    {"darkolivegreen", 0x556B2F},
-    {"darkorange", 0xFF8C00},     {"darkorchid", 0x9932CC},     {"darkred", 0x8B0000},
-    {"darksalmon", 0xE9967A},     {"darkseagreen", 0x8FBC8F},   {"darkslateblue", 0x483D8B},
-    {"darkslategray", 0x2F4F4F},  {"darkslategrey", 0x2F4F4F},  {"darkturquoise", 0x00CED1},
-    {"darkviolet", 0x9400D3},     {"deeppink", 0xFF1493},       {"deepskyblue", 0x00BFFF},
-    {"dimgray", 0x696969},        {"dimgrey", 0x696969},        {"dodgerblue", 0x1E90FF},
-    {"firebrick", 0xB22222},      {"floralwhite", 0xFFFAF0},    {"forestgreen", 0x228B22},
-    {"fuchsia", 0xFF00FF},        {"gainsboro", 0xDCDCDC},      {"ghostwhite", 0xF8F8FF},
-    {"gold", 0xFFD700},           {"goldenrod", 0xDAA520},      {"gray", 0x808080},
-    {"grey", 0x808080},           {"green", 0x008000},          {"greenyellow", 0xADFF2F},
-    {"honeydew", 0xF0FFF0},       {"hotpink", 0xFF69B4},        {"indianred", 0xCD5C5C},
-    {"indigo", 0x4B0082},         {"ivory", 0xFFFFF0},          {"khaki", 0xF0E68C},
-    {"lavender", 0xE6E6FA},       {"lavenderblush", 0xFFF0F5},  {"lawngreen", 0x7CFC00},
-    {"lemonchiffon", 0xFFFACD},   {"lightblue", 0xADD8E6},      {"lightcoral", 0xF08080},
-    {"lightcyan", 0xE0FFFF},      {"lightgoldenrodyellow", 0xFAFAD2}, {"lightgray", 0xD3D3D3},
-    {"lightgreen", 0x90EE90},     {"lightgrey", 0xD3D3D3},      {"lightpink", 0xFFB6C1},
-    {"lightsalmon", 0xFFA07A},    {"lightseagreen", 0x20B2AA},  {"lightskyblue", 0x87CEFA},
-    {"lightslategray", 0x778899}, {"lightslategrey", 0x778899}, {"lightsteelblue", 0xB0C4DE},
-    {"lightyellow", 0xFFFFE0},    {"lime", 0x00FF00},           {"limegreen", 0x32CD32},
-    {"linen", 0xFAF0E6},          {"magenta", 0xFF00FF},        {"maroon", 0x800000},
-    {"mediumaquamarine", 0x66CDAA}, {"mediumblue", 0x0000CD},   {"mediumorchid", 0xBA55D3},
-    {"mediumpurple", 0x9370DB},   {"mediumseagreen", 0x3CB371}, {"mediumslateblue", 0x7B68EE},
-    {"mediumspringgreen", 0x00FA9A}, {"mediumturquoise", 0x48D1CC}, {"mediumvioletred", 0xC71585},
-    {"midnightblue", 0x191970},   {"mintcream", 0xF5FFFA},      {"mistyrose", 0xFFE4E1},
-    {"moccasin", 0xFFE4B5},       {"navajowhite", 0xFFDEAD},    {"navy", 0x000080},
-    {"oldlace", 0xFDF5E6},        {"olive", 0x808000},          {"olivedrab", 0x6B8E23},
-    {"orange", 0xFFA500},         {"orangered", 0xFF4500},      {"orchid", 0xDA70D6},
-    {"palegoldenrod", 0xEEE8AA},  {"palegreen", 0x98FB98},      {"paleturquoise", 0xAFEEEE},
-    {"palevioletred", 0xDB7093},  {"papayawhip", 0xFFEFD5},     {"peachpuff", 0xFFDAB9},
-    {"peru", 0xCD853F},           {"pink", 0xFFC0CB},           {"plum", 0xDDA0DD},
-    {"powderblue", 0xB0E0E6},     {"purple", 0x800080},         {"rebeccapurple", 0x663399},
-    {"red", 0xFF0000},            {"rosybrown", 0xBC8F8F},      {"royalblue", 0x4169E1},
-    {"saddlebrown", 0x8B4513},    {"salmon", 0xFA8072},         {"sandybrown", 0xF4A460},
-    {"seagreen", 0x2E8B57},       {"seashell", 0xFFF5EE},       {"sienna", 0xA0522D},
-    {"silver", 0xC0C0C0},         {"skyblue", 0x87CEEB},        {"slateblue", 0x6A5ACD},
-    {"slategray", 0x708090},      {"slategrey", 0x708090},      {"snow", 0xFFFAFA},
-    {"springgreen", 0x00FF7F},    {"steelblue", 0x4682B4},      {"tan", 0xD2B48C},
-    {"teal", 0x008080},           {"thistle", 0xD8BFD8},        {"tomato", 0xFF6347},
-    {"turquoise", 0x40E0D0},      {"violet", 0xEE82EE},         {"wheat", 0xF5DEB3},
-    {"white", 0xFFFFFF},          {"whitesmoke", 0xF5F5F5},     {"yellow", 0xFFFF00},
+    {"aliceblue", 0xF0F8FF},
+    {"antiquewhite", 0xFAEBD7},
+    {"aqua", 0x00FFFF},
+    {"aquamarine", 0x7FFFD4},
+    {"azure", 0xF0FFFF},
+    {"beige", 0xF5F5DC},
+    {"bisque", 0xFFE4C4},
+    {"black", 0x000000},
+    {"blanchedalmond", 0xFFEBCD},
+    {"blue", 0x0000FF},
+    {"blueviolet", 0x8A2BE2},
+    {"brown", 0xA52A2A},
+    {"burlywood", 0xDEB887},
+    {"cadetblue", 0x5F9EA0},
+    {"chartreuse", 0x7FFF00},
+    {"chocolate", 0xD2691E},
+    {"coral", 0xFF7F50},
+    {"cornflowerblue", 0x6495ED},
+    {"cornsilk", 0xFFF8DC},
+    {"crimson", 0xDC143C},
+    {"cyan", 0x00FFFF},
+    {"darkblue", 0x00008B},
+    {"darkcyan", 0x008B8B},
+    {"darkgoldenrod", 0xB8860B},
+    {"darkgray", 0xA9A9A9},
+    {"darkgreen", 0x006400},
+    {"darkgrey", 0xA9A9A9},
+    {"darkkhaki", 0xBDB76B},
+    {"darkmagenta", 0x8B008B},
+    {"darkolivegreen", 0x556B2F},
+    {"darkorange", 0xFF8C00},
+    {"darkorchid", 0x9932CC},
+    {"darkred", 0x8B0000},
+    {"darksalmon", 0xE9967A},
+    {"darkseagreen", 0x8FBC8F},
+    {"darkslateblue", 0x483D8B},
+    {"darkslategray", 0x2F4F4F},
+    {"darkslategrey", 0x2F4F4F},
+    {"darkturquoise", 0x00CED1},
+    {"darkviolet", 0x9400D3},
+    {"deeppink", 0xFF1493},
+    {"deepskyblue", 0x00BFFF},
+    {"dimgray", 0x696969},
+    {"dimgrey", 0x696969},
+    {"dodgerblue", 0x1E90FF},
+    {"firebrick", 0xB22222},
+    {"floralwhite", 0xFFFAF0},
+    {"forestgreen", 0x228B22},
+    {"fuchsia", 0xFF00FF},
+    {"gainsboro", 0xDCDCDC},
+    {"ghostwhite", 0xF8F8FF},
+    {"gold", 0xFFD700},
+    {"goldenrod", 0xDAA520},
+    {"gray", 0x808080},
+    {"grey", 0x808080},
+    {"green", 0x008000},
+    {"greenyellow", 0xADFF2F},
+    {"honeydew", 0xF0FFF0},
+    {"hotpink", 0xFF69B4},
+    {"indianred", 0xCD5C5C},
+    {"indigo", 0x4B0082},
+    {"ivory", 0xFFFFF0},
+    {"khaki", 0xF0E68C},
+    {"lavender", 0xE6E6FA},
+    {"lavenderblush", 0xFFF0F5},
+    {"lawngreen", 0x7CFC00},
+    {"lemonchiffon", 0xFFFACD},
+    {"lightblue", 0xADD8E6},
+    {"lightcoral", 0xF08080},
+    {"lightcyan", 0xE0FFFF},
+    {"lightgoldenrodyellow", 0xFAFAD2},
+    {"lightgray", 0xD3D3D3},
+    {"lightgreen", 0x90EE90},
+    {"lightgrey", 0xD3D3D3},
+    {"lightpink", 0xFFB6C1},
+    {"lightsalmon", 0xFFA07A},
+    {"lightseagreen", 0x20B2AA},
+    {"lightskyblue", 0x87CEFA},
+    {"lightslategray", 0x778899},
+    {"lightslategrey", 0x778899},
+    {"lightsteelblue", 0xB0C4DE},
+    {"lightyellow", 0xFFFFE0},
+    {"lime", 0x00FF00},
+    {"limegreen", 0x32CD32},
+    {"linen", 0xFAF0E6},
+    {"magenta", 0xFF00FF},
+    {"maroon", 0x800000},
+    {"mediumaquamarine", 0x66CDAA},
+    {"mediumblue", 0x0000CD},
+    {"mediumorchid", 0xBA55D3},
+    {"mediumpurple", 0x9370DB},
+    {"mediumseagreen", 0x3CB371},
+    {"mediumslateblue", 0x7B68EE},
+    {"mediumspringgreen", 0x00FA9A},
+    {"mediumturquoise", 0x48D1CC},
+    {"mediumvioletred", 0xC71585},
+    {"midnightblue", 0x191970},
+    {"mintcream", 0xF5FFFA},
+    {"mistyrose", 0xFFE4E1},
+    {"moccasin", 0xFFE4B5},
+    {"navajowhite", 0xFFDEAD},
+    {"navy", 0x000080},
+    {"oldlace", 0xFDF5E6},
+    {"olive", 0x808000},
+    {"olivedrab", 0x6B8E23},
+    {"orange", 0xFFA500},
+    {"orangered", 0xFF4500},
+    {"orchid", 0xDA70D6},
+    {"palegoldenrod", 0xEEE8AA},
+    {"palegreen", 0x98FB98},
+    {"paleturquoise", 0xAFEEEE},
+    {"palevioletred", 0xDB7093},
+    {"papayawhip", 0xFFEFD5},
+    {"peachpuff", 0xFFDAB9},
+    {"peru", 0xCD853F},
+    {"pink", 0xFFC0CB},
+    {"plum", 0xDDA0DD},
+    {"powderblue", 0xB0E0E6},
+    {"purple", 0x800080},
+    {"rebeccapurple", 0x663399},
+    {"red", 0xFF0000},
+    {"rosybrown", 0xBC8F8F},
+    {"royalblue", 0x4169E1},
+    {"saddlebrown", 0x8B4513},
+    {"salmon", 0xFA8072},
+    {"sandybrown", 0xF4A460},
+    {"seagreen", 0x2E8B57},
+    {"seashell", 0xFFF5EE},
+    {"sienna", 0xA0522D},
+    {"silver", 0xC0C0C0},
+    {"skyblue", 0x87CEEB},
+    {"slateblue", 0x6A5ACD},
+    {"slategray", 0x708090},
+    {"slategrey", 0x708090},
+    {"snow", 0xFFFAFA},
+    {"springgreen", 0x00FF7F},
+    {"steelblue", 0x4682B4},
+    {"tan", 0xD2B48C},
+    {"teal", 0x008080},
+    {"thistle", 0xD8BFD8},
+    {"tomato", 0xFF6347},
+    {"turquoise", 0x40E0D0},
+    {"violet", 0xEE82EE},
+    {"wheat", 0xF5DEB3},
+    {"white", 0xFFFFFF},
+    {"whitesmoke", 0xF5F5F5},
+    {"yellow", 0xFFFF00},
     {"yellowgreen", 0x9ACD32},
 };
 
@@ -465,10 +587,12 @@ bool read_number(std::string_view& s, double& value, bool& percent) {
     std::size_t n = 0;
     if (n < s.size() && (s[n] == '+' || s[n] == '-')) ++n;
     std::size_t digits = 0;
-    while (n < s.size() && std::isdigit(static_cast<unsigned char>(s[n]))) ++n, ++digits;
+    while (n < s.size() && std::isdigit(static_cast<unsigned char>(s[n])))
+        ++n, ++digits;
     if (n < s.size() && s[n] == '.') {
         ++n;
-        while (n < s.size() && std::isdigit(static_cast<unsigned char>(s[n]))) ++n, ++digits;
+        while (n < s.size() && std::isdigit(static_cast<unsigned char>(s[n])))
+            ++n, ++digits;
     }
     if (digits == 0) return false;
     if (n < s.size() && (s[n] == 'e' || s[n] == 'E')) {
@@ -476,7 +600,8 @@ bool read_number(std::string_view& s, double& value, bool& percent) {
         if (m < s.size() && (s[m] == '+' || s[m] == '-')) ++m;
         if (m < s.size() && std::isdigit(static_cast<unsigned char>(s[m]))) {
             n = m;
-            while (n < s.size() && std::isdigit(static_cast<unsigned char>(s[n]))) ++n;
+            while (n < s.size() && std::isdigit(static_cast<unsigned char>(s[n])))
+                ++n;
         }
     }
     value = std::strtod(std::string(s.substr(0, n)).c_str(), nullptr);
@@ -626,7 +751,8 @@ void parse_css_stylesheet(std::string_view input, CssStyleSheet& sheet) {
         return std::string_view::npos;
     };
     while (i < s.size()) {
-        while (i < s.size() && (is_space(s[i]) || s[i] == ';')) ++i;
+        while (i < s.size() && (is_space(s[i]) || s[i] == ';'))
+            ++i;
         if (i >= s.size()) break;
         if (s.substr(i).starts_with("<!--") || s.substr(i).starts_with("-->")) {
             i += s[i] == '<' ? 4 : 3;
@@ -648,16 +774,19 @@ void parse_css_stylesheet(std::string_view input, CssStyleSheet& sheet) {
                 std::size_t k = 0;
                 while (!applies && k <= media.size()) {
                     std::size_t c = media.find(',', k);
-                    std::string one(trim(std::string_view(media).substr(k, c == std::string::npos ? c : c - k)));
+                    std::string one(
+                        trim(std::string_view(media).substr(k, c == std::string::npos ? c : c - k)));
                     if (one.starts_with("only ")) one = one.substr(5);
-                    if (one == "all" || one == "screen" || one.starts_with("all ") || one.starts_with("screen "))
+                    if (one == "all" || one == "screen" || one.starts_with("all ") ||
+                        one.starts_with("screen "))
                         applies = true;
                     if (c == std::string::npos) break;
                     k = c + 1;
                 }
                 if (applies)
-                    parse_css_stylesheet(s.substr(brace + 1, (end == std::string_view::npos ? s.size() : end) - brace - 1),
-                                         sheet);
+                    parse_css_stylesheet(
+                        s.substr(brace + 1, (end == std::string_view::npos ? s.size() : end) - brace - 1),
+                        sheet);
             }
             if (end == std::string_view::npos) break;
             i = end + 1;
@@ -666,7 +795,8 @@ void parse_css_stylesheet(std::string_view input, CssStyleSheet& sheet) {
         std::size_t brace = s.find('{', i);
         if (brace == std::string_view::npos) break;
         std::size_t end = block_end(brace + 1);
-        std::string_view body = s.substr(brace + 1, (end == std::string_view::npos ? s.size() : end) - brace - 1);
+        std::string_view body =
+            s.substr(brace + 1, (end == std::string_view::npos ? s.size() : end) - brace - 1);
         auto selectors = parse_css_selectors(trim(s.substr(i, brace - i)));
         if (selectors) {
             auto decls = parse_css_declarations(body);

@@ -7,13 +7,15 @@ namespace brendosta::svg {
 namespace {
 
 std::uint32_t be16(std::string_view d, std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(d[i])) << 8 | static_cast<unsigned char>(d[i + 1]);
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(d[i])) << 8 |
+           static_cast<unsigned char>(d[i + 1]);
 }
 std::uint32_t be32(std::string_view d, std::size_t i) {
     return be16(d, i) << 16 | be16(d, i + 2);
 }
 std::uint32_t le16(std::string_view d, std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(d[i + 1])) << 8 | static_cast<unsigned char>(d[i]);
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(d[i + 1])) << 8 |
+           static_cast<unsigned char>(d[i]);
 }
 std::uint32_t le24(std::string_view d, std::size_t i) {
     return le16(d, i) | static_cast<std::uint32_t>(static_cast<unsigned char>(d[i + 2])) << 16;
@@ -29,7 +31,8 @@ std::optional<std::pair<double, double>> sized(std::uint32_t w, std::uint32_t h)
 std::optional<std::pair<double, double>> raster_size(std::string_view d) {
     if (d.size() >= 24 && d.substr(0, 8) == "\x89PNG\r\n\x1a\n" && d.substr(12, 4) == "IHDR")
         return sized(be32(d, 16), be32(d, 20));
-    if (d.size() >= 10 && (d.starts_with("GIF87a") || d.starts_with("GIF89a"))) return sized(le16(d, 6), le16(d, 8));
+    if (d.size() >= 10 && (d.starts_with("GIF87a") || d.starts_with("GIF89a")))
+        return sized(le16(d, 6), le16(d, 8));
     if (d.size() >= 30 && d.substr(0, 4) == "RIFF" && d.substr(8, 4) == "WEBP") {
         std::string_view chunk = d.substr(12, 4);
         if (chunk == "VP8X") return sized(le24(d, 24) + 1, le24(d, 27) + 1);
@@ -40,7 +43,8 @@ std::optional<std::pair<double, double>> raster_size(std::string_view d) {
         if (chunk == "VP8 ") return sized(le16(d, 26) & 0x3FFF, le16(d, 28) & 0x3FFF);
         return std::nullopt;
     }
-    if (d.size() >= 4 && static_cast<unsigned char>(d[0]) == 0xFF && static_cast<unsigned char>(d[1]) == 0xD8) {
+    if (d.size() >= 4 && static_cast<unsigned char>(d[0]) == 0xFF &&
+        static_cast<unsigned char>(d[1]) == 0xD8) {
         // Walks the markers up to the first start-of-frame.
         std::size_t i = 2;
         while (i + 9 < d.size()) {

@@ -19,10 +19,10 @@ std::size_t white_space_at(std::string_view s, std::size_t i) {
     if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
     auto rest = s.substr(i);
     static constexpr std::string_view kWide[] = {
-        "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-        "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-        "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-        "\xE3\x80\x80"};
+        "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+        "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+        "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+        "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
     for (std::string_view w : kWide)
         if (rest.starts_with(w)) return w.size();
     return 0;
@@ -70,7 +70,8 @@ std::string mib_text(std::uint64_t limit) {
 
 bool looks_like_svg_markup(std::string_view text) {
     std::size_t i = 0;
-    while (text.substr(i).starts_with("\xEF\xBB\xBF")) i += 3;
+    while (text.substr(i).starts_with("\xEF\xBB\xBF"))
+        i += 3;
     i = skip_white(text, i);
     for (int item = 0; item < 64; ++item) {
         std::string_view rest = text.substr(i);
@@ -146,12 +147,14 @@ std::size_t measure_nesting_depth(std::string_view s, std::size_t limit) {
 tl::expected<std::string, std::string> decompress_svg_bytes(std::string_view bytes, std::uint64_t limit) {
     if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1F ||
         static_cast<unsigned char>(bytes[1]) != 0x8B) {
-        if (bytes.size() > limit) return tl::unexpected(fmt::format("SVG larger than {} MiB", mib_text(limit)));
+        if (bytes.size() > limit)
+            return tl::unexpected(fmt::format("SVG larger than {} MiB", mib_text(limit)));
         return std::string(bytes);
     }
     z_stream z;
     std::memset(&z, 0, sizeof z);
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return tl::unexpected(std::string("malformed compressed SVG"));
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return tl::unexpected(std::string("malformed compressed SVG"));
     std::string out;
     // Stops after limit + 1 bytes: one byte past the limit is enough to know it is too large.
     const std::uint64_t cap = limit == UINT64_MAX ? limit : limit + 1;
@@ -195,13 +198,14 @@ tl::expected<std::string, std::string> decompress_svg_bytes(std::string_view byt
 
 std::optional<DataUrl> decode_data_url(std::string_view href) {
     std::size_t start = 0;
-    while (start < href.size() && (href[start] == ' ' || href[start] == '\t' || href[start] == '\n' ||
-                                   href[start] == '\r'))
+    while (start < href.size() &&
+           (href[start] == ' ' || href[start] == '\t' || href[start] == '\n' || href[start] == '\r'))
         ++start;
     href.remove_prefix(start);
     if (href.size() < 5) return std::nullopt;
     std::string scheme(href.substr(0, 5));
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (scheme != "data:") return std::nullopt;
     std::size_t comma = href.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
@@ -211,19 +215,26 @@ std::optional<DataUrl> decode_data_url(std::string_view href) {
     DataUrl url;
     std::size_t semi = header.find(';');
     std::string_view type = header.substr(0, semi);
-    while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
-    while (!type.empty() && type.front() == ' ') type.remove_prefix(1);
+    while (!type.empty() && type.back() == ' ')
+        type.remove_suffix(1);
+    while (!type.empty() && type.front() == ' ')
+        type.remove_prefix(1);
     url.media_type.assign(type);
-    for (char& c : url.media_type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : url.media_type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (url.media_type.empty()) url.media_type = "text/plain";
     while (semi != std::string_view::npos) {
         std::size_t next = header.find(';', semi + 1);
-        std::string_view param = header.substr(semi + 1, next == std::string_view::npos ? next : next - semi - 1);
-        while (!param.empty() && param.front() == ' ') param.remove_prefix(1);
-        while (!param.empty() && param.back() == ' ') param.remove_suffix(1);
+        std::string_view param =
+            header.substr(semi + 1, next == std::string_view::npos ? next : next - semi - 1);
+        while (!param.empty() && param.front() == ' ')
+            param.remove_prefix(1);
+        while (!param.empty() && param.back() == ' ')
+            param.remove_suffix(1);
         if (param.size() == 6) {
             std::string p(param);
-            for (char& c : p) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : p)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (p == "base64") base64 = true;
         }
         semi = next;
@@ -239,8 +250,7 @@ std::optional<DataUrl> decode_data_url(std::string_view href) {
             if (h >= 'A' && h <= 'F') return h - 'A' + 10;
             return -1;
         };
-        if (c == '%' && i + 2 < payload.size() && hex(payload[i + 1]) >= 0 &&
-            hex(payload[i + 2]) >= 0) {
+        if (c == '%' && i + 2 < payload.size() && hex(payload[i + 1]) >= 0 && hex(payload[i + 2]) >= 0) {
             decoded.push_back(static_cast<char>(hex(payload[i + 1]) * 16 + hex(payload[i + 2])));
             i += 2;
         } else if (base64 && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f')) {
@@ -254,7 +264,8 @@ std::optional<DataUrl> decode_data_url(std::string_view href) {
         return url;
     }
     // Missing padding is common in hand-written data URLs.
-    while (decoded.size() % 4 != 0) decoded.push_back('=');
+    while (decoded.size() % 4 != 0)
+        decoded.push_back('=');
     auto bytes = base::base64_decode(decoded);
     if (!bytes) return std::nullopt;
     url.data = std::move(*bytes);
@@ -264,7 +275,8 @@ std::optional<DataUrl> decode_data_url(std::string_view href) {
 ImageHrefResolver::ImageHrefResolver(std::uint64_t budget, unsigned depth_limit)
     : budget_(std::make_shared<NestedSvgBudget>()), budget_limit_(budget), depth_limit_(depth_limit) {}
 
-std::optional<ResolvedImage> ImageHrefResolver::resolve_image_data(std::string_view type, std::string_view data,
+std::optional<ResolvedImage> ImageHrefResolver::resolve_image_data(std::string_view type,
+                                                                   std::string_view data,
                                                                    const NestedSvgParser& parse) const {
     auto raster = [&](ImageKind kind) { return ResolvedImage{kind, std::string(data), nullptr}; };
     if (type == "image/jpg" || type == "image/jpeg") return raster(ImageKind::jpeg);
@@ -275,8 +287,9 @@ std::optional<ResolvedImage> ImageHrefResolver::resolve_image_data(std::string_v
         auto at = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
         bool image = false;
         if (data.size() >= 4)
-            image = (at(0) == 0x89 && data.substr(1, 3) == "PNG") || (at(0) == 0xFF && at(1) == 0xD8 && at(2) == 0xFF) ||
-                    data.starts_with("GIF8") || (data.size() >= 13 && data.substr(8, 4) == "WEBP");
+            image = (at(0) == 0x89 && data.substr(1, 3) == "PNG") ||
+                    (at(0) == 0xFF && at(1) == 0xD8 && at(2) == 0xFF) || data.starts_with("GIF8") ||
+                    (data.size() >= 13 && data.substr(8, 4) == "WEBP");
         else if (data.size() == 3)
             image = at(0) == 0xFF && at(1) == 0xD8 && at(2) == 0xFF;
         if (image) {
@@ -302,7 +315,8 @@ std::optional<ResolvedImage> ImageHrefResolver::resolve_image_data(std::string_v
     return ResolvedImage{ImageKind::svg, {}, std::move(nested)};
 }
 
-std::optional<ResolvedImage> ImageHrefResolver::resolve_href(std::string_view href, const NestedSvgParser& parse) const {
+std::optional<ResolvedImage> ImageHrefResolver::resolve_href(std::string_view href,
+                                                             const NestedSvgParser& parse) const {
     auto url = decode_data_url(href);
     if (!url) return std::nullopt;
     return resolve_image_data(url->media_type, url->data, parse);

@@ -61,7 +61,7 @@ struct ResolvedImage {
 // The data-URL resolver with its budget. References that are not data URLs never resolve: no file or
 // network is ever opened.
 class ImageHrefResolver {
-public:
+  public:
     ImageHrefResolver(std::uint64_t budget = kNestedSvgBudget, unsigned depth_limit = kNestedSvgDepthLimit);
 
     // The image of a data URL's media type and bytes, or none.
@@ -72,7 +72,7 @@ public:
 
     const NestedSvgBudget& budget() const { return *budget_; }
 
-private:
+  private:
     std::shared_ptr<NestedSvgBudget> budget_;
     std::uint64_t budget_limit_;
     unsigned depth_limit_;

@@ -67,7 +67,7 @@ std::string_view trim(std::string_view s) {
 
 double resolve_font_size(std::string_view v, double parent) {
     static constexpr std::pair<std::string_view, double> kKeywords[] = {
-        {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16},
+        {"xx-small", 9}, {"x-small", 10}, {"small", 13},   {"medium", 16},
         {"large", 18},   {"x-large", 24}, {"xx-large", 32}};
     for (auto [k, px] : kKeywords)
         if (v == k) return px;
@@ -76,7 +76,8 @@ double resolve_font_size(std::string_view v, double parent) {
     auto l = parse_length(v);
     if (!l) return parent;
     LengthContext ctx{parent, parent, parent};
-    double size = l->unit == LengthUnit::percent ? l->value * parent / 100 : resolve_length(*l, LengthAxis::x, ctx);
+    double size =
+        l->unit == LengthUnit::percent ? l->value * parent / 100 : resolve_length(*l, LengthAxis::x, ctx);
     return std::isfinite(size) && size >= 0 ? size : parent;
 }
 
@@ -101,16 +102,19 @@ void index_rule(const CssRule& rule, std::uint32_t i,
 
 Style initial_style() {
     Style s;
-    for (std::size_t i = 0; i < kPropCount; ++i) s.values[i] = kProps[i].initial;
+    for (std::size_t i = 0; i < kPropCount; ++i)
+        s.values[i] = kProps[i].initial;
     return s;
 }
 
 StyleResolver::StyleResolver(const XmlDocument& doc) : doc_(doc) {
     prop_of_name_.reserve(doc.names.size());
-    for (const auto& n : doc.names) prop_of_name_.push_back(static_cast<std::int16_t>(prop_index(n)));
+    for (const auto& n : doc.names)
+        prop_of_name_.push_back(static_cast<std::int16_t>(prop_index(n)));
     for (std::uint32_t i = 0; i < doc.nodes.size(); ++i) {
         const XmlNode& n = doc.nodes[i];
-        if (n.text || (n.ns != static_cast<std::uint32_t>(XmlNs::svg) && n.ns != 0) || doc.names[n.name] != "style")
+        if (n.text || (n.ns != static_cast<std::uint32_t>(XmlNs::svg) && n.ns != 0) ||
+            doc.names[n.name] != "style")
             continue;
         const XmlAttribute* type = doc.find_attribute(i, XmlNs::none, "type");
         if (type != nullptr && !doc.value(*type).empty() && trim(doc.value(*type)) != "text/css") continue;
@@ -147,7 +151,8 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
         std::string_view name = doc_.names[a.name];
         if (name == "style") {
             style_attr = &a;
-        } else if (int p = prop_of_name_[a.name]; p >= 0) {  // the marker shorthand is no presentation attribute
+        } else if (int p = prop_of_name_[a.name];
+                   p >= 0) {  // the marker shorthand is no presentation attribute
             specified[static_cast<std::size_t>(p)] = trim(doc_.value(a));
             set[static_cast<std::size_t>(p)] = true;
         }
@@ -165,10 +170,12 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
             std::size_t i = 0;
             std::vector<std::string_view> seen;
             while (i < list.size()) {
-                while (i < list.size() && (list[i] == ' ' || list[i] == '\t' || list[i] == '\n' || list[i] == '\r'))
+                while (i < list.size() &&
+                       (list[i] == ' ' || list[i] == '\t' || list[i] == '\n' || list[i] == '\r'))
                     ++i;
                 std::size_t start = i;
-                while (i < list.size() && list[i] != ' ' && list[i] != '\t' && list[i] != '\n' && list[i] != '\r')
+                while (i < list.size() && list[i] != ' ' && list[i] != '\t' && list[i] != '\n' &&
+                       list[i] != '\r')
                     ++i;
                 std::string_view word = list.substr(start, i - start);
                 if (!word.empty() && std::find(seen.begin(), seen.end(), word) == seen.end()) {
@@ -179,7 +186,8 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
         }
         add(by_type_, doc_.names[n.name]);
         rules.insert(rules.end(), universal_.begin(), universal_.end());
-        std::erase_if(rules, [&](std::uint32_t r) { return !css_matches(doc_, e, sheet_.rules[r].selector); });
+        std::erase_if(rules,
+                      [&](std::uint32_t r) { return !css_matches(doc_, e, sheet_.rules[r].selector); });
         std::sort(rules.begin(), rules.end(), [&](std::uint32_t a, std::uint32_t b) {
             const CssRule& ra = sheet_.rules[a];
             const CssRule& rb = sheet_.rules[b];

@@ -15,10 +15,39 @@
 namespace brendosta::svg {
 
 enum class Prop : std::uint8_t {
-    fill, fill_opacity, fill_rule, stroke, stroke_width, stroke_opacity, stroke_linecap, stroke_linejoin,
-    stroke_miterlimit, stroke_dasharray, stroke_dashoffset, opacity, display, visibility, color, clip_path,
-    clip_rule, mask, mask_type, filter, mix_blend_mode, isolation, marker_start, marker_mid, marker_end,
-    stop_color, stop_opacity, flood_color, flood_opacity, font_size, overflow, paint_order, image_rendering,
+    fill,
+    fill_opacity,
+    fill_rule,
+    stroke,
+    stroke_width,
+    stroke_opacity,
+    stroke_linecap,
+    stroke_linejoin,
+    stroke_miterlimit,
+    stroke_dasharray,
+    stroke_dashoffset,
+    opacity,
+    display,
+    visibility,
+    color,
+    clip_path,
+    clip_rule,
+    mask,
+    mask_type,
+    filter,
+    mix_blend_mode,
+    isolation,
+    marker_start,
+    marker_mid,
+    marker_end,
+    stop_color,
+    stop_opacity,
+    flood_color,
+    flood_opacity,
+    font_size,
+    overflow,
+    paint_order,
+    image_rendering,
     count
 };
 inline constexpr std::size_t kPropCount = static_cast<std::size_t>(Prop::count);
@@ -35,7 +64,7 @@ Style initial_style();
 
 // Every `<style>` sheet of a document, indexed by the rightmost compound of each selector.
 class StyleResolver {
-public:
+  public:
     explicit StyleResolver(const XmlDocument& doc);
 
     // The element's computed style under its parent's computed style.
@@ -44,7 +73,7 @@ public:
     Style in_place(std::uint32_t element);
     bool has_rules() const { return !sheet_.rules.empty(); }
 
-private:
+  private:
     const XmlDocument& doc_;
     CssStyleSheet sheet_;
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> by_id_, by_class_, by_type_;

@@ -55,8 +55,10 @@ double parse_opacity(std::string_view v, double fallback = 1) {
     auto n = read_svg_number(t);
     if (!n) return fallback;
     double x = *n;
-    if (t == "%") x /= 100;
-    else if (!t.empty()) return fallback;
+    if (t == "%")
+        x /= 100;
+    else if (!t.empty())
+        return fallback;
     return std::clamp(x, 0.0, 1.0);
 }
 
@@ -103,14 +105,22 @@ geom::Path ellipse_path(double cx, double cy, double rx, double ry) {
 
 BlendMode parse_blend(std::string_view v) {
     static constexpr std::pair<std::string_view, BlendMode> kModes[] = {
-        {"normal", BlendMode::normal},       {"multiply", BlendMode::multiply},
-        {"screen", BlendMode::screen},       {"overlay", BlendMode::overlay},
-        {"darken", BlendMode::darken},       {"lighten", BlendMode::lighten},
-        {"color-dodge", BlendMode::color_dodge}, {"color-burn", BlendMode::color_burn},
-        {"hard-light", BlendMode::hard_light}, {"soft-light", BlendMode::soft_light},
-        {"difference", BlendMode::difference}, {"exclusion", BlendMode::exclusion},
-        {"hue", BlendMode::hue},             {"saturation", BlendMode::saturation},
-        {"color", BlendMode::color},         {"luminosity", BlendMode::luminosity}};
+        {"normal", BlendMode::normal},
+        {"multiply", BlendMode::multiply},
+        {"screen", BlendMode::screen},
+        {"overlay", BlendMode::overlay},
+        {"darken", BlendMode::darken},
+        {"lighten", BlendMode::lighten},
+        {"color-dodge", BlendMode::color_dodge},
+        {"color-burn", BlendMode::color_burn},
+        {"hard-light", BlendMode::hard_light},
+        {"soft-light", BlendMode::soft_light},
+        {"difference", BlendMode::difference},
+        {"exclusion", BlendMode::exclusion},
+        {"hue", BlendMode::hue},
+        {"saturation", BlendMode::saturation},
+        {"color", BlendMode::color},
+        {"luminosity", BlendMode::luminosity}};
     for (auto [name, mode] : kModes)
         if (v == name) return mode;
     return BlendMode::normal;
@@ -119,7 +129,8 @@ BlendMode parse_blend(std::string_view v) {
 // The element's bounding box in its own user space: the union of its paths' fill boxes.
 void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geom::Rect>& out) {
     if (auto g = std::get_if<Group>(&node.value)) {
-        for (const auto& c : g->children) add_bounds(c, to_user, out);
+        for (const auto& c : g->children)
+            add_bounds(c, to_user, out);
     } else if (auto p = std::get_if<PathNode>(&node.value)) {
         auto b = geom::bounding_box(geom::transformed(p->data, to_user * p->transform));
         if (b) out = out ? out->union_with(*b) : *b;
@@ -132,26 +143,49 @@ void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geo
 enum class Mode { normal, clip };
 
 // What the builder does with an element, decided once per DOM node.
-enum class Kind : std::uint8_t { other, g, a, svg, use, switch_, image, path, rect, circle, ellipse, line, polyline,
-                                 polygon };
+enum class Kind : std::uint8_t {
+    other,
+    g,
+    a,
+    svg,
+    use,
+    switch_,
+    image,
+    path,
+    rect,
+    circle,
+    ellipse,
+    line,
+    polyline,
+    polygon
+};
 
 Kind kind_of(std::string_view n) {
-    static constexpr std::pair<std::string_view, Kind> kKinds[] = {
-        {"g", Kind::g},           {"a", Kind::a},         {"svg", Kind::svg},         {"use", Kind::use},
-        {"switch", Kind::switch_}, {"image", Kind::image}, {"path", Kind::path},       {"rect", Kind::rect},
-        {"circle", Kind::circle}, {"ellipse", Kind::ellipse}, {"line", Kind::line}, {"polyline", Kind::polyline},
-        {"polygon", Kind::polygon}};
+    static constexpr std::pair<std::string_view, Kind> kKinds[] = {{"g", Kind::g},
+                                                                   {"a", Kind::a},
+                                                                   {"svg", Kind::svg},
+                                                                   {"use", Kind::use},
+                                                                   {"switch", Kind::switch_},
+                                                                   {"image", Kind::image},
+                                                                   {"path", Kind::path},
+                                                                   {"rect", Kind::rect},
+                                                                   {"circle", Kind::circle},
+                                                                   {"ellipse", Kind::ellipse},
+                                                                   {"line", Kind::line},
+                                                                   {"polyline", Kind::polyline},
+                                                                   {"polygon", Kind::polygon}};
     for (auto [name, kind] : kKinds)
         if (n == name) return kind;
     return Kind::other;
 }
 
 class TreeBuilder {
-public:
+  public:
     TreeBuilder(const XmlDocument& doc, const SvgParseOptions& options)
         : doc_(doc), options_(options), styles_(doc) {
         std::vector<Kind> by_name;
-        for (const auto& n : doc.names) by_name.push_back(kind_of(n));
+        for (const auto& n : doc.names)
+            by_name.push_back(kind_of(n));
         kinds_.reserve(doc.nodes.size());
         for (const auto& n : doc.nodes) {
             bool svg_ns = n.ns == static_cast<std::uint32_t>(XmlNs::svg) || n.ns == 0;
@@ -184,7 +218,8 @@ public:
         SvgTree tree;
         tree.width = size_of("width", vb ? vb->width : 0);
         tree.height = size_of("height", vb ? vb->height : 0);
-        if (!(tree.width > 0) || !(tree.height > 0) || !std::isfinite(tree.width) || !std::isfinite(tree.height))
+        if (!(tree.width > 0) || !(tree.height > 0) || !std::isfinite(tree.width) ||
+            !std::isfinite(tree.height))
             return tl::unexpected(std::string("SVG has an invalid size"));
         geom::Affine base;
         LengthContext viewport{tree.width, tree.height, style.font_size};
@@ -208,7 +243,7 @@ public:
         return tree;
     }
 
-private:
+  private:
     const XmlDocument& doc_;
     const SvgParseOptions& options_;
     StyleResolver styles_;
@@ -310,7 +345,8 @@ private:
             auto target = id.empty() ? std::nullopt : element_by_id(id);
             if (target) {
                 if (auto server = paint_server(*target)) {
-                    if (auto solid = std::get_if<Color>(&*server)) return Paint{*solid, nullptr, opacity * solid_alpha_};
+                    if (auto solid = std::get_if<Color>(&*server))
+                        return Paint{*solid, nullptr, opacity * solid_alpha_};
                     return Paint{{}, std::get<std::shared_ptr<const PaintServer>>(*server), opacity};
                 }
             }
@@ -360,15 +396,16 @@ private:
         return chain;
     }
 
-    std::optional<std::string_view> chain_attr(const std::vector<std::uint32_t>& chain, std::string_view local,
-                                               bool same_kind_only = false) const {
+    std::optional<std::string_view> chain_attr(const std::vector<std::uint32_t>& chain,
+                                               std::string_view local, bool same_kind_only = false) const {
         for (std::uint32_t e : chain) {
             if (same_kind_only && name(e) != name(chain.front())) continue;
             if (auto v = attr(e, local)) return v;
         }
         return std::nullopt;
     }
-    std::optional<std::uint32_t> chain_owner(const std::vector<std::uint32_t>& chain, std::string_view local) const {
+    std::optional<std::uint32_t> chain_owner(const std::vector<std::uint32_t>& chain,
+                                             std::string_view local) const {
         for (std::uint32_t e : chain)
             if (attr(e, local)) return e;
         return std::nullopt;
@@ -378,7 +415,8 @@ private:
 
     std::optional<ServerResult> paint_server(std::uint32_t e) {
         std::string_view n = name(e);
-        if (!is_svg(e) || (n != "linearGradient" && n != "radialGradient" && n != "pattern")) return std::nullopt;
+        if (!is_svg(e) || (n != "linearGradient" && n != "radialGradient" && n != "pattern"))
+            return std::nullopt;
         if (bad_servers_.count(e)) return std::nullopt;
         if (auto it = servers_.find(e); it != servers_.end()) return ServerResult{it->second};
         auto chain = href_chain(e);
@@ -409,7 +447,8 @@ private:
             solid_alpha_ = stops[0].opacity;
             return ServerResult{stops[0].color};
         }
-        Units u = units(chain_owner(chain, "gradientUnits").value_or(e), "gradientUnits", Units::object_bounding_box);
+        Units u = units(chain_owner(chain, "gradientUnits").value_or(e), "gradientUnits",
+                        Units::object_bounding_box);
         geom::Affine transform =
             parse_transform_list(chain_attr(chain, "gradientTransform").value_or(std::string_view()));
         SpreadMethod spread = SpreadMethod::pad;
@@ -449,7 +488,8 @@ private:
             g.spread = spread;
             g.cx = coord("cx", LengthAxis::x, 0.5, ctx.viewport_width / 2);
             g.cy = coord("cy", LengthAxis::y, 0.5, ctx.viewport_height / 2);
-            g.r = coord("r", LengthAxis::other, 0.5, resolve_length({50, LengthUnit::percent}, LengthAxis::other, ctx));
+            g.r = coord("r", LengthAxis::other, 0.5,
+                        resolve_length({50, LengthUnit::percent}, LengthAxis::other, ctx));
             g.fx = chain_owner(chain, "fx") ? coord("fx", LengthAxis::x, 0.5, 0) : g.cx;
             g.fy = chain_owner(chain, "fy") ? coord("fy", LengthAxis::y, 0.5, 0) : g.cy;
             g.fr = coord("fr", LengthAxis::other, 0, 0);
@@ -469,10 +509,12 @@ private:
         if (active_.count(e)) return nullptr;
         Pattern p;
         p.id = id_of(e);
-        p.units = units(chain_owner(chain, "patternUnits").value_or(e), "patternUnits", Units::object_bounding_box);
+        p.units =
+            units(chain_owner(chain, "patternUnits").value_or(e), "patternUnits", Units::object_bounding_box);
         p.content_units = units(chain_owner(chain, "patternContentUnits").value_or(e), "patternContentUnits",
                                 Units::user_space_on_use);
-        p.transform = parse_transform_list(chain_attr(chain, "patternTransform").value_or(std::string_view()));
+        p.transform =
+            parse_transform_list(chain_attr(chain, "patternTransform").value_or(std::string_view()));
         if (!p.transform.invertible()) return nullptr;
         LengthContext ctx = root_viewport();
         auto coord = [&](std::string_view local, LengthAxis axis) {
@@ -488,7 +530,8 @@ private:
         std::uint32_t content = e;
         for (std::uint32_t c : chain) {
             bool has = false;
-            for (std::uint32_t k = doc_.nodes[c].first_child; k != kNoNode && !has; k = doc_.nodes[k].next_sibling)
+            for (std::uint32_t k = doc_.nodes[c].first_child; k != kNoNode && !has;
+                 k = doc_.nodes[k].next_sibling)
                 has = !doc_.nodes[k].text;
             if (has) {
                 content = c;
@@ -500,7 +543,8 @@ private:
         if (auto vb_owner = chain_owner(chain, "viewBox")) {
             if (auto vb = parse_view_box(*attr(*vb_owner, "viewBox"))) {
                 auto par_owner = chain_owner(chain, "preserveAspectRatio");
-                base = view_box_transform(*vb, par_owner ? preserve_aspect(*par_owner) : PreserveAspectRatio{}, w, h);
+                base = view_box_transform(
+                    *vb, par_owner ? preserve_aspect(*par_owner) : PreserveAspectRatio{}, w, h);
                 p.content_units = Units::user_space_on_use;  // a view box overrides the content units
                 inner.viewport_width = vb->width;
                 inner.viewport_height = vb->height;
@@ -522,13 +566,14 @@ private:
 
     // --- structure ----------------------------------------------------------------------------------
 
-    void build_children(std::uint32_t parent, const Style& style, const geom::Affine& abs, const LengthContext& vp,
-                        Group& out, Mode mode) {
+    void build_children(std::uint32_t parent, const Style& style, const geom::Affine& abs,
+                        const LengthContext& vp, Group& out, Mode mode) {
         std::size_t elements = 0;
         for (std::uint32_t c = doc_.nodes[parent].first_child; c != kNoNode; c = doc_.nodes[c].next_sibling)
             elements += kinds_[c] != Kind::other;
         out.children.reserve(out.children.size() + elements);
-        for (std::uint32_t c = doc_.nodes[parent].first_child; c != kNoNode && !failed_; c = doc_.nodes[c].next_sibling)
+        for (std::uint32_t c = doc_.nodes[parent].first_child; c != kNoNode && !failed_;
+             c = doc_.nodes[c].next_sibling)
             if (!doc_.nodes[c].text) build_element(c, style, abs, vp, out, mode);
     }
 
@@ -539,7 +584,8 @@ private:
             std::size_t i = 0;
             while (i <= list.size()) {
                 std::size_t comma = list.find(',', i);
-                std::string_view one = trim(list.substr(i, comma == std::string_view::npos ? comma : comma - i));
+                std::string_view one =
+                    trim(list.substr(i, comma == std::string_view::npos ? comma : comma - i));
                 if (one == "en" || one.starts_with("en-")) return true;
                 if (comma == std::string_view::npos) break;
                 i = comma + 1;
@@ -601,7 +647,8 @@ private:
                 return;
             }
             g.children.push_back(Node{std::move(*path)});
-            for (auto& m : markers) g.children.push_back(std::move(m));
+            for (auto& m : markers)
+                g.children.push_back(std::move(m));
         }
         if (failed_) return;
         Node node = finish_group(e, style, abs, ctx, std::move(g));
@@ -609,7 +656,8 @@ private:
             skip_next_ = false;
             return;
         }
-        if (auto* gg = std::get_if<Group>(&node.value); gg != nullptr && gg->children.empty()) return;  // nothing drawn
+        if (auto* gg = std::get_if<Group>(&node.value); gg != nullptr && gg->children.empty())
+            return;  // nothing drawn
         out.children.push_back(std::move(node));
     }
 
@@ -618,7 +666,8 @@ private:
     bool needs_group(const Style& style) const {
         return parse_opacity(style.get(Prop::opacity)) < 1 || trim(style.get(Prop::clip_path)) != "none" ||
                trim(style.get(Prop::mask)) != "none" || trim(style.get(Prop::filter)) != "none" ||
-               trim(style.get(Prop::mix_blend_mode)) != "normal" || trim(style.get(Prop::isolation)) == "isolate";
+               trim(style.get(Prop::mix_blend_mode)) != "normal" ||
+               trim(style.get(Prop::isolation)) == "isolate";
     }
 
     // Opacity, blend, isolation, clip path, mask and filters of the element, on its group.
@@ -660,8 +709,9 @@ private:
                     break;
                 }
                 auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
-                auto f = target && is_svg(*target) && name(*target) == "filter" ? filter_of(*target, bounds(), ctx)
-                                                                                  : nullptr;
+                auto f = target && is_svg(*target) && name(*target) == "filter"
+                             ? filter_of(*target, bounds(), ctx)
+                             : nullptr;
                 if (!f) {
                     skip_next_ = true;  // a filter that cannot be found hides the element
                     break;
@@ -694,7 +744,8 @@ private:
         }
         // Viewports clip to themselves unless their overflow is visible.
         std::string_view overflow = trim(style.get(Prop::overflow));
-        if (mode == Mode::normal && overflow != "visible" && overflow != "auto") g.clip_path = rect_clip(abs, x, y, w, h);
+        if (mode == Mode::normal && overflow != "visible" && overflow != "auto")
+            g.clip_path = rect_clip(abs, x, y, w, h);
         if (!finite(inner) || !inner.invertible()) return false;
         Group content_group;
         content_group.transform = inner;
@@ -702,12 +753,14 @@ private:
         if (g.clip_path || !(inner == abs)) {
             if (!content_group.children.empty()) g.children.push_back(Node{std::move(content_group)});
         } else {
-            for (auto& c : content_group.children) g.children.push_back(std::move(c));
+            for (auto& c : content_group.children)
+                g.children.push_back(std::move(c));
         }
         return true;
     }
 
-    std::shared_ptr<const ClipPath> rect_clip(const geom::Affine& abs, double x, double y, double w, double h) {
+    std::shared_ptr<const ClipPath> rect_clip(const geom::Affine& abs, double x, double y, double w,
+                                              double h) {
         auto clip = std::make_shared<ClipPath>();
         clip->root.transform = abs;
         PathNode p;
@@ -816,7 +869,8 @@ private:
             }
             if (v.size() < 4) return std::nullopt;
             data.move_to({v[0], v[1]});
-            for (std::size_t i = 2; i + 1 < v.size(); i += 2) data.line_to({v[i], v[i + 1]});
+            for (std::size_t i = 2; i + 1 < v.size(); i += 2)
+                data.line_to({v[i], v[i + 1]});
             if (n == "polygon") data.close();
         } else if (n == "path") {
             data = parse_path_data(attr(e, "d").value_or(std::string_view()));
@@ -831,19 +885,21 @@ private:
         std::string_view vis = trim(style.get(Prop::visibility));
         p.visible = vis != "hidden" && vis != "collapse";
         if (mode == Mode::clip) {
-            p.fill = std::make_shared<const Fill>(
-                Fill{Paint{}, trim(style.get(Prop::clip_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero});
+            p.fill = std::make_shared<const Fill>(Fill{Paint{}, trim(style.get(Prop::clip_rule)) == "evenodd"
+                                                                    ? FillRule::evenodd
+                                                                    : FillRule::nonzero});
             p.data = std::move(data);
             return p;
         }
         if (auto fp = paint(style.get(Prop::fill), parse_opacity(style.get(Prop::fill_opacity)), style))
-            p.fill = std::make_shared<const Fill>(
-                Fill{*fp, trim(style.get(Prop::fill_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero});
+            p.fill = std::make_shared<const Fill>(Fill{
+                *fp, trim(style.get(Prop::fill_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero});
         if (auto sp = paint(style.get(Prop::stroke), parse_opacity(style.get(Prop::stroke_opacity)), style))
             if (auto st = stroke(*sp, style, ctx)) p.stroke = std::make_shared<const Stroke>(std::move(*st));
         std::string_view order = trim(style.get(Prop::paint_order));
         std::size_t fill_at = order.find("fill"), stroke_at = order.find("stroke");
-        p.stroke_first = stroke_at != std::string_view::npos && (fill_at == std::string_view::npos || stroke_at < fill_at);
+        p.stroke_first =
+            stroke_at != std::string_view::npos && (fill_at == std::string_view::npos || stroke_at < fill_at);
         p.data = std::move(data);
         return p;
     }
@@ -906,7 +962,8 @@ private:
             if (!t || !is_svg(*t) || name(*t) != "marker" || active_.count(*t)) return std::nullopt;
             return t;
         };
-        auto start = target(Prop::marker_start), mid = target(Prop::marker_mid), end = target(Prop::marker_end);
+        auto start = target(Prop::marker_start), mid = target(Prop::marker_mid),
+             end = target(Prop::marker_end);
         if (!start && !mid && !end) return out;
         auto vertices = path_vertices(path.data);
         if (vertices.empty()) return out;
@@ -916,8 +973,10 @@ private:
         }();
         auto bisector = [](double in, double out_angle) {
             double d = out_angle - in;
-            while (d > std::numbers::pi) d -= 2 * std::numbers::pi;
-            while (d < -std::numbers::pi) d += 2 * std::numbers::pi;
+            while (d > std::numbers::pi)
+                d -= 2 * std::numbers::pi;
+            while (d < -std::numbers::pi)
+                d += 2 * std::numbers::pi;
             return in + d / 2;
         };
         for (std::size_t i = 0; i < vertices.size() && !failed_; ++i) {
@@ -933,8 +992,8 @@ private:
         return out;
     }
 
-    std::optional<Group> marker_instance(std::uint32_t m, const geom::Affine& abs, geom::Point at, double auto_angle,
-                                         bool is_start, double stroke_width) {
+    std::optional<Group> marker_instance(std::uint32_t m, const geom::Affine& abs, geom::Point at,
+                                         double auto_angle, bool is_start, double stroke_width) {
         LengthContext ctx = root_viewport_;
         Style style = styles_.in_place(m);
         if (trim(style.get(Prop::display)) == "none") return std::nullopt;
@@ -951,12 +1010,16 @@ private:
             std::string_view t = orient;
             auto deg = read_svg_number(t);
             double factor = std::numbers::pi / 180;
-            if (t == "rad") factor = 1;
-            else if (t == "grad") factor = std::numbers::pi / 200;
-            else if (t == "turn") factor = 2 * std::numbers::pi;
+            if (t == "rad")
+                factor = 1;
+            else if (t == "grad")
+                factor = std::numbers::pi / 200;
+            else if (t == "turn")
+                factor = 2 * std::numbers::pi;
             angle = deg ? *deg * factor : 0;
         }
-        double scale = trim(attr(m, "markerUnits").value_or("strokeWidth")) == "userSpaceOnUse" ? 1 : stroke_width;
+        double scale =
+            trim(attr(m, "markerUnits").value_or("strokeWidth")) == "userSpaceOnUse" ? 1 : stroke_width;
         geom::Affine outer = abs * geom::Affine::translate(at.x, at.y) * geom::Affine::rotate(angle) *
                              geom::Affine::scale(scale, scale);
         geom::Affine vbt;
@@ -968,7 +1031,8 @@ private:
                 vp.viewport_height = vb->height;
             }
         }
-        geom::Point ref = vbt.apply(geom::Point{length(m, "refX", LengthAxis::x, vp), length(m, "refY", LengthAxis::y, vp)});
+        geom::Point ref = vbt.apply(
+            geom::Point{length(m, "refX", LengthAxis::x, vp), length(m, "refY", LengthAxis::y, vp)});
         geom::Affine content = outer * geom::Affine::translate(-ref.x, -ref.y) * vbt;
         if (!finite(outer) || !finite(content) || !content.invertible()) return std::nullopt;
         if (!count_element()) return std::nullopt;
@@ -976,7 +1040,8 @@ private:
         g.id = id_of(m);
         g.transform = outer;
         std::string_view overflow = trim(style.get(Prop::overflow));
-        if (overflow != "visible" && overflow != "auto") g.clip_path = rect_clip(outer, -ref.x, -ref.y, mw, mh);
+        if (overflow != "visible" && overflow != "auto")
+            g.clip_path = rect_clip(outer, -ref.x, -ref.y, mw, mh);
         Group inner;
         inner.transform = content;
         active_.insert(m);
@@ -1007,7 +1072,8 @@ private:
         build_children(c, style, t, root_viewport_, clip->root, Mode::clip);
         if (auto url = local_url(style.get(Prop::clip_path))) {
             auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
-            if (target && is_svg(*target) && name(*target) == "clipPath") clip->clip_path = clip_path(*target, abs, bbox);
+            if (target && is_svg(*target) && name(*target) == "clipPath")
+                clip->clip_path = clip_path(*target, abs, bbox);
         }
         active_.erase(c);
         if (failed_) return nullptr;
@@ -1041,7 +1107,8 @@ private:
         Style style = styles_.in_place(m);
         out->type = trim(style.get(Prop::mask_type)) == "alpha" ? MaskType::alpha : MaskType::luminance;
         geom::Affine t = abs;
-        if (cu == Units::object_bounding_box) t = t * geom::Affine{bbox->width(), 0, 0, bbox->height(), bbox->x0, bbox->y0};
+        if (cu == Units::object_bounding_box)
+            t = t * geom::Affine{bbox->width(), 0, 0, bbox->height(), bbox->x0, bbox->y0};
         out->root.transform = t;
         // The mask region clips the mask's content.
         out->root.clip_path =
@@ -1050,7 +1117,8 @@ private:
         build_children(m, style, t, ctx, out->root, Mode::normal);
         if (auto url = local_url(style.get(Prop::mask))) {
             auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
-            if (target && is_svg(*target) && name(*target) == "mask") out->mask = mask(*target, abs, bbox, ctx);
+            if (target && is_svg(*target) && name(*target) == "mask")
+                out->mask = mask(*target, abs, bbox, ctx);
         }
         active_.erase(m);
         if (failed_) return nullptr;
@@ -1066,17 +1134,25 @@ private:
             return in;
         }
         std::string_view t = trim(*v);
-        if (t == "SourceGraphic") in.kind = FilterInput::Kind::source_graphic;
-        else if (t == "SourceAlpha") in.kind = FilterInput::Kind::source_alpha;
-        else if (t == "BackgroundImage") in.kind = FilterInput::Kind::background_image;
-        else if (t == "BackgroundAlpha") in.kind = FilterInput::Kind::background_alpha;
-        else if (t == "FillPaint") in.kind = FilterInput::Kind::fill_paint;
-        else if (t == "StrokePaint") in.kind = FilterInput::Kind::stroke_paint;
-        else in = {FilterInput::Kind::reference, std::string(t)};
+        if (t == "SourceGraphic")
+            in.kind = FilterInput::Kind::source_graphic;
+        else if (t == "SourceAlpha")
+            in.kind = FilterInput::Kind::source_alpha;
+        else if (t == "BackgroundImage")
+            in.kind = FilterInput::Kind::background_image;
+        else if (t == "BackgroundAlpha")
+            in.kind = FilterInput::Kind::background_alpha;
+        else if (t == "FillPaint")
+            in.kind = FilterInput::Kind::fill_paint;
+        else if (t == "StrokePaint")
+            in.kind = FilterInput::Kind::stroke_paint;
+        else
+            in = {FilterInput::Kind::reference, std::string(t)};
         return in;
     }
 
-    std::shared_ptr<const Filter> filter_of(std::uint32_t f, std::optional<geom::Rect> bbox, const LengthContext& ctx) {
+    std::shared_ptr<const Filter> filter_of(std::uint32_t f, std::optional<geom::Rect> bbox,
+                                            const LengthContext& ctx) {
         Units u = units(f, "filterUnits", Units::object_bounding_box);
         Units pu = units(f, "primitiveUnits", Units::user_space_on_use);
         auto out = std::make_shared<Filter>();
@@ -1112,7 +1188,8 @@ private:
             return std::pair{(*list)[0], list->size() == 2 ? (*list)[1] : (*list)[0]};
         };
         std::string previous;
-        for (std::uint32_t c = doc_.nodes[f].first_child; c != kNoNode && !failed_; c = doc_.nodes[c].next_sibling) {
+        for (std::uint32_t c = doc_.nodes[f].first_child; c != kNoNode && !failed_;
+             c = doc_.nodes[c].next_sibling) {
             if (!is_svg(c)) continue;
             std::string_view n = name(c);
             if (!n.starts_with("fe")) continue;
@@ -1134,10 +1211,10 @@ private:
                 FeColorMatrix cm;
                 cm.in = in;
                 std::string_view type = trim(attr(c, "type").value_or("matrix"));
-                cm.kind = type == "saturate"             ? FeColorMatrix::Kind::saturate
-                          : type == "hueRotate"          ? FeColorMatrix::Kind::hue_rotate
-                          : type == "luminanceToAlpha"   ? FeColorMatrix::Kind::luminance_to_alpha
-                                                         : FeColorMatrix::Kind::matrix;
+                cm.kind = type == "saturate"           ? FeColorMatrix::Kind::saturate
+                          : type == "hueRotate"        ? FeColorMatrix::Kind::hue_rotate
+                          : type == "luminanceToAlpha" ? FeColorMatrix::Kind::luminance_to_alpha
+                                                       : FeColorMatrix::Kind::matrix;
                 auto values = parse_number_list(attr(c, "values").value_or(""));
                 if (values) cm.values = std::move(*values);
                 if (cm.kind == FeColorMatrix::Kind::matrix && cm.values.size() != 20)
@@ -1154,7 +1231,8 @@ private:
                         : op == "xor"        ? FeComposite::Op::xor_
                         : op == "arithmetic" ? FeComposite::Op::arithmetic
                                              : FeComposite::Op::over;
-                fc.k1 = num(c, "k1", 0), fc.k2 = num(c, "k2", 0), fc.k3 = num(c, "k3", 0), fc.k4 = num(c, "k4", 0);
+                fc.k1 = num(c, "k1", 0), fc.k2 = num(c, "k2", 0), fc.k3 = num(c, "k3", 0),
+                fc.k4 = num(c, "k4", 0);
                 p.kind = fc;
             } else if (n == "feDropShadow") {
                 FeDropShadow d;
@@ -1163,25 +1241,28 @@ private:
                 d.dy = num(c, "dy", 2) * sy;
                 auto [x, y] = pair(c, "stdDeviation", 2);
                 d.std_dev_x = x * sx, d.std_dev_y = y * sy;
-                std::tie(d.color, d.opacity) =
-                    flood(color_value(style.get(Prop::flood_color), style), parse_opacity(style.get(Prop::flood_opacity)));
+                std::tie(d.color, d.opacity) = flood(color_value(style.get(Prop::flood_color), style),
+                                                     parse_opacity(style.get(Prop::flood_opacity)));
                 p.kind = d;
             } else if (n == "feFlood") {
                 FeFlood fl;
-                std::tie(fl.color, fl.opacity) =
-                    flood(color_value(style.get(Prop::flood_color), style), parse_opacity(style.get(Prop::flood_opacity)));
+                std::tie(fl.color, fl.opacity) = flood(color_value(style.get(Prop::flood_color), style),
+                                                       parse_opacity(style.get(Prop::flood_opacity)));
                 p.kind = fl;
             } else if (n == "feGaussianBlur") {
                 auto [x, y] = pair(c, "stdDeviation", 0);
                 p.kind = FeGaussianBlur{in, std::max(0.0, x * sx), std::max(0.0, y * sy)};
             } else if (n == "feMerge") {
                 FeMerge merge;
-                for (std::uint32_t k = doc_.nodes[c].first_child; k != kNoNode; k = doc_.nodes[k].next_sibling)
-                    if (is_svg(k) && name(k) == "feMergeNode") merge.inputs.push_back(filter_input(attr(k, "in"), previous));
+                for (std::uint32_t k = doc_.nodes[c].first_child; k != kNoNode;
+                     k = doc_.nodes[k].next_sibling)
+                    if (is_svg(k) && name(k) == "feMergeNode")
+                        merge.inputs.push_back(filter_input(attr(k, "in"), previous));
                 p.kind = std::move(merge);
             } else if (n == "feMorphology") {
                 auto [x, y] = pair(c, "radius", 0);
-                p.kind = FeMorphology{in, trim(attr(c, "operator").value_or("erode")) == "dilate", x * sx, y * sy};
+                p.kind =
+                    FeMorphology{in, trim(attr(c, "operator").value_or("erode")) == "dilate", x * sx, y * sy};
             } else if (n == "feOffset") {
                 p.kind = FeOffset{in, num(c, "dx", 0) * sx, num(c, "dy", 0) * sy};
             } else {
@@ -1242,7 +1323,8 @@ private:
 }  // namespace
 
 tl::expected<SvgTree, std::string> parse_svg_tree(std::string_view bytes, const SvgParseOptions& options) {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B)
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
+        static_cast<unsigned char>(bytes[1]) == 0x8B)
         return tl::unexpected(std::string("compressed SVG cannot be decoded"));
     XmlReadOptions xml_options;
     xml_options.max_elements = options.max_elements;
@@ -1254,7 +1336,8 @@ tl::expected<SvgTree, std::string> parse_svg_tree(std::string_view bytes, const 
 
 tl::expected<SvgTree, std::string> read_svg_for_import(std::string_view bytes) {
     std::string inflated;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
+        static_cast<unsigned char>(bytes[1]) == 0x8B) {
         auto plain = decompress_svg_bytes(bytes, kSvgPayloadLimit);
         if (!plain) return tl::unexpected(std::move(plain.error()));
         inflated = std::move(*plain);

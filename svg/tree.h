@@ -27,8 +27,24 @@ enum class SpreadMethod { pad, reflect, repeat };
 enum class FillRule { nonzero, evenodd };
 enum class LineCap { butt, round, square };
 enum class LineJoin { miter, miter_clip, round, bevel, arcs };
-enum class BlendMode { normal, multiply, screen, overlay, darken, lighten, color_dodge, color_burn, hard_light,
-                       soft_light, difference, exclusion, hue, saturation, color, luminosity };
+enum class BlendMode {
+    normal,
+    multiply,
+    screen,
+    overlay,
+    darken,
+    lighten,
+    color_dodge,
+    color_burn,
+    hard_light,
+    soft_light,
+    difference,
+    exclusion,
+    hue,
+    saturation,
+    color,
+    luminosity
+};
 enum class MaskType { luminance, alpha };
 
 struct GradientStop {
@@ -103,11 +119,11 @@ struct Stroke {
 
 struct PathNode {
     std::string id;
-    geom::Affine transform;  // absolute
-    geom::Path data;         // in the node's own coordinates
-    std::shared_ptr<const Fill> fill;  // none: not filled
+    geom::Affine transform;                // absolute
+    geom::Path data;                       // in the node's own coordinates
+    std::shared_ptr<const Fill> fill;      // none: not filled
     std::shared_ptr<const Stroke> stroke;  // none: not stroked
-    bool stroke_first = false;  // paint-order puts the stroke under the fill
+    bool stroke_first = false;             // paint-order puts the stroke under the fill
     bool visible = true;
     geom::Rect bounds;  // of the path data, in the node's own coordinates
 };
@@ -160,8 +176,15 @@ struct Mask {
 };
 
 struct FilterInput {
-    enum class Kind { source_graphic, source_alpha, background_image, background_alpha, fill_paint, stroke_paint,
-                      reference };
+    enum class Kind {
+        source_graphic,
+        source_alpha,
+        background_image,
+        background_alpha,
+        fill_paint,
+        stroke_paint,
+        reference
+    };
     Kind kind = Kind::source_graphic;
     std::string name;  // reference
     bool operator==(const FilterInput&) const = default;
@@ -214,7 +237,7 @@ struct FeOther {
 };
 
 struct FilterPrimitive {
-    std::string result;  // every primitive gets one; unnamed ones a name of their own ("result{n}")
+    std::string result;    // every primitive gets one; unnamed ones a name of their own ("result{n}")
     geom::Rect subregion;  // in the filter's user space
     std::variant<FeBlend, FeColorMatrix, FeComposite, FeDropShadow, FeFlood, FeGaussianBlur, FeMerge,
                  FeMorphology, FeOffset, FeOther>
@@ -230,9 +253,9 @@ struct Filter {
 };
 
 struct SvgTree {
-    double width = 0;   // the document size, in user units of the root
+    double width = 0;  // the document size, in user units of the root
     double height = 0;
-    Group root;         // root.transform maps the root view box into width x height
+    Group root;                     // root.transform maps the root view box into width x height
     std::size_t element_count = 0;  // elements built, expansions included
 };
 
@@ -247,7 +270,8 @@ struct SvgParseOptions {
 // Plain SVG bytes to the resolved tree. Errors are the texts the import shows ("provided data has not an
 // UTF-8 encoding", "the maximum number of SVG elements has been reached", "SVG has an invalid size",
 // "SVG data parsing failed cause {}", and for still-compressed data "compressed SVG cannot be decoded").
-tl::expected<SvgTree, std::string> parse_svg_tree(std::string_view bytes, const SvgParseOptions& options = {});
+tl::expected<SvgTree, std::string> parse_svg_tree(std::string_view bytes,
+                                                  const SvgParseOptions& options = {});
 
 // The import's entry steps: inflate (64 MiB), refuse nesting past 512, then parse with a fresh image
 // resolver (32 MiB nested-SVG budget, depth 4).

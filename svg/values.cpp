@@ -16,7 +16,8 @@ bool is_space(char c) {
 }
 
 void skip_space(std::string_view& s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_space(s.front()))
+        s.remove_prefix(1);
 }
 
 void skip_separator(std::string_view& s) {
@@ -36,11 +37,13 @@ std::size_t number_length(std::string_view s) {
     std::size_t n = 0;
     if (n < s.size() && (s[n] == '+' || s[n] == '-')) ++n;
     std::size_t digits = 0;
-    while (n < s.size() && is_digit(s[n])) ++n, ++digits;
+    while (n < s.size() && is_digit(s[n]))
+        ++n, ++digits;
     if (n < s.size() && s[n] == '.') {
         std::size_t m = n + 1;
         std::size_t frac = 0;
-        while (m < s.size() && is_digit(s[m])) ++m, ++frac;
+        while (m < s.size() && is_digit(s[m]))
+            ++m, ++frac;
         if (frac > 0 || digits > 0) {
             n = m;
             digits += frac;
@@ -51,7 +54,8 @@ std::size_t number_length(std::string_view s) {
         std::size_t m = n + 1;
         if (m < s.size() && (s[m] == '+' || s[m] == '-')) ++m;
         if (m < s.size() && is_digit(s[m])) {
-            while (m < s.size() && is_digit(s[m])) ++m;
+            while (m < s.size() && is_digit(s[m]))
+                ++m;
             n = m;
         }
     }
@@ -112,8 +116,8 @@ std::optional<Length> read_length(std::string_view& s) {
     if (!v) return std::nullopt;
     Length l{*v, LengthUnit::none};
     static constexpr std::pair<std::string_view, LengthUnit> kUnits[] = {
-        {"px", LengthUnit::px}, {"pt", LengthUnit::pt}, {"pc", LengthUnit::pc}, {"in", LengthUnit::in},
-        {"cm", LengthUnit::cm}, {"mm", LengthUnit::mm}, {"em", LengthUnit::em}, {"ex", LengthUnit::ex},
+        {"px", LengthUnit::px}, {"pt", LengthUnit::pt}, {"pc", LengthUnit::pc},    {"in", LengthUnit::in},
+        {"cm", LengthUnit::cm}, {"mm", LengthUnit::mm}, {"em", LengthUnit::em},    {"ex", LengthUnit::ex},
         {"vw", LengthUnit::vw}, {"vh", LengthUnit::vh}, {"%", LengthUnit::percent}};
     for (auto [name, unit] : kUnits) {
         if (s.size() >= name.size()) {
@@ -140,21 +144,33 @@ std::optional<Length> parse_length(std::string_view s) {
 double resolve_length(const Length& l, LengthAxis axis, const LengthContext& ctx) {
     switch (l.unit) {
         case LengthUnit::none:
-        case LengthUnit::px: return l.value;
-        case LengthUnit::pt: return l.value * 4.0 / 3.0;
-        case LengthUnit::pc: return l.value * 16;
-        case LengthUnit::in: return l.value * 96;
-        case LengthUnit::cm: return l.value * 96 / 2.54;
-        case LengthUnit::mm: return l.value * 96 / 25.4;
-        case LengthUnit::em: return l.value * ctx.font_size;
-        case LengthUnit::ex: return l.value * ctx.font_size / 2;
-        case LengthUnit::vw: return l.value * ctx.viewport_width / 100;
-        case LengthUnit::vh: return l.value * ctx.viewport_height / 100;
+        case LengthUnit::px:
+            return l.value;
+        case LengthUnit::pt:
+            return l.value * 4.0 / 3.0;
+        case LengthUnit::pc:
+            return l.value * 16;
+        case LengthUnit::in:
+            return l.value * 96;
+        case LengthUnit::cm:
+            return l.value * 96 / 2.54;
+        case LengthUnit::mm:
+            return l.value * 96 / 25.4;
+        case LengthUnit::em:
+            return l.value * ctx.font_size;
+        case LengthUnit::ex:
+            return l.value * ctx.font_size / 2;
+        case LengthUnit::vw:
+            return l.value * ctx.viewport_width / 100;
+        case LengthUnit::vh:
+            return l.value * ctx.viewport_height / 100;
         case LengthUnit::percent:
             if (axis == LengthAxis::x) return l.value * ctx.viewport_width / 100;
             if (axis == LengthAxis::y) return l.value * ctx.viewport_height / 100;
             return l.value *
-                   std::sqrt((ctx.viewport_width * ctx.viewport_width + ctx.viewport_height * ctx.viewport_height) / 2) /
+                   std::sqrt(
+                       (ctx.viewport_width * ctx.viewport_width + ctx.viewport_height * ctx.viewport_height) /
+                       2) /
                    100;
     }
     return l.value;
@@ -165,7 +181,8 @@ geom::Affine parse_transform_list(std::string_view s) {
     skip_space(s);
     while (!s.empty()) {
         std::size_t n = 0;
-        while (n < s.size() && std::isalpha(static_cast<unsigned char>(s[n]))) ++n;
+        while (n < s.size() && std::isalpha(static_cast<unsigned char>(s[n])))
+            ++n;
         std::string_view name = s.substr(0, n);
         s.remove_prefix(n);
         skip_space(s);
@@ -200,7 +217,8 @@ geom::Affine parse_transform_list(std::string_view s) {
             }
             t = {c, sn, -sn, c, 0, 0};
             if (count == 3)
-                t = geom::Affine::translate(args[1], args[2]) * t * geom::Affine::translate(-args[1], -args[2]);
+                t = geom::Affine::translate(args[1], args[2]) * t *
+                    geom::Affine::translate(-args[1], -args[2]);
         } else if (name == "skewX" && count == 1) {
             t = {1, 0, std::tan(args[0] * kDeg), 1, 0, 0};
         } else if (name == "skewY" && count == 1) {
@@ -229,13 +247,19 @@ PreserveAspectRatio parse_preserve_aspect_ratio(std::string_view s) {
         s.remove_prefix(5);
         skip_space(s);
     }
-    static constexpr std::pair<std::string_view, Align> kAligns[] = {
-        {"none", Align::none},         {"xMinYMin", Align::x_min_y_min}, {"xMidYMin", Align::x_mid_y_min},
-        {"xMaxYMin", Align::x_max_y_min}, {"xMinYMid", Align::x_min_y_mid}, {"xMidYMid", Align::x_mid_y_mid},
-        {"xMaxYMid", Align::x_max_y_mid}, {"xMinYMax", Align::x_min_y_max}, {"xMidYMax", Align::x_mid_y_max},
-        {"xMaxYMax", Align::x_max_y_max}};
+    static constexpr std::pair<std::string_view, Align> kAligns[] = {{"none", Align::none},
+                                                                     {"xMinYMin", Align::x_min_y_min},
+                                                                     {"xMidYMin", Align::x_mid_y_min},
+                                                                     {"xMaxYMin", Align::x_max_y_min},
+                                                                     {"xMinYMid", Align::x_min_y_mid},
+                                                                     {"xMidYMid", Align::x_mid_y_mid},
+                                                                     {"xMaxYMid", Align::x_max_y_mid},
+                                                                     {"xMinYMax", Align::x_min_y_max},
+                                                                     {"xMidYMax", Align::x_mid_y_max},
+                                                                     {"xMaxYMax", Align::x_max_y_max}};
     std::size_t n = 0;
-    while (n < s.size() && !is_space(s[n])) ++n;
+    while (n < s.size() && !is_space(s[n]))
+        ++n;
     std::string_view word = s.substr(0, n);
     bool known = false;
     for (auto [name, align] : kAligns)
@@ -250,7 +274,8 @@ PreserveAspectRatio parse_preserve_aspect_ratio(std::string_view s) {
     return par;
 }
 
-geom::Affine view_box_transform(const ViewBox& vb, const PreserveAspectRatio& par, double width, double height) {
+geom::Affine view_box_transform(const ViewBox& vb, const PreserveAspectRatio& par, double width,
+                                double height) {
     double sx = width / vb.width;
     double sy = height / vb.height;
     if (par.align == Align::none) return geom::Affine{sx, 0, 0, sy, -vb.x * sx, -vb.y * sy};
@@ -259,16 +284,35 @@ geom::Affine view_box_transform(const ViewBox& vb, const PreserveAspectRatio& pa
     double free_y = height - vb.height * s;
     int ax = 0, ay = 0;  // 0 min, 1 mid, 2 max
     switch (par.align) {
-        case Align::x_min_y_min: ax = 0, ay = 0; break;
-        case Align::x_mid_y_min: ax = 1, ay = 0; break;
-        case Align::x_max_y_min: ax = 2, ay = 0; break;
-        case Align::x_min_y_mid: ax = 0, ay = 1; break;
-        case Align::x_mid_y_mid: ax = 1, ay = 1; break;
-        case Align::x_max_y_mid: ax = 2, ay = 1; break;
-        case Align::x_min_y_max: ax = 0, ay = 2; break;
-        case Align::x_mid_y_max: ax = 1, ay = 2; break;
-        case Align::x_max_y_max: ax = 2, ay = 2; break;
-        case Align::none: break;
+        case Align::x_min_y_min:
+            ax = 0, ay = 0;
+            break;
+        case Align::x_mid_y_min:
+            ax = 1, ay = 0;
+            break;
+        case Align::x_max_y_min:
+            ax = 2, ay = 0;
+            break;
+        case Align::x_min_y_mid:
+            ax = 0, ay = 1;
+            break;
+        case Align::x_mid_y_mid:
+            ax = 1, ay = 1;
+            break;
+        case Align::x_max_y_mid:
+            ax = 2, ay = 1;
+            break;
+        case Align::x_min_y_max:
+            ax = 0, ay = 2;
+            break;
+        case Align::x_mid_y_max:
+            ax = 1, ay = 2;
+            break;
+        case Align::x_max_y_max:
+            ax = 2, ay = 2;
+            break;
+        case Align::none:
+            break;
     }
     double tx = free_x * ax / 2 - vb.x * s;
     double ty = free_y * ay / 2 - vb.y * s;
@@ -351,8 +395,9 @@ geom::Path parse_path_data(std::string_view s) {
             case 'S':
                 if ((ok = numbers(v, 4))) {
                     bool smooth = last_command == 'C' || last_command == 'S';
-                    geom::Point c1 = smooth ? geom::Point{2 * current.x - last_control.x, 2 * current.y - last_control.y}
-                                            : current;
+                    geom::Point c1 =
+                        smooth ? geom::Point{2 * current.x - last_control.x, 2 * current.y - last_control.y}
+                               : current;
                     geom::Point c2 = pt(v[0], v[1]);
                     current = pt(v[2], v[3]);
                     path.cubic_to(c1, c2, current);
@@ -370,8 +415,9 @@ geom::Path parse_path_data(std::string_view s) {
             case 'T':
                 if ((ok = numbers(v, 2))) {
                     bool smooth = last_command == 'Q' || last_command == 'T';
-                    geom::Point c = smooth ? geom::Point{2 * current.x - last_control.x, 2 * current.y - last_control.y}
-                                           : current;
+                    geom::Point c =
+                        smooth ? geom::Point{2 * current.x - last_control.x, 2 * current.y - last_control.y}
+                               : current;
                     current = pt(v[0], v[1]);
                     path.quad_to(c, current);
                     last_control = c;
@@ -390,8 +436,9 @@ geom::Path parse_path_data(std::string_view s) {
                 if (ok) {
                     s = t;
                     geom::Point to = pt(*x, *y);
-                    geom::SvgArc arc{current, to, {std::abs(*rx), std::abs(*ry)},
-                                     *rot * std::numbers::pi / 180, large, sweep};
+                    geom::SvgArc arc{
+                        current, to,   {std::abs(*rx), std::abs(*ry)}, *rot * std::numbers::pi / 180,
+                        large,   sweep};
                     if (auto a = geom::arc_from_svg(arc))
                         geom::append_arc(path, *a, 0.01);
                     else if (current != to)
@@ -405,7 +452,8 @@ geom::Path parse_path_data(std::string_view s) {
                 current = start;
                 skip_separator(s);
                 break;
-            default: ok = false;
+            default:
+                ok = false;
         }
         if (!ok) break;
         last_command = up;
@@ -439,7 +487,8 @@ std::vector<PathVertex> path_vertices(const geom::Path& path) {
         } else {
             to = start, c_out = to, c_in = from;
         }
-        if (std::holds_alternative<geom::LineTo>(el) || std::holds_alternative<geom::ClosePath>(el)) c_in = from;
+        if (std::holds_alternative<geom::LineTo>(el) || std::holds_alternative<geom::ClosePath>(el))
+            c_in = from;
         double leave = angle(from, c_out);
         double arrive = angle(c_in, to);
         if (out.empty()) out.push_back({from, 0, 0});

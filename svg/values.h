@@ -47,8 +47,18 @@ struct ViewBox {
 // Four numbers with positive width and height, or none.
 std::optional<ViewBox> parse_view_box(std::string_view s);
 
-enum class Align { none, x_min_y_min, x_mid_y_min, x_max_y_min, x_min_y_mid, x_mid_y_mid, x_max_y_mid,
-                   x_min_y_max, x_mid_y_max, x_max_y_max };
+enum class Align {
+    none,
+    x_min_y_min,
+    x_mid_y_min,
+    x_max_y_min,
+    x_min_y_mid,
+    x_mid_y_mid,
+    x_max_y_mid,
+    x_min_y_max,
+    x_mid_y_max,
+    x_max_y_max
+};
 struct PreserveAspectRatio {
     Align align = Align::x_mid_y_mid;
     bool slice = false;
@@ -57,7 +67,8 @@ struct PreserveAspectRatio {
 PreserveAspectRatio parse_preserve_aspect_ratio(std::string_view s);
 
 // Maps the view box into a viewport of the given size at the origin.
-geom::Affine view_box_transform(const ViewBox& vb, const PreserveAspectRatio& par, double width, double height);
+geom::Affine view_box_transform(const ViewBox& vb, const PreserveAspectRatio& par, double width,
+                                double height);
 
 // Path data up to its first error (what came before it stays); arcs become cubics.
 geom::Path parse_path_data(std::string_view s);

@@ -168,7 +168,8 @@ void on_error(void* ctx, xmlErrorPtr error) {
     Builder& b = builder_of(ctx);
     if (!b.error.empty()) return;
     std::string message = error->message != nullptr ? error->message : "unknown error";
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
     b.error = fmt::format("SVG data parsing failed cause {}", message);
 }
 
@@ -190,16 +191,20 @@ std::uint32_t XmlDocument::find_name(std::string_view local) const {
 }
 
 std::size_t XmlDocument::memory_bytes() const {
-    std::size_t total = nodes.capacity() * sizeof(XmlNode) + attributes.capacity() * sizeof(XmlAttribute) +
-                        pool.capacity();
-    for (const auto& s : names) total += sizeof(std::string) + s.capacity();
-    for (const auto& s : namespaces) total += sizeof(std::string) + s.capacity();
+    std::size_t total =
+        nodes.capacity() * sizeof(XmlNode) + attributes.capacity() * sizeof(XmlAttribute) + pool.capacity();
+    for (const auto& s : names)
+        total += sizeof(std::string) + s.capacity();
+    for (const auto& s : namespaces)
+        total += sizeof(std::string) + s.capacity();
     return total;
 }
 
 tl::expected<XmlDocument, std::string> read_xml(std::string_view bytes, const XmlReadOptions& options) {
-    if (bytes.empty()) return tl::unexpected(std::string("SVG data parsing failed cause the document is empty"));
-    if (!base::is_valid_utf8(bytes)) return tl::unexpected(std::string("provided data has not an UTF-8 encoding"));
+    if (bytes.empty())
+        return tl::unexpected(std::string("SVG data parsing failed cause the document is empty"));
+    if (!base::is_valid_utf8(bytes))
+        return tl::unexpected(std::string("provided data has not an UTF-8 encoding"));
     if (bytes.size() > 0x7FFFFFFFu)
         return tl::unexpected(std::string("SVG data parsing failed cause the document is too large"));
     install_refusing_loader();
@@ -253,7 +258,8 @@ tl::expected<XmlDocument, std::string> read_xml(std::string_view bytes, const Xm
     xmlFreeParserCtxt(ctxt);
 
     if (!b.error.empty()) return tl::unexpected(std::move(b.error));
-    if (!well_formed) return tl::unexpected(std::string("SVG data parsing failed cause the XML is not well formed"));
+    if (!well_formed)
+        return tl::unexpected(std::string("SVG data parsing failed cause the XML is not well formed"));
     if (b.doc.nodes.empty())
         return tl::unexpected(std::string("SVG data parsing failed cause the document is empty"));
     return std::move(b.doc);

@@ -24,7 +24,8 @@ std::vector<fs::path> svg_files(const fs::path& root) {
     std::vector<fs::path> out;
     std::error_code ec;
     if (!fs::is_directory(root, ec)) return out;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (ec) break;
         auto ext = it->path().extension();
         if (it->is_regular_file(ec) && (ext == ".svg" || ext == ".svgz")) out.push_back(it->path());
@@ -54,16 +55,19 @@ void check_group(const Group& g, int depth, std::string& problem) {
     if (g.mask) check_group(g.mask->root, depth + 1, problem);
     for (const auto& c : g.children) {
         if (auto sub = std::get_if<Group>(&c.value)) check_group(*sub, depth + 1, problem);
-        if (auto p = std::get_if<PathNode>(&c.value); p && !finite(p->transform)) problem = "a path transform is not finite";
-        if (auto im = std::get_if<ImageNode>(&c.value); im && !finite(im->transform)) problem = "an image transform is not finite";
+        if (auto p = std::get_if<PathNode>(&c.value); p && !finite(p->transform))
+            problem = "a path transform is not finite";
+        if (auto im = std::get_if<ImageNode>(&c.value); im && !finite(im->transform))
+            problem = "an image transform is not finite";
     }
 }
 
 bool is_known_error(const std::string& e) {
-    for (std::string_view prefix : {"SVG data parsing failed cause ", "provided data has not an UTF-8 encoding",
-                                    "the maximum number of SVG elements has been reached", "SVG has an invalid size",
-                                    "elements nested more than 512 deep", "malformed compressed SVG",
-                                    "compressed SVG expands past", "compressed SVG cannot be decoded"})
+    for (std::string_view prefix :
+         {"SVG data parsing failed cause ", "provided data has not an UTF-8 encoding",
+          "the maximum number of SVG elements has been reached", "SVG has an invalid size",
+          "elements nested more than 512 deep", "malformed compressed SVG", "compressed SVG expands past",
+          "compressed SVG cannot be decoded"})
         if (e.starts_with(prefix) && e.size() >= prefix.size()) return true;
     return false;
 }
@@ -106,7 +110,8 @@ TEST(SvgCorpusTest, EveryW3cFileReadsToATree) {
     if (files.empty()) GTEST_SKIP() << "librsvg2-tests is not installed";
     auto out = parse_all(files);
     std::string list;
-    for (const auto& f : out.failed) list += f + "\n";
+    for (const auto& f : out.failed)
+        list += f + "\n";
     EXPECT_TRUE(out.failed.empty()) << list;
 }
 
@@ -115,7 +120,8 @@ TEST(SvgCorpusTest, EveryAdwaitaIconReadsToATree) {
     if (files.empty()) GTEST_SKIP() << "adwaita-icon-theme is not installed";
     auto out = parse_all(files);
     std::string list;
-    for (const auto& f : out.failed) list += f + "\n";
+    for (const auto& f : out.failed)
+        list += f + "\n";
     EXPECT_TRUE(out.failed.empty()) << list;
 }
 

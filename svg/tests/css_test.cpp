@@ -15,7 +15,8 @@ TEST(SvgCssTest, DeclarationsWithImportanceAndComments) {
 
 TEST(SvgCssTest, SelectorsMatchWithCombinatorsAndPseudoClasses) {
     auto doc = read_xml(
-        "<svg><g id='top' class='a b'><rect/><circle class='c' data-k='x-y'/><rect id='last'/></g><path/></svg>");
+        "<svg><g id='top' class='a b'><rect/><circle class='c' data-k='x-y'/><rect "
+        "id='last'/></g><path/></svg>");
     ASSERT_TRUE(doc);
     // nodes: 0 svg, 1 g, 2 rect, 3 circle, 4 rect#last, 5 path
     struct Case {
@@ -55,10 +56,11 @@ TEST(SvgCssTest, SelectorsMatchWithCombinatorsAndPseudoClasses) {
 
 TEST(SvgCssTest, StyleSheetReadsMediaAndSkipsOtherAtRules) {
     CssStyleSheet sheet;
-    parse_css_stylesheet("@import url(x.css); @font-face { font-family: a; } <!-- .a, #b { fill: red } -->"
-                         "@media print { .p { fill: blue } } @media screen and (min-width: 1px) { .s { fill: lime } }"
-                         "rect:hover { fill: pink } .t { stroke: none }",
-                         sheet);
+    parse_css_stylesheet(
+        "@import url(x.css); @font-face { font-family: a; } <!-- .a, #b { fill: red } -->"
+        "@media print { .p { fill: blue } } @media screen and (min-width: 1px) { .s { fill: lime } }"
+        "rect:hover { fill: pink } .t { stroke: none }",
+        sheet);
     ASSERT_EQ(sheet.rules.size(), 4u);
     EXPECT_EQ(sheet.rules[0].selector.compounds[0].classes[0], "a");
     EXPECT_EQ(sheet.rules[1].selector.compounds[0].ids[0], "b");
@@ -91,7 +93,8 @@ TEST(SvgCssTest, ColoursAreStrict) {
         {"bluish", std::nullopt},
         {"#gg0000", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_css_color(c.text), c.color) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_css_color(c.text), c.color) << c.text;
 }
 
 }  // namespace

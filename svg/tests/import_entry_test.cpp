@@ -14,8 +14,9 @@ TEST(SvgImportEntryTest, RootFrameTakesTheDrawingsSizeAndNoFills) {
     Document doc = new_document("d");
     NodeId page = add_page(doc, "Page 1");
     NodeId other = *add_new_node(doc, page, Frame{}, "Other", 0, 0, 10, 10);
-    auto start = start_svg_import(doc, "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 30 20'><rect/></svg>",
-                                  page, 5, 7, "Drawing");
+    auto start =
+        start_svg_import(doc, "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 30 20'><rect/></svg>",
+                         page, 5, 7, "Drawing");
     ASSERT_TRUE(start) << start.error();
     auto frame = node_by_id(doc, start->root_frame);
     ASSERT_TRUE(frame);
@@ -36,7 +37,8 @@ TEST(SvgImportEntryTest, ErrorsLeaveTheDocumentUnchanged) {
     NodeId page = add_page(doc, "Page 1");
     NodeId rect = *add_new_node(doc, page, Rectangle{}, "R", 0, 0, 10, 10);
     const Document before = doc;
-    auto refused = start_svg_import(doc, "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>", rect, 0, 0, "x");
+    auto refused = start_svg_import(doc, "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>",
+                                    rect, 0, 0, "x");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), std::to_string(rect) + " can't contain children");
     EXPECT_EQ(doc.next_id, before.next_id);

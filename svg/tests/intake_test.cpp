@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -32,7 +32,8 @@ TEST(SvgMarkupTest, AnswersForWhatPrecedesTheRoot) {
         bool expected;
     };
     std::string comments63, comments64;
-    for (int i = 0; i < 63; ++i) comments63 += "<!-- c -->";
+    for (int i = 0; i < 63; ++i)
+        comments63 += "<!-- c -->";
     comments64 = comments63 + "<!-- c -->";
     const Case cases[] = {
         {"\xEF\xBB\xBF\n<?xml version=\"1.0\"?><!-- hi --><!DOCTYPE svg><svg/>", true},
@@ -40,14 +41,16 @@ TEST(SvgMarkupTest, AnswersForWhatPrecedesTheRoot) {
         {comments63 + "<svg", true},
         {comments64 + "<svg", false},
         {"<!DOCTYPE svg [<!ENTITY ns \"x\">]><svg>", true},
-        {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x.dtd\" [\n<!ENTITY a \"<b>\">\n<!-- > -->\n]>\n<svg>",
+        {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x.dtd\" [\n<!ENTITY a \"<b>\">\n<!-- > "
+         "-->\n]>\n<svg>",
          true},
         {"<!-- never ends <svg", false},
         {"<SVG>", false},
         {"\xE2\x80\x83 <svgx", true},
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(looks_like_svg_markup(c.text), c.expected) << c.text.substr(0, 60);
+    for (const auto& c : cases)
+        EXPECT_EQ(looks_like_svg_markup(c.text), c.expected) << c.text.substr(0, 60);
 }
 
 TEST(SvgNestingTest, CountsOpenElementsOnly) {
@@ -58,9 +61,11 @@ TEST(SvgNestingTest, CountsOpenElementsOnly) {
 
 std::string nested_groups(int n) {
     std::string s = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
-    for (int i = 0; i < n; ++i) s += "<g>";
+    for (int i = 0; i < n; ++i)
+        s += "<g>";
     s += "<rect width='1' height='1'/>";
-    for (int i = 0; i < n; ++i) s += "</g>";
+    for (int i = 0; i < n; ++i)
+        s += "</g>";
     return s + "</svg>";
 }
 
@@ -81,7 +86,8 @@ TEST(SvgGzipTest, LimitIsExactAndMalformedStreamsAreRefused) {
     auto over = decompress_svg_bytes(gzip(exact + "a"), kLimit);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error(), "compressed SVG expands past 1 MiB");
-    EXPECT_EQ(decompress_svg_bytes(std::string("\x1F\x8B\x00", 3), kLimit).error(), "malformed compressed SVG");
+    EXPECT_EQ(decompress_svg_bytes(std::string("\x1F\x8B\x00", 3), kLimit).error(),
+              "malformed compressed SVG");
     std::string truncated = gzip("<svg/>");
     truncated.resize(truncated.size() - 4);
     EXPECT_EQ(decompress_svg_bytes(truncated, kLimit).error(), "malformed compressed SVG");
@@ -118,7 +124,8 @@ TEST(SvgDataUrlTest, DecodesBase64AndPercentForms) {
 TEST(SvgImageResolverTest, SniffsPlainTextAndRefusesOtherTypes) {
     ImageHrefResolver resolver;
     NestedSvgParser parse = [](std::string_view) { return std::make_shared<const int>(1); };
-    EXPECT_EQ(resolver.resolve_image_data("text/plain", std::string("\x89PNG\r\n", 6), parse)->kind, ImageKind::png);
+    EXPECT_EQ(resolver.resolve_image_data("text/plain", std::string("\x89PNG\r\n", 6), parse)->kind,
+              ImageKind::png);
     EXPECT_EQ(resolver.resolve_image_data("text/plain", "\xFF\xD8\xFF", parse)->kind, ImageKind::jpeg);
     EXPECT_EQ(resolver.resolve_image_data("text/plain", "<svg/>", parse)->kind, ImageKind::svg);
     EXPECT_FALSE(resolver.resolve_image_data("image/bmp", "BM", parse));
@@ -142,7 +149,8 @@ TEST(SvgImageResolverTest, NestedBudgetAndDepthAreShared) {
 
 // A chain of SVG images, each embedded in the one before as a data URL: four levels load, the fifth not.
 TEST(SvgImageResolverTest, FourNestedSvgImagesLoadTheFifthDoesNot) {
-    std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>";
+    std::string doc =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>";
     auto percent = [](const std::string& s) {
         std::string out;
         for (char c : s) {
@@ -154,8 +162,10 @@ TEST(SvgImageResolverTest, FourNestedSvgImagesLoadTheFifthDoesNot) {
         return out;
     };
     for (int i = 0; i < 5; ++i)
-        doc = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><image width='4' height='4' href='data:image/svg+xml," +
-              percent(doc) + "'/></svg>";
+        doc =
+            "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><image width='4' height='4' "
+            "href='data:image/svg+xml," +
+            percent(doc) + "'/></svg>";
     auto tree = read_svg_for_import(doc);
     ASSERT_TRUE(tree) << tree.error();
     int levels = 0;

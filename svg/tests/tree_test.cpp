@@ -11,8 +11,8 @@ namespace brendosta::svg {
 namespace {
 
 std::string svg(const std::string& body, const std::string& root = "width='200' height='100'") {
-    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " + root + ">" +
-           body + "</svg>";
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " + root +
+           ">" + body + "</svg>";
 }
 
 SvgTree parse(const std::string& text) {
@@ -59,21 +59,24 @@ Color fill_color(const PathNode* p) {
 
 TEST(SvgTreeTest, CascadeOrder) {
     const std::string rect = "<rect class='a' id='b' fill='yellow' width='1' height='1'";
-    EXPECT_EQ(fill_color(path_by_id(parse(svg("<style>.a{fill:red} #b{fill:blue} rect{fill:green}</style>" + rect + "/>")), "b")),
-              (Color{0, 0, 255}));
-    EXPECT_EQ(fill_color(path_by_id(
-                  parse(svg("<style>.a{fill:red} #b{fill:blue} rect{fill:green}</style>" + rect + " style='fill:lime'/>")),
-                  "b")),
+    EXPECT_EQ(
+        fill_color(path_by_id(
+            parse(svg("<style>.a{fill:red} #b{fill:blue} rect{fill:green}</style>" + rect + "/>")), "b")),
+        (Color{0, 0, 255}));
+    EXPECT_EQ(fill_color(path_by_id(parse(svg("<style>.a{fill:red} #b{fill:blue} rect{fill:green}</style>" +
+                                              rect + " style='fill:lime'/>")),
+                                    "b")),
               (Color{0, 255, 0}));
     EXPECT_EQ(fill_color(path_by_id(parse(svg("<style>.a{fill:red !important} #b{fill:blue}</style>" + rect +
                                               " style='fill:lime'/>")),
                                     "b")),
               (Color{255, 0, 0}));
     // Presentation attributes lose to every rule, inherit and currentColor follow the parent.
-    auto t = parse(svg("<g fill='red' color='#00f'><rect id='i' fill='inherit' width='1' height='1'/>"
-                       "<rect id='c' fill='currentColor' width='1' height='1'/>"
-                       "<rect id='u' style='fill:unset' width='1' height='1'/>"
-                       "<rect id='n' style='fill:initial' width='1' height='1'/></g>"));
+    auto t =
+        parse(svg("<g fill='red' color='#00f'><rect id='i' fill='inherit' width='1' height='1'/>"
+                  "<rect id='c' fill='currentColor' width='1' height='1'/>"
+                  "<rect id='u' style='fill:unset' width='1' height='1'/>"
+                  "<rect id='n' style='fill:initial' width='1' height='1'/></g>"));
     EXPECT_EQ(fill_color(path_by_id(t, "i")), (Color{255, 0, 0}));
     EXPECT_EQ(fill_color(path_by_id(t, "c")), (Color{0, 0, 255}));
     EXPECT_EQ(fill_color(path_by_id(t, "u")), (Color{255, 0, 0}));
@@ -93,16 +96,15 @@ TEST(SvgTreeTest, ViewBoxAlignments) {
         geom::Affine want;
     };
     const Case cases[] = {
-        {"xMidYMid meet", {1, 0, 0, 1, 50, 0}},
-        {"none", {2, 0, 0, 1, 0, 0}},
-        {"xMinYMax slice", {2, 0, 0, 2, 0, -100}},
-        {"xMaxYMin meet", {1, 0, 0, 1, 100, 0}},
+        {"xMidYMid meet", {1, 0, 0, 1, 50, 0}},    {"none", {2, 0, 0, 1, 0, 0}},
+        {"xMinYMax slice", {2, 0, 0, 2, 0, -100}}, {"xMaxYMin meet", {1, 0, 0, 1, 100, 0}},
         {"xMinYMin meet", {1, 0, 0, 1, 0, 0}},
     };
     for (const auto& c : cases) {
-        auto t = parse(svg("<rect id='r' width='1' height='1'/>",
-                           std::string("width='200' height='100' viewBox='0 0 100 100' preserveAspectRatio='") + c.par +
-                               "'"));
+        auto t =
+            parse(svg("<rect id='r' width='1' height='1'/>",
+                      std::string("width='200' height='100' viewBox='0 0 100 100' preserveAspectRatio='") +
+                          c.par + "'"));
         auto p = path_by_id(t, "r");
         ASSERT_NE(p, nullptr) << c.par;
         expect_affine(p->transform, c.want);
@@ -119,22 +121,26 @@ TEST(SvgTreeTest, TransformGrammar) {
     expect_affine(parse_transform_list("translate(10,20) scale(2)"), {2, 0, 0, 2, 10, 20});
     expect_affine(parse_transform_list("matrix(1 0 0 1 3 4),skewX(45)"), {1, 0, 1, 1, 3, 4});
     // A transform that cannot be inverted drops its subtree.
-    auto t = parse(svg("<g transform='scale(0)'><rect id='gone' width='1' height='1'/></g><rect id='kept' width='1' height='1'/>"));
+    auto t =
+        parse(svg("<g transform='scale(0)'><rect id='gone' width='1' height='1'/></g><rect id='kept' "
+                  "width='1' height='1'/>"));
     EXPECT_EQ(path_by_id(t, "gone"), nullptr);
     EXPECT_NE(path_by_id(t, "kept"), nullptr);
 }
 
 TEST(SvgTreeTest, UseOfSymbolPlacesItsViewBox) {
-    auto t = parse(svg("<defs><symbol id='s' viewBox='0 0 10 10'><rect id='r' width='10' height='10'/></symbol></defs>"
-                       "<use href='#s' x='5' y='5' width='20' height='20'/>"));
+    auto t = parse(
+        svg("<defs><symbol id='s' viewBox='0 0 10 10'><rect id='r' width='10' height='10'/></symbol></defs>"
+            "<use href='#s' x='5' y='5' width='20' height='20'/>"));
     auto p = path_by_id(t, "r");
     ASSERT_NE(p, nullptr);
     expect_affine(p->transform, {2, 0, 0, 2, 5, 5});
 }
 
 TEST(SvgTreeTest, UseSkipsSelfAndAncestorReferences) {
-    auto t = parse(svg("<g id='g'><rect id='r' width='1' height='1'/><use xlink:href='#g'/><use id='u' href='#u'/></g>"
-                       "<use href='#r' x='3'/>"));
+    auto t = parse(
+        svg("<g id='g'><rect id='r' width='1' height='1'/><use xlink:href='#g'/><use id='u' href='#u'/></g>"
+            "<use href='#r' x='3'/>"));
     auto all = paths(t.root);
     ASSERT_EQ(all.size(), 2u);
     expect_affine(all[1]->transform, {1, 0, 0, 1, 3, 0});
@@ -144,7 +150,8 @@ TEST(SvgTreeTest, UseBombHitsTheElementLimit) {
     std::string body = "<defs><rect id='l0' width='1' height='1'/>";
     for (int level = 1; level <= 10; ++level) {
         body += "<g id='l" + std::to_string(level) + "'>";
-        for (int k = 0; k < 10; ++k) body += "<use href='#l" + std::to_string(level - 1) + "'/>";
+        for (int k = 0; k < 10; ++k)
+            body += "<use href='#l" + std::to_string(level - 1) + "'/>";
         body += "</g>";
     }
     body += "</defs><use href='#l10'/>";
@@ -154,10 +161,11 @@ TEST(SvgTreeTest, UseBombHitsTheElementLimit) {
 }
 
 TEST(SvgTreeTest, MarkersSitOnVerticesScaledAndTurned) {
-    auto t = parse(svg("<marker id='m' orient='auto' markerWidth='10' markerHeight='10' overflow='visible'>"
-                       "<rect width='1' height='1'/></marker>"
-                       "<path d='M0 0 L10 0 L20 10' stroke='black' stroke-width='3' marker-start='url(#m)' "
-                       "marker-mid='url(#m)' marker-end='url(#m)'/>"));
+    auto t =
+        parse(svg("<marker id='m' orient='auto' markerWidth='10' markerHeight='10' overflow='visible'>"
+                  "<rect width='1' height='1'/></marker>"
+                  "<path d='M0 0 L10 0 L20 10' stroke='black' stroke-width='3' marker-start='url(#m)' "
+                  "marker-mid='url(#m)' marker-end='url(#m)'/>"));
     std::vector<const Group*> markers;
     walk(t.root, [&](const Node& n) {
         if (auto g = std::get_if<Group>(&n.value); g && g->id == "m") markers.push_back(g);
@@ -176,8 +184,9 @@ TEST(SvgTreeTest, MarkersSitOnVerticesScaledAndTurned) {
 }
 
 TEST(SvgTreeTest, MarkerCyclesEnd) {
-    auto tree = parse_svg_tree(svg("<marker id='m' overflow='visible'><path d='M0 0 L1 1' marker-start='url(#m)'/></marker>"
-                                   "<path d='M0 0 L1 1' marker-start='url(#m)'/>"));
+    auto tree = parse_svg_tree(
+        svg("<marker id='m' overflow='visible'><path d='M0 0 L1 1' marker-start='url(#m)'/></marker>"
+            "<path d='M0 0 L1 1' marker-start='url(#m)'/>"));
     ASSERT_TRUE(tree);
     EXPECT_LT(tree->element_count, 10u);
 }
@@ -187,16 +196,17 @@ const PaintServer* server_of(const PathNode* p) {
 }
 
 TEST(SvgTreeTest, GradientsInheritThroughHrefAndGuardCycles) {
-    auto t = parse(svg("<linearGradient id='base'><stop offset='0.5' stop-color='red'/><stop offset='0.2'/>"
-                       "<stop offset='1' stop-color='blue' stop-opacity='0.5'/></linearGradient>"
-                       "<linearGradient id='child' href='#base' x2='0.5' gradientUnits='userSpaceOnUse'/>"
-                       "<linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'/>"
-                       "<radialGradient id='one'><stop stop-color='lime' stop-opacity='.25'/></radialGradient>"
-                       "<rect id='r1' fill='url(#child)' width='1' height='1'/>"
-                       "<rect id='r2' fill='url(#a)' width='1' height='1'/>"
-                       "<rect id='r3' fill='url(#a) green' width='1' height='1'/>"
-                       "<rect id='r4' fill='url(#one)' width='1' height='1'/>"
-                       "<rect id='r5' fill='url(#missing) #010203' width='1' height='1'/>"));
+    auto t =
+        parse(svg("<linearGradient id='base'><stop offset='0.5' stop-color='red'/><stop offset='0.2'/>"
+                  "<stop offset='1' stop-color='blue' stop-opacity='0.5'/></linearGradient>"
+                  "<linearGradient id='child' href='#base' x2='0.5' gradientUnits='userSpaceOnUse'/>"
+                  "<linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'/>"
+                  "<radialGradient id='one'><stop stop-color='lime' stop-opacity='.25'/></radialGradient>"
+                  "<rect id='r1' fill='url(#child)' width='1' height='1'/>"
+                  "<rect id='r2' fill='url(#a)' width='1' height='1'/>"
+                  "<rect id='r3' fill='url(#a) green' width='1' height='1'/>"
+                  "<rect id='r4' fill='url(#one)' width='1' height='1'/>"
+                  "<rect id='r5' fill='url(#missing) #010203' width='1' height='1'/>"));
     auto g = server_of(path_by_id(t, "r1"));
     ASSERT_NE(g, nullptr);
     const auto& lg = std::get<LinearGradient>(*g);
@@ -221,8 +231,11 @@ TEST(SvgTreeTest, RectRadiiRules) {
         const char* attrs;
         double rx, ry;
     };
-    const Case cases[] = {
-        {"rx='5'", 5, 5}, {"ry='4'", 4, 4}, {"rx='30' ry='2'", 10, 2}, {"rx='-1'", 0, 0}, {"rx='auto' ry='3'", 3, 3}};
+    const Case cases[] = {{"rx='5'", 5, 5},
+                          {"ry='4'", 4, 4},
+                          {"rx='30' ry='2'", 10, 2},
+                          {"rx='-1'", 0, 0},
+                          {"rx='auto' ry='3'", 3, 3}};
     for (const auto& c : cases) {
         auto t = parse(svg(std::string("<rect id='r' width='20' height='10' ") + c.attrs + "/>"));
         auto p = path_by_id(t, "r");
@@ -259,22 +272,27 @@ TEST(SvgTreeTest, DashArrayRules) {
         const char* dashes;
         std::vector<double> want;
     };
-    const Case cases[] = {{"5", {5, 5}},       {"1 2 3", {1, 2, 3, 1, 2, 3}}, {"1,-2", {}},
-                          {"0 0", {}},         {"none", {}},                   {"10%", {15.811388300841896, 15.811388300841896}}};
+    const Case cases[] = {{"5", {5, 5}}, {"1 2 3", {1, 2, 3, 1, 2, 3}},
+                          {"1,-2", {}},  {"0 0", {}},
+                          {"none", {}},  {"10%", {15.811388300841896, 15.811388300841896}}};
     for (const auto& c : cases) {
-        auto t = parse(svg(std::string("<path id='p' d='M0 0 L1 1' stroke='red' stroke-dasharray='") + c.dashes + "'/>"));
+        auto t = parse(svg(std::string("<path id='p' d='M0 0 L1 1' stroke='red' stroke-dasharray='") +
+                           c.dashes + "'/>"));
         auto p = path_by_id(t, "p");
         ASSERT_TRUE(p && p->stroke) << c.dashes;
         ASSERT_EQ(p->stroke->dash_array.size(), c.want.size()) << c.dashes;
-        for (std::size_t i = 0; i < c.want.size(); ++i) EXPECT_NEAR(p->stroke->dash_array[i], c.want[i], 1e-9);
+        for (std::size_t i = 0; i < c.want.size(); ++i)
+            EXPECT_NEAR(p->stroke->dash_array[i], c.want[i], 1e-9);
     }
 }
 
 TEST(SvgTreeTest, DisplayVisibilityAndGroupEffects) {
-    auto t = parse(svg("<g display='none'><rect id='a' width='1' height='1'/></g>"
-                       "<g visibility='hidden'><rect id='b' width='1' height='1'/><rect id='c' visibility='visible' "
-                       "width='1' height='1'/></g>"
-                       "<g id='fx' opacity='0.5' style='mix-blend-mode:multiply;isolation:isolate'><rect width='1' height='1'/></g>"));
+    auto t = parse(
+        svg("<g display='none'><rect id='a' width='1' height='1'/></g>"
+            "<g visibility='hidden'><rect id='b' width='1' height='1'/><rect id='c' visibility='visible' "
+            "width='1' height='1'/></g>"
+            "<g id='fx' opacity='0.5' style='mix-blend-mode:multiply;isolation:isolate'><rect width='1' "
+            "height='1'/></g>"));
     EXPECT_EQ(path_by_id(t, "a"), nullptr);
     EXPECT_FALSE(path_by_id(t, "b")->visible);
     EXPECT_TRUE(path_by_id(t, "c")->visible);
@@ -289,12 +307,14 @@ TEST(SvgTreeTest, DisplayVisibilityAndGroupEffects) {
 }
 
 TEST(SvgTreeTest, ClipMaskAndFilterInBoundingBoxUnits) {
-    auto t = parse(svg("<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
-                       "<mask id='m'><rect width='100' height='100' fill='white'/></mask>"
-                       "<filter id='f'><feGaussianBlur stdDeviation='2 4'/><feOffset dx='1' result='o'/>"
-                       "<feFlood flood-color='red' flood-opacity='0.5'/></filter>"
-                       "<g id='g' clip-path='url(#c)' mask='url(#m)' filter='url(#f)'><rect x='10' y='10' width='40' height='20'/></g>"
-                       "<g id='hidden' filter='url(#nope)'><rect width='1' height='1'/></g>"));
+    auto t = parse(
+        svg("<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
+            "<mask id='m'><rect width='100' height='100' fill='white'/></mask>"
+            "<filter id='f'><feGaussianBlur stdDeviation='2 4'/><feOffset dx='1' result='o'/>"
+            "<feFlood flood-color='red' flood-opacity='0.5'/></filter>"
+            "<g id='g' clip-path='url(#c)' mask='url(#m)' filter='url(#f)'><rect x='10' y='10' width='40' "
+            "height='20'/></g>"
+            "<g id='hidden' filter='url(#nope)'><rect width='1' height='1'/></g>"));
     const Group* g = nullptr;
     bool hidden = false;
     walk(t.root, [&](const Node& n) {
@@ -342,10 +362,11 @@ TEST(SvgTreeTest, DocumentSizeAndErrors) {
 }
 
 TEST(SvgTreeTest, SwitchTakesTheFirstPassingChild) {
-    auto t = parse(svg("<switch><rect id='x' requiredExtensions='http://x' width='1' height='1'/>"
-                       "<rect id='fr' systemLanguage='fr' width='1' height='1'/>"
-                       "<rect id='en' systemLanguage='de, en-US' width='1' height='1'/>"
-                       "<rect id='last' width='1' height='1'/></switch>"));
+    auto t =
+        parse(svg("<switch><rect id='x' requiredExtensions='http://x' width='1' height='1'/>"
+                  "<rect id='fr' systemLanguage='fr' width='1' height='1'/>"
+                  "<rect id='en' systemLanguage='de, en-US' width='1' height='1'/>"
+                  "<rect id='last' width='1' height='1'/></switch>"));
     auto all = paths(t.root);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0]->id, "en");

@@ -13,7 +13,8 @@ std::string all_text(const XmlDocument& doc) {
     std::string out;
     for (std::uint32_t i = 0; i < doc.nodes.size(); ++i)
         if (doc.nodes[i].text) out += doc.text(i);
-    for (const auto& a : doc.attributes) out += doc.value(a);
+    for (const auto& a : doc.attributes)
+        out += doc.value(a);
     return out;
 }
 
@@ -68,7 +69,8 @@ TEST(SvgXmlReaderTest, ExternalEntitiesBringNothingIn) {
         std::ofstream f(dtd);
         f << "<!ENTITY z 'TOPSECRET'>";
     }
-    auto doc2 = read_xml("<!DOCTYPE svg SYSTEM '" + dtd + "' [<!ENTITY % p SYSTEM '" + dtd + "'> %p;]><svg>&z;</svg>");
+    auto doc2 = read_xml("<!DOCTYPE svg SYSTEM '" + dtd + "' [<!ENTITY % p SYSTEM '" + dtd +
+                         "'> %p;]><svg>&z;</svg>");
     if (doc2) {
         EXPECT_EQ(all_text(*doc2).find("TOPSECRET"), std::string::npos);
     }
@@ -77,8 +79,9 @@ TEST(SvgXmlReaderTest, ExternalEntitiesBringNothingIn) {
 }
 
 TEST(SvgXmlReaderTest, InternalEntitiesExpand) {
-    auto doc = read_xml("<!DOCTYPE svg [<!ENTITY ns 'http://www.w3.org/2000/svg'><!ENTITY t 'hi'>]>"
-                        "<svg xmlns='&ns;'><text>&t;</text></svg>");
+    auto doc = read_xml(
+        "<!DOCTYPE svg [<!ENTITY ns 'http://www.w3.org/2000/svg'><!ENTITY t 'hi'>]>"
+        "<svg xmlns='&ns;'><text>&t;</text></svg>");
     ASSERT_TRUE(doc) << doc.error();
     EXPECT_EQ(doc->nodes[0].ns, static_cast<std::uint32_t>(XmlNs::svg));
     EXPECT_EQ(all_text(*doc).find("hi") != std::string::npos, true);
@@ -88,7 +91,8 @@ TEST(SvgXmlReaderTest, EntityBombFails) {
     std::string s = "<!DOCTYPE svg [<!ENTITY a0 'aaaaaaaaaa'>";
     for (int i = 1; i <= 9; ++i) {
         s += "<!ENTITY a" + std::to_string(i) + " '";
-        for (int k = 0; k < 10; ++k) s += "&a" + std::to_string(i - 1) + ";";
+        for (int k = 0; k < 10; ++k)
+            s += "&a" + std::to_string(i - 1) + ";";
         s += "'>";
     }
     s += "]><svg a='&a9;'>&a9;</svg>";
@@ -107,7 +111,8 @@ TEST(SvgXmlReaderTest, LargeDataUrlAttributeParses) {
 
 TEST(SvgXmlReaderTest, ElementLimitStopsReading) {
     std::string s = "<svg>";
-    for (int i = 0; i < 20; ++i) s += "<g/>";
+    for (int i = 0; i < 20; ++i)
+        s += "<g/>";
     s += "</svg>";
     XmlReadOptions options;
     options.max_elements = 10;
@@ -118,10 +123,13 @@ TEST(SvgXmlReaderTest, ElementLimitStopsReading) {
 
 TEST(SvgXmlReaderTest, EntityMadeNestingMeetsTheDepthLimit) {
     std::string open, close;
-    for (int i = 0; i < 40; ++i) open += "<g>", close += "</g>";
+    for (int i = 0; i < 40; ++i)
+        open += "<g>", close += "</g>";
     std::string s = "<!DOCTYPE svg [<!ENTITY o '" + open + "'><!ENTITY c '" + close + "'>]><svg>";
-    for (int i = 0; i < 30; ++i) s += "&o;";
-    for (int i = 0; i < 30; ++i) s += "&c;";
+    for (int i = 0; i < 30; ++i)
+        s += "&o;";
+    for (int i = 0; i < 30; ++i)
+        s += "&c;";
     s += "</svg>";
     auto doc = read_xml(s);
     ASSERT_FALSE(doc);
