@@ -21,6 +21,8 @@ namespace {
 
 constexpr double kKappa = 0.5522847498307936;  // cubic handle length of a quarter ellipse
 const std::string kElementLimit = "the maximum number of SVG elements has been reached";
+// The import's own nesting limit; expansions count too. 512 frames fit the stack under the sanitizers.
+constexpr int kMaxBuildDepth = 512;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
@@ -182,7 +184,7 @@ Kind kind_of(std::string_view n) {
 class TreeBuilder {
   public:
     TreeBuilder(const XmlDocument& doc, const SvgParseOptions& options)
-        : doc_(doc), options_(options), styles_(doc) {
+        : doc_(doc), options_(options), styles_(doc), depth_(options.start_depth) {
         std::vector<Kind> by_name;
         for (const auto& n : doc.names)
             by_name.push_back(kind_of(n));
@@ -234,10 +236,10 @@ class TreeBuilder {
         Group& g = std::get<Group>(node.value);
         g.transform = base;
         build_children(root, style, base, viewport, g, Mode::normal);
-        if (failed_) return tl::unexpected(kElementLimit);
+        if (failed_) return tl::unexpected(error_);
         // The root's own opacity, blend, clip, mask and filter apply to the whole drawing.
         Node wrapped = finish_group(root, style, base, viewport, std::move(g));
-        if (failed_) return tl::unexpected(kElementLimit);
+        if (failed_) return tl::unexpected(error_);
         if (auto* wg = std::get_if<Group>(&wrapped.value)) tree.root = std::move(*wg);
         tree.element_count = count_;
         return tree;
@@ -247,11 +249,13 @@ class TreeBuilder {
     const XmlDocument& doc_;
     const SvgParseOptions& options_;
     StyleResolver styles_;
+    int depth_ = 0;
     std::unordered_map<std::string_view, std::uint32_t> ids_;
     std::unordered_set<std::uint32_t> active_;  // references being expanded: cycles are skipped
     std::unordered_map<std::uint32_t, std::shared_ptr<const PaintServer>> servers_;
     std::unordered_set<std::uint32_t> bad_servers_;
     std::vector<Kind> kinds_;
+    std::string error_;
     std::size_t count_ = 0;
     bool failed_ = false;
     int result_counter_ = 0;
@@ -320,6 +324,7 @@ class TreeBuilder {
         if (failed_) return false;
         if (++count_ > options_.max_elements) {
             failed_ = true;
+            error_ = kElementLimit;
             return false;
         }
         return true;
@@ -598,8 +603,23 @@ class TreeBuilder {
     bool is_graphic(std::uint32_t e) const { return kinds_[e] != Kind::other; }
     static bool is_shape(Kind k) { return k >= Kind::path; }
 
+    // Expansions (use chains, markers, patterns, clips) nest deeper than the document: the depth is bounded
+    // here so that the recursion stays within the stack.
     void build_element(std::uint32_t e, const Style& parent_style, const geom::Affine& parent_abs,
                        const LengthContext& vp, Group& out, Mode mode) {
+        if (failed_) return;
+        if (depth_ >= kMaxBuildDepth) {
+            failed_ = true;
+            error_ = fmt::format("elements nested more than {} deep", kMaxBuildDepth);
+            return;
+        }
+        ++depth_;
+        build_element_at(e, parent_style, parent_abs, vp, out, mode);
+        --depth_;
+    }
+
+    void build_element_at(std::uint32_t e, const Style& parent_style, const geom::Affine& parent_abs,
+                          const LengthContext& vp, Group& out, Mode mode) {
         const Kind k = kinds_[e];
         if (k == Kind::other) return;
         if (mode == Mode::clip && k != Kind::use && !is_shape(k)) return;
@@ -1283,6 +1303,7 @@ class TreeBuilder {
         auto h = href(e);
         if (!h) return std::nullopt;
         SvgParseOptions nested_options = options_;
+        nested_options.start_depth = depth_;
         NestedSvgParser parse = [&](std::string_view bytes) -> std::shared_ptr<const void> {
             auto tree = parse_svg_tree(bytes, nested_options);
             if (!tree) return nullptr;

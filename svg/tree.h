@@ -265,6 +265,9 @@ struct SvgParseOptions {
     std::size_t max_elements = kMaxSvgElements;
     // Resolves image hrefs (data URLs only) and carries the nested-SVG budget; one per import.
     std::shared_ptr<const ImageHrefResolver> images;
+    // Nesting already used by the document that embeds this one: a nested SVG image continues its
+    // parent's depth, so that all of them together stay within one limit.
+    int start_depth = 0;
 };
 
 // Plain SVG bytes to the resolved tree. Errors are the texts the import shows ("provided data has not an

@@ -389,3 +389,45 @@ TEST(SvgTreeTest, ImagesComeOnlyFromDataUrls) {
 
 }  // namespace
 }  // namespace brendosta::svg
+
+namespace brendosta::svg {
+namespace {
+
+// A chain of uses, each of a group holding the next use, nests deeper than any document.
+TEST(SvgTreeTest, UseChainsMeetTheDepthLimit) {
+    auto chain = [](int n) {
+        std::string body = "<defs>";
+        for (int i = 0; i < n; ++i)
+            body += "<g id='g" + std::to_string(i) + "'><use href='#g" + std::to_string(i + 1) + "'/></g>";
+        body += "<rect id='g" + std::to_string(n) + "' width='1' height='1'/></defs><use href='#g0'/>";
+        return svg(body);
+    };
+    auto shallow = parse_svg_tree(chain(200));
+    ASSERT_TRUE(shallow) << shallow.error();
+    EXPECT_EQ(paths(shallow->root).size(), 1u);
+    auto deep = parse_svg_tree(chain(5000));
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error(), "elements nested more than 512 deep");
+}
+
+// The reader lets 1024 levels through; the builder stops at 512, within the stack.
+TEST(SvgTreeTest, DeepDocumentsMeetTheDepthLimit) {
+    auto nested = [](int n) {
+        std::string body;
+        for (int i = 0; i < n; ++i)
+            body += "<g>";
+        body += "<rect width='1' height='1'/>";
+        for (int i = 0; i < n; ++i)
+            body += "</g>";
+        return svg(body);
+    };
+    auto tree = parse_svg_tree(nested(500));
+    ASSERT_TRUE(tree) << tree.error();
+    EXPECT_EQ(paths(tree->root).size(), 1u);
+    auto deep = parse_svg_tree(nested(1000));
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error(), "elements nested more than 512 deep");
+}
+
+}  // namespace
+}  // namespace brendosta::svg
