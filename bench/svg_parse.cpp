@@ -213,3 +213,24 @@ void BM_SvgUseBomb(benchmark::State& state) {
 BENCHMARK(BM_SvgUseBomb)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Nine levels of ten references each: libxml2's amplification guard ends it early.
+void BM_SvgEntityBomb(benchmark::State& state) {
+    std::string s = "<!DOCTYPE svg [<!ENTITY a0 'aaaaaaaaaa'>";
+    for (int i = 1; i <= 9; ++i) {
+        s += "<!ENTITY a" + std::to_string(i) + " '";
+        for (int k = 0; k < 10; ++k)
+            s += "&a" + std::to_string(i - 1) + ";";
+        s += "'>";
+    }
+    s += "]><svg a='&a9;'>&a9;</svg>";
+    for (auto _ : state) {
+        auto doc = read_xml(s);
+        if (doc) state.SkipWithError("the entity bomb was expanded");
+    }
+}
+BENCHMARK(BM_SvgEntityBomb)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -430,6 +430,7 @@ class TreeBuilder {
             return std::nullopt;
         }
         if (n == "pattern") {
+            if (active_.count(e)) return std::nullopt;  // painting itself: no paint here, but not broken
             auto p = pattern(e, chain);
             if (!p) {
                 bad_servers_.insert(e);

@@ -431,3 +431,37 @@ TEST(SvgTreeTest, DeepDocumentsMeetTheDepthLimit) {
 
 }  // namespace
 }  // namespace brendosta::svg
+
+namespace brendosta::svg {
+namespace {
+
+TEST(SvgTreeTest, PatternsCarryTheirTileAndContent) {
+    auto t = parse(svg(
+        "<pattern id='base' patternUnits='userSpaceOnUse' x='1' y='2' width='10' height='20' "
+        "viewBox='0 0 5 5' preserveAspectRatio='none'><rect id='cell' width='5' height='5'/></pattern>"
+        "<pattern id='p' href='#base' patternTransform='translate(3)'/>"
+        "<pattern id='self' width='1' height='1'><rect width='1' height='1' fill='url(#self) red'/></pattern>"
+        "<rect id='r' fill='url(#p)' width='1' height='1'/>"
+        "<rect id='s' width='1' height='1' fill='url(#self) red'/>"
+        "<rect id='s2' width='1' height='1' fill='url(#self)'/>"));
+    auto server = server_of(path_by_id(t, "r"));
+    ASSERT_NE(server, nullptr);
+    const auto& p = std::get<Pattern>(*server);
+    EXPECT_EQ(p.units, Units::user_space_on_use);
+    EXPECT_EQ(p.rect, (geom::Rect{1, 2, 11, 22}));
+    EXPECT_EQ(p.transform, geom::Affine::translate(3, 0));
+    ASSERT_TRUE(p.root);
+    auto cells = paths(*p.root);
+    ASSERT_EQ(cells.size(), 1u);
+    expect_affine(cells[0]->transform, {2, 0, 0, 4, 0, 0});
+    // A pattern painting itself keeps the outer paint and drops the inner one.
+    auto s = path_by_id(t, "s");
+    ASSERT_NE(server_of(s), nullptr);
+    auto inner = paths(*std::get<Pattern>(*server_of(s)).root);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(fill_color(inner[0]), (Color{255, 0, 0}));
+    EXPECT_EQ(server_of(path_by_id(t, "s2")), server_of(s));
+}
+
+}  // namespace
+}  // namespace brendosta::svg
