@@ -158,7 +158,7 @@ void BM_SvgIconTreesBesideRsvg(benchmark::State& state) {
     std::ofstream(empty) << "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>";
     double startup = 1e9;
     for (int i = 0; i < 5; ++i) {
-        Run r = spawn({"rsvg-convert", "-w", "1", "-h", "1", "-o", "/dev/null", empty});
+        Run r = spawn({"rsvg-convert", "-w", "1", "-h", "1", empty});
         if (r.status != 0) {
             state.SkipWithError("rsvg-convert is not installed");
             return;
@@ -167,9 +167,7 @@ void BM_SvgIconTreesBesideRsvg(benchmark::State& state) {
     }
     double peer = 0;
     for (const auto& f : files)
-        peer += std::max(
-            0.0,
-            spawn({"rsvg-convert", "-w", "1", "-h", "1", "-o", "/dev/null", f.string()}).seconds - startup);
+        peer += std::max(0.0, spawn({"rsvg-convert", "-w", "1", "-h", "1", f.string()}).seconds - startup);
     double own = 0;
     std::size_t parsed = 0;
     for (auto _ : state) {

@@ -189,6 +189,7 @@ class TreeBuilder {
         for (const auto& n : doc.names)
             by_name.push_back(kind_of(n));
         kinds_.reserve(doc.nodes.size());
+        active_.assign(doc.nodes.size(), 0);
         for (const auto& n : doc.nodes) {
             bool svg_ns = n.ns == static_cast<std::uint32_t>(XmlNs::svg) || n.ns == 0;
             kinds_.push_back(n.text || !svg_ns ? Kind::other : by_name[n.name]);
@@ -251,7 +252,9 @@ class TreeBuilder {
     StyleResolver styles_;
     int depth_ = 0;
     std::unordered_map<std::string_view, std::uint32_t> ids_;
-    std::unordered_set<std::uint32_t> active_;  // references being expanded: cycles are skipped
+    // Per DOM node, whether it is being expanded right now (use, marker, pattern, clip, mask): cycles are
+    // skipped.
+    std::vector<std::uint8_t> active_;
     std::unordered_map<std::uint32_t, std::shared_ptr<const PaintServer>> servers_;
     std::unordered_set<std::uint32_t> bad_servers_;
     std::vector<Kind> kinds_;
@@ -430,7 +433,7 @@ class TreeBuilder {
             return std::nullopt;
         }
         if (n == "pattern") {
-            if (active_.count(e)) return std::nullopt;  // painting itself: no paint here, but not broken
+            if (active_[e]) return std::nullopt;  // painting itself: no paint here, but not broken
             auto p = pattern(e, chain);
             if (!p) {
                 bad_servers_.insert(e);
@@ -512,7 +515,7 @@ class TreeBuilder {
     }
 
     std::shared_ptr<const PaintServer> pattern(std::uint32_t e, const std::vector<std::uint32_t>& chain) {
-        if (active_.count(e)) return nullptr;
+        if (active_[e]) return nullptr;
         Pattern p;
         p.id = id_of(e);
         p.units =
@@ -556,12 +559,12 @@ class TreeBuilder {
                 inner.viewport_height = vb->height;
             }
         }
-        active_.insert(e);
+        active_[e] = 1;
         auto root = std::make_shared<Group>();
         root->transform = base;
         Style style = styles_.in_place(content);
         build_children(content, style, base, inner, *root, Mode::normal);
-        active_.erase(e);
+        active_[e] = 0;
         if (failed_) return nullptr;
         p.root = std::move(root);
         return std::make_shared<PaintServer>(std::move(p));
@@ -800,16 +803,16 @@ class TreeBuilder {
         // A use of itself or of an ancestor would never end; references being expanded are skipped too.
         for (std::uint32_t p = e; p != kNoNode; p = doc_.nodes[p].parent)
             if (p == *target) return false;
-        if (active_.count(*target)) return false;
+        if (active_[*target]) return false;
         double x = length(e, "x", LengthAxis::x, ctx), y = length(e, "y", LengthAxis::y, ctx);
         geom::Affine placed = abs * geom::Affine::translate(x, y);
         if (!finite(placed)) return false;
         g.transform = abs;
-        active_.insert(*target);
+        active_[*target] = 1;
         std::string_view tn = name(*target);
         if (tn == "symbol" || tn == "svg") {
             if (!count_element()) {
-                active_.erase(*target);
+                active_[*target] = 0;
                 return false;
             }
             Style ts = styles_.cascade(*target, style);
@@ -834,7 +837,7 @@ class TreeBuilder {
         } else {
             build_element(*target, style, placed, ctx, g, mode);
         }
-        active_.erase(*target);
+        active_[*target] = 0;
         return true;
     }
 
@@ -980,7 +983,7 @@ class TreeBuilder {
             auto url = local_url(style.get(p));
             if (!url || url->first.empty()) return std::nullopt;
             auto t = element_by_id(url->first);
-            if (!t || !is_svg(*t) || name(*t) != "marker" || active_.count(*t)) return std::nullopt;
+            if (!t || !is_svg(*t) || name(*t) != "marker" || active_[*t]) return std::nullopt;
             return t;
         };
         auto start = target(Prop::marker_start), mid = target(Prop::marker_mid),
@@ -1065,9 +1068,9 @@ class TreeBuilder {
             g.clip_path = rect_clip(outer, -ref.x, -ref.y, mw, mh);
         Group inner;
         inner.transform = content;
-        active_.insert(m);
+        active_[m] = 1;
         build_children(m, style, content, vp, inner, Mode::normal);
-        active_.erase(m);
+        active_[m] = 0;
         if (inner.children.empty()) return std::nullopt;
         g.children.push_back(Node{std::move(inner)});
         return g;
@@ -1077,7 +1080,7 @@ class TreeBuilder {
 
     std::shared_ptr<const ClipPath> clip_path(std::uint32_t c, const geom::Affine& abs,
                                               std::optional<geom::Rect> bbox) {
-        if (active_.count(c)) return nullptr;
+        if (active_[c]) return nullptr;
         Units u = units(c, "clipPathUnits", Units::user_space_on_use);
         geom::Affine t = abs * parse_transform_list(attr(c, "transform").value_or(std::string_view()));
         if (u == Units::object_bounding_box) {
@@ -1089,21 +1092,21 @@ class TreeBuilder {
         clip->id = id_of(c);
         clip->root.transform = t;
         Style style = styles_.in_place(c);
-        active_.insert(c);
+        active_[c] = 1;
         build_children(c, style, t, root_viewport_, clip->root, Mode::clip);
         if (auto url = local_url(style.get(Prop::clip_path))) {
             auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
             if (target && is_svg(*target) && name(*target) == "clipPath")
                 clip->clip_path = clip_path(*target, abs, bbox);
         }
-        active_.erase(c);
+        active_[c] = 0;
         if (failed_) return nullptr;
         return clip;
     }
 
     std::shared_ptr<const Mask> mask(std::uint32_t m, const geom::Affine& abs, std::optional<geom::Rect> bbox,
                                      const LengthContext& ctx) {
-        if (active_.count(m)) return nullptr;
+        if (active_[m]) return nullptr;
         Units u = units(m, "maskUnits", Units::object_bounding_box);
         Units cu = units(m, "maskContentUnits", Units::user_space_on_use);
         auto out = std::make_shared<Mask>();
@@ -1134,14 +1137,14 @@ class TreeBuilder {
         // The mask region clips the mask's content.
         out->root.clip_path =
             rect_clip(abs, out->rect.x0, out->rect.y0, out->rect.width(), out->rect.height());
-        active_.insert(m);
+        active_[m] = 1;
         build_children(m, style, t, ctx, out->root, Mode::normal);
         if (auto url = local_url(style.get(Prop::mask))) {
             auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
             if (target && is_svg(*target) && name(*target) == "mask")
                 out->mask = mask(*target, abs, bbox, ctx);
         }
-        active_.erase(m);
+        active_[m] = 0;
         if (failed_) return nullptr;
         return out;
     }
