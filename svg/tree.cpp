@@ -52,6 +52,7 @@ std::optional<std::pair<std::string_view, std::string_view>> local_url(std::stri
 }
 
 double parse_opacity(std::string_view v, double fallback = 1) {
+    if (v == "1") return 1;  // the initial value, met on almost every element
     v = trim(v);
     std::string_view t = v;
     auto n = read_svg_number(t);
