@@ -102,7 +102,8 @@ EngineResult<void> validate_component_edits(const Session& s, std::string_view i
     std::string_view rule_id = id == "edit.repeat" && s.repeat ? std::string_view(s.repeat->command) : id;
     if (auto refusal = library_edit_guard(rule_id, was, now)) return unavailable(id, std::string(*refusal));
     const std::vector<NodeId>& exempt = s.rebuilt_in_instances;
-    if (auto refusal = structure_change_in_instance(was, now, exempt)) return unavailable(id, std::move(*refusal));
+    if (auto refusal = structure_change_in_instance(was, now, exempt))
+        return unavailable(id, std::move(*refusal));
     for (NodeId touched : now.touched) {
         if (!exempt.empty() && in_exempt_subtree(was, now, touched, exempt)) continue;
         if (auto locked = locked_instance_change(was, now, touched))

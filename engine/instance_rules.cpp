@@ -119,9 +119,11 @@ std::optional<NodeId> enclosing_slot_frame(const Document& doc, NodeId id) {
     return std::nullopt;
 }
 
-bool in_exempt_subtree(const Document& before, const Document& after, NodeId id, std::span<const NodeId> exempt) {
+bool in_exempt_subtree(const Document& before, const Document& after, NodeId id,
+                       std::span<const NodeId> exempt) {
     for (NodeId root : exempt)
-        if (model::is_same_or_ancestor(after, root, id) || model::is_same_or_ancestor(before, root, id)) return true;
+        if (model::is_same_or_ancestor(after, root, id) || model::is_same_or_ancestor(before, root, id))
+            return true;
     return false;
 }
 

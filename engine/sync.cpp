@@ -267,7 +267,8 @@ const SyncServices& default_sync_services() {
         };
         s.sync_instances_with_mains = [](Document& d, const Document& prev, std::span<const NodeId> present,
                                          std::span<const NodeId> changed) {
-            if (auto refusal = sync_instances(d, prev, present, changed, &measure)) d.sync_refusal = std::move(refusal);
+            if (auto refusal = sync_instances(d, prev, present, changed, &measure))
+                d.sync_refusal = std::move(refusal);
         };
         s.sync_comment_anchors = [](Document& d, const Document& prev) {
             model::sync_comment_anchors(d, prev);

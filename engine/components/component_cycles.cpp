@@ -52,26 +52,27 @@ std::vector<std::string> cut_component_cycles(Document& doc) {
     std::vector<std::string> notes;
     auto shows = shown_mains(doc);
     if (shows.empty()) return notes;
-    std::vector<NodeId> cut;
-    for (const auto& [id, n] : doc.nodes) {
-        const auto* inst = std::get_if<model::Instance>(&n.kind);
-        if (!inst) continue;
+    // The instance closes a cycle: its main shows a main component that holds it.
+    auto closes = [&](NodeId id, NodeId main) {
         for (NodeId a : model::ancestor_ids(doc, id)) {
             const Node* an = doc.nodes.find(a);
-            if (an && model::is_kind<model::Component>(an->kind) && reaches(shows, inst->component, a)) {
-                cut.push_back(id);
-                break;
-            }
+            if (an && model::is_kind<model::Component>(an->kind) && reaches(shows, main, a)) return true;
         }
-    }
-    for (NodeId id : cut) {
+        return false;
+    };
+    std::vector<std::pair<NodeId, NodeId>> suspects;
+    for (const auto& [id, n] : doc.nodes)
+        if (const auto* inst = std::get_if<model::Instance>(&n.kind); inst && closes(id, inst->component))
+            suspects.emplace_back(id, inst->component);
+    for (const auto& [id, main] : suspects) {
+        // An earlier cut may have broken this cycle already.
+        if (!closes(id, main)) continue;
         Node* n = model::node_mut(doc, id);
-        if (!n) continue;
         n->kind = model::Frame{};
         n->source.reset();
         n->overrides->clear();
-        notes.push_back(fmt::format("the instance {} showed a main component it lies inside; it is now a frame", id));
-        // Later cuts see the graph without this instance.
+        notes.push_back(
+            fmt::format("the instance {} showed a main component it lies inside; it is now a frame", id));
         shows = shown_mains(doc);
     }
     return notes;

@@ -40,7 +40,8 @@ std::vector<std::pair<std::string, std::string>> name_parts(std::string_view nam
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t comma = name.find(',', start);
-        std::string_view part = name.substr(start, comma == std::string_view::npos ? name.npos : comma - start);
+        std::string_view part =
+            name.substr(start, comma == std::string_view::npos ? name.npos : comma - start);
         if (auto eq = part.find('='); eq != std::string_view::npos)
             out.emplace_back(trimmed(part.substr(0, eq)), trimmed(part.substr(eq + 1)));
         if (comma == std::string_view::npos) break;
@@ -227,7 +228,8 @@ std::optional<NodeId> best_variant_match(const Document& doc, NodeId set,
     return best;
 }
 
-std::string variant_name_text(const std::map<std::string, std::string>& values, std::span<const std::string> order) {
+std::string variant_name_text(const std::map<std::string, std::string>& values,
+                              std::span<const std::string> order) {
     std::vector<std::string> parts;
     std::set<std::string> listed;
     for (const std::string& name : order) {
@@ -250,7 +252,8 @@ json::Json property_default_value(const model::PropDef& def) {
             using T = std::decay_t<decltype(d)>;
             if constexpr (std::is_same_v<T, model::PropBoolean>) return d.default_;
             if constexpr (std::is_same_v<T, model::PropText>) return d.default_;
-            if constexpr (std::is_same_v<T, model::PropInstanceSwap>) return static_cast<std::uint64_t>(d.default_);
+            if constexpr (std::is_same_v<T, model::PropInstanceSwap>)
+                return static_cast<std::uint64_t>(d.default_);
             if constexpr (std::is_same_v<T, model::PropVariant>) return d.default_;
             return nullptr;
         },
@@ -262,7 +265,8 @@ std::map<std::string, model::PropValue> default_property_values(const Node& main
     const auto* c = std::get_if<model::Component>(&main.kind);
     if (!c) return out;
     for (const auto& [name, def] : c->props)
-        if (!std::holds_alternative<model::PropSlot>(def)) out.emplace(name, model::PropValue(property_default_value(def)));
+        if (!std::holds_alternative<model::PropSlot>(def))
+            out.emplace(name, model::PropValue(property_default_value(def)));
     return out;
 }
 
@@ -343,8 +347,8 @@ void instance_mirror_problems(const Document& doc, const Node& instance, const N
                               std::vector<std::string>& problems) {
     if (depth > 16 || fills_slot(instance)) return;
     if (instance.children.size() != main.children.size()) {
-        problems.push_back(fmt::format("{} has {} layers, its main {} has {}", instance.id, instance.children.size(),
-                                       main.id, main.children.size()));
+        problems.push_back(fmt::format("{} has {} layers, its main {} has {}", instance.id,
+                                       instance.children.size(), main.id, main.children.size()));
         return;
     }
     for (std::size_t i = 0; i < instance.children.size(); ++i) {
@@ -360,7 +364,8 @@ void instance_mirror_problems(const Document& doc, const Node& instance, const N
         const auto* ci = std::get_if<model::Instance>(&c->kind);
         const auto* mi = std::get_if<model::Instance>(&mc->kind);
         if (ci && mi && ci->component != mi->component) {
-            if (const Node* own = find(doc, ci->component)) instance_mirror_problems(doc, *c, *own, depth + 1, problems);
+            if (const Node* own = find(doc, ci->component))
+                instance_mirror_problems(doc, *c, *own, depth + 1, problems);
             continue;
         }
         instance_mirror_problems(doc, *c, *mc, depth + 1, problems);

@@ -50,8 +50,8 @@ bool size_follows_main(const model::Document& doc, NodeId id);
 // (property, value) pairs of a variant name "A=1, B=2": trimmed, sorted, without repeats.
 std::set<std::pair<std::string, std::string>> variant_name_pairs(std::string_view name);
 // The variant properties the names of a set's children give, each with its values in order of appearance.
-std::vector<std::pair<std::string, std::vector<std::string>>> variant_properties_of_set(const model::Document& doc,
-                                                                                        NodeId set);
+std::vector<std::pair<std::string, std::vector<std::string>>> variant_properties_of_set(
+    const model::Document& doc, NodeId set);
 // Groups of variants of the set whose names give the same pairs.
 std::vector<std::vector<NodeId>> conflicting_variants(const model::Document& doc, NodeId set);
 // The variant holding every wanted value, else the one holding most (the later on ties); none for a
@@ -86,8 +86,8 @@ bool has_custom_instance_name(const model::Document& doc, const model::Node& lay
 // Appends a text for every way the instance's subtree fails to mirror its main's (child counts, sources),
 // comparing nested instances of other mains with their own mains; filled slots and depths past 16 are
 // not compared.
-void instance_mirror_problems(const model::Document& doc, const model::Node& instance, const model::Node& main,
-                              int depth, std::vector<std::string>& problems);
+void instance_mirror_problems(const model::Document& doc, const model::Node& instance,
+                              const model::Node& main, int depth, std::vector<std::string>& problems);
 
 // Some listed layer has a parent with an auto layout.
 bool has_parent_with_auto_layout(std::span<const NodeId> ids, const model::Document& doc);

@@ -163,7 +163,8 @@ void relink_instance(Document& doc, NodeId instance) {
     auto around = enclosing_instances(doc, instance);
     if (around) owners.insert(owners.end(), around->begin(), around->end());
     std::optional<NodeId> nested;
-    if (auto [found, s] = source_is_enclosed(ctx, instance, around ? *around : std::vector<InstancePair>{}); found)
+    if (auto [found, s] = source_is_enclosed(ctx, instance, around ? *around : std::vector<InstancePair>{});
+        found)
         nested = s;
 
     std::map<NodeId, bool> swapped;
@@ -200,7 +201,8 @@ void relink_instance(Document& doc, NodeId instance) {
                 for (std::size_t i = 0; i < pairs->size(); ++i) {
                     NodeId n = (*pairs)[i].first;
                     if (n == instance) break;
-                    std::vector<InstancePair> after(pairs->begin() + static_cast<std::ptrdiff_t>(i) + 1, pairs->end());
+                    std::vector<InstancePair> after(pairs->begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                    pairs->end());
                     if (is_swapped(n, after)) {
                         keep = true;
                         break;
@@ -210,7 +212,8 @@ void relink_instance(Document& doc, NodeId instance) {
             if (keep) continue;
             if (mmap && scoped) {
                 if (auto it = mmap->find(path); it != mmap->end()) {
-                    if (chain_reaches(ctx, it->second, pairs->front().second, layer).first) candidate = it->second;
+                    if (chain_reaches(ctx, it->second, pairs->front().second, layer).first)
+                        candidate = it->second;
                 }
             }
         }
@@ -248,7 +251,8 @@ void relink_instance(Document& doc, NodeId instance) {
         if (const Node* s = find(doc, *nested)) {
             auto ignored = shared_binding_groups(*inst, *s);
             for (auto& g : changed_override_groups(*s, *inst)) {
-                if (g == "interactions" || g == "exports" || g == "name" || contains_group(ignored, g)) continue;
+                if (g == "interactions" || g == "exports" || g == "name" || contains_group(ignored, g))
+                    continue;
                 self.overrides.insert(g);
             }
             if (inst->name != s->name) self.overrides.insert("name");

@@ -85,10 +85,10 @@ using PropValues = std::map<std::string, model::PropValue>;
 void apply_property_bindings(const Document& doc, const Node& driver, const PropValues& values, const Node& m,
                              bool outer_position, Node& record) {
     for (const auto& [field, prop] : *driver.prop_refs) {
-        std::string_view group = field == "visible"       ? "visible"
-                                 : field == "characters"  ? "characters"
+        std::string_view group = field == "visible"         ? "visible"
+                                 : field == "characters"    ? "characters"
                                  : field == "mainComponent" ? "component"
-                                                           : "";
+                                                            : "";
         if (group.empty()) continue;
         if (record.overrides->contains(std::string(group))) continue;
         if (!outer_position && m.overrides->contains(std::string(group))) continue;
@@ -126,7 +126,8 @@ void remeasure(Document& doc, NodeId id, const InstanceBuild& build) {
     if (!n || !model::is_kind<model::Text>(n->kind)) return;
     auto size = build.measure->measure_natural_size(doc, id);
     if (!size) return;
-    if (std::abs(size->width - n->width) > kMeasureTolerance || std::abs(size->height - n->height) > kMeasureTolerance)
+    if (std::abs(size->width - n->width) > kMeasureTolerance ||
+        std::abs(size->height - n->height) > kMeasureTolerance)
         layout::scale_node_geometry(doc, id, size->width, size->height);
 }
 
@@ -136,7 +137,8 @@ struct Rebuild {
     std::vector<NodeId> expanding;  // mains whose rebuild is under way, outermost first
 };
 
-void rebuild_instance(Rebuild& r, NodeId instance, int depth, const std::map<NodeId, model::NodeRecord>& handed) {
+void rebuild_instance(Rebuild& r, NodeId instance, int depth,
+                      const std::map<NodeId, model::NodeRecord>& handed) {
     Document& doc = r.doc;
     if (depth > kMaxRebuildDepth || r.build.over_budget) return;
     const Node* inst_node = find(doc, instance);
@@ -231,7 +233,8 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth, const std::map<Nod
         }
         std::optional<NodeId> candidate;
         if (pm != mapping.end())
-            if (auto it = by_parent_source.find({pm->second, m}); it != by_parent_source.end()) candidate = it->second;
+            if (auto it = by_parent_source.find({pm->second, m}); it != by_parent_source.end())
+                candidate = it->second;
         if (!candidate)
             if (auto it = by_source.find(m); it != by_source.end() && it->second) candidate = *it->second;
         if (!candidate) candidate = path_candidate(m);
@@ -391,7 +394,8 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth, const std::map<Nod
         const bool nested_in = instance_around(doc, instance).has_value();
         rec.source = nested_in ? I.source : std::optional<NodeId>(main);
         const Node* src = I.source ? find(doc, *I.source) : nullptr;
-        rec.name = nested_in && src && has_custom_instance_name(doc, *src) ? I.name : default_instance_name(doc, main);
+        rec.name = nested_in && src && has_custom_instance_name(doc, *src) ? I.name
+                                                                           : default_instance_name(doc, main);
         Node carried = I;
         if (src && I.source != main && model::is_kind<model::Component>(src->kind)) {
             auto s1 = containing_component_set(doc, *I.source);
@@ -493,7 +497,8 @@ void refresh_instance(Document& doc, NodeId instance, InstanceBuild& build) {
     for (Saved& s : saved) {
         const Node* f = find(doc, s.frame);
         if (!f || !f->overrides->contains("slot") || !slot_property_of(doc, s.frame)) continue;
-        if (std::any_of(s.layers.begin(), s.layers.end(), [&](const Node& n) { return doc.nodes.contains(n.id); }))
+        if (std::any_of(s.layers.begin(), s.layers.end(),
+                        [&](const Node& n) { return doc.nodes.contains(n.id); }))
             continue;
         std::vector<NodeId> ids;
         for (Node& n : s.layers) {
@@ -504,7 +509,8 @@ void refresh_instance(Document& doc, NodeId instance, InstanceBuild& build) {
         for (NodeId id : ids) {
             const Node* n = find(doc, id);
             if (!n) continue;
-            if (std::all_of(n->children.begin(), n->children.end(), [&](NodeId c) { return doc.nodes.contains(c); }))
+            if (std::all_of(n->children.begin(), n->children.end(),
+                            [&](NodeId c) { return doc.nodes.contains(c); }))
                 continue;
             Node* w = model::node_mut(doc, id);
             std::erase_if(w->children, [&](NodeId c) { return !doc.nodes.contains(c); });

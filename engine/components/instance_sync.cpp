@@ -123,7 +123,8 @@ void record_overrides(Pass& p, NodeId x) {
     if (root) {
         const auto* ib = std::get_if<model::Instance>(&xb->kind);
         const auto* ia = std::get_if<model::Instance>(&xa->kind);
-        if (ib && ia && (ib->component != ia->component || ib->props != ia->props)) p.refresh_instances.insert(x);
+        if (ib && ia && (ib->component != ia->component || ib->props != ia->props))
+            p.refresh_instances.insert(x);
     }
     const std::vector<std::string> edit = changed_override_groups(*xb, *xa);
     std::vector<std::string> candidates = edit;
@@ -197,8 +198,9 @@ bool classify_structural(Pass& p, NodeId x) {
         if (before_children.contains(c)) continue;
         for (NodeId d : model::node_and_descendants(p.doc, c)) {
             const Node* n = find(p.doc, d);
-            if (!n || model::is_kind<model::Component>(n->kind) || model::is_kind<model::ComponentSet>(n->kind) ||
-                model::is_kind<model::Instance>(n->kind) || p.before.nodes.contains(d) || !n->prop_refs->empty())
+            if (!n || model::is_kind<model::Component>(n->kind) ||
+                model::is_kind<model::ComponentSet>(n->kind) || model::is_kind<model::Instance>(n->kind) ||
+                p.before.nodes.contains(d) || !n->prop_refs->empty())
                 return false;
             collected.push_back(d);
         }
@@ -266,7 +268,8 @@ void remeasure_text(Pass& p, NodeId id) {
     if (!n || !model::is_kind<model::Text>(n->kind)) return;
     auto size = p.build.measure->measure_natural_size(p.doc, id);
     if (!size) return;
-    if (std::abs(size->width - n->width) > kMeasureTolerance || std::abs(size->height - n->height) > kMeasureTolerance)
+    if (std::abs(size->width - n->width) > kMeasureTolerance ||
+        std::abs(size->height - n->height) > kMeasureTolerance)
         layout::scale_node_geometry(p.doc, id, size->width, size->height);
 }
 
@@ -305,7 +308,8 @@ bool replicate_structure(Pass& p) {
                 const Node* qnow = find(p.doc, q);
                 if (!mn || !qnow) return false;
                 if (mn->child_layout->absolute || !qnow->layout) {
-                    if (qnow->overrides->contains("size") || qnow->overrides->contains("resizing")) return false;
+                    if (qnow->overrides->contains("size") || qnow->overrides->contains("resizing"))
+                        return false;
                     if (auto qmain = main_of(*qnow)) {
                         const Node* mainn = find(p.doc, *qmain);
                         if (!mainn || std::abs(mainn->width - qnow->width) > kSameSize ||
@@ -378,7 +382,8 @@ bool propagate_properties(Pass& p) {
             std::vector<std::string> apply;
             for (const std::string& g : groups) {
                 if (qn->overrides->contains(g)) continue;
-                if (n_main && (g == "name" || g == "visible" || g == "exports" || g == "position" || g == "interactions"))
+                if (n_main && (g == "name" || g == "visible" || g == "exports" || g == "position" ||
+                               g == "interactions"))
                     continue;
                 apply.push_back(g);
             }
@@ -456,8 +461,9 @@ void refresh_and_check_component_index(Document& doc) {
 #endif
 }
 
-std::optional<std::string> sync_instances(Document& doc, const Document& before, std::span<const NodeId> present,
-                                          std::span<const NodeId> touched, const layout::TextMeasure* measure) {
+std::optional<std::string> sync_instances(Document& doc, const Document& before,
+                                          std::span<const NodeId> present, std::span<const NodeId> touched,
+                                          const layout::TextMeasure* measure) {
     doc.sync_refusal.reset();
     Pass p{doc, before, {}, {}, {}, {}, {}, {}};
     p.build.measure = measure;
@@ -481,7 +487,8 @@ std::optional<std::string> sync_instances(Document& doc, const Document& before,
     }
     for (NodeId id : touched) {
         if (doc.nodes.contains(id) || p.replicated.contains(id)) continue;
-        if (auto c = component_around(before, id); c && doc.nodes.contains(*c)) p.refresh_components.insert(*c);
+        if (auto c = component_around(before, id); c && doc.nodes.contains(*c))
+            p.refresh_components.insert(*c);
     }
     for (NodeId i : p.refresh_instances) {
         if (!doc.nodes.contains(i)) continue;

@@ -4,9 +4,9 @@
 // edit cannot be replayed), and instances whose main or property values changed are rebuilt. Driven by
 // the touched set and the document's component index, never by a walk of the whole document.
 
+#include <optional>
 #include <span>
 #include <string>
-#include <optional>
 
 #include "engine/components/instance_refresh.h"
 #include "model/document.h"

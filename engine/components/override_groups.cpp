@@ -39,11 +39,12 @@ model::TextData* text_of(Node& n) {
 }
 
 bool same_text_style(const model::TextData& a, const model::TextData& b) {
-    return a.style == b.style && a.runs == b.runs && a.auto_resize == b.auto_resize && a.align_h == b.align_h &&
-           a.align_v == b.align_v && a.list == b.list && a.paragraph_spacing == b.paragraph_spacing &&
-           a.paragraph_indent == b.paragraph_indent && a.paragraphs == b.paragraphs &&
-           a.list_spacing == b.list_spacing && a.hanging_punctuation == b.hanging_punctuation &&
-           a.hanging_list == b.hanging_list && a.max_lines == b.max_lines && a.features == b.features;
+    return a.style == b.style && a.runs == b.runs && a.auto_resize == b.auto_resize &&
+           a.align_h == b.align_h && a.align_v == b.align_v && a.list == b.list &&
+           a.paragraph_spacing == b.paragraph_spacing && a.paragraph_indent == b.paragraph_indent &&
+           a.paragraphs == b.paragraphs && a.list_spacing == b.list_spacing &&
+           a.hanging_punctuation == b.hanging_punctuation && a.hanging_list == b.hanging_list &&
+           a.max_lines == b.max_lines && a.features == b.features;
 }
 
 bool same_resizing(const model::ChildLayout& a, const model::ChildLayout& b) {
@@ -124,8 +125,9 @@ std::vector<std::string> changed_override_groups(const Node& a, const Node& b) {
     add(layouts && (!same_number(a.layout->gap, b.layout->gap) ||
                     !same_number(a.layout->cross_gap, b.layout->cross_gap)),
         "gap");
-    add(layouts && (a.layout->main_align != b.layout->main_align || a.layout->cross_align != b.layout->cross_align ||
-                    a.layout->content_align != b.layout->content_align),
+    add(layouts &&
+            (a.layout->main_align != b.layout->main_align || a.layout->cross_align != b.layout->cross_align ||
+             a.layout->content_align != b.layout->content_align),
         "alignment");
     add(a.grids != b.grids || a.styles->grid != b.styles->grid, "grids");
     add(a.exports != b.exports, "exports");
@@ -257,7 +259,8 @@ void copy_property_bindings(const Node& source, Node& target) {
 }
 
 std::vector<std::string_view> overridden_names(std::span<const std::string_view> candidates,
-                                               std::span<const std::string_view> excluded, const Node& layer) {
+                                               std::span<const std::string_view> excluded,
+                                               const Node& layer) {
     std::vector<std::string_view> out;
     for (std::string_view name : candidates) {
         if (name == "position" || name == "size") continue;

@@ -16,8 +16,9 @@ namespace brendosta::engine {
 // The groups instance synchronisation can copy one at a time (every group but "resizing", "component",
 // "props" and "slot").
 inline constexpr std::string_view kPropagatableGroups[] = {
-    "gap",     "name",    "size",     "fills",    "grids",    "strokes",   "effects",    "opacity",   "visible",
-    "corners", "padding", "exports", "position", "textStyle", "alignment", "characters", "interactions"};
+    "gap",      "name",      "size",      "fills",      "grids",       "strokes",
+    "effects",  "opacity",   "visible",   "corners",    "padding",     "exports",
+    "position", "textStyle", "alignment", "characters", "interactions"};
 
 bool is_propagatable_group(std::string_view group);
 

@@ -210,7 +210,8 @@ std::optional<NodeId> default_variant(const model::Document& doc, NodeId set) {
         const model::Node* c = doc.nodes.find(child);
         if (!c || !model::is_kind<model::Component>(c->kind)) continue;
         const double x = c->transform.e, y = c->transform.f, sum = x + y;
-        bool better = !best || best_sum > sum || (best_sum == sum && (best_y > y || (best_y == y && best_x > x)));
+        bool better =
+            !best || best_sum > sum || (best_sum == sum && (best_y > y || (best_y == y && best_x > x)));
         if (better) {
             best = child;
             best_sum = sum;

@@ -9,8 +9,9 @@
 #include "engine/components/override_groups.h"
 #include "engine/dispatcher.h"
 #include "engine/document_open.h"
-#include "format/document_json.h"
+#include "engine/support/command_support.h"
 #include "engine/tests/instance_fixture.h"
+#include "format/document_json.h"
 #include "model/component_index.h"
 #include "model/tree.h"
 
@@ -56,16 +57,16 @@ struct Cards {
     }
 };
 
-struct Run {
+struct Driver {
     Session s;
-    explicit Run(Document doc) : s(edit_session(std::move(doc))) {}
+    explicit Driver(Document doc) : s(edit_session(std::move(doc))) {}
     EngineResult<Json> edit(std::function<void(Document&)> f) {
         test_edit() = std::move(f);
         auto r = execute_command(s, "test.edit", Json::object());
         test_edit() = nullptr;
         return r;
     }
-    const Document& doc() { return **current_tab(s).value()->document; }
+    const Document& doc() { return *current_tab(s).value()->document; }
 };
 
 TEST(InstanceSync, NewInstancesCopyTheirMain) {
@@ -83,7 +84,7 @@ TEST(InstanceSync, NewInstancesCopyTheirMain) {
 
 TEST(InstanceSync, MainFillReachesCopiesExceptOverridden) {
     Cards c;
-    Run run(c.doc);
+    Driver run(c.doc);
     NodeId own = c.copy_in(run.doc(), c.instances[2], c.label);
     ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, own)->fills = {solid(0, 1, 0)}; }));
     EXPECT_EQ(*run.doc().nodes.find(own)->overrides, std::set<std::string>{"fills"});
@@ -101,7 +102,7 @@ TEST(InstanceSync, MainFillReachesCopiesExceptOverridden) {
 
 TEST(InstanceSync, RevertingAnOverrideRemovesIt) {
     Cards c;
-    Run run(c.doc);
+    Driver run(c.doc);
     NodeId copy = c.copy_in(run.doc(), c.instances[0], c.label);
     ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, copy)->fills = {solid(0, 1, 0)}; }));
     EXPECT_TRUE(run.doc().nodes.find(copy)->overrides->contains("fills"));
@@ -111,7 +112,7 @@ TEST(InstanceSync, RevertingAnOverrideRemovesIt) {
 
 TEST(InstanceSync, MoveInsideAutoLayoutRecordsNothing) {
     Cards c;
-    Run run(c.doc);
+    Driver run(c.doc);
     // The main's new layout reaches the copies of Body (the instances are rebuilt).
     NodeId body = c.copy_in(run.doc(), c.instances[0], c.body);
     ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, c.body)->layout = model::AutoLayout{}; }));
@@ -123,7 +124,7 @@ TEST(InstanceSync, MoveInsideAutoLayoutRecordsNothing) {
 
 TEST(InstanceSync, StructureAndLockedLayoutAreRefused) {
     Cards c;
-    Run run(c.doc);
+    Driver run(c.doc);
     NodeId extra = 0;
     ASSERT_TRUE(run.edit([&](Document& d) {
         extra = *model::add_new_node(d, c.body, model::Rectangle{}, "Extra", 0, 0, 5, 5);
@@ -140,7 +141,8 @@ TEST(InstanceSync, StructureAndLockedLayoutAreRefused) {
                   "component, or detach the instance first"),
               std::string::npos);
 
-    auto direction = run.edit([&](Document& d) { model::node_mut(d, body)->layout->mode = model::LayoutMode::vertical; });
+    auto direction =
+        run.edit([&](Document& d) { model::node_mut(d, body)->layout->mode = model::LayoutMode::vertical; });
     ASSERT_FALSE(direction);
     EXPECT_NE(direction.error().text().find("The auto layout direction comes from the main component in an "
                                             "instance: edit the main component, or detach the instance"),
@@ -152,11 +154,10 @@ TEST(InstanceSync, StructureAndLockedLayoutAreRefused) {
 
 TEST(InstanceSync, LayerAddedToMainAppearsInEveryInstance) {
     Cards c;
-    Run run(c.doc);
+    Driver run(c.doc);
     NodeId added = 0;
-    ASSERT_TRUE(run.edit([&](Document& d) {
-        added = *model::add_new_node(d, c.body, model::Ellipse{}, "Dot", 0, 0, 4, 4);
-    }));
+    ASSERT_TRUE(run.edit(
+        [&](Document& d) { added = *model::add_new_node(d, c.body, model::Ellipse{}, "Dot", 0, 0, 4, 4); }));
     for (NodeId i : c.instances) {
         NodeId copy = c.copy_in(run.doc(), i, added);
         ASSERT_NE(copy, 0u);
@@ -172,7 +173,7 @@ TEST(InstanceSync, LayerAddedToMainAppearsInEveryInstance) {
 
 TEST(InstanceSync, DeletingAMainLayerRefreshesInstances) {
     Cards c;
-    Run run(c.doc);
+    Driver run(c.doc);
     ASSERT_TRUE(run.edit([&](Document& d) {
         model::node_mut(d, c.body)->name = "Inner";
         (void)model::delete_node(d, c.label);
@@ -185,7 +186,7 @@ TEST(InstanceSync, DeletingAMainLayerRefreshesInstances) {
 
 TEST(InstanceSync, IndexFollowsEditsAndUndo) {
     Cards c;
-    Run run(c.doc);
+    Driver run(c.doc);
     ASSERT_TRUE(run.edit([&](Document& d) { (void)model::delete_node(d, c.instances[1]); }));
     EXPECT_TRUE(instances_of(run.doc(), c.main) == (std::vector<NodeId>{c.instances[0], c.instances[2]}));
     ASSERT_TRUE(execute_command(run.s, "edit.undo", Json::object()));
@@ -226,10 +227,37 @@ TEST(InstanceSync, CyclesAreRefusedAndCut) {
     NodeId inst_a = *model::add_new_node(doc, b, model::Instance{a, {}}, "A", 0, 0, 100, 100);
     model::node_mut(doc, inst_a)->source = a;
     doc.touched.clear();
-    Run run(doc);
+    Driver run(doc);
     for (int k = 0; k < 3; ++k)
         ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, a)->name = "A" + std::to_string(k); }));
     EXPECT_LT(run.doc().nodes.size(), 40u);
+}
+
+TEST(InstanceSync, VariantSwitchMatchesLayersByPath) {
+    Document doc = model::new_document("Doc");
+    NodeId page = model::add_page(doc, "Page 1");
+    NodeId set = *model::add_new_node(doc, page, model::ComponentSet{}, "Set", 0, 0, 400, 400);
+    auto variant = [&](std::string name, double x) {
+        NodeId v = *model::add_new_node(doc, set, model::Component{}, std::move(name), x, 0, 100, 100);
+        NodeId card = *model::add_new_node(doc, v, model::Frame{}, "Card", 0, 0, 100, 100);
+        (void)*model::add_new_node(doc, card, model::Frame{}, "Button", 0, 0, 10, 10);
+        NodeId button = *model::add_new_node(doc, card, model::Frame{}, "Button", 0, 20, 10, 10);
+        NodeId label = *model::add_new_node(doc, button, model::Rectangle{}, "Label", 0, 0, 5, 5);
+        return std::pair{v, label};
+    };
+    auto [on, on_label] = variant("State=On", 0);
+    auto [off, off_label] = variant("State=Off", 200);
+    NodeId inst = *create_instance(doc, on, page, 0, 300);
+    NodeId label_copy = 0;
+    for (NodeId id : model::node_and_descendants(doc, inst))
+        if (doc.nodes.find(id)->source == on_label) label_copy = id;
+    ASSERT_NE(label_copy, 0u);
+    doc.touched.clear();
+    Driver run(doc);
+    ASSERT_TRUE(run.edit(
+        [&](Document& d) { std::get<model::Instance>(model::node_mut(d, inst)->kind).component = off; }));
+    ASSERT_TRUE(run.doc().nodes.contains(label_copy)) << "the layer at Card/Button#1/Label is kept";
+    EXPECT_EQ(run.doc().nodes.find(label_copy)->source, off_label);
 }
 
 TEST(InstanceSync, FileHoldingACycleOpensWithItCut) {
@@ -246,8 +274,9 @@ TEST(InstanceSync, FileHoldingACycleOpensWithItCut) {
                   model::is_kind<model::Instance>(d.nodes.find(back)->kind),
               1)
         << "one of the two is cut";
-    EXPECT_TRUE(std::any_of(opened->notes.begin(), opened->notes.end(),
-                            [](const std::string& n) { return n.find("it is now a frame") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(opened->notes.begin(), opened->notes.end(), [](const std::string& n) {
+        return n.find("it is now a frame") != std::string::npos;
+    }));
 }
 
 TEST(InstanceSync, RebuiltSubtreesAreNotJudged) {
@@ -289,7 +318,8 @@ TEST(OverrideGroups, NameFilters) {
     *n.overrides = {"fills", "size", "opacity", "Size"};
     std::vector<std::string_view> candidates{"fills", "size", "opacity", "Size", "fills"};
     std::vector<std::string_view> excluded{"opacity"};
-    EXPECT_EQ(overridden_names(candidates, excluded, n), (std::vector<std::string_view>{"fills", "Size", "fills"}));
+    EXPECT_EQ(overridden_names(candidates, excluded, n),
+              (std::vector<std::string_view>{"fills", "Size", "fills"}));
     EXPECT_EQ(first_unhandled_override(std::vector<std::string>{"fills", "opacity"}), std::nullopt);
     EXPECT_EQ(first_unhandled_override(std::vector<std::string>{"fills", "other", "Fills"}), "other");
 }
@@ -316,7 +346,8 @@ TEST(ComponentLookups, PathsVariantsAndDefaults) {
     EXPECT_EQ(variant_name_pairs("Size = Large, State=Hover, plain").size(), 2u);
     (void)v2;
     std::vector<std::string> order{"State", "Size"};
-    EXPECT_EQ(variant_name_text({{"Size", "L"}, {"State", "On"}, {"Extra", "x"}}, order), "State=On, Size=L, Extra=x");
+    EXPECT_EQ(variant_name_text({{"Size", "L"}, {"State", "On"}, {"Extra", "x"}}, order),
+              "State=On, Size=L, Extra=x");
 
     model::Component c;
     c.props["Content"] = model::PropSlot{};
