@@ -101,8 +101,11 @@ EngineResult<void> validate_component_edits(const Session& s, std::string_view i
     // A repeat is judged as the command it repeats; the refusal still names the repeat.
     std::string_view rule_id = id == "edit.repeat" && s.repeat ? std::string_view(s.repeat->command) : id;
     if (auto refusal = library_edit_guard(rule_id, was, now)) return unavailable(id, std::string(*refusal));
-    if (auto refusal = structure_change_in_instance(was, now)) return unavailable(id, std::move(*refusal));
+    const std::vector<NodeId>& exempt = s.rebuilt_in_instances;
+    if (auto refusal = structure_change_in_instance(was, now, exempt))
+        return unavailable(id, std::move(*refusal));
     for (NodeId touched : now.touched) {
+        if (!exempt.empty() && in_exempt_subtree(was, now, touched, exempt)) continue;
         if (auto locked = locked_instance_change(was, now, touched))
             return unavailable(id,
                                fmt::format("{} comes from the main component in an instance: edit the main "
@@ -139,6 +142,7 @@ CommandResult execute_command(Session& s, std::string_view id, const json::Json&
         before = BeforeState{t.document, t.selection, t.page, t.id};
     }
 
+    s.rebuilt_in_instances.clear();
     auto result = call_handler_guarded(*record, s, params);
     if (!result) {
         roll_back(s, before);
@@ -174,6 +178,7 @@ CommandResult execute_command(Session& s, std::string_view id, const json::Json&
             if (id != "file.save" && id != "file.saveAs" && sync_needed(*tab->document, *before->document)) {
                 model::Document& doc = document_make_mut(tab->document);
                 sync_document_after_edit(doc, *before->document);
+                if (doc.sync_refusal) return refuse(Message{*std::exchange(doc.sync_refusal, std::nullopt)});
             }
             normalize_selection(*tab);
             ++tab->revision;

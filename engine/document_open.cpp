@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "engine/components/component_cycles.h"
 #include "engine/file_access.h"
 #include "engine/save_jobs.h"
 #include "format/image_intake.h"
@@ -89,6 +90,9 @@ EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view nam
     OpenResult out;
     out.document = std::move(loaded->document);
     out.notes = std::move(loaded->notes);
+    for (std::string& note : cut_component_cycles(out.document))
+        out.notes.push_back(std::move(note));
+    out.document.touched.clear();
     out.versions = std::move(loaded->versions);
     out.branches = std::move(loaded->branches);
     out.indexed_images = loaded->indexed_images;

@@ -119,8 +119,18 @@ std::optional<NodeId> enclosing_slot_frame(const Document& doc, NodeId id) {
     return std::nullopt;
 }
 
-std::optional<std::string> structure_change_in_instance(const Document& before, const Document& after) {
+bool in_exempt_subtree(const Document& before, const Document& after, NodeId id,
+                       std::span<const NodeId> exempt) {
+    for (NodeId root : exempt)
+        if (model::is_same_or_ancestor(after, root, id) || model::is_same_or_ancestor(before, root, id))
+            return true;
+    return false;
+}
+
+std::optional<std::string> structure_change_in_instance(const Document& before, const Document& after,
+                                                        std::span<const NodeId> exempt) {
     for (NodeId id : after.touched) {
+        if (!exempt.empty() && in_exempt_subtree(before, after, id, exempt)) continue;
         auto was = model::node_by_id(before, id);
         auto now = model::node_by_id(after, id);
         if (!was || !now || was->children == now->children) continue;

@@ -4,6 +4,7 @@
 // content the user replaced (that content is the user's own).
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,9 +33,14 @@ std::optional<std::pair<std::string, model::PropSlot>> slot_property_of(const mo
 // The nearest slot frame among the layer and its ancestors; an instance on the way ends the search.
 std::optional<NodeId> enclosing_slot_frame(const model::Document& doc, NodeId id);
 
-// Layers added to, removed from or reordered inside an instance: the refusal text, else none.
+// Layers added to, removed from or reordered inside an instance: the refusal text, else none. Layers in
+// the exempt subtrees (in either document) are not judged.
 std::optional<std::string> structure_change_in_instance(const model::Document& before,
-                                                        const model::Document& after);
+                                                        const model::Document& after,
+                                                        std::span<const NodeId> exempt = {});
+// The layer lies in one of the subtrees, in the document before or after.
+bool in_exempt_subtree(const model::Document& before, const model::Document& after, NodeId id,
+                       std::span<const NodeId> exempt);
 // The name of the locked layout property the layer changed inside an instance while its main layer
 // kept it ("A layer's position" and the like), else none.
 std::optional<std::string_view> locked_instance_change(const model::Document& before,

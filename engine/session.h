@@ -305,6 +305,9 @@ struct Session {
     std::vector<UiRequest> ui_requests;
     std::vector<JournalEntry> journal;
     std::optional<JournalEntry> repeat;
+    // Roots of subtrees the running command rebuilt inside instances itself (a detach, a restored main):
+    // the instance edit rules do not judge them. Emptied before every command.
+    std::vector<NodeId> rebuilt_in_instances;
     std::size_t journal_bytes = 0;  // the estimated size of the journal's parameters
     // The editor takes `ui_requests` after each command (emit_ui_event adds to them); a host without an
     // interface never does, so the queue keeps only the newest requests and counts those it dropped.

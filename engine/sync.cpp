@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "engine/components/instance_sync.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/style_links.h"
 #include "engine/sync/styles_and_variables.h"
@@ -223,6 +224,11 @@ const SyncServices& default_sync_services() {
         s.run_auto_layout = [](Document& d, NodeId id) { layout::run_auto_layout(d, id, measure); };
         s.refit_groups_around = [](Document& d, const Document& prev, NodeId id) {
             (void)layout::normalize_sizing_after_edit(d, id, prev.nodes.find(id));
+        };
+        s.sync_instances_with_mains = [](Document& d, const Document& prev, std::span<const NodeId> present,
+                                         std::span<const NodeId> changed) {
+            if (auto refusal = sync_instances(d, prev, present, changed, &measure))
+                d.sync_refusal = std::move(refusal);
         };
         s.sync_comment_anchors = [](Document& d, const Document& prev) {
             model::sync_comment_anchors(d, prev);

@@ -111,6 +111,17 @@ class IdSet {
     base::PMap<bool> map_;
 };
 
+// Who copies whom, kept with the document so that following a main's edit into its copies needs no walk
+// of the whole document: source id -> the layers whose `source` names it, main id -> the instances
+// whose `component` names it. `indexed` is the node map the entries describe; bringing the index up to
+// date compares the current map with it, which costs what changed. Bookkeeping only: document
+// comparisons ignore it, copying it is O(1), and an undo step's snapshot carries its own.
+struct ComponentIndex {
+    base::PMap<IdSet> by_source;
+    base::PMap<IdSet> by_main;
+    base::PMap<Node> indexed;
+};
+
 // A value computed on first use by whichever thread reads it first, at most once, and kept until reset.
 // Copies share the cell, so a copy carries the value (or picks up the one another copy computes);
 // `reset` gives this holder a fresh cell and, like any write, needs exclusive access to this holder.
@@ -186,6 +197,10 @@ struct Document {
     ImageStore images;
     std::shared_ptr<const PublishedLibrary> published_library;
     IdSet touched;
+    ComponentIndex component_index;
+    // Set by the post-command step when it cannot complete the change (the text says why); the change
+    // is then dropped.
+    std::optional<std::string> sync_refusal;
     std::uint32_t client_id = 0;
     LazyCell<double> max_effect_reach;
     LazyCell<bool> document_has_masks;

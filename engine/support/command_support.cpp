@@ -202,15 +202,21 @@ std::vector<std::string> variant_name_properties(std::string_view variant_name) 
 std::optional<NodeId> default_variant(const model::Document& doc, NodeId set) {
     const model::Node* s = doc.nodes.find(set);
     if (!s || !model::is_kind<model::ComponentSet>(s->kind)) return std::nullopt;
+    // The top-left variant: the smallest x + y, then the smaller y, then the smaller x; ties and
+    // comparisons with NaN keep the earlier child.
     std::optional<NodeId> best;
-    double best_sum = 0;
+    double best_sum = 0, best_y = 0, best_x = 0;
     for (NodeId child : s->children) {
         const model::Node* c = doc.nodes.find(child);
         if (!c || !model::is_kind<model::Component>(c->kind)) continue;
-        const double sum = c->transform.e + c->transform.f;
-        if (!best || sum < best_sum) {
+        const double x = c->transform.e, y = c->transform.f, sum = x + y;
+        bool better =
+            !best || best_sum > sum || (best_sum == sum && (best_y > y || (best_y == y && best_x > x)));
+        if (better) {
             best = child;
             best_sum = sum;
+            best_y = y;
+            best_x = x;
         }
     }
     return best;

@@ -78,7 +78,7 @@ std::string variant_property_name(std::string_view part);
 // The property names of a variant's name "A=1, B=2".
 std::vector<std::string> variant_name_properties(std::string_view variant_name);
 // A component set's default variant: the child component with the smallest sum of its two position
-// coordinates.
+// coordinates, then the smaller y, then the smaller x; ties keep the earlier child.
 std::optional<NodeId> default_variant(const model::Document& doc, NodeId set);
 // A set stands for its default variant, a component for itself, anything else for none.
 std::optional<NodeId> component_of_layer(const model::Document& doc, NodeId id);

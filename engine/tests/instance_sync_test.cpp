@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/components/component_lookups.h"
+#include "engine/components/instance_links.h"
+#include "engine/components/instance_sync.h"
+#include "engine/components/override_groups.h"
+#include "engine/dispatcher.h"
+#include "engine/document_open.h"
+#include "engine/support/command_support.h"
+#include "engine/tests/instance_fixture.h"
+#include "format/document_json.h"
+#include "model/component_index.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+using json::Json;
+using model::Document;
+using model::Node;
+using testing::edit_session;
+using testing::test_edit;
+
+model::Paint solid(float r, float g, float b) {
+    return model::Paint{model::SolidPaint{model::make_color(r, g, b, 1)}};
+}
+
+// Page
+//   Card (main component)
+//     Body (frame)
+//       Label (rectangle, red)
+//   three instances of Card
+struct Cards {
+    Document doc = model::new_document("Doc");
+    NodeId page = 0, main = 0, body = 0, label = 0;
+    std::vector<NodeId> instances;
+
+    Cards() {
+        page = model::add_page(doc, "Page 1");
+        main = *model::add_new_node(doc, page, model::Component{}, "Card", 0, 0, 200, 100);
+        body = *model::add_new_node(doc, main, model::Frame{}, "Body", 0, 0, 100, 50);
+        label = *model::add_new_node(doc, body, model::Rectangle{}, "Label", 10, 10, 20, 10);
+        model::node_mut(doc, label)->fills = {solid(1, 0, 0)};
+        for (int i = 0; i < 3; ++i)
+            instances.push_back(*create_instance(doc, main, page, 0, 200.0 * (i + 1)));
+        doc.touched.clear();
+    }
+
+    // The copy of a main layer inside an instance.
+    NodeId copy_in(const Document& d, NodeId instance, NodeId main_layer) const {
+        for (NodeId id : model::node_and_descendants(d, instance))
+            if (d.nodes.find(id)->source == main_layer) return id;
+        return 0;
+    }
+};
+
+struct Driver {
+    Session s;
+    explicit Driver(Document doc) : s(edit_session(std::move(doc))) {}
+    EngineResult<Json> edit(std::function<void(Document&)> f) {
+        test_edit() = std::move(f);
+        auto r = execute_command(s, "test.edit", Json::object());
+        test_edit() = nullptr;
+        return r;
+    }
+    const Document& doc() { return *current_tab(s).value()->document; }
+};
+
+TEST(InstanceSync, NewInstancesCopyTheirMain) {
+    Cards c;
+    for (NodeId i : c.instances) {
+        NodeId body = c.copy_in(c.doc, i, c.body);
+        NodeId label = c.copy_in(c.doc, i, c.label);
+        ASSERT_NE(body, 0u);
+        ASSERT_NE(label, 0u);
+        EXPECT_EQ(c.doc.nodes.find(label)->parent, body);
+        EXPECT_EQ(c.doc.nodes.find(label)->fills, std::vector<model::Paint>{solid(1, 0, 0)});
+        EXPECT_TRUE(c.doc.nodes.find(label)->overrides->empty());
+    }
+}
+
+TEST(InstanceSync, MainFillReachesCopiesExceptOverridden) {
+    Cards c;
+    Driver run(c.doc);
+    NodeId own = c.copy_in(run.doc(), c.instances[2], c.label);
+    ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, own)->fills = {solid(0, 1, 0)}; }));
+    EXPECT_EQ(*run.doc().nodes.find(own)->overrides, std::set<std::string>{"fills"});
+
+    std::vector<NodeId> copies;
+    for (NodeId i : c.instances)
+        copies.push_back(c.copy_in(run.doc(), i, c.label));
+    ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, c.label)->fills = {solid(0, 0, 1)}; }));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(c.copy_in(run.doc(), c.instances[k], c.label), copies[k]) << "ids kept";
+        auto want = k == 2 ? solid(0, 1, 0) : solid(0, 0, 1);
+        EXPECT_EQ(run.doc().nodes.find(copies[k])->fills, std::vector<model::Paint>{want}) << k;
+    }
+}
+
+TEST(InstanceSync, RevertingAnOverrideRemovesIt) {
+    Cards c;
+    Driver run(c.doc);
+    NodeId copy = c.copy_in(run.doc(), c.instances[0], c.label);
+    ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, copy)->fills = {solid(0, 1, 0)}; }));
+    EXPECT_TRUE(run.doc().nodes.find(copy)->overrides->contains("fills"));
+    ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, copy)->fills = {solid(1, 0, 0)}; }));
+    EXPECT_TRUE(run.doc().nodes.find(copy)->overrides->empty());
+}
+
+TEST(InstanceSync, MoveInsideAutoLayoutRecordsNothing) {
+    Cards c;
+    Driver run(c.doc);
+    // The main's new layout reaches the copies of Body (the instances are rebuilt).
+    NodeId body = c.copy_in(run.doc(), c.instances[0], c.body);
+    ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, c.body)->layout = model::AutoLayout{}; }));
+    ASSERT_TRUE(run.doc().nodes.find(body)->layout);
+    NodeId copy = c.copy_in(run.doc(), c.instances[0], c.label);
+    ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, copy)->transform.e += 15; }));
+    EXPECT_FALSE(run.doc().nodes.find(copy)->overrides->contains("position"));
+}
+
+TEST(InstanceSync, StructureAndLockedLayoutAreRefused) {
+    Cards c;
+    Driver run(c.doc);
+    NodeId extra = 0;
+    ASSERT_TRUE(run.edit([&](Document& d) {
+        extra = *model::add_new_node(d, c.body, model::Rectangle{}, "Extra", 0, 0, 5, 5);
+        model::node_mut(d, c.body)->layout = model::AutoLayout{};
+    }));
+    NodeId body = c.copy_in(run.doc(), c.instances[0], c.body);
+    NodeId extra_copy = c.copy_in(run.doc(), c.instances[0], extra);
+    ASSERT_NE(extra_copy, 0u);
+
+    auto reorder = run.edit([&](Document& d) { (void)model::reorder_in_parent(d, extra_copy, 0); });
+    ASSERT_FALSE(reorder);
+    EXPECT_NE(reorder.error().text().find(
+                  "layers can't be added, removed or reordered inside the instance \"Card\": edit its main "
+                  "component, or detach the instance first"),
+              std::string::npos);
+
+    auto direction =
+        run.edit([&](Document& d) { model::node_mut(d, body)->layout->mode = model::LayoutMode::vertical; });
+    ASSERT_FALSE(direction);
+    EXPECT_NE(direction.error().text().find("The auto layout direction comes from the main component in an "
+                                            "instance: edit the main component, or detach the instance"),
+              std::string::npos);
+
+    ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, body)->layout->gap = 30; }));
+    EXPECT_TRUE(run.doc().nodes.find(body)->overrides->contains("gap"));
+}
+
+TEST(InstanceSync, LayerAddedToMainAppearsInEveryInstance) {
+    Cards c;
+    Driver run(c.doc);
+    NodeId added = 0;
+    ASSERT_TRUE(run.edit(
+        [&](Document& d) { added = *model::add_new_node(d, c.body, model::Ellipse{}, "Dot", 0, 0, 4, 4); }));
+    for (NodeId i : c.instances) {
+        NodeId copy = c.copy_in(run.doc(), i, added);
+        ASSERT_NE(copy, 0u);
+        const Node& n = *run.doc().nodes.find(copy);
+        EXPECT_EQ(n.parent, c.copy_in(run.doc(), i, c.body));
+        EXPECT_TRUE(n.overrides->empty());
+    }
+    // Deleting it from the main removes the copies.
+    ASSERT_TRUE(run.edit([&](Document& d) { (void)model::delete_node(d, added); }));
+    for (NodeId i : c.instances)
+        EXPECT_EQ(c.copy_in(run.doc(), i, added), 0u);
+}
+
+TEST(InstanceSync, DeletingAMainLayerRefreshesInstances) {
+    Cards c;
+    Driver run(c.doc);
+    ASSERT_TRUE(run.edit([&](Document& d) {
+        model::node_mut(d, c.body)->name = "Inner";
+        (void)model::delete_node(d, c.label);
+    }));
+    for (NodeId i : c.instances) {
+        EXPECT_EQ(c.copy_in(run.doc(), i, c.label), 0u);
+        EXPECT_EQ(run.doc().nodes.find(c.copy_in(run.doc(), i, c.body))->name, "Inner");
+    }
+}
+
+TEST(InstanceSync, IndexFollowsEditsAndUndo) {
+    Cards c;
+    Driver run(c.doc);
+    ASSERT_TRUE(run.edit([&](Document& d) { (void)model::delete_node(d, c.instances[1]); }));
+    EXPECT_TRUE(instances_of(run.doc(), c.main) == (std::vector<NodeId>{c.instances[0], c.instances[2]}));
+    ASSERT_TRUE(execute_command(run.s, "edit.undo", Json::object()));
+    Document d = run.doc();
+    model::refresh_component_index(d);
+    EXPECT_TRUE(model::same_index_entries(d.component_index, model::build_component_index(d)));
+    EXPECT_EQ(instances_of(d, c.main), c.instances);
+}
+
+TEST(InstanceSync, CreateInstanceOfARotatedVariant) {
+    Document doc = model::new_document("Doc");
+    NodeId page = model::add_page(doc, "Page 1");
+    NodeId set = *model::add_new_node(doc, page, model::ComponentSet{}, "Button", 0, 0, 300, 300);
+    NodeId first = *model::add_new_node(doc, set, model::Component{}, "State=A", 0, 100, 50, 50);
+    NodeId second = *model::add_new_node(doc, set, model::Component{}, "State=B", 100, 0, 50, 50);
+    model::node_mut(doc, second)->transform = geom::Affine{0, 1, -1, 0, 100, 0};
+    EXPECT_EQ(component_of_layer(doc, set), second) << "equal sums: the smaller y wins";
+    (void)first;
+    auto id = create_instance(doc, second, page, 40, 80);
+    ASSERT_TRUE(id);
+    const Node& n = *doc.nodes.find(*id);
+    EXPECT_EQ(n.transform, (geom::Affine{1, 0, 0, 1, 40, 80}));
+    EXPECT_EQ(n.name, "Button");
+}
+
+TEST(InstanceSync, CyclesAreRefusedAndCut) {
+    Document doc = model::new_document("Doc");
+    NodeId page = model::add_page(doc, "Page 1");
+    NodeId a = *model::add_new_node(doc, page, model::Component{}, "A", 0, 0, 100, 100);
+    NodeId b = *model::add_new_node(doc, page, model::Component{}, "B", 200, 0, 100, 100);
+    *model::add_new_node(doc, b, model::Rectangle{}, "r", 0, 0, 10, 10);
+    ASSERT_TRUE(create_instance(doc, b, a, 0, 0));
+    auto refused = create_instance(doc, a, b, 0, 0);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "an instance can't show the component it is inside");
+
+    // A cycle made behind the checks' back: the rebuild leaves the inner copy empty, and the edit ends.
+    NodeId inst_a = *model::add_new_node(doc, b, model::Instance{a, {}}, "A", 0, 0, 100, 100);
+    model::node_mut(doc, inst_a)->source = a;
+    doc.touched.clear();
+    Driver run(doc);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, a)->name = "A" + std::to_string(k); }));
+    EXPECT_LT(run.doc().nodes.size(), 40u);
+}
+
+TEST(InstanceSync, VariantSwitchMatchesLayersByPath) {
+    Document doc = model::new_document("Doc");
+    NodeId page = model::add_page(doc, "Page 1");
+    NodeId set = *model::add_new_node(doc, page, model::ComponentSet{}, "Set", 0, 0, 400, 400);
+    auto variant = [&](std::string name, double x) {
+        NodeId v = *model::add_new_node(doc, set, model::Component{}, std::move(name), x, 0, 100, 100);
+        NodeId card = *model::add_new_node(doc, v, model::Frame{}, "Card", 0, 0, 100, 100);
+        (void)*model::add_new_node(doc, card, model::Frame{}, "Button", 0, 0, 10, 10);
+        NodeId button = *model::add_new_node(doc, card, model::Frame{}, "Button", 0, 20, 10, 10);
+        NodeId label = *model::add_new_node(doc, button, model::Rectangle{}, "Label", 0, 0, 5, 5);
+        return std::pair{v, label};
+    };
+    auto [on, on_label] = variant("State=On", 0);
+    auto [off, off_label] = variant("State=Off", 200);
+    NodeId inst = *create_instance(doc, on, page, 0, 300);
+    NodeId label_copy = 0;
+    for (NodeId id : model::node_and_descendants(doc, inst))
+        if (doc.nodes.find(id)->source == on_label) label_copy = id;
+    ASSERT_NE(label_copy, 0u);
+    doc.touched.clear();
+    Driver run(doc);
+    ASSERT_TRUE(run.edit(
+        [&](Document& d) { std::get<model::Instance>(model::node_mut(d, inst)->kind).component = off; }));
+    ASSERT_TRUE(run.doc().nodes.contains(label_copy)) << "the layer at Card/Button#1/Label is kept";
+    EXPECT_EQ(run.doc().nodes.find(label_copy)->source, off_label);
+}
+
+TEST(InstanceSync, FileHoldingACycleOpensWithItCut) {
+    Document doc = model::new_document("Doc");
+    NodeId page = model::add_page(doc, "Page 1");
+    NodeId a = *model::add_new_node(doc, page, model::Component{}, "A", 0, 0, 100, 100);
+    NodeId b = *model::add_new_node(doc, page, model::Component{}, "B", 200, 0, 100, 100);
+    NodeId there = *model::add_new_node(doc, a, model::Instance{b, {}}, "B", 0, 0, 100, 100);
+    NodeId back = *model::add_new_node(doc, b, model::Instance{a, {}}, "A", 0, 0, 100, 100);
+    auto opened = open_bytes(format::document_json_text(doc), "cycle.json");
+    ASSERT_TRUE(opened);
+    const Document& d = opened->document;
+    EXPECT_EQ(model::is_kind<model::Instance>(d.nodes.find(there)->kind) +
+                  model::is_kind<model::Instance>(d.nodes.find(back)->kind),
+              1)
+        << "one of the two is cut";
+    EXPECT_TRUE(std::any_of(opened->notes.begin(), opened->notes.end(), [](const std::string& n) {
+        return n.find("it is now a frame") != std::string::npos;
+    }));
+}
+
+TEST(InstanceSync, RebuiltSubtreesAreNotJudged) {
+    Cards c;
+    Session s = edit_session(c.doc);
+    BeforeState before{current_tab(s).value()->document, {}, c.page, current_tab(s).value()->id};
+    NodeId body = c.copy_in(c.doc, c.instances[0], c.body);
+    Document& now = **document_mut(s);
+    (void)model::add_new_node(now, body, model::Rectangle{}, "Mine", 0, 0, 5, 5);
+    EXPECT_FALSE(validate_component_edits(s, "test.edit", &before));
+    s.rebuilt_in_instances = {c.instances[0]};
+    EXPECT_TRUE(validate_component_edits(s, "test.edit", &before));
+}
+
+TEST(OverrideGroups, WhatDiffersAndWhatCopies) {
+    Node a = model::new_node(1, model::Rectangle{}, "r", 10, 10);
+    Node b = a;
+    b.width += 0.0000005;
+    EXPECT_TRUE(changed_override_groups(a, b).empty());
+    b.width += 0.01;
+    b.fills = {solid(1, 0, 0)};
+    b.styles->grid = "g";
+    EXPECT_EQ(changed_override_groups(a, b), (std::vector<std::string>{"fills", "size", "grids"}));
+
+    Node text = model::new_node(2, model::Text{model::TextData{}}, "t", 10, 10);
+    (*text.bound)["characters"] = "v1";
+    (*a.bound)["fills/0/color"] = "v2";
+    copy_override_group(b, a, "fills");
+    EXPECT_EQ(a.fills, b.fills);
+    EXPECT_TRUE(a.bound->empty()) << "the fill binding goes with the group";
+    copy_override_group(a, text, "characters");
+    EXPECT_TRUE(text.bound->empty());
+    EXPECT_EQ(override_group_of("layoutGrids/0/count"), std::nullopt);
+    EXPECT_EQ(override_group_of("itemSpacing"), "gap");
+}
+
+TEST(OverrideGroups, NameFilters) {
+    Node n = model::new_node(1, model::Rectangle{}, "r", 10, 10);
+    *n.overrides = {"fills", "size", "opacity", "Size"};
+    std::vector<std::string_view> candidates{"fills", "size", "opacity", "Size", "fills"};
+    std::vector<std::string_view> excluded{"opacity"};
+    EXPECT_EQ(overridden_names(candidates, excluded, n),
+              (std::vector<std::string_view>{"fills", "Size", "fills"}));
+    EXPECT_EQ(first_unhandled_override(std::vector<std::string>{"fills", "opacity"}), std::nullopt);
+    EXPECT_EQ(first_unhandled_override(std::vector<std::string>{"fills", "other", "Fills"}), "other");
+}
+
+TEST(ComponentLookups, PathsVariantsAndDefaults) {
+    Document doc = model::new_document("Doc");
+    NodeId page = model::add_page(doc, "Page 1");
+    NodeId root = *model::add_new_node(doc, page, model::Component{}, "Root", 0, 0, 100, 100);
+    NodeId card = *model::add_new_node(doc, root, model::Frame{}, "Card", 0, 0, 100, 100);
+    *model::add_new_node(doc, card, model::Frame{}, "Button", 0, 0, 10, 10);
+    NodeId second = *model::add_new_node(doc, card, model::Frame{}, "Button", 0, 0, 10, 10);
+    NodeId label = *model::add_new_node(doc, second, model::Text{model::TextData{}}, "Label", 0, 0, 10, 10);
+    auto paths = layer_path_map(doc, root, false);
+    EXPECT_EQ(paths.at("Card/Button#1/Label"), label);
+
+    NodeId set = *model::add_new_node(doc, page, model::ComponentSet{}, "S", 0, 0, 300, 300);
+    NodeId v1 = *model::add_new_node(doc, set, model::Component{}, "Size=L, State=Hover", 0, 0, 5, 5);
+    NodeId v2 = *model::add_new_node(doc, set, model::Component{}, "State = Hover ,Size=M", 0, 0, 5, 5);
+    NodeId v3 = *model::add_new_node(doc, set, model::Component{}, "Size=M,State=Off", 0, 0, 5, 5);
+    EXPECT_EQ(best_variant_match(doc, set, {{"Size", "M"}, {"State", "Off"}}), v3);
+    EXPECT_EQ(best_variant_match(doc, set, {{"Size", "M"}, {"State", "On"}}), v3) << "later of equal counts";
+    EXPECT_EQ(best_variant_match(doc, set, {}), v1);
+    EXPECT_EQ(best_variant_match(doc, set, {{"Colour", "Red"}}), v3);
+    EXPECT_EQ(variant_name_pairs("Size = Large, State=Hover, plain").size(), 2u);
+    (void)v2;
+    std::vector<std::string> order{"State", "Size"};
+    EXPECT_EQ(variant_name_text({{"Size", "L"}, {"State", "On"}, {"Extra", "x"}}, order),
+              "State=On, Size=L, Extra=x");
+
+    model::Component c;
+    c.props["Content"] = model::PropSlot{};
+    c.props["Shown"] = model::PropBoolean{true};
+    Node main = model::new_node(9, c, "C", 1, 1);
+    auto defaults = default_property_values(main);
+    ASSERT_EQ(defaults.size(), 1u);
+    EXPECT_EQ(defaults.at("Shown").get(), Json(true));
+}
+
+}  // namespace
+}  // namespace brendosta::engine
