@@ -1,6 +1,7 @@
 #include "engine/cmd/modules.h"
 
 #include "engine/cmd/arrange/arrange_module.h"
+#include "engine/cmd/collab/collab_module.h"
 #include "engine/cmd/create/create_module.h"
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/file/file_module.h"
@@ -42,6 +43,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, style_commands());
     append(out, variable_commands());
     append(out, tool_commands());
+    append(out, collab_commands());
     return out;
 }
 

@@ -1,3 +1,4 @@
+#include "engine/live_link_fake.h"
 #include "engine/live.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,9 @@ struct Tabs {
     Tabs() {
         for (int i = 0; i < 3; ++i)
             s.tabs.push_back(new_tab_from_document(testing::doc_with_rects(1)));
-        s.live.hook.ended = [this](std::uint64_t id) { ended.push_back(id); };
+        auto link = std::make_shared<FakeLiveLink>();
+        link->on_ended = [this](std::uint64_t id) { ended.push_back(id); };
+        s.live.link = link;
     }
     std::uint64_t id(std::size_t i) const { return s.tabs[i].id; }
     void close(std::size_t i) {
