@@ -156,6 +156,7 @@ tl::expected<ConnectionInfo, std::string> LoopbackEndpoint::host(std::uint64_t s
     h.host = collab::start_hosting(*request.document, key, collab::local_token_text(0x5eed0000 + key));
     h.owner = this;
     h.owner_session = session;
+    h.owner_client = h.host.next_client_id;  // the id the host's own hello gets
     hub.hosted_.emplace(key, std::move(h));
     // The host takes part as a client of its own session, like everyone else.
     auto me = hub.admit(key, this, session, request.display_name);
@@ -164,7 +165,6 @@ tl::expected<ConnectionInfo, std::string> LoopbackEndpoint::host(std::uint64_t s
         return tl::unexpected(me.error());
     }
     LoopbackHub::Hosted& hosted = hub.hosted_.at(key);
-    hosted.owner_client = *me;
     ConnectionInfo info;
     info.name = request.display_name;
     info.color = color_of(*me);

@@ -26,18 +26,9 @@ EngineResult<std::optional<std::uint16_t>> read_port(std::string_view command, c
     const json::Json* v = param_value(params, "port");
     if (!v || v->is_null()) return std::optional<std::uint16_t>{};
     auto refuse = [&] { return invalid_params(command, "`port` must be a whole number from 0 to 65535"); };
-    if (v->is_number_unsigned()) {
-        const auto n = v->get<std::uint64_t>();
-        if (n > 65535) return refuse();
-        return std::optional<std::uint16_t>(static_cast<std::uint16_t>(n));
-    }
-    if (v->is_number_integer()) return refuse();  // negative
-    if (v->is_number_float()) {
-        const double d = v->get<double>();
-        if (!(d >= 0 && d <= 65535) || std::floor(d) != d) return refuse();
-        return std::optional<std::uint16_t>(static_cast<std::uint16_t>(d));
-    }
-    return refuse();
+    auto n = whole_number_up_to(*v, 65535);
+    if (!n) return refuse();
+    return std::optional<std::uint16_t>(static_cast<std::uint16_t>(*n));
 }
 
 EngineResult<BindTarget> read_bind(std::string_view command, const json::Json& params, BindTarget fallback) {

@@ -1,5 +1,6 @@
 #include "engine/cmd/collab/live_common.h"
 
+#include <cmath>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,6 +15,25 @@ namespace brendosta::engine {
 
 tl::unexpected<EngineError> live_unavailable(std::string_view command) {
     return unavailable(command, std::string(kLiveUnavailableReason));
+}
+
+std::optional<std::uint64_t> whole_number_up_to(const json::Json& v, std::uint64_t max) {
+    std::uint64_t n = 0;
+    if (v.is_number_unsigned()) {
+        n = v.get<std::uint64_t>();
+    } else if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i < 0) return std::nullopt;
+        n = static_cast<std::uint64_t>(i);
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!(d >= 0 && d <= static_cast<double>(max)) || std::floor(d) != d) return std::nullopt;
+        n = static_cast<std::uint64_t>(d);
+    } else {
+        return std::nullopt;
+    }
+    if (n > max) return std::nullopt;
+    return n;
 }
 
 std::string live_display_name(const Session& s) {

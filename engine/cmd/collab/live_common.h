@@ -23,6 +23,9 @@ inline constexpr std::string_view kNoServerLink = "publishing to a server needs 
 
 tl::unexpected<EngineError> live_unavailable(std::string_view command);
 
+// A JSON number that is a whole number from 0 to `max` (a whole float counts), else none.
+std::optional<std::uint64_t> whole_number_up_to(const json::Json& v, std::uint64_t max);
+
 // The user name trimmed; "You" (never set) is sent as an empty name, any other keeps 64 printable
 // characters.
 std::string live_display_name(const Session& s);

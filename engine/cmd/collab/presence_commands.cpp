@@ -54,9 +54,9 @@ CommandResult cursor(Session& s, const json::Json& params) {
 CommandResult follow(Session& s, const json::Json& params) {
     const json::Json* v = param_value(params, "client");
     if (v && !v->is_null()) {
-        if (!v->is_number_unsigned() || v->get<std::uint64_t>() > 0xffffffffu)
-            return invalid_params("collab.follow", "`client` must be a client id");
-        if (auto ok = follow_person(s, static_cast<std::uint32_t>(v->get<std::uint64_t>())); !ok)
+        auto client = whole_number_up_to(*v, 0xffffffffu);
+        if (!client || v->is_number_float()) return invalid_params("collab.follow", "`client` must be a client id");
+        if (auto ok = follow_person(s, static_cast<std::uint32_t>(*client)); !ok)
             return fail(ok.error());
     } else if (LiveEntry* e = active_session(s)) {
         e->followed.reset();

@@ -269,9 +269,9 @@ CommandResult report(Session& s, const json::Json& params) {
 CommandResult remove_person(Session& s, const json::Json& params) {
     constexpr std::string_view kId = "collab.removePerson";
     const json::Json* v = param_value(params, "client");
-    if (!v || !v->is_number_unsigned() || v->get<std::uint64_t>() > 0xffffffffu)
-        return invalid_params(kId, "`client` must be a client id");
-    const auto client = static_cast<std::uint32_t>(v->get<std::uint64_t>());
+    auto number = v ? whole_number_up_to(*v, 0xffffffffu) : std::nullopt;
+    if (!number || v->is_number_float()) return invalid_params(kId, "`client` must be a client id");
+    const auto client = static_cast<std::uint32_t>(*number);
     auto id = active_session_id(s);
     const LiveEntry& e = collab_state(s);
     if (!id || e.state != LiveConnection::live) return invalid_params(kId, "the open file isn't in a live session");

@@ -1,8 +1,10 @@
 // The collab commands through a fake link that records what the engine asks, and end to end between two
 // sessions joined by the in-process loopback.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "collab/join_codes.h"
 #include "engine/cmd/collab/collab_module.h"
 #include "engine/cmd/collab/ip_text.h"
 #include "engine/cmd/collab/live_commands.h"
@@ -13,6 +15,7 @@
 #include "engine/live_link_fake.h"
 #include "engine/live_loopback.h"
 #include "engine/tests/engine_fixture.h"
+#include "json/print.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -36,7 +39,7 @@ struct Faked {
         link->host_answer = ConnectionInfo{.name = "Ann",
                                            .color = "#112233",
                                            .file_name = "Doc",
-                                           .invite_link = "pelto://join?host=192.168.1.4:47900&file=f1&token=local-0000000000b",
+                                           .invite_link = collab::local_invite_link(0xC0A80104, 47900, 0xb),
                                            .client_id = 1,
                                            .role = LiveRole::host};
     }
@@ -370,7 +373,7 @@ TEST(CollabEvents, PublishedFilesAreRecordedOnceAtTheFront) {
     EXPECT_TRUE(f.s.live.online_files_changed);
     auto r = f.run("collab.peers");
     EXPECT_EQ((*r)["published"]["owner"], "owner-token");
-    EXPECT_EQ((*r)["readOnly"], false);
+    EXPECT_EQ((*r)["readOnly"], true);  // until the server welcomes the tab
 }
 
 TEST(CollabEvents, HostInfoIsCleaned) {
