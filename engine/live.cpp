@@ -202,7 +202,7 @@ void live_state_for_tab(Session& s, std::uint64_t tab_id, std::optional<std::str
     auto entry_id = live_entry_id_for_tab(s, tab_id);
     if (!entry_id) return;
     LiveEntry& e = s.live.entries.at(*entry_id);
-    if (!e.guest || tab_busy(*tab)) return;
+    if (!e.guest || e.hold > 0 || tab_busy(*tab)) return;
     // A guest that lost its connection keeps recording: the batches go out when it is back.
     const bool ready = e.state == LiveConnection::live || e.state == LiveConnection::reconnecting;
     if (!ready || tab->document == e.last_synced) return;

@@ -14,6 +14,8 @@
 #include "engine/presence.h"
 #include "engine/support/online_files.h"
 #include "engine/support/text_cutting.h"
+#include "format/archive_entries.h"
+#include "format/native_archive.h"
 #include "model/json/join_code.h"
 
 namespace brendosta::engine {
@@ -195,8 +197,8 @@ void open_joined_document(Session& s, std::uint64_t id, collab::ServerMessage me
     if (!e->connection) return;
     auto state = collab::from_welcome(message);
     if (!state) {
-        fail_live_session(s, id,
-                          fmt::format("Couldn't open the shared file: {}", collab::fmt_collab_error(state.error())));
+        fail_live_session(
+            s, id, fmt::format("Couldn't open the shared file: {}", collab::fmt_collab_error(state.error())));
         return;
     }
     const bool view_only = state->access;
@@ -319,6 +321,72 @@ void keep_answer(Session& s, std::uint64_t tag, ServerAnswer answer) {
 
 }  // namespace
 
+std::string redact_token(std::string_view address) {
+    std::string out(address);
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = out.find("token=", from);
+        if (at == std::string::npos) return out;
+        const bool starts = at == 0 || out[at - 1] == '?' || out[at - 1] == '&';
+        const std::size_t value = at + 6;
+        if (!starts) {
+            from = value;
+            continue;
+        }
+        const std::size_t end = out.find_first_of("&#", value);
+        out.replace(value, (end == std::string::npos ? out.size() : end) - value, "…");
+        from = value + std::string_view("…").size();
+    }
+}
+
+EngineResult<SharedLibrary> store_library_result(Session& s, std::string_view address,
+                                                 const LibraryFetchResult& result) {
+    constexpr std::string_view kNoLibrary =
+        "that file has no library on the server yet: publish it there first (Libraries ▸ Publish to server)";
+    SharedLibrary cached;
+    if (auto it = s.libraries.entries.find(std::string(address)); it != s.libraries.entries.end())
+        if (const auto* lib = std::get_if<SharedLibrary>(&it->second.result)) cached = *lib;
+    std::variant<SharedLibrary, std::string> outcome;
+    switch (result.kind) {
+        case LibraryFetchResult::Kind::bytes: {
+            auto loaded = format::read_native_document(result.bytes);
+            if (!loaded)
+                outcome = format::load_error_text(loaded.error());
+            else if (!loaded->document.published_library)
+                outcome = std::string(kNoLibrary);
+            else
+                outcome = loaded->document.published_library;
+            break;
+        }
+        case LibraryFetchResult::Kind::unchanged:
+            if (cached)
+                outcome = cached;
+            else
+                outcome = std::string("the library hasn't been fetched from its server yet");
+            break;
+        case LibraryFetchResult::Kind::no_library:
+            outcome = std::string(kNoLibrary);
+            break;
+        case LibraryFetchResult::Kind::other:
+            outcome =
+                fmt::format("the server answered {}", take_printable_chars(result.text, kMaxReasonChars));
+            break;
+        case LibraryFetchResult::Kind::error:
+            outcome = take_printable_chars(result.text, kMaxReasonChars);
+            break;
+    }
+    if (cached && std::holds_alternative<std::string>(outcome)) {
+        if (base::log_enabled(kLibraryServerLogTarget, base::LogLevel::Info))
+            base::log(kLibraryServerLogTarget, base::LogLevel::Info,
+                      fmt::format("team library {}: {}; the last version fetched stays in use",
+                                  redact_token(address), std::get<std::string>(outcome)));
+        return cached;
+    }
+    cache_fetched_library(s.libraries, address, outcome);
+    if (const auto* lib = std::get_if<SharedLibrary>(&outcome)) return *lib;
+    return fail(Message{std::get<std::string>(outcome)});
+}
+
 std::string clean_peer_name(std::string_view name) {
     std::string cut = take_printable_chars(base::trim_white_space(name), kMaxDisplayNameChars);
     return std::string(base::trim_white_space(cut));
@@ -351,10 +419,10 @@ Shared normalize_share_codes(Shared shared) {
 
 std::optional<OnlineFile> validate_online_file(OnlineFile r) {
     r.server = std::string(trim_server_address(r.server));
-    if (!(r.server.starts_with("ws://") || r.server.starts_with("wss://")) || !is_compact_token(r.server, 512))
+    if (!(r.server.starts_with("ws://") || r.server.starts_with("wss://")) ||
+        !is_compact_token(r.server, 512))
         return std::nullopt;
-    if (r.file.empty() || r.file.size() > 64 ||
-        !std::all_of(r.file.begin(), r.file.end(), [](char c) {
+    if (r.file.empty() || r.file.size() > 64 || !std::all_of(r.file.begin(), r.file.end(), [](char c) {
             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
                    c == '-';
         }))
@@ -364,7 +432,9 @@ std::optional<OnlineFile> validate_online_file(OnlineFile r) {
     if (!is_link(r.view)) r.view.clear();
     r.name = take_printable_chars(base::trim_white_space(r.name), kMaxOnlineNameChars);
     if (r.shared) {
-        auto good = [](const SharedLink& l) { return is_link(l.link) && l.id.size() <= 64 && !has_control(l.id); };
+        auto good = [](const SharedLink& l) {
+            return is_link(l.link) && l.id.size() <= 64 && !has_control(l.id);
+        };
         if (!good(r.shared->edit)) {
             r.shared.reset();
         } else {
@@ -401,12 +471,7 @@ void apply_live_event(Session& s, std::uint64_t id, LiveEvent ev) {
         return;
     }
     if (auto* lib = std::get_if<event::LibraryFetched>(&ev)) {
-        // Kept for `team_library`: a failure never replaces a library fetched before.
-        auto it = s.libraries.entries.find(lib->address);
-        const bool have = it != s.libraries.entries.end() &&
-                          std::holds_alternative<SharedLibrary>(it->second.result);
-        if (lib->result.kind == LibraryFetchResult::Kind::error && !have)
-            cache_fetched_library(s.libraries, lib->address, take_printable_chars(lib->result.text, kMaxReasonChars));
+        (void)store_library_result(s, lib->address, lib->result);
         return;
     }
     LiveEntry* e = entry_of(s, id);
@@ -432,7 +497,8 @@ void apply_live_event(Session& s, std::uint64_t id, LiveEvent ev) {
                    },
                    [&](event::PresenceChanged& p) {
                        auto it = e->people.find(p.client);
-                       if (it != e->people.end()) it->second.presence = bounded_presence(std::move(p.presence));
+                       if (it != e->people.end())
+                           it->second.presence = bounded_presence(std::move(p.presence));
                    },
                    [&](event::SignalReceived& sig) { apply_signal(s, id, *e, sig); },
                    [&](event::ServerChanges& c) { open_joined_document(s, id, std::move(c.message)); },

@@ -36,6 +36,15 @@ Shared normalize_share_codes(Shared shared);
 // The record cleaned, or none when it cannot be kept.
 std::optional<OnlineFile> validate_online_file(OnlineFile record);
 
+inline constexpr std::string_view kLibraryServerLogTarget = "brendosta_engine::library_server";
+
+// The address with the value of its "token=" parameter shown as "…".
+std::string redact_token(std::string_view address);
+// A team-library download kept in the cache; a failure never replaces a library fetched before (it is
+// logged, and the cached one comes back).
+EngineResult<SharedLibrary> store_library_result(Session& s, std::string_view address,
+                                                 const LibraryFetchResult& result);
+
 // " {name}" of the file a background session is about; empty for the active tab's session.
 std::string place_label(const Session& s, const LiveEntry& entry);
 

@@ -173,7 +173,8 @@ struct ManageRequest {
     std::string owner{};
     std::optional<ManageAction> action{};
 };
-using ServerRequest = std::variant<DirectoryRequest, LibraryRequest, LibraryFetchItem, ShareRequest, ManageRequest>;
+using ServerRequest =
+    std::variant<DirectoryRequest, LibraryRequest, LibraryFetchItem, ShareRequest, ManageRequest>;
 
 struct DirectoryAnswer {
     tl::expected<json::Json, std::string> body;
@@ -291,7 +292,7 @@ using LinkResult = tl::expected<void, std::string>;
 // The network side, slot by slot. Operations run on the thread that owns the session and never call
 // back into it; errors are plain lower-case texts.
 class LiveLink {
-public:
+  public:
     virtual ~LiveLink() = default;
 
     virtual bool can_host() = 0;
@@ -303,11 +304,15 @@ public:
                             std::optional<ResumePoint> resume) = 0;
     virtual LinkResult publish(std::uint64_t session, PublishRequest request) = 0;
     // The request-running slots of the editor's own requests; each runs one kind at once.
-    virtual ServerAnswer run_exchange_request(ServerRequest request) { return run_request(std::move(request)); }
+    virtual ServerAnswer run_exchange_request(ServerRequest request) {
+        return run_request(std::move(request));
+    }
     virtual ServerAnswer ask_server(LibraryRequest request) { return run_request(std::move(request)); }
     // Starts the background download; each result comes back as a `LibraryFetched` event.
     virtual LinkResult fetch_team_libraries(std::vector<LibraryFetchItem> items) = 0;
-    virtual ServerAnswer run_publish_request(DirectoryRequest request) { return run_request(std::move(request)); }
+    virtual ServerAnswer run_publish_request(DirectoryRequest request) {
+        return run_request(std::move(request));
+    }
     virtual ServerAnswer run_server_request(ManageRequest request) { return run_request(std::move(request)); }
     virtual ServerAnswer run_manage_request(ShareRequest request) { return run_request(std::move(request)); }
     // Runs the request at once and waits (hosts without a frame loop).

@@ -16,7 +16,7 @@
 namespace brendosta::engine {
 
 class FakeLiveLink final : public LiveLink {
-public:
+  public:
     struct Join {
         std::uint64_t session = 0;
         std::string target;

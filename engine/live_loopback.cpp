@@ -13,7 +13,8 @@ namespace brendosta::engine {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kColors = {"#E5484D", "#3E63DD", "#30A46C", "#F76B15", "#8E4EC6", "#12A594"};
+constexpr std::array<std::string_view, 6> kColors = {"#E5484D", "#3E63DD", "#30A46C",
+                                                     "#F76B15", "#8E4EC6", "#12A594"};
 
 std::string color_of(std::uint32_t client) {
     return std::string(kColors[client % kColors.size()]);
@@ -29,7 +30,8 @@ std::shared_ptr<LoopbackEndpoint> LoopbackHub::endpoint() {
     return std::make_shared<LoopbackEndpoint>(shared_from_this(), next_endpoint_++);
 }
 
-std::uint64_t LoopbackHub::hosted_of(const LoopbackEndpoint* ep, std::uint64_t session, std::uint32_t* client) {
+std::uint64_t LoopbackHub::hosted_of(const LoopbackEndpoint* ep, std::uint64_t session,
+                                     std::uint32_t* client) {
     for (auto& [key, h] : hosted_) {
         for (const auto& [id, m] : h.members)
             if (m.endpoint == ep && m.session == session) {
@@ -45,36 +47,37 @@ void LoopbackHub::deliver_to(Hosted& h, std::uint32_t client, const collab::Serv
     if (it == h.members.end()) return;
     LoopbackEndpoint* ep = it->second.endpoint;
     const std::uint64_t session = it->second.session;
-    std::visit(base::Overloaded{
-                   [&](const collab::server::Welcome& w) {
-                       ConnectionInfo info;
-                       info.name = it->second.name;
-                       info.color = color_of(client);
-                       info.file_name = h.name;
-                       info.invite_link = invite_of(h.file, h.host.token);
-                       info.url = info.invite_link;
-                       info.address = "this computer";
-                       info.client_id = client;
-                       info.role = client == h.owner_client ? LiveRole::host : LiveRole::guest;
-                       info.access = w.access ? LinkAccess::view : LinkAccess::edit;
-                       ep->deliver(session, event::Connected{info, w.peers});
-                       ep->deliver(session, event::ServerChanges{m});
-                       // The host passes signals on: its own "ready" comes back.
-                       ep->deliver(session, event::SignalReceived{client, collab::Signal{"ready", ""}});
-                   },
-                   [&](const collab::server::Changes&) { ep->deliver(session, event::ServerChanges{m}); },
-                   [&](const collab::server::Reject&) { ep->deliver(session, event::ServerChanges{m}); },
-                   [&](const collab::server::PeerJoined& p) { ep->deliver(session, event::PeerAdded{p.peer}); },
-                   [&](const collab::server::PeerLeft& p) { ep->deliver(session, event::PeerRemoved{p.client_id}); },
-                   [&](const collab::server::SignalFrom& sig) {
-                       ep->deliver(session, event::SignalReceived{sig.client_id, sig.signal});
-                   },
-                   [&](const collab::server::Refused& r) {
-                       ep->deliver(session, event::StatusChanged{event::Status::failed, 0, r.reason});
-                   },
-                   [&](const auto&) {},
-               },
-               m);
+    std::visit(
+        base::Overloaded{
+            [&](const collab::server::Welcome& w) {
+                ConnectionInfo info;
+                info.name = it->second.name;
+                info.color = color_of(client);
+                info.file_name = h.name;
+                info.invite_link = invite_of(h.file, h.host.token);
+                info.url = info.invite_link;
+                info.address = "this computer";
+                info.client_id = client;
+                info.role = client == h.owner_client ? LiveRole::host : LiveRole::guest;
+                info.access = w.access ? LinkAccess::view : LinkAccess::edit;
+                ep->deliver(session, event::Connected{info, w.peers});
+                ep->deliver(session, event::ServerChanges{m});
+                // The host passes signals on: its own "ready" comes back.
+                ep->deliver(session, event::SignalReceived{client, collab::Signal{"ready", ""}});
+            },
+            [&](const collab::server::Changes&) { ep->deliver(session, event::ServerChanges{m}); },
+            [&](const collab::server::Reject&) { ep->deliver(session, event::ServerChanges{m}); },
+            [&](const collab::server::PeerJoined& p) { ep->deliver(session, event::PeerAdded{p.peer}); },
+            [&](const collab::server::PeerLeft& p) { ep->deliver(session, event::PeerRemoved{p.client_id}); },
+            [&](const collab::server::SignalFrom& sig) {
+                ep->deliver(session, event::SignalReceived{sig.client_id, sig.signal});
+            },
+            [&](const collab::server::Refused& r) {
+                ep->deliver(session, event::StatusChanged{event::Status::failed, 0, r.reason});
+            },
+            [&](const auto&) {},
+        },
+        m);
 }
 
 void LoopbackHub::route(std::uint64_t key, const std::vector<collab::OutgoingMessage>& out) {
@@ -196,8 +199,9 @@ LinkResult LoopbackEndpoint::join(std::uint64_t session, std::string target, std
         }
         auto admitted = hub.admit(key, this, session, std::move(name));
         if (!admitted)
-            deliver(session, event::StatusChanged{event::Status::failed, 0,
-                                                  fmt::format("Couldn't join the live session: {}", admitted.error())});
+            deliver(session, event::StatusChanged{
+                                 event::Status::failed, 0,
+                                 fmt::format("Couldn't join the live session: {}", admitted.error())});
         return {};
     }
     deliver(session, event::StatusChanged{event::Status::failed, 0,
@@ -225,9 +229,11 @@ LinkResult LoopbackEndpoint::remove_person(std::uint64_t session, std::uint32_t 
     LoopbackHub& hub = *hub_;
     for (auto& [key, h] : hub.hosted_) {
         if (h.owner != this || h.owner_session != session) continue;
-        if (client == h.owner_client) return tl::unexpected(std::string("you can't remove yourself: stop the session instead"));
+        if (client == h.owner_client)
+            return tl::unexpected(std::string("you can't remove yourself: stop the session instead"));
         auto m = h.members.find(client);
-        if (m == h.members.end()) return tl::unexpected(std::string("nobody with that client id is in the session"));
+        if (m == h.members.end())
+            return tl::unexpected(std::string("nobody with that client id is in the session"));
         m->second.endpoint->deliver(m->second.session, event::HostEnded{"You were removed from the session"});
         hub.leave(key, client);
         return {};
@@ -269,7 +275,8 @@ void LoopbackEndpoint::send_to_session(std::uint64_t session, collab::ClientMess
 }
 
 std::vector<KeyedLiveEvent> LoopbackEndpoint::poll_live_events() {
-    std::vector<KeyedLiveEvent> out(std::make_move_iterator(inbox_.begin()), std::make_move_iterator(inbox_.end()));
+    std::vector<KeyedLiveEvent> out(std::make_move_iterator(inbox_.begin()),
+                                    std::make_move_iterator(inbox_.end()));
     inbox_.clear();
     return out;
 }

@@ -20,8 +20,9 @@ namespace brendosta::engine {
 class LoopbackHub;
 
 class LoopbackEndpoint final : public LiveLink {
-public:
-    LoopbackEndpoint(std::shared_ptr<LoopbackHub> hub, std::uint32_t number) : hub_(std::move(hub)), number_(number) {}
+  public:
+    LoopbackEndpoint(std::shared_ptr<LoopbackHub> hub, std::uint32_t number)
+        : hub_(std::move(hub)), number_(number) {}
     // Its sessions end with it: hosted ones for everyone, joined ones are left.
     ~LoopbackEndpoint() override;
     LoopbackEndpoint(const LoopbackEndpoint&) = delete;
@@ -44,18 +45,18 @@ public:
     std::uint32_t number() const { return number_; }
     void deliver(std::uint64_t session, LiveEvent event) { inbox_.push_back({session, std::move(event)}); }
 
-private:
+  private:
     std::shared_ptr<LoopbackHub> hub_;
     std::uint32_t number_;
     std::deque<KeyedLiveEvent> inbox_;
 };
 
 class LoopbackHub : public std::enable_shared_from_this<LoopbackHub> {
-public:
+  public:
     // One endpoint per engine session.
     std::shared_ptr<LoopbackEndpoint> endpoint();
 
-private:
+  private:
     friend class LoopbackEndpoint;
     struct Member {
         LoopbackEndpoint* endpoint = nullptr;
@@ -73,8 +74,8 @@ private:
     };
 
     std::uint64_t hosted_of(const LoopbackEndpoint* ep, std::uint64_t session, std::uint32_t* client);
-    tl::expected<std::uint32_t, std::string> admit(std::uint64_t hosted, LoopbackEndpoint* ep, std::uint64_t session,
-                                                   std::string name);
+    tl::expected<std::uint32_t, std::string> admit(std::uint64_t hosted, LoopbackEndpoint* ep,
+                                                   std::uint64_t session, std::string name);
     void route(std::uint64_t hosted, const std::vector<collab::OutgoingMessage>& out);
     void deliver_to(Hosted& h, std::uint32_t client, const collab::ServerMessage& m);
     void leave(std::uint64_t hosted, std::uint32_t client);

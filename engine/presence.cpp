@@ -141,7 +141,8 @@ EngineResult<void> set_spotlight(Session& s, bool on) {
     e->spotlighting.reset();
     e->spotlight = on;
     if (s.live.link)
-        s.live.link->send_to_session(*entry_id, collab::client::SignalSend{collab::Signal{"spotlight", on ? "on" : ""}});
+        s.live.link->send_to_session(*entry_id,
+                                     collab::client::SignalSend{collab::Signal{"spotlight", on ? "on" : ""}});
     return {};
 }
 

@@ -291,7 +291,7 @@ struct LiveTable {
     std::map<std::uint64_t, LiveEntry> entries;  // by entry id
     LiveEntry local;                             // the session-wide local state
     std::vector<RecoveredItem> recovered;
-    std::shared_ptr<LiveLink> link;  // the network side; none in hosts without live sessions
+    std::shared_ptr<LiveLink> link;     // the network side; none in hosts without live sessions
     std::uint64_t last_session_id = 0;  // the id most recently handed out
     // Answers of server requests that came back from the link, by request tag; the oldest go first.
     std::map<std::uint64_t, ServerAnswer> answers;

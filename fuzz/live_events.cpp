@@ -27,8 +27,18 @@ using namespace brendosta::engine;
 namespace {
 
 std::string text(fuzz::ByteSource& in) {
-    static constexpr const char* kWords[] = {"", "Ann", "on", "ready", "chat", "spotlight", "https://t.example/x",
-                                             "wss://relay/", "  ", "\t\x01", "K7M-2QX-9TD", "\xc3\xa9\xe2\x80\x8b"};
+    static constexpr const char* kWords[] = {"",
+                                             "Ann",
+                                             "on",
+                                             "ready",
+                                             "chat",
+                                             "spotlight",
+                                             "https://t.example/x",
+                                             "wss://relay/",
+                                             "  ",
+                                             "\t\x01",
+                                             "K7M-2QX-9TD",
+                                             "\xc3\xa9\xe2\x80\x8b"};
     const std::size_t n = in.below(4);
     std::string out;
     for (std::size_t i = 0; i < n; ++i) {
@@ -50,7 +60,8 @@ collab::ServerMessage server_message(fuzz::ByteSource& in) {
     switch (in.below(3)) {
         case 0: {
             collab::HostSession h = host;
-            auto hello = collab::check_protocol_version(h, collab::make_hello("t", "f", "g", "#000"), in.below(2));
+            auto hello =
+                collab::check_protocol_version(h, collab::make_hello("t", "f", "g", "#000"), in.below(2));
             if (hello && !hello->messages.empty()) return hello->messages.front().message;
             return collab::server::Pong{};
         }
@@ -91,7 +102,8 @@ LiveEvent event_of(fuzz::ByteSource& in) {
             p.page = in.byte();
             p.cursor = geom::Point{in.number(true), in.number(true)};
             p.selection.assign(in.below(3) == 0 ? 20000 : in.below(4), 7);
-            p.viewport = PresenceViewport{in.number(true), in.number(true), in.number(true), in.number(true), true};
+            p.viewport =
+                PresenceViewport{in.number(true), in.number(true), in.number(true), in.number(true), true};
             return event::PresenceChanged{client, std::move(p)};
         }
         case 5:
@@ -101,9 +113,9 @@ LiveEvent event_of(fuzz::ByteSource& in) {
         case 7:
             return event::HostEnded{text(in)};
         case 8:
-            return event::Published{PublishedRecord{text(in), text(in), text(in), text(in), text(in),
-                                                    in.below(2) ? std::optional<std::string>(text(in)) : std::nullopt,
-                                                    std::nullopt}};
+            return event::Published{PublishedRecord{
+                text(in), text(in), text(in), text(in), text(in),
+                in.below(2) ? std::optional<std::string>(text(in)) : std::nullopt, std::nullopt}};
         case 9: {
             if (in.below(2)) return event::SharedLinks{tl::unexpected(text(in))};
             Shared s;
@@ -111,7 +123,8 @@ LiveEvent event_of(fuzz::ByteSource& in) {
             return event::SharedLinks{s};
         }
         case 10:
-            return event::HostInfoReceived{HostInfo{in.below(2) == 1, text(in), text(in), in.byte(), in.byte(), {}}};
+            return event::HostInfoReceived{
+                HostInfo{in.below(2) == 1, text(in), text(in), in.byte(), in.byte(), {}}};
         default:
             return event::ReportAnswered{in.below(2) ? std::optional<std::string>(text(in)) : std::nullopt};
     }
@@ -140,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const auto& [cid, chat] : e.peer_chats)
                 FUZZ_CHECK(base::char_count(chat) <= 100, "chats are cut");
             if (e.hosting)
-                FUZZ_CHECK(e.hosting->terms.empty() || e.hosting->terms.starts_with("http"), "terms are web addresses");
+                FUZZ_CHECK(e.hosting->terms.empty() || e.hosting->terms.starts_with("http"),
+                           "terms are web addresses");
             if (e.guest) FUZZ_CHECK(e.guest->received.size() <= kMaxQueuedServerMessages, "queue bounded");
         }
         FUZZ_CHECK(s.prefs.online_files.size() <= kMaxOnlineFiles, "online files bounded");

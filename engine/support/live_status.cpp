@@ -244,7 +244,8 @@ json::Json live_session_descriptor(const Session& session, const LiveEntry& entr
     json::Json me = nullptr;
     if (conn) me = json::json_uint(conn->client_id);
     if (connected && !conn && entry.identity) me = json::json_uint(entry.identity->client);
-    if (connected && entry.guest && entry.guest->collab.joined) me = json::json_uint(entry.guest->collab.client_id);
+    if (connected && entry.guest && entry.guest->collab.joined)
+        me = json::json_uint(entry.guest->collab.client_id);
     o["me"] = std::move(me);
     auto text_of = [&](const std::string ConnectionInfo::*field) {
         return conn ? json::Json(conn->*field) : json::Json(nullptr);
@@ -268,7 +269,8 @@ json::Json live_session_descriptor(const Session& session, const LiveEntry& entr
     if (conn)
         o["fileName"] = conn->file_name;
     else
-        o["fileName"] = connected && entry.description ? json::Json(entry.description->name) : json::Json(nullptr);
+        o["fileName"] =
+            connected && entry.description ? json::Json(entry.description->name) : json::Json(nullptr);
     json::Json access = nullptr;
     if (entry.guest)
         access = entry.guest->view_only ? "view" : "edit";

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "collab/tests/message_pump.h"
-#include "engine/live_link_fake.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "engine/jobs.h"
 #include "engine/live.h"
+#include "engine/live_link_fake.h"
 #include "engine/tests/engine_fixture.h"
 #include "model/tree.h"
 

@@ -1,5 +1,5 @@
-#include "engine/live_link_fake.h"
 #include "engine/live.h"
+#include "engine/live_link_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -271,8 +271,9 @@ TEST(Live, StatusReportsSharingCodes) {
     EXPECT_EQ(status["fileName"], "Plan");
     EXPECT_EQ(status["readOnly"], false);
     EXPECT_EQ(status["code"], "K7M-2QX-9TD");
-    EXPECT_EQ(json::json_to_compact_text(status["published"]),
-              R"({"edit":"","expires":null,"file":"f1","name":"","owner":null,"server":"wss://relay","view":""})");
+    EXPECT_EQ(
+        json::json_to_compact_text(status["published"]),
+        R"({"edit":"","expires":null,"file":"f1","name":"","owner":null,"server":"wss://relay","view":""})");
     EXPECT_EQ(json::json_to_compact_text(status["share"]),
               R"({"access":"edit","editCode":"K7M-2QX-9TD","editLink":"wss://relay/j/e","shared":true,)"
               R"("via":"online","viewCode":null,"viewLink":"wss://relay/j/v"})");

@@ -1,5 +1,5 @@
-#include "engine/live_link_fake.h"
 #include "engine/presence.h"
+#include "engine/live_link_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -86,9 +86,10 @@ CommandResult share(Session& s, const json::Json& params) {
     const FileSharing* existing = entry_sharing(current);
     if (existing && connection_active(current.state)) {
         if (via && *via != existing->via)
-            return invalid_params(kId,
-                                  "this file is shared the other way already: stop sharing it first (collab.stop), "
-                                  "or leave its session (collab.leave)");
+            return invalid_params(
+                kId,
+                "this file is shared the other way already: stop sharing it first (collab.stop), "
+                "or leave its session (collab.leave)");
         if (existing->via == ShareVia::local && access == LinkAccess::view)
             return invalid_params(kId, std::string(kLocalViewRefused));
         if (!existing->shared) {
@@ -120,7 +121,8 @@ CommandResult share(Session& s, const json::Json& params) {
         const std::string& invite = e.connection->invite_link;
         Shared links;
         links.edit = SharedLink{"", invite, local_code_of(invite)};
-        e.share = FileSharing{.server = "", .via = ShareVia::local, .shared = std::move(links), .access = LinkAccess::edit};
+        e.share = FileSharing{
+            .server = "", .via = ShareVia::local, .shared = std::move(links), .access = LinkAccess::edit};
         return collab_status(s);
     }
 
@@ -155,8 +157,8 @@ CommandResult stop(Session& s, const json::Json&) {
         const std::string file = request->file;
         auto done = share_request(s, std::move(*request));
         if (!done)
-            return fail(Message{fmt::format("couldn't stop sharing (the others can still get in): {}",
-                                            done.error().text())});
+            return fail(Message{
+                fmt::format("couldn't stop sharing (the others can still get in): {}", done.error().text())});
         update_sessions_for_file(s, server, file, std::nullopt);
         s.notice = "Sharing stopped: the file stays on the server, open only to you";
         json::Json out = json::Json::object();
@@ -181,7 +183,8 @@ EngineResult<std::uint64_t> start_hosting(Session& s, std::string_view command, 
     std::string name = live_display_name(s);
     if (!s.live.link) return live_unavailable(command);
     const std::uint64_t id = s.live.last_session_id + 1;
-    auto info = s.live.link->host(id, HostRequest{std::move(name), (*tab)->document, *port, std::move(*bind), shared});
+    auto info = s.live.link->host(
+        id, HostRequest{std::move(name), (*tab)->document, *port, std::move(*bind), shared});
     if (!info) return fail(Message{fmt::format("couldn't start the live session: {}", info.error())});
     s.live.last_session_id = id;
     LiveEntry e;

@@ -75,7 +75,8 @@ tl::expected<std::string, std::string> resolve_join_target(std::string_view serv
     const auto& relay = std::get<collab::RelayCode>(*code);
     // The address alone: a server key or another query stays out of the link.
     const std::string_view address = trim_server_address(server);
-    if (address.empty()) return tl::unexpected(fmt::format("that is an online join code, and {}", kOnlineSharingOff));
+    if (address.empty())
+        return tl::unexpected(fmt::format("that is an online join code, and {}", kOnlineSharingOff));
     return fmt::format("pelto://join?server={}&code={}", escape_query_value(address), relay.code);
 }
 

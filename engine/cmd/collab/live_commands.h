@@ -15,11 +15,12 @@
 
 namespace brendosta::engine {
 
-std::vector<CommandRecord> hosting_commands();   // collab.host, collab.share, collab.stop
-std::vector<CommandRecord> joining_commands();   // collab.join, collab.leave, collab.peers
-std::vector<CommandRecord> presence_commands();  // collab.follow, collab.cursor, collab.cursorChat, collab.spotlight
-std::vector<CommandRecord> server_commands();  // collab.publish, collab.serverInfo, collab.manageFile, collab.report,
-                                               // collab.removePerson
+std::vector<CommandRecord> hosting_commands();  // collab.host, collab.share, collab.stop
+std::vector<CommandRecord> joining_commands();  // collab.join, collab.leave, collab.peers
+std::vector<CommandRecord>
+presence_commands();  // collab.follow, collab.cursor, collab.cursorChat, collab.spotlight
+std::vector<CommandRecord> server_commands();  // collab.publish, collab.serverInfo, collab.manageFile,
+                                               // collab.report, collab.removePerson
 
 // Hosts the active tab's file; the new session's id.
 EngineResult<std::uint64_t> start_hosting(Session& s, std::string_view command, const json::Json& params,

@@ -55,9 +55,9 @@ CommandResult follow(Session& s, const json::Json& params) {
     const json::Json* v = param_value(params, "client");
     if (v && !v->is_null()) {
         auto client = whole_number_up_to(*v, 0xffffffffu);
-        if (!client || v->is_number_float()) return invalid_params("collab.follow", "`client` must be a client id");
-        if (auto ok = follow_person(s, static_cast<std::uint32_t>(*client)); !ok)
-            return fail(ok.error());
+        if (!client || v->is_number_float())
+            return invalid_params("collab.follow", "`client` must be a client id");
+        if (auto ok = follow_person(s, static_cast<std::uint32_t>(*client)); !ok) return fail(ok.error());
     } else if (LiveEntry* e = active_session(s)) {
         e->followed.reset();
         e->applied_view.reset();
@@ -105,13 +105,15 @@ EngineResult<std::string> set_cursor_chat(Session& s, std::string_view text) {
     std::string cleaned;
     if (auto signal = collab::check_signal(collab::Signal{"chat", std::string(text)})) cleaned = signal->text;
     if (cleaned.empty() && collab_state(s).chat.empty()) return std::string();
-    if (auto reason = cursor_chat_unavailable_reason(s)) return unavailable("collab.cursorChat", std::string(*reason));
+    if (auto reason = cursor_chat_unavailable_reason(s))
+        return unavailable("collab.cursorChat", std::string(*reason));
     auto id = active_session_id(s);
     if (!id) return std::string();
     LiveEntry& e = s.live.entries.at(*id);
     if (e.chat != cleaned) {
         e.chat = cleaned;
-        if (s.live.link) s.live.link->send_to_session(*id, collab::client::SignalSend{collab::Signal{"chat", cleaned}});
+        if (s.live.link)
+            s.live.link->send_to_session(*id, collab::client::SignalSend{collab::Signal{"chat", cleaned}});
     }
     return e.chat;
 }
@@ -142,7 +144,8 @@ std::vector<CommandRecord> presence_commands() {
     return {
         {"collab.follow", "Follow", catalogue_entry("collab.follow")->params, follow, false},
         {"collab.cursor", "Show cursor at", catalogue_entry("collab.cursor")->params, cursor, false},
-        {"collab.cursorChat", "Cursor chat", catalogue_entry("collab.cursorChat")->params, cursor_chat, false},
+        {"collab.cursorChat", "Cursor chat", catalogue_entry("collab.cursorChat")->params, cursor_chat,
+         false},
         {"collab.spotlight", "Spotlight me", catalogue_entry("collab.spotlight")->params, spotlight, false},
     };
 }

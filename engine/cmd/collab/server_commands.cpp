@@ -76,7 +76,8 @@ CommandResult server_info(Session& s, const json::Json& params) {
 
 // The online-file record of the id (and the server, when given): one, or the lookup's refusal.
 EngineResult<const OnlineFile*> find_online_file(const Session& s, std::string_view command,
-                                                 std::string_view file, const std::optional<std::string>& server) {
+                                                 std::string_view file,
+                                                 const std::optional<std::string>& server) {
     const OnlineFile* found = nullptr;
     std::size_t servers = 0;
     for (const OnlineFile& f : s.prefs.online_files) {
@@ -86,17 +87,19 @@ EngineResult<const OnlineFile*> find_online_file(const Session& s, std::string_v
         if (!found) found = &f;
     }
     if (!found)
-        return invalid_params(command,
-                              "no online file with that id is recorded on this computer (`collab.files` lists them)");
-    if (servers > 1) return invalid_params(command, "files on several servers have that id: say which with `server`");
+        return invalid_params(
+            command, "no online file with that id is recorded on this computer (`collab.files` lists them)");
+    if (servers > 1)
+        return invalid_params(command, "files on several servers have that id: say which with `server`");
     return found;
 }
 
 void rename_or_drop_online_file(Session& s, std::string_view server, std::string_view file,
                                 const std::optional<std::string>& name) {
     auto& files = s.prefs.online_files;
-    auto it = std::find_if(files.begin(), files.end(),
-                           [&](const OnlineFile& f) { return f.file == file && same_server(f.server, server); });
+    auto it = std::find_if(files.begin(), files.end(), [&](const OnlineFile& f) {
+        return f.file == file && same_server(f.server, server);
+    });
     if (it == files.end()) return;
     if (name)
         it->name = take_printable_chars(base::trim_white_space(*name), kMaxOnlineNameChars);
@@ -129,9 +132,10 @@ CommandResult share_online_file(Session& s, const std::string& server, const std
     if (share && record && record->shared) return sharing_json(record->shared);
     if (!share && record && !record->shared) return sharing_json(std::nullopt);
     if (!share && !record)
-        return invalid_params("collab.manageFile",
-                              "the links others got aren't recorded on this computer: revoke them by id (action: "
-                              "links, then revoke)");
+        return invalid_params(
+            "collab.manageFile",
+            "the links others got aren't recorded on this computer: revoke them by id (action: "
+            "links, then revoke)");
     std::vector<std::string> revoke;
     if (record && record->shared) {
         revoke.push_back(record->shared->edit.id);
@@ -159,8 +163,8 @@ CommandResult manage_file(Session& s, const json::Json& params) {
         auto record = find_online_file(s, kId, file, server);
         if (!record) {
             if (const auto* bad = std::get_if<InvalidParams>(&record.error().kind))
-                return invalid_params(kId, fmt::format("{} is missing, and {}", server ? "`owner`" : "`server`",
-                                                       bad->message));
+                return invalid_params(
+                    kId, fmt::format("{} is missing, and {}", server ? "`owner`" : "`server`", bad->message));
             return fail(record.error());
         }
         if (!server) server = (*record)->server;
@@ -197,7 +201,8 @@ CommandResult manage_file(Session& s, const json::Json& params) {
     } else if (action == "remove") {
         act = manage::Remove{};
     } else {
-        return invalid_params(kId, "`action` must be links, createLink, revoke, share, unshare, rename or remove");
+        return invalid_params(kId,
+                              "`action` must be links, createLink, revoke, share, unshare, rename or remove");
     }
     const ManageAction sent = *act;
     auto answer = manage_request(s, kId, *server, file, *owner, std::move(act));
@@ -254,11 +259,13 @@ CommandResult report(Session& s, const json::Json& params) {
     auto id = active_session_id(s);
     const LiveEntry& e = collab_state(s);
     if (!id || e.state != LiveConnection::live || !e.connection || e.connection->role != LiveRole::guest)
-        return invalid_params(kId, "join a file on a Pelto server first: reports go to that server's operator");
-    if (!e.hosting)
         return invalid_params(kId,
-                              "this server doesn't take reports (it is older than this app); contact its operator "
-                              "another way");
+                              "join a file on a Pelto server first: reports go to that server's operator");
+    if (!e.hosting)
+        return invalid_params(
+            kId,
+            "this server doesn't take reports (it is older than this app); contact its operator "
+            "another way");
     if (s.live.link)
         s.live.link->send_to_session(*id, collab::client::Request{"report", json::Json{{"reason", reason}}});
     json::Json out = json::Json::object();
@@ -274,7 +281,8 @@ CommandResult remove_person(Session& s, const json::Json& params) {
     const auto client = static_cast<std::uint32_t>(*number);
     auto id = active_session_id(s);
     const LiveEntry& e = collab_state(s);
-    if (!id || e.state != LiveConnection::live) return invalid_params(kId, "the open file isn't in a live session");
+    if (!id || e.state != LiveConnection::live)
+        return invalid_params(kId, "the open file isn't in a live session");
     auto person = e.people.find(client);
     if (person == e.people.end())
         return invalid_params(kId, fmt::format("nobody with client id {} is in the session", client));
@@ -286,15 +294,18 @@ CommandResult remove_person(Session& s, const json::Json& params) {
     } else {
         auto where = session_server_and_file(e);
         if (!role || !where)
-            return invalid_params(kId, "only the person hosting the session, or the file's owner, can remove people");
+            return invalid_params(
+                kId, "only the person hosting the session, or the file's owner, can remove people");
         std::optional<std::string> owner;
         if (e.published && e.published->owner && !e.published->owner->empty()) owner = e.published->owner;
         if (!owner) owner = recorded_owner(s, where->first, where->second);
         if (!owner) return invalid_params(kId, "only the file's owner can remove people from it");
-        auto answer = manage_request(s, kId, where->first, where->second, *owner, manage::RemovePerson{client});
+        auto answer =
+            manage_request(s, kId, where->first, where->second, *owner, manage::RemovePerson{client});
         if (!answer)
-            return fail(Message{fmt::format("couldn't remove {}: {} (the server may be older than removing people)",
-                                            name, answer.error().text())});
+            return fail(
+                Message{fmt::format("couldn't remove {}: {} (the server may be older than removing people)",
+                                    name, answer.error().text())});
         if (!answer->reply || !std::holds_alternative<reply::Done>(*answer->reply))
             return fail(Message{fmt::format("couldn't remove {}: the server answered something else", name)});
     }
@@ -310,8 +321,7 @@ CommandResult remove_person(Session& s, const json::Json& params) {
 EngineResult<std::uint64_t> publish_to_server(Session& s, std::string_view command, std::string_view server,
                                               const json::Json& params, bool share) {
     std::optional<std::string> key;
-    if (auto k = text_param(params, "key"); k && !base::trim_white_space(*k).empty())
-        key = trimmed(*k);
+    if (auto k = text_param(params, "key"); k && !base::trim_white_space(*k).empty()) key = trimmed(*k);
     auto tab = current_tab(s);
     if (!tab) return fail(NoOpenDocument{});
     Snapshot document = (*tab)->document;
@@ -323,7 +333,8 @@ EngineResult<std::uint64_t> publish_to_server(Session& s, std::string_view comma
     const std::string address = trimmed(server);
     if (!s.live.link) return live_unavailable(command);
     const std::uint64_t id = s.live.last_session_id + 1;
-    auto r = s.live.link->publish(id, PublishRequest{address, key, std::move(name), live_display_name(s), document, share});
+    auto r = s.live.link->publish(
+        id, PublishRequest{address, key, std::move(name), live_display_name(s), document, share});
     if (!r) return invalid_params(command, r.error());
     s.live.last_session_id = id;
     LiveEntry e;
@@ -350,12 +361,14 @@ bool can_remove_people(const Session& s) {
 std::vector<CommandRecord> server_commands() {
     return {
         {"collab.publish", "Publish to server", catalogue_entry("collab.publish")->params, publish, false},
-        {"collab.serverInfo", "Server info", catalogue_entry("collab.serverInfo")->params, server_info, false},
-        {"collab.manageFile", "Manage published file", catalogue_entry("collab.manageFile")->params, manage_file,
+        {"collab.serverInfo", "Server info", catalogue_entry("collab.serverInfo")->params, server_info,
          false},
-        {"collab.report", "Report file to server operator", catalogue_entry("collab.report")->params, report, false},
-        {"collab.removePerson", "Remove from session", catalogue_entry("collab.removePerson")->params, remove_person,
+        {"collab.manageFile", "Manage published file", catalogue_entry("collab.manageFile")->params,
+         manage_file, false},
+        {"collab.report", "Report file to server operator", catalogue_entry("collab.report")->params, report,
          false},
+        {"collab.removePerson", "Remove from session", catalogue_entry("collab.removePerson")->params,
+         remove_person, false},
     };
 }
 

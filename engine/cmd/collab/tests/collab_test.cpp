@@ -75,8 +75,9 @@ TEST(CollabCommands, PeersWithNoSessionReportsOffAndNulls) {
     EXPECT_EQ((*r)["available"], true);
     EXPECT_EQ((*r)["session"], nullptr);
     EXPECT_EQ((*r)["status"], "off");
-    for (const char* key : {"role", "me", "name", "color", "fileName", "link", "url", "address", "pages",
-                            "network", "access", "hosting", "published", "share", "code", "reason", "attempt"})
+    for (const char* key :
+         {"role", "me", "name", "color", "fileName", "link", "url", "address", "pages", "network", "access",
+          "hosting", "published", "share", "code", "reason", "attempt"})
         EXPECT_TRUE((*r)[key].is_null()) << key;
     EXPECT_EQ((*r)["peers"], Json::array());
     EXPECT_EQ((*r)["syncing"], false);
@@ -84,9 +85,10 @@ TEST(CollabCommands, PeersWithNoSessionReportsOffAndNulls) {
 
 TEST(CollabCommands, NoneOfTheLiveRowsChangesTheDocument) {
     const std::vector<std::string_view> ids = {
-        "collab.host",       "collab.share",      "collab.stop",   "collab.join",   "collab.leave",
-        "collab.publish",    "collab.serverInfo", "collab.manageFile", "collab.report", "collab.peers",
-        "collab.follow",     "collab.removePerson", "collab.cursor", "collab.cursorChat", "collab.spotlight"};
+        "collab.host",   "collab.share",      "collab.stop",       "collab.join",
+        "collab.leave",  "collab.publish",    "collab.serverInfo", "collab.manageFile",
+        "collab.report", "collab.peers",      "collab.follow",     "collab.removePerson",
+        "collab.cursor", "collab.cursorChat", "collab.spotlight"};
     for (const CommandRecord& r : collab_commands()) {
         EXPECT_FALSE(r.mutates) << r.id;
         EXPECT_NE(std::find(ids.begin(), ids.end(), r.id), ids.end()) << r.id;
@@ -99,13 +101,16 @@ TEST(CollabCommands, HostPortAndBindAreChecked) {
         Json params;
         std::string error;  // empty: accepted
     };
-    const std::string port = "invalid parameters for `collab.host`: `port` must be a whole number from 0 to 65535";
-    const std::string bind = "invalid parameters for `collab.host`: `bind` must be \"local\", \"lan\" or an IP address";
+    const std::string port =
+        "invalid parameters for `collab.host`: `port` must be a whole number from 0 to 65535";
+    const std::string bind =
+        "invalid parameters for `collab.host`: `bind` must be \"local\", \"lan\" or an IP address";
     const std::vector<Case> cases = {
-        {Json{{"port", 65535}}, ""},      {Json{{"port", 65536}}, port},    {Json{{"port", -1}}, port},
-        {Json{{"port", 1.5}}, port},      {Json{{"port", "80"}}, port},     {Json{{"bind", " lan "}}, ""},
-        {Json{{"bind", "LAN"}}, bind},    {Json{{"bind", "10.0.0.7"}}, ""}, {Json{{"bind", "fe80::1"}}, ""},
-        {Json{{"bind", "10.0.0.256"}}, bind},
+        {Json{{"port", 65535}}, ""},     {Json{{"port", 65536}}, port},
+        {Json{{"port", -1}}, port},      {Json{{"port", 1.5}}, port},
+        {Json{{"port", "80"}}, port},    {Json{{"bind", " lan "}}, ""},
+        {Json{{"bind", "LAN"}}, bind},   {Json{{"bind", "10.0.0.7"}}, ""},
+        {Json{{"bind", "fe80::1"}}, ""}, {Json{{"bind", "10.0.0.256"}}, bind},
     };
     for (const Case& c : cases) {
         Faked f;
@@ -148,9 +153,10 @@ TEST(CollabCommands, HostRefusedByTheLinkRecordsNothing) {
 
 TEST(CollabCommands, LocalShareHandsOutTheLocalCode) {
     Faked f;
-    EXPECT_EQ(error_of(f.run("collab.share", Json{{"via", "local"}, {"access", "view"}})),
-              "invalid parameters for `collab.share`: everyone who joins a file shared on the local network can "
-              "edit it: share it online for a view-only code");
+    EXPECT_EQ(
+        error_of(f.run("collab.share", Json{{"via", "local"}, {"access", "view"}})),
+        "invalid parameters for `collab.share`: everyone who joins a file shared on the local network can "
+        "edit it: share it online for a view-only code");
     EXPECT_TRUE(f.link->hosted.empty());
     auto r = f.run("collab.share", Json{{"via", "local"}});
     ASSERT_TRUE(r) << error_of(r);
@@ -159,9 +165,10 @@ TEST(CollabCommands, LocalShareHandsOutTheLocalCode) {
     EXPECT_EQ((*r)["share"]["via"], "local");
     ASSERT_TRUE((*r)["code"].is_string());
     EXPECT_EQ((*r)["code"].get<std::string>().size(), 23u);  // 20 symbols in groups of five
-    EXPECT_EQ(error_of(f.run("collab.share", Json{{"via", "online"}})),
-              "invalid parameters for `collab.share`: this file is shared the other way already: stop sharing it "
-              "first (collab.stop), or leave its session (collab.leave)");
+    EXPECT_EQ(
+        error_of(f.run("collab.share", Json{{"via", "online"}})),
+        "invalid parameters for `collab.share`: this file is shared the other way already: stop sharing it "
+        "first (collab.stop), or leave its session (collab.leave)");
     auto stop = f.run("collab.stop");
     ASSERT_TRUE(stop);
     EXPECT_EQ(*stop, (Json{{"ended", true}}));
@@ -197,7 +204,8 @@ TEST(CollabCommands, PublishRefusedAddressRecordsNothing) {
               "invalid parameters for `collab.publish`: bad address");
     EXPECT_EQ(f.s.live.last_session_id, 0u);
     EXPECT_TRUE(f.s.live.entries.empty());
-    EXPECT_EQ(error_of(f.run("collab.publish")), "invalid parameters for `collab.publish`: `server` must be a string");
+    EXPECT_EQ(error_of(f.run("collab.publish")),
+              "invalid parameters for `collab.publish`: `server` must be a string");
 }
 
 TEST(CollabCommands, JoinTargets) {
@@ -205,15 +213,17 @@ TEST(CollabCommands, JoinTargets) {
         std::string server, input;
         std::string want;  // the link, or the error text
     };
-    const std::string off = "that is an online join code, and online sharing is off: choose a server in "
-                            "Preferences (or share on the local network)";
+    const std::string off =
+        "that is an online join code, and online sharing is off: choose a server in "
+        "Preferences (or share on the local network)";
     const std::vector<Case> cases = {
         {"", " a?b ", "a?b"},
         {"wss://relay/", " k7m 2qx 9td ", "pelto://join?server=wss://relay/&code=K7M2QX9TD"},
         {"", "K7M-2QX-9TD", off},
         // The server key and stray parameters stay out; "&", "#", "%" and blanks travel escaped.
         {"wss://relay/?key=secret&x", "K7M2QX9TD", "pelto://join?server=wss://relay/&code=K7M2QX9TD"},
-        {"wss://re lay/a&b#c%", "K7M2QX9TD", "pelto://join?server=wss://re%20lay/a%26b%23c%25&code=K7M2QX9TD"},
+        {"wss://re lay/a&b#c%", "K7M2QX9TD",
+         "pelto://join?server=wss://re%20lay/a%26b%23c%25&code=K7M2QX9TD"},
     };
     for (const Case& c : cases) {
         auto r = resolve_join_target(c.server, c.input);
@@ -225,8 +235,9 @@ TEST(CollabCommands, JoinTargets) {
 TEST(CollabCommands, JoinCreatesAConnectingSessionAndLeaveRemovesIt) {
     Faked f;
     f.s.prefs.user_name = "Bea";
-    EXPECT_EQ(error_of(f.run("collab.join")),
-              "invalid parameters for `collab.join`: give the join `code` you were told, or the invite `link`");
+    EXPECT_EQ(
+        error_of(f.run("collab.join")),
+        "invalid parameters for `collab.join`: give the join `code` you were told, or the invite `link`");
     f.s.prefs.publish_server = "";
     EXPECT_FALSE(f.run("collab.join", Json{{"code", "K7M-2QX-9TD"}}));
     EXPECT_EQ(f.s.live.last_session_id, 0u);
@@ -238,7 +249,8 @@ TEST(CollabCommands, JoinCreatesAConnectingSessionAndLeaveRemovesIt) {
     EXPECT_EQ((*r)["document"], nullptr);
     EXPECT_EQ(f.link->joined[0].name, "Bea");
     // A failure arrives later, as the session's status; it stays listed.
-    f.link->push(1, event::StatusChanged{event::Status::failed, 0, "Couldn't join the live session: refused"});
+    f.link->push(1,
+                 event::StatusChanged{event::Status::failed, 0, "Couldn't join the live session: refused"});
     f.poll();
     EXPECT_EQ(f.s.notice, "Couldn't join the live session: refused");
     auto peers = f.run("collab.peers");
@@ -251,10 +263,12 @@ TEST(CollabCommands, JoinCreatesAConnectingSessionAndLeaveRemovesIt) {
 
 TEST(CollabCommands, CursorFollowChatSpotlightParameters) {
     Faked f;
-    const std::string both = "invalid parameters for `collab.cursor`: give both `x` and `y` (page coordinates), "
-                             "or neither to hide the cursor";
+    const std::string both =
+        "invalid parameters for `collab.cursor`: give both `x` and `y` (page coordinates), "
+        "or neither to hide the cursor";
     EXPECT_EQ(error_of(f.run("collab.cursor", Json{{"x", 1}})), both);
-    EXPECT_EQ(*f.run("collab.cursor", Json{{"x", "12px"}, {"y", "8"}}), (Json{{"cursor", nullptr}}));  // no session
+    EXPECT_EQ(*f.run("collab.cursor", Json{{"x", "12px"}, {"y", "8"}}),
+              (Json{{"cursor", nullptr}}));  // no session
     for (const Json& bad : {Json(4294967296ull), Json(-1), Json(1.5), Json("7")})
         EXPECT_EQ(error_of(f.run("collab.follow", Json{{"client", bad}})),
                   "invalid parameters for `collab.follow`: `client` must be a client id");
@@ -267,7 +281,8 @@ TEST(CollabCommands, CursorFollowChatSpotlightParameters) {
     EXPECT_EQ(error_of(f.run("collab.spotlight", Json{{"on", "yes"}})),
               "invalid parameters for `collab.spotlight`: `on` must be true or false");
     EXPECT_EQ(error_of(f.run("collab.spotlight")),
-              "command `collab.spotlight` is not available right now: cursor chat and spotlight need a live session");
+              "command `collab.spotlight` is not available right now: cursor chat and spotlight need a live "
+              "session");
 }
 
 TEST(CollabCommands, AvatarInitials) {
@@ -280,7 +295,8 @@ TEST(CollabCommands, AvatarInitials) {
 TEST(CollabCommands, IpTexts) {
     for (std::string_view good : {"127.0.0.1", "::", "::1", "fe80::1", "1:2:3:4:5:6:7:8", "::ffff:10.0.0.1"})
         EXPECT_TRUE(is_ip_text(good)) << good;
-    for (std::string_view bad : {"", "1.2.3", "01.2.3.4", "1.2.3.4.5", "1:2:3:4:5:6:7:8:9", "1::2::3", "lan", ":1"})
+    for (std::string_view bad :
+         {"", "1.2.3", "01.2.3.4", "1.2.3.4.5", "1:2:3:4:5:6:7:8:9", "1::2::3", "lan", ":1"})
         EXPECT_FALSE(is_ip_text(bad)) << bad;
 }
 
@@ -311,7 +327,8 @@ TEST(CollabEvents, EveryKindReachesItsNoticeWithItsPlaceLabel) {
          "Bo is spotlighting: you follow their view (move it to stop)"},
         {event::SignalReceived{5, collab::Signal{"spotlight", ""}}, "Bo stopped spotlighting"},
         {event::PeerRemoved{5}, "Bo left Doc"},
-        {event::Published{PublishedRecord{"wss://r/", "f", "Doc", "wss://r/e", "", std::nullopt, std::nullopt}},
+        {event::Published{
+             PublishedRecord{"wss://r/", "f", "Doc", "wss://r/e", "", std::nullopt, std::nullopt}},
          "Published Doc to the server"},
         {event::SharedLinks{tl::unexpected(std::string("no codes today"))},
          "The file is on the server, but couldn't be shared: no codes today"},
@@ -331,7 +348,8 @@ TEST(CollabEvents, ActiveTabNoticesHaveNoLabelAndStrangersAreIgnored) {
     Live f;
     f.link->push(f.id, event::PeerAdded{collab::Peer{5, std::string(100, 'n'), "#010203"}});
     f.link->push(f.id, event::SignalReceived{9, collab::Signal{"chat", "hi"}});  // not in the session
-    f.link->push(f.id, event::SignalReceived{5, collab::Signal{"chat", std::string("a\tb") + std::string(200, 'c')}});
+    f.link->push(
+        f.id, event::SignalReceived{5, collab::Signal{"chat", std::string("a\tb") + std::string(200, 'c')}});
     f.link->push(77, event::PeerAdded{collab::Peer{6, "Nobody", ""}});  // no such session
     f.poll();
     EXPECT_EQ(f.s.notice, std::string(64, 'n') + " joined");
@@ -362,8 +380,10 @@ TEST(CollabEvents, PublishedFilesAreRecordedOnceAtTheFront) {
     Faked f;
     ASSERT_TRUE(f.run("collab.publish", Json{{"server", " wss://relay/ "}}));
     const std::uint64_t id = f.s.live.last_session_id;
-    PublishedRecord rec{"wss://relay/", "abc", "Doc", "pelto://join?server=wss://relay/&file=abc&token=o",
-                        "no link", std::string("owner-token"), std::nullopt};
+    PublishedRecord rec{"wss://relay/", "abc",
+                        "Doc",          "pelto://join?server=wss://relay/&file=abc&token=o",
+                        "no link",      std::string("owner-token"),
+                        std::nullopt};
     for (int i = 0; i < 2; ++i)
         apply_live_event(f.s, id, event::Published{rec});
     ASSERT_EQ(f.s.prefs.online_files.size(), 1u);
@@ -396,25 +416,31 @@ TEST(CollabServer, ServerInfoAndManageFile) {
         if (!m.action) return ManageAnswer{ManageAnswer::Ok{info, std::nullopt}};
         if (m.owner != "tok") return ManageAnswer{ManageAnswer::Ok{info, reply::Failed{"wrong owner token"}}};
         if (std::holds_alternative<manage::Links>(*m.action))
-            return ManageAnswer{ManageAnswer::Ok{info, reply::Links{{LinkInfo{"l1", LinkAccess::edit, "x", 5}}}}};
+            return ManageAnswer{
+                ManageAnswer::Ok{info, reply::Links{{LinkInfo{"l1", LinkAccess::edit, "x", 5}}}}};
         return ManageAnswer{ManageAnswer::Ok{info, reply::Done{}}};
     };
     auto info = f.run("collab.serverInfo", Json{{"server", "wss://relay/"}});
     ASSERT_TRUE(info) << error_of(info);
     EXPECT_EQ((*info)["idleDays"], 1.16);
     EXPECT_EQ((*info)["operator"], "Op");
-    f.s.prefs.online_files.push_back(OnlineFile{.server = "wss://relay/", .file = "abc", .name = "A", .owner = "tok"});
+    f.s.prefs.online_files.push_back(
+        OnlineFile{.server = "wss://relay/", .file = "abc", .name = "A", .owner = "tok"});
     auto links = f.run("collab.manageFile", Json{{"file", "abc"}, {"action", " links "}});
     ASSERT_TRUE(links) << error_of(links);
     EXPECT_EQ((*links)["links"][0]["id"], "l1");
-    EXPECT_EQ(error_of(f.run("collab.manageFile", Json{{"file", "abc"}, {"action", "Links"}})),
-              "invalid parameters for `collab.manageFile`: `action` must be links, createLink, revoke, share, "
-              "unshare, rename or remove");
-    EXPECT_EQ(error_of(f.run("collab.manageFile", Json{{"file", "zzz"}, {"server", "wss://relay/"}, {"action", "links"}})),
-              "invalid parameters for `collab.manageFile`: `owner` is missing, and no online file with that id is "
-              "recorded on this computer (`collab.files` lists them)");
-    EXPECT_EQ(error_of(f.run("collab.manageFile", Json{{"file", "abc"}, {"owner", "bad"}, {"action", "remove"}})),
-              "wrong owner token");
+    EXPECT_EQ(
+        error_of(f.run("collab.manageFile", Json{{"file", "abc"}, {"action", "Links"}})),
+        "invalid parameters for `collab.manageFile`: `action` must be links, createLink, revoke, share, "
+        "unshare, rename or remove");
+    EXPECT_EQ(
+        error_of(f.run("collab.manageFile",
+                       Json{{"file", "zzz"}, {"server", "wss://relay/"}, {"action", "links"}})),
+        "invalid parameters for `collab.manageFile`: `owner` is missing, and no online file with that id is "
+        "recorded on this computer (`collab.files` lists them)");
+    EXPECT_EQ(
+        error_of(f.run("collab.manageFile", Json{{"file", "abc"}, {"owner", "bad"}, {"action", "remove"}})),
+        "wrong owner token");
     EXPECT_EQ(f.s.prefs.online_files.size(), 1u);
     auto removed = f.run("collab.manageFile", Json{{"file", "abc"}, {"action", "remove"}});
     ASSERT_TRUE(removed) << error_of(removed);
@@ -424,14 +450,17 @@ TEST(CollabServer, ServerInfoAndManageFile) {
 
 TEST(CollabServer, ReportNeedsAGuestOnAServer) {
     Live f;
-    EXPECT_EQ(error_of(f.run("collab.report", Json{{"reason", "  "}})),
-              "invalid parameters for `collab.report`: say in a few words what is wrong with the file (`reason`)");
-    EXPECT_EQ(error_of(f.run("collab.report", Json{{"reason", "spam"}})),
-              "invalid parameters for `collab.report`: join a file on a Pelto server first: reports go to that "
-              "server's operator");
+    EXPECT_EQ(
+        error_of(f.run("collab.report", Json{{"reason", "  "}})),
+        "invalid parameters for `collab.report`: say in a few words what is wrong with the file (`reason`)");
+    EXPECT_EQ(
+        error_of(f.run("collab.report", Json{{"reason", "spam"}})),
+        "invalid parameters for `collab.report`: join a file on a Pelto server first: reports go to that "
+        "server's operator");
     f.entry(f.id).connection->role = LiveRole::guest;
     EXPECT_EQ(error_of(f.run("collab.report", Json{{"reason", "spam"}})),
-              "invalid parameters for `collab.report`: this server doesn't take reports (it is older than this app); "
+              "invalid parameters for `collab.report`: this server doesn't take reports (it is older than "
+              "this app); "
               "contact its operator another way");
     f.entry(f.id).hosting = HostInfo{};
     ASSERT_TRUE(f.run("collab.report", Json{{"reason", "a\tb"}}));
@@ -513,9 +542,10 @@ TEST(CollabLoopback, HostJoinEditFollowChatRemoveLeave) {
 
     // Removing a person works only where this app hosts.
     const std::uint32_t bo = (*ra)["peers"][0]["id"].get<std::uint32_t>();
-    EXPECT_EQ(error_of(execute_command(p.b, "collab.removePerson", Json{{"client", 1}})),
-              "invalid parameters for `collab.removePerson`: only the person hosting the session, or the file's "
-              "owner, can remove people");
+    EXPECT_EQ(
+        error_of(execute_command(p.b, "collab.removePerson", Json{{"client", 1}})),
+        "invalid parameters for `collab.removePerson`: only the person hosting the session, or the file's "
+        "owner, can remove people");
     auto removed = execute_command(p.a, "collab.removePerson", Json{{"client", bo}});
     ASSERT_TRUE(removed) << error_of(removed);
     EXPECT_EQ(*removed, (Json{{"name", "Bo"}, {"removed", true}}));
@@ -533,6 +563,30 @@ TEST(CollabLoopback, HostJoinEditFollowChatRemoveLeave) {
     p.settle();
     EXPECT_EQ((*execute_command(p.a, "collab.peers", Json::object()))["peers"], Json::array());
     EXPECT_EQ(*execute_command(p.a, "collab.stop", Json::object()), (Json{{"ended", true}}));
+}
+
+TEST(CollabLoopback, ABatchGoesOutAsOneSharedChange) {
+    Pair p;
+    auto hosted = execute_command(p.a, "collab.host", Json::object());
+    ASSERT_TRUE(hosted);
+    ASSERT_TRUE(execute_command(p.b, "collab.join", Json{{"link", (*hosted)["link"]}}));
+    p.settle();
+    ASSERT_EQ(p.b.tabs.size(), 2u);
+    const NodeId r1 = p.child(p.b, 0), r2 = p.child(p.b, 1);
+    auto r = execute_command(
+        p.b, "command.batch",
+        Json{{"label", "Rename both"},
+             {"commands", Json::array({Json{{"command", "node.set"},
+                                            {"params", Json{{"ids", Json::array({r1})}, {"name", "x"}}}},
+                                       Json{{"command", "node.set"},
+                                            {"params", Json{{"ids", Json::array({r2})}, {"name", "y"}}}}})}});
+    ASSERT_TRUE(r) << error_of(r);
+    const LiveEntry& e = p.b.live.entries.begin()->second;
+    EXPECT_EQ(e.hold, 0u);
+    ASSERT_EQ(e.guest->collab.undo_stack.size(), 1u);
+    EXPECT_EQ(e.guest->collab.undo_stack[0].label, "Rename both");
+    p.settle();
+    EXPECT_EQ(model::node_by_id(*p.a.tabs[0].document, r2)->name, "y");
 }
 
 TEST(CollabLoopback, AWrongTokenFailsTheJoinLater) {
