@@ -113,6 +113,35 @@ CommandResult run_batch_step(Session& s, const std::vector<json::Json>& results,
     return execute_command(s, command, *resolved);
 }
 
+namespace {
+
+// While a batch runs, its tabs' live sessions hold their local changes, so the whole batch goes out as
+// one change when it ends.
+class LiveHold {
+  public:
+    explicit LiveHold(Session& s) : s_(s) {
+        for (auto& [id, e] : s_.live.entries)
+            if (e.guest && e.shared_tab) {
+                if (e.hold != std::numeric_limits<std::uint32_t>::max()) ++e.hold;
+                held_.push_back(id);
+            }
+    }
+    ~LiveHold() {
+        for (std::uint64_t id : held_) {
+            auto it = s_.live.entries.find(id);
+            if (it != s_.live.entries.end() && it->second.hold > 0) --it->second.hold;
+        }
+    }
+    LiveHold(const LiveHold&) = delete;
+    LiveHold& operator=(const LiveHold&) = delete;
+
+  private:
+    Session& s_;
+    std::vector<std::uint64_t> held_;
+};
+
+}  // namespace
+
 EngineResult<std::vector<json::Json>> run_batch(Session& s, std::string_view label,
                                                 const std::vector<BatchStep>& steps) {
     if (batch_nesting >= kMaxBatchNesting)
@@ -127,16 +156,19 @@ EngineResult<std::vector<json::Json>> run_batch(Session& s, std::string_view lab
 
     std::vector<json::Json> results;
     std::optional<EngineError> failure;
-    ++batch_nesting;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        auto r = run_batch_step(s, results, i, steps[i].command, steps[i].params);
-        if (!r) {
-            failure = std::move(r.error());
-            break;
+    {
+        LiveHold hold(s);
+        ++batch_nesting;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            auto r = run_batch_step(s, results, i, steps[i].command, steps[i].params);
+            if (!r) {
+                failure = std::move(r.error());
+                break;
+            }
+            results.push_back(std::move(*r));
         }
-        results.push_back(std::move(*r));
+        --batch_nesting;
     }
-    --batch_nesting;
 
     if (failure) {
         std::erase_if(s.tabs, [&](const DocumentTab& t) {

@@ -1143,15 +1143,74 @@ constexpr CatalogueEntry kCatalogue[] = {
      "which redraws it; one undo step → like widget.insert",
      false, 37},
     {"widget.list", "List widgets", "{} → {widgets: [{id, plugin, name, page, state, targets}]}", false, 37},
-    {"collab.host", "Start live session", "", false, 38},
-    {"collab.share", "Share with a join code", "", false, 38},
-    {"collab.stop", "Stop live session", "", false, 38},
-    {"collab.join", "Join live session", "", false, 38},
-    {"collab.leave", "Leave live session", "", false, 38},
-    {"collab.publish", "Publish to server", "", false, 38},
-    {"collab.serverInfo", "Server info", "", false, 38},
-    {"collab.manageFile", "Manage published file", "", false, 38},
-    {"collab.report", "Report file to server operator", "", false, 38},
+    {"collab.host", "Start live session",
+     "{port? (default 47900, else any free port), bind?: \"local\" (this machine, default) | \"lan\" (the "
+     "local network) | an IP address} → the open file's session: {session, link, url (invites: they carry "
+     "the secret token), address, …}; sessions are per file, so other files' sessions go on (a session this "
+     "file was in ends)",
+     false, 38},
+    {"collab.share", "Share with a join code",
+     "{via?: \"online\" (default: the open file is kept on the server in Preferences, `pref.publishServer`, "
+     "and the server hands out the codes) | \"local\" (this app hosts it for people on the same network; no "
+     "server), access?: \"edit\" (default) | \"view\" (online only: which code `code` is), server? (online: "
+     "another server's address, with ?key=… when it needs its key), name? (online: the file's name there), "
+     "port?, bind?: \"lan\" (default) | \"local\" (this machine only) | an IP address (local)} → the open "
+     "file's session as `collab.peers` gives it: `code` is what others type to join (`collab.join {code}`, "
+     "the Join field), `link` an invite link. Local: at once, the code carries the host's IPv4 address, port "
+     "and secret (K7M2Q-…, 20 symbols). Online: status \"connecting\" first; once live `code` is the "
+     "server's (K7M-2QX-9TD) and `share` is {via, access, shared, editCode, viewCode, editLink, viewLink}: "
+     "links made for others (the file's own links in `published` stay yours); `code` stays null when the "
+     "server is older than join codes (give `share.editLink` / `share.viewLink` instead). Called again while "
+     "shared: only switches which code `code` is (`access`). Called after `collab.stop` on a file that is "
+     "still on the server: new links and codes for that same file (nothing is published twice). "
+     "`collab.stop` stops sharing",
+     false, 38},
+    {"collab.stop", "Stop live session",
+     "{} → {ended}: the open file's session ends (a session this app hosts stops for everyone; a joined one "
+     "is left). A file shared online with `collab.share` is different: its sharing stops → {ended: false, "
+     "shared: false}: the links and codes others got are revoked on the server, whoever joined with them is "
+     "disconnected at once (they keep their copy), and you stay in the file, which stays on the server, open "
+     "only to you (`collab.share` shares it again with new codes; `collab.leave` leaves it there; "
+     "`collab.manageFile {action: \"remove\"}` with its owner token takes it off the server)",
+     false, 38},
+    {"collab.join", "Join live session",
+     "{code: a join code (K7M-2QX-9TD from a server, asked at the server in Preferences; a longer one for "
+     "the local network; spaces, dashes and case don't matter, O reads as 0 and I or L as 1) | link: "
+     "pelto://join?host=…&file=…&token=…, pelto://join?server=ws(s)://…&file=…&token=… or "
+     "ws(s)://host:port/?file=…&token=… (a session an app hosts, or a server's share link; a code here works "
+     "too)} → the new session: {session, status: \"connecting\", …}; its file opens in a tab of its own "
+     "(other files' sessions go on) and `collab.peers` tells when it's live (`sessions` lists it until then, "
+     "and if it fails)",
+     false, 38},
+    {"collab.leave", "Leave live session",
+     "{} (the open file's session; the synced file stays open as a local copy) → {ended}", false, 38},
+    {"collab.publish", "Publish to server",
+     "{server: ws://host:port/?key=… or wss://host/path/?key=… (the server's address with its key; "
+     "`brendosta-server key` prints it; without a key on a server open to the public), key? (when the "
+     "address has none), name? (default: the file's name)} → status \"connecting\": the open file is "
+     "uploaded as a new file and this tab syncs through the server; `collab.peers` then has `published: "
+     "{server, file, name, edit, view, owner (published without a key: the owner token, shown once), expires "
+     "(seconds since 1970, or null)}` and `hosting` (the server's operator, terms and idle expiry)",
+     false, 38},
+    {"collab.serverInfo", "Server info",
+     "{server: ws://host:port/ or wss://host/path/} → {open (anyone may publish without the key), operator, "
+     "terms (a web address), idleDays (files published without the key are deleted after this many days "
+     "unopened; null: kept), maxFileMb, expires}",
+     false, 38},
+    {"collab.manageFile", "Manage published file",
+     "{file (its id), server?, owner? (the server's address and the owner token you got when you published "
+     "the file without the key; each defaults to what is recorded for one of your online files, see "
+     "`collab.files`), action: links | createLink {access?: view (default) | edit, label?} | revoke {link (a "
+     "link's id)} | share (others get new links and join codes) | unshare (the links and codes others got "
+     "are revoked; the file stays yours on the server) | rename {name} | remove (the file is deleted from "
+     "the server and leaves your online files)} → {links: [{id, access, label, created}]} | {id, access, "
+     "link (a new share link, shown once)} | {shared, code, viewCode, editLink, viewLink} | {done}",
+     false, 38},
+    {"collab.report", "Report file to server operator",
+     "{reason (a few words, at most 500 characters)} → {sent}: the file you joined on a server is reported "
+     "to its operator; the session's message says when the server kept it (servers older than this app don't "
+     "take reports)",
+     false, 38},
     {"collab.peers", "People in this file",
      "{} → the open file's session (each open file has its own or none): {available, canHost (false in the "
      "browser: it can only join), session (its id; null: this file isn't in a session), status: "
@@ -1168,11 +1227,24 @@ constexpr CatalogueEntry kCatalogue[] = {
      "open document; null for a join on its way), status, reason, role, fileName, link, peers (how many "
      "others)}] (every session of the app)}",
      false, 38},
-    {"collab.follow", "Follow", "", false, 38},
-    {"collab.removePerson", "Remove from session", "", false, 38},
-    {"collab.cursor", "Show cursor at", "", false, 38},
-    {"collab.cursorChat", "Cursor chat", "", false, 38},
-    {"collab.spotlight", "Spotlight me", "", false, 38},
+    {"collab.follow", "Follow", "{client? (a peer's id; omit to stop following)} → {follow}", false, 38},
+    {"collab.removePerson", "Remove from session",
+     "{client (a peer's id)} → {removed, name}: they are disconnected (they keep their copy) and can't join "
+     "again from their address while the session runs; only the person hosting, or the owner of a file on a "
+     "server, can do it",
+     false, 38},
+    {"collab.cursor", "Show cursor at",
+     "{x?, y? (page coordinates on the current page; omit both to hide)} → {cursor} (agents; in the app the "
+     "pointer drives it): your pointer in the open file's session (null when the file isn't in one)",
+     false, 38},
+    {"collab.cursorChat", "Cursor chat",
+     "{text? (shown next to your cursor for everyone, at most 100 characters; empty closes it; omit to open "
+     "the chat box in the app)} → {chat} (or {open}); others see it fade after 5 s without changes",
+     false, 38},
+    {"collab.spotlight", "Spotlight me",
+     "{on? (default: toggle)} → {spotlighting}: everyone in the session follows your view and page until "
+     "they move theirs",
+     false, 38},
     {"collab.files", "Your online files",
      "{refresh? (true: ask each server once what became of its files; default false: no network)} → {files: "
      "[{server, host, file (its id), name, created, opened (seconds since 1970), shared (others get in with "

@@ -93,11 +93,9 @@ bool history_result(Session& s, bool undo) {
     }
     Snapshot snapshot = make_snapshot(g.local.doc);
     const bool stepped = undo ? g.redo_stack.size() > redoable : g.undo_stack.size() > undoable;
-    if (s.live.hook.send && !batches->empty()) {
-        std::vector<collab::ClientMessage> messages;
+    if (s.live.link) {
         for (collab::client::Batch& b : *batches)
-            messages.emplace_back(std::move(b));
-        s.live.hook.send(*entry_id, std::move(messages));
+            s.live.link->send_to_session(*entry_id, collab::ClientMessage(std::move(b)));
     }
     if (!stepped) return false;
     e.last_synced = snapshot;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/live.h"
+#include "engine/live_events.h"
 #include "engine/presence.h"
 
 namespace brendosta::engine {
@@ -62,6 +63,7 @@ std::uint64_t start_job(Session& s, std::string_view name, std::function<bool(Jo
 }
 
 void poll_background_jobs(Session& s) {
+    poll_live_link(s);
     reconcile_live_sessions(s);
     std::vector<std::uint64_t> ids;
     for (const auto& [id, e] : s.live.entries)

@@ -29,12 +29,9 @@ bool tab_busy(const DocumentTab& tab) {
 }
 
 void send_batches(Session& s, std::uint64_t entry_id, std::vector<collab::client::Batch> batches) {
-    if (batches.empty() || !s.live.hook.send) return;
-    std::vector<collab::ClientMessage> messages;
-    messages.reserve(batches.size());
+    if (!s.live.link) return;
     for (collab::client::Batch& b : batches)
-        messages.emplace_back(std::move(b));
-    s.live.hook.send(entry_id, std::move(messages));
+        s.live.link->send_to_session(entry_id, collab::ClientMessage(std::move(b)));
 }
 
 // Remote changes are brought up to date the way local edits are.
@@ -52,7 +49,7 @@ std::optional<std::uint64_t> current_tab_id(const Session& s) {
 }
 
 void end_entry(Session& s, std::uint64_t id) {
-    if (s.live.hook.ended) s.live.hook.ended(id);
+    if (s.live.link) s.live.link->end_session(id);
     s.live.entries.erase(id);
 }
 
@@ -65,6 +62,12 @@ bool creates_outside_space(const collab::ChangeBatch& ops, std::uint32_t client)
 }
 
 }  // namespace
+
+std::optional<LiveRole> entry_role(const LiveEntry& e) {
+    if (e.connection) return e.connection->role;
+    if (e.description) return e.description->role;
+    return std::nullopt;
+}
 
 std::optional<std::uint64_t> live_session_for_tab(const LiveTable& table, std::optional<std::uint64_t> tab) {
     std::optional<std::uint64_t> best;
@@ -123,8 +126,7 @@ std::optional<std::string_view> edit_block_reason_for_tab(const Session& s, std:
         if (e->guest->view_only) return kViewOnlyReason;
         return std::nullopt;
     }
-    if (connection_active(e->state) && (!e->description || e->description->role == LiveRole::guest))
-        return kPublishingReason;
+    if (connection_active(e->state) && entry_role(*e) != LiveRole::host) return kPublishingReason;
     return std::nullopt;
 }
 
@@ -186,7 +188,7 @@ void update_sessions_for_file(Session& s, std::string_view server, std::string_v
 void live_log(Session& s, std::uint64_t entry_id, std::string_view message) {
     if (base::log_enabled(kLiveLogTarget, base::LogLevel::Warn))
         base::log(kLiveLogTarget, base::LogLevel::Warn, message);
-    if (s.live.hook.ended) s.live.hook.ended(entry_id);
+    if (s.live.link) s.live.link->end_session(entry_id);
     LiveEntry* e = entry_by_id(s, entry_id);
     if (!e) return;
     e->state = LiveConnection::failed;
@@ -200,7 +202,7 @@ void live_state_for_tab(Session& s, std::uint64_t tab_id, std::optional<std::str
     auto entry_id = live_entry_id_for_tab(s, tab_id);
     if (!entry_id) return;
     LiveEntry& e = s.live.entries.at(*entry_id);
-    if (!e.guest || tab_busy(*tab)) return;
+    if (!e.guest || e.hold > 0 || tab_busy(*tab)) return;
     // A guest that lost its connection keeps recording: the batches go out when it is back.
     const bool ready = e.state == LiveConnection::live || e.state == LiveConnection::reconnecting;
     if (!ready || tab->document == e.last_synced) return;

@@ -25,6 +25,8 @@ inline constexpr std::string_view kLiveFileClosedNotice =
 inline constexpr std::string_view kRecoveredChangesLabel = "Recovered changes";
 inline constexpr std::string_view kLiveLogTarget = "brendosta_engine::live";
 
+// Host or guest once connected (the connection record, else the session description).
+std::optional<LiveRole> entry_role(const LiveEntry& e);
 // Among the entries owned by the tab (or by no tab), one with a shared tab first, then the larger id.
 std::optional<std::uint64_t> live_session_for_tab(const LiveTable& table, std::optional<std::uint64_t> tab);
 // The current tab's entry, else the session-wide local state.

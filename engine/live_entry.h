@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "collab/guest_state.h"
+#include "engine/live_link.h"
 #include "engine/presence_records.h"
 #include "geom/geom.h"
 #include "model/document.h"
@@ -24,19 +25,6 @@ using Snapshot = std::shared_ptr<const model::Document>;
 
 // Every member of these records has an initializer, so callers name only the fields they set.
 
-// One share link of a file: the link others open and the join code that stands for it.
-struct SharedLink {
-    std::string id{};
-    std::string link{};
-    std::optional<std::string> code{};
-    bool operator==(const SharedLink&) const = default;
-};
-struct Shared {
-    SharedLink edit{};
-    std::optional<SharedLink> view{};
-    bool operator==(const Shared&) const = default;
-};
-
 enum class OnlineFileState : std::uint8_t { unknown, online, gone };
 
 // A file the user published or opened from a server, as the preferences keep it.
@@ -44,6 +32,9 @@ struct OnlineFile {
     std::string server{};  // as recorded: may hold a scheme, a path and a query with a server key
     std::string file{};
     std::string name{};
+    std::string owner{};  // the owner token: never logged, never in a report
+    std::string edit{};   // the file's own edit link
+    std::string view{};   // its own view link, may be empty
     std::uint64_t created = 0;
     std::uint64_t opened = 0;
     std::optional<std::uint64_t> expires{};
@@ -68,7 +59,6 @@ struct GuestConnection {
     std::vector<std::string> noted{};              // texts noted while applying them
 };
 
-enum class LiveRole : std::uint8_t { host, guest };
 struct SessionDescription {
     std::string server{};
     std::string file{};
@@ -83,11 +73,23 @@ struct FileSharing {
     std::string server{};  // the server it is shared through; empty on the local network
     ShareVia via = ShareVia::online;
     std::optional<Shared> shared{};
+    LinkAccess access = LinkAccess::edit;  // which code is handed out as `code`
 };
 struct PublishedFile {
     std::string server{};  // where it was published
     std::string file{};
     std::optional<FileSharing> sharing{};
+    std::string name{};
+    std::string edit{};
+    std::string view{};
+    std::optional<std::string> owner{};  // only when published without the server key
+    std::optional<std::uint64_t> expires{};
+};
+// The upload of the open file to a server, while it runs.
+struct Publishing {
+    Snapshot document{};
+    bool share = false;
+    std::string command{};
 };
 
 // Which run of which session this client took part in.
@@ -118,6 +120,24 @@ struct LiveEntry {
     std::optional<geom::Point> local_pointer{};  // in document units, set by the interface
     std::optional<Presence> presence_sent{};
     bool spotlight = false;
+    // What the link reported once connected, and the server's account of itself.
+    std::optional<ConnectionInfo> connection{};
+    std::optional<HostInfo> hosting{};
+    std::optional<Publishing> publishing{};
+    // Sharing of a session that has no published file (yet): a local share, or an online share whose
+    // upload is still under way. A published file keeps its sharing in `published`.
+    std::optional<FileSharing> share{};
+    std::string server{};  // the server the session goes through; empty when hosted or joined directly
+    std::string chat{};    // own cursor-chat text
+    std::map<std::uint32_t, std::string> peer_chats{};
+    std::map<std::uint32_t, std::string> peer_colors{};
+    std::uint32_t hold = 0;  // raised while a command batch runs: local changes wait
 };
+
+// The sharing of the session's file, wherever it is kept.
+inline const FileSharing* entry_sharing(const LiveEntry& e) {
+    if (e.published && e.published->sharing) return &*e.published->sharing;
+    return e.share ? &*e.share : nullptr;
+}
 
 }  // namespace brendosta::engine

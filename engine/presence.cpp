@@ -71,7 +71,7 @@ void publish_presence(Session& s, std::uint64_t entry_id) {
     const auto current = current_tab_id(s);
     Presence p = owner && current == owner->id ? tab_presence(*owner, e->local_pointer) : Presence{};
     if (e->presence_sent && *e->presence_sent == p) return;
-    if (s.live.hook.presence) s.live.hook.presence(entry_id, p);
+    if (s.live.link) s.live.link->send_presence(entry_id, p);
     e->presence_sent = std::move(p);
 }
 
@@ -140,11 +140,9 @@ EngineResult<void> set_spotlight(Session& s, bool on) {
     stop_following(*e);
     e->spotlighting.reset();
     e->spotlight = on;
-    if (s.live.hook.send) {
-        std::vector<collab::ClientMessage> messages;
-        messages.emplace_back(collab::client::SignalSend{collab::Signal{"spotlight", on ? "on" : "off"}});
-        s.live.hook.send(*entry_id, std::move(messages));
-    }
+    if (s.live.link)
+        s.live.link->send_to_session(*entry_id,
+                                     collab::client::SignalSend{collab::Signal{"spotlight", on ? "on" : ""}});
     return {};
 }
 

@@ -1,10 +1,8 @@
 #pragma once
-// What a participant of a live session shows the others (pointer, selection, view, text caret), the
-// people of a session with their last presence, and the hook through which the host sends what the
-// engine decides. The wire form of these belongs to the networking side.
+// What a participant of a live session shows the others (pointer, selection, view, text caret) and the
+// people of a session with their last presence. The wire form of these belongs to the networking side.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,14 +53,6 @@ struct AppliedView {
     double center_x = 0;
     double center_y = 0;
     double zoom = 1;
-};
-
-// Set by the host; with none installed nothing is sent. The operations must not call back into the
-// session.
-struct LiveHostHook {
-    std::function<void(std::uint64_t entry, std::vector<collab::ClientMessage> messages)> send;
-    std::function<void(std::uint64_t entry)> ended;
-    std::function<void(std::uint64_t entry, const Presence& presence)> presence;
 };
 
 }  // namespace brendosta::engine

@@ -18,6 +18,7 @@
 #include "engine/clipboard.h"
 #include "engine/errors.h"
 #include "engine/live_entry.h"
+#include "engine/live_link.h"
 #include "engine/presence_records.h"
 #include "engine/save_job.h"
 #include "engine/support/library_cache.h"
@@ -290,7 +291,11 @@ struct LiveTable {
     std::map<std::uint64_t, LiveEntry> entries;  // by entry id
     LiveEntry local;                             // the session-wide local state
     std::vector<RecoveredItem> recovered;
-    LiveHostHook hook;
+    std::shared_ptr<LiveLink> link;     // the network side; none in hosts without live sessions
+    std::uint64_t last_session_id = 0;  // the id most recently handed out
+    // Answers of server requests that came back from the link, by request tag; the oldest go first.
+    std::map<std::uint64_t, ServerAnswer> answers;
+    std::uint64_t last_request = 0;
     bool online_files_changed = false;  // the host saves the preferences and clears it
 };
 

@@ -12,6 +12,7 @@
 #include "collab/guest_state.h"
 #include "collab/host_session.h"
 #include "engine/live.h"
+#include "engine/live_link_fake.h"
 #include "engine/session.h"
 #include "fuzz/fuzz_check.h"
 #include "model/tree.h"
@@ -48,7 +49,7 @@ bool joined_session(engine::Session& s) {
     e.last_synced = tab.document;
     e.guest = engine::GuestConnection{.collab = std::move(*state)};
     s.live.entries[kEntry] = std::move(e);
-    s.live.hook.send = [](std::uint64_t, std::vector<ClientMessage>) {};
+    s.live.link = std::make_shared<engine::FakeLiveLink>();
     return true;
 }
 

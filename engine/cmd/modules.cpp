@@ -2,6 +2,7 @@
 
 #include "engine/cmd/annotation/annotation_module.h"
 #include "engine/cmd/arrange/arrange_module.h"
+#include "engine/cmd/collab/collab_module.h"
 #include "engine/cmd/comment/comment_module.h"
 #include "engine/cmd/create/create_module.h"
 #include "engine/cmd/edit/edit_module.h"
@@ -48,6 +49,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, comment_commands());
     append(out, annotation_commands());
     append(out, proto_commands());
+    append(out, collab_commands());
     return out;
 }
 

@@ -13,7 +13,7 @@ void insert_live_session(LiveTable& table, std::uint64_t id, LiveEntry entry) {
         if (idle_or_failed || (entry.shared_tab && !old.shared_tab)) superseded.push_back(old_id);
     }
     for (std::uint64_t old_id : superseded) {
-        if (table.hook.ended) table.hook.ended(old_id);
+        if (table.link) table.link->end_session(old_id);
         table.entries.erase(old_id);
     }
     table.entries.insert_or_assign(id, std::move(entry));

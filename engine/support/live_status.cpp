@@ -1,5 +1,7 @@
 #include "engine/support/live_status.h"
 
+#include <cmath>
+
 #include "collab/join_codes.h"
 #include "engine/live.h"
 #include "engine/session.h"
@@ -145,7 +147,7 @@ json::Json live_session_entries(const Session& session,
         o["reason"] = e.state == LiveState::failed ? json::Json(e.reason) : json::Json(nullptr);
         o["role"] = e.link ? json::Json(e.link->hosting ? "host" : "guest") : json::Json(nullptr);
         o["session"] = json::json_uint(e.session);
-        o["state"] = std::string(kLiveStateNames[static_cast<std::size_t>(e.state)]);
+        o["status"] = std::string(kLiveStateNames[static_cast<std::size_t>(e.state)]);
         out.push_back(std::move(o));
     }
     return out;
@@ -180,7 +182,13 @@ LiveSessionEntry row_of(const LiveEntry& e, std::uint64_t id) {
     row.tab = e.shared_tab;
     row.state = e.state;
     row.reason = e.reason;
-    if (e.description) {
+    if (e.connection) {
+        LiveLinkDescription link;
+        link.hosting = e.connection->role == LiveRole::host;
+        link.file_name = e.connection->file_name;
+        link.invite_link = e.connection->invite_link;
+        row.link = std::move(link);
+    } else if (e.description) {
         LiveLinkDescription link;
         link.hosting = e.description->role == LiveRole::host;
         link.file_name = e.description->name;
@@ -197,49 +205,100 @@ bool read_only(const Session& s, const LiveEntry& entry) {
 
 }  // namespace
 
+json::Json host_info_json(const HostInfo& info) {
+    json::Json o = json::Json::object();
+    o["expires"] = info.expires ? json::json_uint(*info.expires) : json::Json(nullptr);
+    if (info.idle_secs == 0) {
+        o["idleDays"] = nullptr;
+    } else {
+        const double days = static_cast<double>(info.idle_secs) / 86400.0;
+        o["idleDays"] = json::json_f64(std::round(days * 100.0) / 100.0);
+    }
+    o["maxFileMb"] = json::json_uint(info.max_file_mb);
+    o["open"] = info.open;
+    o["operator"] = info.operator_name;
+    o["terms"] = info.terms;
+    return o;
+}
+
 json::Json live_session_descriptor(const Session& session, const LiveEntry& entry,
                                    std::optional<std::uint64_t> entry_id) {
     const bool connected = entry.state == LiveConnection::live || entry.state == LiveConnection::reconnecting;
     const std::optional<std::size_t> index = entry_tab_index(session, entry);
     const DocumentTab* tab = index ? &session.tabs[*index] : nullptr;
+    const ConnectionInfo* conn = entry.connection ? &*entry.connection : nullptr;
     json::Json o = json::Json::object();
-    o["available"] = false;
-    o["canHost"] = false;
+    o["available"] = session.live.link != nullptr;
+    o["canHost"] = session.live.link != nullptr && session.live.link->can_host();
     o["session"] = entry_id && *entry_id != 0 ? json::json_uint(*entry_id) : json::Json(nullptr);
     o["status"] = std::string(kLiveConnectionNames[static_cast<std::size_t>(entry.state)]);
     o["reason"] = entry.state == LiveConnection::failed ? json::Json(entry.reason) : json::Json(nullptr);
     o["attempt"] =
         entry.state == LiveConnection::reconnecting ? json::json_uint(entry.attempt) : json::Json(nullptr);
-    o["role"] = connected && entry.description
-                    ? json::Json(std::string(live_role_name(entry.description->role)))
-                    : json::Json(nullptr);
+    json::Json role = nullptr;
+    if (conn)
+        role = std::string(live_role_name(conn->role));
+    else if (connected && entry.description)
+        role = std::string(live_role_name(entry.description->role));
+    o["role"] = std::move(role);
     json::Json me = nullptr;
-    if (connected && entry.identity) me = json::json_uint(entry.identity->client);
+    if (conn) me = json::json_uint(conn->client_id);
+    if (connected && !conn && entry.identity) me = json::json_uint(entry.identity->client);
     if (connected && entry.guest && entry.guest->collab.joined)
         me = json::json_uint(entry.guest->collab.client_id);
     o["me"] = std::move(me);
-    for (const char* key : {"name", "color", "link", "url", "address", "pages", "network", "hosting"})
-        o[key] = nullptr;
-    o["fileName"] =
-        connected && entry.description ? json::Json(entry.description->name) : json::Json(nullptr);
-    o["access"] = entry.guest ? json::Json(entry.guest->view_only ? "view" : "edit") : json::Json(nullptr);
+    auto text_of = [&](const std::string ConnectionInfo::*field) {
+        return conn ? json::Json(conn->*field) : json::Json(nullptr);
+    };
+    o["name"] = text_of(&ConnectionInfo::name);
+    o["color"] = text_of(&ConnectionInfo::color);
+    o["link"] = text_of(&ConnectionInfo::invite_link);
+    o["url"] = text_of(&ConnectionInfo::url);
+    o["address"] = text_of(&ConnectionInfo::address);
+    if (conn) {
+        json::Json pages = json::Json::array();
+        for (const PageEntry& p : conn->pages)
+            pages.push_back(page_entry_to_value(p.id, p.name));
+        o["pages"] = std::move(pages);
+        o["network"] = conn->network;
+    } else {
+        o["pages"] = nullptr;
+        o["network"] = nullptr;
+    }
+    o["hosting"] = entry.hosting ? host_info_json(*entry.hosting) : json::Json(nullptr);
+    if (conn)
+        o["fileName"] = conn->file_name;
+    else
+        o["fileName"] =
+            connected && entry.description ? json::Json(entry.description->name) : json::Json(nullptr);
+    json::Json access = nullptr;
+    if (entry.guest)
+        access = entry.guest->view_only ? "view" : "edit";
+    else if (conn)
+        access = conn->access == LinkAccess::view ? "view" : "edit";
+    o["access"] = std::move(access);
     o["readOnly"] = read_only(session, entry);
 
     json::Json published = nullptr;
     if (entry.published) {
+        const PublishedFile& p = *entry.published;
         published = json::Json::object();
-        published["server"] = std::string(server_without_query(entry.published->server));
-        published["file"] = entry.published->file;
+        published["server"] = std::string(server_without_query(p.server));
+        published["file"] = p.file;
+        published["name"] = p.name;
+        published["edit"] = p.edit;
+        published["view"] = p.view;
+        published["owner"] = p.owner ? json::Json(*p.owner) : json::Json(nullptr);
+        published["expires"] = p.expires ? json::json_uint(*p.expires) : json::Json(nullptr);
     }
     o["published"] = std::move(published);
 
     json::Json share = nullptr;
     json::Json code = nullptr;
-    const FileSharing* sharing =
-        entry.published && entry.published->sharing ? &*entry.published->sharing : nullptr;
+    const FileSharing* sharing = entry_sharing(entry);
     if (sharing) {
         const std::optional<Shared>& links = sharing->shared;
-        const bool view = entry.guest && entry.guest->view_only;
+        const bool view = sharing->access == LinkAccess::view;
         share = json::Json::object();
         share["via"] = sharing->via == ShareVia::online ? "online" : "local";
         share["access"] = view ? "view" : "edit";
@@ -257,7 +316,7 @@ json::Json live_session_descriptor(const Session& session, const LiveEntry& entr
 
     o["follow"] = entry.followed ? json::json_uint(*entry.followed) : json::Json(nullptr);
     o["signals"] = entry.host_supports_signals;
-    o["chat"] = "";
+    o["chat"] = entry.chat;
     o["spotlight"] = entry.spotlighting ? json::json_uint(*entry.spotlighting) : json::Json(nullptr);
     o["spotlighting"] = entry.spotlight;
     o["syncing"] = entry.guest.has_value();
@@ -268,14 +327,15 @@ json::Json live_session_descriptor(const Session& session, const LiveEntry& entr
     std::map<std::uint32_t, Presence> presence;
     for (const auto& [id, p] : entry.people) {
         Person person{id, p.name, ""};
-        if (entry.guest) {
+        if (auto c = entry.peer_colors.find(id); c != entry.peer_colors.end()) person.color = c->second;
+        if (entry.guest && person.color.empty()) {
             if (auto peer = entry.guest->collab.peers.find(id); peer != entry.guest->collab.peers.end())
                 person.color = peer->second.color;
         }
         people.emplace(id, std::move(person));
         if (p.presence) presence.emplace(id, *p.presence);
     }
-    o["peers"] = live_peer_entries(people, presence, {}, tab ? tab->document.get() : nullptr);
+    o["peers"] = live_peer_entries(people, presence, entry.peer_chats, tab ? tab->document.get() : nullptr);
 
     std::map<std::uint64_t, LiveSessionEntry> rows;
     for (const auto& [id, e] : session.live.entries)

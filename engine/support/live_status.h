@@ -70,6 +70,8 @@ json::Json live_session_entries(const Session& session,
 // The link with its "token" and "key" query parameters removed.
 std::string link_without_secrets(std::string_view link);
 
+// {open, operator, terms, idleDays (two decimals; null when files are kept), maxFileMb, expires}.
+json::Json host_info_json(const HostInfo& info);
 // The status report of one live session (`entry_id` none for the session-wide local state): its id,
 // status with reason and attempt, role, own client id, access and whether the bound tab may be edited,
 // the published file, the join code and sharing, following and spotlight, the bound tab's text editing,

@@ -1,4 +1,5 @@
 #include "engine/jobs.h"
+#include "engine/live_link_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,9 @@ TEST(Jobs, ResultsMayStopOtherJobs) {
 TEST(Jobs, PollingKeepsLiveSessionsInStep) {
     Session s = testing::test_session();
     std::vector<std::uint64_t> ended;
-    s.live.hook.ended = [&](std::uint64_t id) { ended.push_back(id); };
+    auto link = std::make_shared<FakeLiveLink>();
+    link->on_ended = [&](std::uint64_t id) { ended.push_back(id); };
+    s.live.link = link;
     LiveEntry e;
     e.owner_tab = 12345;  // a closed tab
     e.shared_tab = 12345;

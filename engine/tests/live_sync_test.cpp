@@ -9,6 +9,7 @@
 #include "engine/history.h"
 #include "engine/jobs.h"
 #include "engine/live.h"
+#include "engine/live_link_fake.h"
 #include "engine/tests/engine_fixture.h"
 #include "model/tree.h"
 
@@ -52,13 +53,14 @@ struct Joined {
         e.last_synced = tab.document;
         e.guest = GuestConnection{.view_only = view_only, .collab = std::move(*state)};
         s.live.entries[kEntry] = std::move(e);
-        s.live.hook.send = [this](std::uint64_t entry, std::vector<collab::ClientMessage> messages) {
+        auto link = std::make_shared<FakeLiveLink>();
+        link->on_send = [this](std::uint64_t entry, const collab::ClientMessage& m) {
             EXPECT_EQ(entry, kEntry);
-            for (const collab::ClientMessage& m : messages)
-                pump.to_host.emplace_back(me, m);
-            sent.push_back(std::move(messages));
+            pump.to_host.emplace_back(me, m);
+            sent.push_back({m});
         };
-        s.live.hook.ended = [this](std::uint64_t entry) { ended.push_back(entry); };
+        link->on_ended = [this](std::uint64_t entry) { ended.push_back(entry); };
+        s.live.link = link;
         other = pump.join("Other");
     }
     LiveEntry& entry() { return s.live.entries.at(kEntry); }

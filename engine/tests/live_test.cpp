@@ -1,4 +1,5 @@
 #include "engine/live.h"
+#include "engine/live_link_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,9 @@ struct Tabs {
     Tabs() {
         for (int i = 0; i < 3; ++i)
             s.tabs.push_back(new_tab_from_document(testing::doc_with_rects(1)));
-        s.live.hook.ended = [this](std::uint64_t id) { ended.push_back(id); };
+        auto link = std::make_shared<FakeLiveLink>();
+        link->on_ended = [this](std::uint64_t id) { ended.push_back(id); };
+        s.live.link = link;
     }
     std::uint64_t id(std::size_t i) const { return s.tabs[i].id; }
     void close(std::size_t i) {
@@ -268,7 +271,9 @@ TEST(Live, StatusReportsSharingCodes) {
     EXPECT_EQ(status["fileName"], "Plan");
     EXPECT_EQ(status["readOnly"], false);
     EXPECT_EQ(status["code"], "K7M-2QX-9TD");
-    EXPECT_EQ(json::json_to_compact_text(status["published"]), R"({"file":"f1","server":"wss://relay"})");
+    EXPECT_EQ(
+        json::json_to_compact_text(status["published"]),
+        R"({"edit":"","expires":null,"file":"f1","name":"","owner":null,"server":"wss://relay","view":""})");
     EXPECT_EQ(json::json_to_compact_text(status["share"]),
               R"({"access":"edit","editCode":"K7M-2QX-9TD","editLink":"wss://relay/j/e","shared":true,)"
               R"("via":"online","viewCode":null,"viewLink":"wss://relay/j/v"})");

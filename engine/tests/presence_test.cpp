@@ -1,4 +1,5 @@
 #include "engine/presence.h"
+#include "engine/live_link_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,13 @@ struct Live {
         e.state = LiveConnection::live;
         e.host_supports_signals = true;
         s.live.entries[kEntry] = e;
-        s.live.hook.presence = [this](std::uint64_t entry, const Presence& p) {
+        auto link = std::make_shared<FakeLiveLink>();
+        link->on_presence = [this](std::uint64_t entry, const Presence& p) {
             EXPECT_EQ(entry, kEntry);
             sent.push_back(p);
         };
-        s.live.hook.send = [this](std::uint64_t, std::vector<collab::ClientMessage> m) {
-            messages.push_back(std::move(m));
-        };
+        link->on_send = [this](std::uint64_t, const collab::ClientMessage& m) { messages.push_back({m}); };
+        s.live.link = link;
     }
     LiveEntry& entry() { return s.live.entries.at(kEntry); }
     DocumentTab& tab() { return s.tabs[0]; }

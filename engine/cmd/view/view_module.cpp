@@ -2,7 +2,6 @@
 
 #include "engine/cmd/view/app_help.h"
 #include "engine/cmd/view/navigation.h"
-#include "engine/cmd/view/presets_peers.h"
 #include "engine/cmd/view/toggles_panels.h"
 #include "engine/cmd/view/zoom.h"
 
@@ -10,8 +9,7 @@ namespace brendosta::engine {
 
 std::vector<CommandRecord> view_commands() {
     std::vector<CommandRecord> out;
-    for (auto rows : {zoom_commands(), navigation_commands(), toggle_panel_commands(), app_help_commands(),
-                      presets_peers_commands()})
+    for (auto rows : {zoom_commands(), navigation_commands(), toggle_panel_commands(), app_help_commands()})
         out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }

@@ -62,8 +62,8 @@ TEST(LiveStatus, Sessions) {
     EXPECT_EQ(
         json::json_to_compact_text(list),
         R"([{"document":null,"fileName":null,"link":null,"peers":0,"reason":null,"role":null,"session":10,)"
-        R"("state":"live"},{"document":1,"fileName":"Plan","link":"pelto://join?host=10.0.0.2:7000&file=Plan",)"
-        R"("peers":3,"reason":"host went away","role":"guest","session":20,"state":"failed"}])");
+        R"("status":"live"},{"document":1,"fileName":"Plan","link":"pelto://join?host=10.0.0.2:7000&file=Plan",)"
+        R"("peers":3,"reason":"host went away","role":"guest","session":20,"status":"failed"}])");
     EXPECT_EQ(live_session_entries(s, entries, true)[1]["link"],
               "pelto://join?host=10.0.0.2:7000&file=Plan&token=local-0123456789a");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/live_link_fake.h"
 #include "engine/session.h"
 #include "engine/support/live_entries.h"
 #include "engine/support/online_file_lookup.h"
@@ -64,7 +65,9 @@ TEST(OnlineFileLookup, OfTab) {
 TEST(OnlineFileLookup, InsertSupersedesEntriesOfTheSameTab) {
     LiveTable table;
     std::vector<std::uint64_t> ended;
-    table.hook.ended = [&](std::uint64_t id) { ended.push_back(id); };
+    auto link = std::make_shared<FakeLiveLink>();
+    link->on_ended = [&](std::uint64_t id) { ended.push_back(id); };
+    table.link = link;
     LiveEntry idle;
     idle.owner_tab = 4;
     table.entries[1] = idle;
