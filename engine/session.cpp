@@ -112,7 +112,8 @@ void normalize_selection(DocumentTab& tab) {
     tab.selection = std::move(kept);
     if (tab.text_edit && !model::contains_node(doc, tab.text_edit->node)) tab.text_edit.reset();
     if (tab.vector_edit) {
-        if (page_within_limit(doc, tab.vector_edit->layer) != tab.page || !vector_state_prune(*tab.vector_edit, doc))
+        if (page_within_limit(doc, tab.vector_edit->layer) != tab.page ||
+            !vector_state_prune(*tab.vector_edit, doc))
             tab.vector_edit.reset();
     }
     if (tab.selection_state && tab.selection_state->made_for != tab.selection) tab.selection_state.reset();

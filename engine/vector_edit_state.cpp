@@ -88,7 +88,8 @@ VectorEditState vector_state_with_selection(const VectorEditState& state, const 
 std::vector<std::size_t> plain_selected_vertices(const VectorEditState& state) {
     std::vector<std::size_t> out;
     for (std::size_t v : state.selected_vertices)
-        if (std::find(state.region_vertices.begin(), state.region_vertices.end(), v) == state.region_vertices.end())
+        if (std::find(state.region_vertices.begin(), state.region_vertices.end(), v) ==
+            state.region_vertices.end())
             out.push_back(v);
     return out;
 }

@@ -343,7 +343,8 @@ std::optional<Segment> healing_segment(const std::vector<Segment>& segs, const s
     const double w = 1 - u;
     const Vec2 col1 = dm * (3 * u * w * w);
     const Vec2 col2 = dl * (3 * u * u * w);
-    const Vec2 rhs = as_vec(p) - as_vec(q) * (w * w * w + 3 * u * w * w) - as_vec(w_) * (u * u * u + 3 * u * u * w);
+    const Vec2 rhs =
+        as_vec(p) - as_vec(q) * (w * w * w + 3 * u * w * w) - as_vec(w_) * (u * u * u + 3 * u * u * w);
     const double det = col1.x * col2.y - col1.y * col2.x;
     double alpha = 0;
     double beta = 0;
@@ -482,8 +483,8 @@ void delete_vertices(VectorNetwork& network, std::span<const std::uint64_t> vert
     align_loop_starts(network);
 }
 
-std::optional<std::uint64_t> add_segment(VectorNetwork& network, std::uint64_t from, std::uint64_t to, Vec2 ta,
-                                         Vec2 tb) {
+std::optional<std::uint64_t> add_segment(VectorNetwork& network, std::uint64_t from, std::uint64_t to,
+                                         Vec2 ta, Vec2 tb) {
     if (from == to || !network.valid_vertex(from) || !network.valid_vertex(to)) return std::nullopt;
     std::vector<std::vector<std::uint64_t>> adj = segments_by_vertex(network);
     const bool both_single = adj[from].size() == 1 && adj[to].size() == 1;
@@ -590,7 +591,8 @@ void bend_segment(VectorNetwork& network, std::uint64_t segment, double t, doubl
     s.tb = (p0 - p3) * (1.0 / 3) + h;
 }
 
-void transform_vertices(VectorNetwork& network, std::span<const std::uint64_t> vertices, const geom::Affine& m) {
+void transform_vertices(VectorNetwork& network, std::span<const std::uint64_t> vertices,
+                        const geom::Affine& m) {
     std::vector<char> in(network.vertices.size(), 0);
     bool any = false;
     for (std::uint64_t v : vertices)
@@ -675,7 +677,8 @@ VectorNetwork extract_vertices(const VectorNetwork& network, std::span<const std
     std::vector<std::uint64_t> seg_index(network.segments.size(), kNone);
     for (std::size_t i = 0; i < network.segments.size(); ++i) {
         const Segment& s = network.segments[i];
-        if (s.a >= index.size() || s.b >= index.size() || index[s.a] == kNone || index[s.b] == kNone) continue;
+        if (s.a >= index.size() || s.b >= index.size() || index[s.a] == kNone || index[s.b] == kNone)
+            continue;
         Segment copy = s;
         copy.a = index[s.a];
         copy.b = index[s.b];
@@ -823,7 +826,8 @@ void move_handles(VectorNetwork& network, std::span<const HandleRef> handles, do
         set_handle_tangent(network, h.segment, h.start, t.x + dx, t.y + dy, independent);
 }
 
-void set_vertex_mirroring(VectorNetwork& network, std::span<const std::uint64_t> vertices, VertexMirroring mode) {
+void set_vertex_mirroring(VectorNetwork& network, std::span<const std::uint64_t> vertices,
+                          VertexMirroring mode) {
     for (std::uint64_t v : vertices) {
         if (!network.valid_vertex(v)) continue;
         if (mode != VertexMirroring::none) {
@@ -869,7 +873,8 @@ void smooth_vertex(VectorNetwork& network, std::uint64_t vertex) {
     const Vec2 d = network.point(n1) - network.point(n2);
     if (d.length() < kTiny) return;
     const Vec2 u = d * (1 / d.length());
-    tangent_at(network.segments[ends[0].segment], ends[0].at_start) = u * ((network.point(n1) - p).length() / 3);
+    tangent_at(network.segments[ends[0].segment], ends[0].at_start) =
+        u * ((network.point(n1) - p).length() / 3);
     tangent_at(network.segments[ends[1].segment], ends[1].at_start) =
         u * (-(network.point(n2) - p).length() / 3);
     network.vertices[vertex].mirror = VertexMirroring::angle;
@@ -940,7 +945,8 @@ std::vector<std::uint64_t> vertices_with_segment_ends(const VectorNetwork& netwo
     return out;
 }
 
-std::vector<std::uint64_t> segments_kept(const VectorNetwork& network, std::span<const std::uint64_t> segments,
+std::vector<std::uint64_t> segments_kept(const VectorNetwork& network,
+                                         std::span<const std::uint64_t> segments,
                                          std::span<const std::uint64_t> deleted_vertices) {
     std::vector<std::uint64_t> deleted(deleted_vertices.begin(), deleted_vertices.end());
     std::sort(deleted.begin(), deleted.end());

@@ -45,7 +45,8 @@ std::size_t connect_vertices(VectorNetwork& network, std::span<const std::uint64
 // Reshapes the segment so that it passes through (x, y) at t.
 void bend_segment(VectorNetwork& network, std::uint64_t segment, double t, double x, double y);
 // All or nothing: when any result is not finite nothing changes.
-void transform_vertices(VectorNetwork& network, std::span<const std::uint64_t> vertices, const geom::Affine& m);
+void transform_vertices(VectorNetwork& network, std::span<const std::uint64_t> vertices,
+                        const geom::Affine& m);
 
 // The most cuts one erase makes.
 inline constexpr std::size_t kMaxEraseCuts = 10000;
@@ -67,7 +68,8 @@ void set_handle_tangent(VectorNetwork& network, std::uint64_t segment, bool star
                         bool independent);
 void move_handles(VectorNetwork& network, std::span<const HandleRef> handles, double dx, double dy,
                   bool independent);
-void set_vertex_mirroring(VectorNetwork& network, std::span<const std::uint64_t> vertices, VertexMirroring mode);
+void set_vertex_mirroring(VectorNetwork& network, std::span<const std::uint64_t> vertices,
+                          VertexMirroring mode);
 void smooth_vertex(VectorNetwork& network, std::uint64_t vertex);
 // Every handle at the vertex retracted, its mirroring unset.
 void sharpen_vertex(VectorNetwork& network, std::uint64_t vertex);
@@ -82,7 +84,8 @@ std::vector<std::uint64_t> vertices_with_segment_ends(const VectorNetwork& netwo
                                                       std::span<const std::uint64_t> vertices,
                                                       std::span<const std::uint64_t> segments);
 // The listed segments that exist and touch none of the deleted vertices, in input order.
-std::vector<std::uint64_t> segments_kept(const VectorNetwork& network, std::span<const std::uint64_t> segments,
+std::vector<std::uint64_t> segments_kept(const VectorNetwork& network,
+                                         std::span<const std::uint64_t> segments,
                                          std::span<const std::uint64_t> deleted_vertices);
 
 // The pen's steps on a network.

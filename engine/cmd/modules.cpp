@@ -14,6 +14,7 @@
 #include "engine/cmd/text/text_module.h"
 #include "engine/cmd/tool/tool_module.h"
 #include "engine/cmd/variable/variable_module.h"
+#include "engine/cmd/vector/vector_module.h"
 #include "engine/cmd/view/view_module.h"
 
 namespace brendosta::engine {
@@ -41,6 +42,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, image_commands());
     append(out, style_commands());
     append(out, variable_commands());
+    append(out, vector_commands());
     append(out, tool_commands());
     return out;
 }

@@ -29,23 +29,33 @@ std::optional<std::uint64_t> index_value(const json::Json& v) {
 // The display name of a kind that can't be edited as a vector.
 std::optional<std::string_view> refused_kind_name(const model::NodeKind& kind) {
     switch (kind.index()) {
-        case 0: return "Page";
-        case 1: return "Frame";
-        case 2: return "Group";
-        case 3: return "Section";
-        case 10: return "Text";
-        case 12: return "Component";
-        case 13: return "Component set";
-        case 14: return "Instance";
-        case 15: return "Slice";
-        default: return std::nullopt;
+        case 0:
+            return "Page";
+        case 1:
+            return "Frame";
+        case 2:
+            return "Group";
+        case 3:
+            return "Section";
+        case 10:
+            return "Text";
+        case 12:
+            return "Component";
+        case 13:
+            return "Component set";
+        case 14:
+            return "Instance";
+        case 15:
+            return "Slice";
+        default:
+            return std::nullopt;
     }
 }
 
 bool convertible(const model::NodeKind& k) {
     return model::is_kind<model::Rectangle>(k) || model::is_kind<model::Ellipse>(k) ||
-           model::is_kind<model::Polygon>(k) || model::is_kind<model::Star>(k) || model::is_kind<model::Line>(k) ||
-           model::is_kind<model::BooleanOp>(k);
+           model::is_kind<model::Polygon>(k) || model::is_kind<model::Star>(k) ||
+           model::is_kind<model::Line>(k) || model::is_kind<model::BooleanOp>(k);
 }
 
 }  // namespace
@@ -146,7 +156,8 @@ EngineResult<std::uint64_t> required_index_param(std::string_view command, const
     const json::Json* v = param_value(params, key);
     std::optional<double> n = v ? value_as_number(*v) : std::nullopt;
     if (!n) return invalid_params(command, fmt::format("`{}` must be a number", key));
-    if (!(*n >= 0) || !(*n < kMaxIndexParam)) return invalid_params(command, fmt::format("`{}` out of range", key));
+    if (!(*n >= 0) || !(*n < kMaxIndexParam))
+        return invalid_params(command, fmt::format("`{}` out of range", key));
     return static_cast<std::uint64_t>(std::trunc(*n));
 }
 
@@ -156,7 +167,8 @@ EngineResult<std::vector<EditedPoints>> edited_points(const Session& s, const js
     if (!tab) return fail(tab.error());
     if (!(*tab)->vector_edit) return fail(not_in_vector_edit_error());
     const VectorEditState& st = *(*tab)->vector_edit;
-    if (auto listed = index_list_param(params, "vertices")) return std::vector<EditedPoints>{{st.layer, *listed}};
+    if (auto listed = index_list_param(params, "vertices"))
+        return std::vector<EditedPoints>{{st.layer, *listed}};
     std::vector<EditedPoints> out;
     for (const LayerSelection& sel : vector_selection_clone(st)) {
         std::vector<std::uint64_t> points;
@@ -181,7 +193,8 @@ std::vector<std::uint64_t> state_points_with_segment_ends(const model::VectorNet
     return model::vertices_with_segment_ends(network, v, sg);
 }
 
-std::optional<geom::Point> selected_points_top_left(const model::Document& doc, const VectorEditState& state) {
+std::optional<geom::Point> selected_points_top_left(const model::Document& doc,
+                                                    const VectorEditState& state) {
     auto n = model::node_by_id(doc, state.layer);
     const auto* v = n ? std::get_if<model::Vector>(&n->kind) : nullptr;
     if (!v) return std::nullopt;
@@ -274,7 +287,8 @@ EngineResult<void> convert_to_vector(model::Document& doc, NodeId layer) {
     return rebase_vector_network(doc, layer);
 }
 
-std::optional<std::vector<NodeId>> all_editable_as_vectors(const model::Document& doc, std::span<const NodeId> ids) {
+std::optional<std::vector<NodeId>> all_editable_as_vectors(const model::Document& doc,
+                                                           std::span<const NodeId> ids) {
     if (ids.empty()) return std::nullopt;
     for (NodeId id : ids) {
         auto n = model::node_by_id(doc, id);

@@ -72,7 +72,8 @@ bool transform_degenerate(const geom::Affine& m);
 
 // Shapes and boolean layers become vector layers of the same outline, in place.
 EngineResult<void> convert_to_vector(model::Document& doc, NodeId layer);
-std::optional<std::vector<NodeId>> all_editable_as_vectors(const model::Document& doc, std::span<const NodeId> ids);
+std::optional<std::vector<NodeId>> all_editable_as_vectors(const model::Document& doc,
+                                                           std::span<const NodeId> ids);
 inline constexpr std::size_t kMaxVectorEditLayers = 500;
 // Enters the mode on the usable layers among the first 500 ids, converting shapes (one "Edit vector"
 // undo step when anything was converted).

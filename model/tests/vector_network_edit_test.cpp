@@ -377,7 +377,8 @@ TEST(VectorNetworkEdit, PolygonTestWithBandsMatchesTheDirectRule) {
         for (std::size_t e = 0; e < poly.size(); ++e) {
             const Point a = poly[e];
             const Point b = poly[(e + 1) % poly.size()];
-            if ((a.y > pts[i].y) != (b.y > pts[i].y) && pts[i].x < a.x + (pts[i].y - a.y) / (b.y - a.y) * (b.x - a.x))
+            if ((a.y > pts[i].y) != (b.y > pts[i].y) &&
+                pts[i].x < a.x + (pts[i].y - a.y) / (b.y - a.y) * (b.x - a.x))
                 in = !in;
         }
         if (in) direct.push_back(i);
