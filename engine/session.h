@@ -20,6 +20,7 @@
 #include "engine/live_entry.h"
 #include "engine/presence_records.h"
 #include "engine/save_job.h"
+#include "engine/support/command_helpers.h"
 #include "engine/support/library_cache.h"
 #include "engine/tool_state.h"
 #include "geom/geom.h"
@@ -86,10 +87,6 @@ struct RotationOriginState {
     std::vector<NodeId> selection;
     bool shown = false;
 };
-
-enum class VectorTool : std::uint8_t { move, pen, bend, paint, lasso, cut, eraser, width };
-inline constexpr std::array<std::string_view, 8> kVectorToolNames = {"move",  "pen", "bend",   "paint",
-                                                                     "lasso", "cut", "eraser", "width"};
 
 // The point selection of an edited layer that is not the active one.
 struct LayerSelection {

@@ -158,6 +158,32 @@ bool hull_misses_circle(const geom::CubicBez& c, Point centre, double inner) {
     return std::hypot(dx, dy) >= inner;
 }
 
+// How the loop's walk (as `oriented_loop_segments` walks it) first meets the segment, without building
+// the whole walk: true when from b to a.
+std::optional<bool> walks_backwards(const VectorNetwork& network, const SegmentLoop& loop,
+                                    std::uint64_t segment) {
+    std::size_t first = 0;
+    while (first < loop.size() && !network.valid_segment(loop[first]))
+        ++first;
+    if (first == loop.size()) return std::nullopt;
+    const Segment& head = network.segments[loop[first]];
+    std::uint64_t at = head.a;
+    for (std::size_t k = first + 1; k < loop.size(); ++k) {
+        if (!network.valid_segment(loop[k])) continue;
+        const Segment& next = network.segments[loop[k]];
+        if (head.b != next.a && head.b != next.b) at = head.b;
+        break;
+    }
+    for (std::size_t k = first; k < loop.size(); ++k) {
+        if (!network.valid_segment(loop[k])) continue;
+        const Segment& s = network.segments[loop[k]];
+        const bool back = at != s.a && at == s.b;
+        if (loop[k] == segment) return back;
+        at = back ? s.a : s.b;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void align_loop_starts(VectorNetwork& network) {
@@ -189,11 +215,7 @@ std::optional<std::uint64_t> split_segment_at(VectorNetwork& network, std::uint6
         for (std::size_t l = 0; l < network.regions[r].loops.size(); ++l) {
             const SegmentLoop& loop = network.regions[r].loops[l];
             if (std::find(loop.begin(), loop.end(), segment) == loop.end()) continue;
-            for (const OrientedSegment& o : oriented_loop_segments(network, loop))
-                if (o.segment == segment) {
-                    reversed[{r, l}] = o.reversed;
-                    break;
-                }
+            if (auto backwards = walks_backwards(network, loop, segment)) reversed[{r, l}] = *backwards;
         }
     t = std::isfinite(t) ? std::clamp(t, 0.01, 0.99) : 0.5;
     const auto [first, second] = geom::split(*cubic, t);

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "base/ascii.h"
 #include "engine/history.h"
 #include "engine/support/doc_errors.h"
 #include "engine/support/params.h"
@@ -121,12 +120,6 @@ EngineResult<void> escape_vector_edit(Session& s) {
         return {};
     }
     return end_vector_edit(s);
-}
-
-std::optional<VectorTool> parse_vector_tool(std::string_view text) {
-    for (std::size_t i = 0; i < kVectorToolNames.size(); ++i)
-        if (base::ascii_iequal(text, kVectorToolNames[i])) return static_cast<VectorTool>(i);
-    return std::nullopt;
 }
 
 std::optional<std::vector<std::uint64_t>> index_list_param(const json::Json& params, std::string_view key) {

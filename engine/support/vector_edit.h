@@ -11,6 +11,7 @@
 
 #include "engine/errors.h"
 #include "engine/session.h"
+#include "engine/support/command_helpers.h"
 #include "geom/geom.h"
 #include "json/value.h"
 #include "model/document.h"
@@ -30,7 +31,6 @@ EngineResult<void> end_vector_edit(Session& s);
 EngineResult<void> set_vector_tool(Session& s, VectorTool tool);
 // Enter and Escape: ends the pen's open path, or else the mode.
 EngineResult<void> escape_vector_edit(Session& s);
-std::optional<VectorTool> parse_vector_tool(std::string_view text);
 
 // Indexes below this are taken from lists; others are skipped.
 inline constexpr double kMaxIndexParam = 1e9;

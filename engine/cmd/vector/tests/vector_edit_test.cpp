@@ -205,7 +205,9 @@ TEST(VectorEditStructure, AddDeleteConnectAndCut) {
     EXPECT_EQ(network(s, v).vertices.size(), 4u);
     EXPECT_EQ(network(s, v).segments.size(), 3u);
     EXPECT_TRUE(state(s).selected_vertices.empty());
-    run(s, "vector.edit.delete", Json{{"segments", idx({0})}});
+    // The bridge went to the end of the segment list: removing it frees vertex 0.
+    ASSERT_EQ(network(s, v).segments[2].a, 0u);
+    run(s, "vector.edit.delete", Json{{"segments", idx({2})}});
     EXPECT_EQ(network(s, v).vertices.size(), 3u);
     EXPECT_EQ(network(s, v).segments.size(), 2u);
 }
