@@ -75,8 +75,11 @@ template <class Enum, std::size_t N>
 CommandResult stroke_setting(Session& s, const Json& params, std::string_view command, std::string_view key,
                              const std::array<std::string_view, N>& names,
                              std::optional<Enum> model::Vertex::*field) {
-    const Json* v = param_value(params, key);
-    if (!v) return invalid_params(command, fmt::format("`{}` required (null for the layer's)", key));
+    // A null value is given (it means the layer's setting), so the key is looked up directly.
+    const auto it = params.is_object() ? params.find(std::string(key)) : params.end();
+    if (!params.is_object() || it == params.end())
+        return invalid_params(command, fmt::format("`{}` required (null for the layer's)", key));
+    const Json* v = &*it;
     std::optional<Enum> value;
     if (!v->is_null()) {
         const std::optional<std::string> name = normalize_enum_text(*v);
