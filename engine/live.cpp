@@ -144,7 +144,7 @@ void replace_tab_document(Session& s, std::uint64_t tab_id, Snapshot snapshot) {
     if (std::find(pages.begin(), pages.end(), tab->page) == pages.end() && !pages.empty())
         tab->page = pages.front();
     if (tab->text_edit && !model::contains_node(*tab->document, tab->text_edit->node)) tab->text_edit.reset();
-    if (tab->vector_edit && !model::contains_node(*tab->document, tab->vector_edit->node))
+    if (tab->vector_edit && !model::contains_node(*tab->document, tab->vector_edit->layer))
         tab->vector_edit.reset();
     normalize_selection(*tab);
     ++tab->revision;

@@ -8,6 +8,7 @@
 #include "base/sole_owner.h"
 #include "engine/sync.h"
 #include "engine/sync/variable_apply.h"
+#include "engine/vector_edit_state.h"
 #include "json/value.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
@@ -111,14 +112,9 @@ void normalize_selection(DocumentTab& tab) {
     tab.selection = std::move(kept);
     if (tab.text_edit && !model::contains_node(doc, tab.text_edit->node)) tab.text_edit.reset();
     if (tab.vector_edit) {
-        auto n = model::node_by_id(doc, tab.vector_edit->node);
-        if (!n || !model::is_kind<model::Vector>(n->kind) || page_within_limit(doc, n->id) != tab.page) {
+        if (page_within_limit(doc, tab.vector_edit->layer) != tab.page ||
+            !vector_state_prune(*tab.vector_edit, doc))
             tab.vector_edit.reset();
-        } else {
-            const auto& net = std::get<model::Vector>(n->kind).network;
-            auto& sel = tab.vector_edit->selected_vertices;
-            std::erase_if(sel, [&](std::size_t v) { return v >= net.vertices.size(); });
-        }
     }
     if (tab.selection_state && tab.selection_state->made_for != tab.selection) tab.selection_state.reset();
     if (tab.selection_group) {

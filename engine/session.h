@@ -21,11 +21,13 @@
 #include "engine/live_link.h"
 #include "engine/presence_records.h"
 #include "engine/save_job.h"
+#include "engine/support/command_helpers.h"
 #include "engine/support/library_cache.h"
 #include "engine/tool_state.h"
 #include "geom/geom.h"
 #include "json/value.h"
 #include "model/document.h"
+#include "model/vector_network_edit.h"
 
 namespace brendosta::engine {
 
@@ -87,9 +89,31 @@ struct RotationOriginState {
     bool shown = false;
 };
 
-struct VectorEditState {
-    NodeId node = 0;
+// The point selection of an edited layer that is not the active one.
+struct LayerSelection {
     std::vector<std::size_t> selected_vertices;
+    std::vector<std::size_t> selected_segments;
+    NodeId layer = 0;
+    bool operator==(const LayerSelection&) const = default;
+};
+
+// Vector edit mode of one tab: the edited layers, what is selected in each, the tool and the pen's open
+// end. Not saved and not part of the undo history.
+struct VectorEditState {
+    std::optional<std::size_t> anchor;  // the open end of the pen's path
+    std::optional<geom::Vec2> anchor_handle;
+    std::optional<std::size_t> width_point;
+    std::optional<std::size_t> region_hover;
+    std::vector<std::size_t> selected_vertices;
+    std::vector<std::size_t> selected_segments;
+    std::vector<model::HandleRef> selected_handles;
+    std::vector<LayerSelection> others;
+    std::vector<std::size_t> regions;
+    std::vector<std::size_t> region_vertices;  // selected because their region was
+    NodeId layer = 0;                          // the active edited layer
+    std::uint64_t network_hash = 0;            // of the network when regions were last selected
+    VectorTool tool = VectorTool::move;
+    bool operator==(const VectorEditState&) const = default;
 };
 
 struct SavedVersion {

@@ -18,6 +18,7 @@
 #include "engine/cmd/text/text_module.h"
 #include "engine/cmd/tool/tool_module.h"
 #include "engine/cmd/variable/variable_module.h"
+#include "engine/cmd/vector/vector_module.h"
 #include "engine/cmd/view/view_module.h"
 
 namespace brendosta::engine {
@@ -45,6 +46,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, image_commands());
     append(out, style_commands());
     append(out, variable_commands());
+    append(out, vector_commands());
     append(out, tool_commands());
     append(out, comment_commands());
     append(out, annotation_commands());

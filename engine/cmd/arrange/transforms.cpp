@@ -48,7 +48,7 @@ std::optional<CommandResult> change_selected_points(Session& s, const json::Json
     if (params_name_target_layers(params)) return std::nullopt;
     auto tab = current_tab(s);
     if (!tab || !(*tab)->vector_edit || (*tab)->vector_edit->selected_vertices.empty()) return std::nullopt;
-    const NodeId id = (*tab)->vector_edit->node;
+    const NodeId id = (*tab)->vector_edit->layer;
     auto n = model::node_by_id(*(*tab)->document, id);
     const auto* v = n ? std::get_if<model::Vector>(&n->kind) : nullptr;
     if (!v) return std::nullopt;

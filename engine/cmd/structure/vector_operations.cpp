@@ -10,6 +10,7 @@
 #include "engine/support/doc_ops.h"
 #include "engine/support/layer_lists.h"
 #include "engine/support/params.h"
+#include "engine/support/vector_edit.h"
 #include "geom/fit.h"
 #include "geom/path_ops.h"
 #include "model/node_geometry.h"
@@ -238,6 +239,7 @@ CommandResult flatten_layers(Session& s, const json::Json& params) {
 
 CommandResult join_layers(Session& s, const json::Json& params) {
     constexpr std::string_view command = "vector.join";
+    if (auto in_mode = join_in_vector_edit(s, false)) return *in_mode;
     auto targets = target_ids_param(command, s, params);
     if (!targets) return fail(targets.error());
     if (targets->size() >= 2) return flatten_layers(s, json::Json{{"ids", ids_json(*targets)}});
@@ -261,6 +263,12 @@ CommandResult join_layers(Session& s, const json::Json& params) {
     region.loops.push_back(std::move(loop));
     network.regions.push_back(std::move(region));
     return kOk;
+}
+
+// Outside vector edit mode a smooth join joins whole layers like the plain one.
+CommandResult smooth_join_layers(Session& s, const json::Json& params) {
+    if (auto in_mode = join_in_vector_edit(s, true)) return *in_mode;
+    return join_layers(s, params);
 }
 
 CommandResult simplify_vectors(Session& s, const json::Json& params) {
@@ -340,7 +348,7 @@ std::vector<CommandRecord> vector_operation_commands() {
         {"vector.join", "Join selection", "{ids?} (in vector edit mode: joins the selected points)",
          join_layers, true},
         {"vector.smoothJoin", "Smooth join selection",
-         "{ids?} (in vector edit mode: joins the selected points smoothly)", join_layers, true},
+         "{ids?} (in vector edit mode: joins the selected points smoothly)", smooth_join_layers, true},
     };
 }
 

@@ -195,7 +195,9 @@ TEST(Transforms, InVectorEditModeThePointsTurn) {
     NodeId v = b.add(model::Vector{model::vector_network_from_points(pts, false)}, "V", 100, 100, 10, 10);
     Session s = b.session();
     set_selection(s, {v});
-    s.tabs[0].vector_edit = VectorEditState{v, {0, 1}};
+    s.tabs[0].vector_edit = VectorEditState{};
+    s.tabs[0].vector_edit->layer = v;
+    s.tabs[0].vector_edit->selected_vertices = {0, 1};
     run(s, "object.flipH");
     auto points = [&] {
         std::vector<geom::Point> out;
@@ -205,7 +207,7 @@ TEST(Transforms, InVectorEditModeThePointsTurn) {
     };
     EXPECT_EQ(points(), (std::vector<geom::Point>{{10, 0}, {0, 0}, {10, 10}}));
     EXPECT_EQ(node(s, v)->transform, (geom::Affine{1, 0, 0, 1, 100, 100}));
-    s.tabs[0].vector_edit = VectorEditState{v, {0, 2}};
+    s.tabs[0].vector_edit->selected_vertices = {0, 2};
     run(s, "object.rotate180");
     EXPECT_EQ(points(), (std::vector<geom::Point>{{10, 10}, {0, 0}, {10, 0}}));
     // Naming the layer turns the layer instead.
