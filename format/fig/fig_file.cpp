@@ -239,7 +239,8 @@ LoadResult<std::string> write_fig_container(std::span<const std::uint8_t> schema
     constexpr std::string_view kTooLarge = "the document is too large for a .fig file";
     std::string out = "fig-kiwi";
     put_le32(out, 101);
-    for (const auto part : {schema, message}) {
+    const std::span<const std::uint8_t> parts[] = {schema, message};
+    for (const auto& part : parts) {
         const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), part.size());
         std::string packed(bound, '\0');
         const std::size_t n = libdeflate_deflate_compress(compressor.get(), part.data(), part.size(),
