@@ -61,6 +61,7 @@ void KiwiDefinition::reindex() {
         by_value_.try_emplace(fields[i].value, i);  // the first of a value or name wins
         by_name_.try_emplace(fields[i].name, i);
     }
+    unique_names_ = by_name_.size() == fields.size();
 }
 
 void KiwiSchema::reindex() {
@@ -486,8 +487,18 @@ struct Encoder {
             case DefinitionKind::Struct: {
                 if (def.fields.empty()) return true;
                 const auto* object = std::get_if<KiwiObject>(&v.v);
-                for (const auto& field : def.fields) {
-                    const KiwiValue* entry = object ? v.get(field.name) : nullptr;
+                // Struct values mostly list their fields in order: while every entry so far stood at its
+                // field's position (and the names are distinct), the entry at the same position is the first.
+                bool in_order = def.unique_names_;
+                for (std::size_t i = 0; i < def.fields.size(); ++i) {
+                    const auto& field = def.fields[i];
+                    const KiwiValue* entry = nullptr;
+                    if (object && in_order && i < object->size() && (*object)[i].name == field.name) {
+                        entry = &(*object)[i].value;
+                    } else {
+                        in_order = false;
+                        if (object) entry = v.get(field.name);
+                    }
                     if (entry == nullptr) return fail("encode: " + def.name + " needs field " + field.name);
                     if (!this->field(field, *entry, depth)) return false;
                 }
@@ -496,9 +507,11 @@ struct Encoder {
             case DefinitionKind::Message: {
                 const auto* object = std::get_if<KiwiObject>(&v.v);
                 if (object == nullptr) return fail("encode: " + def.name + " needs an object");
+                std::uint32_t hint = 0;
                 for (const auto& entry : *object) {
-                    auto f = def.field_by_name(entry.name);
+                    auto f = def.field_by_name(entry.name, hint);
                     if (!f) return fail("encode: " + def.name + " has no field " + entry.name);
+                    hint = *f + 1;
                     const auto& field = def.fields[*f];
                     put_u32(out, field.value);
                     if (!this->field(field, entry.value, depth)) return false;

@@ -75,6 +75,13 @@ struct KiwiDefinition {
     std::optional<std::uint32_t> field_by_value(std::uint32_t value) const;
     std::optional<std::uint32_t> field_by_name(std::string_view name) const;
 
+    // As field_by_name, trying position `hint` first (writers mostly follow the definition's order).
+    std::optional<std::uint32_t> field_by_name(std::string_view name, std::uint32_t hint) const {
+        if (unique_names_ && hint < fields.size() && fields[hint].name == name) return hint;
+        return field_by_name(name);
+    }
+
+    bool unique_names_ = true;
     std::unordered_map<std::uint32_t, std::uint32_t> by_value_;
     std::unordered_map<std::string_view, std::uint32_t> by_name_;  // views into `fields`
 };
