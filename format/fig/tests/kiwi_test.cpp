@@ -200,6 +200,15 @@ TEST(KiwiEncoder, WritesWhatTheDecoderReads) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(encode_kiwi_message(schema, 2, c.value).error(), c.error);
+
+    // A struct field takes the first entry of its name, in order or not.
+    for (const auto& p : {object({{"x", {1.0f}}, {"x", {5.0f}}, {"y", {2.0f}}}),
+                          object({{"y", {2.0f}}, {"x", {1.0f}}, {"x", {5.0f}}})}) {
+        auto encoded = encode_kiwi_message(schema, 2, object({{"p", p}}));
+        ASSERT_TRUE(encoded) << encoded.error();
+        EXPECT_EQ(*decode_kiwi_message(schema, 2, *encoded, 100),
+                  object({{"p", object({{"x", {1.0f}}, {"y", {2.0f}}})}}));
+    }
 }
 
 TEST(FigSchema, BuiltInSchemaShapeAndBinaryRoundTrip) {
