@@ -12,10 +12,6 @@
 
 namespace brendosta::model::json {
 
-bool KiwiValue::operator==(const KiwiValue& other) const {
-    return v == other.v;
-}
-
 std::optional<double> kiwi_number(const KiwiValue& v) {
     if (const auto* b = std::get_if<bool>(&v.v)) return *b ? 1.0 : 0.0;
     if (const auto* i = std::get_if<std::int64_t>(&v.v)) return static_cast<double>(*i);

@@ -24,39 +24,9 @@
 
 #include "geom/geom.h"
 #include "model/json/frame.h"
+#include "model/json/kiwi_value.h"
 
 namespace brendosta::model::json {
-
-// --- Decoded kiwi values -----------------------------------------------------------------------------
-
-struct KiwiValue;
-struct KiwiField;
-struct KiwiStr {
-    std::string text;
-    bool operator==(const KiwiStr&) const = default;
-};
-struct KiwiEnum {
-    std::string name;  // the variant's name
-    bool operator==(const KiwiEnum&) const = default;
-};
-struct KiwiBytes {
-    std::vector<std::uint8_t> bytes;
-    bool operator==(const KiwiBytes&) const = default;
-};
-using KiwiArray = std::vector<KiwiValue>;
-using KiwiObject = std::vector<KiwiField>;  // entries in decoded order; a name may repeat
-
-struct KiwiValue {
-    std::variant<bool, std::int64_t, std::uint64_t, float, KiwiStr, KiwiBytes, KiwiEnum, KiwiArray,
-                 KiwiObject>
-        v;
-    bool operator==(const KiwiValue&) const;
-};
-struct KiwiField {
-    std::string name;
-    KiwiValue value;
-    bool operator==(const KiwiField&) const = default;
-};
 
 // Bool (0 or 1), Int, Uint and Float as a 64-bit float; other kinds are no number.
 std::optional<double> kiwi_number(const KiwiValue& v);

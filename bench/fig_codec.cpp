@@ -1,0 +1,231 @@
+// The kiwi codec and the .fig container beside their JSON and compression peers, on one tree of
+// NodeChanges (argument: thousands of NodeChanges; the size is 500k, about 200 MB):
+// decoding beside nlohmann::json::parse of the same tree as compact JSON, encoding beside our compact
+// JSON writer, chunk inflation beside one-shot zstd and zlib, and the container writer beside zlib at
+// level 6. The counter `value_bytes` is the size of one decoded value node.
+
+#include <zlib.h>
+#include <zstd.h>
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "format/fig/fig_file.h"
+#include "format/fig/kiwi.h"
+#include "json/writer.h"
+
+using namespace brendosta;
+using namespace brendosta::format::fig;
+using model::json::KiwiArray;
+using model::json::KiwiBytes;
+using model::json::KiwiEnum;
+using model::json::KiwiObject;
+using model::json::KiwiStr;
+
+namespace {
+
+const KiwiSchema& schema() {
+    static const KiwiSchema s = *parse_schema_text(fig_schema_text());
+    return s;
+}
+
+KiwiValue obj(KiwiObject o) {
+    return KiwiValue{std::move(o)};
+}
+
+KiwiValue node_change(std::uint64_t i) {
+    auto f = [](double v) { return KiwiValue{static_cast<float>(v)}; };
+    KiwiArray paints;
+    paints.push_back(obj({{"type", {KiwiEnum{"SOLID"}}},
+                          {"color", obj({{"r", f(0.1)}, {"g", f(0.5)}, {"b", f(0.9)}, {"a", f(1)}})},
+                          {"opacity", f(1)},
+                          {"visible", {true}}}));
+    return obj(
+        {{"guid", obj({{"sessionID", {std::uint64_t{1}}}, {"localID", {i}}})},
+         {"phase", {KiwiEnum{"CREATED"}}},
+         {"parentIndex", obj({{"guid", obj({{"sessionID", {std::uint64_t{0}}}, {"localID", {i / 100}}})},
+                              {"position", {KiwiStr{"a" + std::to_string(i % 1000)}}}})},
+         {"type", {KiwiEnum{"RECTANGLE"}}},
+         {"name", {KiwiStr{"Rectangle " + std::to_string(i)}}},
+         {"visible", {true}},
+         {"opacity", f(0.75)},
+         {"size", obj({{"x", f(100.0 + i % 50)}, {"y", f(40.5)}})},
+         {"transform", obj({{"m00", f(1)},
+                            {"m01", f(0)},
+                            {"m02", f(i % 700)},
+                            {"m10", f(0)},
+                            {"m11", f(1)},
+                            {"m12", f(i % 300)}})},
+         {"fillPaints", {std::move(paints)}},
+         {"strokeWeight", f(1)},
+         {"cornerRadius", f(4)}});
+}
+
+struct Fixture {
+    KiwiValue message;
+    std::vector<std::uint8_t> bytes;
+    std::string json_text;
+    std::vector<std::uint8_t> zstd_chunk, deflate_chunk;
+};
+
+void to_json(json::JsonWriter& w, const KiwiValue& v) {
+    struct Visitor {
+        json::JsonWriter& w;
+        void operator()(bool b) const { w.value(b); }
+        void operator()(std::int64_t i) const { w.value(i); }
+        void operator()(std::uint64_t u) const { w.value(u); }
+        void operator()(float f) const { w.value(f, 0.0f); }
+        void operator()(const KiwiStr& s) const { w.value(std::string_view(s.text)); }
+        void operator()(const KiwiBytes& b) const {
+            w.value(std::string_view(reinterpret_cast<const char*>(b.bytes.data()), b.bytes.size()));
+        }
+        void operator()(const KiwiEnum& e) const { w.value(std::string_view(e.name)); }
+        void operator()(const KiwiArray& a) const {
+            auto arr = w.array();
+            for (const auto& e : a)
+                to_json(arr.element(), e);
+            arr.end();
+        }
+        void operator()(const KiwiObject& o) const {
+            auto obj = w.object();
+            for (const auto& e : o)
+                to_json(obj.key(e.name), e.value);
+            obj.end();
+        }
+    };
+    std::visit(Visitor{w}, v.v);
+}
+
+const Fixture& fixture(std::int64_t thousands) {
+    static std::map<std::int64_t, Fixture> cache;
+    auto [it, fresh] = cache.try_emplace(thousands);
+    if (!fresh) return it->second;
+    Fixture& fx = it->second;
+    KiwiArray changes;
+    const auto n = static_cast<std::uint64_t>(thousands) * 1000;
+    changes.reserve(n);
+    for (std::uint64_t i = 0; i < n; ++i)
+        changes.push_back(node_change(i));
+    fx.message = obj({{"type", {KiwiEnum{"NODE_CHANGES"}}},
+                      {"sessionID", {std::uint64_t{1}}},
+                      {"nodeChanges", {std::move(changes)}}});
+    fx.bytes = *encode_kiwi_message(schema(), 110, fx.message);
+    json::JsonWriter w(fx.json_text);
+    to_json(w, fx.message);
+    (void)w.finish();
+    fx.zstd_chunk.resize(ZSTD_compressBound(fx.bytes.size()));
+    fx.zstd_chunk.resize(
+        ZSTD_compress(fx.zstd_chunk.data(), fx.zstd_chunk.size(), fx.bytes.data(), fx.bytes.size(), 3));
+    uLongf len = compressBound(fx.bytes.size());
+    fx.deflate_chunk.resize(len);
+    compress2(fx.deflate_chunk.data(), &len, fx.bytes.data(), fx.bytes.size(), 6);
+    fx.deflate_chunk.resize(len);
+    return fx;
+}
+
+void BM_KiwiDecode(benchmark::State& state) {
+    const auto& fx = fixture(state.range(0));
+    for (auto _ : state) {
+        auto v = decode_kiwi_message(schema(), 110, fx.bytes, kMaxFigValueBudget);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+    state.counters["value_bytes"] = static_cast<double>(sizeof(KiwiValue));
+    state.counters["entry_bytes"] = static_cast<double>(sizeof(model::json::KiwiField));
+}
+
+void BM_NlohmannParseSameTree(benchmark::State& state) {
+    const auto& fx = fixture(state.range(0));
+    for (auto _ : state) {
+        auto j = nlohmann::json::parse(fx.json_text);
+        benchmark::DoNotOptimize(j);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.json_text.size()));
+}
+
+void BM_KiwiEncode(benchmark::State& state) {
+    const auto& fx = fixture(state.range(0));
+    for (auto _ : state) {
+        auto b = encode_kiwi_message(schema(), 110, fx.message);
+        benchmark::DoNotOptimize(b);
+    }
+}
+
+void BM_CompactJsonWriterSameTree(benchmark::State& state) {
+    const auto& fx = fixture(state.range(0));
+    for (auto _ : state) {
+        std::string out;
+        json::JsonWriter w(out);
+        to_json(w, fx.message);
+        (void)w.finish();
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_InflateZstdChunk(benchmark::State& state) {
+    const auto& fx = fixture(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inflate_fig_chunk(fx.zstd_chunk));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+
+void BM_ZstdOneShot(benchmark::State& state) {
+    const auto& fx = fixture(state.range(0));
+    std::vector<std::uint8_t> out(fx.bytes.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            ZSTD_decompress(out.data(), out.size(), fx.zstd_chunk.data(), fx.zstd_chunk.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+
+void BM_InflateZlibChunk(benchmark::State& state) {
+    const auto& fx = fixture(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inflate_fig_chunk(fx.deflate_chunk));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+
+void BM_ZlibUncompressOneShot(benchmark::State& state) {
+    const auto& fx = fixture(state.range(0));
+    std::vector<std::uint8_t> out(fx.bytes.size());
+    for (auto _ : state) {
+        uLongf len = out.size();
+        benchmark::DoNotOptimize(
+            uncompress(out.data(), &len, fx.deflate_chunk.data(), fx.deflate_chunk.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+
+void BM_WriteFigContainer(benchmark::State& state) {
+    const auto& fx = fixture(state.range(0));
+    const auto schema_bytes = encode_kiwi_schema(schema());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(write_fig_container(schema_bytes, fx.bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+
+void BM_ZlibLevel6(benchmark::State& state) {
+    const auto& fx = fixture(state.range(0));
+    std::vector<std::uint8_t> out(compressBound(fx.bytes.size()));
+    for (auto _ : state) {
+        uLongf len = out.size();
+        benchmark::DoNotOptimize(compress2(out.data(), &len, fx.bytes.data(), fx.bytes.size(), 6));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_KiwiDecode)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannParseSameTree)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KiwiEncode)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactJsonWriterSameTree)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateZstdChunk)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZstdOneShot)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateZlibChunk)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompressOneShot)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFigContainer)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibLevel6)->Arg(50)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,257 @@
+#include "format/fig/fig_file.h"
+
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <libdeflate.h>
+#include <nlohmann/json.hpp>
+
+#include "base/unicode.h"
+
+namespace brendosta::format::fig {
+
+namespace {
+
+std::span<const std::uint8_t> bytes_of(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+tl::unexpected<LoadError> fig_invalid(std::string_view cause) {
+    return invalid_file(".fig file: " + std::string(cause));
+}
+
+bool starts_fig(std::string_view data) {
+    return data.size() >= 4 && data.substr(0, 4) == "fig-";
+}
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void put_le32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Inflates with zlib (`window_bits` -15 raw, 15 wrapped) into at most `limit` bytes; nothing when the
+// stream fails, ends early or would pass the limit.
+std::optional<std::vector<std::uint8_t>> inflate_zlib(std::span<const std::uint8_t> in, int window_bits,
+                                                      std::uint64_t limit) {
+    z_stream z{};
+    if (inflateInit2(&z, window_bits) != Z_OK) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(std::min<std::size_t>(in.size(), UINT32_MAX));
+    std::size_t fed = z.avail_in;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (out.size() > limit) break;
+        const std::size_t step =
+            std::min<std::uint64_t>(std::max<std::size_t>(out.size(), 65536), limit + 1 - out.size());
+        if (step == 0) break;
+        const std::size_t at = out.size();
+        out.resize(at + step);
+        z.next_out = out.data() + at;
+        z.avail_out = static_cast<uInt>(step);
+        if (z.avail_in == 0 && fed < in.size()) {
+            const std::size_t more = std::min<std::size_t>(in.size() - fed, UINT32_MAX);
+            z.next_in = const_cast<Bytef*>(in.data() + fed);
+            z.avail_in = static_cast<uInt>(more);
+            fed += more;
+        }
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.resize(at + step - z.avail_out);
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK) break;  // damaged, or no progress possible (input ended early)
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END || out.size() > limit) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+bool looks_like_fig_file(std::string_view data) {
+    if (starts_fig(data)) return true;
+    if (data.size() < 2 || data.substr(0, 2) != "PK") return false;
+    auto zip = ZipReader::open(data);
+    return zip && zip->find("canvas.fig") != nullptr;
+}
+
+LoadResult<std::vector<std::uint8_t>> inflate_fig_chunk(std::span<const std::uint8_t> chunk,
+                                                        std::uint64_t cap) {
+    const std::uint64_t limit = std::min<std::uint64_t>(
+        cap, std::max<std::uint64_t>(chunk.size() * kMaxFigInflation, kFigInflationFloor));
+    if (chunk.size() > 3 && chunk[0] == 0x28 && chunk[1] == 0xB5 && chunk[2] == 0x2F && chunk[3] == 0xFD) {
+        std::unique_ptr<ZSTD_DStream, decltype(&ZSTD_freeDStream)> ds(ZSTD_createDStream(), ZSTD_freeDStream);
+        if (!ds) return fig_invalid("zstd: cannot allocate a decoder");
+        const std::size_t init = ZSTD_initDStream(ds.get());
+        if (ZSTD_isError(init)) return fig_invalid(std::string("zstd: ") + ZSTD_getErrorName(init));
+        std::vector<std::uint8_t> out;
+        ZSTD_inBuffer input{chunk.data(), chunk.size(), 0};
+        std::size_t last = 1;
+        while (out.size() <= limit) {
+            const std::size_t step = std::min<std::uint64_t>(
+                std::max<std::size_t>(out.size(), ZSTD_DStreamOutSize()), limit + 1 - out.size());
+            const std::size_t at = out.size();
+            out.resize(at + step);
+            ZSTD_outBuffer output{out.data() + at, step, 0};
+            last = ZSTD_decompressStream(ds.get(), &output, &input);
+            out.resize(at + output.pos);
+            if (ZSTD_isError(last)) return fig_invalid("damaged or oversized zstd chunk");
+            if (last == 0 && input.pos == input.size) break;          // every frame ended
+            if (input.pos == input.size && output.pos < step) break;  // the input ended inside a frame
+        }
+        if (last != 0 || out.size() > limit) return fig_invalid("damaged or oversized zstd chunk");
+        return out;
+    }
+    if (auto raw = inflate_zlib(chunk, -15, limit)) return std::move(*raw);
+    if (auto wrapped = inflate_zlib(chunk, 15, limit)) return std::move(*wrapped);
+    return fig_invalid("damaged or oversized deflate chunk");
+}
+
+LoadResult<std::vector<std::span<const std::uint8_t>>> split_fig_canvas(std::string_view canvas) {
+    if (canvas.size() < 12 || !starts_fig(canvas)) return fig_invalid("canvas.fig has no header");
+    const auto bytes = bytes_of(canvas);
+    std::vector<std::span<const std::uint8_t>> chunks;
+    std::size_t at = 12;
+    while (chunks.size() < kMaxFigChunks && at < bytes.size()) {
+        if (bytes.size() - at < 4) return fig_invalid("truncated chunk");
+        const std::uint32_t n = le32(bytes.data() + at);
+        at += 4;
+        if (n > bytes.size() - at) return fig_invalid("truncated chunk");
+        chunks.push_back(bytes.subspan(at, n));
+        at += n;
+    }
+    if (chunks.size() < 2) return fig_invalid("canvas.fig needs a schema and a message chunk");
+    return chunks;
+}
+
+namespace {
+
+std::string hex_of(std::span<const std::uint8_t> bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (auto b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    }
+    return out;
+}
+
+void collect_images(const KiwiValue& message, std::map<std::string, std::span<const std::uint8_t>>& images) {
+    using model::json::KiwiArray;
+    using model::json::KiwiBytes;
+    using model::json::KiwiObject;
+    const KiwiArray* blobs = nullptr;
+    if (const auto* b = message.get("blobs")) blobs = std::get_if<KiwiArray>(&b->v);
+    std::vector<const KiwiValue*> stack{&message};
+    while (!stack.empty()) {
+        const KiwiValue* v = stack.back();
+        stack.pop_back();
+        if (const auto* items = std::get_if<KiwiArray>(&v->v)) {
+            for (const auto& item : *items)
+                stack.push_back(&item);
+            continue;
+        }
+        const auto* object = std::get_if<KiwiObject>(&v->v);
+        if (object == nullptr) continue;
+        if (const auto* image = v->get("image"); image && blobs) {
+            const auto* hash = image->get("hash");
+            const auto* data_blob = image->get("dataBlob");
+            const auto* hash_bytes = hash ? std::get_if<KiwiBytes>(&hash->v) : nullptr;
+            const auto* index = data_blob ? std::get_if<std::uint64_t>(&data_blob->v) : nullptr;
+            if (hash_bytes && !hash_bytes->bytes.empty() &&
+                hash_bytes->bytes.size() <= kMaxFigImageHashBytes && index && *index < blobs->size()) {
+                const auto* blob_bytes = (*blobs)[*index].get("bytes");
+                const auto* data = blob_bytes ? std::get_if<KiwiBytes>(&blob_bytes->v) : nullptr;
+                if (data && !data->bytes.empty() && data->bytes.size() <= kMaxFigImageBytes)
+                    images.try_emplace(hex_of(hash_bytes->bytes), std::span<const std::uint8_t>(data->bytes));
+            }
+        }
+        for (const auto& entry : *object)
+            stack.push_back(&entry.value);
+    }
+}
+
+}  // namespace
+
+LoadResult<FigFile> decode_fig_file(std::string_view data) {
+    std::string_view canvas;
+    std::string canvas_storage;
+    FigFile file;
+    if (starts_fig(data)) {
+        if (data.size() > kMaxFigCanvasBytes) return fig_invalid("canvas.fig is too large");
+        canvas = data;  // read in place
+    } else {
+        auto zip = ZipReader::open(data);
+        if (!zip) return fig_invalid(zip.error());
+        auto entry = read_archive_entry(*zip, "canvas.fig", kMaxFigCanvasBytes);
+        if (!entry) return tl::unexpected(entry.error());
+        canvas_storage = std::move(*entry);
+        canvas = canvas_storage;
+        if (zip->find("meta.json") != nullptr)
+            if (auto meta = read_archive_entry(*zip, "meta.json", kMaxFigMetaBytes)) {
+                auto json = nlohmann::json::parse(*meta, nullptr, false);
+                if (json.is_object())
+                    if (auto it = json.find("file_name"); it != json.end() && it->is_string()) {
+                        const auto& name = it->get_ref<const std::string&>();
+                        if (!base::trim_white_space(name).empty()) file.meta_file_name = name;
+                    }
+            }
+    }
+    auto chunks = split_fig_canvas(canvas);
+    if (!chunks) return tl::unexpected(chunks.error());
+    auto schema_bytes = inflate_fig_chunk((*chunks)[0]);
+    if (!schema_bytes) return tl::unexpected(schema_bytes.error());
+    auto schema = decode_kiwi_schema(*schema_bytes);
+    if (!schema) return fig_invalid(schema.error());
+    file.schema = std::move(*schema);
+    auto message_bytes = inflate_fig_chunk((*chunks)[1]);
+    if (!message_bytes) return tl::unexpected(message_bytes.error());
+    const auto root = find_kiwi_definition(file.schema, "Message");
+    if (!root) return fig_invalid("the schema has no Message definition");
+    file.size = std::min<std::uint64_t>(data.size(), canvas.size());
+    const std::uint64_t budget = std::min(std::max(file.size, kMinFigValueBudget), kMaxFigValueBudget);
+    auto message = decode_kiwi_message(file.schema, *root, *message_bytes, budget);
+    if (!message) return fig_invalid(message.error());
+    file.message = std::move(*message);
+    file.layer_budget = std::clamp<std::uint64_t>(file.size / 32, 200000, 2000000);
+    collect_images(file.message, file.images);
+    return file;
+}
+
+LoadResult<std::string> write_fig_container(std::span<const std::uint8_t> schema,
+                                            std::span<const std::uint8_t> message) {
+    return write_fig_container(schema, message, kMaxFigCanvasBytes);
+}
+
+LoadResult<std::string> write_fig_container(std::span<const std::uint8_t> schema,
+                                            std::span<const std::uint8_t> message, std::uint64_t cap) {
+    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(6), libdeflate_free_compressor);
+    if (!compressor) return load_other("cannot start the DEFLATE encoder");
+    constexpr std::string_view kTooLarge = "the document is too large for a .fig file";
+    std::string out = "fig-kiwi";
+    put_le32(out, 101);
+    const std::span<const std::uint8_t> parts[] = {schema, message};
+    for (const auto& part : parts) {
+        const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), part.size());
+        std::string packed(bound, '\0');
+        const std::size_t n = libdeflate_deflate_compress(compressor.get(), part.data(), part.size(),
+                                                          packed.data(), packed.size());
+        if (n == 0) return load_other("DEFLATE encoding failed");
+        if (n >= (std::uint64_t{1} << 32)) return load_other(std::string(kTooLarge));
+        put_le32(out, static_cast<std::uint32_t>(n));
+        out.append(packed.data(), n);
+        if (out.size() > cap) return load_other(std::string(kTooLarge));
+    }
+    return out;
+}
+
+}  // namespace brendosta::format::fig

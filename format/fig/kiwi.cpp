@@ -1,0 +1,660 @@
+#include "format/fig/kiwi.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "base/unicode.h"
+
+namespace brendosta::format::fig {
+
+using model::json::KiwiArray;
+using model::json::KiwiBytes;
+using model::json::KiwiEnum;
+using model::json::KiwiObject;
+using model::json::KiwiStr;
+using Entry = model::json::KiwiField;
+
+std::string kiwi_type_text(const KiwiFieldType& type) {
+    switch (type.type) {
+        case KiwiType::Bool:
+            return "Bool";
+        case KiwiType::Byte:
+            return "Byte";
+        case KiwiType::Int:
+            return "Int";
+        case KiwiType::Uint:
+            return "Uint";
+        case KiwiType::Float:
+            return "Float";
+        case KiwiType::Str:
+            return "Str";
+        case KiwiType::Int64:
+            return "Int64";
+        case KiwiType::Uint64:
+            return "Uint64";
+        case KiwiType::Def:
+            return "Def(" + std::to_string(type.def) + ")";
+    }
+    return "Def";
+}
+
+std::optional<std::uint32_t> KiwiDefinition::field_by_value(std::uint32_t value) const {
+    auto it = by_value_.find(value);
+    if (it == by_value_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::uint32_t> KiwiDefinition::field_by_name(std::string_view name) const {
+    auto it = by_name_.find(name);
+    if (it == by_name_.end()) return std::nullopt;
+    return it->second;
+}
+
+void KiwiDefinition::reindex() {
+    by_value_.clear();
+    by_name_.clear();
+    by_value_.reserve(fields.size());
+    by_name_.reserve(fields.size());
+    for (std::uint32_t i = 0; i < fields.size(); ++i) {
+        by_value_.try_emplace(fields[i].value, i);  // the first of a value or name wins
+        by_name_.try_emplace(fields[i].name, i);
+    }
+    unique_names_ = by_name_.size() == fields.size();
+}
+
+void KiwiSchema::reindex() {
+    for (auto& def : definitions)
+        def.reindex();
+}
+
+std::optional<std::uint32_t> find_kiwi_definition(const KiwiSchema& schema, std::string_view name) {
+    for (std::uint32_t i = 0; i < schema.definitions.size(); ++i)
+        if (schema.definitions[i].name == name) return i;
+    return std::nullopt;
+}
+
+// --- Reading -----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kEnd = "unexpected end of data";
+
+struct Reader {
+    std::span<const std::uint8_t> bytes;
+    std::size_t pos = 0;
+    std::string error;
+
+    std::size_t left() const { return bytes.size() - pos; }
+    bool fail(std::string text) {
+        if (error.empty()) error = std::move(text);
+        return false;
+    }
+    bool byte(std::uint8_t& out) {
+        if (pos >= bytes.size()) return fail(std::string(kEnd));
+        out = bytes[pos++];
+        return true;
+    }
+    bool u32(std::uint32_t& out) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 5; ++i) {
+            std::uint8_t b = 0;
+            if (!byte(b)) return false;
+            if (i == 4) {
+                v |= static_cast<std::uint32_t>(b & 0x0F) << 28;
+                break;
+            }
+            v |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
+            if ((b & 0x80) == 0) break;
+        }
+        out = v;
+        return true;
+    }
+    bool i32(std::int32_t& out) {
+        std::uint32_t v = 0;
+        if (!u32(v)) return false;
+        out = static_cast<std::int32_t>((v >> 1) ^ (0u - (v & 1u)));
+        return true;
+    }
+    bool u64(std::uint64_t& out) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < 9; ++i) {
+            std::uint8_t b = 0;
+            if (!byte(b)) return false;
+            if (i == 8) {
+                v |= static_cast<std::uint64_t>(b) << 56;
+                break;
+            }
+            v |= static_cast<std::uint64_t>(b & 0x7F) << (7 * i);
+            if ((b & 0x80) == 0) break;
+        }
+        out = v;
+        return true;
+    }
+    bool i64(std::int64_t& out) {
+        std::uint64_t v = 0;
+        if (!u64(v)) return false;
+        out = static_cast<std::int64_t>((v >> 1) ^ (0ull - (v & 1ull)));
+        return true;
+    }
+    bool f32(float& out) {
+        if (pos < bytes.size() && bytes[pos] == 0) {
+            ++pos;
+            out = 0.0f;
+            return true;
+        }
+        if (left() < 4) return fail(std::string(kEnd));
+        std::uint32_t w = static_cast<std::uint32_t>(bytes[pos]) |
+                          static_cast<std::uint32_t>(bytes[pos + 1]) << 8 |
+                          static_cast<std::uint32_t>(bytes[pos + 2]) << 16 |
+                          static_cast<std::uint32_t>(bytes[pos + 3]) << 24;
+        pos += 4;
+        out = std::bit_cast<float>(std::rotr(w, 9));
+        return true;
+    }
+    bool str(std::string& out) {
+        const auto* start = bytes.data() + pos;
+        const void* zero = std::memchr(start, 0, left());
+        if (zero == nullptr) return fail("unterminated string");
+        std::string_view raw(reinterpret_cast<const char*>(start),
+                             static_cast<const std::uint8_t*>(zero) - start);
+        pos += raw.size() + 1;
+        if (base::is_valid_utf8(raw)) {
+            out.assign(raw);
+        } else {
+            out.clear();
+            std::size_t at = 0;
+            while (auto c = base::next_char(raw, at))
+                base::append_utf8(out, *c);
+        }
+        return true;
+    }
+};
+
+tl::unexpected<std::string> failed(std::string text) {
+    return tl::unexpected(std::move(text));
+}
+
+}  // namespace
+
+tl::expected<KiwiSchema, std::string> decode_kiwi_schema(std::span<const std::uint8_t> bytes) {
+    Reader r{bytes, 0, {}};
+    std::uint32_t count = 0;
+    if (!r.u32(count)) return failed(r.error);
+    if (count > kMaxKiwiDefinitions || count > r.left()) return failed("schema: too many definitions");
+    KiwiSchema schema;
+    schema.definitions.reserve(count);
+    std::vector<std::vector<std::int32_t>> raw_types(count);
+    std::uint64_t total_fields = 0;
+    for (std::uint32_t d = 0; d < count; ++d) {
+        KiwiDefinition def;
+        std::uint8_t kind = 0;
+        if (!r.str(def.name) || !r.byte(kind)) return failed(r.error);
+        if (kind >= 3) return failed("schema: unknown definition kind " + std::to_string(kind));
+        def.kind = static_cast<DefinitionKind>(kind);
+        std::uint32_t fields = 0;
+        if (!r.u32(fields)) return failed(r.error);
+        total_fields += fields;
+        if (fields > kMaxKiwiFieldsPerDefinition || fields > r.left() || total_fields > kMaxKiwiFields)
+            return failed("schema: too many fields");
+        def.fields.reserve(fields);
+        raw_types[d].reserve(fields);
+        for (std::uint32_t f = 0; f < fields; ++f) {
+            KiwiField field;
+            std::int32_t type = 0;
+            if (!r.str(field.name) || !r.i32(type)) return failed(r.error);
+            if (r.left() < 2) return failed(std::string(kEnd));
+            std::uint8_t array = 0;
+            r.byte(array);
+            field.is_array = (array & 1) != 0;
+            if (!r.u32(field.value)) return failed(r.error);
+            raw_types[d].push_back(type);
+            def.fields.push_back(std::move(field));
+        }
+        schema.definitions.push_back(std::move(def));
+    }
+    for (std::uint32_t d = 0; d < count; ++d) {
+        auto& def = schema.definitions[d];
+        if (def.kind == DefinitionKind::Enum) continue;  // enum entries carry no type
+        for (std::size_t f = 0; f < def.fields.size(); ++f) {
+            const std::int32_t t = raw_types[d][f];
+            auto& field = def.fields[f];
+            if (t < -8) return failed("schema: unknown type " + std::to_string(t));
+            if (t >= 0) {
+                if (static_cast<std::uint32_t>(t) >= count)
+                    return failed("schema: field " + field.name + " names missing definition " +
+                                  std::to_string(t));
+                field.type = KiwiFieldType{KiwiType::Def, static_cast<std::uint32_t>(t)};
+            } else {
+                static constexpr KiwiType kBuiltIn[] = {KiwiType::Bool,  KiwiType::Byte,  KiwiType::Int,
+                                                        KiwiType::Uint,  KiwiType::Float, KiwiType::Str,
+                                                        KiwiType::Int64, KiwiType::Uint64};
+                field.type = KiwiFieldType{kBuiltIn[-t - 1], 0};
+            }
+        }
+    }
+    schema.reindex();
+    return schema;
+}
+
+namespace {
+
+struct MessageDecoder {
+    const KiwiSchema& schema;
+    Reader r;
+    std::uint64_t budget;
+
+    bool definition(std::uint32_t d, int depth, KiwiValue& out) {
+        if (depth > kMaxKiwiDepth) return r.fail("message: nested too deeply");
+        if (budget == 0) return r.fail("message: too many values");
+        --budget;
+        if (d >= schema.definitions.size()) return r.fail("message: missing definition");
+        const auto& def = schema.definitions[d];
+        switch (def.kind) {
+            case DefinitionKind::Enum: {
+                std::uint32_t u = 0;
+                if (!r.u32(u)) return false;
+                if (auto f = def.field_by_value(u))
+                    out.v = KiwiEnum{def.fields[*f].name};
+                else
+                    out.v = std::uint64_t{u};
+                return true;
+            }
+            case DefinitionKind::Struct: {
+                KiwiObject object;
+                object.reserve(def.fields.size());
+                for (const auto& field : def.fields) {
+                    Entry entry{field.name, {}};
+                    if (!this->field(field, depth, entry.value)) return false;
+                    object.push_back(std::move(entry));
+                }
+                out.v = std::move(object);
+                return true;
+            }
+            case DefinitionKind::Message: {
+                KiwiObject object;
+                for (;;) {
+                    std::uint32_t number = 0;
+                    if (!r.u32(number)) return false;
+                    if (number == 0) break;
+                    auto f = def.field_by_value(number);
+                    if (!f) return r.fail("message: " + def.name + " has no field " + std::to_string(number));
+                    const auto& field = def.fields[*f];
+                    Entry entry{field.name, {}};
+                    if (!this->field(field, depth, entry.value)) return false;
+                    object.push_back(std::move(entry));
+                }
+                out.v = std::move(object);
+                return true;
+            }
+        }
+        return r.fail("message: missing definition");
+    }
+
+    bool field(const KiwiField& f, int depth, KiwiValue& out) {
+        if (!f.type) return r.fail("message: untyped field");
+        if (!f.is_array) return value(*f.type, depth, out);
+        std::uint32_t n = 0;
+        if (!r.u32(n)) return false;
+        if (n > r.left()) return r.fail("message: array longer than the data");
+        if (f.type->type == KiwiType::Byte) {
+            if (budget == 0) return r.fail("message: too many values");
+            --budget;
+            KiwiBytes b;
+            b.bytes.assign(r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos),
+                           r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n));
+            r.pos += n;
+            out.v = std::move(b);
+            return true;
+        }
+        if (budget < n) return r.fail("message: too many values");
+        budget -= n;
+        KiwiArray items(n);
+        for (auto& item : items)
+            if (!value(*f.type, depth, item)) return false;
+        out.v = std::move(items);
+        return true;
+    }
+
+    bool value(const KiwiFieldType& t, int depth, KiwiValue& out) {
+        switch (t.type) {
+            case KiwiType::Bool: {
+                std::uint8_t b = 0;
+                if (!r.byte(b)) return false;
+                out.v = b != 0;
+                return true;
+            }
+            case KiwiType::Byte: {
+                std::uint8_t b = 0;
+                if (!r.byte(b)) return false;
+                out.v = std::uint64_t{b};
+                return true;
+            }
+            case KiwiType::Int: {
+                std::int32_t i = 0;
+                if (!r.i32(i)) return false;
+                out.v = std::int64_t{i};
+                return true;
+            }
+            case KiwiType::Uint: {
+                std::uint32_t u = 0;
+                if (!r.u32(u)) return false;
+                out.v = std::uint64_t{u};
+                return true;
+            }
+            case KiwiType::Float: {
+                float f = 0;
+                if (!r.f32(f)) return false;
+                out.v = f;
+                return true;
+            }
+            case KiwiType::Str: {
+                KiwiStr s;
+                if (!r.str(s.text)) return false;
+                out.v = std::move(s);
+                return true;
+            }
+            case KiwiType::Int64: {
+                std::int64_t i = 0;
+                if (!r.i64(i)) return false;
+                out.v = i;
+                return true;
+            }
+            case KiwiType::Uint64: {
+                std::uint64_t u = 0;
+                if (!r.u64(u)) return false;
+                out.v = u;
+                return true;
+            }
+            case KiwiType::Def:
+                return definition(t.def, depth + 1, out);
+        }
+        return r.fail("message: missing definition");
+    }
+};
+
+}  // namespace
+
+tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
+                                                         std::span<const std::uint8_t> bytes,
+                                                         std::uint64_t value_budget) {
+    MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget};
+    KiwiValue out;
+    if (!dec.definition(definition, 0, out)) return failed(dec.r.error);
+    return out;
+}
+
+// --- Writing -----------------------------------------------------------------------------------------
+
+namespace {
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+void put_i32(std::vector<std::uint8_t>& out, std::int32_t v) {
+    put_u32(out, (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31));
+}
+
+void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        if (v < 0x80) {
+            out.push_back(static_cast<std::uint8_t>(v));
+            return;
+        }
+        out.push_back(static_cast<std::uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(v));  // the top 8 bits whole
+}
+
+void put_i64(std::vector<std::uint8_t>& out, std::int64_t v) {
+    put_u64(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+}
+
+void put_str(std::vector<std::uint8_t>& out, std::string_view s) {
+    for (char c : s)
+        if (c != '\0') out.push_back(static_cast<std::uint8_t>(c));
+    out.push_back(0);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_kiwi_schema(const KiwiSchema& schema) {
+    std::vector<std::uint8_t> out;
+    put_u32(out, static_cast<std::uint32_t>(schema.definitions.size()));
+    for (const auto& def : schema.definitions) {
+        put_str(out, def.name);
+        out.push_back(static_cast<std::uint8_t>(def.kind));
+        put_u32(out, static_cast<std::uint32_t>(def.fields.size()));
+        for (const auto& f : def.fields) {
+            put_str(out, f.name);
+            std::int32_t type = 0;
+            if (f.type) {
+                if (f.type->type == KiwiType::Def)
+                    type = static_cast<std::int32_t>(std::min<std::uint32_t>(f.type->def, 2147483647u));
+                else
+                    type = -1 - static_cast<std::int32_t>(f.type->type);
+            }
+            put_i32(out, type);
+            out.push_back(f.is_array ? 1 : 0);
+            put_u32(out, f.value);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+struct Encoder {
+    const KiwiSchema& schema;
+    std::vector<std::uint8_t> out;
+    std::string error;
+
+    bool fail(std::string text) {
+        if (error.empty()) error = std::move(text);
+        return false;
+    }
+    bool not_a(const KiwiValue& v, const KiwiFieldType& t) {
+        return fail("encode: " + model::json::kiwi_debug_text(v) + " is not a " + kiwi_type_text(t));
+    }
+
+    bool definition(std::uint32_t d, const KiwiValue& v, int depth) {
+        if (depth > kMaxKiwiDepth) return fail("encode: nested too deeply");
+        if (d >= schema.definitions.size()) return fail("encode: missing definition");
+        const auto& def = schema.definitions[d];
+        switch (def.kind) {
+            case DefinitionKind::Enum: {
+                if (const auto* u = std::get_if<std::uint64_t>(&v.v); u && *u <= 0xFFFFFFFFull) {
+                    put_u32(out, static_cast<std::uint32_t>(*u));
+                    return true;
+                }
+                const std::string* name = nullptr;
+                if (const auto* s = std::get_if<KiwiStr>(&v.v)) name = &s->text;
+                if (const auto* e = std::get_if<KiwiEnum>(&v.v)) name = &e->name;
+                if (name != nullptr)
+                    if (auto f = def.field_by_name(*name)) {
+                        put_u32(out, def.fields[*f].value);
+                        return true;
+                    }
+                return fail("encode: " + model::json::kiwi_debug_text(v) + " is not a value of " + def.name);
+            }
+            case DefinitionKind::Struct: {
+                if (def.fields.empty()) return true;
+                const auto* object = std::get_if<KiwiObject>(&v.v);
+                // Struct values mostly list their fields in order: while every entry so far stood at its
+                // field's position (and the names are distinct), the entry at the same position is the first.
+                bool in_order = def.unique_names_;
+                for (std::size_t i = 0; i < def.fields.size(); ++i) {
+                    const auto& field = def.fields[i];
+                    const KiwiValue* entry = nullptr;
+                    if (object && in_order && i < object->size() && (*object)[i].name == field.name) {
+                        entry = &(*object)[i].value;
+                    } else {
+                        in_order = false;
+                        if (object) entry = v.get(field.name);
+                    }
+                    if (entry == nullptr) return fail("encode: " + def.name + " needs field " + field.name);
+                    if (!this->field(field, *entry, depth)) return false;
+                }
+                return true;
+            }
+            case DefinitionKind::Message: {
+                const auto* object = std::get_if<KiwiObject>(&v.v);
+                if (object == nullptr) return fail("encode: " + def.name + " needs an object");
+                std::uint32_t hint = 0;
+                for (const auto& entry : *object) {
+                    auto f = def.field_by_name(entry.name, hint);
+                    if (!f) return fail("encode: " + def.name + " has no field " + entry.name);
+                    hint = *f + 1;
+                    const auto& field = def.fields[*f];
+                    put_u32(out, field.value);
+                    if (!this->field(field, entry.value, depth)) return false;
+                }
+                out.push_back(0);
+                return true;
+            }
+        }
+        return fail("encode: missing definition");
+    }
+
+    bool field(const KiwiField& f, const KiwiValue& v, int depth) {
+        if (!f.type) return fail("encode: untyped field");
+        if (!f.is_array) return value(*f.type, v, depth);
+        if (f.type->type == KiwiType::Byte)
+            if (const auto* b = std::get_if<KiwiBytes>(&v.v)) {
+                if (b->bytes.size() > 0xFFFFFFFFull) return fail("encode: " + f.name + " is too long");
+                put_u32(out, static_cast<std::uint32_t>(b->bytes.size()));
+                out.insert(out.end(), b->bytes.begin(), b->bytes.end());
+                return true;
+            }
+        const auto* items = std::get_if<KiwiArray>(&v.v);
+        if (items == nullptr) return fail("encode: " + f.name + " needs a list");
+        if (items->size() > 0xFFFFFFFFull) return fail("encode: " + f.name + " is too long");
+        put_u32(out, static_cast<std::uint32_t>(items->size()));
+        for (const auto& item : *items)
+            if (!value(*f.type, item, depth)) return false;
+        return true;
+    }
+
+    // An integral reading of a number: Bool, Int, Uint or a finite Float with no fraction.
+    struct Integral {
+        bool negative = false;
+        std::uint64_t magnitude = 0;
+        bool ok = false;
+    };
+    static Integral integral(const KiwiValue& v, bool allow_bool) {
+        if (const auto* b = std::get_if<bool>(&v.v)) return {false, *b ? 1u : 0u, allow_bool};
+        if (const auto* i = std::get_if<std::int64_t>(&v.v))
+            return {*i < 0, *i < 0 ? 0 - static_cast<std::uint64_t>(*i) : static_cast<std::uint64_t>(*i),
+                    true};
+        if (const auto* u = std::get_if<std::uint64_t>(&v.v)) return {false, *u, true};
+        if (const auto* f = std::get_if<float>(&v.v)) {
+            const double d = *f;
+            if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) >= 18446744073709551616.0) return {};
+            return {d < 0, static_cast<std::uint64_t>(std::fabs(d)), true};
+        }
+        return {};
+    }
+
+    bool value(const KiwiFieldType& t, const KiwiValue& v, int depth) {
+        switch (t.type) {
+            case KiwiType::Bool: {
+                const auto* b = std::get_if<bool>(&v.v);
+                if (b == nullptr) return not_a(v, t);
+                out.push_back(*b ? 1 : 0);
+                return true;
+            }
+            case KiwiType::Byte: {
+                auto n = integral(v, true);
+                if (!n.ok || n.negative || n.magnitude > 255) return not_a(v, t);
+                out.push_back(static_cast<std::uint8_t>(n.magnitude));
+                return true;
+            }
+            case KiwiType::Int: {
+                auto n = integral(v, true);
+                if (!n.ok || n.magnitude > (n.negative ? 2147483648ull : 2147483647ull)) return not_a(v, t);
+                put_i32(out, static_cast<std::int32_t>(n.negative ? -static_cast<std::int64_t>(n.magnitude)
+                                                                  : static_cast<std::int64_t>(n.magnitude)));
+                return true;
+            }
+            case KiwiType::Uint: {
+                auto n = integral(v, true);
+                if (!n.ok || (n.negative && n.magnitude != 0) || n.magnitude > 0xFFFFFFFFull)
+                    return not_a(v, t);
+                put_u32(out, static_cast<std::uint32_t>(n.magnitude));
+                return true;
+            }
+            case KiwiType::Float: {
+                double d = 0;
+                if (const auto* b = std::get_if<bool>(&v.v))
+                    d = *b ? 1.0 : 0.0;
+                else if (const auto* i = std::get_if<std::int64_t>(&v.v))
+                    d = static_cast<double>(*i);
+                else if (const auto* u = std::get_if<std::uint64_t>(&v.v))
+                    d = static_cast<double>(*u);
+                else if (const auto* f = std::get_if<float>(&v.v))
+                    d = *f;
+                else
+                    return not_a(v, t);
+                if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return not_a(v, t);
+                const float f = static_cast<float>(d);
+                if (!std::isfinite(f)) return not_a(v, t);
+                const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+                if ((bits & 0x7F800000u) == 0) {
+                    out.push_back(0);  // zero and subnormals
+                    return true;
+                }
+                const std::uint32_t w = std::rotl(bits, 9);
+                for (int i = 0; i < 4; ++i)
+                    out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+                return true;
+            }
+            case KiwiType::Str: {
+                if (const auto* s = std::get_if<KiwiStr>(&v.v)) {
+                    put_str(out, s->text);
+                    return true;
+                }
+                if (const auto* e = std::get_if<KiwiEnum>(&v.v)) {
+                    put_str(out, e->name);
+                    return true;
+                }
+                return not_a(v, t);
+            }
+            case KiwiType::Int64: {
+                auto n = integral(v, true);
+                if (!n.ok || n.magnitude > (n.negative ? 9223372036854775808ull : 9223372036854775807ull))
+                    return not_a(v, t);
+                put_i64(out, n.negative ? static_cast<std::int64_t>(0 - n.magnitude)
+                                        : static_cast<std::int64_t>(n.magnitude));
+                return true;
+            }
+            case KiwiType::Uint64: {
+                auto n = integral(v, true);
+                if (!n.ok || (n.negative && n.magnitude != 0)) return not_a(v, t);
+                put_u64(out, n.magnitude);
+                return true;
+            }
+            case KiwiType::Def:
+                return definition(t.def, v, depth + 1);
+        }
+        return fail("encode: missing definition");
+    }
+};
+
+}  // namespace
+
+tl::expected<std::vector<std::uint8_t>, std::string> encode_kiwi_message(const KiwiSchema& schema,
+                                                                         std::uint32_t definition,
+                                                                         const KiwiValue& value) {
+    Encoder enc{schema, {}, {}};
+    if (!enc.definition(definition, value, 0)) return failed(enc.error);
+    return std::move(enc.out);
+}
+
+}  // namespace brendosta::format::fig

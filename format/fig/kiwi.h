@@ -1,0 +1,116 @@
+#pragma once
+// The kiwi codec: binary schemas, messages decoded against a schema into KiwiValue trees, the schema
+// text of our own exports and the message encoder. Errors are texts that begin with their stage.
+//
+// Decoding trusts no count: definition and field counts are checked against the bytes left (and a
+// total of 1,000,000 fields), array counts against the bytes left, and a value budget bounds the
+// composite values and array elements of one message. Nesting stops at depth 64.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "model/json/kiwi_value.h"
+
+namespace brendosta::format::fig {
+
+using model::json::KiwiValue;
+
+enum class DefinitionKind : std::uint8_t { Enum = 0, Struct = 1, Message = 2 };
+enum class KiwiType : std::uint8_t { Bool, Byte, Int, Uint, Float, Str, Int64, Uint64, Def };
+
+struct KiwiFieldType {
+    KiwiType type = KiwiType::Bool;
+    std::uint32_t def = 0;  // the definition's index for Def
+    bool operator==(const KiwiFieldType&) const = default;
+};
+// "Int", "Def(71)".
+std::string kiwi_type_text(const KiwiFieldType& type);
+
+struct KiwiField {
+    std::optional<KiwiFieldType> type;  // none for enum entries
+    std::string name;
+    std::uint32_t value = 0;  // enum value or message field number
+    bool is_array = false;
+    bool operator==(const KiwiField&) const = default;
+};
+
+struct KiwiDefinition {
+    std::string name;
+    DefinitionKind kind = DefinitionKind::Struct;
+    std::vector<KiwiField> fields;
+
+    KiwiDefinition() = default;
+    KiwiDefinition(std::string name_, DefinitionKind kind_, std::vector<KiwiField> fields_)
+        : name(std::move(name_)), kind(kind_), fields(std::move(fields_)) {
+        reindex();
+    }
+    // A copy builds its own look-ups (they view the field names); a move keeps the fields in place.
+    KiwiDefinition(const KiwiDefinition& o) : name(o.name), kind(o.kind), fields(o.fields) { reindex(); }
+    KiwiDefinition& operator=(const KiwiDefinition& o) {
+        if (this != &o) {
+            name = o.name;
+            kind = o.kind;
+            fields = o.fields;
+            reindex();
+        }
+        return *this;
+    }
+    KiwiDefinition(KiwiDefinition&&) = default;
+    KiwiDefinition& operator=(KiwiDefinition&&) = default;
+    // Rebuilds the look-ups; call after editing `fields`.
+    void reindex();
+    bool operator==(const KiwiDefinition& o) const {
+        return name == o.name && kind == o.kind && fields == o.fields;
+    }
+
+    // Position of the first field with the value or name (built by index_kiwi_definitions).
+    std::optional<std::uint32_t> field_by_value(std::uint32_t value) const;
+    std::optional<std::uint32_t> field_by_name(std::string_view name) const;
+
+    // As field_by_name, trying position `hint` first (writers mostly follow the definition's order).
+    std::optional<std::uint32_t> field_by_name(std::string_view name, std::uint32_t hint) const {
+        if (unique_names_ && hint < fields.size() && fields[hint].name == name) return hint;
+        return field_by_name(name);
+    }
+
+    bool unique_names_ = true;
+    std::unordered_map<std::uint32_t, std::uint32_t> by_value_;
+    std::unordered_map<std::string_view, std::uint32_t> by_name_;  // views into `fields`
+};
+
+struct KiwiSchema {
+    std::vector<KiwiDefinition> definitions;
+    bool operator==(const KiwiSchema& o) const { return definitions == o.definitions; }
+    // Rebuilds every definition's look-ups.
+    void reindex();
+};
+
+inline constexpr std::uint32_t kMaxKiwiDefinitions = 10000;
+inline constexpr std::uint32_t kMaxKiwiFieldsPerDefinition = 10000;
+inline constexpr std::uint64_t kMaxKiwiFields = 1000000;
+inline constexpr int kMaxKiwiDepth = 64;
+
+tl::expected<KiwiSchema, std::string> decode_kiwi_schema(std::span<const std::uint8_t> bytes);
+std::optional<std::uint32_t> find_kiwi_definition(const KiwiSchema& schema, std::string_view name);
+tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
+                                                         std::span<const std::uint8_t> bytes,
+                                                         std::uint64_t value_budget);
+
+tl::expected<KiwiSchema, std::string> parse_schema_text(std::string_view text);
+std::vector<std::uint8_t> encode_kiwi_schema(const KiwiSchema& schema);
+tl::expected<std::vector<std::uint8_t>, std::string> encode_kiwi_message(const KiwiSchema& schema,
+                                                                         std::uint32_t definition,
+                                                                         const KiwiValue& value);
+
+// The schema our `.fig` exports are written against (111 definitions; "Message" is the last).
+std::string_view fig_schema_text();
+
+}  // namespace brendosta::format::fig

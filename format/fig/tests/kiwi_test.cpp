@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "format/fig/kiwi.h"
+
+namespace brendosta::format::fig {
+namespace {
+
+using model::json::KiwiArray;
+using model::json::KiwiBytes;
+using model::json::KiwiEnum;
+using model::json::KiwiObject;
+using model::json::KiwiStr;
+using Entry = model::json::KiwiField;
+using Bytes = std::vector<std::uint8_t>;
+
+KiwiSchema schema_of(std::string_view text) {
+    auto s = parse_schema_text(text);
+    EXPECT_TRUE(s.has_value()) << s.error();
+    return s.value_or(KiwiSchema{});
+}
+
+KiwiValue object(std::vector<Entry> entries) {
+    return KiwiValue{KiwiObject(std::move(entries))};
+}
+
+tl::expected<KiwiValue, std::string> decode(const KiwiSchema& schema, std::string_view def,
+                                            const Bytes& bytes, std::uint64_t budget = 1000) {
+    return decode_kiwi_message(schema, *find_kiwi_definition(schema, def), bytes, budget);
+}
+
+TEST(KiwiCodec, VarintsReadByTheirRules) {
+    const auto schema = schema_of(
+        "struct U uint a, uint b\nstruct I int a, int b, int c, int d\nstruct L uint64 a, byte b\n");
+    auto u = decode(schema, "U", {0x80, 0x80, 0x80, 0x80, 0xFF, 0x05});
+    ASSERT_TRUE(u) << u.error();
+    EXPECT_EQ(*u, object({{"a", {std::uint64_t{4026531840u}}}, {"b", {std::uint64_t{5}}}}));
+
+    auto i = decode(schema, "I", {0, 1, 2, 3});
+    ASSERT_TRUE(i) << i.error();
+    EXPECT_EQ(*i, object({{"a", {std::int64_t{0}}},
+                          {"b", {std::int64_t{-1}}},
+                          {"c", {std::int64_t{1}}},
+                          {"d", {std::int64_t{-2}}}}));
+
+    auto l = decode(schema, "L", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x07});
+    ASSERT_TRUE(l) << l.error();
+    EXPECT_EQ(*l, object({{"a", {std::uint64_t{144115188075855871ull}}}, {"b", {std::uint64_t{7}}}}));
+}
+
+TEST(KiwiCodec, FloatsReadByTheirRules) {
+    const auto schema = schema_of("struct F float a, float b, float c");
+    auto f = decode(schema, "F", {0x00, 0x7F, 0x00, 0x00, 0x00, 0x7F, 0x01, 0x00, 0x00});
+    ASSERT_TRUE(f) << f.error();
+    EXPECT_EQ(*f, object({{"a", {0.0f}}, {"b", {1.0f}}, {"c", {-1.0f}}}));
+    EXPECT_EQ(decode(schema, "F", {0x00, 0x7F, 0x00}).error(), "unexpected end of data");
+}
+
+TEST(KiwiCodec, SchemaErrors) {
+    struct Case {
+        Bytes bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, "unexpected end of data"},
+        {{0x05, 'A', 0}, "schema: too many definitions"},
+        {{0x01, 'A', 0, 3}, "schema: unknown definition kind 3"},
+        {{0x01, 'M', 0, 2, 1, 'f', 0, 17, 0, 1}, "schema: unknown type -9"},
+        {{0x01, 'M', 0, 2, 1, 'f', 0, 14, 0, 1}, "schema: field f names missing definition 7"},
+        {{0x01, 'M', 0, 2, 9, 'f', 0}, "schema: too many fields"},
+        {{0x01, 'M', 0, 2, 1, 'f', 0, 1, 0}, "unexpected end of data"},
+        {{0x01, 'M', 'x'}, "unterminated string"},
+    };
+    for (const auto& c : cases) {
+        auto s = decode_kiwi_schema(c.bytes);
+        ASSERT_FALSE(s.has_value()) << c.error;
+        EXPECT_EQ(s.error(), c.error);
+    }
+}
+
+TEST(KiwiCodec, MessageDecodingRulesAndErrors) {
+    auto schema = schema_of(
+        "enum E A=1 B=2\n"
+        "message M E e=1, uint n=2, byte[] raw=3, M child=4, uint[] list=5, byte one=6\n");
+    schema.definitions.emplace_back("Empty", DefinitionKind::Struct, std::vector<KiwiField>{});
+    // Repeated fields keep both entries, an unknown enum value stays a number, a byte array is Bytes.
+    auto m = decode(schema, "M", {1, 2, 1, 9, 2, 3, 3, 3, 2, 1, 0, 6, 200, 0});
+    ASSERT_TRUE(m) << m.error();
+    EXPECT_EQ(*m, object({{"e", {KiwiEnum{"B"}}},
+                          {"e", {std::uint64_t{9}}},
+                          {"n", {std::uint64_t{3}}},
+                          {"raw", {KiwiBytes{{2, 1, 0}}}},
+                          {"one", {std::uint64_t{200}}}}));
+    EXPECT_EQ(m->get("e")->v, KiwiValue{KiwiEnum{"B"}}.v);
+
+    EXPECT_EQ(decode(schema, "M", {7, 0}).error(), "message: M has no field 7");
+    EXPECT_EQ(decode(schema, "M", {}).error(), "unexpected end of data");
+    EXPECT_EQ(decode(schema, "M", {5, 9, 1, 0}).error(), "message: array longer than the data");
+    EXPECT_EQ(decode(schema, "M", {5, 3, 1, 2, 3, 0}, 3).error(), "message: too many values");
+    EXPECT_EQ(decode(schema, "M", {5, 3, 1, 2, 3, 0}, 4)->get("list")->v,
+              (KiwiValue{KiwiArray{{std::uint64_t{1}}, {std::uint64_t{2}}, {std::uint64_t{3}}}}.v));
+    EXPECT_EQ(*decode(schema, "Empty", {}), object({}));
+
+    // The top level is depth 0: 64 nested children decode, 65 do not.
+    auto nested = [](int children) {
+        Bytes b;
+        for (int i = 0; i < children; ++i)
+            b.push_back(4);
+        b.insert(b.end(), static_cast<std::size_t>(children) + 1, 0);
+        return b;
+    };
+    EXPECT_TRUE(decode(schema, "M", nested(64)));
+    EXPECT_EQ(decode(schema, "M", nested(65)).error(), "message: nested too deeply");
+}
+
+TEST(KiwiSchemaText, GrammarAndNumbers) {
+    const auto s = schema_of(
+        "\r\n"
+        "enum E A B=+5 C\r\n"
+        "struct P float x, float y\n"
+        "message N uint a=7, P[] points=2, Later later=3\n"
+        "message Later\tbool b=1\n");
+    ASSERT_EQ(s.definitions.size(), 4u);
+    const auto& e = s.definitions[0].fields;
+    EXPECT_EQ((std::vector<std::uint32_t>{e[0].value, e[1].value, e[2].value}),
+              (std::vector<std::uint32_t>{0, 5, 2}));
+    EXPECT_FALSE(e[0].type.has_value());
+    EXPECT_EQ(s.definitions[1].fields[1].value, 2u);
+    const auto& n = s.definitions[2].fields;
+    EXPECT_EQ(n[0].value, 7u);
+    EXPECT_TRUE(n[1].is_array);
+    EXPECT_EQ(n[1].type, (KiwiFieldType{KiwiType::Def, 1}));
+    EXPECT_EQ(n[2].type, (KiwiFieldType{KiwiType::Def, 3}));
+
+    struct Case {
+        std::string text, error;
+    };
+    const Case cases[] = {
+        {"enum", "schema text: a definition needs a kind and a name"},
+        {"union U", "schema text: unknown kind union"},
+        {"struct S", "schema text: bad field `` in S"},
+        {"struct S uint a,", "schema text: bad field `` in S"},
+        {"struct S Nope[] a", "schema text: unknown type Nope"},
+        {"enum E A=-1", "schema text: bad number in `A=-1`"},
+        {"enum E A=4294967296", "schema text: bad number in `A=4294967296`"},
+        {"message M uint a=", "schema text: bad number in `a=`"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_schema_text(c.text).error(), c.error) << c.text;
+    EXPECT_TRUE(parse_schema_text("enum E").has_value());
+    EXPECT_TRUE(parse_schema_text(" \n\n")->definitions.empty());
+}
+
+TEST(KiwiEncoder, WritesWhatTheDecoderReads) {
+    const auto schema = schema_of(
+        "enum E A=1 B=2\n"
+        "struct P float x, float y\n"
+        "message M E e=1, int i=2, P p=3, byte[] raw=4, string s=5, int64 big=6, uint64 u=7, float f=8, "
+        "P[] ps=9, byte b=10\n");
+    const auto value = object({{"e", {KiwiEnum{"B"}}},
+                               {"i", {3.0f}},
+                               {"p", object({{"y", {2.0f}}, {"x", {1.0f}}, {"extra", {true}}})},
+                               {"raw", {KiwiBytes{{0, 1, 2}}}},
+                               {"s", {KiwiStr{std::string("a\0b", 3)}}},
+                               {"big", {std::int64_t{-5000000000}}},
+                               {"u", {std::uint64_t{1} << 60}},
+                               {"f", {1e-45f}},
+                               {"ps", {KiwiArray{}}},
+                               {"b", {true}},
+                               {"e", {std::uint64_t{1}}}});
+    auto bytes = encode_kiwi_message(schema, 2, value);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto back = decode_kiwi_message(schema, 2, *bytes, 100);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, object({{"e", {KiwiEnum{"B"}}},
+                             {"i", {std::int64_t{3}}},
+                             {"p", object({{"x", {1.0f}}, {"y", {2.0f}}})},
+                             {"raw", {KiwiBytes{{0, 1, 2}}}},
+                             {"s", {KiwiStr{"ab"}}},
+                             {"big", {std::int64_t{-5000000000}}},
+                             {"u", {std::uint64_t{1} << 60}},
+                             {"f", {0.0f}},
+                             {"ps", {KiwiArray{}}},
+                             {"b", {std::uint64_t{1}}},
+                             {"e", {KiwiEnum{"A"}}}}));
+
+    struct Case {
+        KiwiValue value;
+        std::string error;
+    };
+    const Case cases[] = {
+        {object({{"i", {3.5f}}}), "encode: Float(3.5) is not a Int"},
+        {object({{"i", {std::int64_t{2147483648}}}}), "encode: Int(2147483648) is not a Int"},
+        {object({{"e", {KiwiStr{"Z"}}}}), "encode: Str(\"Z\") is not a value of E"},
+        {object({{"p", object({{"x", {1.0f}}})}}), "encode: P needs field y"},
+        {object({{"zz", {true}}}), "encode: M has no field zz"},
+        {object({{"ps", {true}}}), "encode: ps needs a list"},
+        {object({{"p", {true}}}), "encode: P needs field x"},
+        {object({{"b", {std::int64_t{256}}}}), "encode: Int(256) is not a Byte"},
+        {KiwiValue{true}, "encode: M needs an object"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(encode_kiwi_message(schema, 2, c.value).error(), c.error);
+
+    // A struct field takes the first entry of its name, in order or not.
+    for (const auto& p : {object({{"x", {1.0f}}, {"x", {5.0f}}, {"y", {2.0f}}}),
+                          object({{"y", {2.0f}}, {"x", {1.0f}}, {"x", {5.0f}}})}) {
+        auto encoded = encode_kiwi_message(schema, 2, object({{"p", p}}));
+        ASSERT_TRUE(encoded) << encoded.error();
+        EXPECT_EQ(*decode_kiwi_message(schema, 2, *encoded, 100),
+                  object({{"p", object({{"x", {1.0f}}, {"y", {2.0f}}})}}));
+    }
+}
+
+TEST(FigSchema, BuiltInSchemaShapeAndBinaryRoundTrip) {
+    const auto text = fig_schema_text();
+    EXPECT_EQ(text.size(), 14384u);
+    const auto schema = schema_of(text);
+    ASSERT_EQ(schema.definitions.size(), 111u);
+    std::size_t fields = 0;
+    for (const auto& d : schema.definitions)
+        fields += d.fields.size();
+    EXPECT_EQ(fields, 644u);
+    EXPECT_EQ(find_kiwi_definition(schema, "Message"), 110u);
+    EXPECT_EQ(find_kiwi_definition(schema, "NodeChange"), 108u);
+    EXPECT_EQ(find_kiwi_definition(schema, "GUID"), 58u);
+    const auto& node_change = schema.definitions[108];
+    const auto fill = node_change.field_by_name("fillPaints");
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(node_change.fields[*fill].type, (KiwiFieldType{KiwiType::Def, 71}));
+    EXPECT_EQ(node_change.fields[*node_change.field_by_name("mask")].value, 16u);
+    EXPECT_EQ(node_change.fields[*node_change.field_by_name("maskType")].value, 317u);
+    const auto& cap = schema.definitions[*find_kiwi_definition(schema, "StrokeCap")];
+    EXPECT_EQ(cap.fields[*cap.field_by_name("DIAMOND_FILLED")].value, 5u);
+
+    auto decoded = decode_kiwi_schema(encode_kiwi_schema(schema));
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(*decoded, schema);
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig
