@@ -91,10 +91,6 @@ TEST(CliEntry, PerfCountsAreClamped) {
 }
 
 TEST(CliEntry, SubsystemsNotBuiltFailWithAClearMessage) {
-    auto perf = run({"perf", "--layers", "5"});
-    EXPECT_EQ(perf.code, 1u);
-    EXPECT_EQ(perf.err,
-              "error: `perf` is not built yet: this build has no benchmark of synthetic documents to run\n");
     auto plugin = run({"plugin", "publish", "f", "--server", "ws://h:1/"});
     EXPECT_EQ(plugin.code, 1u);
     EXPECT_EQ(
