@@ -146,6 +146,10 @@ TEST(PerfRunTest, AFailedCommandLetsEverySuiteRunThenFailsWithoutATable) {
     EXPECT_TRUE(r.err.starts_with("measuring 10 layers\u2026\ntransform.move: refused\n")) << r.err;
     EXPECT_NE(r.err.find("measuring 12 layers\u2026\n"), std::string::npos);
     EXPECT_TRUE(r.err.ends_with("transform.move: refused\nerror: a measured command failed\n")) << r.err;
+    // The failure belonged to that run: the next one in the same process succeeds.
+    auto again = run({"perf", "--layers", "10", "--instances", "0"});
+    EXPECT_EQ(again.code, 0u) << again.err;
+    EXPECT_TRUE(again.out.starts_with(perf_header_line() + "\n"));
 }
 
 TEST(PerfFolder, MadePrivateAndNeverAnEntryMadeFirst) {
