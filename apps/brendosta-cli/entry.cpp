@@ -12,6 +12,7 @@
 #include "apps/brendosta-cli/info.h"
 #include "apps/brendosta-cli/mcp_front.h"
 #include "apps/brendosta-cli/outputs.h"
+#include "apps/brendosta-cli/perf.h"
 #include "apps/brendosta-cli/plugin_publish.h"
 #include "apps/brendosta-cli/run_script.h"
 #include "platform/std_streams.h"
@@ -182,13 +183,17 @@ ExitResult run_plugin_cmd(std::span<const std::string> rest, CliContext& ctx) {
     return publish_plugin(ctx.io, p->positional[1], *server, server_key_from_environment(), ctx.registry);
 }
 
-ExitResult run_perf_cmd(std::span<const std::string> rest, CliContext&) {
+ExitResult run_perf_cmd(std::span<const std::string> rest, CliContext& ctx) {
     auto p = parse_cli_options(rest, *option_table_for("perf"));
     if (!p) return tl::unexpected(p.error());
+    if (!p->positional.empty()) return usage_error("perf takes no positional arguments");
     auto counts = perf_counts(*p);
     if (!counts) return tl::unexpected(counts.error());
-    // The benchmark and its synthetic design-system documents are a subsystem of their own.
-    return failed_error("`perf` is not built yet: this build has no benchmark of synthetic documents to run");
+    if (auto r = run_perf(ctx.io, counts->layers, counts->instances, ctx.manage_fonts && ctx.system_fonts,
+                          ctx.registry);
+        !r)
+        return failed_error(std::move(r.error()));
+    return 0;
 }
 
 ExitResult dispatch(std::string_view first, std::span<const std::string> rest, CliContext& ctx) {

@@ -44,6 +44,8 @@ TEST(CliEntry, UsageErrorsPrintTheUsageAndExit2) {
          "expected: plugin publish <folder> --server ws://host:port/"},
         {{"plugin", "publish", "f"}, "plugin publish needs --server ws://host:port/"},
         {{"perf", "--layers", "10,,20"}, "--layers must be whole numbers, got `10,,20`"},
+        {{"perf", "--layers", "100,abc"}, "--layers must be whole numbers, got `100,abc`"},
+        {{"perf", "--layers=10", "stray"}, "perf takes no positional arguments"},
     };
     for (const auto& c : cases) {
         auto r = run(c.args);
@@ -91,10 +93,6 @@ TEST(CliEntry, PerfCountsAreClamped) {
 }
 
 TEST(CliEntry, SubsystemsNotBuiltFailWithAClearMessage) {
-    auto perf = run({"perf", "--layers", "5"});
-    EXPECT_EQ(perf.code, 1u);
-    EXPECT_EQ(perf.err,
-              "error: `perf` is not built yet: this build has no benchmark of synthetic documents to run\n");
     auto plugin = run({"plugin", "publish", "f", "--server", "ws://h:1/"});
     EXPECT_EQ(plugin.code, 1u);
     EXPECT_EQ(
