@@ -48,14 +48,16 @@ bool takes_dragged_layers(const model::NodeKind& k) {
 
 // The layer under the pointer may be a shape: its nearest frame-like ancestor (or the page) takes the
 // drop, never one inside an instance's own content.
-NodeId receiving_container(const model::Document& doc, NodeId hit, NodeId page) {
+// Sections go only on the page or into other sections.
+NodeId receiving_container(const model::Document& doc, NodeId hit, NodeId page, bool sections) {
     std::vector<NodeId> path{hit};
     for (NodeId a : model::ancestor_ids(doc, hit))
         path.push_back(a);
     for (NodeId id : path) {
         if (id == page) return page;
         const model::NodeRecord n = model::node_by_id(doc, id);
-        if (n && takes_dragged_layers(n->kind) && !in_instance_content(doc, id)) return id;
+        if (!n || (sections && !model::is_kind<model::Section>(n->kind))) continue;
+        if (takes_dragged_layers(n->kind) && !in_instance_content(doc, id)) return id;
     }
     return page;
 }
@@ -75,10 +77,12 @@ EngineResult<void> place_moved_layers(model::Document& doc, NodeId page, geom::P
     plan = DropPlan{};
     plan.container = page;
     bool considered = !moved.empty();
+    bool sections = false;
     for (NodeId id : moved) {
         const model::NodeRecord n = model::node_by_id(doc, id);
         if (!n) return fail(NoSuchNode{id});
         if (n->child_layout->absolute) considered = false;
+        sections = sections || model::is_kind<model::Section>(n->kind);
     }
     if (!moved.empty()) plan.first_parent = model::node_by_id(doc, moved.front())->parent;
     if (considered && plan.first_parent &&
@@ -87,7 +91,7 @@ EngineResult<void> place_moved_layers(model::Document& doc, NodeId page, geom::P
     plan.considered = considered;
     if (considered) {
         const NodeId hit = placement::drag_target_parent(doc, page, pointer.x, pointer.y, moved);
-        plan.container = receiving_container(doc, hit, page);
+        plan.container = receiving_container(doc, hit, page, sections);
     }
     const model::NodeRecord c = model::node_by_id(doc, plan.container);
     if (considered && c && c->layout) {
@@ -419,8 +423,11 @@ EngineResult<void> move_release(Session& s, const CanvasPointerEvent&, MoveLayer
             const model::NodeRecord n = model::node_by_id(copy, id);
             if (!n || !n->parent || *n->parent == container) continue;
             if (group_like(copy, n->parent) || in_instance_content(copy, *n->parent)) continue;
-            if (auto r = model::move_node(copy, id, container); !r)
+            if (auto r = model::move_node(copy, id, container); !r) {
+                // The drag so far still becomes its undo step; only the drop is refused.
+                (void)end_gesture(s);
                 return fail(engine_error_from_doc(r.error()));
+            }
             changed = true;
         }
         if (changed) {
