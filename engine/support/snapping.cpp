@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/number_text.h"
+#include "layout/layout_grids.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 
@@ -193,6 +194,13 @@ SnapContext build_snap_context(const model::Document& doc, model::NodeId contain
                     for (double v : {b->x0, cx, b->x1})
                         c.xs.push_back({v, b->y0, b->y1});
                     for (double v : {b->y0, cy, b->y1})
+                        c.ys.push_back({v, b->x0, b->x1});
+                    // The parent's layout grid lines (none when it is rotated on the page).
+                    const layout::SnapLines lines = layout::layout_grid_snap_lines(
+                        doc, parent->id, from_page * model::node_transform_to_page(doc, parent->id));
+                    for (double v : lines.xs)
+                        c.xs.push_back({v, b->y0, b->y1});
+                    for (double v : lines.ys)
                         c.ys.push_back({v, b->x0, b->x1});
                 }
             }

@@ -112,6 +112,7 @@ EngineResult<void> pointer_drag(Session& s, const CanvasPointerEvent& e) {
 EngineResult<void> pointer_release(Session& s, const CanvasPointerEvent& e) {
     Interaction state = std::exchange(s.tools.interaction, IdleState{});
     s.tools.last_drag.reset();
+    const std::optional<model::NodeId> drop_target = s.tools.overlay.drop_target;
     clear_overlay(s);
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
@@ -120,7 +121,7 @@ EngineResult<void> pointer_release(Session& s, const CanvasPointerEvent& e) {
         std::holds_alternative<RotateLayersState>(state)) {
         result = end_gesture(s);
     } else if (auto* m = std::get_if<MoveLayersState>(&state)) {
-        result = move_release(s, e, std::move(*m));
+        result = move_release(s, e, std::move(*m), drop_target);
     } else if (auto* d = std::get_if<DrawShapeState>(&state)) {
         result = draw_shape_release(s, e, *d);
     } else if (auto* p = std::get_if<PencilStrokeState>(&state)) {

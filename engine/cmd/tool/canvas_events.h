@@ -28,7 +28,16 @@ EngineResult<void> place_with_tool(Session& s, std::optional<geom::Point> centre
 
 EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e);
 EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveLayersState state);
-EngineResult<void> move_release(Session& s, const CanvasPointerEvent& e, MoveLayersState state);
+// The drop target is the one the last drag step showed.
+EngineResult<void> move_release(Session& s, const CanvasPointerEvent& e, MoveLayersState state,
+                                std::optional<model::NodeId> drop_target);
+// The insertion marker and grid cell of layers the move tool is placing into an auto-layout container,
+// read back from where the drag steps put them.
+struct MoveDropMarkers {
+    std::optional<geom::Rect> insert_line;  // (x0, y0) to (x1, y1)
+    std::optional<geom::Rect> drop_cell;
+};
+MoveDropMarkers move_drop_markers(const Session& s);
 EngineResult<void> marquee_step(Session& s, const CanvasPointerEvent& e, const MarqueeState& state);
 EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, ResizeLayersState state);
 EngineResult<void> rotate_drag_step(Session& s, const CanvasPointerEvent& e, const RotateLayersState& state);

@@ -9,12 +9,17 @@
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/handles.h"
 #include "engine/history.h"
+#include "engine/instance_rules.h"
+#include "engine/snapshots.h"
 #include "engine/support/doc_errors.h"
+#include "engine/support/drop_placement.h"
 #include "engine/support/layer_lists.h"
 #include "engine/support/marquee.h"
 #include "engine/support/rotation_origin.h"
 #include "engine/support/snapping.h"
 #include "engine/support/tool_edits.h"
+#include "engine/sync.h"
+#include "layout/grid_layout.h"
 #include "model/hit_test.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
@@ -24,6 +29,130 @@ namespace {
 
 bool contains(std::span<const NodeId> ids, NodeId id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool group_like(const model::Document& doc, std::optional<NodeId> id) {
+    const model::NodeRecord n = id ? model::node_by_id(doc, *id) : model::NodeRecord{};
+    return n && (model::is_kind<model::Group>(n->kind) || model::is_kind<model::BooleanOp>(n->kind));
+}
+
+// Inside an instance's own content, outside any slot of it: the instance's structure is not ours.
+bool in_instance_content(const model::Document& doc, NodeId id) {
+    return enclosing_instance_or_self(doc, id) && !enclosing_slot_frame(doc, id);
+}
+
+bool takes_dragged_layers(const model::NodeKind& k) {
+    return model::is_kind<model::Frame>(k) || model::is_kind<model::Section>(k) ||
+           model::is_kind<model::Component>(k) || model::is_kind<model::ComponentSet>(k);
+}
+
+// The layer under the pointer may be a shape: its nearest frame-like ancestor (or the page) takes the
+// drop, never one inside an instance's own content.
+// Sections go only on the page or into other sections.
+NodeId receiving_container(const model::Document& doc, NodeId hit, NodeId page, bool sections) {
+    std::vector<NodeId> path{hit};
+    for (NodeId a : model::ancestor_ids(doc, hit))
+        path.push_back(a);
+    for (NodeId id : path) {
+        if (id == page) return page;
+        const model::NodeRecord n = model::node_by_id(doc, id);
+        if (!n || (sections && !model::is_kind<model::Section>(n->kind))) continue;
+        if (takes_dragged_layers(n->kind) && !in_instance_content(doc, id)) return id;
+    }
+    return page;
+}
+
+struct DropPlan {
+    NodeId container = 0;
+    std::optional<NodeId> first_parent;
+    bool considered = false;
+    bool auto_layout = false;
+    std::optional<placement::GridCell> cell;
+};
+
+// Where this drag step puts the moved layers: into an auto-layout container at the pointer's index or
+// cell, else displaced by `d` (lifted out of an auto-layout parent first).
+EngineResult<void> place_moved_layers(model::Document& doc, NodeId page, geom::Point pointer, geom::Vec2 d,
+                                      std::span<const NodeId> moved, DropPlan& plan) {
+    plan = DropPlan{};
+    plan.container = page;
+    bool considered = !moved.empty();
+    bool sections = false;
+    for (NodeId id : moved) {
+        const model::NodeRecord n = model::node_by_id(doc, id);
+        if (!n) return fail(NoSuchNode{id});
+        if (n->child_layout->absolute) considered = false;
+        sections = sections || model::is_kind<model::Section>(n->kind);
+    }
+    if (!moved.empty()) plan.first_parent = model::node_by_id(doc, moved.front())->parent;
+    if (considered && plan.first_parent &&
+        (group_like(doc, plan.first_parent) || in_instance_content(doc, *plan.first_parent)))
+        considered = false;
+    plan.considered = considered;
+    if (considered) {
+        const NodeId hit = placement::drag_target_parent(doc, page, pointer.x, pointer.y, moved);
+        plan.container = receiving_container(doc, hit, page, sections);
+    }
+    const model::NodeRecord c = model::node_by_id(doc, plan.container);
+    if (considered && c && c->layout) {
+        const model::AutoLayout layout = *c->layout;
+        plan.auto_layout = true;
+        const bool grid = layout.mode == model::LayoutMode::grid;
+        std::optional<placement::DropPosition> at;
+        if (grid)
+            plan.cell = placement::grid_cell_at(doc, plan.container, pointer.x, pointer.y);
+        else
+            at = placement::drop_position_in(doc, plan.container, pointer.x, pointer.y, moved);
+        for (NodeId id : moved) {
+            if (model::node_by_id(doc, id)->parent == plan.container) continue;
+            if (auto r = model::move_node(doc, id, plan.container); !r)
+                return fail(engine_error_from_doc(r.error()));
+        }
+        model::Node* box = model::node_mut(doc, plan.container);
+        if (at) {
+            std::vector<NodeId> others;
+            for (NodeId k : box->children)
+                if (!contains(moved, k)) others.push_back(k);
+            const std::size_t index = std::min(at->index, others.size());
+            others.insert(others.begin() + static_cast<std::ptrdiff_t>(index), moved.begin(), moved.end());
+            box->children = std::move(others);
+        }
+        if (plan.cell) {
+            model::Node* first = model::node_mut(doc, moved.front());
+            model::ChildLayout cl = *first->child_layout;
+            cl.grid_column = plan.cell->column;
+            cl.grid_row = plan.cell->row;
+            cl.grid_column_span = 1;
+            cl.grid_row_span = 1;
+            first->child_layout = cl;
+        }
+        return {};
+    }
+    for (NodeId id : moved) {
+        if (considered) {
+            const model::NodeRecord n = model::node_by_id(doc, id);
+            const model::NodeRecord parent =
+                n->parent ? model::node_by_id(doc, *n->parent) : model::NodeRecord{};
+            if (parent && parent->layout && *n->parent != page)
+                if (auto r = model::move_node(doc, id, page); !r)
+                    return fail(engine_error_from_doc(r.error()));
+        }
+        geom::Affine m = model::node_transform_to_page(doc, id);
+        m.e += d.x;
+        m.f += d.y;
+        if (auto r = model::set_page_transform(doc, id, m); !r) return fail(engine_error_from_doc(r.error()));
+    }
+    return {};
+}
+
+// The marker beside the moved layers as the layout placed them: half the spacing away, 3 to 24 units.
+std::optional<geom::Rect> insertion_marker(const model::Document& doc, std::span<const NodeId> moved,
+                                           bool vertical, double gap) {
+    const auto b = model::nodes_page_bounds(doc, moved);
+    if (!b) return std::nullopt;
+    const double m = std::isfinite(gap) ? std::clamp(gap / 2, 3.0, 24.0) : 3.0;
+    if (vertical) return geom::Rect{b->x0, b->y0 - m, b->x1, b->y0 - m};
+    return geom::Rect{b->x0 - m, b->y0, b->x0 - m, b->y1};
 }
 
 bool inside_bounds(const geom::Rect& r, geom::Point p) {
@@ -190,7 +319,10 @@ EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveL
     if (!tab.gesture) return fail(Message{"no gesture in progress"});
     std::vector<NodeId> moved_ids = st.layers;
     const bool duplicate = st.duplicate;
+    const NodeId page = tab.page;
+    DropPlan plan;
     auto edit = [&](model::Document& doc) -> EngineResult<json::Json> {
+        moved_ids = st.layers;
         if (duplicate) {
             for (NodeId& id : moved_ids) {
                 const model::NodeRecord n = model::node_by_id(doc, id);
@@ -202,15 +334,8 @@ EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveL
                 id = *copy;
             }
         }
-        for (NodeId id : moved_ids) {
-            if (!model::contains_node(doc, id)) return fail(NoSuchNode{id});
-            const geom::Affine m = model::node_transform_to_page(doc, id);
-            geom::Affine moved = m;
-            moved.e += d.x;
-            moved.f += d.y;
-            if (auto r = model::set_page_transform(doc, id, moved); !r)
-                return fail(engine_error_from_doc(r.error()));
-        }
+        if (auto r = place_moved_layers(doc, page, geom::Point{e.x, e.y}, d, moved_ids, plan); !r)
+            return fail(r.error());
         return json::Json();
     };
     if (duplicate) {
@@ -222,18 +347,96 @@ EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveL
     } else if (auto r = edit_with_undo(s, edit); !r) {
         return fail(r.error());
     }
-    s.tools.overlay.guides = std::move(guides);
+    CanvasOverlay& o = s.tools.overlay;
+    o.guides = plan.auto_layout ? std::vector<OverlayItem>{} : std::move(guides);
+    const bool flag =
+        plan.auto_layout ? plan.container != plan.first_parent : plan.considered && plan.container != page;
+    o.drop_target = flag ? std::optional(plan.container) : std::nullopt;
     s.tools.cursor = {duplicate ? CursorKind::Copy : CursorKind::Default};
     st.moved = true;
     s.tools.interaction = std::move(st);
     return {};
 }
 
-EngineResult<void> move_release(Session& s, const CanvasPointerEvent&, MoveLayersState st) {
-    if (st.moved) return end_gesture(s);
-    if (auto r = cancel_gesture(s); !r) return r;
-    if (st.was_selected) deselect(s, st.clicked);
-    return {};
+MoveDropMarkers move_drop_markers(const Session& s) {
+    MoveDropMarkers out;
+    const auto* st = std::get_if<MoveLayersState>(&s.tools.interaction);
+    auto tab = current_tab(s);
+    if (!st || !st->moved || !tab) return out;
+    const model::Document& doc = *(*tab)->document;
+    const std::vector<NodeId>& moved = st->duplicate ? (*tab)->selection : st->layers;
+    if (moved.empty()) return out;
+    // Layers that stay in their parent (absolute ones, in groups or an instance's content) are not
+    // being placed; the drag lifts all others out of a stack unless it places them in one.
+    for (NodeId id : moved) {
+        const model::NodeRecord n = model::node_by_id(doc, id);
+        if (!n || n->child_layout->absolute) return out;
+    }
+    const std::optional<NodeId> parent = model::node_by_id(doc, moved.front())->parent;
+    if (!parent || group_like(doc, parent) || in_instance_content(doc, *parent)) return out;
+    const model::NodeRecord c = model::node_by_id(doc, *parent);
+    if (!c || !c->layout) return out;
+    out.insert_line =
+        insertion_marker(doc, moved, c->layout->mode == model::LayoutMode::vertical, c->layout->gap);
+    const model::NodeRecord first = model::node_by_id(doc, moved.front());
+    if (c->layout->mode != model::LayoutMode::grid || !first->child_layout->grid_column ||
+        !first->child_layout->grid_row)
+        return out;
+    auto grid = layout::compute_grid_layout(doc, *parent);
+    const std::size_t col = *first->child_layout->grid_column, row = *first->child_layout->grid_row;
+    if (!grid || col >= grid->columns.size() || row >= grid->rows.size()) return out;
+    const geom::Point centre = model::node_transform_to_page(doc, *parent)
+                                   .apply(geom::Point{(grid->columns[col].start + grid->columns[col].end) / 2,
+                                                      (grid->rows[row].start + grid->rows[row].end) / 2});
+    if (auto cell = placement::grid_cell_at(doc, *parent, centre.x, centre.y)) out.drop_cell = cell->bounds;
+    return out;
+}
+
+EngineResult<void> move_release(Session& s, const CanvasPointerEvent&, MoveLayersState st,
+                                std::optional<NodeId> drop_target) {
+    if (!st.moved) {
+        if (auto r = cancel_gesture(s); !r) return r;
+        if (st.was_selected) deselect(s, st.clicked);
+        return {};
+    }
+    auto found = current_tab(s);
+    if (!found) return fail(found.error());
+    DocumentTab& tab = **found;
+    // Dropping into a frame without auto layout happens here; auto-layout containers took the layers
+    // during the drag.
+    const NodeId container = drop_target.value_or(tab.page);
+    const std::vector<NodeId> moved = st.duplicate ? tab.selection : st.layers;
+    const model::Document& doc = *tab.document;
+    bool placed = false;
+    for (NodeId id : moved) {
+        const model::NodeRecord n = model::node_by_id(doc, id);
+        const model::NodeRecord p = n && n->parent ? model::node_by_id(doc, *n->parent) : model::NodeRecord{};
+        if (p && p->layout) placed = true;
+    }
+    const model::NodeRecord first =
+        moved.empty() ? model::NodeRecord{} : model::node_by_id(doc, moved.front());
+    if (!placed && first && first->parent != container && model::contains_node(doc, container) &&
+        !in_instance_content(doc, container)) {
+        model::Document copy = document_copy(doc);
+        bool changed = false;
+        for (NodeId id : moved) {
+            const model::NodeRecord n = model::node_by_id(copy, id);
+            if (!n || !n->parent || *n->parent == container) continue;
+            if (group_like(copy, n->parent) || in_instance_content(copy, *n->parent)) continue;
+            if (auto r = model::move_node(copy, id, container); !r) {
+                // The drag so far still becomes its undo step; only the drop is refused.
+                (void)end_gesture(s);
+                return fail(engine_error_from_doc(r.error()));
+            }
+            changed = true;
+        }
+        if (changed) {
+            sync_document_after_edit(copy, doc);
+            tab.document = make_snapshot(std::move(copy));
+            ++tab.revision;
+        }
+    }
+    return end_gesture(s);
 }
 
 EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, ResizeLayersState st) {

@@ -9,6 +9,7 @@
 #include "engine/snapshots.h"
 #include "engine/support/container_hits.h"
 #include "engine/support/doc_errors.h"
+#include "engine/support/frame_adoption.h"
 #include "engine/support/layer_defaults.h"
 #include "engine/support/snapping.h"
 #include "engine/support/tool_labels.h"
@@ -184,8 +185,25 @@ EngineResult<void> draw_shape_release(Session& s, const CanvasPointerEvent& e, c
             return r;
         }
     }
+    std::optional<NodeId> created = state.created;
+    if (const auto* step = std::get_if<DrawShapeState>(&s.tools.interaction); step && !dragged)
+        created = step->created;
     s.tools.interaction = IdleState{};
     s.tools.overlay.guides.clear();
+    if ((tool == Tool::frame || tool == Tool::section) && created) {
+        // The new frame takes in the layers drawn over; part of the same undo step.
+        DocumentTab& t = **tab;
+        model::Document copy = document_copy(*t.document);
+        if (auto r = adopt_enclosed_layers(copy, *created); !r) {
+            (void)end_gesture(s);
+            return r;
+        }
+        sync_document_after_edit(copy, *t.document);
+        if (!document_snapshot_eq(copy, *t.document)) {
+            t.document = make_snapshot(std::move(copy));
+            ++t.revision;
+        }
+    }
     if (auto r = end_gesture(s); !r) return r;
     if (!s.prefs.keep_tool) set_tool(s, Tool::move);
     return {};

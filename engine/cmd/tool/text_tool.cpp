@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cmd/tool/canvas_events.h"
+#include "engine/support/backdrop.h"
 #include "engine/support/container_hits.h"
 #include "engine/support/doc_errors.h"
 #include "model/hit_test.h"
@@ -44,6 +45,8 @@ EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e) {
     std::get<model::Text>(node.kind)->style = model::default_text_style();
     node.transform = model::node_transform_to_page(doc, parent).inverse() *
                      geom::Affine::translate(std::round(p.x), std::round(p.y - 7));
+    // White text on a dark frame, else the default fill.
+    if (auto white = dominant_fill_color(doc, parent)) node.fills = std::move(*white);
     if (auto size = text::measure_text_node(node)) {
         node.width = std::max(size->width, 1.0);
         node.height = size->height;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/handles.h"
 
 namespace brendosta::engine {
@@ -92,6 +93,9 @@ json::Json canvas_tool_report(const Session& s) {
         overlay["brush"] = std::move(line);
     }
     if (o.drop_target) overlay["drop_target"] = json::json_uint(*o.drop_target);
+    const MoveDropMarkers drop = move_drop_markers(s);
+    if (drop.insert_line) overlay["insert_line"] = rect(*drop.insert_line);
+    if (drop.drop_cell) overlay["drop_cell"] = rect(*drop.drop_cell);
 
     json::Json out = json::Json::object();
     out["tool"] = std::string(kToolNames[static_cast<std::size_t>(s.tools.current)]);
