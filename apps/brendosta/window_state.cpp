@@ -4,6 +4,7 @@
 
 #include "format/staging_write.h"
 #include "json/text_reader.h"
+#include "json/value.h"
 #include "platform/files.h"
 
 namespace brendosta::app {
