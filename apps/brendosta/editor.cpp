@@ -2,6 +2,9 @@
 
 #include <iostream>
 
+#include <imgui.h>
+
+#include "apps/brendosta/canvas_host.h"
 #include "apps/brendosta/frame_logic.h"
 #include "apps/brendosta/startup.h"
 #include "apps/brendosta/window_failure.h"
@@ -54,9 +57,14 @@ int run_editor_main(int argc, char** argv) {
         frame.request_repaint_after = [&](double s) { window.request_repaint_after(s); };
         run_frame_logic(logic, frame, &session, input_time);
     };
+    auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     hooks.ui_pass = [&](ui_support::WindowControl&, std::optional<bool> maximized) {
         save_window_maximized(window_state, maximized);
+        const ImGuiIO& io = ImGui::GetIO();
+        if (canvas) canvas->draw(session, 0, 0, io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.x);
     };
+    // The canvas's texture and render thread go while the GL context is still there.
+    hooks.on_exit = [&] { canvas.reset(); };
     auto ran = ui_support::run_native_window(options, std::move(hooks));
     if (!ran) {
         report_window_failure(ran.error(), options.forced_gl.has_value(), plan.control.has_value());
