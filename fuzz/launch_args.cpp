@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(app::parse_launch_args(tail).files == args, "files after -- are taken as typed");
 
     for (const auto& a : args) {
-        if (auto path = app::file_url_path(a)) FUZZ_CHECK(base::is_valid_utf8(*path), "decoded paths are UTF-8");
+        if (auto path = app::file_url_path(a))
+            FUZZ_CHECK(base::is_valid_utf8(*path), "decoded paths are UTF-8");
         if (auto port = app::parse_port(a)) FUZZ_CHECK(!a.empty(), "a port has digits");
     }
     return 0;

@@ -8,11 +8,13 @@ namespace {
 
 std::optional<std::string> absolute(std::optional<std::string> value) {
     if (!value || value->empty() || value->front() != '/') return std::nullopt;
-    while (value->size() > 1 && value->back() == '/') value->pop_back();
+    while (value->size() > 1 && value->back() == '/')
+        value->pop_back();
     return value;
 }
 
-std::optional<std::string> product_dir(const EnvLookup& env, std::string_view xdg_name, std::string_view home_rel) {
+std::optional<std::string> product_dir(const EnvLookup& env, std::string_view xdg_name,
+                                       std::string_view home_rel) {
     std::optional<std::string> base = absolute(env(xdg_name));
     if (!base) {
         auto home = absolute(env("HOME"));

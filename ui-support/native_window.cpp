@@ -2,9 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,8 +39,8 @@ tl::expected<Window, std::string> open_window(const WindowOptions& o, GlKind kin
     if (o.maximized) flags |= SDL_WINDOW_MAXIMIZED;
     Window w;
     w.kind = kind;
-    w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                flags);
+    w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                o.height, flags);
     if (!w.window) return tl::unexpected(std::string(SDL_GetError()));
     SDL_SetWindowMinimumSize(w.window, o.min_width, o.min_height);
     w.gl = SDL_GL_CreateContext(w.window);
@@ -110,7 +110,8 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // placement lives in window.json
     io.LogFilename = nullptr;
-    const bool backend_ok = w.kind == GlKind::gl3 ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
+    const bool backend_ok =
+        w.kind == GlKind::gl3 ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
     if (!backend_ok) {
         ImGui::DestroyContext();
         SDL_GL_DeleteContext(w.gl);

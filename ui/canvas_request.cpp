@@ -15,13 +15,14 @@ std::uint32_t saturate_u32(double v) {
 }
 
 std::uint32_t add_saturating(std::uint32_t a, std::uint64_t b) {
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
 }
 
 }  // namespace
 
-CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, float canvas_width, float canvas_height,
-                             float ppp, std::uint32_t max_texture_side) {
+CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, float canvas_width,
+                             float canvas_height, float ppp, std::uint32_t max_texture_side) {
     CanvasRequest out;
     const double z = std::max(zoom, 1e-9);
     out.view_x = centre_x - canvas_width / (2 * z);
@@ -29,10 +30,12 @@ CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, floa
     const double scale = zoom * ppp;
     out.view_width = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_width)), 1);
     out.view_height = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_height)), 1);
-    const std::uint32_t limit = std::max<std::uint32_t>(1, std::min<std::uint32_t>(max_texture_side, 16384) - 1);
+    const std::uint32_t limit =
+        std::max<std::uint32_t>(1, std::min<std::uint32_t>(max_texture_side, 16384) - 1);
     const std::uint32_t larger = std::max(out.view_width, out.view_height);
     const std::uint32_t room = limit > larger ? (limit - larger) / 2 : 0;
-    const std::uint32_t margin = std::min({kMaxOverscan, std::min(out.view_width, out.view_height) / 8, room});
+    const std::uint32_t margin =
+        std::min({kMaxOverscan, std::min(out.view_width, out.view_height) / 8, room});
     RequestGeometry& r = out.request;
     r.margin = margin;
     r.scale = scale;

@@ -23,8 +23,8 @@ struct CanvasRequest {
     std::uint32_t view_width = 0, view_height = 0;
     RequestGeometry request;
 };
-CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, float canvas_width, float canvas_height,
-                             float ppp, std::uint32_t max_texture_side);
+CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, float canvas_width,
+                             float canvas_height, float ppp, std::uint32_t max_texture_side);
 
 // Whether the view lies inside `last` far enough from its edges (a quarter of the slack, at most 96
 // pixels) that no new request is needed.

@@ -36,8 +36,8 @@ struct WorkerState {
     double last_full_ms = 0;
 };
 
-std::optional<RenderResult> render_one(const PassRenderer& renderer, render::RetainedFrame& cache, const RenderJob& job,
-                                       const render::RenderView& view, bool preview) {
+std::optional<RenderResult> render_one(const PassRenderer& renderer, render::RetainedFrame& cache,
+                                       const RenderJob& job, const render::RenderView& view, bool preview) {
     const auto start = Clock::now();
     std::optional<RenderResult> out;
     try {
@@ -56,7 +56,8 @@ std::optional<RenderResult> render_one(const PassRenderer& renderer, render::Ret
     return out;
 }
 
-void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<void()> repaint, PassRenderer renderer) {
+void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<void()> repaint,
+                 PassRenderer renderer) {
     WorkerState state;
     std::optional<std::pair<std::uint64_t, RenderJob>> pending;
     auto send = [&](RenderResult r) {
@@ -84,8 +85,9 @@ void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<voi
             if (shared->closed) return;
         }
         const RenderJob& job = request.second;
-        const bool view_changed = state.last && (state.last->document_id != job.document_id ||
-                                                 state.last->revision != job.revision || state.last->zoom != job.zoom);
+        const bool view_changed =
+            state.last && (state.last->document_id != job.document_id ||
+                           state.last->revision != job.revision || state.last->zoom != job.zoom);
         if (job.preview_allowed && state.last_full_ms >= kPreviewThresholdMs && view_changed) {
             render::RenderView view{job.x, job.y, job.zoom * kPreviewScale, preview_side(job.width),
                                     preview_side(job.height)};

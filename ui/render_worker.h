@@ -44,8 +44,8 @@ struct RenderResult {
 };
 
 // How one pass draws; the default is the retained canvas renderer. Tests put a slow or failing one in.
-using PassRenderer = std::function<std::optional<RenderResult>(render::RetainedFrame& cache, const RenderJob& job,
-                                                               const render::RenderView& view)>;
+using PassRenderer = std::function<std::optional<RenderResult>(
+    render::RetainedFrame& cache, const RenderJob& job, const render::RenderView& view)>;
 PassRenderer retained_pass_renderer();
 
 // The preview's pixel size for a canvas side: a quarter, rounded up, at least 1.

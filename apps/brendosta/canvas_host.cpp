@@ -14,8 +14,8 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
     tab.view.height = height;
 
     if (max_texture_ == 0) max_texture_ = ui_support::max_texture_side();
-    ui::CanvasRequest req =
-        ui::canvas_request(tab.view.center_x, tab.view.center_y, tab.view.zoom, width, height, ppp, max_texture_);
+    ui::CanvasRequest req = ui::canvas_request(tab.view.center_x, tab.view.center_y, tab.view.zoom, width,
+                                               height, ppp, max_texture_);
     const bool same_content = last_request_ && last_document_ == doc && last_page_ == tab.page;
     if (!same_content || !ui::view_covered(*last_request_, req)) {
         ui::RenderJob job;
@@ -52,7 +52,8 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
     const double origin_x = req.view_x, origin_y = req.view_y;
     const float left = x + static_cast<float>((p.x - origin_x) * zoom);
     const float top = y + static_cast<float>((p.y - origin_y) * zoom);
-    const float w = static_cast<float>(p.width / scale * zoom), h = static_cast<float>(p.height / scale * zoom);
+    const float w = static_cast<float>(p.width / scale * zoom),
+                h = static_cast<float>(p.height / scale * zoom);
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     list->PushClipRect(ImVec2(x, y), ImVec2(x + width, y + height), true);
     list->AddImage(texture_.id(), ImVec2(left, top), ImVec2(left + w, top + h));

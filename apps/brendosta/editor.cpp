@@ -61,7 +61,8 @@ int run_editor_main(int argc, char** argv) {
     hooks.ui_pass = [&](ui_support::WindowControl&, std::optional<bool> maximized) {
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
-        if (canvas) canvas->draw(session, 0, 0, io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.x);
+        if (canvas)
+            canvas->draw(session, 0, 0, io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.x);
     };
     // The canvas's texture and render thread go while the GL context is still there.
     hooks.on_exit = [&] { canvas.reset(); };

@@ -27,7 +27,8 @@ void take_control_requests(std::vector<Request>& taken, std::vector<Request>& qu
     std::erase_if(queue, [&](const Request& r) { return !still_waits(r); });
     std::size_t room = taken.size() >= kMaxTakenRequests ? 0 : kMaxTakenRequests - taken.size();
     std::size_t n = std::min(room, queue.size());
-    for (std::size_t i = 0; i < n; ++i) taken.push_back(std::move(queue[i]));
+    for (std::size_t i = 0; i < n; ++i)
+        taken.push_back(std::move(queue[i]));
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
 }
 

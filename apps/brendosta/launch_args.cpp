@@ -25,7 +25,9 @@ int hex_value(char c) {
     return -1;
 }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // The value of an option given inline after "=" or as the next argument (consumed); none when last.
 std::optional<std::string> option_value(const std::vector<std::string>& args, std::size_t& i,
@@ -38,7 +40,8 @@ std::optional<std::string> option_value(const std::vector<std::string>& args, st
 }  // namespace
 
 bool wants_version(const std::vector<std::string>& args) {
-    return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--version" || a == "-V"; });
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string& a) { return a == "--version" || a == "-V"; });
 }
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {

@@ -37,14 +37,16 @@ std::variant<int, StartupPlan> read_command_line(const std::vector<std::string>&
     return plan;
 }
 
-std::vector<std::uint64_t> open_command_line_files(engine::Session& session, const std::vector<std::string>& files) {
+std::vector<std::uint64_t> open_command_line_files(engine::Session& session,
+                                                   const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         auto opened = engine::execute_command(session, "file.open", json::Json{{"path", file}});
         if (!opened) base::log("brendosta", base::LogLevel::Error, file + ": " + opened.error().text());
     }
     std::vector<std::uint64_t> ids;
     ids.reserve(session.tabs.size());
-    for (const auto& tab : session.tabs) ids.push_back(tab.id);
+    for (const auto& tab : session.tabs)
+        ids.push_back(tab.id);
     return ids;
 }
 

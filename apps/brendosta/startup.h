@@ -36,6 +36,7 @@ std::optional<std::uint16_t> control_port(const LaunchArgs& args, const platform
 
 // file.open for each file in order; a failure is logged ("{file}: {error}") and the next one tried.
 // Returns the ids of the tabs open afterwards, in tab order.
-std::vector<std::uint64_t> open_command_line_files(engine::Session& session, const std::vector<std::string>& files);
+std::vector<std::uint64_t> open_command_line_files(engine::Session& session,
+                                                   const std::vector<std::string>& files);
 
 }  // namespace brendosta::app

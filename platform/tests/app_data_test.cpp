@@ -21,7 +21,9 @@ TEST(AppData, XdgFoldersWithHomeFallback) {
         std::optional<std::string> config, state;
     };
     const Case cases[] = {
-        {{{"XDG_CONFIG_HOME", "/x/cfg/"}, {"XDG_STATE_HOME", "/x/st"}, {"HOME", "/h"}}, "/x/cfg/pelto", "/x/st/pelto"},
+        {{{"XDG_CONFIG_HOME", "/x/cfg/"}, {"XDG_STATE_HOME", "/x/st"}, {"HOME", "/h"}},
+         "/x/cfg/pelto",
+         "/x/st/pelto"},
         {{{"HOME", "/h"}}, "/h/.config/pelto", "/h/.local/state/pelto"},
         // Empty or relative values are ignored: never the current folder.
         {{{"XDG_CONFIG_HOME", ""}, {"XDG_STATE_HOME", "rel"}, {"HOME", "/h"}},

@@ -75,7 +75,8 @@ TEST(RenderWorker, DrawsOnlyTheNewestOfRequestsQueuedWhileBusy) {
         std::unique_lock lock(fake.mutex);
         fake.cv.wait(lock, [&] { return fake.holding; });
     }
-    for (std::uint64_t r = 2; r <= 11; ++r) worker->submit(job(r));
+    for (std::uint64_t r = 2; r <= 11; ++r)
+        worker->submit(job(r));
     {
         std::lock_guard lock(fake.mutex);
         fake.hold = false;

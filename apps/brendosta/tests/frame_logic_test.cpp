@@ -36,7 +36,9 @@ struct Recorder {
             calls.push_back("recovery " + std::to_string(static_cast<int>(t)));
             return repaint_after;
         };
-        h.request_repaint_after = [this](double s) { calls.push_back("repaint " + std::to_string(static_cast<int>(s))); };
+        h.request_repaint_after = [this](double s) {
+            calls.push_back("repaint " + std::to_string(static_cast<int>(s)));
+        };
         return h;
     }
 };
@@ -53,7 +55,8 @@ TEST(FrameLogic, CallOrderAndTitleSentOnlyWhenChanged) {
     r.calls.clear();
     r.repaint_after.reset();
     run_frame_logic(logic, r.hooks(), &s, 8.0);
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"context", "take", "before_frame", "windows", "recovery 8"}));
+    EXPECT_EQ(r.calls,
+              (std::vector<std::string>{"context", "take", "before_frame", "windows", "recovery 8"}));
 }
 
 TEST(FrameLogic, WithoutStateOnlyTheContextSlotIsFilled) {
@@ -71,7 +74,8 @@ TEST(FrameLogic, TakesControlRequestsUpToEight) {
     };
     auto waits = [](const Req& r) { return r.waits; };
     std::vector<Req> taken(5, Req{0}), queue;
-    for (int i = 1; i <= 10; ++i) queue.push_back(Req{i});
+    for (int i = 1; i <= 10; ++i)
+        queue.push_back(Req{i});
     take_control_requests(taken, queue, waits);
     EXPECT_EQ(taken.size(), 8u);
     EXPECT_EQ(taken.back().id, 3);

@@ -42,15 +42,15 @@ TEST(LaunchArgs, UnknownOptionsAndFiles) {
     LaunchArgs got = parse_launch_args({"--bogus=1", "x", "-x", "a=b.pelto", "", "--Control=3"});
     EXPECT_EQ(got.unknown, (Args{"--bogus=1", "--Control=3"}));
     EXPECT_EQ(got.files, (Args{"x", "-x", "a=b.pelto", ""}));
-    EXPECT_EQ(unknown_option_text("--bogus=1"),
-              "Pelto: unknown option --bogus=1\nUsage: pelto [--control PORT] [--automation-read-root DIR]... "
-              "[--automation-write-root DIR]... [FILE | pelto://join?...]...\n");
+    EXPECT_EQ(
+        unknown_option_text("--bogus=1"),
+        "Pelto: unknown option --bogus=1\nUsage: pelto [--control PORT] [--automation-read-root DIR]... "
+        "[--automation-write-root DIR]... [FILE | pelto://join?...]...\n");
 }
 
 TEST(LaunchArgs, AutomationRootsKeepOrderAndEmptyWhenLast) {
-    LaunchArgs got = parse_launch_args(
-        {"--automation-read-root", "/a", "--automation-write-root=/w", "--automation-read-root=/b",
-         "--automation-read-root"});
+    LaunchArgs got = parse_launch_args({"--automation-read-root", "/a", "--automation-write-root=/w",
+                                        "--automation-read-root=/b", "--automation-read-root"});
     EXPECT_EQ(got.read_roots, (Args{"/a", "/b", ""}));
     EXPECT_EQ(got.write_roots, (Args{"/w"}));
     EXPECT_TRUE(got.files.empty());
@@ -73,7 +73,8 @@ TEST(LaunchArgs, FileUrls) {
         {"file://LOCALHOST/x", std::nullopt},
         {"/plain/path", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(file_url_path(c.arg), c.path) << c.arg;
+    for (const auto& c : cases)
+        EXPECT_EQ(file_url_path(c.arg), c.path) << c.arg;
     // An argument that is not a URL is opened as typed.
     EXPECT_EQ(parse_launch_args({"file:///bad%zz.pelto"}).files, (Args{"file:///bad%zz.pelto"}));
 }

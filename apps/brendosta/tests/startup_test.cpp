@@ -72,8 +72,8 @@ TEST(Startup, ControlPortFallsBackToTheVariable) {
 
 TEST(Startup, CommandLineFilesOpenInOrderAndFailuresAreSkipped) {
     engine::Session s;
-    auto ids = open_command_line_files(
-        s, {"/no/such/file.pelto", std::string(PELTO_EXAMPLES) + "/sample.pelto"});
+    auto ids =
+        open_command_line_files(s, {"/no/such/file.pelto", std::string(PELTO_EXAMPLES) + "/sample.pelto"});
     ASSERT_EQ(s.tabs.size(), 1u);
     EXPECT_EQ(ids, (std::vector<std::uint64_t>{s.tabs[0].id}));
     EXPECT_EQ(s.tabs[0].path.value_or(""), std::string(PELTO_EXAMPLES) + "/sample.pelto");

@@ -36,8 +36,12 @@ TEST_F(WindowStateTest, LoadAnswersMaximisedUnlessFalse) {
     EXPECT_TRUE(load_window_maximized(std::nullopt));
     EXPECT_TRUE(load_window_maximized(dir_.string()));  // missing
     const std::pair<const char*, bool> cases[] = {
-        {"{\"maximized\":false}\n", false}, {"{\"maximized\":true}", true}, {"{\"maximized\":\"no\"}", true},
-        {"[false]", true},                  {"{}", true},                   {"{\"maximized\":false", true},
+        {"{\"maximized\":false}\n", false},
+        {"{\"maximized\":true}", true},
+        {"{\"maximized\":\"no\"}", true},
+        {"[false]", true},
+        {"{}", true},
+        {"{\"maximized\":false", true},
     };
     for (const auto& [text, want] : cases) {
         put(text);
@@ -66,7 +70,8 @@ TEST_F(WindowStateTest, FirstRunThenUnmaximiseWritesOnce) {
 
 TEST_F(WindowStateTest, FailedWriteIsRetriedAtTheNextChange) {
     int writes = 0;
-    WindowStateRecord record{dir_.string(), LastWindowState::maximized, [&](const std::string&, std::string_view) {
+    WindowStateRecord record{dir_.string(), LastWindowState::maximized,
+                             [&](const std::string&, std::string_view) {
                                  ++writes;
                                  return false;
                              }};
