@@ -1,0 +1,63 @@
+#include "apps/brendosta/canvas_host.h"
+
+#include <imgui.h>
+
+namespace brendosta::app {
+
+void CanvasHost::draw(engine::Session& session, float x, float y, float width, float height, float ppp) {
+    if (session.active >= session.tabs.size()) return;
+    engine::DocumentTab& tab = session.tabs[session.active];
+    const engine::Snapshot& doc = engine::effective_snapshot(tab);
+    if (!doc) return;
+    if (!worker_) worker_ = ui::RenderWorker::start(repaint_);
+    tab.view.width = width;
+    tab.view.height = height;
+
+    if (max_texture_ == 0) max_texture_ = ui_support::max_texture_side();
+    ui::CanvasRequest req = ui::canvas_request(tab.view.center_x, tab.view.center_y, tab.view.zoom, width,
+                                               height, ppp, max_texture_);
+    const bool same_content = last_request_ && last_document_ == doc && last_page_ == tab.page;
+    if (!same_content || !ui::view_covered(*last_request_, req)) {
+        ui::RenderJob job;
+        job.x = req.request.origin_x;
+        job.y = req.request.origin_y;
+        job.zoom = req.request.scale;
+        job.width = req.request.width;
+        job.height = req.request.height;
+        job.document = doc;
+        job.page = tab.page;
+        job.revision = tab.revision;
+        job.document_id = tab.id;
+        job.requested = std::chrono::steady_clock::now();
+        job.preview_allowed = true;
+        worker_->submit(std::move(job));
+        last_request_ = req.request;
+        last_document_ = doc;
+        last_page_ = tab.page;
+    }
+    if (auto result = worker_->latest_result(); result && result->document_id == tab.id) {
+        // A refined image is not replaced by a preview of the same request.
+        const bool keep = result->preview && shown_ && !shown_->preview &&
+                          worker_->completed_generation() == worker_->submitted_generation();
+        if (!keep && result->image.valid()) {
+            texture_.upload(result->image.width, result->image.height, result->image.data.data());
+            shown_ = Shown{result->placement, result->document_id, result->preview};
+        }
+    }
+    if (!shown_ || !texture_.valid() || shown_->document_id != tab.id) return;
+    const render::RenderView& p = shown_->placement;
+    const double scale = p.scale > 0 ? p.scale : 1;
+    // Page units to points: the view's origin at the rectangle's corner, zoom points per unit.
+    const double zoom = tab.view.zoom;
+    const double origin_x = req.view_x, origin_y = req.view_y;
+    const float left = x + static_cast<float>((p.x - origin_x) * zoom);
+    const float top = y + static_cast<float>((p.y - origin_y) * zoom);
+    const float w = static_cast<float>(p.width / scale * zoom),
+                h = static_cast<float>(p.height / scale * zoom);
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    list->PushClipRect(ImVec2(x, y), ImVec2(x + width, y + height), true);
+    list->AddImage(texture_.id(), ImVec2(left, top), ImVec2(left + w, top + h));
+    list->PopClipRect();
+}
+
+}  // namespace brendosta::app

@@ -1,0 +1,38 @@
+#pragma once
+// The canvas of the main window: asks the render worker for the active tab's page (enlarged by the
+// overscan, only when the view leaves what was asked for) and draws the newest image it got back.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine/session.h"
+#include "ui-support/texture.h"
+#include "ui/canvas_request.h"
+#include "ui/render_worker.h"
+
+namespace brendosta::app {
+
+class CanvasHost {
+  public:
+    explicit CanvasHost(std::function<void()> repaint) : repaint_(std::move(repaint)) {}
+    // Inside the ImGui frame: the canvas fills the rectangle (points) of the display.
+    void draw(engine::Session& session, float x, float y, float width, float height, float ppp);
+
+  private:
+    struct Shown {
+        render::RenderView placement;
+        std::uint64_t document_id = 0;
+        bool preview = false;
+    };
+    std::function<void()> repaint_;
+    std::unique_ptr<ui::RenderWorker> worker_;
+    std::optional<ui::RequestGeometry> last_request_;
+    std::shared_ptr<const model::Document> last_document_;
+    model::NodeId last_page_ = 0;
+    std::optional<Shown> shown_;
+    ui_support::Texture texture_;
+    std::uint32_t max_texture_ = 0;
+};
+
+}  // namespace brendosta::app

@@ -1,0 +1,78 @@
+#include "apps/brendosta/editor.h"
+
+#include <iostream>
+
+#include <imgui.h>
+
+#include "apps/brendosta/canvas_host.h"
+#include "apps/brendosta/frame_logic.h"
+#include "apps/brendosta/startup.h"
+#include "apps/brendosta/window_failure.h"
+#include "apps/brendosta/window_state.h"
+#include "base/log.h"
+#include "engine/dispatcher.h"
+#include "ui-support/native_window.h"
+
+namespace brendosta::app {
+
+namespace {
+
+// Logged under the start-up target when it would be recorded, else written to standard error; the box
+// is left out in automation runs (a control port is set), so that nothing waits for a person.
+void report_window_failure(const std::string& error, bool gl_forced, bool quiet) {
+    const std::string message = window_open_failure_message(error, gl_forced);
+    if (base::log_enabled("brendosta::startup", base::LogLevel::Error))
+        base::log("brendosta::startup", base::LogLevel::Error, message);
+    else
+        std::cerr << "pelto: " << message << '\n';
+    if (!quiet) ui_support::show_error_box("Pelto", message);
+}
+
+}  // namespace
+
+int run_editor_main(int argc, char** argv) {
+    base::init_logging();
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const platform::EnvLookup env = platform::process_env();
+    auto read = read_command_line(args, env, std::cout, std::cerr);
+    if (auto* status = std::get_if<int>(&read)) return *status;
+    StartupPlan plan = std::move(std::get<StartupPlan>(read));
+
+    engine::Session session;
+    engine::with_access_guard(plan.guard, [&] { open_command_line_files(session, plan.args.files); });
+    if (!session.tabs.empty()) session.active = session.tabs.size() - 1;
+
+    const std::optional<std::string> config = platform::app_config_dir(env);
+    WindowStateRecord window_state{config};
+
+    ui_support::WindowOptions options;
+    options.maximized = load_window_maximized(config);
+    options.forced_gl = env("BRENDOSTA_GL");
+
+    FrameLogic logic;
+    ui_support::AppHooks hooks;
+    hooks.logic = [&](ui_support::WindowControl& window, double input_time) {
+        FrameHooks frame;
+        frame.set_window_title = [&](const std::string& title) { window.set_title(title); };
+        frame.request_repaint_after = [&](double s) { window.request_repaint_after(s); };
+        run_frame_logic(logic, frame, &session, input_time);
+    };
+    auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
+    hooks.ui_pass = [&](ui_support::WindowControl&, std::optional<bool> maximized) {
+        save_window_maximized(window_state, maximized);
+        const ImGuiIO& io = ImGui::GetIO();
+        if (canvas)
+            canvas->draw(session, 0, 0, io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.x);
+    };
+    // The canvas's texture and render thread go while the GL context is still there.
+    hooks.on_exit = [&] { canvas.reset(); };
+    auto ran = ui_support::run_native_window(options, std::move(hooks));
+    if (!ran) {
+        report_window_failure(ran.error(), options.forced_gl.has_value(), plan.control.has_value());
+        std::cerr << "Error: " << ran.error() << '\n';
+        return kExitWindowFailure;
+    }
+    return 0;
+}
+
+}  // namespace brendosta::app

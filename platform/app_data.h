@@ -1,0 +1,22 @@
+#pragma once
+// Where the editor keeps its per-user files: the configuration folder ($XDG_CONFIG_HOME/pelto, holding
+// window.json, state.json and Plugins) and the state folder ($XDG_STATE_HOME/pelto, holding Recovery).
+// An empty or relative XDG value is ignored, as the base-directory rules ask, so that nothing is ever
+// written into the current folder; the fallbacks are $HOME/.config and $HOME/.local/state.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brendosta::platform {
+
+// Reads one environment variable; none when it is not set.
+using EnvLookup = std::function<std::optional<std::string>(std::string_view)>;
+EnvLookup process_env();
+
+// The paths are computed, never created.
+std::optional<std::string> app_config_dir(const EnvLookup& env = process_env());
+std::optional<std::string> app_state_dir(const EnvLookup& env = process_env());
+
+}  // namespace brendosta::platform

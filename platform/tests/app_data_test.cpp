@@ -1,0 +1,42 @@
+#include "platform/app_data.h"
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace brendosta::platform {
+namespace {
+
+EnvLookup env_of(std::map<std::string, std::string> vars) {
+    return [vars](std::string_view name) -> std::optional<std::string> {
+        auto it = vars.find(std::string(name));
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+TEST(AppData, XdgFoldersWithHomeFallback) {
+    struct Case {
+        std::map<std::string, std::string> vars;
+        std::optional<std::string> config, state;
+    };
+    const Case cases[] = {
+        {{{"XDG_CONFIG_HOME", "/x/cfg/"}, {"XDG_STATE_HOME", "/x/st"}, {"HOME", "/h"}},
+         "/x/cfg/pelto",
+         "/x/st/pelto"},
+        {{{"HOME", "/h"}}, "/h/.config/pelto", "/h/.local/state/pelto"},
+        // Empty or relative values are ignored: never the current folder.
+        {{{"XDG_CONFIG_HOME", ""}, {"XDG_STATE_HOME", "rel"}, {"HOME", "/h"}},
+         "/h/.config/pelto",
+         "/h/.local/state/pelto"},
+        {{{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "home"}}, std::nullopt, std::nullopt},
+        {{}, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app_config_dir(env_of(c.vars)), c.config);
+        EXPECT_EQ(app_state_dir(env_of(c.vars)), c.state);
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::platform

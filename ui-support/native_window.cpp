@@ -1,0 +1,181 @@
+#include "ui-support/native_window.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace brendosta::ui_support {
+
+namespace {
+
+std::atomic<Uint32> g_wake_event{0};
+
+enum class GlKind { gl3, gl2 };
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    GlKind kind = GlKind::gl3;
+};
+
+tl::expected<Window, std::string> open_window(const WindowOptions& o, GlKind kind) {
+    SDL_GL_ResetAttributes();
+    if (kind == GlKind::gl3) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    Window w;
+    w.kind = kind;
+    w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                o.height, flags);
+    if (!w.window) return tl::unexpected(std::string(SDL_GetError()));
+    SDL_SetWindowMinimumSize(w.window, o.min_width, o.min_height);
+    w.gl = SDL_GL_CreateContext(w.window);
+    if (!w.gl) {
+        std::string error = SDL_GetError();
+        SDL_DestroyWindow(w.window);
+        return tl::unexpected(std::move(error));
+    }
+    SDL_GL_MakeCurrent(w.window, w.gl);
+    SDL_GL_SetSwapInterval(1);
+    return w;
+}
+
+class Control final : public WindowControl {
+  public:
+    explicit Control(SDL_Window* w) : window_(w) {}
+    void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+    void request_repaint_after(double seconds) override {
+        double s = std::max(0.0, seconds);
+        wait_ = wait_ ? std::min(*wait_, s) : s;
+    }
+    void request_close() override { close_ = true; }
+    // Milliseconds to wait for an event before the next frame; -1 waits for input alone.
+    int take_wait_ms() {
+        if (!wait_) return -1;
+        double s = *wait_;
+        wait_.reset();
+        return static_cast<int>(std::min(std::ceil(s * 1000.0), 3600000.0));
+    }
+    bool close_ = false;
+
+  private:
+    SDL_Window* window_;
+    std::optional<double> wait_;
+};
+
+}  // namespace
+
+void wake_event_loop() {
+    Uint32 type = g_wake_event.load();
+    if (type == 0) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+void show_error_box(const std::string& title, const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
+tl::expected<void, std::string> run_native_window(const WindowOptions& options, AppHooks hooks) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return tl::unexpected(std::string(SDL_GetError()));
+    struct Quit {
+        ~Quit() { SDL_Quit(); }
+    } quit;
+
+    tl::expected<Window, std::string> window = tl::unexpected(std::string("no OpenGL back end was allowed"));
+    const bool only3 = options.forced_gl == "gl3", only2 = options.forced_gl == "gl2";
+    if (!only2) window = open_window(options, GlKind::gl3);
+    if (!window && !only3) window = open_window(options, GlKind::gl2);
+    if (!window) return tl::unexpected(window.error());
+    Window w = *window;
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // placement lives in window.json
+    io.LogFilename = nullptr;
+    const bool backend_ok =
+        w.kind == GlKind::gl3 ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
+    if (!backend_ok) {
+        ImGui::DestroyContext();
+        SDL_GL_DeleteContext(w.gl);
+        SDL_DestroyWindow(w.window);
+        return tl::unexpected(std::string("the OpenGL back end could not start"));
+    }
+    g_wake_event.store(SDL_RegisterEvents(1));
+
+    Control control(w.window);
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    double last = 0.0;
+    bool running = true, first = true;
+    while (running) {
+        SDL_Event e;
+        if (!first) {
+            int wait = control.take_wait_ms();
+            if (wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait)) SDL_PushEvent(&e);
+        }
+        first = false;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+        }
+        if (!running) break;
+        int lw = 0, lh = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(w.window, &lw, &lh);
+        SDL_GL_GetDrawableSize(w.window, &pw, &ph);
+        io.DisplaySize = ImVec2(static_cast<float>(lw), static_cast<float>(lh));
+        if (lw > 0 && lh > 0)
+            io.DisplayFramebufferScale = ImVec2(static_cast<float>(pw) / lw, static_cast<float>(ph) / lh);
+        const double now = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+        io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
+        last = now;
+
+        if (hooks.logic) hooks.logic(control, now);
+        if (w.kind == GlKind::gl3)
+            ImGui_ImplOpenGL3_NewFrame();
+        else
+            ImGui_ImplOpenGL2_NewFrame();
+        ImGui::NewFrame();
+        const std::optional<bool> maximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
+        if (hooks.ui_pass) hooks.ui_pass(control, maximized);
+        ImGui::Render();
+        glViewport(0, 0, pw, ph);
+        glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (w.kind == GlKind::gl3)
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        else
+            ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(w.window);
+        if (control.close_) running = false;
+    }
+    if (hooks.on_exit) hooks.on_exit();
+    g_wake_event.store(0);
+    if (w.kind == GlKind::gl3)
+        ImGui_ImplOpenGL3_Shutdown();
+    else
+        ImGui_ImplOpenGL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DeleteContext(w.gl);
+    SDL_DestroyWindow(w.window);
+    return {};
+}
+
+}  // namespace brendosta::ui_support

@@ -1,0 +1,53 @@
+#pragma once
+// The editor's native window: an SDL2 window with an OpenGL context, one Dear ImGui context drawn by
+// its OpenGL back end, and the event loop that calls the application's hooks once per frame. SDL's own
+// signal handlers stay off (the process installs its own). BRENDOSTA_GL=gl3|gl2 forces one back end;
+// otherwise GL 3.3 core is tried first and GL 2.1 is the fallback.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <tl/expected.hpp>
+
+namespace brendosta::ui_support {
+
+struct WindowOptions {
+    std::string title = "Pelto";
+    int width = 1440;  // logical points
+    int height = 900;
+    int min_width = 800;
+    int min_height = 500;
+    bool maximized = true;
+    std::optional<std::string> forced_gl;  // "gl3" or "gl2"
+};
+
+// What the hooks may ask of the window during a frame.
+class WindowControl {
+  public:
+    virtual ~WindowControl() = default;
+    virtual void set_title(const std::string& title) = 0;
+    // The next frame comes after at most `seconds`, even without input.
+    virtual void request_repaint_after(double seconds) = 0;
+    virtual void request_close() = 0;
+};
+
+struct AppHooks {
+    // Before the UI pass; the time is the input time of the frame in seconds.
+    std::function<void(WindowControl&, double input_time)> logic;
+    // Inside the ImGui frame; `maximized` is what the window reports for this frame.
+    std::function<void(WindowControl&, std::optional<bool> maximized)> ui_pass;
+    std::function<void()> on_exit;
+};
+
+// Wakes the event loop from another thread (an SDL user event); does nothing before the window exists.
+void wake_event_loop();
+
+// A modal message box with the error icon and one OK button; returns when it is closed (at once when no
+// display can show it).
+void show_error_box(const std::string& title, const std::string& text);
+
+// Runs until the window is closed; an error is the reason the window could not be opened.
+tl::expected<void, std::string> run_native_window(const WindowOptions& options, AppHooks hooks);
+
+}  // namespace brendosta::ui_support

@@ -1,0 +1,61 @@
+#include "ui/canvas_request.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace brendosta::ui {
+
+namespace {
+
+std::uint32_t saturate_u32(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(v);
+}
+
+std::uint32_t add_saturating(std::uint32_t a, std::uint64_t b) {
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
+}
+
+}  // namespace
+
+CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, float canvas_width,
+                             float canvas_height, float ppp, std::uint32_t max_texture_side) {
+    CanvasRequest out;
+    const double z = std::max(zoom, 1e-9);
+    out.view_x = centre_x - canvas_width / (2 * z);
+    out.view_y = centre_y - canvas_height / (2 * z);
+    const double scale = zoom * ppp;
+    out.view_width = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_width)), 1);
+    out.view_height = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_height)), 1);
+    const std::uint32_t limit =
+        std::max<std::uint32_t>(1, std::min<std::uint32_t>(max_texture_side, 16384) - 1);
+    const std::uint32_t larger = std::max(out.view_width, out.view_height);
+    const std::uint32_t room = limit > larger ? (limit - larger) / 2 : 0;
+    const std::uint32_t margin =
+        std::min({kMaxOverscan, std::min(out.view_width, out.view_height) / 8, room});
+    RequestGeometry& r = out.request;
+    r.margin = margin;
+    r.scale = scale;
+    r.origin_x = out.view_x - margin / scale;
+    r.origin_y = out.view_y - margin / scale;
+    r.width = std::min(limit, add_saturating(out.view_width, 2ull * margin));
+    r.height = std::min(limit, add_saturating(out.view_height, 2ull * margin));
+    return out;
+}
+
+bool view_covered(const RequestGeometry& last, const CanvasRequest& now) {
+    const double scale = now.request.scale;
+    if (!std::isnormal(scale) || scale < 0 || scale != last.scale) return false;
+    const double slack_x = last.width > now.view_width ? last.width - now.view_width : 0.0;
+    const double slack_y = last.height > now.view_height ? last.height - now.view_height : 0.0;
+    const double mx = std::min(96.0, slack_x / 4) / scale;
+    const double my = std::min(96.0, slack_y / 4) / scale;
+    return last.origin_x + mx <= now.view_x && last.origin_y + my <= now.view_y &&
+           last.origin_x + last.width / scale - mx >= now.view_x + now.view_width / scale &&
+           last.origin_y + last.height / scale - my >= now.view_y + now.view_height / scale;
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,33 @@
+#pragma once
+// The area the canvas asks the render worker for: the view enlarged by an overscan margin, so that a
+// small pan reuses the image already asked for.
+
+#include <cstdint>
+
+namespace brendosta::ui {
+
+inline constexpr std::uint32_t kMaxOverscan = 128;
+
+struct RequestGeometry {
+    double origin_x = 0, origin_y = 0;  // page units, the enlarged area's top-left
+    double scale = 1;                   // pixels per page unit
+    std::uint32_t width = 0, height = 0;
+    std::uint32_t margin = 0;  // pixels added on each side
+    bool operator==(const RequestGeometry&) const = default;
+};
+
+// The view's own size in pixels (before the margin) and the enlarged request. `centre` is the view's
+// centre in page units; the canvas size is in points; `ppp` is pixels per point.
+struct CanvasRequest {
+    double view_x = 0, view_y = 0;  // the un-enlarged origin
+    std::uint32_t view_width = 0, view_height = 0;
+    RequestGeometry request;
+};
+CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, float canvas_width,
+                             float canvas_height, float ppp, std::uint32_t max_texture_side);
+
+// Whether the view lies inside `last` far enough from its edges (a quarter of the slack, at most 96
+// pixels) that no new request is needed.
+bool view_covered(const RequestGeometry& last, const CanvasRequest& now);
+
+}  // namespace brendosta::ui
