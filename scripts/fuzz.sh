@@ -28,10 +28,14 @@ run_one() {
   local name=$1 seconds=$2 build=$3
   local work="$build/work/$name"
   mkdir -p "$work"
-  # New inputs go to the work folder; the seed corpus in the tree is only read.
+  # New inputs go to the work folder; the seed corpus in the tree is only read. The SVG targets also read
+  # the crash files of the installed SVG test suite (never copied into the tree).
+  local extra=()
+  local svg_crashes=/usr/libexec/installed-tests/RSVG/fixtures/crash
+  if [[ $name == svg_* ]] && [ -d "$svg_crashes" ]; then extra+=("$svg_crashes"); fi
   if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=4096 \
-    -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "$work" "fuzz/corpus/$name" \
+    -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "$work" "fuzz/corpus/$name" "${extra[@]}" \
     > "$build/logs/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$') runs, nothing found"
   else

@@ -16,10 +16,12 @@ packages=(
   libxml2-dev libssl-dev ca-certificates libre2-dev
   libimgui-dev libsdl2-dev libgl-dev xvfb libgl1-mesa-dri wabt
   libgtest-dev libgmock-dev libbenchmark-dev
-  # benchmark peers, never linked into the programs
-  libsimdjson-dev
+  # benchmark peers, never linked into the programs (xmllint: the SVG reading benchmark)
+  libsimdjson-dev libxml2-utils
   # test oracles, never linked (node runs the MCP client test)
   qpdf poppler-utils librsvg2-bin nodejs
+  # SVG test corpora (W3C SVG 1.1 files, crash files, icons), read where installed, never copied
+  librsvg2-tests adwaita-icon-theme
 )
 
 # The real MCP client of the tests: the TypeScript SDK from npm, into the git-ignored .cache/mcp-client

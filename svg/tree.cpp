@@ -1,0 +1,1379 @@
+#include "svg/tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "geom/affine.h"
+#include "geom/path_ops.h"
+#include "svg/image_size.h"
+#include "svg/style.h"
+#include "svg/xml_reader.h"
+
+namespace brendosta::svg {
+
+namespace {
+
+constexpr double kKappa = 0.5522847498307936;  // cubic handle length of a quarter ellipse
+const std::string kElementLimit = "the maximum number of SVG elements has been reached";
+// The import's own nesting limit; expansions count too. 512 frames fit the stack under the sanitizers.
+constexpr int kMaxBuildDepth = 512;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool finite(const geom::Affine& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+// "url(#id)" (quotes allowed) at the start of v: the id and what follows; none when v is no local url.
+std::optional<std::pair<std::string_view, std::string_view>> local_url(std::string_view v) {
+    v = trim(v);
+    if (!v.starts_with("url(")) return std::nullopt;
+    std::size_t close = v.find(')');
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view inner = trim(v.substr(4, close - 4));
+    if (inner.size() >= 2 && (inner.front() == '"' || inner.front() == '\'') && inner.back() == inner.front())
+        inner = trim(inner.substr(1, inner.size() - 2));
+    std::string_view rest = trim(v.substr(close + 1));
+    if (!inner.starts_with("#")) return std::pair{std::string_view(), rest};
+    return std::pair{inner.substr(1), rest};
+}
+
+double parse_opacity(std::string_view v, double fallback = 1) {
+    if (v == "1") return 1;  // the initial value, met on almost every element
+    v = trim(v);
+    std::string_view t = v;
+    auto n = read_svg_number(t);
+    if (!n) return fallback;
+    double x = *n;
+    if (t == "%")
+        x /= 100;
+    else if (!t.empty())
+        return fallback;
+    return std::clamp(x, 0.0, 1.0);
+}
+
+geom::Rect rect_path_bounds(const geom::Path& p) {
+    auto b = geom::bounding_box(p);
+    return b ? *b : geom::Rect{};
+}
+
+geom::Path rect_path(double x, double y, double w, double h, double rx, double ry) {
+    geom::Path p;
+    if (rx <= 0 || ry <= 0) {
+        p.move_to({x, y});
+        p.line_to({x + w, y});
+        p.line_to({x + w, y + h});
+        p.line_to({x, y + h});
+        p.close();
+        return p;
+    }
+    double kx = rx * kKappa, ky = ry * kKappa;
+    p.move_to({x + rx, y});
+    p.line_to({x + w - rx, y});
+    p.cubic_to({x + w - rx + kx, y}, {x + w, y + ry - ky}, {x + w, y + ry});
+    p.line_to({x + w, y + h - ry});
+    p.cubic_to({x + w, y + h - ry + ky}, {x + w - rx + kx, y + h}, {x + w - rx, y + h});
+    p.line_to({x + rx, y + h});
+    p.cubic_to({x + rx - kx, y + h}, {x, y + h - ry + ky}, {x, y + h - ry});
+    p.line_to({x, y + ry});
+    p.cubic_to({x, y + ry - ky}, {x + rx - kx, y}, {x + rx, y});
+    p.close();
+    return p;
+}
+
+geom::Path ellipse_path(double cx, double cy, double rx, double ry) {
+    geom::Path p;
+    double kx = rx * kKappa, ky = ry * kKappa;
+    p.move_to({cx + rx, cy});
+    p.cubic_to({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
+    p.cubic_to({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
+    p.cubic_to({cx - rx, cy - ky}, {cx - kx, cy - ry}, {cx, cy - ry});
+    p.cubic_to({cx + kx, cy - ry}, {cx + rx, cy - ky}, {cx + rx, cy});
+    p.close();
+    return p;
+}
+
+BlendMode parse_blend(std::string_view v) {
+    static constexpr std::pair<std::string_view, BlendMode> kModes[] = {
+        {"normal", BlendMode::normal},
+        {"multiply", BlendMode::multiply},
+        {"screen", BlendMode::screen},
+        {"overlay", BlendMode::overlay},
+        {"darken", BlendMode::darken},
+        {"lighten", BlendMode::lighten},
+        {"color-dodge", BlendMode::color_dodge},
+        {"color-burn", BlendMode::color_burn},
+        {"hard-light", BlendMode::hard_light},
+        {"soft-light", BlendMode::soft_light},
+        {"difference", BlendMode::difference},
+        {"exclusion", BlendMode::exclusion},
+        {"hue", BlendMode::hue},
+        {"saturation", BlendMode::saturation},
+        {"color", BlendMode::color},
+        {"luminosity", BlendMode::luminosity}};
+    for (auto [name, mode] : kModes)
+        if (v == name) return mode;
+    return BlendMode::normal;
+}
+
+// The element's bounding box in its own user space: the union of its paths' fill boxes.
+void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geom::Rect>& out) {
+    if (auto g = std::get_if<Group>(&node.value)) {
+        for (const auto& c : g->children)
+            add_bounds(c, to_user, out);
+    } else if (auto p = std::get_if<PathNode>(&node.value)) {
+        auto b = geom::bounding_box(geom::transformed(p->data, to_user * p->transform));
+        if (b) out = out ? out->union_with(*b) : *b;
+    } else if (auto im = std::get_if<ImageNode>(&node.value)) {
+        geom::Rect b = geom::transform_rect_bounds(im->view, to_user * im->transform);
+        out = out ? out->union_with(b) : b;
+    }
+}
+
+enum class Mode { normal, clip };
+
+// What the builder does with an element, decided once per DOM node.
+enum class Kind : std::uint8_t {
+    other,
+    g,
+    a,
+    svg,
+    use,
+    switch_,
+    image,
+    path,
+    rect,
+    circle,
+    ellipse,
+    line,
+    polyline,
+    polygon
+};
+
+Kind kind_of(std::string_view n) {
+    static constexpr std::pair<std::string_view, Kind> kKinds[] = {{"g", Kind::g},
+                                                                   {"a", Kind::a},
+                                                                   {"svg", Kind::svg},
+                                                                   {"use", Kind::use},
+                                                                   {"switch", Kind::switch_},
+                                                                   {"image", Kind::image},
+                                                                   {"path", Kind::path},
+                                                                   {"rect", Kind::rect},
+                                                                   {"circle", Kind::circle},
+                                                                   {"ellipse", Kind::ellipse},
+                                                                   {"line", Kind::line},
+                                                                   {"polyline", Kind::polyline},
+                                                                   {"polygon", Kind::polygon}};
+    for (auto [name, kind] : kKinds)
+        if (n == name) return kind;
+    return Kind::other;
+}
+
+class TreeBuilder {
+  public:
+    TreeBuilder(const XmlDocument& doc, const SvgParseOptions& options)
+        : doc_(doc), options_(options), styles_(doc), depth_(options.start_depth) {
+        std::vector<Kind> by_name;
+        for (const auto& n : doc.names)
+            by_name.push_back(kind_of(n));
+        kinds_.reserve(doc.nodes.size());
+        active_.assign(doc.nodes.size(), 0);
+        for (const auto& n : doc.nodes) {
+            bool svg_ns = n.ns == static_cast<std::uint32_t>(XmlNs::svg) || n.ns == 0;
+            kinds_.push_back(n.text || !svg_ns ? Kind::other : by_name[n.name]);
+        }
+        for (std::uint32_t i = 0; i < doc.nodes.size(); ++i) {
+            if (doc.nodes[i].text) continue;
+            if (const XmlAttribute* id = doc.find_attribute(i, XmlNs::none, "id"))
+                ids_.try_emplace(doc.value(*id), i);
+        }
+    }
+
+    tl::expected<SvgTree, std::string> build() {
+        const std::uint32_t root = 0;
+        if (!is_svg(root) || name(root) != "svg")
+            return tl::unexpected(std::string("SVG data parsing failed cause the root element is not svg"));
+        Style style = styles_.cascade(root, initial_style());
+        auto vb_text = attr(root, "viewBox");
+        auto vb = vb_text ? parse_view_box(*vb_text) : std::nullopt;
+        auto size_of = [&](std::string_view attr_name, double vb_size) -> double {
+            auto v = attr(root, attr_name);
+            auto l = v ? parse_length(*v) : std::nullopt;
+            if (!l || l->unit == LengthUnit::percent) {
+                double pct = l ? l->value : 100;
+                return (vb ? vb_size : 100) * pct / 100;
+            }
+            LengthContext ctx{0, 0, style.font_size};
+            return resolve_length(*l, LengthAxis::x, ctx);
+        };
+        SvgTree tree;
+        tree.width = size_of("width", vb ? vb->width : 0);
+        tree.height = size_of("height", vb ? vb->height : 0);
+        if (!(tree.width > 0) || !(tree.height > 0) || !std::isfinite(tree.width) ||
+            !std::isfinite(tree.height))
+            return tl::unexpected(std::string("SVG has an invalid size"));
+        geom::Affine base;
+        LengthContext viewport{tree.width, tree.height, style.font_size};
+        if (vb) {
+            base = view_box_transform(*vb, preserve_aspect(root), tree.width, tree.height);
+            viewport.viewport_width = vb->width;
+            viewport.viewport_height = vb->height;
+        }
+        ++count_;
+        root_viewport_ = viewport;
+        Node node{Group{}};
+        Group& g = std::get<Group>(node.value);
+        g.transform = base;
+        build_children(root, style, base, viewport, g, Mode::normal);
+        if (failed_) return tl::unexpected(error_);
+        // The root's own opacity, blend, clip, mask and filter apply to the whole drawing.
+        Node wrapped = finish_group(root, style, base, viewport, std::move(g));
+        if (failed_) return tl::unexpected(error_);
+        if (auto* wg = std::get_if<Group>(&wrapped.value)) tree.root = std::move(*wg);
+        tree.element_count = count_;
+        return tree;
+    }
+
+  private:
+    const XmlDocument& doc_;
+    const SvgParseOptions& options_;
+    StyleResolver styles_;
+    int depth_ = 0;
+    std::unordered_map<std::string_view, std::uint32_t> ids_;
+    // Per DOM node, whether it is being expanded right now (use, marker, pattern, clip, mask): cycles are
+    // skipped.
+    std::vector<std::uint8_t> active_;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const PaintServer>> servers_;
+    std::unordered_set<std::uint32_t> bad_servers_;
+    std::vector<Kind> kinds_;
+    std::string error_;
+    std::size_t count_ = 0;
+    bool failed_ = false;
+    int result_counter_ = 0;
+
+    // --- DOM access ---------------------------------------------------------------------------------
+
+    bool is_svg(std::uint32_t e) const {
+        const XmlNode& n = doc_.nodes[e];
+        return !n.text && (n.ns == static_cast<std::uint32_t>(XmlNs::svg) || n.ns == 0);
+    }
+    std::string_view name(std::uint32_t e) const { return doc_.node_name(e); }
+    std::optional<std::string_view> attr(std::uint32_t e, std::string_view local) const {
+        if (const XmlAttribute* a = doc_.find_attribute(e, XmlNs::none, local)) return doc_.value(*a);
+        return std::nullopt;
+    }
+    std::optional<std::string_view> href(std::uint32_t e) const {
+        if (const XmlAttribute* a = doc_.find_attribute(e, XmlNs::none, "href")) return doc_.value(*a);
+        if (const XmlAttribute* a = doc_.find_attribute(e, XmlNs::xlink, "href")) return doc_.value(*a);
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> element_by_id(std::string_view id) const {
+        auto it = ids_.find(id);
+        if (it == ids_.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<std::uint32_t> href_target(std::uint32_t e) const {
+        auto h = href(e);
+        if (!h) return std::nullopt;
+        std::string_view v = trim(*h);
+        if (!v.starts_with("#")) return std::nullopt;  // local references only
+        return element_by_id(v.substr(1));
+    }
+    std::string id_of(std::uint32_t e) const { return std::string(attr(e, "id").value_or("")); }
+    double length(std::uint32_t e, std::string_view local, LengthAxis axis, const LengthContext& ctx,
+                  double fallback = 0) const {
+        auto v = attr(e, local);
+        if (!v) return fallback;
+        auto l = parse_length(*v);
+        if (!l) return fallback;
+        double r = resolve_length(*l, axis, ctx);
+        return std::isfinite(r) ? r : fallback;
+    }
+    // Lengths in bounding-box units: plain numbers are fractions, percentages hundredths.
+    double fraction(std::uint32_t e, std::string_view local, double fallback) const {
+        auto v = attr(e, local);
+        if (!v) return fallback;
+        auto l = parse_length(*v);
+        if (!l) return fallback;
+        double r = l->unit == LengthUnit::percent ? l->value / 100 : l->value;
+        return std::isfinite(r) ? r : fallback;
+    }
+    PreserveAspectRatio preserve_aspect(std::uint32_t e) const {
+        auto v = attr(e, "preserveAspectRatio");
+        return v ? parse_preserve_aspect_ratio(*v) : PreserveAspectRatio{};
+    }
+    Units units(std::uint32_t e, std::string_view local, Units fallback) const {
+        auto v = attr(e, local);
+        if (!v) return fallback;
+        std::string_view t = trim(*v);
+        if (t == "userSpaceOnUse") return Units::user_space_on_use;
+        if (t == "objectBoundingBox") return Units::object_bounding_box;
+        return fallback;
+    }
+
+    bool count_element() {
+        if (failed_) return false;
+        if (++count_ > options_.max_elements) {
+            failed_ = true;
+            error_ = kElementLimit;
+            return false;
+        }
+        return true;
+    }
+
+    // --- values -------------------------------------------------------------------------------------
+
+    std::optional<CssColor> color_value(std::string_view v, const Style& style) const {
+        v = trim(v);
+        if (v == "currentColor" || v == "currentcolor") {
+            auto c = parse_css_color(style.get(Prop::color));
+            return c ? c : CssColor{};
+        }
+        return parse_css_color(v);
+    }
+
+    // A fill or stroke value; none for "none" and for references that resolve to nothing without fallback.
+    std::optional<Paint> paint(std::string_view v, double opacity, const Style& style) {
+        v = trim(v);
+        if (v.empty() || v == "none" || v.starts_with("context-")) return std::nullopt;
+        if (auto url = local_url(v)) {
+            auto [id, fallback] = *url;
+            auto target = id.empty() ? std::nullopt : element_by_id(id);
+            if (target) {
+                if (auto server = paint_server(*target)) {
+                    if (auto solid = std::get_if<Color>(&*server))
+                        return Paint{*solid, nullptr, opacity * solid_alpha_};
+                    return Paint{{}, std::get<std::shared_ptr<const PaintServer>>(*server), opacity};
+                }
+            }
+            if (fallback.empty() || fallback == "none") return std::nullopt;
+            return paint(fallback, opacity, style);
+        }
+        auto c = color_value(v, style);
+        if (!c) return std::nullopt;
+        return Paint{{c->r, c->g, c->b}, nullptr, opacity * c->alpha};
+    }
+
+    // --- paint servers ------------------------------------------------------------------------------
+
+    double solid_alpha_ = 1;  // the opacity of the last single-stop gradient
+
+    std::vector<GradientStop> stops_of(std::uint32_t e) {
+        std::vector<GradientStop> stops;
+        double last = 0;
+        for (std::uint32_t c = doc_.nodes[e].first_child; c != kNoNode; c = doc_.nodes[c].next_sibling) {
+            if (!is_svg(c) || name(c) != "stop") continue;
+            if (!count_element()) return {};
+            Style s = styles_.in_place(c);
+            GradientStop stop;
+            double offset = fraction(c, "offset", 0);
+            offset = std::clamp(offset, 0.0, 1.0);
+            stop.offset = std::max(offset, last);
+            last = stop.offset;
+            auto color = color_value(s.get(Prop::stop_color), s);
+            if (!color) color = CssColor{};
+            stop.color = {color->r, color->g, color->b};
+            stop.opacity = parse_opacity(s.get(Prop::stop_opacity)) * color->alpha;
+            stops.push_back(stop);
+        }
+        return stops;
+    }
+
+    // The href chain of a gradient or pattern, nearest first; empty when it runs in a cycle.
+    std::vector<std::uint32_t> href_chain(std::uint32_t e) {
+        std::vector<std::uint32_t> chain{e};
+        while (auto next = href_target(chain.back())) {
+            if (std::find(chain.begin(), chain.end(), *next) != chain.end()) return {};
+            std::string_view n = name(*next);
+            if (n != "linearGradient" && n != "radialGradient" && n != "pattern") break;
+            chain.push_back(*next);
+            if (chain.size() > 256) return {};
+        }
+        return chain;
+    }
+
+    std::optional<std::string_view> chain_attr(const std::vector<std::uint32_t>& chain,
+                                               std::string_view local, bool same_kind_only = false) const {
+        for (std::uint32_t e : chain) {
+            if (same_kind_only && name(e) != name(chain.front())) continue;
+            if (auto v = attr(e, local)) return v;
+        }
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> chain_owner(const std::vector<std::uint32_t>& chain,
+                                             std::string_view local) const {
+        for (std::uint32_t e : chain)
+            if (attr(e, local)) return e;
+        return std::nullopt;
+    }
+
+    using ServerResult = std::variant<Color, std::shared_ptr<const PaintServer>>;
+
+    std::optional<ServerResult> paint_server(std::uint32_t e) {
+        std::string_view n = name(e);
+        if (!is_svg(e) || (n != "linearGradient" && n != "radialGradient" && n != "pattern"))
+            return std::nullopt;
+        if (bad_servers_.count(e)) return std::nullopt;
+        if (auto it = servers_.find(e); it != servers_.end()) return ServerResult{it->second};
+        auto chain = href_chain(e);
+        if (chain.empty()) {
+            bad_servers_.insert(e);
+            return std::nullopt;
+        }
+        if (n == "pattern") {
+            if (active_[e]) return std::nullopt;  // painting itself: no paint here, but not broken
+            auto p = pattern(e, chain);
+            if (!p) {
+                bad_servers_.insert(e);
+                return std::nullopt;
+            }
+            servers_.emplace(e, p);
+            return ServerResult{p};
+        }
+        std::vector<GradientStop> stops;
+        for (std::uint32_t g : chain) {
+            if (name(g) == "pattern") continue;
+            stops = stops_of(g);
+            if (!stops.empty()) break;
+        }
+        if (stops.empty()) {
+            bad_servers_.insert(e);
+            return std::nullopt;
+        }
+        if (stops.size() == 1) {
+            solid_alpha_ = stops[0].opacity;
+            return ServerResult{stops[0].color};
+        }
+        Units u = units(chain_owner(chain, "gradientUnits").value_or(e), "gradientUnits",
+                        Units::object_bounding_box);
+        geom::Affine transform =
+            parse_transform_list(chain_attr(chain, "gradientTransform").value_or(std::string_view()));
+        SpreadMethod spread = SpreadMethod::pad;
+        if (auto s = chain_attr(chain, "spreadMethod")) {
+            if (trim(*s) == "reflect") spread = SpreadMethod::reflect;
+            if (trim(*s) == "repeat") spread = SpreadMethod::repeat;
+        }
+        LengthContext ctx = root_viewport();
+        auto coord = [&](std::string_view local, LengthAxis axis, double bbox_default, double user_default) {
+            auto owner = chain_owner(chain, local);
+            if (!owner) return u == Units::object_bounding_box ? bbox_default : user_default;
+            return u == Units::object_bounding_box ? fraction(*owner, local, bbox_default)
+                                                   : length(*owner, local, axis, ctx, user_default);
+        };
+        if (!transform.invertible()) {
+            bad_servers_.insert(e);
+            return std::nullopt;
+        }
+        std::shared_ptr<PaintServer> server;
+        if (n == "linearGradient") {
+            LinearGradient g;
+            g.id = id_of(e);
+            g.units = u;
+            g.transform = transform;
+            g.spread = spread;
+            g.x1 = coord("x1", LengthAxis::x, 0, 0);
+            g.y1 = coord("y1", LengthAxis::y, 0, 0);
+            g.x2 = coord("x2", LengthAxis::x, 1, ctx.viewport_width);
+            g.y2 = coord("y2", LengthAxis::y, 0, 0);
+            g.stops = std::move(stops);
+            server = std::make_shared<PaintServer>(std::move(g));
+        } else {
+            RadialGradient g;
+            g.id = id_of(e);
+            g.units = u;
+            g.transform = transform;
+            g.spread = spread;
+            g.cx = coord("cx", LengthAxis::x, 0.5, ctx.viewport_width / 2);
+            g.cy = coord("cy", LengthAxis::y, 0.5, ctx.viewport_height / 2);
+            g.r = coord("r", LengthAxis::other, 0.5,
+                        resolve_length({50, LengthUnit::percent}, LengthAxis::other, ctx));
+            g.fx = chain_owner(chain, "fx") ? coord("fx", LengthAxis::x, 0.5, 0) : g.cx;
+            g.fy = chain_owner(chain, "fy") ? coord("fy", LengthAxis::y, 0.5, 0) : g.cy;
+            g.fr = coord("fr", LengthAxis::other, 0, 0);
+            if (!(g.r > 0)) {
+                // A zero radius paints the last stop's colour.
+                solid_alpha_ = stops.back().opacity;
+                return ServerResult{stops.back().color};
+            }
+            g.stops = std::move(stops);
+            server = std::make_shared<PaintServer>(std::move(g));
+        }
+        servers_.emplace(e, server);
+        return ServerResult{std::shared_ptr<const PaintServer>(server)};
+    }
+
+    std::shared_ptr<const PaintServer> pattern(std::uint32_t e, const std::vector<std::uint32_t>& chain) {
+        if (active_[e]) return nullptr;
+        Pattern p;
+        p.id = id_of(e);
+        p.units =
+            units(chain_owner(chain, "patternUnits").value_or(e), "patternUnits", Units::object_bounding_box);
+        p.content_units = units(chain_owner(chain, "patternContentUnits").value_or(e), "patternContentUnits",
+                                Units::user_space_on_use);
+        p.transform =
+            parse_transform_list(chain_attr(chain, "patternTransform").value_or(std::string_view()));
+        if (!p.transform.invertible()) return nullptr;
+        LengthContext ctx = root_viewport();
+        auto coord = [&](std::string_view local, LengthAxis axis) {
+            auto owner = chain_owner(chain, local);
+            if (!owner) return 0.0;
+            return p.units == Units::object_bounding_box ? fraction(*owner, local, 0)
+                                                         : length(*owner, local, axis, ctx, 0);
+        };
+        double x = coord("x", LengthAxis::x), y = coord("y", LengthAxis::y);
+        double w = coord("width", LengthAxis::x), h = coord("height", LengthAxis::y);
+        if (!(w > 0) || !(h > 0)) return nullptr;
+        p.rect = {x, y, x + w, y + h};
+        std::uint32_t content = e;
+        for (std::uint32_t c : chain) {
+            bool has = false;
+            for (std::uint32_t k = doc_.nodes[c].first_child; k != kNoNode && !has;
+                 k = doc_.nodes[k].next_sibling)
+                has = !doc_.nodes[k].text;
+            if (has) {
+                content = c;
+                break;
+            }
+        }
+        geom::Affine base;
+        LengthContext inner = ctx;
+        if (auto vb_owner = chain_owner(chain, "viewBox")) {
+            if (auto vb = parse_view_box(*attr(*vb_owner, "viewBox"))) {
+                auto par_owner = chain_owner(chain, "preserveAspectRatio");
+                base = view_box_transform(
+                    *vb, par_owner ? preserve_aspect(*par_owner) : PreserveAspectRatio{}, w, h);
+                p.content_units = Units::user_space_on_use;  // a view box overrides the content units
+                inner.viewport_width = vb->width;
+                inner.viewport_height = vb->height;
+            }
+        }
+        active_[e] = 1;
+        auto root = std::make_shared<Group>();
+        root->transform = base;
+        Style style = styles_.in_place(content);
+        build_children(content, style, base, inner, *root, Mode::normal);
+        active_[e] = 0;
+        if (failed_) return nullptr;
+        p.root = std::move(root);
+        return std::make_shared<PaintServer>(std::move(p));
+    }
+
+    LengthContext root_viewport() const { return root_viewport_; }
+    LengthContext root_viewport_{100, 100, 16};
+
+    // --- structure ----------------------------------------------------------------------------------
+
+    void build_children(std::uint32_t parent, const Style& style, const geom::Affine& abs,
+                        const LengthContext& vp, Group& out, Mode mode) {
+        std::size_t elements = 0;
+        for (std::uint32_t c = doc_.nodes[parent].first_child; c != kNoNode; c = doc_.nodes[c].next_sibling)
+            elements += kinds_[c] != Kind::other;
+        out.children.reserve(out.children.size() + elements);
+        for (std::uint32_t c = doc_.nodes[parent].first_child; c != kNoNode && !failed_;
+             c = doc_.nodes[c].next_sibling)
+            if (!doc_.nodes[c].text) build_element(c, style, abs, vp, out, mode);
+    }
+
+    bool passes_conditions(std::uint32_t e) const {
+        if (attr(e, "requiredExtensions")) return false;
+        if (auto lang = attr(e, "systemLanguage")) {
+            std::string_view list = *lang;
+            std::size_t i = 0;
+            while (i <= list.size()) {
+                std::size_t comma = list.find(',', i);
+                std::string_view one =
+                    trim(list.substr(i, comma == std::string_view::npos ? comma : comma - i));
+                if (one == "en" || one.starts_with("en-")) return true;
+                if (comma == std::string_view::npos) break;
+                i = comma + 1;
+            }
+            return false;
+        }
+        return true;
+    }
+
+    bool is_graphic(std::uint32_t e) const { return kinds_[e] != Kind::other; }
+    static bool is_shape(Kind k) { return k >= Kind::path; }
+
+    // Expansions (use chains, markers, patterns, clips) nest deeper than the document: the depth is bounded
+    // here so that the recursion stays within the stack.
+    void build_element(std::uint32_t e, const Style& parent_style, const geom::Affine& parent_abs,
+                       const LengthContext& vp, Group& out, Mode mode) {
+        if (failed_) return;
+        if (depth_ >= kMaxBuildDepth) {
+            failed_ = true;
+            error_ = fmt::format("elements nested more than {} deep", kMaxBuildDepth);
+            return;
+        }
+        ++depth_;
+        build_element_at(e, parent_style, parent_abs, vp, out, mode);
+        --depth_;
+    }
+
+    void build_element_at(std::uint32_t e, const Style& parent_style, const geom::Affine& parent_abs,
+                          const LengthContext& vp, Group& out, Mode mode) {
+        const Kind k = kinds_[e];
+        if (k == Kind::other) return;
+        if (mode == Mode::clip && k != Kind::use && !is_shape(k)) return;
+        if (!count_element()) return;
+        Style style = styles_.cascade(e, parent_style);
+        if (trim(style.get(Prop::display)) == "none") return;
+        LengthContext ctx = vp;
+        ctx.font_size = style.font_size;
+        geom::Affine local = parse_transform_list(attr(e, "transform").value_or(std::string_view()));
+        geom::Affine abs = parent_abs * local;
+        // A transform that cannot be inverted draws nothing, and neither does one past the doubles.
+        if (!abs.invertible() || !finite(abs)) return;
+
+        Group g;
+        g.id = id_of(e);
+        g.transform = abs;
+        if (k == Kind::g || k == Kind::a) {
+            build_children(e, style, abs, ctx, g, mode);
+        } else if (k == Kind::switch_) {
+            for (std::uint32_t c = doc_.nodes[e].first_child; c != kNoNode; c = doc_.nodes[c].next_sibling) {
+                if (!is_graphic(c) || !passes_conditions(c)) continue;
+                build_element(c, style, abs, ctx, g, mode);
+                break;
+            }
+        } else if (k == Kind::svg) {
+            if (!nested_viewport(e, e, style, abs, ctx, g, mode, std::nullopt, std::nullopt)) return;
+        } else if (k == Kind::use) {
+            if (!use(e, style, abs, ctx, g, mode)) return;
+        } else if (k == Kind::image) {
+            if (mode == Mode::clip) return;
+            auto image = image_node(e, style, abs, ctx);
+            if (!image) return;
+            if (!needs_group(style)) {
+                out.children.push_back(Node{std::move(*image)});
+                return;
+            }
+            g.children.push_back(Node{std::move(*image)});
+        } else {
+            auto path = shape(e, style, abs, ctx, mode);
+            if (!path) return;
+            auto markers = mode == Mode::normal ? marker_groups(e, style, *path) : std::vector<Node>{};
+            bool plain = markers.empty() && !needs_group(style);
+            if (plain) {
+                out.children.push_back(Node{std::move(*path)});
+                return;
+            }
+            g.children.push_back(Node{std::move(*path)});
+            for (auto& m : markers)
+                g.children.push_back(std::move(m));
+        }
+        if (failed_) return;
+        Node node = finish_group(e, style, abs, ctx, std::move(g));
+        if (skip_next_) {
+            skip_next_ = false;
+            return;
+        }
+        if (auto* gg = std::get_if<Group>(&node.value); gg != nullptr && gg->children.empty())
+            return;  // nothing drawn
+        out.children.push_back(std::move(node));
+    }
+
+    bool skip_next_ = false;  // set when a reference (a missing filter) hides the element
+
+    bool needs_group(const Style& style) const {
+        return parse_opacity(style.get(Prop::opacity)) < 1 || trim(style.get(Prop::clip_path)) != "none" ||
+               trim(style.get(Prop::mask)) != "none" || trim(style.get(Prop::filter)) != "none" ||
+               trim(style.get(Prop::mix_blend_mode)) != "normal" ||
+               trim(style.get(Prop::isolation)) == "isolate";
+    }
+
+    // Opacity, blend, isolation, clip path, mask and filters of the element, on its group.
+    Node finish_group(std::uint32_t, const Style& style, const geom::Affine& abs, const LengthContext& ctx,
+                      Group g) {
+        g.opacity = parse_opacity(style.get(Prop::opacity));
+        g.blend = parse_blend(trim(style.get(Prop::mix_blend_mode)));
+        g.isolate = trim(style.get(Prop::isolation)) == "isolate";
+        std::optional<geom::Rect> bbox;
+        auto bounds = [&]() -> std::optional<geom::Rect> {
+            if (!bbox) {
+                Node tmp{Group{}};
+                std::get<Group>(tmp.value).children = g.children;  // the content as it stands
+                add_bounds(tmp, abs.inverse(), bbox);
+            }
+            return bbox;
+        };
+        if (auto url = local_url(style.get(Prop::clip_path))) {
+            auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
+            if (target && is_svg(*target) && name(*target) == "clipPath") {
+                g.clip_path = clip_path(*target, abs, bounds());
+                if (!g.clip_path) skip_next_ = true;
+            }
+        }
+        if (auto url = local_url(style.get(Prop::mask))) {
+            auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
+            if (target && is_svg(*target) && name(*target) == "mask") {
+                g.mask = mask(*target, abs, bounds(), ctx);
+                if (!g.mask) skip_next_ = true;
+            }
+        }
+        std::string_view filter = trim(style.get(Prop::filter));
+        if (filter != "none" && !filter.empty()) {
+            std::string_view rest = filter;
+            while (!rest.empty()) {
+                auto url = local_url(rest);
+                if (!url) {
+                    // CSS filter functions are not read: the element keeps its look without them.
+                    break;
+                }
+                auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
+                auto f = target && is_svg(*target) && name(*target) == "filter"
+                             ? filter_of(*target, bounds(), ctx)
+                             : nullptr;
+                if (!f) {
+                    skip_next_ = true;  // a filter that cannot be found hides the element
+                    break;
+                }
+                g.filters.push_back(std::move(f));
+                rest = url->second;
+            }
+        }
+        return Node{std::move(g)};
+    }
+
+    // A nested svg or a symbol instantiated by `use`: a new viewport with an optional view box.
+    bool nested_viewport(std::uint32_t e, std::uint32_t content, const Style& style, const geom::Affine& abs,
+                         const LengthContext& ctx, Group& g, Mode mode, std::optional<double> use_w,
+                         std::optional<double> use_h) {
+        bool symbol = name(e) == "symbol";
+        double x = symbol ? 0 : length(e, "x", LengthAxis::x, ctx);
+        double y = symbol ? 0 : length(e, "y", LengthAxis::y, ctx);
+        double w = use_w ? *use_w : length(e, "width", LengthAxis::x, ctx, ctx.viewport_width);
+        double h = use_h ? *use_h : length(e, "height", LengthAxis::y, ctx, ctx.viewport_height);
+        if (!(w > 0) || !(h > 0)) return false;
+        geom::Affine inner = abs * geom::Affine::translate(x, y);
+        LengthContext vp{w, h, style.font_size};
+        if (auto v = attr(e, "viewBox")) {
+            if (auto vb = parse_view_box(*v)) {
+                inner = inner * view_box_transform(*vb, preserve_aspect(e), w, h);
+                vp.viewport_width = vb->width;
+                vp.viewport_height = vb->height;
+            }
+        }
+        // Viewports clip to themselves unless their overflow is visible.
+        std::string_view overflow = trim(style.get(Prop::overflow));
+        if (mode == Mode::normal && overflow != "visible" && overflow != "auto")
+            g.clip_path = rect_clip(abs, x, y, w, h);
+        if (!finite(inner) || !inner.invertible()) return false;
+        Group content_group;
+        content_group.transform = inner;
+        build_children(content, style, inner, vp, content_group, mode);
+        if (g.clip_path || !(inner == abs)) {
+            if (!content_group.children.empty()) g.children.push_back(Node{std::move(content_group)});
+        } else {
+            for (auto& c : content_group.children)
+                g.children.push_back(std::move(c));
+        }
+        return true;
+    }
+
+    std::shared_ptr<const ClipPath> rect_clip(const geom::Affine& abs, double x, double y, double w,
+                                              double h) {
+        auto clip = std::make_shared<ClipPath>();
+        clip->root.transform = abs;
+        PathNode p;
+        p.transform = abs;
+        p.data = rect_path(x, y, w, h, 0, 0);
+        p.bounds = {x, y, x + w, y + h};
+        p.fill = std::make_shared<const Fill>();
+        clip->root.children.push_back(Node{std::move(p)});
+        return clip;
+    }
+
+    bool use(std::uint32_t e, const Style& style, const geom::Affine& abs, const LengthContext& ctx, Group& g,
+             Mode mode) {
+        auto target = href_target(e);
+        if (!target || !is_svg(*target)) return false;
+        // A use of itself or of an ancestor would never end; references being expanded are skipped too.
+        for (std::uint32_t p = e; p != kNoNode; p = doc_.nodes[p].parent)
+            if (p == *target) return false;
+        if (active_[*target]) return false;
+        double x = length(e, "x", LengthAxis::x, ctx), y = length(e, "y", LengthAxis::y, ctx);
+        geom::Affine placed = abs * geom::Affine::translate(x, y);
+        if (!finite(placed)) return false;
+        g.transform = abs;
+        active_[*target] = 1;
+        std::string_view tn = name(*target);
+        if (tn == "symbol" || tn == "svg") {
+            if (!count_element()) {
+                active_[*target] = 0;
+                return false;
+            }
+            Style ts = styles_.cascade(*target, style);
+            std::optional<double> w, h;
+            if (attr(e, "width")) w = length(e, "width", LengthAxis::x, ctx);
+            if (attr(e, "height")) h = length(e, "height", LengthAxis::y, ctx);
+            if (tn == "symbol") {
+                if (!w) w = ctx.viewport_width;
+                if (!h) h = ctx.viewport_height;
+            }
+            Group inner;
+            inner.transform = placed;
+            bool ok = trim(ts.get(Prop::display)) != "none" &&
+                      nested_viewport(*target, *target, ts, placed, ctx, inner, mode, w, h);
+            if (ok) {
+                Node node = finish_group(*target, ts, placed, ctx, std::move(inner));
+                if (skip_next_)
+                    skip_next_ = false;
+                else
+                    g.children.push_back(std::move(node));
+            }
+        } else {
+            build_element(*target, style, placed, ctx, g, mode);
+        }
+        active_[*target] = 0;
+        return true;
+    }
+
+    // --- shapes -------------------------------------------------------------------------------------
+
+    std::optional<PathNode> shape(std::uint32_t e, const Style& style, const geom::Affine& abs,
+                                  const LengthContext& ctx, Mode mode) {
+        std::string_view n = name(e);
+        geom::Path data;
+        if (n == "rect") {
+            double x = length(e, "x", LengthAxis::x, ctx), y = length(e, "y", LengthAxis::y, ctx);
+            double w = length(e, "width", LengthAxis::x, ctx), h = length(e, "height", LengthAxis::y, ctx);
+            if (!(w > 0) || !(h > 0)) return std::nullopt;
+            auto radius = [&](std::string_view local, LengthAxis axis) -> std::optional<double> {
+                auto v = attr(e, local);
+                if (!v || trim(*v) == "auto") return std::nullopt;
+                auto l = parse_length(*v);
+                if (!l) return std::nullopt;
+                double r = resolve_length(*l, axis, ctx);
+                if (!(r >= 0) || !std::isfinite(r)) return std::nullopt;
+                return r;
+            };
+            auto rx = radius("rx", LengthAxis::x), ry = radius("ry", LengthAxis::y);
+            if (!rx) rx = ry;
+            if (!ry) ry = rx;
+            double rxv = std::min(rx.value_or(0), w / 2), ryv = std::min(ry.value_or(0), h / 2);
+            data = rect_path(x, y, w, h, rxv, ryv);
+        } else if (n == "circle" || n == "ellipse") {
+            double cx = length(e, "cx", LengthAxis::x, ctx), cy = length(e, "cy", LengthAxis::y, ctx);
+            double rx, ry;
+            if (n == "circle") {
+                rx = ry = length(e, "r", LengthAxis::other, ctx);
+            } else {
+                auto v = attr(e, "rx"), w = attr(e, "ry");
+                bool rx_auto = !v || trim(*v) == "auto", ry_auto = !w || trim(*w) == "auto";
+                rx = length(e, "rx", LengthAxis::x, ctx);
+                ry = length(e, "ry", LengthAxis::y, ctx);
+                if (rx_auto && !ry_auto) rx = ry;
+                if (ry_auto && !rx_auto) ry = rx;
+            }
+            if (!(rx > 0) || !(ry > 0)) return std::nullopt;
+            data = ellipse_path(cx, cy, rx, ry);
+        } else if (n == "line") {
+            data.move_to({length(e, "x1", LengthAxis::x, ctx), length(e, "y1", LengthAxis::y, ctx)});
+            data.line_to({length(e, "x2", LengthAxis::x, ctx), length(e, "y2", LengthAxis::y, ctx)});
+        } else if (n == "polyline" || n == "polygon") {
+            std::string_view s = attr(e, "points").value_or(std::string_view());
+            std::vector<double> v;
+            while (true) {
+                auto x = read_svg_number(s);
+                if (!x) break;
+                v.push_back(*x);
+            }
+            if (v.size() < 4) return std::nullopt;
+            data.move_to({v[0], v[1]});
+            for (std::size_t i = 2; i + 1 < v.size(); i += 2)
+                data.line_to({v[i], v[i + 1]});
+            if (n == "polygon") data.close();
+        } else if (n == "path") {
+            data = parse_path_data(attr(e, "d").value_or(std::string_view()));
+            if (data.els.size() < 2) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+        PathNode p;
+        p.id = id_of(e);
+        p.transform = abs;
+        p.bounds = rect_path_bounds(data);
+        std::string_view vis = trim(style.get(Prop::visibility));
+        p.visible = vis != "hidden" && vis != "collapse";
+        if (mode == Mode::clip) {
+            p.fill = std::make_shared<const Fill>(Fill{Paint{}, trim(style.get(Prop::clip_rule)) == "evenodd"
+                                                                    ? FillRule::evenodd
+                                                                    : FillRule::nonzero});
+            p.data = std::move(data);
+            return p;
+        }
+        if (auto fp = paint(style.get(Prop::fill), parse_opacity(style.get(Prop::fill_opacity)), style))
+            p.fill = std::make_shared<const Fill>(Fill{
+                *fp, trim(style.get(Prop::fill_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero});
+        if (auto sp = paint(style.get(Prop::stroke), parse_opacity(style.get(Prop::stroke_opacity)), style))
+            if (auto st = stroke(*sp, style, ctx)) p.stroke = std::make_shared<const Stroke>(std::move(*st));
+        std::string_view order = trim(style.get(Prop::paint_order));
+        std::size_t fill_at = order.find("fill"), stroke_at = order.find("stroke");
+        p.stroke_first =
+            stroke_at != std::string_view::npos && (fill_at == std::string_view::npos || stroke_at < fill_at);
+        p.data = std::move(data);
+        return p;
+    }
+
+    std::optional<Stroke> stroke(const Paint& paint, const Style& style, const LengthContext& ctx) {
+        Stroke s;
+        s.paint = paint;
+        auto w = parse_length(style.get(Prop::stroke_width));
+        s.width = w ? resolve_length(*w, LengthAxis::other, ctx) : 1;
+        if (!(s.width > 0) || !std::isfinite(s.width)) return std::nullopt;
+        std::string_view cap = trim(style.get(Prop::stroke_linecap));
+        s.cap = cap == "round" ? LineCap::round : cap == "square" ? LineCap::square : LineCap::butt;
+        std::string_view join = trim(style.get(Prop::stroke_linejoin));
+        s.join = join == "round"        ? LineJoin::round
+                 : join == "bevel"      ? LineJoin::bevel
+                 : join == "miter-clip" ? LineJoin::miter_clip
+                 : join == "arcs"       ? LineJoin::arcs
+                                        : LineJoin::miter;
+        auto ml = parse_svg_number(style.get(Prop::stroke_miterlimit));
+        s.miter_limit = ml && *ml >= 1 ? *ml : 4;
+        std::string_view dashes = trim(style.get(Prop::stroke_dasharray));
+        if (dashes != "none" && !dashes.empty()) {
+            std::vector<double> list;
+            bool ok = true;
+            double sum = 0;
+            std::string_view t = dashes;
+            while (ok && !trim(t).empty()) {
+                auto l = read_length(t);
+                if (!l) {
+                    ok = false;
+                    break;
+                }
+                double v = resolve_length(*l, LengthAxis::other, ctx);
+                if (!(v >= 0) || !std::isfinite(v)) ok = false;
+                list.push_back(v);
+                sum += v;
+            }
+            // Negative or unreadable values, or an all-zero list, give a solid line.
+            if (ok && sum > 0 && list.size() <= 10000) {
+                if (list.size() % 2 == 1) list.insert(list.end(), list.begin(), list.end());
+                s.dash_array = std::move(list);
+                auto off = parse_length(style.get(Prop::stroke_dashoffset));
+                s.dash_offset = off ? resolve_length(*off, LengthAxis::other, ctx) : 0;
+                if (!std::isfinite(s.dash_offset)) s.dash_offset = 0;
+            }
+        }
+        return s;
+    }
+
+    // --- markers ------------------------------------------------------------------------------------
+
+    std::vector<Node> marker_groups(std::uint32_t e, const Style& style, const PathNode& path) {
+        std::vector<Node> out;
+        std::string_view n = name(e);
+        if (n != "path" && n != "line" && n != "polyline" && n != "polygon") return out;
+        auto target = [&](Prop p) -> std::optional<std::uint32_t> {
+            auto url = local_url(style.get(p));
+            if (!url || url->first.empty()) return std::nullopt;
+            auto t = element_by_id(url->first);
+            if (!t || !is_svg(*t) || name(*t) != "marker" || active_[*t]) return std::nullopt;
+            return t;
+        };
+        auto start = target(Prop::marker_start), mid = target(Prop::marker_mid),
+             end = target(Prop::marker_end);
+        if (!start && !mid && !end) return out;
+        auto vertices = path_vertices(path.data);
+        if (vertices.empty()) return out;
+        double stroke_width = path.stroke ? path.stroke->width : [&] {
+            auto w = parse_length(style.get(Prop::stroke_width));
+            return w ? resolve_length(*w, LengthAxis::other, root_viewport_) : 1.0;
+        }();
+        auto bisector = [](double in, double out_angle) {
+            double d = out_angle - in;
+            while (d > std::numbers::pi)
+                d -= 2 * std::numbers::pi;
+            while (d < -std::numbers::pi)
+                d += 2 * std::numbers::pi;
+            return in + d / 2;
+        };
+        for (std::size_t i = 0; i < vertices.size() && !failed_; ++i) {
+            std::optional<std::uint32_t> m = i == 0 ? start : i + 1 == vertices.size() ? end : mid;
+            if (!m) continue;
+            const PathVertex& v = vertices[i];
+            double angle = i == 0                     ? v.out_angle
+                           : i + 1 == vertices.size() ? v.in_angle
+                                                      : bisector(v.in_angle, v.out_angle);
+            if (auto g = marker_instance(*m, path.transform, v.point, angle, i == 0, stroke_width))
+                out.push_back(Node{std::move(*g)});
+        }
+        return out;
+    }
+
+    std::optional<Group> marker_instance(std::uint32_t m, const geom::Affine& abs, geom::Point at,
+                                         double auto_angle, bool is_start, double stroke_width) {
+        LengthContext ctx = root_viewport_;
+        Style style = styles_.in_place(m);
+        if (trim(style.get(Prop::display)) == "none") return std::nullopt;
+        double mw = length(m, "markerWidth", LengthAxis::x, ctx, 3);
+        double mh = length(m, "markerHeight", LengthAxis::y, ctx, 3);
+        if (!(mw > 0) || !(mh > 0)) return std::nullopt;
+        double angle = 0;
+        std::string_view orient = trim(attr(m, "orient").value_or("0"));
+        if (orient == "auto") {
+            angle = auto_angle;
+        } else if (orient == "auto-start-reverse") {
+            angle = is_start ? auto_angle + std::numbers::pi : auto_angle;
+        } else {
+            std::string_view t = orient;
+            auto deg = read_svg_number(t);
+            double factor = std::numbers::pi / 180;
+            if (t == "rad")
+                factor = 1;
+            else if (t == "grad")
+                factor = std::numbers::pi / 200;
+            else if (t == "turn")
+                factor = 2 * std::numbers::pi;
+            angle = deg ? *deg * factor : 0;
+        }
+        double scale =
+            trim(attr(m, "markerUnits").value_or("strokeWidth")) == "userSpaceOnUse" ? 1 : stroke_width;
+        geom::Affine outer = abs * geom::Affine::translate(at.x, at.y) * geom::Affine::rotate(angle) *
+                             geom::Affine::scale(scale, scale);
+        geom::Affine vbt;
+        LengthContext vp{mw, mh, style.font_size};
+        if (auto v = attr(m, "viewBox")) {
+            if (auto vb = parse_view_box(*v)) {
+                vbt = view_box_transform(*vb, preserve_aspect(m), mw, mh);
+                vp.viewport_width = vb->width;
+                vp.viewport_height = vb->height;
+            }
+        }
+        geom::Point ref = vbt.apply(
+            geom::Point{length(m, "refX", LengthAxis::x, vp), length(m, "refY", LengthAxis::y, vp)});
+        geom::Affine content = outer * geom::Affine::translate(-ref.x, -ref.y) * vbt;
+        if (!finite(outer) || !finite(content) || !content.invertible()) return std::nullopt;
+        if (!count_element()) return std::nullopt;
+        Group g;
+        g.id = id_of(m);
+        g.transform = outer;
+        std::string_view overflow = trim(style.get(Prop::overflow));
+        if (overflow != "visible" && overflow != "auto")
+            g.clip_path = rect_clip(outer, -ref.x, -ref.y, mw, mh);
+        Group inner;
+        inner.transform = content;
+        active_[m] = 1;
+        build_children(m, style, content, vp, inner, Mode::normal);
+        active_[m] = 0;
+        if (inner.children.empty()) return std::nullopt;
+        g.children.push_back(Node{std::move(inner)});
+        return g;
+    }
+
+    // --- clip paths and masks -----------------------------------------------------------------------
+
+    std::shared_ptr<const ClipPath> clip_path(std::uint32_t c, const geom::Affine& abs,
+                                              std::optional<geom::Rect> bbox) {
+        if (active_[c]) return nullptr;
+        Units u = units(c, "clipPathUnits", Units::user_space_on_use);
+        geom::Affine t = abs * parse_transform_list(attr(c, "transform").value_or(std::string_view()));
+        if (u == Units::object_bounding_box) {
+            if (!bbox || !(bbox->width() > 0) || !(bbox->height() > 0)) return nullptr;
+            t = t * geom::Affine{bbox->width(), 0, 0, bbox->height(), bbox->x0, bbox->y0};
+        }
+        if (!finite(t) || !t.invertible()) return nullptr;
+        auto clip = std::make_shared<ClipPath>();
+        clip->id = id_of(c);
+        clip->root.transform = t;
+        Style style = styles_.in_place(c);
+        active_[c] = 1;
+        build_children(c, style, t, root_viewport_, clip->root, Mode::clip);
+        if (auto url = local_url(style.get(Prop::clip_path))) {
+            auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
+            if (target && is_svg(*target) && name(*target) == "clipPath")
+                clip->clip_path = clip_path(*target, abs, bbox);
+        }
+        active_[c] = 0;
+        if (failed_) return nullptr;
+        return clip;
+    }
+
+    std::shared_ptr<const Mask> mask(std::uint32_t m, const geom::Affine& abs, std::optional<geom::Rect> bbox,
+                                     const LengthContext& ctx) {
+        if (active_[m]) return nullptr;
+        Units u = units(m, "maskUnits", Units::object_bounding_box);
+        Units cu = units(m, "maskContentUnits", Units::user_space_on_use);
+        auto out = std::make_shared<Mask>();
+        out->id = id_of(m);
+        out->transform = abs;
+        if (u == Units::object_bounding_box || cu == Units::object_bounding_box) {
+            if (!bbox || !(bbox->width() > 0) || !(bbox->height() > 0)) return nullptr;
+        }
+        if (u == Units::object_bounding_box) {
+            double x = fraction(m, "x", -0.1), y = fraction(m, "y", -0.1);
+            double w = fraction(m, "width", 1.2), h = fraction(m, "height", 1.2);
+            out->rect = {bbox->x0 + x * bbox->width(), bbox->y0 + y * bbox->height(),
+                         bbox->x0 + (x + w) * bbox->width(), bbox->y0 + (y + h) * bbox->height()};
+        } else {
+            double x = length(m, "x", LengthAxis::x, ctx, -0.1 * ctx.viewport_width);
+            double y = length(m, "y", LengthAxis::y, ctx, -0.1 * ctx.viewport_height);
+            double w = length(m, "width", LengthAxis::x, ctx, 1.2 * ctx.viewport_width);
+            double h = length(m, "height", LengthAxis::y, ctx, 1.2 * ctx.viewport_height);
+            out->rect = {x, y, x + w, y + h};
+        }
+        if (!(out->rect.width() > 0) || !(out->rect.height() > 0)) return nullptr;
+        Style style = styles_.in_place(m);
+        out->type = trim(style.get(Prop::mask_type)) == "alpha" ? MaskType::alpha : MaskType::luminance;
+        geom::Affine t = abs;
+        if (cu == Units::object_bounding_box)
+            t = t * geom::Affine{bbox->width(), 0, 0, bbox->height(), bbox->x0, bbox->y0};
+        out->root.transform = t;
+        // The mask region clips the mask's content.
+        out->root.clip_path =
+            rect_clip(abs, out->rect.x0, out->rect.y0, out->rect.width(), out->rect.height());
+        active_[m] = 1;
+        build_children(m, style, t, ctx, out->root, Mode::normal);
+        if (auto url = local_url(style.get(Prop::mask))) {
+            auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
+            if (target && is_svg(*target) && name(*target) == "mask")
+                out->mask = mask(*target, abs, bbox, ctx);
+        }
+        active_[m] = 0;
+        if (failed_) return nullptr;
+        return out;
+    }
+
+    // --- filters ------------------------------------------------------------------------------------
+
+    FilterInput filter_input(std::optional<std::string_view> v, const std::string& previous) const {
+        FilterInput in;
+        if (!v || trim(*v).empty()) {
+            if (!previous.empty()) in = {FilterInput::Kind::reference, previous};
+            return in;
+        }
+        std::string_view t = trim(*v);
+        if (t == "SourceGraphic")
+            in.kind = FilterInput::Kind::source_graphic;
+        else if (t == "SourceAlpha")
+            in.kind = FilterInput::Kind::source_alpha;
+        else if (t == "BackgroundImage")
+            in.kind = FilterInput::Kind::background_image;
+        else if (t == "BackgroundAlpha")
+            in.kind = FilterInput::Kind::background_alpha;
+        else if (t == "FillPaint")
+            in.kind = FilterInput::Kind::fill_paint;
+        else if (t == "StrokePaint")
+            in.kind = FilterInput::Kind::stroke_paint;
+        else
+            in = {FilterInput::Kind::reference, std::string(t)};
+        return in;
+    }
+
+    std::shared_ptr<const Filter> filter_of(std::uint32_t f, std::optional<geom::Rect> bbox,
+                                            const LengthContext& ctx) {
+        Units u = units(f, "filterUnits", Units::object_bounding_box);
+        Units pu = units(f, "primitiveUnits", Units::user_space_on_use);
+        auto out = std::make_shared<Filter>();
+        out->id = id_of(f);
+        bool have_box = bbox && bbox->width() > 0 && bbox->height() > 0;
+        if (u == Units::object_bounding_box || pu == Units::object_bounding_box) {
+            if (!have_box) return nullptr;
+        }
+        if (u == Units::object_bounding_box) {
+            double x = fraction(f, "x", -0.1), y = fraction(f, "y", -0.1);
+            double w = fraction(f, "width", 1.2), h = fraction(f, "height", 1.2);
+            out->rect = {bbox->x0 + x * bbox->width(), bbox->y0 + y * bbox->height(),
+                         bbox->x0 + (x + w) * bbox->width(), bbox->y0 + (y + h) * bbox->height()};
+        } else {
+            double x = length(f, "x", LengthAxis::x, ctx, -0.1 * ctx.viewport_width);
+            double y = length(f, "y", LengthAxis::y, ctx, -0.1 * ctx.viewport_height);
+            double w = length(f, "width", LengthAxis::x, ctx, 1.2 * ctx.viewport_width);
+            double h = length(f, "height", LengthAxis::y, ctx, 1.2 * ctx.viewport_height);
+            out->rect = {x, y, x + w, y + h};
+        }
+        if (!(out->rect.width() > 0) || !(out->rect.height() > 0)) return nullptr;
+        double sx = pu == Units::object_bounding_box ? bbox->width() : 1;
+        double sy = pu == Units::object_bounding_box ? bbox->height() : 1;
+        auto num = [&](std::uint32_t e, std::string_view local, double fallback) {
+            auto v = attr(e, local);
+            auto x = v ? parse_svg_number(*v) : std::nullopt;
+            return x ? *x : fallback;
+        };
+        auto pair = [&](std::uint32_t e, std::string_view local, double fallback) {
+            auto v = attr(e, local);
+            auto list = v ? parse_number_list(*v) : std::nullopt;
+            if (!list || list->empty() || list->size() > 2) return std::pair{fallback, fallback};
+            return std::pair{(*list)[0], list->size() == 2 ? (*list)[1] : (*list)[0]};
+        };
+        std::string previous;
+        for (std::uint32_t c = doc_.nodes[f].first_child; c != kNoNode && !failed_;
+             c = doc_.nodes[c].next_sibling) {
+            if (!is_svg(c)) continue;
+            std::string_view n = name(c);
+            if (!n.starts_with("fe")) continue;
+            if (!count_element()) return nullptr;
+            FilterPrimitive p;
+            p.result = std::string(trim(attr(c, "result").value_or("")));
+            if (p.result.empty()) p.result = fmt::format("result{}", ++result_counter_);
+            p.subregion = out->rect;
+            FilterInput in = filter_input(attr(c, "in"), previous);
+            FilterInput in2 = filter_input(attr(c, "in2"), previous);
+            Style style = styles_.in_place(c);
+            auto flood = [&](std::optional<CssColor> color, double opacity) {
+                if (!color) color = CssColor{};
+                return std::pair{Color{color->r, color->g, color->b}, opacity * color->alpha};
+            };
+            if (n == "feBlend") {
+                p.kind = FeBlend{in, in2, parse_blend(trim(attr(c, "mode").value_or("normal")))};
+            } else if (n == "feColorMatrix") {
+                FeColorMatrix cm;
+                cm.in = in;
+                std::string_view type = trim(attr(c, "type").value_or("matrix"));
+                cm.kind = type == "saturate"           ? FeColorMatrix::Kind::saturate
+                          : type == "hueRotate"        ? FeColorMatrix::Kind::hue_rotate
+                          : type == "luminanceToAlpha" ? FeColorMatrix::Kind::luminance_to_alpha
+                                                       : FeColorMatrix::Kind::matrix;
+                auto values = parse_number_list(attr(c, "values").value_or(""));
+                if (values) cm.values = std::move(*values);
+                if (cm.kind == FeColorMatrix::Kind::matrix && cm.values.size() != 20)
+                    cm.values = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+                p.kind = std::move(cm);
+            } else if (n == "feComposite") {
+                FeComposite fc;
+                fc.in = in;
+                fc.in2 = in2;
+                std::string_view op = trim(attr(c, "operator").value_or("over"));
+                fc.op = op == "in"           ? FeComposite::Op::in
+                        : op == "out"        ? FeComposite::Op::out
+                        : op == "atop"       ? FeComposite::Op::atop
+                        : op == "xor"        ? FeComposite::Op::xor_
+                        : op == "arithmetic" ? FeComposite::Op::arithmetic
+                                             : FeComposite::Op::over;
+                fc.k1 = num(c, "k1", 0), fc.k2 = num(c, "k2", 0), fc.k3 = num(c, "k3", 0),
+                fc.k4 = num(c, "k4", 0);
+                p.kind = fc;
+            } else if (n == "feDropShadow") {
+                FeDropShadow d;
+                d.in = in;
+                d.dx = num(c, "dx", 2) * sx;
+                d.dy = num(c, "dy", 2) * sy;
+                auto [x, y] = pair(c, "stdDeviation", 2);
+                d.std_dev_x = x * sx, d.std_dev_y = y * sy;
+                std::tie(d.color, d.opacity) = flood(color_value(style.get(Prop::flood_color), style),
+                                                     parse_opacity(style.get(Prop::flood_opacity)));
+                p.kind = d;
+            } else if (n == "feFlood") {
+                FeFlood fl;
+                std::tie(fl.color, fl.opacity) = flood(color_value(style.get(Prop::flood_color), style),
+                                                       parse_opacity(style.get(Prop::flood_opacity)));
+                p.kind = fl;
+            } else if (n == "feGaussianBlur") {
+                auto [x, y] = pair(c, "stdDeviation", 0);
+                p.kind = FeGaussianBlur{in, std::max(0.0, x * sx), std::max(0.0, y * sy)};
+            } else if (n == "feMerge") {
+                FeMerge merge;
+                for (std::uint32_t k = doc_.nodes[c].first_child; k != kNoNode;
+                     k = doc_.nodes[k].next_sibling)
+                    if (is_svg(k) && name(k) == "feMergeNode")
+                        merge.inputs.push_back(filter_input(attr(k, "in"), previous));
+                p.kind = std::move(merge);
+            } else if (n == "feMorphology") {
+                auto [x, y] = pair(c, "radius", 0);
+                p.kind =
+                    FeMorphology{in, trim(attr(c, "operator").value_or("erode")) == "dilate", x * sx, y * sy};
+            } else if (n == "feOffset") {
+                p.kind = FeOffset{in, num(c, "dx", 0) * sx, num(c, "dy", 0) * sy};
+            } else {
+                p.kind = FeOther{std::string(n), in};
+            }
+            previous = p.result;
+            out->primitives.push_back(std::move(p));
+            if (out->primitives.size() > 4096) break;
+        }
+        return out;
+    }
+
+    // --- images -------------------------------------------------------------------------------------
+
+    std::optional<ImageNode> image_node(std::uint32_t e, const Style& style, const geom::Affine& abs,
+                                        const LengthContext& ctx) {
+        if (!options_.images) return std::nullopt;
+        auto h = href(e);
+        if (!h) return std::nullopt;
+        SvgParseOptions nested_options = options_;
+        nested_options.start_depth = depth_;
+        NestedSvgParser parse = [&](std::string_view bytes) -> std::shared_ptr<const void> {
+            auto tree = parse_svg_tree(bytes, nested_options);
+            if (!tree) return nullptr;
+            return std::make_shared<const SvgTree>(std::move(*tree));
+        };
+        auto resolved = options_.images->resolve_href(*h, parse);
+        if (!resolved) return std::nullopt;
+        ImageNode im;
+        im.id = id_of(e);
+        im.transform = abs;
+        im.kind = resolved->kind;
+        double iw = 0, ih = 0;
+        if (resolved->kind == ImageKind::svg) {
+            im.nested = std::static_pointer_cast<const SvgTree>(resolved->nested);
+            iw = im.nested->width, ih = im.nested->height;
+        } else {
+            im.data = std::move(resolved->data);
+            if (auto size = raster_size(im.data)) iw = size->first, ih = size->second;
+        }
+        double x = length(e, "x", LengthAxis::x, ctx), y = length(e, "y", LengthAxis::y, ctx);
+        auto wv = attr(e, "width"), hv = attr(e, "height");
+        bool w_auto = !wv || trim(*wv) == "auto", h_auto = !hv || trim(*hv) == "auto";
+        double w = w_auto ? iw : length(e, "width", LengthAxis::x, ctx);
+        double hh = h_auto ? ih : length(e, "height", LengthAxis::y, ctx);
+        if (w_auto && !h_auto && ih > 0) w = iw * hh / ih;
+        if (h_auto && !w_auto && iw > 0) hh = ih * w / iw;
+        if (!(w > 0) || !(hh > 0)) return std::nullopt;
+        im.view = {x, y, x + w, y + hh};
+        im.aspect = preserve_aspect(e);
+        std::string_view vis = trim(style.get(Prop::visibility));
+        im.visible = vis != "hidden" && vis != "collapse";
+        std::string_view rendering = trim(style.get(Prop::image_rendering));
+        im.pixelated = rendering == "optimizeSpeed" || rendering == "pixelated" || rendering == "crisp-edges";
+        return im;
+    }
+};
+
+}  // namespace
+
+tl::expected<SvgTree, std::string> parse_svg_tree(std::string_view bytes, const SvgParseOptions& options) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
+        static_cast<unsigned char>(bytes[1]) == 0x8B)
+        return tl::unexpected(std::string("compressed SVG cannot be decoded"));
+    XmlReadOptions xml_options;
+    xml_options.max_elements = options.max_elements;
+    auto doc = read_xml(bytes, xml_options);
+    if (!doc) return tl::unexpected(std::move(doc.error()));
+    TreeBuilder builder(*doc, options);
+    return builder.build();
+}
+
+tl::expected<SvgTree, std::string> read_svg_for_import(std::string_view bytes) {
+    std::string inflated;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
+        static_cast<unsigned char>(bytes[1]) == 0x8B) {
+        auto plain = decompress_svg_bytes(bytes, kSvgPayloadLimit);
+        if (!plain) return tl::unexpected(std::move(plain.error()));
+        inflated = std::move(*plain);
+        bytes = inflated;
+    }
+    if (measure_nesting_depth(bytes, kSvgNestingLimit) > kSvgNestingLimit)
+        return tl::unexpected(fmt::format("elements nested more than {} deep", kSvgNestingLimit));
+    SvgParseOptions options;
+    options.images = std::make_shared<const ImageHrefResolver>(kNestedSvgBudget, kNestedSvgDepthLimit);
+    return parse_svg_tree(bytes, options);
+}
+
+}  // namespace brendosta::svg
