@@ -30,7 +30,8 @@ struct FvFlood {
     model::Color color;
 };
 struct FvNothing {};
-using FilterValue = std::variant<FvSource, FvSilhouette, FvFlood, FvNothing, std::vector<std::variant<FvSource, FvSilhouette, FvFlood>>>;
+using FilterValue = std::variant<FvSource, FvSilhouette, FvFlood, FvNothing,
+                                 std::vector<std::variant<FvSource, FvSilhouette, FvFlood>>>;
 using Leaf = std::variant<FvSource, FvSilhouette, FvFlood>;
 using Layers = std::vector<Leaf>;
 
@@ -63,14 +64,17 @@ using Results = std::map<std::string, FilterValue>;
 
 std::optional<FilterValue> resolve(const Results& results, const FilterInput& in) {
     switch (in.kind) {
-        case FilterInput::Kind::source_graphic: return FvSource{};
-        case FilterInput::Kind::source_alpha: return FvSilhouette{};
+        case FilterInput::Kind::source_graphic:
+            return FvSource{};
+        case FilterInput::Kind::source_alpha:
+            return FvSilhouette{};
         case FilterInput::Kind::reference: {
             auto it = results.find(in.name);
             if (it == results.end()) return std::nullopt;
             return it->second;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -112,7 +116,8 @@ std::optional<FilterValue> apply_primitive(const Results& res, const FilterPrimi
                 const auto* fa = std::get_if<FvFlood>(&*a);
                 const auto* fb = std::get_if<FvFlood>(&*b);
                 switch (k.op) {
-                    case FeComposite::Op::over: return stack(*b, *a);
+                    case FeComposite::Op::over:
+                        return stack(*b, *a);
                     case FeComposite::Op::in:
                         if (fa && sb) return FilterValue{recolour(*sb, fa->color)};
                         if (sa && sa->inverted && sb && plain(*sb)) {
@@ -144,7 +149,8 @@ std::optional<FilterValue> apply_primitive(const Results& res, const FilterPrimi
                             return FilterValue{s};
                         }
                         return std::nullopt;
-                    default: return std::nullopt;
+                    default:
+                        return std::nullopt;
                 }
             } else if constexpr (std::is_same_v<T, FeDropShadow>) {
                 auto a = resolve(res, k.in);
@@ -210,7 +216,8 @@ std::optional<FilterValue> apply_primitive(const Results& res, const FilterPrimi
         prim.kind);
 }
 
-std::optional<std::vector<model::Effect>> filter_effects(const Filter& filter, const geom::Affine& m, double s) {
+std::optional<std::vector<model::Effect>> filter_effects(const Filter& filter, const geom::Affine& m,
+                                                         double s) {
     Results results;
     FilterValue current = FvSource{};
     std::size_t n = std::min<std::size_t>(filter.primitives.size(), 64);

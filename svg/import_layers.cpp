@@ -57,22 +57,38 @@ geom::Affine unit_axes(const geom::Affine& m, const Axes& ax) {
 model::BlendMode layer_blend(BlendMode mode, bool isolated) {
     using B = model::BlendMode;
     switch (mode) {
-        case BlendMode::normal: return isolated ? B::normal : B::passThrough;
-        case BlendMode::multiply: return B::multiply;
-        case BlendMode::screen: return B::screen;
-        case BlendMode::overlay: return B::overlay;
-        case BlendMode::darken: return B::darken;
-        case BlendMode::lighten: return B::lighten;
-        case BlendMode::color_dodge: return B::colorDodge;
-        case BlendMode::color_burn: return B::colorBurn;
-        case BlendMode::hard_light: return B::hardLight;
-        case BlendMode::soft_light: return B::softLight;
-        case BlendMode::difference: return B::difference;
-        case BlendMode::exclusion: return B::exclusion;
-        case BlendMode::hue: return B::hue;
-        case BlendMode::saturation: return B::saturation;
-        case BlendMode::color: return B::color;
-        case BlendMode::luminosity: return B::luminosity;
+        case BlendMode::normal:
+            return isolated ? B::normal : B::passThrough;
+        case BlendMode::multiply:
+            return B::multiply;
+        case BlendMode::screen:
+            return B::screen;
+        case BlendMode::overlay:
+            return B::overlay;
+        case BlendMode::darken:
+            return B::darken;
+        case BlendMode::lighten:
+            return B::lighten;
+        case BlendMode::color_dodge:
+            return B::colorDodge;
+        case BlendMode::color_burn:
+            return B::colorBurn;
+        case BlendMode::hard_light:
+            return B::hardLight;
+        case BlendMode::soft_light:
+            return B::softLight;
+        case BlendMode::difference:
+            return B::difference;
+        case BlendMode::exclusion:
+            return B::exclusion;
+        case BlendMode::hue:
+            return B::hue;
+        case BlendMode::saturation:
+            return B::saturation;
+        case BlendMode::color:
+            return B::color;
+        case BlendMode::luminosity:
+            return B::luminosity;
     }
     return B::passThrough;
 }
@@ -134,14 +150,16 @@ bool clip_clips_nothing(const ClipPath& clip, const Group& g, const geom::Affine
 
 std::uint64_t fnv1a(std::string_view bytes) {
     std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    for (unsigned char b : bytes)
+        h = (h ^ b) * 0x100000001b3ull;
     return h;
 }
 
 std::uint64_t index_hash(std::string_view bytes) {
     std::uint64_t h = 0x84222325cbf29ce4ull;
     std::uint64_t i = 0;
-    for (unsigned char b : bytes) h = (h ^ (i++ + b)) * 0x100000001b3ull;
+    for (unsigned char b : bytes)
+        h = (h ^ (i++ + b)) * 0x100000001b3ull;
     return h;
 }
 
@@ -173,7 +191,8 @@ SvgImportContext new_nested_import_context(model::Document& doc) {
     return ctx;
 }
 
-std::optional<model::NodeId> add_imported_layer(SvgImportContext& ctx, model::Node layer, model::NodeId parent) {
+std::optional<model::NodeId> add_imported_layer(SvgImportContext& ctx, model::Node layer,
+                                                model::NodeId parent) {
     if (ctx.layers_created >= kMaxImportedLayers) return std::nullopt;
     auto id = model::insert_node(*ctx.document, std::move(layer), parent);
     if (!id) return std::nullopt;
@@ -245,8 +264,8 @@ std::optional<model::Gradient> build_gradient(bool radial, geom::Point p0, geom:
     double cross = u.x * v.y - u.y * v.x;
     if (spread != SpreadMethod::pad && std::abs(cross) >= 1e-12) {
         double max_s = -INFINITY, min_s = INFINITY, max_r = 0;
-        for (geom::Point c : {geom::Point{0, 0}, geom::Point{width, 0}, geom::Point{0, height},
-                              geom::Point{width, height}}) {
+        for (geom::Point c :
+             {geom::Point{0, 0}, geom::Point{width, 0}, geom::Point{0, height}, geom::Point{width, height}}) {
             geom::Vec2 q = c - p0;
             double s = (q.x * v.y - q.y * v.x) / cross;
             double t = (u.x * q.y - u.y * q.x) / cross;
@@ -347,7 +366,8 @@ model::StrokeProps import_stroke(const Stroke& stroke, double scale) {
 
     std::vector<double> d;
     d.reserve(stroke.dash_array.size());
-    for (double v : stroke.dash_array) d.push_back(v * scale);
+    for (double v : stroke.dash_array)
+        d.push_back(v * scale);
     double total = 0;
     bool negative = false;
     for (double v : d) {
@@ -366,7 +386,8 @@ model::StrokeProps import_stroke(const Stroke& stroke, double scale) {
         return out;
     }
     std::size_t i = 0;
-    while (i < d.size() && !(d[i] > g)) g -= d[i++];
+    while (i < d.size() && !(d[i] > g))
+        g -= d[i++];
     if (i >= d.size()) {
         out.dashes = std::move(d);
         return out;
@@ -380,8 +401,10 @@ model::StrokeProps import_stroke(const Stroke& stroke, double scale) {
         r.push_back(0);
     }
     r.push_back(d[i] - g);
-    for (std::size_t k = i + 1; k < d.size(); ++k) r.push_back(d[k]);
-    for (std::size_t k = 0; k < i; ++k) r.push_back(d[k]);
+    for (std::size_t k = i + 1; k < d.size(); ++k)
+        r.push_back(d[k]);
+    for (std::size_t k = 0; k < i; ++k)
+        r.push_back(d[k]);
     r.push_back(g);
     if (r.size() % 2 != 0) r.push_back(0);
     out.dashes = std::move(r);
@@ -424,7 +447,8 @@ PathShape recognise_path_shape(const geom::Path& path, bool allow_implicit_close
 
     std::vector<geom::Point> samples;
     for (const geom::PathSeg& seg : geom::segments(path))
-        for (int k = 0; k < 8; ++k) samples.push_back(geom::eval(seg, k / 8.0));
+        for (int k = 0; k < 8; ++k)
+            samples.push_back(geom::eval(seg, k / 8.0));
     geom::Point c{(box->x0 + box->x1) / 2, (box->y0 + box->y1) / 2};
     double perim = geom::perimeter(path, 0.0001);
 
@@ -480,8 +504,9 @@ std::string store_import_image(model::Document& doc, std::string_view bytes, dou
     auto same_bytes = [&](const model::StoredImage& e) {
         if (!e.bytes) return false;
         const auto& b = *e.bytes;
-        return b.size() == bytes.size() && std::equal(b.begin(), b.end(), bytes.begin(),
-                                                      [](std::uint8_t x, char y) { return x == static_cast<std::uint8_t>(y); });
+        return b.size() == bytes.size() &&
+               std::equal(b.begin(), b.end(), bytes.begin(),
+                          [](std::uint8_t x, char y) { return x == static_cast<std::uint8_t>(y); });
     };
     if (const model::StoredImage* old = doc.images.find(id)) {
         if (same_bytes(*old)) return id;
@@ -529,9 +554,9 @@ void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string
         ph = size->second;
     }
     if (!(pw > 0) || !(ph > 0) || !(image.view.width() > 0) || !(image.view.height() > 0)) return;
-    geom::Affine to_view = geom::Affine::translate(image.view.x0, image.view.y0) *
-                           view_box_transform(ViewBox{0, 0, pw, ph}, image.aspect, image.view.width(),
-                                              image.view.height());
+    geom::Affine to_view =
+        geom::Affine::translate(image.view.x0, image.view.y0) *
+        view_box_transform(ViewBox{0, 0, pw, ph}, image.aspect, image.view.width(), image.view.height());
     geom::Rect drawn = geom::transform_rect_bounds({0, 0, pw, ph}, to_view);
     geom::Rect box = drawn.intersect(image.view);
     if (!(box.width() > 0) || !(box.height() > 0) || !rect_finite(box)) return;
@@ -587,7 +612,8 @@ void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId 
         layer->transform.e = t.x;
         layer->transform.f = t.y;
     } else if (const auto* r = std::get_if<ShapeRect>(&shape);
-               r && ax.orthogonal && (r->radius <= 0 || std::abs(ax.sx - ax.sy) <= 1e-6 * std::max(ax.sx, ax.sy))) {
+               r && ax.orthogonal &&
+               (r->radius <= 0 || std::abs(ax.sx - ax.sy) <= 1e-6 * std::max(ax.sx, ax.sy))) {
         make(model::Rectangle{}, "Rectangle", r->box.width() * ax.sx, r->box.height() * ax.sy);
         layer->transform = unit_axes(m, ax);
         geom::Point t = m.apply(geom::Point{r->box.x0, r->box.y0});
@@ -614,8 +640,8 @@ void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId 
         model::Vector vec{model::path_to_vector_network(curves)};
         if (path.fill) {
             for (auto& region : vec.network.regions)
-                region.winding =
-                    path.fill->rule == FillRule::evenodd ? model::WindingRule::evenOdd : model::WindingRule::nonZero;
+                region.winding = path.fill->rule == FillRule::evenodd ? model::WindingRule::evenOdd
+                                                                      : model::WindingRule::nonZero;
         } else {
             vec.network.regions.clear();
         }
@@ -677,8 +703,8 @@ void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId par
     if (clip && g.filters.empty() && clip_clips_nothing(*clip, g, base)) clip = nullptr;
     const Mask* mask = g.mask.get();
 
-    auto group = add_wrapper_group(ctx, parent, layer_name_from_id(g.id, clip || mask ? "Mask group" : "Group"),
-                                   g.id.empty());
+    auto group = add_wrapper_group(
+        ctx, parent, layer_name_from_id(g.id, clip || mask ? "Mask group" : "Group"), g.id.empty());
     if (!group) return;
     if (model::Node* n = model::node_mut(*ctx.document, *group)) {
         n->opacity = static_cast<float>(clamp01(g.opacity));
@@ -704,7 +730,8 @@ void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId par
         if (auto layer = add_wrapper_group(ctx, target, "Mask", true)) {
             if (model::Node* n = model::node_mut(*ctx.document, *layer)) {
                 n->is_mask = true;
-                n->mask_type = mask->type == MaskType::alpha ? model::MaskType::alpha : model::MaskType::luminance;
+                n->mask_type =
+                    mask->type == MaskType::alpha ? model::MaskType::alpha : model::MaskType::luminance;
             }
             // The mask's root carries the clip to the mask region.
             import_child_group(ctx, mask->root, *layer, base, depth + 2);
@@ -725,8 +752,8 @@ void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId par
 
 }  // namespace
 
-void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId parent, const geom::Affine& base,
-                      std::uint64_t depth) {
+void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId parent,
+                      const geom::Affine& base, std::uint64_t depth) {
     if (depth > kMaxImportDepth) {
         add_import_note(ctx, fmt_note("layers nested more than {} deep were left out", "128"));
         return;

@@ -37,7 +37,8 @@ struct SvgImportContext {
 
 SvgImportContext new_nested_import_context(model::Document& doc);
 
-std::optional<model::NodeId> add_imported_layer(SvgImportContext& ctx, model::Node layer, model::NodeId parent);
+std::optional<model::NodeId> add_imported_layer(SvgImportContext& ctx, model::Node layer,
+                                                model::NodeId parent);
 std::optional<model::NodeId> add_wrapper_group(SvgImportContext& ctx, model::NodeId parent, std::string name,
                                                bool register_group);
 // The element id with "_xHH_" escapes of printable Latin-1 decoded, or the default for an empty id.
@@ -78,11 +79,12 @@ PathShape recognise_path_shape(const geom::Path& path, bool allow_implicit_close
 // crafted bytes can never replace another layer's picture.
 std::string store_import_image(model::Document& doc, std::string_view bytes, double width, double height);
 
-void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId parent, const geom::Affine& base);
+void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId parent,
+                     const geom::Affine& base);
 void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string_view name,
                       model::NodeId parent, const geom::Affine& base, std::uint64_t depth);
-void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId parent, const geom::Affine& base,
-                      std::uint64_t depth);
+void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId parent,
+                      const geom::Affine& base, std::uint64_t depth);
 void finish_import_group(SvgImportContext& ctx, model::NodeId id);
 
 // The group's filters as layer effects, or none when one of them is not a shadow or blur chain.

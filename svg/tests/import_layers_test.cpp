@@ -20,8 +20,8 @@ struct Imported {
 
     explicit Imported(const std::string& body, const std::string& size = "width='200' height='200'") {
         NodeId page = add_page(doc, "Page 1");
-        auto r = import_svg(doc, "<svg xmlns='http://www.w3.org/2000/svg' " + size + ">" + body + "</svg>", page,
-                            0, 0, "Drawing");
+        auto r = import_svg(doc, "<svg xmlns='http://www.w3.org/2000/svg' " + size + ">" + body + "</svg>",
+                            page, 0, 0, "Drawing");
         EXPECT_TRUE(r) << (r ? "" : r.error());
         if (r) {
             frame = r->root_frame;
@@ -143,7 +143,8 @@ TEST(SvgImportLayersTest, FiltersBecomeEffectsOrANote) {
     EXPECT_NEAR(std::get<LayerBlur>(r->effects[0].kind).radius, 6, 1e-9);
 
     Imported shadow(
-        "<filter id='s'><feOffset in='SourceAlpha' dy='4' result='o'/><feGaussianBlur in='o' stdDeviation='2' "
+        "<filter id='s'><feOffset in='SourceAlpha' dy='4' result='o'/><feGaussianBlur in='o' "
+        "stdDeviation='2' "
         "result='b'/><feMerge><feMergeNode in='b'/><feMergeNode in='SourceGraphic'/></feMerge></filter>"
         "<g filter='url(#s)'><rect width='10' height='10'/></g>");
     auto s = shadow.only();
@@ -199,7 +200,7 @@ TEST(SvgImportLayersTest, DashOffsetRotatesTheDashList) {
         std::vector<double> want;
     };
     const Case cases[] = {
-        {1, LineCap::butt, {3, 2, 1, 0}}, {5, LineCap::butt, {0, 1, 4, 1}}, {5, LineCap::round, {4, 2}},
+        {1, LineCap::butt, {3, 2, 1, 0}}, {5, LineCap::butt, {0, 1, 4, 1}},  {5, LineCap::round, {4, 2}},
         {6, LineCap::butt, {4, 2}},       {-1, LineCap::butt, {0, 1, 4, 1}},
     };
     for (const auto& c : cases) {
@@ -218,11 +219,13 @@ TEST(SvgImportLayersTest, DashOffsetRotatesTheDashList) {
 
 TEST(SvgImportLayersTest, LayerNamesDecodeLatinEscapesOnly) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Layer_x5F_1", "Layer_1"}, {"Fill_x20_Blue", "Fill Blue"}, {"a_xE9_", "a\xC3\xA9"},
-        {"x_x1F_y", "x_x1F_y"},     {"x_x+1_", "x_x+1_"},           {"_x41", "_x41"},
+        {"Layer_x5F_1", "Layer_1"}, {"Fill_x20_Blue", "Fill Blue"},
+        {"a_xE9_", "a\xC3\xA9"},    {"x_x1F_y", "x_x1F_y"},
+        {"x_x+1_", "x_x+1_"},       {"_x41", "_x41"},
         {"_x5F_x41_", "_x41_"},     {"", "Default"},
     };
-    for (const auto& [id, want] : cases) EXPECT_EQ(layer_name_from_id(id, "Default"), want) << id;
+    for (const auto& [id, want] : cases)
+        EXPECT_EQ(layer_name_from_id(id, "Default"), want) << id;
 }
 
 TEST(SvgImportLayersTest, ImageKeyCollisionNeverReplacesTheStoredPicture) {
@@ -240,7 +243,8 @@ TEST(SvgImportLayersTest, ImageKeyCollisionNeverReplacesTheStoredPicture) {
 
 TEST(SvgImportLayersTest, LayerLimitIsKeptWithOneNote) {
     std::string body;
-    for (int i = 0; i < 100'010; ++i) body += "<rect width='1' height='1'/>";
+    for (int i = 0; i < 100'010; ++i)
+        body += "<rect width='1' height='1'/>";
     Imported im(body);
     EXPECT_EQ(im.children(im.frame).size(), kMaxImportedLayers);
     EXPECT_EQ(im.notes, std::vector<std::string>{"more than 100000 layers: the rest was left out"});
