@@ -10,6 +10,7 @@
 #include "format/native_archive.h"
 #include "json/text_reader.h"
 #include "model/tree.h"
+#include "svg/import_layers.h"
 
 namespace brendosta::engine {
 namespace {
@@ -36,6 +37,19 @@ bool looks_like_fig_file(std::string_view bytes) {
 bool looks_like_rest_file(std::string_view bytes) {
     auto v = json::json_value_from_text(bytes);
     return v && v->is_object() && v->contains("document") && !v->contains("nodes");
+}
+
+EngineResult<OpenResult> open_svg_bytes(std::string_view bytes, std::string_view name) {
+    OpenResult out;
+    model::Document& doc = out.document;
+    doc = model::new_document(file_stem_or_untitled(name));
+    const NodeId page = model::add_page(doc, "Page 1");
+    doc.current_page = page;
+    auto imported = svg::import_svg(doc, bytes, page, 0, 0, file_stem_or_untitled(name));
+    if (!imported) return fail(Message{fmt::format("SVG import failed: {}", imported.error())});
+    out.notes = std::move(imported->notes);
+    doc.touched.clear();
+    return out;
 }
 
 }  // namespace
@@ -73,7 +87,7 @@ EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view nam
     for (std::string_view image : kImageExtensions)
         if (ext == image) return open_image_bytes(bytes, name);
     // Their readers come with their own formats.
-    if (ext == "svg") return fail(Message{"opening svg files is not available in this build"});
+    if (ext == "svg") return open_svg_bytes(bytes, name);
     if (ext == "fig" || looks_like_fig_file(bytes))
         return fail(Message{"opening fig files is not available in this build"});
 

@@ -12,6 +12,7 @@
 #include "engine/support/params.h"
 #include "engine/support/variables_param.h"
 #include "model/tree.h"
+#include "svg/import_layers.h"
 
 namespace brendosta::engine {
 namespace {
@@ -87,7 +88,27 @@ CommandResult file_import(Session& s, const json::Json& params) {
         }
         return out;
     }
-    if (ext == "svg") return fail(Message{"importing svg files is not available in this build"});
+    if (ext == "svg") {
+        const model::NodeId page = (*tab)->page;
+        auto doc = document_mut(s);
+        if (!doc) return fail(doc.error());
+        auto imported = svg::import_svg(**doc, bytes, page, x, y, file_stem_or_untitled(name));
+        if (!imported) return fail(Message{fmt::format("SVG import failed: {}", imported.error())});
+        if (bool_param(params, "center").value_or(false)) {
+            if (model::Node* frame = model::node_mut(**doc, imported->root_frame))
+                frame->transform = geom::Affine::translate(x - frame->width / 2, y - frame->height / 2);
+        }
+        set_selection(s, {imported->root_frame});
+        json::Json out = json::Json::object();
+        out["id"] = json::json_uint(imported->root_frame);
+        if (!imported->notes.empty()) {
+            json::Json warnings = json::Json::array();
+            for (const std::string& n : imported->notes)
+                warnings.push_back(n);
+            out["warnings"] = std::move(warnings);
+        }
+        return out;
+    }
     // Everything else is an image, placed by the image command.
     const CommandRecord* place = find_command(s, "file.placeImage");
     if (!place) return fail(UnknownCommand{"file.placeImage"});

@@ -1,3 +1,4 @@
+#include "base/base64.h"
 #include "engine/cmd/file/import_command.h"
 #include "engine/cmd/file/tests/file_fixture.h"
 #include "engine/save_jobs.h"
@@ -70,6 +71,44 @@ TEST(FileImport, ErrorsOfTheParameters) {
     Session empty;
     EXPECT_EQ(run_error(empty, "file.import", Json{{"data", "AAAA"}, {"name", "a.pelto"}}),
               "no open document");
+}
+
+TEST(FileImport, SvgBecomesAFrameOfLayersCentredWhenAsked) {
+    Session s = session_with_document(named("Doc"));
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+        "<filter id='f'><feOffset dx='3'/></filter>"
+        "<rect width='10' height='10' filter='url(#f)'/></svg>";
+    Json r = run_ok(s, "file.import",
+                    Json{{"data", base::base64_encode(svg)},
+                         {"name", "Logo.svg"},
+                         {"x", 100},
+                         {"y", 50},
+                         {"center", true}});
+    const model::Document& doc = *s.tabs[0].document;
+    auto frame = model::node_by_id(doc, r["id"].get<NodeId>());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->name, "Logo");
+    EXPECT_EQ(frame->transform, geom::Affine::translate(80, 40));
+    EXPECT_EQ(frame->children.size(), 1u);
+    EXPECT_EQ(r["warnings"], Json::array({"filter f isn't a shadow or blur: the layer is drawn without it"}));
+
+    std::string e =
+        run_error(s, "file.import", Json{{"data", base::base64_encode("<svg")}, {"name", "b.svg"}});
+    EXPECT_EQ(e.rfind("SVG import failed: ", 0), 0u) << e;
+}
+
+TEST(FileOpen, SvgDataOpensAsANewDocument) {
+    Session s;
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'><circle r='5'/></svg>";
+    run_ok(s, "file.open", Json{{"data", base::base64_encode(svg)}, {"name", "dot.svg"}});
+    ASSERT_EQ(s.tabs.size(), 1u);
+    const model::Document& doc = *s.tabs[0].document;
+    EXPECT_EQ(doc.name, "dot");
+    auto page = model::node_by_id(doc, doc.pages.front());
+    ASSERT_EQ(page->children.size(), 1u);
+    EXPECT_EQ(model::node_by_id(doc, page->children[0])->children.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+// The resolved SVG tree to document layers: groups with their clip paths, masks and filters, paths as
+// editable shapes or vector networks, images as image-filled rectangles, and the paints and strokes
+// placed in each layer's box. One `SvgImportContext` carries the state of one import.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "geom/geom.h"
+#include "model/document.h"
+#include "model/effect.h"
+#include "model/node.h"
+#include "model/paint.h"
+#include "model/stroke.h"
+#include "svg/tree.h"
+
+namespace brendosta::svg {
+
+inline constexpr std::uint64_t kMaxImportedLayers = 100'000;
+inline constexpr std::uint64_t kMaxImportDepth = 128;
+
+struct SvgImportContext {
+    model::Document* document = nullptr;
+    std::unordered_set<model::NodeId> wrapper_groups;
+    std::uint64_t layers_created = 0;
+    std::set<std::string> notes;
+    std::uint64_t pattern_depth = 0;
+};
+
+SvgImportContext new_nested_import_context(model::Document& doc);
+
+std::optional<model::NodeId> add_imported_layer(SvgImportContext& ctx, model::Node layer,
+                                                model::NodeId parent);
+std::optional<model::NodeId> add_wrapper_group(SvgImportContext& ctx, model::NodeId parent, std::string name,
+                                               bool register_group);
+// The element id with "_xHH_" escapes of printable Latin-1 decoded, or the default for an empty id.
+std::string layer_name_from_id(std::string_view id, std::string_view default_name);
+void add_import_note(SvgImportContext& ctx, std::string text);
+
+// From the element's user space into the layer's own box (0,0)-(width,height).
+struct PaintPlacement {
+    geom::Affine transform;
+    double width = 0;
+    double height = 0;
+    geom::Rect bbox;  // the element's bounding box in its user space, for bounding-box units
+};
+
+std::optional<model::Paint> import_paint(SvgImportContext& ctx, const Paint& paint, double opacity,
+                                         const PaintPlacement& placement);
+std::optional<model::Gradient> build_gradient(bool radial, geom::Point p0, geom::Point p1, geom::Point p2,
+                                              const std::vector<model::ColorStop>& stops, SpreadMethod spread,
+                                              double width, double height);
+model::StrokeProps import_stroke(const Stroke& stroke, double scale);
+
+struct ShapeRect {
+    geom::Rect box;
+    double radius = 0;
+};
+struct ShapeEllipse {
+    geom::Rect box;
+};
+struct ShapeLine {
+    geom::Point start, end;
+};
+using PathShape = std::variant<std::monostate, ShapeRect, ShapeEllipse, ShapeLine>;
+
+PathShape recognise_path_shape(const geom::Path& path, bool allow_implicit_close);
+
+// Stores encoded image bytes with their pixel size and answers the key. The key is two 64-bit content
+// hashes; when an entry with other bytes already holds it, the bytes go under their SHA-256 instead, so
+// crafted bytes can never replace another layer's picture.
+std::string store_import_image(model::Document& doc, std::string_view bytes, double width, double height);
+
+void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId parent,
+                     const geom::Affine& base);
+void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string_view name,
+                      model::NodeId parent, const geom::Affine& base, std::uint64_t depth);
+void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId parent,
+                      const geom::Affine& base, std::uint64_t depth);
+void finish_import_group(SvgImportContext& ctx, model::NodeId id);
+
+// The group's filters as layer effects, or none when one of them is not a shadow or blur chain.
+std::optional<std::vector<model::Effect>> svg_filters_to_effects(
+    const std::vector<std::shared_ptr<const Filter>>& filters, const geom::Affine& transform);
+
+struct SvgImportResult {
+    model::NodeId root_frame = 0;
+    std::vector<std::string> notes;  // sorted, distinct
+};
+
+// The whole import: the bytes read, a frame named `name` of the drawing's size at (x, y) under `parent`,
+// and the drawing converted into it. On error the document is unchanged.
+tl::expected<SvgImportResult, std::string> import_svg(model::Document& doc, std::string_view bytes,
+                                                      model::NodeId parent, double x, double y,
+                                                      std::string name);
+
+}  // namespace brendosta::svg
