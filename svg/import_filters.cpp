@@ -83,6 +83,11 @@ FvSilhouette recolour(FvSilhouette s, const model::Color& flood) {
     return s;
 }
 
+// GCC 12 takes the optional variant's storage for uninitialised when this is inlined (a false positive).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::optional<FilterValue> apply_primitive(const Results& res, const FilterPrimitive& prim) {
     return std::visit(
         [&](const auto& k) -> std::optional<FilterValue> {
@@ -215,6 +220,9 @@ std::optional<FilterValue> apply_primitive(const Results& res, const FilterPrimi
         },
         prim.kind);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::optional<std::vector<model::Effect>> filter_effects(const Filter& filter, const geom::Affine& m,
                                                          double s) {

@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "engine/synthetic_ds/sample_document.h"
@@ -47,6 +49,11 @@ struct SizeCase {
     bool header, card;
     std::size_t instances, shapes;  // of the last screen
 };
+
+// Test names carry the printed case: print the size alone (the struct's padding bytes would vary).
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.requested;
+}
 
 class SampleSizes : public testing::TestWithParam<SizeCase> {};
 
