@@ -178,7 +178,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> variant_properties
         const Node* child = find(doc, c);
         if (!child) continue;
         for (auto& [prop, value] : name_parts(child->name)) {
-            auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == prop; });
+            const auto& key = prop;  // a structured binding a lambda may capture
+            auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
             if (it == out.end()) {
                 out.emplace_back(prop, std::vector<std::string>{});
                 it = out.end() - 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/support/paint_slots.h"
+#include "engine/values/binding_pruning.h"
 #include "engine/values/property_groups.h"
 
 namespace brendosta::engine {
@@ -84,21 +85,7 @@ bool is_propagatable_group(std::string_view group) {
 
 std::optional<std::string_view> override_group_of(std::string_view key) {
     if (is_component_property_binding(key)) return std::nullopt;
-    if (auto slot = parse_paint_slot(key)) {
-        switch (slot->list) {
-            case PaintList::fills:
-                return "fills";
-            case PaintList::strokes:
-                return "strokes";
-            case PaintList::effects:
-                return "effects";
-            case PaintList::layoutGrids:
-                return std::nullopt;
-        }
-    }
-    std::string_view group = property_group_of(key);
-    if (group == "other") return std::nullopt;
-    return group;
+    return binding_override_group(key);
 }
 
 std::vector<std::string> changed_override_groups(const Node& a, const Node& b) {

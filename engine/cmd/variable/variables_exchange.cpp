@@ -366,8 +366,9 @@ std::optional<ScratchVariables> import_variables_json(const json::Json& value) {
         var.resolved_type = static_cast<VariableType>(t - std::begin(kRestTypeNames));
         if (auto values = v.find("valuesByMode"); values != v.end() && values->is_object())
             for (const auto& [mode, entry] : values->items()) {
+                const std::string& mode_id = mode;  // a structured binding a lambda may capture
                 if (std::none_of(c->modes.begin(), c->modes.end(),
-                                 [&](const model::Mode& m) { return m.id == mode; }))
+                                 [&](const model::Mode& m) { return m.id == mode_id; }))
                     continue;
                 if (auto read = imported_value(var.resolved_type, entry))
                     var.values.emplace(mode, std::move(*read));
