@@ -238,6 +238,19 @@ tl::expected<KiwiSchema, std::string> decode_kiwi_schema(std::span<const std::ui
     return schema;
 }
 
+// Elements that take no bytes (structs of nothing but such structs) cannot be counted against the data
+// left, so their arrays have a fixed cap instead, which the encoder keeps too.
+constexpr std::uint32_t kMaxEmptyElements = 1u << 16;
+
+static bool takes_no_bytes(const KiwiSchema& schema, const KiwiFieldType& type, int depth = 0) {
+    if (type.type != KiwiType::Def || type.def >= schema.definitions.size() || depth > 8) return false;
+    const KiwiDefinition& def = schema.definitions[type.def];
+    if (def.kind != DefinitionKind::Struct) return false;
+    for (const KiwiField& f : def.fields)
+        if (f.is_array || !f.type || !takes_no_bytes(schema, *f.type, depth + 1)) return false;
+    return true;
+}
+
 namespace {
 
 struct MessageDecoder {
@@ -297,7 +310,8 @@ struct MessageDecoder {
         if (!f.is_array) return value(*f.type, depth, out);
         std::uint32_t n = 0;
         if (!r.u32(n)) return false;
-        if (n > r.left()) return r.fail("message: array longer than the data");
+        if (takes_no_bytes(schema, *f.type) ? n > kMaxEmptyElements : n > r.left())
+            return r.fail("message: array longer than the data");
         if (f.type->type == KiwiType::Byte) {
             if (budget == 0) return r.fail("message: too many values");
             --budget;
@@ -513,6 +527,9 @@ struct Encoder {
                     if (!f) return fail("encode: " + def.name + " has no field " + entry.name);
                     hint = *f + 1;
                     const auto& field = def.fields[*f];
+                    // 0 ends a message: a field numbered 0 would end it early.
+                    if (field.value == 0)
+                        return fail("encode: " + def.name + "." + field.name + " is numbered 0");
                     put_u32(out, field.value);
                     if (!this->field(field, entry.value, depth)) return false;
                 }
@@ -535,7 +552,9 @@ struct Encoder {
             }
         const auto* items = std::get_if<KiwiArray>(&v.v);
         if (items == nullptr) return fail("encode: " + f.name + " needs a list");
-        if (items->size() > 0xFFFFFFFFull) return fail("encode: " + f.name + " is too long");
+        if (items->size() > 0xFFFFFFFFull ||
+            (items->size() > kMaxEmptyElements && takes_no_bytes(schema, *f.type)))
+            return fail("encode: " + f.name + " is too long");
         put_u32(out, static_cast<std::uint32_t>(items->size()));
         for (const auto& item : *items)
             if (!value(*f.type, item, depth)) return false;

@@ -112,6 +112,38 @@ TEST(KiwiCodec, MessageDecodingRulesAndErrors) {
     EXPECT_EQ(decode(schema, "M", nested(65)).error(), "message: nested too deeply");
 }
 
+// Empty structs take no bytes: an array of them is capped by count, not by the data left, and what the
+// encoder writes decodes again.
+TEST(KiwiCodec, ArraysOfEmptyStructsRoundTripWithinTheirCap) {
+    KiwiSchema schema;
+    schema.definitions.emplace_back("E", DefinitionKind::Struct, std::vector<KiwiField>{});
+    KiwiField list;
+    list.type = KiwiFieldType{KiwiType::Def, 0};
+    list.name = "list";
+    list.value = 1;
+    list.is_array = true;
+    schema.definitions.emplace_back("M", DefinitionKind::Message, std::vector<KiwiField>{list});
+    schema.reindex();
+    const std::uint32_t m = *find_kiwi_definition(schema, "M");
+    const KiwiValue three = object({{"list", {KiwiArray{object({}), object({}), object({})}}}});
+    auto bytes = encode_kiwi_message(schema, m, three);
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_EQ(*bytes, (Bytes{1, 3, 0}));
+    auto back = decode(schema, "M", *bytes);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, three);
+    // 2^16 + 1 elements from four bytes: refused both ways.
+    EXPECT_EQ(decode(schema, "M", {1, 0x81, 0x80, 0x04, 0}, 1u << 20).error(),
+              "message: array longer than the data");
+    KiwiArray many(65537, object({}));
+    EXPECT_FALSE(encode_kiwi_message(schema, m, object({{"list", {std::move(many)}}})));
+
+    // 0 ends a message, so a field numbered 0 is not written (it would end the message early).
+    schema.definitions[1].fields[0].value = 0;
+    schema.reindex();
+    EXPECT_EQ(encode_kiwi_message(schema, m, three).error(), "encode: M.list is numbered 0");
+}
+
 TEST(KiwiSchemaText, GrammarAndNumbers) {
     const auto s = schema_of(
         "\r\n"
