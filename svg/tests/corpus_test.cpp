@@ -2,6 +2,8 @@
 // theme. Skips when the packages are not installed; nothing is copied into the repository.
 #include <gtest/gtest.h>
 
+#include "svg/tests/corpus_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -17,34 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRsvgFixtures = "/usr/libexec/installed-tests/RSVG/fixtures";
-const fs::path kAdwaita = "/usr/share/icons/Adwaita";
-
-std::vector<fs::path> svg_files(const fs::path& root) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    if (!fs::is_directory(root, ec)) return out;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (ec) break;
-        auto ext = it->path().extension();
-        if (it->is_regular_file(ec) && (ext == ".svg" || ext == ".svgz")) out.push_back(it->path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool finite(const geom::Affine& m) {
-    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
-           std::isfinite(m.e) && std::isfinite(m.f);
-}
+using testing::finite;
+using testing::kAdwaita;
+using testing::kRsvgFixtures;
+using testing::read_file;
+using testing::svg_files;
 
 // Every transform finite and every group's nesting bounded.
 void check_group(const Group& g, int depth, std::string& problem) {

@@ -2,6 +2,8 @@
 // comes in without a crash, with layers whose numbers are finite. Skips when the packages are absent.
 #include <gtest/gtest.h>
 
+#include "svg/tests/corpus_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -19,31 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> svg_files(const fs::path& root) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    if (!fs::is_directory(root, ec)) return out;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (ec) break;
-        auto ext = it->path().extension();
-        if (it->is_regular_file(ec) && (ext == ".svg" || ext == ".svgz")) out.push_back(it->path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool finite(const geom::Affine& m) {
-    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
-           std::isfinite(m.e) && std::isfinite(m.f);
-}
+using testing::finite;
+using testing::read_file;
+using testing::svg_files;
 
 // The number of files that imported; every layer of each is checked.
 std::size_t import_all(const std::vector<fs::path>& files) {
