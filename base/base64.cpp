@@ -21,29 +21,30 @@ constexpr auto kDecode = make_decode_table();
 }  // namespace
 
 std::string base64_encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
+    std::string out((n + 2) / 3 * 4, '\0');
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    char* o = out.data();
     std::size_t i = 0;
-    for (; i + 3 <= n; i += 3) {
+    for (; i + 3 <= n; i += 3, o += 4) {
         const std::uint32_t w = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
-        out += kAlphabet[w >> 18];
-        out += kAlphabet[(w >> 12) & 63];
-        out += kAlphabet[(w >> 6) & 63];
-        out += kAlphabet[w & 63];
+        o[0] = kAlphabet[w >> 18];
+        o[1] = kAlphabet[(w >> 12) & 63];
+        o[2] = kAlphabet[(w >> 6) & 63];
+        o[3] = kAlphabet[w & 63];
     }
     if (n - i == 1) {
         const std::uint32_t w = std::uint32_t{p[i]} << 16;
-        out += kAlphabet[w >> 18];
-        out += kAlphabet[(w >> 12) & 63];
-        out += "==";
+        o[0] = kAlphabet[w >> 18];
+        o[1] = kAlphabet[(w >> 12) & 63];
+        o[2] = '=';
+        o[3] = '=';
     } else if (n - i == 2) {
         const std::uint32_t w = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8);
-        out += kAlphabet[w >> 18];
-        out += kAlphabet[(w >> 12) & 63];
-        out += kAlphabet[(w >> 6) & 63];
-        out += '=';
+        o[0] = kAlphabet[w >> 18];
+        o[1] = kAlphabet[(w >> 12) & 63];
+        o[2] = kAlphabet[(w >> 6) & 63];
+        o[3] = '=';
     }
     return out;
 }

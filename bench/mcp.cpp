@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "base/base64.h"
+#include "json/print.h"
 #include "json/text_reader.h"
 #include "mcp/line_loop.h"
 #include "mcp/server.h"
@@ -127,10 +127,9 @@ const std::string& pdf_bytes() {
 void BM_PdfAsBase64Json(benchmark::State& state) {
     const std::string& bytes = pdf_bytes();
     for (auto _ : state) {
-        // What the export tool answers for a PDF without a path.
-        auto r = mcp::json_result(Json{
-            {"bytes", bytes.size()}, {"data", brendosta::base::base64_encode(bytes)}, {"format", "pdf"}});
-        benchmark::DoNotOptimize(mcp::tool_result_to_json(r).size());
+        // What the export tool answers for a PDF without a path, up to the line written to the client.
+        const Json reply = mcp::tool_result_to_json(mcp::encoded_file_result(bytes, "pdf", nullptr));
+        benchmark::DoNotOptimize(brendosta::json::json_to_compact_text(reply).size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

@@ -1,57 +1,20 @@
 #include "json/print.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "base/number_text.h"
 #include "json/value.h"
+#include "json/writer.h"
 
 namespace brendosta::json {
 
 void append_json_string(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        const char* esc = nullptr;
-        switch (c) {
-            case '"':
-                esc = "\\\"";
-                break;
-            case '\\':
-                esc = "\\\\";
-                break;
-            case '\b':
-                esc = "\\b";
-                break;
-            case '\t':
-                esc = "\\t";
-                break;
-            case '\n':
-                esc = "\\n";
-                break;
-            case '\f':
-                esc = "\\f";
-                break;
-            case '\r':
-                esc = "\\r";
-                break;
-            default:
-                if (c >= 0x20) continue;
-        }
-        out.append(text.substr(run, i - run));
-        run = i + 1;
-        if (esc) {
-            out += esc;
-        } else {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    out.append(text.substr(run));
-    out += '"';
+    // A long text (an encoded file) grows the output once, not by repeated doubling.
+    if (text.size() > 65536 && out.capacity() - out.size() < text.size() + 2)
+        out.reserve(std::max(2 * out.capacity(), out.size() + text.size() + 2));
+    append_escaped_json(out, text);
 }
 
 void append_json_f64(std::string& out, double v) {

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
-#include "base/base64.h"
 #include "base/unicode.h"
 #include "geom/geom.h"
 #include "mcp/page_layers.h"
@@ -88,9 +87,8 @@ ToolOutcome export_tool(ControlBackend& backend, const Json& args) {
         return image_result(*bytes, "image/jpeg", Json{{"bytes", n}, {"format", "jpg"}});
     if (format == "webp") return image_result(*bytes, "image/webp", Json{{"bytes", n}, {"format", "webp"}});
     if (format == "svg") return text_result(lossy_utf8(*bytes));
-    Json out{{"bytes", n}, {"data", base::base64_encode(*bytes)}, {"format", format}};
-    if (auto w = result->find("warnings"); w != result->end()) out["warnings"] = *w;
-    return json_result(out);
+    const auto w = result->find("warnings");
+    return encoded_file_result(*bytes, format, w != result->end() ? &*w : nullptr);
 }
 
 ToolOutcome screenshot_tool(ControlBackend& backend, const Json& args) {

@@ -13,7 +13,13 @@
 namespace brendosta::mcp {
 
 ToolResult text_result(std::string text) {
-    return ToolResult{{Json{{"type", "text"}, {"text", std::move(text)}}}, false};
+    // Assigned, not listed: a brace list would copy the text, which can be a whole encoded file.
+    Json item = Json::object();
+    item["type"] = "text";
+    item["text"] = std::move(text);
+    ToolResult r;
+    r.content.push_back(std::move(item));
+    return r;
 }
 
 ToolResult error_result(std::string text) {
@@ -28,17 +34,28 @@ ToolResult json_result(const Json& value) {
 
 ToolResult image_result(std::string_view bytes, std::string_view mime_type, const Json& caption) {
     ToolResult r;
-    r.content.push_back(
-        Json{{"type", "image"}, {"data", base::base64_encode(bytes)}, {"mimeType", std::string(mime_type)}});
+    Json image{{"type", "image"}, {"mimeType", std::string(mime_type)}};
+    image["data"] = base::base64_encode(bytes);
+    r.content.push_back(std::move(image));
     r.content.push_back(Json{{"type", "text"}, {"text", json::json_to_compact_text(caption)}});
     return r;
 }
 
-Json tool_result_to_json(const ToolResult& result) {
+ToolResult encoded_file_result(std::string_view bytes, std::string_view format, const Json* warnings) {
+    Json out{{"bytes", json::json_uint(bytes.size())}, {"format", std::string(format)}};
+    out["data"] = base::base64_encode(bytes);
+    if (warnings) out["warnings"] = *warnings;
+    return json_result(out);
+}
+
+Json tool_result_to_json(ToolResult result) {
     Json content = Json::array();
-    for (const auto& item : result.content)
-        content.push_back(item);
-    return Json{{"content", std::move(content)}, {"isError", result.is_error}};
+    for (auto& item : result.content)
+        content.push_back(std::move(item));
+    Json out = Json::object();
+    out["content"] = std::move(content);
+    out["isError"] = result.is_error;
+    return out;
 }
 
 const Json* present_arg(const Json& args, std::string_view key) {

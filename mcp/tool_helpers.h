@@ -23,7 +23,9 @@ ToolResult error_result(std::string text);
 ToolResult json_result(const Json& value);
 // An image item (Base64 of the bytes) followed by the caption as compact JSON text.
 ToolResult image_result(std::string_view bytes, std::string_view mime_type, const Json& caption);
-Json tool_result_to_json(const ToolResult& result);
+// A file the client asked for without a path: its size, format and Base64 bytes as JSON text.
+ToolResult encoded_file_result(std::string_view bytes, std::string_view format, const Json* warnings);
+Json tool_result_to_json(ToolResult result);
 
 // A handler's outcome: a result, or an error text that becomes an error result.
 using ToolOutcome = Outcome<ToolResult>;
