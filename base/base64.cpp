@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace brendosta::base {
 namespace {
@@ -18,6 +19,17 @@ constexpr std::array<std::int8_t, 256> make_decode_table() {
 }
 constexpr auto kDecode = make_decode_table();
 
+// Both characters of every 12-bit group, so each three bytes take two look-ups.
+constexpr std::array<char, 8192> make_pair_table() {
+    std::array<char, 8192> t{};
+    for (int i = 0; i < 4096; ++i) {
+        t[2 * i] = kAlphabet[i >> 6];
+        t[2 * i + 1] = kAlphabet[i & 63];
+    }
+    return t;
+}
+constexpr auto kPairs = make_pair_table();
+
 }  // namespace
 
 std::string base64_encode(std::string_view bytes) {
@@ -28,10 +40,8 @@ std::string base64_encode(std::string_view bytes) {
     std::size_t i = 0;
     for (; i + 3 <= n; i += 3, o += 4) {
         const std::uint32_t w = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
-        o[0] = kAlphabet[w >> 18];
-        o[1] = kAlphabet[(w >> 12) & 63];
-        o[2] = kAlphabet[(w >> 6) & 63];
-        o[3] = kAlphabet[w & 63];
+        std::memcpy(o, &kPairs[2 * (w >> 12)], 2);
+        std::memcpy(o + 2, &kPairs[2 * (w & 4095)], 2);
     }
     if (n - i == 1) {
         const std::uint32_t w = std::uint32_t{p[i]} << 16;
