@@ -185,6 +185,11 @@ void update_sessions_for_file(Session& s, std::string_view server, std::string_v
     s.live.online_files_changed = true;
 }
 
+bool tab_syncs_live(const Session& s, std::uint64_t tab_id) {
+    const LiveEntry* e = live_entry_for_tab(s, tab_id);
+    return e && e->guest.has_value();
+}
+
 void live_log(Session& s, std::uint64_t entry_id, std::string_view message) {
     if (base::log_enabled(kLiveLogTarget, base::LogLevel::Warn))
         base::log(kLiveLogTarget, base::LogLevel::Warn, message);

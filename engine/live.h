@@ -38,6 +38,8 @@ std::optional<std::size_t> entry_tab_index(const Session& s, const LiveEntry& en
 
 // The first entry, in entry-id order, whose shared tab is this one.
 const LiveEntry* live_entry_for_tab(const Session& s, std::uint64_t tab_id);
+// A session bound to the tab keeps its document in sync (it has a guest state).
+bool tab_syncs_live(const Session& s, std::uint64_t tab_id);
 std::optional<std::uint64_t> live_entry_id_for_tab(const Session& s, std::uint64_t tab_id);
 
 // Why the tab may not be edited now because of its live session, or none.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "collab/guest_state.h"
@@ -42,6 +43,13 @@ struct OnlineFile {
     OnlineFileState state = OnlineFileState::unknown;
 };
 inline constexpr std::size_t kMaxOnlineFiles = 200;
+
+// Why a server could not report on its files: offline (with the reason) or older than the request.
+struct ServerOffline {
+    std::string reason;
+};
+struct ServerUnsupported {};
+using ServerProblem = std::variant<ServerOffline, ServerUnsupported>;
 
 enum class LiveConnection : std::uint8_t { off, connecting, live, reconnecting, failed };
 inline constexpr std::array<std::string_view, 5> kLiveConnectionNames = {"off", "connecting", "live",

@@ -122,9 +122,13 @@ struct Rename {
 struct RemovePerson {
     std::uint32_t client = 0;
 };
+// What became of these files (id, owner token); the file and owner of the request stay empty.
+struct Owned {
+    std::vector<std::pair<std::string, std::string>> files{};
+};
 }  // namespace manage
 using ManageAction = std::variant<manage::Links, manage::CreateLink, manage::Revoke, manage::Remove,
-                                  manage::Rename, manage::RemovePerson>;
+                                  manage::Rename, manage::RemovePerson, manage::Owned>;
 
 struct LinkInfo {
     std::string id{};
@@ -146,7 +150,19 @@ struct Link {
 };
 struct Done {};
 }  // namespace reply
-using ManageReply = std::variant<reply::Failed, reply::Links, reply::Link, reply::Done>;
+// What the server has for a file its publisher asked about.
+struct OwnedFile {
+    std::string name{};
+    std::vector<std::string> links{};  // the ids of the share links in force
+    std::optional<std::uint64_t> expires{};
+};
+namespace reply {
+// One entry per file asked about, in the order asked; none for a file the server no longer has.
+struct Owned {
+    std::vector<std::optional<OwnedFile>> files{};
+};
+}  // namespace reply
+using ManageReply = std::variant<reply::Failed, reply::Links, reply::Link, reply::Done, reply::Owned>;
 
 struct DirectoryRequest {
     std::string server{};

@@ -321,6 +321,8 @@ struct LiveTable {
     std::map<std::uint64_t, ServerAnswer> answers;
     std::uint64_t last_request = 0;
     bool online_files_changed = false;  // the host saves the preferences and clears it
+    // Servers that failed the last refresh of the online files; replaced per server, never saved.
+    std::map<std::string, ServerProblem, std::less<>> online_problems;
 };
 
 class CommandRegistry;

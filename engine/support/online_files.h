@@ -26,12 +26,6 @@ struct OnlineSessionRef {
     std::optional<std::uint64_t> document;  // the tab id it is bound to
 };
 
-struct ServerOffline {
-    std::string reason;
-};
-struct ServerUnsupported {};
-using ServerProblem = std::variant<ServerOffline, ServerUnsupported>;
-
 // The address before its first "?", after its first "://", without trailing "/".
 std::string_view server_label(std::string_view server);
 // The address without its query (where a server key travels).

@@ -6,7 +6,8 @@ namespace brendosta::engine {
 
 std::vector<CommandRecord> collab_commands() {
     std::vector<CommandRecord> out;
-    for (auto rows : {hosting_commands(), joining_commands(), presence_commands(), server_commands()})
+    for (auto rows : {hosting_commands(), joining_commands(), presence_commands(), server_commands(),
+                      online_file_commands()})
         out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }

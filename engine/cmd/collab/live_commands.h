@@ -21,6 +21,15 @@ std::vector<CommandRecord>
 presence_commands();  // collab.follow, collab.cursor, collab.cursorChat, collab.spotlight
 std::vector<CommandRecord> server_commands();  // collab.publish, collab.serverInfo, collab.manageFile,
                                                // collab.report, collab.removePerson
+// collab.files, collab.openFile, collab.forgetFile, collab.recoverFile, collab.diff
+std::vector<CommandRecord> online_file_commands();
+
+// The record a command's `file` (and `server`) names.
+EngineResult<std::size_t> online_file_param(const Session& s, std::string_view command,
+                                            const json::Json& params);
+// Joins the recorded file as its owner and moves it to the front of the list; the new session's id.
+EngineResult<std::uint64_t> open_online_file(Session& s, std::string_view command, std::size_t index,
+                                             std::optional<ResumePoint> resume);
 
 // Hosts the active tab's file; the new session's id.
 EngineResult<std::uint64_t> start_hosting(Session& s, std::string_view command, const json::Json& params,

@@ -217,36 +217,40 @@ CommandResult manage_file(Session& s, const json::Json& params) {
         }
     }
     if (!answer->reply) return invalid_params(kId, "the server answered something else");
-    return std::visit(base::Overloaded{
-                          [&](const reply::Links& l) -> CommandResult {
-                              json::Json list = json::Json::array();
-                              for (const LinkInfo& i : l.links) {
-                                  json::Json o = json::Json::object();
-                                  o["access"] = std::string(access_name(i.access));
-                                  o["created"] = json::json_uint(i.created);
-                                  o["id"] = i.id;
-                                  o["label"] = i.label;
-                                  list.push_back(std::move(o));
-                              }
-                              json::Json out = json::Json::object();
-                              out["links"] = std::move(list);
-                              return out;
-                          },
-                          [&](const reply::Link& l) -> CommandResult {
-                              json::Json out = json::Json::object();
-                              out["access"] = std::string(access_name(l.access));
-                              out["id"] = l.id;
-                              out["link"] = l.link;
-                              return out;
-                          },
-                          [&](const reply::Done&) -> CommandResult {
-                              json::Json out = json::Json::object();
-                              out["done"] = true;
-                              return out;
-                          },
-                          [&](const reply::Failed& f) -> CommandResult { return fail(Message{f.reason}); },
-                      },
-                      *answer->reply);
+    return std::visit(
+        base::Overloaded{
+            [&](const reply::Links& l) -> CommandResult {
+                json::Json list = json::Json::array();
+                for (const LinkInfo& i : l.links) {
+                    json::Json o = json::Json::object();
+                    o["access"] = std::string(access_name(i.access));
+                    o["created"] = json::json_uint(i.created);
+                    o["id"] = i.id;
+                    o["label"] = i.label;
+                    list.push_back(std::move(o));
+                }
+                json::Json out = json::Json::object();
+                out["links"] = std::move(list);
+                return out;
+            },
+            [&](const reply::Link& l) -> CommandResult {
+                json::Json out = json::Json::object();
+                out["access"] = std::string(access_name(l.access));
+                out["id"] = l.id;
+                out["link"] = l.link;
+                return out;
+            },
+            [&](const reply::Done&) -> CommandResult {
+                json::Json out = json::Json::object();
+                out["done"] = true;
+                return out;
+            },
+            [&](const reply::Failed& f) -> CommandResult { return fail(Message{f.reason}); },
+            [&](const reply::Owned&) -> CommandResult {
+                return fail(Message{fmt::format("{}: the server answered something else", kId)});
+            },
+        },
+        *answer->reply);
 }
 
 CommandResult report(Session& s, const json::Json& params) {
