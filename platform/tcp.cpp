@@ -152,6 +152,10 @@ void TcpStream::shutdown() {
     if (fd_.valid()) ::shutdown(fd_.get(), SHUT_RDWR);
 }
 
+void TcpStream::shutdown_write() {
+    if (fd_.valid()) ::shutdown(fd_.get(), SHUT_WR);
+}
+
 StreamProbe TcpStream::probe() {
     if (!fd_.valid()) return StreamProbe::failed;
     char byte = 0;

@@ -41,6 +41,8 @@ class TcpStream {
     void close() { fd_ = Fd(); }
     // Ends both directions; a receive blocked in another thread returns the end of the stream.
     void shutdown();
+    // Ends our direction only: the peer reads the end of the stream, we can still receive.
+    void shutdown_write();
 
     OsResult<void> set_no_delay(bool on);
     // A blocking receive that waits longer fails with ETIMEDOUT.
