@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "json/text_reader.h"
+#include "mcp/attach.h"
+#include "model/document.h"
 #include "platform/socket_owner.h"
 #include "ui/control_methods.h"
 
@@ -63,9 +65,9 @@ struct FakeUi {
     std::vector<json::Json> seen_params;
     std::mutex seen_mutex;
 
-    FakeUi() {
-        thread = std::thread([this] {
-            ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    explicit FakeUi(engine::Session session = {}) {
+        thread = std::thread([this, session = std::move(session)]() mutable {
+            ui::AppState app = ui::app_state_new(std::move(session), ui::PlatformServices{});
             while (!stop.load()) {
                 std::vector<ui::ControlRequest> taken;
                 if (serving.load()) {
@@ -96,7 +98,7 @@ struct Served {
     FakeUi ui;
     std::ostringstream err;
     std::unique_ptr<ControlServer> server;
-    explicit Served(ControlServerOptions options = {}) {
+    explicit Served(ControlServerOptions options = {}, engine::Session session = {}) : ui(std::move(session)) {
         server = ControlServer::start(0, ui.queue, ui.slot, err, std::move(options));
     }
 };
@@ -244,6 +246,28 @@ TEST(ControlServer, ARealSecondUserIsRefused) {
     Client c = Client::connect(port);
     c.send("{\"id\":1,\"method\":\"echo\"}\n");
     EXPECT_TRUE(c.line());
+}
+
+TEST(ControlServer, TheAttachClientDrivesTheServer) {
+    model::Document doc = model::new_document("Plan");
+    doc.current_page = model::add_page(doc, "Page 1");
+    Served s({}, engine::session_with_document(std::move(doc)));
+    ASSERT_TRUE(s.server);
+    auto backend = mcp::AttachBackend::open("127.0.0.1:" + std::to_string(s.server->port()));
+    ASSERT_TRUE(backend) << backend.error();
+    auto made = (*backend)->call("engine.execute",
+                                 json::Json{{"command", "node.create"},
+                                            {"params", {{"type", "rectangle"}, {"width", 40}, {"height", 30}}}});
+    ASSERT_TRUE(made) << made.error();
+    auto report = (*backend)->call("document.inspect", json::Json{{"depth", 1}});
+    ASSERT_TRUE(report) << report.error();
+    EXPECT_EQ((*report)["name"], "Plan");
+    auto png = (*backend)->render_layers({}, 1);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_TRUE(png->starts_with("\x89PNG"));
+    auto unknown = (*backend)->call("ui.nothing", json::Json::object());
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error(), "unknown method `ui.nothing`");
 }
 
 TEST(ControlServer, APortInUseIsReportedAndNoServerRuns) {
