@@ -35,10 +35,11 @@ std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, jso
     return std::move(*result);
 }
 
-std::optional<json::Json> run_command_with_report(AppState& app, std::string_view id, const json::Json& params) {
+std::optional<json::Json> run_command_with_report(AppState& app, std::string_view id,
+                                                  const json::Json& params) {
     auto answer = run_ui_command(app, id, params);
-    if (answer && (id == "file.open" || id == "file.openRecent" || id == "file.import") && answer->is_object() &&
-        answer->contains("summary") && app.session.active < app.session.tabs.size())
+    if (answer && (id == "file.open" || id == "file.openRecent" || id == "file.import") &&
+        answer->is_object() && answer->contains("summary") && app.session.active < app.session.tabs.size())
         app.missing_fonts.push_back(app.session.tabs[app.session.active].id);
     return answer;
 }
@@ -68,9 +69,9 @@ void set_error_status(AppState& app, std::string text) {
 
 void show_recovery_notice(AppState& app, std::size_t count) {
     if (count == 0) return;
-    set_status_owned(app,
-                     fmt::format("Recovered {} unsaved files after the app quit unexpectedly: save them to keep them",
-                                 count));
+    set_status_owned(
+        app, fmt::format("Recovered {} unsaved files after the app quit unexpectedly: save them to keep them",
+                         count));
 }
 
 bool motion_reduced(const AppState& app) {

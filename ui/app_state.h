@@ -180,7 +180,8 @@ AppState app_state_new(engine::Session session, PlatformServices platform);
 // failure; the answer, or none when it failed.
 std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, json::Json params);
 // For opening and importing files: also queues the missing-fonts check of what was opened.
-std::optional<json::Json> run_command_with_report(AppState& app, std::string_view id, const json::Json& params);
+std::optional<json::Json> run_command_with_report(AppState& app, std::string_view id,
+                                                  const json::Json& params);
 void report_command_error(AppState& app, std::string_view id, const engine::EngineError& error);
 
 // ---- Status line

@@ -38,7 +38,8 @@ std::optional<std::uint64_t> unsigned_param(const json::Json& params, std::strin
     const json::Json* v = member(params, key);
     if (!v) return std::nullopt;
     if (v->is_number_unsigned()) return v->get<std::uint64_t>();
-    if (v->is_number_integer() && v->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v->get<std::int64_t>());
+    if (v->is_number_integer() && v->get<std::int64_t>() >= 0)
+        return static_cast<std::uint64_t>(v->get<std::int64_t>());
     return std::nullopt;
 }
 
@@ -66,7 +67,8 @@ bool window_exists(const AppState& app, std::uint64_t id) {
 bool shown_in(const AppState& app, std::uint64_t window, std::uint64_t tab_id) {
     if (window != 0) {
         for (const WindowRecord& w : app.windows)
-            if (w.id == window) return std::find(w.documents.begin(), w.documents.end(), tab_id) != w.documents.end();
+            if (w.id == window)
+                return std::find(w.documents.begin(), w.documents.end(), tab_id) != w.documents.end();
         return false;
     }
     for (const WindowRecord& w : app.windows)
@@ -129,7 +131,8 @@ ControlOutcome window_focus(AppState& app, const json::Json& params) {
     if (!id) return failure("`id` required");
     if (!window_exists(app, *id)) return failure(fmt::format("no window {}", *id));
     app.focused_window = *id;
-    app.window_requests.push_back(engine::UiRequest{"window.focus", json::Json{{"id", json::json_uint(*id)}}});
+    app.window_requests.push_back(
+        engine::UiRequest{"window.focus", json::Json{{"id", json::json_uint(*id)}}});
     return json::Json{{"focused", json::json_uint(*id)}};
 }
 
@@ -155,9 +158,10 @@ ControlOutcome app_quit(AppState& app, const json::Json& params) {
     for (const auto& tab : app.session.tabs)
         if (!tab.branch_of && engine::has_unsaved_changes(tab)) unsaved.push_back(document_name(tab));
     if (!unsaved.empty() && !true_param(params, "force"))
-        return failure(fmt::format("unsaved changes in {}: save or close them first, or pass force: true to quit "
-                                   "anyway (their recovery copies are kept for the next start)",
-                                   fmt::join(unsaved, ", ")));
+        return failure(
+            fmt::format("unsaved changes in {}: save or close them first, or pass force: true to quit "
+                        "anyway (their recovery copies are kept for the next start)",
+                        fmt::join(unsaved, ", ")));
     app.quitting = true;
     if (app.toolkit) app.toolkit->close_main_window();
     json::Json names = json::Json::array();
@@ -251,7 +255,8 @@ ControlOutcome screenshot_result(const ScreenshotImage& image, const std::option
     if (w != 0 && h > (UINT64_MAX / 4) / w) return failure("bad screenshot buffer");
     const std::uint64_t need = w * h * 4;
     if (image.pixels.size() < need) return failure("bad screenshot buffer");
-    std::vector<std::uint8_t> straight(image.pixels.begin(), image.pixels.begin() + static_cast<std::ptrdiff_t>(need));
+    std::vector<std::uint8_t> straight(image.pixels.begin(),
+                                       image.pixels.begin() + static_cast<std::ptrdiff_t>(need));
     for (std::size_t i = 0; i < straight.size(); i += 4) {
         const std::uint8_t a = straight[i + 3];
         if (a == 0 || a == 255) continue;
@@ -269,7 +274,8 @@ ControlOutcome screenshot_result(const ScreenshotImage& image, const std::option
                           {"format", "png"},
                           {"height", json::json_uint(h)},
                           {"width", json::json_uint(w)}};
-    if (auto written = engine::write_file_checked(*path, bytes); !written) return failure(written.error().text());
+    if (auto written = engine::write_file_checked(*path, bytes); !written)
+        return failure(written.error().text());
     return json::Json{{"height", json::json_uint(h)}, {"path", *path}, {"width", json::json_uint(w)}};
 }
 
@@ -277,12 +283,13 @@ json::Json command_catalogue_entries(std::span<const engine::CommandRecord> reco
     json::Json out = json::Json::array();
     for (const engine::CommandRecord& r : records) {
         auto shortcut = engine::shortcut_for(r.id, true);
-        out.push_back(json::Json{{"id", std::string(r.id)},
-                                 {"label", std::string(r.title)},
-                                 {"menu", nullptr},
-                                 {"params", std::string(r.params)},
-                                 {"shortcut", shortcut ? json::Json(std::string(*shortcut)) : json::Json(nullptr)},
-                                 {"undoable", r.mutates}});
+        out.push_back(
+            json::Json{{"id", std::string(r.id)},
+                       {"label", std::string(r.title)},
+                       {"menu", nullptr},
+                       {"params", std::string(r.params)},
+                       {"shortcut", shortcut ? json::Json(std::string(*shortcut)) : json::Json(nullptr)},
+                       {"undoable", r.mutates}});
     }
     return out;
 }

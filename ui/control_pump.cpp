@@ -91,7 +91,8 @@ void control_background_pass(AppState& app, Toolkit& toolkit) {
             app.control_requests.push_back(std::move(request));
             continue;
         }
-        if (request.method == "ui.input" || request.method == "window.new" || request.method == "ui.screenshot") {
+        if (request.method == "ui.input" || request.method == "window.new" ||
+            request.method == "ui.screenshot") {
             request.answer(tl::unexpected(fmt::format(
                 "window {} is minimised or hidden: `{}` needs it on screen (`ui.render` draws the document "
                 "without it)",

@@ -15,7 +15,8 @@
 namespace brendosta::ui {
 
 inline constexpr double kScreenshotTimeout = 60;
-inline constexpr std::string_view kNoScreenshotText = "the window didn't deliver a screenshot (is it visible?)";
+inline constexpr std::string_view kNoScreenshotText =
+    "the window didn't deliver a screenshot (is it visible?)";
 
 struct PendingScreenshot {
     ControlRequest request;

@@ -111,9 +111,9 @@ class ControlLineReader {
 };
 
 // What one line asks for.
-struct SkipLine {};        // empty or white space: no reply
-struct CloseConnection {}; // not UTF-8: closed without a reply
-struct BadLine {           // a reply with a null id, then the connection closes
+struct SkipLine {};         // empty or white space: no reply
+struct CloseConnection {};  // not UTF-8: closed without a reply
+struct BadLine {            // a reply with a null id, then the connection closes
     std::string error;
 };
 using LineVerdict = std::variant<SkipLine, CloseConnection, BadLine, json::Json>;

@@ -259,7 +259,8 @@ FocusMove requested_focus_move(const FocusMove& pending, const json::Json& param
     if (const json::Json* v = member(params, "step")) {
         if (v->is_number_integer() && !v->is_number_unsigned())
             step = v->get<std::int64_t>();
-        else if (v->is_number_unsigned() && v->get<std::uint64_t>() <= std::numeric_limits<std::int64_t>::max())
+        else if (v->is_number_unsigned() &&
+                 v->get<std::uint64_t>() <= std::numeric_limits<std::int64_t>::max())
             step = static_cast<std::int64_t>(v->get<std::uint64_t>());
     }
     step = std::clamp<std::int64_t>(step, -4, 4);

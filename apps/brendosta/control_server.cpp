@@ -124,7 +124,8 @@ std::unique_ptr<ControlServer> ControlServer::start(std::uint16_t port, std::sha
                   fmt::format("control server: can't bind 127.0.0.1:{}: {} (another app may own it; pick "
                               "another port)",
                               port, listener.error().message));
-        err << fmt::format("Pelto control server failed to bind port {}: {}\n", port, listener.error().message)
+        err << fmt::format("Pelto control server failed to bind port {}: {}\n", port,
+                           listener.error().message)
             << std::flush;
         return nullptr;
     }
@@ -144,7 +145,8 @@ std::unique_ptr<ControlServer> ControlServer::start(std::uint16_t port, std::sha
             s->accept_loop();
         });
     } catch (const std::system_error& e) {
-        base::log(kControlLogTarget, base::LogLevel::Error, fmt::format("control server thread: {}", e.what()));
+        base::log(kControlLogTarget, base::LogLevel::Error,
+                  fmt::format("control server thread: {}", e.what()));
         return nullptr;
     }
     return server;
@@ -162,8 +164,9 @@ void ControlServer::accept_loop() {
         const std::optional<uid_t> owner = options_.peer_owner(*stream);
         if (!owner || *owner != *options_.own_user) {
             if (owner)
-                base::log(kControlLogTarget, base::LogLevel::Warn,
-                          fmt::format("control server: refused a connection from another user (uid {})", *owner));
+                base::log(
+                    kControlLogTarget, base::LogLevel::Warn,
+                    fmt::format("control server: refused a connection from another user (uid {})", *owner));
             continue;
         }
         std::lock_guard lock(connections_mutex_);
@@ -176,8 +179,8 @@ void ControlServer::accept_loop() {
         auto conn = std::make_shared<Connection>();
         conn->stream = std::move(*stream);
         try {
-            conn->thread = std::thread([c = conn.get(), queue = queue_, slot = slot_, timeout = options_.timeout,
-                                        stopping = &stopping_] {
+            conn->thread = std::thread([c = conn.get(), queue = queue_, slot = slot_,
+                                        timeout = options_.timeout, stopping = &stopping_] {
                 platform::set_current_thread_name("brendosta-control-conn");
                 serve_connection(c->stream, *queue, *slot, timeout, *stopping, c->answering);
                 {

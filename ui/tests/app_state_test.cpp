@@ -61,9 +61,7 @@ TEST(CommandRunner, AFailedCommandStartsItsSavesAndRequestsBeforeTheErrorIsShown
         EXPECT_EQ(a.right_tab, RightTab::inspect);  // its request was already served
         a.session.save_jobs.clear();
     };
-    app.log_warning = [&](const std::string& record) {
-        order.push_back("log " + record);
-    };
+    app.log_warning = [&](const std::string& record) { order.push_back("log " + record); };
     EXPECT_FALSE(run_ui_command(app, "test.saveThenFail", json::Json::object()));
     EXPECT_EQ(order, (std::vector<std::string>{"saves", "log test.saveThenFail: the disk is full"}));
     EXPECT_EQ(app.last_error, "the disk is full");
@@ -115,7 +113,8 @@ TEST(CommandRunner, RecoveryNoticeOnlyWhenSomethingWasRecovered) {
     show_recovery_notice(app, 0);
     EXPECT_EQ(app.status.phase, ToastPhase::none);
     show_recovery_notice(app, 5);
-    EXPECT_EQ(app.status.text, "Recovered 5 unsaved files after the app quit unexpectedly: save them to keep them");
+    EXPECT_EQ(app.status.text,
+              "Recovered 5 unsaved files after the app quit unexpectedly: save them to keep them");
 }
 
 // ---- Interface requests
@@ -260,7 +259,8 @@ TEST(AsyncCommands, AnswersNowOrReportsAFailedFirstRun) {
                       [&](AppState&, Toolkit*, const json::Json& a) { calls += a["n"].get<int>(); });
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(app.pending_commands.empty());
-    run_command_async(app, nullptr, "test.fails", {}, [&](AppState&, Toolkit*, const json::Json&) { ++calls; });
+    run_command_async(app, nullptr, "test.fails", {},
+                      [&](AppState&, Toolkit*, const json::Json&) { ++calls; });
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(app.pending_commands.empty());
     EXPECT_EQ(app.last_error, "nope");

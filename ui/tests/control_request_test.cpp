@@ -45,11 +45,10 @@ TEST(ControlLines, LimitCountsTheLineWithoutItsLineFeed) {
         LineRead first;
     };
     const std::vector<Case> cases = {
-        {"12345678\n", LineRead::line},      // exactly the limit
+        {"12345678\n", LineRead::line},       // exactly the limit
         {"123456789\n", LineRead::too_long},  // one byte more
         {"12345678", LineRead::line},         // the limit, then the stream ends
-        {"1234567\r\n", LineRead::line},
-        {"12345678\r\n", LineRead::too_long},
+        {"1234567\r\n", LineRead::line},     {"12345678\r\n", LineRead::too_long},
     };
     for (const Case& c : cases) {
         ControlLineReader reader(source_of(c.stream, 5), 8, 8);
@@ -69,7 +68,8 @@ TEST(ControlLines, AReadErrorLosesThePartialLine) {
 TEST(ControlLines, VerdictOfALine) {
     EXPECT_TRUE(std::holds_alternative<SkipLine>(read_control_line("")));
     EXPECT_TRUE(std::holds_alternative<SkipLine>(read_control_line("   \t ")));
-    EXPECT_TRUE(std::holds_alternative<SkipLine>(read_control_line("\xC2\xA0 \xE3\x80\x80")));  // Unicode spaces
+    EXPECT_TRUE(
+        std::holds_alternative<SkipLine>(read_control_line("\xC2\xA0 \xE3\x80\x80")));  // Unicode spaces
     EXPECT_TRUE(std::holds_alternative<CloseConnection>(read_control_line("{\"id\":\"\xFF\"}")));
     auto two = read_control_line("{} {}");
     ASSERT_TRUE(std::holds_alternative<BadLine>(two));

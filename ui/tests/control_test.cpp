@@ -45,7 +45,8 @@ struct Sent {
 
 Sent request(std::string method, json::Json params = json::Json::object(), json::Json id = 1) {
     Sent s;
-    s.request = control_request_from_value(json::Json{{"id", id}, {"method", method}, {"params", params}}, s.slot);
+    s.request =
+        control_request_from_value(json::Json{{"id", id}, {"method", method}, {"params", params}}, s.slot);
     return s;
 }
 
@@ -165,7 +166,8 @@ TEST(ControlMethods, ScreenshotPathMustLieInAWriteRoot) {
     const auto outside = std::filesystem::temp_directory_path() / "pelto_ui_shot_outside.png";
     std::filesystem::remove(outside);
     auto shared = std::make_shared<const engine::AccessGuard>(*guard);
-    auto refused = engine::with_access_guard(shared, [&] { return screenshot_result(image, outside.string()); });
+    auto refused =
+        engine::with_access_guard(shared, [&] { return screenshot_result(image, outside.string()); });
     EXPECT_FALSE(refused);
     EXPECT_FALSE(std::filesystem::exists(outside));
     const auto inside = (root / "shot.png").string();

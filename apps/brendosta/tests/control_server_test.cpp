@@ -98,7 +98,8 @@ struct Served {
     FakeUi ui;
     std::ostringstream err;
     std::unique_ptr<ControlServer> server;
-    explicit Served(ControlServerOptions options = {}, engine::Session session = {}) : ui(std::move(session)) {
+    explicit Served(ControlServerOptions options = {}, engine::Session session = {})
+        : ui(std::move(session)) {
         server = ControlServer::start(0, ui.queue, ui.slot, err, std::move(options));
     }
 };
@@ -106,7 +107,8 @@ struct Served {
 TEST(ControlServer, PrintsTheBoundPortAndAnswersWithSortedCompactReplies) {
     Served s;
     ASSERT_TRUE(s.server);
-    EXPECT_EQ(s.err.str(), "Pelto control server listening on 127.0.0.1:" + std::to_string(s.server->port()) + "\n");
+    EXPECT_EQ(s.err.str(),
+              "Pelto control server listening on 127.0.0.1:" + std::to_string(s.server->port()) + "\n");
     Client c = Client::connect(s.server->port());
     c.send("{\"method\":5}\n");
     EXPECT_EQ(c.line(), "{\"error\":\"unknown method ``\",\"id\":null,\"ok\":false}");
@@ -255,9 +257,9 @@ TEST(ControlServer, TheAttachClientDrivesTheServer) {
     ASSERT_TRUE(s.server);
     auto backend = mcp::AttachBackend::open("127.0.0.1:" + std::to_string(s.server->port()));
     ASSERT_TRUE(backend) << backend.error();
-    auto made = (*backend)->call("engine.execute",
-                                 json::Json{{"command", "node.create"},
-                                            {"params", {{"type", "rectangle"}, {"width", 40}, {"height", 30}}}});
+    auto made = (*backend)->call(
+        "engine.execute", json::Json{{"command", "node.create"},
+                                     {"params", {{"type", "rectangle"}, {"width", 40}, {"height", 30}}}});
     ASSERT_TRUE(made) << made.error();
     auto report = (*backend)->call("document.inspect", json::Json{{"depth", 1}});
     ASSERT_TRUE(report) << report.error();
@@ -277,8 +279,8 @@ TEST(ControlServer, APortInUseIsReportedAndNoServerRuns) {
     std::ostringstream err;
     auto server = ControlServer::start(taken->port(), ui.queue, ui.slot, err);
     EXPECT_FALSE(server);
-    EXPECT_TRUE(err.str().starts_with("Pelto control server failed to bind port " + std::to_string(taken->port()) +
-                                      ": "))
+    EXPECT_TRUE(err.str().starts_with("Pelto control server failed to bind port " +
+                                      std::to_string(taken->port()) + ": "))
         << err.str();
 }
 

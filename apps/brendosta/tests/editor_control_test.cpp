@@ -16,8 +16,8 @@
 
 #include "base/base64.h"
 #include "json/print.h"
-#include "json/value.h"
 #include "json/text_reader.h"
+#include "json/value.h"
 #include "platform/tcp.h"
 #include "render/codecs/format_decoders.h"
 
@@ -45,7 +45,8 @@ struct Editor {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline) {
             std::smatch m;
-            if (std::regex_search(stderr_text, m, listening)) return static_cast<std::uint16_t>(std::stoi(m[1]));
+            if (std::regex_search(stderr_text, m, listening))
+                return static_cast<std::uint16_t>(std::stoi(m[1]));
             pollfd p{err, POLLIN, 0};
             if (::poll(&p, 1, 200) <= 0) continue;
             char buffer[4096];
@@ -86,8 +87,9 @@ std::unique_ptr<Editor> start_editor(const std::string& file) {
         // The display libraries keep a few allocations until the process ends.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        const char* argv[] = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", PELTO_BRENDOSTA, "--control", "0",
-                              file.c_str(), nullptr};
+        const char* argv[] = {"xvfb-run",      "-a",        "-s", "-screen 0 1280x800x24",
+                              PELTO_BRENDOSTA, "--control", "0",  file.c_str(),
+                              nullptr};
         ::execv("/usr/bin/xvfb-run", const_cast<char* const*>(argv));
         ::_exit(127);
     }
@@ -156,8 +158,9 @@ TEST(EditorControl, ScriptedEditShowsInTheScreenshotAndQuitEndsTheEditor) {
     ASSERT_EQ(before["ok"], true) << before.dump();
     EXPECT_LT(red_share(before["result"]), 0.05);
 
-    json::Json set = c.call("engine.execute", json::Json{{"command", "node.set"},
-                                                          {"params", {{"ids", {frame_id}}, {"fills", {"#FF0000"}}}}});
+    json::Json set = c.call(
+        "engine.execute",
+        json::Json{{"command", "node.set"}, {"params", {{"ids", {frame_id}}, {"fills", {"#FF0000"}}}}});
     ASSERT_EQ(set["ok"], true) << set.dump();
 
     // The canvas draws on its own thread: the change shows within a few frames.
