@@ -8,9 +8,12 @@
 
 #include "base/base64.h"
 #include "base/log.h"
+#include "engine/cmd/text/text_edit_session.h"
+#include "engine/cmd/vector/mode_commands.h"
 #include "engine/dispatcher.h"
 #include "engine/file_access.h"
 #include "engine/keys/key_bindings.h"
+#include "engine/keys/key_chords.h"
 #include "engine/support/document_report.h"
 #include "engine/support/layer_report.h"
 #include "engine/ui_requests.h"
@@ -171,6 +174,87 @@ ControlOutcome app_quit(AppState& app, const json::Json& params) {
     return json::Json{{"ok", true}, {"recoveryKept", kept}, {"unsaved", std::move(names)}};
 }
 
+// A command a key or menu entry runs, reported as menus report it.
+void run_as_menu_command(AppState& app, std::string_view id) {
+    run_ui_command(app, id, json::Json::object());
+}
+
+ControlOutcome ui_key(AppState& app, const json::Json& params) {
+    auto key = param_string(params, "key");
+    if (!key) return failure("`key` required");
+    engine::KeyModifiers mods;
+    mods.shift = true_param(params, "shift");
+    mods.alt = true_param(params, "alt");
+    mods.cmd = true_param(params, "cmd");
+    mods.ctrl = true_param(params, "ctrl");
+    const bool held = mods.alt || mods.cmd || mods.ctrl;
+    // Key bindings of this platform: Linux is not macOS.
+    constexpr bool kNonMac = true;
+
+    const bool editing_text = app.session.active < app.session.tabs.size() &&
+                              app.session.tabs[app.session.active].text_edit.has_value();
+    if (editing_text) {
+        const engine::KeyBinding* binding = engine::command_for_key_chord(kNonMac, 1, *key, mods);
+        if (binding && held) {
+            run_as_menu_command(app, binding->id);
+            return json::Json{{"command", std::string(binding->id)}};
+        }
+        auto typed = engine::text_edit_key(app.session, *key, mods.shift, mods.alt, mods.cmd);
+        drain_ui_requests(app);
+        if (!typed) return failure(error_message_string(typed.error()));
+        return json::Json{{"ok", true}};
+    }
+    auto canvas = engine::vector_edit_key(app.session, *key, mods.shift, mods.alt, mods.cmd);
+    drain_ui_requests(app);
+    if (!canvas) return failure(error_message_string(canvas.error()));
+    if (*canvas) return json::Json{{"ok", true}};
+
+    const bool up = *key == "Up" || *key == "ArrowUp", down = *key == "Down" || *key == "ArrowDown";
+    if (app.session.tools.current == engine::Tool::comment && !held && !mods.shift && (up || down)) {
+        auto r = engine::execute_command(app.session, "comment.next", json::Json{{"dir", up ? -1 : 1}});
+        drain_ui_requests(app);
+        return json::Json{{"comment", r ? std::move(*r) : json::Json(nullptr)}};
+    }
+    if (const engine::KeyBinding* binding = engine::command_for_key_chord(kNonMac, 0, *key, mods)) {
+        run_as_menu_command(app, binding->id);
+        return json::Json{{"command", std::string(binding->id)}};
+    }
+    auto parsed = engine::parse_key(*key);
+    if (!parsed) return failure(fmt::format("unknown key `{}`", *key));
+    int dx = 0, dy = 0;
+    if (parsed->key == "ArrowLeft") dx = -1;
+    if (parsed->key == "ArrowRight") dx = 1;
+    if (parsed->key == "ArrowUp") dy = -1;
+    if (parsed->key == "ArrowDown") dy = 1;
+    if (dx != 0 || dy != 0) {
+        const bool size = mods.cmd || mods.ctrl;
+        json::Json p = size ? json::Json{{"dw", dx}, {"dh", dy}, {"big", mods.shift}}
+                            : json::Json{{"dx", dx}, {"dy", dy}, {"big", mods.shift}};
+        auto r = engine::execute_command(app.session, size ? "transform.nudgeSize" : "transform.nudge", p);
+        drain_ui_requests(app);
+        if (!r) return failure(error_message_string(r.error()));
+        return std::move(*r);
+    }
+    return failure(fmt::format("no shortcut `{}`", *key));
+}
+
+ControlOutcome ui_type(AppState& app, const json::Json& params) {
+    auto text = param_string(params, "text");
+    if (!text) return failure("`text` required");
+    auto typed = engine::apply_text_edit(app.session, *text);
+    drain_ui_requests(app);
+    if (!typed) return failure(error_message_string(typed.error()));
+    return json::Json{{"ok", true}};
+}
+
+ControlOutcome ui_menu_invoke(AppState& app, const json::Json& params) {
+    auto id = param_string(params, "id");
+    if (!id) return failure("`id` required");
+    run_as_menu_command(app, *id);
+    return json::Json{{"lastError", app.last_error ? json::Json(*app.last_error) : json::Json(nullptr)},
+                      {"ok", true}};
+}
+
 }  // namespace
 
 std::string error_message_string(const engine::EngineError& error) {
@@ -211,6 +295,9 @@ ControlOutcome ui_control(AppState& app, std::string_view method, const json::Js
     }
     if (method == "window.new") return window_new(app, params);
     if (method == "window.focus") return window_focus(app, params);
+    if (method == "ui.key") return ui_key(app, params);
+    if (method == "ui.type") return ui_type(app, params);
+    if (method == "ui.menu.invoke") return ui_menu_invoke(app, params);
     if (method == "ui.render") return ui_render(app, params);
     if (method == "app.quit") return app_quit(app, params);
     return failure(fmt::format("unknown method `{}`", method));

@@ -192,6 +192,37 @@ TEST(ControlMethods, CatalogueEntries) {
     EXPECT_EQ(missing_font_entries({}), json::Json::array());
 }
 
+TEST(ControlMethods, KeysNudgeOrAreRefused) {
+    AppState app = app_with_document();
+    auto made = ui_control(
+        app, "engine.execute",
+        json::Json{{"command", "node.create"},
+                   {"params", {{"type", "rectangle"}, {"x", 50}, {"y", 50}, {"width", 10}, {"height", 10}}}});
+    ASSERT_TRUE(made) << made.error();
+    const model::NodeId id = app.session.tabs[0].selection.at(0);
+    auto y_of = [&] {
+        auto r = ui_control(app, "node.get", json::Json{{"id", json::json_uint(id)}});
+        return (*r)["y"].get<double>();
+    };
+    const double before = y_of();
+    auto moved = ui_control(app, "ui.key", json::Json{{"key", "ArrowUp"}, {"shift", true}});
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_EQ(y_of(), before - app.session.prefs.nudge_big);
+    EXPECT_EQ(ui_control(app, "ui.key", json::Json{{"key", "NoSuchKey"}}).error(), "unknown key `NoSuchKey`");
+    EXPECT_EQ(ui_control(app, "ui.key", json::Json::object()).error(), "`key` required");
+    EXPECT_EQ(ui_control(app, "ui.type", json::Json{{"text", 3}}).error(), "`text` required");
+}
+
+TEST(ControlMethods, MenuInvokeAnswersOkWithTheLastError) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    auto r = ui_control(app, "ui.menu.invoke", json::Json{{"id", "edit.undo"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["ok"], true);
+    ASSERT_TRUE((*r)["lastError"].is_string());
+    EXPECT_EQ((*r)["lastError"], *app.last_error);
+    EXPECT_EQ(ui_control(app, "ui.menu.invoke", json::Json::object()).error(), "`id` required");
+}
+
 // ---- The pump
 
 TEST(ControlPump, RequestsAreServedInTheFrameOfTheirWindow) {
