@@ -20,6 +20,7 @@
 #include "model/document.h"
 #include "render/codecs/image_encoders.h"
 #include "ui/ui_requests.h"
+#include "ui/ui_state_report.h"
 
 namespace brendosta::ui {
 namespace {
@@ -295,6 +296,7 @@ ControlOutcome ui_control(AppState& app, std::string_view method, const json::Js
     }
     if (method == "window.new") return window_new(app, params);
     if (method == "window.focus") return window_focus(app, params);
+    if (method == "ui.inspect") return ui_state_snapshot(app);
     if (method == "ui.key") return ui_key(app, params);
     if (method == "ui.type") return ui_type(app, params);
     if (method == "ui.menu.invoke") return ui_menu_invoke(app, params);

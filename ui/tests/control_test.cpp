@@ -223,6 +223,21 @@ TEST(ControlMethods, MenuInvokeAnswersOkWithTheLastError) {
     EXPECT_EQ(ui_control(app, "ui.menu.invoke", json::Json::object()).error(), "`id` required");
 }
 
+TEST(ControlMethods, InspectReportsThePanelsAndErrors) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    set_error_status(app, "it broke");
+    app.right_tab = RightTab::inspect;
+    auto r = ui_control(app, "ui.inspect", {});
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["lastError"], "it broke");
+    EXPECT_EQ((*r)["rightTab"], "Inspect");
+    EXPECT_EQ((*r)["tabs"], json::Json::array());
+    EXPECT_EQ((*r)["textPreview"], false);
+    EXPECT_EQ((*r)["panels"], (json::Json{{"left", 240.0}, {"leftCollapsed", false}, {"right", 240.0}}));
+    EXPECT_EQ(r->begin().key(), "comments");
+    EXPECT_EQ((--r->end()).key(), "windows");
+}
+
 // ---- The pump
 
 TEST(ControlPump, RequestsAreServedInTheFrameOfTheirWindow) {
