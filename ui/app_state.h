@@ -16,6 +16,7 @@
 #include "engine/errors.h"
 #include "engine/file_access.h"
 #include "engine/session.h"
+#include "geom/geom.h"
 #include "json/value.h"
 #include "ui/control_request.h"
 
@@ -162,6 +163,8 @@ struct AppState {
     HomeSection home_section = HomeSection::recents;
     PresentationOptions presentation;
     std::optional<CommentDraft> comment_draft;
+    // The keyboard selection box on the canvas, in document coordinates.
+    std::optional<geom::Rect> selection_box;
 
     // Interface requests whose targets live in subsystems of their own, by request name.
     std::map<std::string, RequestHook, std::less<>> request_hooks;

@@ -7,6 +7,7 @@
 
 #include "engine/ui_requests.h"
 #include "model/document.h"
+#include "model/node_geometry.h"
 
 namespace brendosta::ui {
 namespace {
@@ -113,8 +114,15 @@ const std::array<RequestRow, 40> kRows = {{
          if (app.platform.open_url) app.platform.open_url(kHelpUrl);
      }},
     {"selectArea",
-     [](AppState& app, std::string_view name, const json::Json& p) {
-         call_hook(app, name, p);
+     [](AppState& app, std::string_view name, const json::Json&) {
+         app.selection_box = keyboard_selection_box(app.session);
+         if (!app.selection_box) return;
+         const geom::Rect& box = *app.selection_box;
+         call_hook(app, name,
+                   json::Json{{"x0", json::json_f64(box.x0)},
+                              {"y0", json::json_f64(box.y0)},
+                              {"x1", json::json_f64(box.x1)},
+                              {"y1", json::json_f64(box.y1)}});
          set_status(app,
                     "Selection box: arrows move it, Shift+arrows or Ctrl+arrows size it, Enter selects, Escape "
                     "cancels");
@@ -236,6 +244,20 @@ std::optional<std::uint64_t> request_node_id(const json::Json& value) {
         if (id) return *id;
     }
     return std::nullopt;
+}
+
+std::optional<geom::Rect> keyboard_selection_box(const engine::Session& session) {
+    if (session.active >= session.tabs.size()) return std::nullopt;
+    const engine::DocumentTab& tab = session.tabs[session.active];
+    const double z = std::max(tab.view.zoom, 1e-6);
+    std::optional<geom::Rect> bounds;
+    if (tab.document && !tab.selection.empty())
+        bounds = model::nodes_page_bounds(*tab.document, tab.selection);
+    if (!bounds) {
+        const double cx = tab.view.center_x, cy = tab.view.center_y;
+        return geom::Rect{cx - 100 / z, cy - 75 / z, cx + 100 / z, cy + 75 / z};
+    }
+    return bounds->inflate(8 / z, 8 / z);
 }
 
 std::pair<double, double> requested_panel_widths(double left, double right, const json::Json& params) {

@@ -27,6 +27,10 @@ bool run_ui_request(AppState& app, std::string_view name, const json::Json& para
 // A layer id as requests give it: an unsigned integer or the text form of a node id.
 std::optional<std::uint64_t> request_node_id(const json::Json& value);
 
+// The keyboard selection box: the selection's bounds grown by 8 screen points, or 200 × 150 screen points
+// about the canvas centre without selected bounds; none without an open tab.
+std::optional<geom::Rect> keyboard_selection_box(const engine::Session& session);
+
 // The panel widths after a "panel.widths" request.
 std::pair<double, double> requested_panel_widths(double left, double right, const json::Json& params);
 // A pending focus move after a "focus.region" request.

@@ -202,6 +202,27 @@ TEST(UiRequests, SubsystemHooksGetValidatedIds) {
     EXPECT_EQ(presented[0]["start"].get<std::uint64_t>(), *id);
 }
 
+TEST(UiRequests, SelectionBoxAroundTheSelectionOrTheCanvasCentre) {
+    model::Document doc = model::new_document("D");
+    doc.current_page = model::add_page(doc, "Page 1");
+    AppState app = app_state_new(engine::session_with_document(std::move(doc)), PlatformServices{});
+    engine::DocumentTab& tab = app.session.tabs[0];
+    tab.view.zoom = 2;
+    tab.view.center_x = 500;
+    tab.view.center_y = 300;
+    drain(app, {{"selectArea", {}}});
+    ASSERT_TRUE(app.selection_box);
+    EXPECT_EQ(*app.selection_box, (geom::Rect{450, 262.5, 550, 337.5}));
+    EXPECT_TRUE(app.status.text.starts_with("Selection box: arrows move it"));
+    auto made = run_ui_command(
+        app, "node.create",
+        json::Json{{"type", "rectangle"}, {"x", 10}, {"y", 20}, {"width", 30}, {"height", 40}});
+    ASSERT_TRUE(made);
+    app.session.tabs[0].view.zoom = 2;
+    drain(app, {{"selectArea", {}}});
+    EXPECT_EQ(*app.selection_box, (geom::Rect{6, 16, 44, 64}));
+}
+
 TEST(UiRequests, UnsavedDialogForNoTabShowsItsMessage) {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
     bool asked = false;
