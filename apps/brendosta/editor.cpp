@@ -1,5 +1,6 @@
 #include "apps/brendosta/editor.h"
 
+#include <functional>
 #include <iostream>
 
 #include <imgui.h>
@@ -68,7 +69,13 @@ int run_editor_main(int argc, char** argv) {
     WindowToolkit toolkit;
     ui::ScreenshotQueue screenshots;
     ui_support::AppHooks hooks;
+    std::function<void(ui_support::WindowControl&, double)> frame_logic;
+    std::function<void(ui_support::WindowControl&, std::optional<bool>)> ui_pass;
+    // Every frame runs under the automation roots of the command line, when there are any.
     hooks.logic = [&](ui_support::WindowControl& window, double input_time) {
+        engine::with_access_guard(app.access, [&] { frame_logic(window, input_time); });
+    };
+    frame_logic = [&](ui_support::WindowControl& window, double input_time) {
         toolkit.attach(&window, input_time);
         app.toolkit = &toolkit;
         FrameHooks frame;
@@ -87,6 +94,9 @@ int run_editor_main(int argc, char** argv) {
     };
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
+        engine::with_access_guard(app.access, [&] { ui_pass(window, maximized); });
+    };
+    ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
         if (canvas)

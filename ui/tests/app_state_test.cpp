@@ -37,6 +37,15 @@ const engine::CommandRegistry& test_registry() {
         {"test.saveThenFail", "Save then fail", "{}", queue_save_then_fail, false},
         {"test.notice", "Notice", "{}", notice_and_answer, false},
         {"plugin.directory.list", "Browse plugin directory", "{}", wait_for_server, false},
+        {"file.open", "Open", "{}",
+         [](engine::Session& s, const json::Json& p) -> engine::CommandResult {
+             model::Document doc = model::new_document("Opened");
+             doc.current_page = model::add_page(doc, "Page 1");
+             s.tabs.push_back(engine::new_tab_from_document(std::move(doc)));
+             s.active = s.tabs.size() - 1;
+             return p.value("summary", false) ? json::Json{{"summary", "1 layer"}} : json::Json::object();
+         },
+         false},
         {"test.fails", "Fails", "{}",
          [](engine::Session&, const json::Json&) -> engine::CommandResult {
              return engine::fail(engine::Message{"nope"});
@@ -77,6 +86,14 @@ TEST(CommandRunner, TheSessionNoticeBecomesTheStatusAndTheAnswerComesBack) {
     EXPECT_EQ(app.status.text, "done elsewhere");
     EXPECT_FALSE(app.session.notice);
     EXPECT_FALSE(app.last_error);
+}
+
+TEST(CommandRunner, OpeningWithASummaryQueuesTheMissingFontsCheck) {
+    AppState app = test_app();
+    ASSERT_TRUE(run_command_with_report(app, "file.open", json::Json{{"summary", false}}));
+    EXPECT_TRUE(app.missing_fonts.empty());
+    ASSERT_TRUE(run_command_with_report(app, "file.open", json::Json{{"summary", true}}));
+    EXPECT_EQ(app.missing_fonts, std::vector<std::uint64_t>{app.session.tabs.back().id});
 }
 
 TEST(CommandRunner, ToolSetDropsTheCommentDraftUnlessTheToolIsComment) {
