@@ -18,6 +18,7 @@
 #include "json/print.h"
 #include "json/text_reader.h"
 #include "json/value.h"
+#include "mcp/attach.h"
 #include "platform/tcp.h"
 #include "render/codecs/format_decoders.h"
 
@@ -172,6 +173,16 @@ TEST(EditorControl, ScriptedEditShowsInTheScreenshotAndQuitEndsTheEditor) {
         if (share < 0.2) std::this_thread::sleep_for(250ms);
     }
     EXPECT_GE(share, 0.2);
+
+    // The MCP server's attach client on a second connection sees the same window.
+    auto attached = mcp::AttachBackend::open("127.0.0.1:" + std::to_string(*port));
+    ASSERT_TRUE(attached) << attached.error();
+    auto png = (*attached)->capture_front_window();
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_TRUE(png->starts_with("\x89PNG"));
+    auto windows = (*attached)->call("window.list", json::Json::object());
+    ASSERT_TRUE(windows) << windows.error();
+    EXPECT_EQ((*windows)[0]["title"], "Sample \u2022");  // the edit left unsaved changes
 
     json::Json quit = c.call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
