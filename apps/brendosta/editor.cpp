@@ -15,8 +15,10 @@
 #include "apps/brendosta/window_state.h"
 #include "base/log.h"
 #include "engine/dispatcher.h"
+#include "engine/jobs.h"
 #include "ui-support/native_window.h"
 #include "ui/control_pump.h"
+#include "ui/ui_requests.h"
 
 namespace brendosta::app {
 
@@ -88,6 +90,11 @@ int run_editor_main(int argc, char** argv) {
         frame.set_window_title = [&](const std::string& title) { window.set_title(title); };
         frame.request_repaint_after = [&](double s) { window.request_repaint_after(s); };
         run_frame_logic(logic, frame, &app.session, input_time);
+        // Background jobs of the engine take one step per frame; what they left for the interface and
+        // their notice are shown at once.
+        engine::poll_background_jobs(app.session);
+        ui::drain_ui_requests(app);
+        if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
         if (!app.session.save_jobs.empty()) saves.start(app, false);
         saves.poll(app);
         if (saves.running()) window.request_repaint_after(0.03);
