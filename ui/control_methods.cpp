@@ -1,6 +1,7 @@
 #include "ui/control_methods.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include <fmt/format.h>
@@ -19,6 +20,7 @@
 #include "engine/ui_requests.h"
 #include "model/document.h"
 #include "render/codecs/image_encoders.h"
+#include "ui/control_support.h"
 #include "ui/ui_requests.h"
 #include "ui/ui_state_report.h"
 
@@ -256,6 +258,112 @@ ControlOutcome ui_menu_invoke(AppState& app, const json::Json& params) {
                       {"ok", true}};
 }
 
+std::optional<double> finite_number(const json::Json& params, std::string_view key) {
+    const json::Json* v = member(params, key);
+    if (!v || !v->is_number()) return std::nullopt;
+    const double d = v->get<double>();
+    return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<std::pair<double, double>> number_pair(const json::Json& v) {
+    if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
+    return std::pair{v[0].get<double>(), v[1].get<double>()};
+}
+
+constexpr int kDefaultDragSteps = 8;
+constexpr int kMaxDragSteps = 200;
+
+ControlOutcome ui_pointer(AppState& app, const json::Json& params) {
+    const engine::DocumentTab* tab =
+        app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
+    const double zoom = tab ? std::max(tab->view.zoom, 1e-9) : 1.0;
+    std::pair<double, double> at;
+    const json::Json* x = member(params, "x");
+    const json::Json* y = member(params, "y");
+    const json::Json* sx = member(params, "sx");
+    const json::Json* sy = member(params, "sy");
+    if (x && y && x->is_number() && y->is_number()) {
+        at = {x->get<double>(), y->get<double>()};
+    } else if (sx && sy && sx->is_number() && sy->is_number()) {
+        // The canvas fills the window from its top-left corner.
+        if (tab)
+            at = {sx->get<double>() / zoom + tab->view.center_x - tab->view.width / (2 * zoom),
+                  sy->get<double>() / zoom + tab->view.center_y - tab->view.height / (2 * zoom)};
+    } else {
+        return failure("pass x, y (page) or sx, sy (screen)");
+    }
+    auto clamp01 = [](std::optional<double> v) -> std::optional<double> {
+        if (!v) return v;
+        return std::clamp(*v, 0.0, 1.0);
+    };
+    const std::optional<double> pressure = clamp01(finite_number(params, "pressure"));
+    const std::optional<double> pressure_to = clamp01(finite_number(params, "pressureTo"));
+    std::string kind = "click";
+    if (const json::Json* k = member(params, "kind"); k && k->is_string()) kind = k->get<std::string>();
+
+    using Kind = engine::CanvasPointerEventKind;
+    struct Step {
+        Kind kind;
+        std::pair<double, double> point;
+        std::optional<double> pressure;
+    };
+    std::vector<Step> steps;
+    if (kind == "click") {
+        steps = {{Kind::Press, at, pressure}, {Kind::Release, at, pressure}};
+    } else if (kind == "hover") {
+        steps = {{Kind::Hover, at, pressure}};
+    } else if (kind == "down") {
+        steps = {{Kind::Press, at, pressure}};
+    } else if (kind == "move") {
+        steps = {{Kind::Drag, at, pressure}};
+    } else if (kind == "up") {
+        steps = {{Kind::Release, at, pressure}};
+    } else if (kind == "drag") {
+        const json::Json* to_value = member(params, "to");
+        if (!to_value || !to_value->is_array()) return failure("drag needs `to: [x, y]`");
+        auto to = number_pair(*to_value);
+        if (!to || to_value->size() != 2) return failure("bad `to`");
+        int count = kDefaultDragSteps;
+        if (auto n = unsigned_param(params, "steps"))
+            count = static_cast<int>(std::clamp<std::uint64_t>(*n, 1, kMaxDragSteps));
+        steps.push_back({Kind::Press, at, pressure});
+        for (int j = 1; j <= count; ++j) {
+            const double t = static_cast<double>(j) / count;
+            std::pair<double, double> p = j == count ? *to
+                                                     : std::pair{at.first + (to->first - at.first) * t,
+                                                                 at.second + (to->second - at.second) * t};
+            std::optional<double> pr;
+            if (pressure) pr = *pressure + (pressure_to.value_or(*pressure) - *pressure) * t;
+            steps.push_back({Kind::Drag, p, pr});
+        }
+        steps.push_back({Kind::Release, *to, pressure_to ? pressure_to : pressure});
+    } else if (kind == "double") {
+        return failure("the canvas takes no double clicks in this build");
+    } else {
+        return failure(fmt::format("unknown pointer kind `{}`", kind));
+    }
+    for (const Step& step : steps) {
+        json::Json event_params = params;
+        if (event_params.is_object()) {
+            event_params.erase("pressure");
+            if (step.pressure) event_params["pressure"] = json::json_f64(*step.pressure);
+        }
+        const engine::CanvasPointerEvent event =
+            pointer_event_from_params(step.kind, step.point.first, step.point.second, zoom, event_params);
+        if (auto error = feed_pointer_event(app.session, event)) {
+            drain_ui_requests(app);
+            return failure(std::move(*error));
+        }
+    }
+    drain_ui_requests(app);
+    json::Json selection = json::Json::array();
+    for (model::NodeId id : engine::selected_ids(app.session))
+        selection.push_back(json::json_uint(id));
+    return json::Json{
+        {"selection", std::move(selection)},
+        {"tool", std::string(engine::kToolNames[static_cast<std::size_t>(app.session.tools.current)])}};
+}
+
 }  // namespace
 
 std::string error_message_string(const engine::EngineError& error) {
@@ -298,6 +406,7 @@ ControlOutcome ui_control(AppState& app, std::string_view method, const json::Js
     if (method == "window.focus") return window_focus(app, params);
     if (method == "ui.inspect") return ui_state_snapshot(app);
     if (method == "ui.key") return ui_key(app, params);
+    if (method == "ui.pointer") return ui_pointer(app, params);
     if (method == "ui.type") return ui_type(app, params);
     if (method == "ui.menu.invoke") return ui_menu_invoke(app, params);
     if (method == "ui.render") return ui_render(app, params);

@@ -213,6 +213,30 @@ TEST(ControlMethods, KeysNudgeOrAreRefused) {
     EXPECT_EQ(ui_control(app, "ui.type", json::Json{{"text", 3}}).error(), "`text` required");
 }
 
+TEST(ControlMethods, PointerDragDrawsWithTheRectangleTool) {
+    AppState app = app_with_document();
+    ASSERT_TRUE(ui_control(app, "engine.execute",
+                           json::Json{{"command", "tool.set"}, {"params", {{"tool", "rectangle"}}}}));
+    auto r = ui_control(app, "ui.pointer",
+                        json::Json{{"kind", "drag"}, {"x", 10}, {"y", 10}, {"to", {110, 60}}, {"steps", 0}});
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ((*r)["selection"].size(), 1u);
+    auto node = ui_control(app, "node.get", json::Json{{"id", (*r)["selection"][0]}});
+    ASSERT_TRUE(node);
+    EXPECT_EQ((*node)["width"], 100.0);
+    EXPECT_EQ((*node)["height"], 50.0);
+    EXPECT_EQ(ui_control(app, "ui.pointer", json::Json::object()).error(),
+              "pass x, y (page) or sx, sy (screen)");
+    EXPECT_EQ(ui_control(app, "ui.pointer", json::Json{{"x", 1}, {"y", 1}, {"kind", "drag"}}).error(),
+              "drag needs `to: [x, y]`");
+    EXPECT_EQ(
+        ui_control(app, "ui.pointer", json::Json{{"x", 1}, {"y", 1}, {"kind", "drag"}, {"to", {1, "a"}}})
+            .error(),
+        "bad `to`");
+    EXPECT_EQ(ui_control(app, "ui.pointer", json::Json{{"x", 1}, {"y", 1}, {"kind", "tap"}}).error(),
+              "unknown pointer kind `tap`");
+}
+
 TEST(ControlMethods, MenuInvokeAnswersOkWithTheLastError) {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
     auto r = ui_control(app, "ui.menu.invoke", json::Json{{"id", "edit.undo"}});
