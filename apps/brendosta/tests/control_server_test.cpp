@@ -186,6 +186,17 @@ TEST(ControlServer, AnUnansweredRequestTimesOutAndTheConnectionGoesOn) {
     EXPECT_EQ(s.ui.seen_params.size(), 1u);  // the abandoned request was never served
 }
 
+TEST(ControlServer, ASilentClientIsDisconnectedAfterTheReadTimeOut) {
+    ControlServerOptions options;
+    options.timeout = 200ms;
+    Served s(options);
+    ASSERT_TRUE(s.server);
+    Client c = Client::connect(s.server->port());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(c.closed_by_server());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
+}
+
 TEST(ControlServer, ANinthConnectionIsClosedAtOnce) {
     Served s;
     ASSERT_TRUE(s.server);
