@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
+#include "engine/keys/key_chords.h"
 #include "engine/ui_requests.h"
 #include "model/document.h"
 #include "model/node_geometry.h"
@@ -123,9 +126,9 @@ const std::array<RequestRow, 40> kRows = {{
                               {"y0", json::json_f64(box.y0)},
                               {"x1", json::json_f64(box.x1)},
                               {"y1", json::json_f64(box.y1)}});
-         set_status(app,
-                    "Selection box: arrows move it, Shift+arrows or Ctrl+arrows size it, Enter selects, Escape "
-                    "cancels");
+         set_status_owned(app, fmt::format("Selection box: arrows move it, Shift+arrows or {}+arrows size it, "
+                                           "Enter selects, Escape cancels",
+                                           engine::format_shortcut("Cmd", true)));
      }},
     {"contextMenu", passthrough},
     {"comment.new",

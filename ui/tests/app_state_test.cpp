@@ -230,7 +230,9 @@ TEST(UiRequests, SelectionBoxAroundTheSelectionOrTheCanvasCentre) {
     drain(app, {{"selectArea", {}}});
     ASSERT_TRUE(app.selection_box);
     EXPECT_EQ(*app.selection_box, (geom::Rect{450, 262.5, 550, 337.5}));
-    EXPECT_TRUE(app.status.text.starts_with("Selection box: arrows move it"));
+    EXPECT_EQ(
+        app.status.text,
+        "Selection box: arrows move it, Shift+arrows or Ctrl+arrows size it, Enter selects, Escape cancels");
     auto made = run_ui_command(
         app, "node.create",
         json::Json{{"type", "rectangle"}, {"x", 10}, {"y", 20}, {"width", 30}, {"height", 40}});
