@@ -97,6 +97,33 @@ OsResult<void> TcpStream::set_receive_timeout(std::chrono::milliseconds timeout)
     return {};
 }
 
+OsResult<void> TcpStream::set_send_timeout(std::chrono::milliseconds timeout) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    if (::setsockopt(fd_.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0)
+        return tl::unexpected(last_os_error());
+    return {};
+}
+
+OsResult<SocketAddress> TcpStream::local_address() const {
+    SocketAddress a;
+    a.length = sizeof a.storage;
+    if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&a.storage), &a.length) != 0)
+        return tl::unexpected(last_os_error());
+    a.family = a.storage.ss_family;
+    return a;
+}
+
+OsResult<SocketAddress> TcpStream::peer_address() const {
+    SocketAddress a;
+    a.length = sizeof a.storage;
+    if (::getpeername(fd_.get(), reinterpret_cast<sockaddr*>(&a.storage), &a.length) != 0)
+        return tl::unexpected(last_os_error());
+    a.family = a.storage.ss_family;
+    return a;
+}
+
 OsResult<void> TcpStream::send_all(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -123,6 +150,10 @@ OsResult<std::size_t> TcpStream::receive(char* buffer, std::size_t size) {
 
 void TcpStream::shutdown() {
     if (fd_.valid()) ::shutdown(fd_.get(), SHUT_RDWR);
+}
+
+void TcpStream::shutdown_write() {
+    if (fd_.valid()) ::shutdown(fd_.get(), SHUT_WR);
 }
 
 StreamProbe TcpStream::probe() {
@@ -154,6 +185,10 @@ OsResult<TcpListener> TcpListener::bind_loopback(std::uint16_t port) {
     l.fd_ = std::move(fd);
     l.port_ = ntohs(a.sin_port);
     return l;
+}
+
+void TcpListener::shutdown() {
+    if (fd_.valid()) ::shutdown(fd_.get(), SHUT_RDWR);
 }
 
 OsResult<TcpStream> TcpListener::accept() {

@@ -41,10 +41,17 @@ class TcpStream {
     void close() { fd_ = Fd(); }
     // Ends both directions; a receive blocked in another thread returns the end of the stream.
     void shutdown();
+    // Ends our direction only: the peer reads the end of the stream, we can still receive.
+    void shutdown_write();
 
     OsResult<void> set_no_delay(bool on);
     // A blocking receive that waits longer fails with ETIMEDOUT.
     OsResult<void> set_receive_timeout(std::chrono::milliseconds timeout);
+    // A blocking send that waits longer fails.
+    OsResult<void> set_send_timeout(std::chrono::milliseconds timeout);
+    // The two ends of a connected stream.
+    OsResult<SocketAddress> local_address() const;
+    OsResult<SocketAddress> peer_address() const;
 
     // Every byte, repeating partial and interrupted sends; a send that takes nothing fails with
     // "failed to write whole buffer".
@@ -67,6 +74,8 @@ class TcpListener {
     std::uint16_t port() const { return port_; }
     OsResult<TcpStream> accept();
     void close() { fd_ = Fd(); }
+    // Wakes an accept blocked in another thread, which then fails; the socket stays open.
+    void shutdown();
 
   private:
     Fd fd_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace brendosta::ui_support {
 
@@ -63,6 +64,33 @@ class Control final : public WindowControl {
         wait_ = wait_ ? std::min(*wait_, s) : s;
     }
     void request_close() override { close_ = true; }
+    void request_screenshot() override { screenshot_wanted_ = true; }
+    std::optional<CapturedFrame> take_screenshot() override { return std::exchange(captured_, std::nullopt); }
+    std::optional<bool> hidden() const override {
+        const Uint32 flags = SDL_GetWindowFlags(window_);
+        return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    }
+    // After the frame is drawn, before the swap: the back buffer read bottom-up, stored top-down.
+    void capture_if_wanted(int width, int height) {
+        if (!screenshot_wanted_ || width <= 0 || height <= 0) return;
+        screenshot_wanted_ = false;
+        CapturedFrame frame;
+        frame.width = static_cast<std::uint32_t>(width);
+        frame.height = static_cast<std::uint32_t>(height);
+        const std::size_t row = std::size_t{frame.width} * 4;
+        std::vector<std::uint8_t> raw(row * frame.height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        frame.pixels.resize(raw.size());
+        for (std::uint32_t y = 0; y < frame.height; ++y)
+            std::copy_n(raw.data() + (frame.height - 1 - y) * row, row, frame.pixels.data() + y * row);
+        // The window is opaque on screen, whatever alpha the blending left in the buffer.
+        for (std::size_t i = 3; i < frame.pixels.size(); i += 4)
+            frame.pixels[i] = 255;
+        captured_ = std::move(frame);
+        request_repaint_after(0);
+    }
     // Milliseconds to wait for an event before the next frame; -1 waits for input alone.
     int take_wait_ms() {
         if (!wait_) return -1;
@@ -75,6 +103,8 @@ class Control final : public WindowControl {
   private:
     SDL_Window* window_;
     std::optional<double> wait_;
+    bool screenshot_wanted_ = false;
+    std::optional<CapturedFrame> captured_;
 };
 
 }  // namespace
@@ -163,6 +193,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         else
             ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        control.capture_if_wanted(pw, ph);
         SDL_GL_SwapWindow(w.window);
         if (control.close_) running = false;
     }

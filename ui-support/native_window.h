@@ -4,9 +4,11 @@
 // signal handlers stay off (the process installs its own). BRENDOSTA_GL=gl3|gl2 forces one back end;
 // otherwise GL 3.3 core is tried first and GL 2.1 is the fallback.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -22,6 +24,13 @@ struct WindowOptions {
     std::optional<std::string> forced_gl;  // "gl3" or "gl2"
 };
 
+// A frame the window captured: premultiplied RGBA rows from the top, in pixels.
+struct CapturedFrame {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
 // What the hooks may ask of the window during a frame.
 class WindowControl {
   public:
@@ -30,6 +39,12 @@ class WindowControl {
     // The next frame comes after at most `seconds`, even without input.
     virtual void request_repaint_after(double seconds) = 0;
     virtual void request_close() = 0;
+    // The pixels of this frame are read after it is drawn and before it is shown; the next frame takes
+    // them.
+    virtual void request_screenshot() = 0;
+    virtual std::optional<CapturedFrame> take_screenshot() = 0;
+    // Minimised or hidden; none when the window system does not say.
+    virtual std::optional<bool> hidden() const = 0;
 };
 
 struct AppHooks {

@@ -1,17 +1,24 @@
 #include "apps/brendosta/editor.h"
 
+#include <functional>
 #include <iostream>
 
 #include <imgui.h>
 
 #include "apps/brendosta/canvas_host.h"
+#include "apps/brendosta/control_server.h"
+#include "apps/brendosta/editor_frame.h"
 #include "apps/brendosta/frame_logic.h"
 #include "apps/brendosta/startup.h"
+#include "apps/brendosta/toast_view.h"
 #include "apps/brendosta/window_failure.h"
 #include "apps/brendosta/window_state.h"
 #include "base/log.h"
 #include "engine/dispatcher.h"
+#include "engine/jobs.h"
 #include "ui-support/native_window.h"
+#include "ui/control_pump.h"
+#include "ui/ui_requests.h"
 
 namespace brendosta::app {
 
@@ -42,6 +49,17 @@ int run_editor_main(int argc, char** argv) {
     engine::with_access_guard(plan.guard, [&] { open_command_line_files(session, plan.args.files); });
     if (!session.tabs.empty()) session.active = session.tabs.size() - 1;
 
+    ui::AppState app = ui::app_state_new(std::move(session), ui::PlatformServices{});
+    app.access = plan.guard;
+    EditorSaves saves;
+    app.start_saves = [&](ui::AppState& a, bool show_name) { saves.start(a, show_name); };
+
+    // The queue exists whether or not a port is configured.
+    auto control_queue = std::make_shared<ControlQueue>();
+    auto context_slot = std::make_shared<ContextSlot>();
+    std::unique_ptr<ControlServer> control;
+    if (plan.control) control = ControlServer::start(*plan.control, control_queue, context_slot, std::cerr);
+
     const std::optional<std::string> config = platform::app_config_dir(env);
     WindowStateRecord window_state{config};
 
@@ -50,23 +68,66 @@ int run_editor_main(int argc, char** argv) {
     options.forced_gl = env("BRENDOSTA_GL");
 
     FrameLogic logic;
+    WindowToolkit toolkit;
+    ui::ScreenshotQueue screenshots;
     ui_support::AppHooks hooks;
+    std::function<void(ui_support::WindowControl&, double)> frame_logic;
+    std::function<void(ui_support::WindowControl&, std::optional<bool>)> ui_pass;
+    // Every frame runs under the automation roots of the command line, when there are any.
     hooks.logic = [&](ui_support::WindowControl& window, double input_time) {
+        engine::with_access_guard(app.access, [&] { frame_logic(window, input_time); });
+    };
+    frame_logic = [&](ui_support::WindowControl& window, double input_time) {
+        toolkit.attach(&window, input_time);
+        app.toolkit = &toolkit;
         FrameHooks frame;
+        frame.fill_context_slot = [&] {
+            std::lock_guard lock(context_slot->mutex);
+            if (!context_slot->repaint) context_slot->repaint = [] { ui_support::wake_event_loop(); };
+        };
+        frame.take_control_requests = [&] { take_queued_control_requests(app, *control_queue); };
+        frame.control_requests_before_frame = [&] { ui::control_background_pass(app, toolkit); };
         frame.set_window_title = [&](const std::string& title) { window.set_title(title); };
         frame.request_repaint_after = [&](double s) { window.request_repaint_after(s); };
-        run_frame_logic(logic, frame, &session, input_time);
+        run_frame_logic(logic, frame, &app.session, input_time);
+        // Background jobs of the engine take one step per frame; what they left for the interface and
+        // their notice are shown at once.
+        engine::poll_background_jobs(app.session);
+        ui::drain_ui_requests(app);
+        if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
+        if (!app.session.save_jobs.empty()) saves.start(app, false);
+        saves.poll(app);
+        if (saves.running()) window.request_repaint_after(0.03);
     };
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
-    hooks.ui_pass = [&](ui_support::WindowControl&, std::optional<bool> maximized) {
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
+        engine::with_access_guard(app.access, [&] { ui_pass(window, maximized); });
+    };
+    ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
         if (canvas)
-            canvas->draw(session, 0, 0, io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.x);
+            canvas->draw(app.session, 0, 0, io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.x);
+        std::vector<ui::ScreenshotImage> images;
+        if (auto shot = window.take_screenshot())
+            images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});
+        ui::control_request_pump(app, toolkit, screenshots, images);
+        show_toasts(app, toolkit);
     };
     // The canvas's texture and render thread go while the GL context is still there.
-    hooks.on_exit = [&] { canvas.reset(); };
+    hooks.on_exit = [&] {
+        canvas.reset();
+        app.toolkit = nullptr;
+        toolkit.attach(nullptr, 0);
+    };
     auto ran = ui_support::run_native_window(options, std::move(hooks));
+    app.toolkit = nullptr;
+    {
+        std::lock_guard lock(context_slot->mutex);
+        context_slot->repaint = nullptr;
+    }
+    // Replies already handed over are written before the connections close.
+    control.reset();
     if (!ran) {
         report_window_failure(ran.error(), options.forced_gl.has_value(), plan.control.has_value());
         std::cerr << "Error: " << ran.error() << '\n';

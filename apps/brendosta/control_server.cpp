@@ -1,0 +1,222 @@
+#include "apps/brendosta/control_server.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "platform/socket_owner.h"
+#include "platform/threads.h"
+
+namespace brendosta::app {
+
+struct ControlServer::Connection {
+    platform::TcpStream stream;
+    std::mutex mutex;  // closing and the stop's shutdown never meet
+    std::atomic<bool> done{false};
+    std::atomic<bool> answering{false};  // between queuing a request and writing its reply
+    std::thread thread;
+};
+
+namespace {
+
+constexpr std::chrono::milliseconds kWaitSlice{100};
+
+bool send_reply(platform::TcpStream& stream, const json::Json& id, const ui::ControlOutcome& outcome) {
+    return stream.send_all(ui::control_reply_text(id, outcome)).has_value();
+}
+
+ui::ControlOutcome error_outcome(std::string_view text) {
+    return tl::unexpected(std::string(text));
+}
+
+// The answer, or none after the time-out, when the interface dropped the request, or when the server
+// stops.
+std::optional<ui::ControlReply> await_reply(ui::ReplySlot& slot, std::chrono::milliseconds timeout,
+                                            const std::atomic<bool>& stopping) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (auto reply = ui::wait_for_reply(slot, std::clamp(left, std::chrono::milliseconds(0), kWaitSlice)))
+            return reply;
+        {
+            std::lock_guard lock(slot.mutex);
+            if (slot.sender_gone && !slot.reply) return std::nullopt;
+        }
+        if (left.count() <= 0 || stopping.load()) return std::nullopt;
+    }
+}
+
+void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextSlot& context,
+                      std::chrono::milliseconds timeout, const std::atomic<bool>& stopping,
+                      std::atomic<bool>& answering) {
+    if (!stream.set_receive_timeout(timeout) || !stream.set_send_timeout(timeout)) return;
+    (void)stream.set_no_delay(true);
+    ui::ControlLineReader reader([&](char* buffer, std::size_t size) -> std::optional<std::size_t> {
+        auto n = stream.receive(buffer, size);
+        if (!n) return std::nullopt;
+        return *n;
+    });
+    std::string line;
+    for (;;) {
+        const ui::LineRead read = reader.next(line);
+        if (read == ui::LineRead::end || read == ui::LineRead::failed) return;
+        if (read == ui::LineRead::too_long) {
+            send_reply(stream, nullptr, error_outcome(ui::kControlTooLargeText));
+            return;
+        }
+        ui::LineVerdict verdict = ui::read_control_line(line);
+        if (std::holds_alternative<ui::SkipLine>(verdict)) continue;
+        if (std::holds_alternative<ui::CloseConnection>(verdict)) return;
+        if (auto* bad = std::get_if<ui::BadLine>(&verdict)) {
+            send_reply(stream, nullptr, error_outcome(bad->error));
+            return;
+        }
+        line.clear();
+        line.shrink_to_fit();
+        std::shared_ptr<ui::ReplySlot> slot;
+        ui::ControlRequest request = ui::control_request_from_value(std::get<json::Json>(verdict), slot);
+        verdict = ui::SkipLine{};
+        const json::Json id = request.id;
+        const auto cancelled = request.cancelled;
+        bool full = false;
+        answering.store(true);
+        {
+            std::lock_guard lock(queue.mutex);
+            std::erase_if(queue.requests, [](const ui::ControlRequest& r) { return r.abandoned(); });
+            if (queue.requests.size() >= ui::kMaxControlRequests)
+                full = true;
+            else
+                queue.requests.push_back(std::move(request));
+        }
+        if (full) {
+            const bool sent = send_reply(stream, id, error_outcome(ui::kControlQueueFullText));
+            answering.store(false);
+            if (!sent) return;
+            continue;
+        }
+        {
+            std::lock_guard lock(context.mutex);
+            if (context.repaint) context.repaint();
+        }
+        auto reply = await_reply(*slot, timeout, stopping);
+        bool sent = false;
+        if (reply) {
+            sent = send_reply(stream, reply->id, reply->outcome);
+        } else {
+            cancelled->store(true);
+            sent = send_reply(stream, id, error_outcome(ui::kControlTimeoutText));
+        }
+        answering.store(false);
+        if (!sent) return;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<ControlServer> ControlServer::start(std::uint16_t port, std::shared_ptr<ControlQueue> queue,
+                                                    std::shared_ptr<ContextSlot> slot, std::ostream& err,
+                                                    ControlServerOptions options) {
+    auto listener = platform::TcpListener::bind_loopback(port);
+    if (!listener) {
+        base::log(kControlLogTarget, base::LogLevel::Error,
+                  fmt::format("control server: can't bind 127.0.0.1:{}: {} (another app may own it; pick "
+                              "another port)",
+                              port, listener.error().message));
+        err << fmt::format("Pelto control server failed to bind port {}: {}\n", port,
+                           listener.error().message)
+            << std::flush;
+        return nullptr;
+    }
+    std::unique_ptr<ControlServer> server(new ControlServer());
+    server->listener_ = std::move(*listener);
+    server->port_ = server->listener_.port();
+    server->queue_ = std::move(queue);
+    server->slot_ = std::move(slot);
+    if (!options.peer_owner) options.peer_owner = platform::loopback_peer_uid;
+    if (!options.own_user) options.own_user = platform::current_user_id();
+    server->options_ = std::move(options);
+    // The bound port, so that port 0 tells the client which one it got.
+    err << fmt::format("Pelto control server listening on 127.0.0.1:{}\n", server->port_) << std::flush;
+    try {
+        server->accept_thread_ = std::thread([s = server.get()] {
+            platform::set_current_thread_name("brendosta-control");
+            s->accept_loop();
+        });
+    } catch (const std::system_error& e) {
+        base::log(kControlLogTarget, base::LogLevel::Error,
+                  fmt::format("control server thread: {}", e.what()));
+        return nullptr;
+    }
+    return server;
+}
+
+void ControlServer::accept_loop() {
+    while (!stopping_.load()) {
+        auto stream = listener_.accept();
+        if (stopping_.load()) return;
+        if (!stream) {
+            // A failed accept (out of descriptors, a reset) is not the end; do not spin on it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        const std::optional<uid_t> owner = options_.peer_owner(*stream);
+        if (!owner || *owner != *options_.own_user) {
+            if (owner)
+                base::log(
+                    kControlLogTarget, base::LogLevel::Warn,
+                    fmt::format("control server: refused a connection from another user (uid {})", *owner));
+            continue;
+        }
+        std::lock_guard lock(connections_mutex_);
+        std::erase_if(connections_, [](const std::shared_ptr<Connection>& c) {
+            if (!c->done.load()) return false;
+            if (c->thread.joinable()) c->thread.join();
+            return true;
+        });
+        if (connections_.size() >= ui::kMaxControlConnections) continue;
+        auto conn = std::make_shared<Connection>();
+        conn->stream = std::move(*stream);
+        try {
+            conn->thread = std::thread([c = conn.get(), queue = queue_, slot = slot_,
+                                        timeout = options_.timeout, stopping = &stopping_] {
+                platform::set_current_thread_name("brendosta-control-conn");
+                serve_connection(c->stream, *queue, *slot, timeout, *stopping, c->answering);
+                {
+                    std::lock_guard closing(c->mutex);
+                    c->stream.close();
+                }
+                c->done.store(true);
+            });
+        } catch (const std::system_error& e) {
+            base::log(kControlLogTarget, base::LogLevel::Error,
+                      fmt::format("control connection thread: {}", e.what()));
+            continue;
+        }
+        connections_.push_back(std::move(conn));
+    }
+}
+
+ControlServer::~ControlServer() {
+    stopping_.store(true);
+    listener_.shutdown();
+    if (accept_thread_.joinable()) accept_thread_.join();
+    std::lock_guard lock(connections_mutex_);
+    // A reply the interface already gave (app.quit's, for one) still reaches its client.
+    const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < grace &&
+           std::any_of(connections_.begin(), connections_.end(), [](const auto& c) {
+               std::lock_guard slot(c->mutex);
+               return c->answering.load() && c->stream.is_open();
+           }))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (auto& c : connections_) {
+        std::lock_guard closing(c->mutex);
+        c->stream.shutdown();
+    }
+    for (auto& c : connections_)
+        if (c->thread.joinable()) c->thread.join();
+}
+
+}  // namespace brendosta::app

@@ -1,0 +1,77 @@
+#pragma once
+// The control server: a TCP listener on 127.0.0.1 whose connections each read one JSON request per line,
+// queue it for the interface thread, wait for its answer and write one reply line. It serves no method
+// itself. Only connections whose other end belongs to our own user are served: any local user could
+// otherwise run commands that write files.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "platform/tcp.h"
+#include "ui/control_request.h"
+
+namespace brendosta::app {
+
+inline constexpr std::string_view kControlLogTarget = "brendosta::control_server";
+
+// Requests from every connection for the interface thread.
+struct ControlQueue {
+    std::mutex mutex;
+    std::vector<ui::ControlRequest> requests;
+};
+
+// How a connection wakes the interface thread; empty until the window exists.
+struct ContextSlot {
+    std::mutex mutex;
+    std::function<void()> repaint;
+};
+
+struct ControlServerOptions {
+    // Who owns the peer's end; none refuses the connection.
+    std::function<std::optional<uid_t>(const platform::TcpStream&)> peer_owner;
+    std::optional<uid_t> own_user;  // none: the process's user
+    std::chrono::milliseconds timeout = ui::kControlTimeout;
+};
+
+class ControlServer {
+  public:
+    // Binds 127.0.0.1:port and starts accepting; none when binding or starting failed (already reported in
+    // the log and on `err`).
+    static std::unique_ptr<ControlServer> start(std::uint16_t port, std::shared_ptr<ControlQueue> queue,
+                                                std::shared_ptr<ContextSlot> slot, std::ostream& err,
+                                                ControlServerOptions options = {});
+    // Stops accepting, ends every connection and waits for the threads.
+    ~ControlServer();
+    ControlServer(const ControlServer&) = delete;
+    ControlServer& operator=(const ControlServer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+    struct Connection;
+
+  private:
+    ControlServer() = default;
+    void accept_loop();
+
+    platform::TcpListener listener_;
+    std::uint16_t port_ = 0;
+    std::shared_ptr<ControlQueue> queue_;
+    std::shared_ptr<ContextSlot> slot_;
+    ControlServerOptions options_;
+    std::atomic<bool> stopping_{false};
+    std::mutex connections_mutex_;
+    std::vector<std::shared_ptr<Connection>> connections_;
+    std::thread accept_thread_;
+};
+
+}  // namespace brendosta::app

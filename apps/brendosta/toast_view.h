@@ -1,0 +1,11 @@
+#pragma once
+// The toast drawn in a window frame: the status message in a dark box above the bottom edge.
+
+#include "ui/app_state.h"
+
+namespace brendosta::app {
+
+// Inside the ImGui frame of the current window.
+void show_toasts(ui::AppState& app, ui::Toolkit& toolkit);
+
+}  // namespace brendosta::app

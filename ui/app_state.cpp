@@ -1,0 +1,95 @@
+#include "ui/app_state.h"
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "engine/dispatcher.h"
+#include "ui/ui_requests.h"
+
+namespace brendosta::ui {
+
+DeferrableOutcome run_deferrable_command(engine::Session& s, std::string_view id, const json::Json& params) {
+    auto result = engine::execute_command(s, id, params);
+    if (result) return std::move(*result);
+    if (result.error().is<engine::WaitingForServer>()) return AnswerLater{};
+    return std::move(result.error());
+}
+
+AppState app_state_new(engine::Session session, PlatformServices platform) {
+    AppState app;
+    app.session = std::move(session);
+    app.platform = std::move(platform);
+    return app;
+}
+
+std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, json::Json params) {
+    auto result = engine::execute_command(app.session, id, params);
+    after_tool_set(app, id, result.has_value());
+    // Requests and saves first: a command that fails after queuing them still gets them served.
+    drain_ui_requests(app);
+    if (!app.session.save_jobs.empty() && app.start_saves) app.start_saves(app, id == "file.saveAs");
+    if (!result) {
+        report_command_error(app, id, result.error());
+        return std::nullopt;
+    }
+    return std::move(*result);
+}
+
+std::optional<json::Json> run_command_with_report(AppState& app, std::string_view id,
+                                                  const json::Json& params) {
+    auto answer = run_ui_command(app, id, params);
+    if (answer && (id == "file.open" || id == "file.openRecent" || id == "file.import") &&
+        answer->is_object() && answer->contains("summary") && app.session.active < app.session.tabs.size())
+        app.missing_fonts.push_back(app.session.tabs[app.session.active].id);
+    return answer;
+}
+
+void report_command_error(AppState& app, std::string_view id, const engine::EngineError& error) {
+    std::string message = error.text();
+    const std::string record = fmt::format("{}: {}", id, message);
+    if (app.log_warning)
+        app.log_warning(record);
+    else if (base::log_enabled(kUiLogTarget, base::LogLevel::Warn))
+        base::log(kUiLogTarget, base::LogLevel::Warn, record);
+    set_error_status(app, std::move(message));
+}
+
+void set_status(AppState& app, std::string_view text) {
+    set_status_owned(app, std::string(text));
+}
+
+void set_status_owned(AppState& app, std::string text) {
+    app.status = StatusMessage{std::move(text), ToastPhase::fresh, 0};
+}
+
+void set_error_status(AppState& app, std::string text) {
+    app.last_error = text;
+    set_status_owned(app, std::move(text));
+}
+
+void show_recovery_notice(AppState& app, std::size_t count) {
+    if (count == 0) return;
+    set_status_owned(
+        app, fmt::format("Recovered {} unsaved files after the app quit unexpectedly: save them to keep them",
+                         count));
+}
+
+bool motion_reduced(const AppState& app) {
+    if (app.session.prefs.reduce_motion) return true;
+    return app.platform.system_reduces_motion && app.platform.system_reduces_motion();
+}
+
+void after_tool_set(AppState& app, std::string_view id, bool succeeded) {
+    if (id == "tool.set" && succeeded && app.session.tools.current != engine::Tool::comment)
+        app.comment_draft.reset();
+}
+
+void follow_right_tab_tool(AppState& app) {
+    if (app.right_tab == app.right_tab_seen) return;
+    app.right_tab_seen = app.right_tab;
+    if ((app.right_tab == RightTab::prototype || app.right_tab == RightTab::inspect) &&
+        app.session.tools.current == engine::Tool::pen)
+        run_ui_command(app, "tool.set", json::Json{{"tool", "move"}});
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,203 @@
+#pragma once
+// The editor's interface state, one per process, owned and touched by the UI thread alone: the engine
+// session with everything the interface keeps beside it, and the command runner every panel, menu,
+// shortcut and dialog goes through.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/file_access.h"
+#include "engine/session.h"
+#include "geom/geom.h"
+#include "json/value.h"
+#include "ui/control_request.h"
+
+namespace brendosta::ui {
+
+inline constexpr std::string_view kUiLogTarget = "brendosta::ui";
+
+// What the interface asks of the GUI toolkit; the application shell supplies it each frame.
+class Toolkit {
+  public:
+    virtual ~Toolkit() = default;
+    // The input clock of this frame, seconds.
+    virtual double now() const = 0;
+    // Repaints of a window (0 = the main window), at once or after a delay.
+    virtual void request_repaint(std::uint64_t window) = 0;
+    virtual void request_repaint_after(std::uint64_t window, double seconds) = 0;
+    // None when the toolkit does not know.
+    virtual std::optional<bool> window_hidden(std::uint64_t window) const = 0;
+    // Asks the window to capture its next rendered frame.
+    virtual void capture_screenshot(std::uint64_t window) = 0;
+    // Asks the main window to close.
+    virtual void close_main_window() = 0;
+};
+
+// The host's services the interface calls out to.
+struct PlatformServices {
+    std::function<void()> save_preferences;
+    std::function<bool()> system_reduces_motion;
+    std::function<void(std::string_view url)> open_url;
+};
+
+enum class ToastPhase : std::uint8_t { none, fresh, shown, timing };
+
+struct StatusMessage {
+    std::string text;
+    ToastPhase phase = ToastPhase::none;
+    double start = 0;  // input clock when timing began
+};
+
+enum class RightTab : std::uint8_t { design, prototype, inspect };
+enum class LeftTab : std::uint8_t { layers, assets };
+enum class HomeSection : std::uint8_t { recents, templates };
+
+// A pending keyboard-focus move between the interface regions.
+struct FocusByRegions {
+    std::int32_t step = 0;
+    bool operator==(const FocusByRegions&) const = default;
+};
+struct FocusToRegion {
+    std::string name;
+    bool operator==(const FocusToRegion&) const = default;
+};
+using FocusMove = std::variant<std::monostate, FocusByRegions, FocusToRegion>;
+
+struct CommentDraft {
+    double x = 0, y = 0;  // document coordinates
+    std::string text;
+};
+
+struct PresentationOptions {
+    std::string scale = "fit";
+    bool device_frame = true;
+    bool hotspot_hints = true;
+    bool inspect = false;
+};
+
+struct WindowRecord {
+    std::uint64_t id = 0;
+    std::vector<std::uint64_t> documents;  // tab ids the window shows
+    std::optional<std::uint64_t> active_document;
+};
+
+struct PreviewMemo {
+    std::string command;
+    json::Json params;
+    std::uint64_t revision = 0;
+};
+
+struct AppState;
+// A completion of a command answered later: called at most once, on the UI thread.
+using Completion = std::function<void(AppState&, Toolkit*, const json::Json& answer)>;
+struct PendingCommand {
+    std::string id;
+    Completion completion;
+};
+
+// How a run of a command that may wait for a server ends: an answer now, later, or an error.
+struct AnswerLater {};
+using DeferrableOutcome = std::variant<json::Json, AnswerLater, engine::EngineError>;
+using DeferrableRunner =
+    std::function<DeferrableOutcome(engine::Session&, std::string_view id, const json::Json& params)>;
+// The default runner: the command runs once; a command that waits for a server answers later.
+DeferrableOutcome run_deferrable_command(engine::Session& s, std::string_view id, const json::Json& params);
+
+// Hooks of the interface subsystems that carry out interface requests and are built elsewhere; an empty
+// hook does nothing.
+using RequestHook = std::function<void(AppState&, const json::Json& params)>;
+
+struct AppState {
+    engine::Session session;
+    PlatformServices platform;
+    Toolkit* toolkit = nullptr;  // none before the first frame
+    engine::SharedAccessGuard access;
+
+    StatusMessage status;
+    std::optional<std::string> last_error;
+    std::vector<std::uint64_t> missing_fonts;  // document ids waiting for the missing-fonts check
+
+    // Windows: the secondary windows, the one being drawn (0 = main), the default control target.
+    std::vector<WindowRecord> windows;
+    std::uint64_t current_window = 0;
+    std::uint64_t focused_window = 0;
+    std::vector<std::uint64_t> windows_to_close;
+    // "window.new", "window.focus" and "window.fullscreen" for the window manager.
+    std::vector<engine::UiRequest> window_requests;
+    bool quitting = false;
+    bool quit_confirmed = false;
+
+    // Saves: started by the host's save service (a flag: show the file's name on success).
+    std::function<void(AppState&, bool show_name)> start_saves;
+
+    std::vector<PendingCommand> pending_commands;
+    DeferrableRunner deferrable = run_deferrable_command;
+    // Cancels the engine's parked runs of a command.
+    std::function<void(engine::Session&, std::string_view id)> cancel_parked;
+
+    std::vector<ControlRequest> control_requests;  // at most kMaxControlRequests
+
+    std::optional<PreviewMemo> preview_memo;
+    bool preview_kept = false;
+
+    RightTab right_tab = RightTab::design;
+    RightTab right_tab_seen = RightTab::design;
+    LeftTab left_tab = LeftTab::layers;
+    bool left_collapsed = false;
+    bool version_history_open = false;
+    bool team_libraries_open = false;
+    bool shortcuts_shown = false;
+    bool palette_open = false;
+    double left_width = 240;
+    double right_width = 240;
+    FocusMove focus_move;
+    bool home_shown = false;
+    HomeSection home_section = HomeSection::recents;
+    PresentationOptions presentation;
+    std::optional<CommentDraft> comment_draft;
+    // The keyboard selection box on the canvas, in document coordinates.
+    std::optional<geom::Rect> selection_box;
+
+    // Interface requests whose targets live in subsystems of their own, by request name.
+    std::map<std::string, RequestHook, std::less<>> request_hooks;
+
+    // The warning record of a failed command; the default writes the log.
+    std::function<void(const std::string&)> log_warning;
+
+    double frame_ms = 0;
+};
+
+AppState app_state_new(engine::Session session, PlatformServices platform);
+
+// ---- The command runner
+
+// Runs the command, carries out what it asked of the interface and starts its saves, then reports a
+// failure; the answer, or none when it failed.
+std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, json::Json params);
+// For opening and importing files: also queues the missing-fonts check of what was opened.
+std::optional<json::Json> run_command_with_report(AppState& app, std::string_view id,
+                                                  const json::Json& params);
+void report_command_error(AppState& app, std::string_view id, const engine::EngineError& error);
+
+// ---- Status line
+
+void set_status(AppState& app, std::string_view text);
+void set_status_owned(AppState& app, std::string text);
+void set_error_status(AppState& app, std::string text);
+void show_recovery_notice(AppState& app, std::size_t count);
+
+bool motion_reduced(const AppState& app);
+// A new-comment draft does not outlive a switch to another tool.
+void after_tool_set(AppState& app, std::string_view id, bool succeeded);
+// Leaving the design tab while the pen is active goes back to the move tool, once per switch.
+void follow_right_tab_tool(AppState& app);
+
+}  // namespace brendosta::ui

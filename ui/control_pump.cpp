@@ -1,0 +1,111 @@
+#include "ui/control_pump.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace brendosta::ui {
+namespace {
+
+bool window_open(const AppState& app, std::uint64_t id) {
+    return id == 0 || std::any_of(app.windows.begin(), app.windows.end(),
+                                  [&](const WindowRecord& w) { return w.id == id; });
+}
+
+std::string no_window(std::uint64_t id) {
+    return fmt::format("no window {}", id);
+}
+
+}  // namespace
+
+std::uint64_t control_target(const AppState& app, const json::Json& params) {
+    if (params.is_object()) {
+        auto it = params.find("window");
+        if (it != params.end()) {
+            if (it->is_number_unsigned()) return it->get<std::uint64_t>();
+            if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
+                return static_cast<std::uint64_t>(it->get<std::int64_t>());
+        }
+    }
+    return app.focused_window;
+}
+
+void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& screenshots,
+                          std::span<const ScreenshotImage> images) {
+    const double now = toolkit.now();
+    for (const ScreenshotImage& image : images) {
+        std::erase_if(screenshots.pending, [&](PendingScreenshot& p) {
+            if (p.window != image.window) return false;
+            p.request.answer(screenshot_result(image, p.path));
+            return true;
+        });
+    }
+    std::vector<ControlRequest> waiting = std::exchange(app.control_requests, {});
+    for (ControlRequest& request : waiting) {
+        if (request.abandoned()) continue;
+        const std::uint64_t target = control_target(app, request.params);
+        if (!window_open(app, target)) {
+            request.answer(tl::unexpected(no_window(target)));
+            continue;
+        }
+        if (target != app.current_window) {
+            toolkit.request_repaint(target);
+            app.control_requests.push_back(std::move(request));
+            continue;
+        }
+        if (request.method == "ui.screenshot") {
+            PendingScreenshot p;
+            if (request.params.is_object())
+                if (auto it = request.params.find("path"); it != request.params.end() && it->is_string())
+                    p.path = it->get<std::string>();
+            p.window = target;
+            p.requested = now;
+            p.request = std::move(request);
+            screenshots.pending.push_back(std::move(p));
+            toolkit.capture_screenshot(target);
+            continue;
+        }
+        request.answer(run_control_request(app, request.method, request.params));
+        toolkit.request_repaint(app.current_window);
+    }
+    std::erase_if(screenshots.pending, [&](PendingScreenshot& p) {
+        if (now - p.requested < kScreenshotTimeout) return false;
+        p.request.answer(tl::unexpected(std::string(kNoScreenshotText)));
+        return true;
+    });
+    if (!screenshots.pending.empty()) toolkit.request_repaint(app.current_window);
+}
+
+void control_background_pass(AppState& app, Toolkit& toolkit) {
+    std::vector<ControlRequest> waiting = std::exchange(app.control_requests, {});
+    for (ControlRequest& request : waiting) {
+        if (request.abandoned()) continue;
+        const std::uint64_t target = control_target(app, request.params);
+        if (!window_open(app, target)) {
+            request.answer(tl::unexpected(no_window(target)));
+            continue;
+        }
+        const std::optional<bool> hidden = toolkit.window_hidden(target);
+        if (!hidden || !*hidden) {
+            if (target != app.current_window) toolkit.request_repaint(target);
+            app.control_requests.push_back(std::move(request));
+            continue;
+        }
+        if (request.method == "ui.input" || request.method == "window.new" ||
+            request.method == "ui.screenshot") {
+            request.answer(tl::unexpected(fmt::format(
+                "window {} is minimised or hidden: `{}` needs it on screen (`ui.render` draws the document "
+                "without it)",
+                target, request.method)));
+            continue;
+        }
+        // Secondary windows keep no state of their own apart from their records here, so the request is
+        // served with the window as the current one.
+        const std::uint64_t previous = app.current_window;
+        app.current_window = target;
+        request.answer(run_control_request(app, request.method, request.params));
+        app.current_window = previous;
+    }
+}
+
+}  // namespace brendosta::ui

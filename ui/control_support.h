@@ -1,0 +1,29 @@
+#pragma once
+// Small steps the control methods share: pointer events made from request parameters and fed to the
+// engine, and the top-level layer a changed layer belongs to in a branch review.
+
+#include <optional>
+#include <string>
+
+#include "engine/session.h"
+#include "json/value.h"
+#include "model/document.h"
+
+namespace brendosta::ui {
+
+// The walk up from a layer stops here: a longer chain is a damaged tree.
+inline constexpr int kMaxAncestorSteps = 10000;
+
+// `shift`, `alt`, `cmd`, `ctrl` true only when JSON true; `pressure` a finite number clamped to 0..1.
+engine::CanvasPointerEvent pointer_event_from_params(engine::CanvasPointerEventKind phase, double x, double y,
+                                                     double scale, const json::Json& params);
+// None, or the engine's error text.
+std::optional<std::string> feed_pointer_event(engine::Session& session,
+                                              const engine::CanvasPointerEvent& event);
+
+// The layer that sits directly on a page above `id`, looked up in `main` first and in `branch` when the
+// chain breaks there; none for a page or when neither finds one.
+std::optional<model::NodeId> top_level_ancestor(const model::Document& main, const model::Document& branch,
+                                                model::NodeId id);
+
+}  // namespace brendosta::ui

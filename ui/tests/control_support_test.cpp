@@ -1,0 +1,45 @@
+#include "ui/control_support.h"
+
+#include <gtest/gtest.h>
+
+#include "model/tree.h"
+
+namespace brendosta::ui {
+namespace {
+
+TEST(ControlSupport, PointerEventFlagsAndPressure) {
+    struct Case {
+        json::Json pressure;
+        std::optional<float> expected;
+    };
+    const std::vector<Case> cases = {
+        {1.7, 1.0f}, {-0.2, 0.0f}, {0.5, 0.5f}, {"0.5", std::nullopt}, {nullptr, std::nullopt}};
+    for (const Case& c : cases) {
+        auto e = pointer_event_from_params(engine::CanvasPointerEventKind::Press, 10, 20, 2,
+                                           json::Json{{"pressure", c.pressure}, {"shift", true}, {"alt", 1}});
+        EXPECT_EQ(e.pressure, c.expected) << c.pressure.dump();
+        EXPECT_TRUE(e.shift);
+        EXPECT_FALSE(e.alt);  // only JSON true counts
+        EXPECT_EQ(e.screen_x, 20);
+        EXPECT_EQ(e.screen_y, 40);
+        EXPECT_EQ(e.zoom, 2);
+    }
+}
+
+TEST(ControlSupport, TopLevelAncestorFallsBackToTheBranch) {
+    model::Document main = model::new_document("Main");
+    const model::NodeId page = model::add_page(main, "Page 1");
+    const model::NodeId frame = *model::add_new_node(main, page, model::Frame{}, "Frame", 0, 0, 100, 100);
+    const model::NodeId inner = *model::add_new_node(main, frame, model::Rectangle{}, "Rect", 0, 0, 10, 10);
+    model::Document branch = main;
+    // A layer made on the branch only.
+    const model::NodeId added = *model::add_new_node(branch, frame, model::Rectangle{}, "New", 0, 0, 5, 5);
+    EXPECT_EQ(top_level_ancestor(main, branch, inner), frame);
+    EXPECT_EQ(top_level_ancestor(main, branch, frame), frame);
+    EXPECT_EQ(top_level_ancestor(main, branch, added), frame);
+    EXPECT_EQ(top_level_ancestor(main, branch, page), std::nullopt);
+    EXPECT_EQ(top_level_ancestor(main, branch, 999999), std::nullopt);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
