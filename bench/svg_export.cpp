@@ -39,8 +39,8 @@ struct RectDoc {
     std::vector<model::NodeId> ids;
     RectDoc() {
         for (int i = 0; i < kRects; ++i) {
-            auto id = model::add_new_node(doc, page, model::Rectangle{}, "r", (i % 100) * 12.0, (i / 100) * 12.0,
-                                          10, 10);
+            auto id = model::add_new_node(doc, page, model::Rectangle{}, "r", (i % 100) * 12.0,
+                                          (i / 100) * 12.0, 10, 10);
             model::Node* n = model::node_mut(doc, *id);
             n->corners.radii = {3, 3, 3, 3};
             model::Paint p = model::paint_solid({0.2f, 0.4f, 0.8f, 1});
@@ -60,13 +60,14 @@ std::string peer_svg_file() {
     static const std::string path = [] {
         std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"1200\">";
         for (int i = 0; i < kRects; ++i)
-            text += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"10\" height=\"10\" rx=\"3\" fill=\"#3366CC\" "
-                                "fill-opacity=\"0.8\"/>",
-                                (i % 100) * 12, (i / 100) * 12);
+            text += fmt::format(
+                "<rect x=\"{}\" y=\"{}\" width=\"10\" height=\"10\" rx=\"3\" fill=\"#3366CC\" "
+                "fill-opacity=\"0.8\"/>",
+                (i % 100) * 12, (i / 100) * 12);
         text += "</svg>\n";
-        const std::string p = (std::filesystem::temp_directory_path() /
-                               fmt::format("pelto-bench-rects-{}.svg", ::getpid()))
-                                  .string();
+        const std::string p =
+            (std::filesystem::temp_directory_path() / fmt::format("pelto-bench-rects-{}.svg", ::getpid()))
+                .string();
         std::ofstream(p, std::ios::binary) << text;
         return p;
     }();

@@ -27,12 +27,24 @@ void add_effects(brendosta::fuzz::ByteSource& in, brendosta::fuzz::RandomPdfDocu
         s.radius = in.below(3) * 4.0;
         s.show_behind = in.below(2) != 0;
         switch (in.below(6)) {
-            case 0: n->effects.push_back(model::Effect{model::DropShadow{s}}); break;
-            case 1: n->effects.push_back(model::Effect{model::InnerShadow{s}}); break;
-            case 2: n->effects.push_back(model::Effect{model::Noise{}}); break;
-            case 3: n->effects.push_back(model::Effect{model::BackgroundBlur{}}); break;
-            case 4: n->effects.push_back(model::Effect{model::Texture{}}); break;
-            default: n->name = in.below(2) ? "clip1" : "a\x01 <b>"; break;
+            case 0:
+                n->effects.push_back(model::Effect{model::DropShadow{s}});
+                break;
+            case 1:
+                n->effects.push_back(model::Effect{model::InnerShadow{s}});
+                break;
+            case 2:
+                n->effects.push_back(model::Effect{model::Noise{}});
+                break;
+            case 3:
+                n->effects.push_back(model::Effect{model::BackgroundBlur{}});
+                break;
+            case 4:
+                n->effects.push_back(model::Effect{model::Texture{}});
+                break;
+            default:
+                n->name = in.below(2) ? "clip1" : "a\x01 <b>";
+                break;
         }
     }
 }
@@ -51,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto text = svg::export_svg(d.doc, d.top, options);
     if (!text) return 0;
     FUZZ_CHECK(!text->empty() && text->back() == '\n', "no line feed at the end");
-    xmlDocPtr parsed = xmlReadMemory(text->data(), int(text->size()), "export.svg", nullptr,
-                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    xmlDocPtr parsed =
+        xmlReadMemory(text->data(), int(text->size()), "export.svg", nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     FUZZ_CHECK(parsed != nullptr, "the export is not well-formed XML");
     xmlFreeDoc(parsed);
     return 0;

@@ -35,17 +35,21 @@ std::optional<std::string> effects_filter(SvgWriter& w, const model::Node& n, co
     bool region = false;
     if (auto bounds = model::node_render_bounds(doc, n.id)) {
         const geom::Affine to_output = m * model::inverse_unchecked(page_transform_of(doc, n));
-        const geom::Point corners[] = {{bounds->x0, bounds->y0}, {bounds->x1, bounds->y0}, {bounds->x0, bounds->y1},
+        const geom::Point corners[] = {{bounds->x0, bounds->y0},
+                                       {bounds->x1, bounds->y0},
+                                       {bounds->x0, bounds->y1},
                                        {bounds->x1, bounds->y1}};
         double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
         for (const geom::Point& c : corners) {
             const geom::Point p = to_output.apply(c);
-            x0 = std::fmin(x0, p.x), y0 = std::fmin(y0, p.y), x1 = std::fmax(x1, p.x), y1 = std::fmax(y1, p.y);
+            x0 = std::fmin(x0, p.x), y0 = std::fmin(y0, p.y), x1 = std::fmax(x1, p.x),
+            y1 = std::fmax(y1, p.y);
         }
         const double X0 = x0 - pad, Y0 = y0 - pad, X1 = x1 + pad, Y1 = y1 + pad;
         if (std::isfinite(X0) && std::isfinite(Y0) && std::isfinite(X1) && std::isfinite(Y1)) {
             out = fmt::format(
-                "<filter id=\"{}\" filterUnits=\"userSpaceOnUse\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" "
+                "<filter id=\"{}\" filterUnits=\"userSpaceOnUse\" x=\"{}\" y=\"{}\" width=\"{}\" "
+                "height=\"{}\" "
                 "color-interpolation-filters=\"sRGB\">",
                 id, svg_number(X0), svg_number(Y0), svg_number(X1 - X0), svg_number(Y1 - Y0));
             region = true;
@@ -77,17 +81,21 @@ std::optional<std::string> effects_filter(SvgWriter& w, const model::Node& n, co
         std::string source = "SourceAlpha";
         if (s.spread != 0) {
             source = fmt::format("s{}m", i);
-            morphology = fmt::format("<feMorphology in=\"SourceAlpha\" operator=\"{}\" radius=\"{}\" result=\"{}\"/>",
-                                     s.spread > 0 ? "dilate" : "erode", svg_number(std::fabs(s.spread)), source);
+            morphology =
+                fmt::format("<feMorphology in=\"SourceAlpha\" operator=\"{}\" radius=\"{}\" result=\"{}\"/>",
+                            s.spread > 0 ? "dilate" : "erode", svg_number(std::fabs(s.spread)), source);
         }
         const std::string cutout =
-            s.show_behind ? std::string()
-                          : fmt::format("<feComposite in=\"s{}\" in2=\"{}\" operator=\"out\" result=\"s{}\"/>", i, cut, i);
+            s.show_behind
+                ? std::string()
+                : fmt::format("<feComposite in=\"s{}\" in2=\"{}\" operator=\"out\" result=\"s{}\"/>", i, cut,
+                              i);
         out += fmt::format(
             "{}<feOffset in=\"{}\" dx=\"{}\" dy=\"{}\"/><feGaussianBlur stdDeviation=\"{}\"/><feColorMatrix "
             "type=\"matrix\" values=\"0 0 0 0 {} 0 0 0 0 {} 0 0 0 0 {} 0 0 0 {} 0\" result=\"s{}\"/>{}",
             morphology, source, svg_number(s.offset.x), svg_number(s.offset.y), svg_number(s.radius * 0.5),
-            svg_number(s.color.r), svg_number(s.color.g), svg_number(s.color.b), svg_number(s.color.a), i, cutout);
+            svg_number(s.color.r), svg_number(s.color.g), svg_number(s.color.b), svg_number(s.color.a), i,
+            cutout);
         merged.push_back(fmt::format("s{}", i));
     }
     out += "<feMerge>";
@@ -108,7 +116,8 @@ std::optional<std::string> blur_filter(SvgWriter& w, double radius, const geom::
         "color-interpolation-filters=\"sRGB\">",
         id, svg_number(region.x0), svg_number(region.y0), svg_number(region.x1 - region.x0),
         svg_number(region.y1 - region.y0));
-    if (blur) w.defs += fmt::format("<feGaussianBlur stdDeviation=\"{}\" result=\"b\"/>", svg_number(radius * 0.5));
+    if (blur)
+        w.defs += fmt::format("<feGaussianBlur stdDeviation=\"{}\" result=\"b\"/>", svg_number(radius * 0.5));
     if (cover)
         w.defs += fmt::format("{}<feComposite in=\"{}\" in2=\"cover\" operator=\"out\"/>", *cover,
                               blur ? "b" : "SourceGraphic");

@@ -71,7 +71,8 @@ std::string svg_export_error_text(const SvgExportError& error) {
 tl::expected<std::string, SvgExportError> export_svg(const model::Document& doc,
                                                      std::span<const model::NodeId> ids,
                                                      const SvgExportOptions& options) {
-    if (auto deep = model::check_export_depth(doc, ids)) return tl::unexpected(TooDeep{deep->root, deep->layer});
+    if (auto deep = model::check_export_depth(doc, ids))
+        return tl::unexpected(TooDeep{deep->root, deep->layer});
     geom::Rect area;
     if (options.bounds && finite_rect(*options.bounds)) {
         area = *options.bounds;
@@ -99,8 +100,9 @@ tl::expected<std::string, SvgExportError> export_svg(const model::Document& doc,
     }
     auto side = [](double d) { return svg_number(d > 0 ? d : 0); };
     const std::string W = side(area.x1 - area.x0), H = side(area.y1 - area.y0);
-    std::string out = fmt::format("<svg width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" fill=\"none\" xmlns=\"{}\">",
-                                  W, H, W, H, kSvgNamespace);
+    std::string out =
+        fmt::format("<svg width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" fill=\"none\" xmlns=\"{}\">", W, H,
+                    W, H, kSvgNamespace);
     out.reserve(out.size() + w.body.size() + w.defs.size() + 24);
     out += w.body;
     if (!w.defs.empty()) {

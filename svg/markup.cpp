@@ -37,12 +37,20 @@ std::string escape_xml(std::string_view text) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             switch (b) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default:
-                if (allowed_in_xml(b)) out += char(b);
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                case '"':
+                    out += "&quot;";
+                    break;
+                default:
+                    if (allowed_in_xml(b)) out += char(b);
             }
             ++i;
             continue;
@@ -125,8 +133,8 @@ std::string filled_paths_markup(std::span<const std::pair<geom::Path, bool>> pat
     std::string out;
     const std::string matrix = svg_matrix(m);
     for (const auto& [path, even_odd] : paths)
-        out += fmt::format("<path transform=\"{}\" d=\"{}\" fill=\"{}\"{}/>", matrix, svg_path_data(path), fill,
-                           even_odd ? " fill-rule=\"evenodd\"" : "");
+        out += fmt::format("<path transform=\"{}\" d=\"{}\" fill=\"{}\"{}/>", matrix, svg_path_data(path),
+                           fill, even_odd ? " fill-rule=\"evenodd\"" : "");
     if (outline)
         for (const auto& [path, even_odd] : paths)
             out += fmt::format(

@@ -17,8 +17,8 @@
 #include "svg/markup.h"
 #include "svg/svg_writer.h"
 #include "text/glyph_outlines.h"
-#include "text/text_on_path.h"
 #include "text/layout_cache.h"
+#include "text/text_on_path.h"
 
 namespace brendosta::svg {
 namespace {
@@ -26,9 +26,10 @@ namespace {
 constexpr std::size_t kMaxIdBaseChars = 200;
 
 bool is_any_container_kind(const model::NodeKind& k) {
-    return model::is_kind<model::Page>(k) || model::is_kind<model::Frame>(k) || model::is_kind<model::Group>(k) ||
-           model::is_kind<model::Section>(k) || model::is_kind<model::Component>(k) ||
-           model::is_kind<model::ComponentSet>(k) || model::is_kind<model::Instance>(k);
+    return model::is_kind<model::Page>(k) || model::is_kind<model::Frame>(k) ||
+           model::is_kind<model::Group>(k) || model::is_kind<model::Section>(k) ||
+           model::is_kind<model::Component>(k) || model::is_kind<model::ComponentSet>(k) ||
+           model::is_kind<model::Instance>(k);
 }
 
 bool clips_kind(const model::NodeKind& k) {
@@ -124,13 +125,14 @@ bool outlined_text(SvgWriter& w, const model::Node& n, const geom::Affine& m, st
 }
 
 void write_children(SvgWriter& w, const model::Node& n, const geom::Affine& m, unsigned depth,
-                    const std::optional<Geometry>& geometry, const std::optional<std::string>& children_clip) {
+                    const std::optional<Geometry>& geometry,
+                    const std::optional<std::string>& children_clip) {
     const model::Document& doc = *w.document;
     std::optional<std::string> clip = children_clip;
     if (n.clip && clips_kind(n.kind) && geometry) {
         const std::string id = new_clip_id(w);
-        w.defs += fmt::format("<clipPath id=\"{}\"{}><path d=\"{}\"/></clipPath>", id, clip_path_attribute(clip),
-                              svg_path_data(geom::transformed(geometry->path, m)));
+        w.defs += fmt::format("<clipPath id=\"{}\"{}><path d=\"{}\"/></clipPath>", id,
+                              clip_path_attribute(clip), svg_path_data(geom::transformed(geometry->path, m)));
         clip = id;
     }
     const std::optional<std::string> incoming = w.inherited_clip;
@@ -170,9 +172,9 @@ void write_children(SvgWriter& w, const model::Node& n, const geom::Affine& m, u
             w.mask_target = saved_target;
             w.inherited_clip = saved_clip;
             std::swap(saved_body, w.body);
-            w.defs += fmt::format("<mask id=\"{}\" maskUnits=\"userSpaceOnUse\"{}>{}</mask>", id,
-                                  first->mask_type == model::MaskType::alpha ? " style=\"mask-type:alpha\"" : "",
-                                  saved_body);
+            w.defs += fmt::format(
+                "<mask id=\"{}\" maskUnits=\"userSpaceOnUse\"{}>{}</mask>", id,
+                first->mask_type == model::MaskType::alpha ? " style=\"mask-type:alpha\"" : "", saved_body);
             w.body += fmt::format("<g mask=\"url(#{})\">", id);
         }
         for (std::size_t i = run.begin + 1; i < end; ++i)
@@ -202,25 +204,43 @@ std::string layer_id_base(std::string_view name) {
 
 std::string_view blend_name(model::BlendMode blend) {
     switch (blend) {
-    case model::BlendMode::passThrough:
-    case model::BlendMode::normal: return {};
-    case model::BlendMode::darken: return "darken";
-    case model::BlendMode::multiply: return "multiply";
-    case model::BlendMode::plusDarker: return "plus-darker";
-    case model::BlendMode::colorBurn: return "color-burn";
-    case model::BlendMode::lighten: return "lighten";
-    case model::BlendMode::screen: return "screen";
-    case model::BlendMode::plusLighter: return "plus-lighter";
-    case model::BlendMode::colorDodge: return "color-dodge";
-    case model::BlendMode::overlay: return "overlay";
-    case model::BlendMode::softLight: return "soft-light";
-    case model::BlendMode::hardLight: return "hard-light";
-    case model::BlendMode::difference: return "difference";
-    case model::BlendMode::exclusion: return "exclusion";
-    case model::BlendMode::hue: return "hue";
-    case model::BlendMode::saturation: return "saturation";
-    case model::BlendMode::color: return "color";
-    case model::BlendMode::luminosity: return "luminosity";
+        case model::BlendMode::passThrough:
+        case model::BlendMode::normal:
+            return {};
+        case model::BlendMode::darken:
+            return "darken";
+        case model::BlendMode::multiply:
+            return "multiply";
+        case model::BlendMode::plusDarker:
+            return "plus-darker";
+        case model::BlendMode::colorBurn:
+            return "color-burn";
+        case model::BlendMode::lighten:
+            return "lighten";
+        case model::BlendMode::screen:
+            return "screen";
+        case model::BlendMode::plusLighter:
+            return "plus-lighter";
+        case model::BlendMode::colorDodge:
+            return "color-dodge";
+        case model::BlendMode::overlay:
+            return "overlay";
+        case model::BlendMode::softLight:
+            return "soft-light";
+        case model::BlendMode::hardLight:
+            return "hard-light";
+        case model::BlendMode::difference:
+            return "difference";
+        case model::BlendMode::exclusion:
+            return "exclusion";
+        case model::BlendMode::hue:
+            return "hue";
+        case model::BlendMode::saturation:
+            return "saturation";
+        case model::BlendMode::color:
+            return "color";
+        case model::BlendMode::luminosity:
+            return "luminosity";
     }
     return {};
 }
@@ -264,7 +284,8 @@ void write_svg_node(SvgWriter& w, model::NodeId id, const geom::Affine& parent, 
         return e.visible && s && s->spread != 0;
     });
     if (spread_shadows) drew_spread = spread_shadow_markup(w, n, m, incoming);
-    if (auto filter = effects_filter(w, n, m, drew_spread)) attrs += fmt::format(" filter=\"url(#{})\"", *filter);
+    if (auto filter = effects_filter(w, n, m, drew_spread))
+        attrs += fmt::format(" filter=\"url(#{})\"", *filter);
 
     const bool any_effect =
         std::any_of(n.effects.begin(), n.effects.end(), [](const model::Effect& e) { return e.visible; });
@@ -332,9 +353,9 @@ void write_svg_node(SvgWriter& w, model::NodeId id, const geom::Affine& parent, 
                 const bool closed = fill_flag(n);
                 render::SharedPath outline = render::node_stroke_outline(n, *source, closed);
                 if (outline && !outline->empty()) {
-                    const bool even_odd = n.stroke->sides.has_value() ||
-                                          (closed && n.stroke->dashes.empty() &&
-                                           n.stroke->align != model::StrokeAlign::center);
+                    const bool even_odd =
+                        n.stroke->sides.has_value() ||
+                        (closed && n.stroke->dashes.empty() && n.stroke->align != model::StrokeAlign::center);
                     const std::string matrix = svg_matrix(m);
                     const std::string d = svg_path_data(*outline);
                     std::string text;

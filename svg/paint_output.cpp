@@ -100,7 +100,8 @@ std::optional<std::string> image_paint(SvgWriter& w, const model::ImagePaint& ip
         }
     }
     w.defs += fmt::format(
-        "<pattern id=\"{}\" patternUnits=\"userSpaceOnUse\" width=\"{}\" height=\"{}\" patternTransform=\"{}\">"
+        "<pattern id=\"{}\" patternUnits=\"userSpaceOnUse\" width=\"{}\" height=\"{}\" "
+        "patternTransform=\"{}\">"
         "<image id=\"{}\" width=\"{}\" height=\"{}\" href=\"data:{};base64,{}\"/></pattern>",
         pattern_id, svg_number(tw), svg_number(th), svg_matrix(place), image_id, iw, ih, mime, data);
     return fmt::format("fill=\"url(#{})\"{}", pattern_id, opacity_attribute(opacity));
@@ -112,7 +113,8 @@ bool pattern_tiles_markup(SvgWriter& w, const model::PatternTileLayout& layout, 
     ++pattern_depth;
     const double s = layout.scale;
     for (const geom::Vec2& o : layout.offsets)
-        write_svg_node(w, source.id, {s * base.a, s * base.b, s * base.c, s * base.d, s * base.e + o.x, s * base.f + o.y},
+        write_svg_node(w, source.id,
+                       {s * base.a, s * base.b, s * base.c, s * base.d, s * base.e + o.x, s * base.f + o.y},
                        0);
     --pattern_depth;
     return true;
@@ -126,7 +128,8 @@ std::optional<std::string> pattern_paint(SvgWriter& w, const model::PatternPaint
     bool effects = false;
     for (model::NodeId id : model::node_and_descendants(doc, pp.source)) {
         const model::Node* n = doc.nodes.find(id);
-        if (n && std::any_of(n->effects.begin(), n->effects.end(), [](const model::Effect& e) { return e.visible; })) {
+        if (n && std::any_of(n->effects.begin(), n->effects.end(),
+                             [](const model::Effect& e) { return e.visible; })) {
             effects = true;
             break;
         }
@@ -147,12 +150,14 @@ std::optional<std::string> pattern_paint(SvgWriter& w, const model::PatternPaint
         auto tile = render::render_pattern_tile(doc, pp, width, height, 2, 0);
         if (!tile) return std::nullopt;
         layout = tile->layout;
-        if (!w.take_raster_budget(std::uint64_t(tile->pixmap.width) * tile->pixmap.height)) return std::nullopt;
+        if (!w.take_raster_budget(std::uint64_t(tile->pixmap.width) * tile->pixmap.height))
+            return std::nullopt;
         auto png = png_bytes(tile->pixmap);
         if (!png) return std::nullopt;
-        content = fmt::format("<image width=\"{}\" height=\"{}\" preserveAspectRatio=\"none\" "
-                              "href=\"data:image/png;base64,{}\"/>",
-                              svg_number(layout.cell_width), svg_number(layout.cell_height), base64_text(*png));
+        content = fmt::format(
+            "<image width=\"{}\" height=\"{}\" preserveAspectRatio=\"none\" "
+            "href=\"data:image/png;base64,{}\"/>",
+            svg_number(layout.cell_width), svg_number(layout.cell_height), base64_text(*png));
     }
     const std::string id = w.new_def_id("pattern");
     w.defs += fmt::format(
@@ -169,7 +174,8 @@ std::string gradient_stops_markup(std::span<const model::ColorStop> stops, float
     std::string out;
     for (const model::ColorStop& s : stops) {
         const float a = s.color.a * opacity;
-        out += fmt::format("<stop offset=\"{}\" stop-color=\"{}\"{}/>", svg_number(s.position), svg_color(s.color),
+        out += fmt::format("<stop offset=\"{}\" stop-color=\"{}\"{}/>", svg_number(s.position),
+                           svg_color(s.color),
                            a < 0.999f ? fmt::format(" stop-opacity=\"{}\"", svg_number(a)) : std::string());
     }
     return out;

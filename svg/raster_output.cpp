@@ -65,13 +65,13 @@ std::optional<std::string> raster_image_element(SvgWriter& w, const render::Pixm
             break;
         }
     if (!any) return std::nullopt;
-    if (!w.take_raster_budget(std::uint64_t(pixmap.width) * pixmap.height)) return std::nullopt;
     auto png = png_bytes(pixmap);
     if (!png) return std::nullopt;
     const double k = std::max(placement.scale, 1e-9);
     const geom::Affine t = w.root_transform * geom::Affine{1 / k, 0, 0, 1 / k, placement.x0, placement.y0};
-    return fmt::format("<image transform=\"{}\" width=\"{}\" height=\"{}\"{} href=\"data:image/png;base64,{}\"/>",
-                       svg_matrix(t), pixmap.width, pixmap.height, extra, base64_text(*png));
+    return fmt::format(
+        "<image transform=\"{}\" width=\"{}\" height=\"{}\"{} href=\"data:image/png;base64,{}\"/>",
+        svg_matrix(t), pixmap.width, pixmap.height, extra, base64_text(*png));
 }
 
 std::optional<std::string> backdrop_image_element(SvgWriter& w, model::NodeId id, bool with_opacity,
@@ -80,11 +80,12 @@ std::optional<std::string> backdrop_image_element(SvgWriter& w, model::NodeId id
     auto bounds = render::node_geometry_bounds(doc, id);
     if (!bounds || !finite_positive(*bounds)) return std::nullopt;
     auto placement = raster_placement(*bounds, raster_scale_for(*bounds));
-    if (!placement) return std::nullopt;
+    if (!placement || !w.take_raster_budget(placement->pixels())) return std::nullopt;
     auto pixels = render::render_backdrop_image(doc, w.export_ids, id, placement->view());
     if (!pixels) return std::nullopt;
-    const std::string extra =
-        with_opacity && opacity < 0.999f ? fmt::format(" opacity=\"{}\"", svg_number(opacity)) : std::string();
+    const std::string extra = with_opacity && opacity < 0.999f
+                                  ? fmt::format(" opacity=\"{}\"", svg_number(opacity))
+                                  : std::string();
     return raster_image_element(w, *pixels, *placement, extra);
 }
 
@@ -95,7 +96,7 @@ std::optional<std::string> raster_layer_markup(SvgWriter& w, const model::Node& 
     auto bounds = render::node_bounds_with_effects(doc, n.id);
     if (!bounds || !finite_positive(*bounds)) return std::nullopt;
     auto placement = raster_placement(*bounds, raster_scale_for(*bounds));
-    if (!placement) return std::nullopt;
+    if (!placement || !w.take_raster_budget(placement->pixels())) return std::nullopt;
     auto pixels = render::rasterize_node(doc, n.id, placement->view(), false);
     if (!pixels) return std::nullopt;
     auto image = raster_image_element(w, *pixels, *placement, "");
@@ -103,14 +104,15 @@ std::optional<std::string> raster_layer_markup(SvgWriter& w, const model::Node& 
     std::string backdrop;
     if (render::has_blur_or_glass(n))
         if (auto b = backdrop_image_element(w, n.id, true, std::clamp(n.opacity, 0.0f, 1.0f))) backdrop = *b;
-    return fmt::format("<g{}{}{}>{}{}</g>", id_attribute, blend_style(n.blend), clip_path_attribute(w.inherited_clip),
-                       backdrop, *image);
+    return fmt::format("<g{}{}{}>{}{}</g>", id_attribute, blend_style(n.blend),
+                       clip_path_attribute(w.inherited_clip), backdrop, *image);
 }
 
 std::string noise_overlay_markup(SvgWriter& w, const model::Node& n) {
     std::vector<const model::Noise*> noises;
     for (const model::Effect& e : n.effects)
-        if (const auto* noise = std::get_if<model::Noise>(&e.kind); noise && e.visible) noises.push_back(noise);
+        if (const auto* noise = std::get_if<model::Noise>(&e.kind); noise && e.visible)
+            noises.push_back(noise);
     if (noises.empty()) return {};
     const model::Document& doc = *w.document;
     const geom::Affine T = page_transform_of(doc, n);
@@ -127,7 +129,7 @@ std::string noise_overlay_markup(SvgWriter& w, const model::Node& n) {
     const double longest = std::max(bounds->x1 - bounds->x0, bounds->y1 - bounds->y0) * scale;
     if (longest > kMaxRasterSide) scale = scale * kMaxRasterSide / longest;
     auto placement = raster_placement(*bounds, scale);
-    if (!placement) return {};
+    if (!placement || !w.take_raster_budget(placement->pixels() * (1 + noises.size()))) return {};
     auto source = render::rasterize_node(doc, n.id, placement->view(), true);
     if (!source) return {};
     const geom::Affine R =
@@ -135,8 +137,9 @@ std::string noise_overlay_markup(SvgWriter& w, const model::Node& n) {
     std::string out;
     for (const model::Noise* noise : noises) {
         const std::string_view name = blend_name(noise->blend);
-        const std::string style = fmt::format(" style=\"image-rendering:pixelated{}\"",
-                                              name.empty() ? std::string() : fmt::format(";mix-blend-mode:{}", name));
+        const std::string style =
+            fmt::format(" style=\"image-rendering:pixelated{}\"",
+                        name.empty() ? std::string() : fmt::format(";mix-blend-mode:{}", name));
         auto grain = render::noise_overlay_image(*source, *noise, R, std::uint32_t(n.id & 0xFFFFFFFFu));
         if (!grain) continue;
         if (auto image = raster_image_element(w, *grain, *placement, style)) out += *image;
@@ -160,16 +163,16 @@ std::string spread_shape_markup(SvgWriter& w, const SilhouettePaths& paths, cons
                                 std::string_view fill, double spread) {
     const double a = std::isfinite(spread) ? std::fabs(spread) : 0.0;
     if (spread >= 0 || a <= 1e-6 || !std::isfinite(spread))
-        return filled_paths_markup(paths, m, fill,
-                                   a > 1e-6 ? std::optional<ShapeOutline>(ShapeOutline{std::string(fill), a})
-                                            : std::nullopt);
+        return filled_paths_markup(
+            paths, m, fill,
+            a > 1e-6 ? std::optional<ShapeOutline>(ShapeOutline{std::string(fill), a}) : std::nullopt);
     const std::string id = w.new_def_id("mask");
     geom::Rect region = paths_bounds(paths, m, {INFINITY, INFINITY, -INFINITY, -INFINITY});
     region = {region.x0 - 1, region.y0 - 1, region.x1 + 1, region.y1 + 1};
-    w.defs += fmt::format("<mask id=\"{}\" maskUnits=\"userSpaceOnUse\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\">{}</mask>",
-                          id, svg_number(region.x0), svg_number(region.y0), svg_number(region.x1 - region.x0),
-                          svg_number(region.y1 - region.y0),
-                          filled_paths_markup(paths, m, "white", ShapeOutline{"black", a}));
+    w.defs += fmt::format(
+        "<mask id=\"{}\" maskUnits=\"userSpaceOnUse\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\">{}</mask>",
+        id, svg_number(region.x0), svg_number(region.y0), svg_number(region.x1 - region.x0),
+        svg_number(region.y1 - region.y0), filled_paths_markup(paths, m, "white", ShapeOutline{"black", a}));
     return fmt::format("<g mask=\"url(#{})\">{}</g>", id, filled_paths_markup(paths, m, fill, std::nullopt));
 }
 
@@ -180,11 +183,12 @@ std::optional<std::string> silhouette_cover_image(const model::Document& doc, co
     const SilhouettePaths paths = to_pairs(*knockout);
     const geom::Rect b = paths_bounds(paths, m, {INFINITY, INFINITY, -INFINITY, -INFINITY});
     const double X0 = b.x0 - 1, Y0 = b.y0 - 1, W = b.x1 + 1 - X0, H = b.y1 + 1 - Y0;
-    if (!std::isfinite(X0) || !std::isfinite(Y0) || !std::isfinite(W) || !std::isfinite(H) || !(W > 0) || !(H > 0))
+    if (!std::isfinite(X0) || !std::isfinite(Y0) || !std::isfinite(W) || !std::isfinite(H) || !(W > 0) ||
+        !(H > 0))
         return std::nullopt;
     std::string inner = fmt::format("<svg xmlns=\"{}\" viewBox=\"{} {} {} {}\" width=\"{}\" height=\"{}\">",
-                                    kSvgNamespace, svg_number(X0), svg_number(Y0), svg_number(W), svg_number(H),
-                                    svg_number(W), svg_number(H));
+                                    kSvgNamespace, svg_number(X0), svg_number(Y0), svg_number(W),
+                                    svg_number(H), svg_number(W), svg_number(H));
     const std::string matrix = svg_matrix(m);
     for (const auto& [path, even_odd] : paths)
         inner += fmt::format("<path transform=\"{}\" d=\"{}\"{}/>", matrix, svg_path_data(path),
@@ -213,11 +217,12 @@ bool spread_shadow_markup(SvgWriter& w, const model::Node& n, const geom::Affine
         std::optional<std::string> cover;
         if (!s->show_behind) cover = silhouette_cover_image(doc, n, m);
         std::string filter;
-        if (auto id = blur_filter(w, s->radius, region, cover)) filter = fmt::format(" filter=\"url(#{})\"", *id);
+        if (auto id = blur_filter(w, s->radius, region, cover))
+            filter = fmt::format(" filter=\"url(#{})\"", *id);
         const float opacity = s->color.a * std::clamp(n.opacity, 0.0f, 1.0f);
         const std::string shape = spread_shape_markup(w, paths, S, svg_color(s->color), s->spread);
-        w.body += fmt::format("<g opacity=\"{}\"{}{}><g{}>{}</g></g>", svg_number(opacity), blend_style(s->blend),
-                              clip_path_attribute(incoming_clip), filter, shape);
+        w.body += fmt::format("<g opacity=\"{}\"{}{}><g{}>{}</g></g>", svg_number(opacity),
+                              blend_style(s->blend), clip_path_attribute(incoming_clip), filter, shape);
     }
     return true;
 }
@@ -239,16 +244,20 @@ void inner_shadow_markup(SvgWriter& w, const model::Node& n, const geom::Affine&
         w.defs += fmt::format("<clipPath id=\"{}\"><path transform=\"{}\" d=\"{}\"{}/></clipPath>", clip,
                               svg_matrix(m), svg_path_data(geometry.first),
                               geometry.second ? " clip-rule=\"evenodd\"" : "");
-        const std::string hole = spread_shape_markup(w, g, moved(m, s->offset.x, s->offset.y), "black", -s->spread);
+        const std::string hole =
+            spread_shape_markup(w, g, moved(m, s->offset.x, s->offset.y), "black", -s->spread);
         const std::string mask = w.new_def_id("mask");
         w.defs += fmt::format(
-            "<mask id=\"{}\" maskUnits=\"userSpaceOnUse\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\">{}{}</mask>",
+            "<mask id=\"{}\" maskUnits=\"userSpaceOnUse\" x=\"{}\" y=\"{}\" width=\"{}\" "
+            "height=\"{}\">{}{}</mask>",
             mask, svg_number(region.x0), svg_number(region.y0), svg_number(region.x1 - region.x0),
             svg_number(region.y1 - region.y0), rect_element(region, "white"), hole);
         std::string filter;
-        if (auto id = blur_filter(w, s->radius, region, std::nullopt)) filter = fmt::format(" filter=\"url(#{})\"", *id);
-        w.body += fmt::format("<g clip-path=\"url(#{})\"><g opacity=\"{}\"{}><g mask=\"url(#{})\">{}</g></g></g>", clip,
-                              svg_number(s->color.a), filter, mask, rect_element(region, svg_color(s->color)));
+        if (auto id = blur_filter(w, s->radius, region, std::nullopt))
+            filter = fmt::format(" filter=\"url(#{})\"", *id);
+        w.body += fmt::format(
+            "<g clip-path=\"url(#{})\"><g opacity=\"{}\"{}><g mask=\"url(#{})\">{}</g></g></g>", clip,
+            svg_number(s->color.a), filter, mask, rect_element(region, svg_color(s->color)));
     }
 }
 

@@ -111,8 +111,8 @@ std::optional<std::string> stroke_paths_markup(SvgWriter& w, const model::Node& 
         if (!attrs) continue;
         replace_all(*attrs, "fill-opacity=", "stroke-opacity=");
         if (std::size_t at = attrs->find("fill="); at != std::string::npos) attrs->replace(at, 5, "stroke=");
-        out += fmt::format("<path transform=\"{}\" d=\"{}\" fill=\"none\" {} stroke-width=\"{}\"{}{}{}/>", matrix,
-                           d, *attrs, svg_number(st.weight), cap, join, dash);
+        out += fmt::format("<path transform=\"{}\" d=\"{}\" fill=\"none\" {} stroke-width=\"{}\"{}{}{}/>",
+                           matrix, d, *attrs, svg_number(st.weight), cap, join, dash);
     }
     return out;
 }

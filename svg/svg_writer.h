@@ -39,7 +39,8 @@ struct SvgWriter {
     bool raster_budget_warned = false;
 
     std::string new_def_id(std::string_view prefix);
-    // Whether a raster of this size still fits the budget; a refusal is logged once per export.
+    // Takes the pixels of a raster about to be rendered from the budget, or refuses (logged once per
+    // export) when they do not fit.
     bool take_raster_budget(std::uint64_t pixels);
 };
 
@@ -47,7 +48,7 @@ struct SvgWriter {
 void write_svg_node(SvgWriter& w, model::NodeId id, const geom::Affine& parent, unsigned depth);
 std::string new_clip_id(SvgWriter& w);
 std::string layer_id_base(std::string_view name);
-std::string blend_style(model::BlendMode blend);  // ` style="mix-blend-mode:…"` or empty
+std::string blend_style(model::BlendMode blend);      // ` style="mix-blend-mode:…"` or empty
 std::string_view blend_name(model::BlendMode blend);  // empty for pass-through and normal
 geom::Affine page_transform_of(const model::Document& doc, const model::Node& node);
 
@@ -73,6 +74,7 @@ struct RasterPlacement {
     double x0 = 0, y0 = 0, scale = 1;
     std::uint32_t width = 1, height = 1;
     render::RenderView view() const { return {x0, y0, scale, width, height}; }
+    std::uint64_t pixels() const { return std::uint64_t(width) * height; }
 };
 std::optional<RasterPlacement> raster_placement(const geom::Rect& bounds, double scale);
 double raster_scale_for(const geom::Rect& bounds);

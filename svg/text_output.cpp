@@ -34,7 +34,8 @@ std::vector<Run> line_runs(const text::TextLayout& layout, const text::LayoutLin
     return runs;
 }
 
-std::string span_text(const std::u32string& chars, std::size_t from, std::size_t to, model::TextCase text_case) {
+std::string span_text(const std::u32string& chars, std::size_t from, std::size_t to,
+                      model::TextCase text_case) {
     to = std::min(to, chars.size());
     from = std::min(from, to);
     while (to > from && (chars[to - 1] == U'\n' || chars[to - 1] == U'\r'))
@@ -75,8 +76,10 @@ std::optional<std::string> text_markup(SvgWriter& w, const model::Node& n, const
     std::string spans;
     for (const text::LayoutLine& line : layout.lines) {
         const std::vector<Run> runs = line_runs(layout, line);
-        const bool rtl = line.rtl || std::any_of(runs.begin(), runs.end(), [](const Run& r) { return r.rtl; });
-        const bool styled = std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return own_fills(r.style); });
+        const bool rtl =
+            line.rtl || std::any_of(runs.begin(), runs.end(), [](const Run& r) { return r.rtl; });
+        const bool styled =
+            std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return own_fills(r.style); });
         if (rtl || !styled) {
             double x = 0, y = line.top + line.baseline;
             if (!runs.empty()) x = runs.front().x, y = runs.front().y;
@@ -113,13 +116,14 @@ std::optional<std::string> text_markup(SvgWriter& w, const model::Node& n, const
     if (const auto* px = std::get_if<model::LetterSpacingPixels>(&base.letter_spacing)) {
         if (px->value != 0) spacing = fmt::format(" letter-spacing=\"{}\"", svg_number(px->value));
     } else if (const auto* pc = std::get_if<model::LetterSpacingPercent>(&base.letter_spacing)) {
-        if (pc->value != 0) spacing = fmt::format(" letter-spacing=\"{}\"", svg_number(pc->value / 100 * base.font_size));
+        if (pc->value != 0)
+            spacing = fmt::format(" letter-spacing=\"{}\"", svg_number(pc->value / 100 * base.font_size));
     }
     return fmt::format(
         "<text transform=\"{}\" font-family=\"{}\" font-size=\"{}\" font-weight=\"{}\"{}{} {} "
         "xml:space=\"preserve\">{}</text>",
-        svg_matrix(t), escape_xml(base.font_family), svg_number(base.font_size), model::text_style_weight(base),
-        italic, spacing, base_fill, spans);
+        svg_matrix(t), escape_xml(base.font_family), svg_number(base.font_size),
+        model::text_style_weight(base), italic, spacing, base_fill, spans);
 }
 
 }  // namespace brendosta::svg

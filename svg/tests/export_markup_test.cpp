@@ -12,9 +12,18 @@ namespace {
 TEST(SvgMarkup, NumbersHaveAtMostThreeDecimalsAndNoExponent) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::pair<double, std::string> cases[] = {
-        {std::nan(""), "0"}, {inf, "0"},          {-inf, "0"},      {-0.0, "0"},
-        {-0.0004, "0"},      {0.0005, "0.001"},   {-0.0005, "-0.001"}, {0.00025, "0"},
-        {2.0, "2"},          {1234.5678, "1234.568"}, {0.1 + 0.2, "0.3"}, {12.3456, "12.346"},
+        {std::nan(""), "0"},
+        {inf, "0"},
+        {-inf, "0"},
+        {-0.0, "0"},
+        {-0.0004, "0"},
+        {0.0005, "0.001"},
+        {-0.0005, "-0.001"},
+        {0.00025, "0"},
+        {2.0, "2"},
+        {1234.5678, "1234.568"},
+        {0.1 + 0.2, "0.3"},
+        {12.3456, "12.346"},
         {1e21, "1" + std::string(21, '0')},
     };
     for (const auto& [x, want] : cases)
@@ -26,10 +35,17 @@ TEST(SvgMarkup, EscapingKeepsTheTextReadable) {
     EXPECT_EQ(escape_xml("&amp;"), "&amp;amp;");
     EXPECT_EQ(escape_xml("x>y"), "x&gt;y");
     // Characters XML forbids are dropped; tab, line feed, carriage return and other text stay.
-    EXPECT_EQ(escape_xml("a\x01" "b\x1F\tc\n\rd"), "ab\tc\n\rd");
-    EXPECT_EQ(escape_xml("\xEF\xBF\xBE\xEF\xBF\xBF" "é€😀"), "é€😀");
+    EXPECT_EQ(escape_xml("a\x01"
+                         "b\x1F\tc\n\rd"),
+              "ab\tc\n\rd");
+    EXPECT_EQ(escape_xml("\xEF\xBF\xBE\xEF\xBF\xBF"
+                         "é€😀"),
+              "é€😀");
     // A stray byte becomes the replacement character rather than breaking the UTF-8.
-    EXPECT_EQ(escape_xml("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(escape_xml("a\xFF"
+                         "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(SvgMarkup, PathDataColoursAndMatrices) {
@@ -55,7 +71,8 @@ TEST(SvgMarkup, SmallBuilders) {
     EXPECT_EQ(wrap_group(" x=\"1\"", "<a/>"), "<g x=\"1\"><a/></g>");
     EXPECT_EQ(clip_path_attribute(std::nullopt), "");
     EXPECT_EQ(clip_path_attribute("clip3"), " clip-path=\"url(#clip3)\"");
-    EXPECT_EQ(rect_element({10, 0, 4, 2}, "white"), "<rect x=\"10\" y=\"0\" width=\"-6\" height=\"2\" fill=\"white\"/>");
+    EXPECT_EQ(rect_element({10, 0, 4, 2}, "white"),
+              "<rect x=\"10\" y=\"0\" width=\"-6\" height=\"2\" fill=\"white\"/>");
     EXPECT_EQ(base64_text(std::string_view("abc")), "YWJj");
     EXPECT_EQ(base64_text(std::string_view("\xFF")), "/w==");
     geom::Path p;

@@ -48,8 +48,8 @@ void collect(const Document& doc, NodeId id, std::vector<Leaf>& out, int depth =
         std::string kind(node_kind_name(n->kind));
         if (kind == "frame") kind = "rectangle";
         if (kind == "star" || kind == "polygon") kind = "vector";
-        out.push_back({kind, render::node_geometry_bounds(doc, id).value_or(geom::Rect{}), n->fills, n->strokes,
-                       n->strokes.empty() ? 0 : n->stroke->weight});
+        out.push_back({kind, render::node_geometry_bounds(doc, id).value_or(geom::Rect{}), n->fills,
+                       n->strokes, n->strokes.empty() ? 0 : n->stroke->weight});
     }
     for (NodeId c : n->children)
         collect(doc, c, out, depth + 1);
@@ -93,7 +93,8 @@ TEST(SvgExportRoundTrip, ImportGivesBackKindsGeometryAndPaints) {
     for (std::size_t i = 0; i + 1 < got.size(); ++i) {
         Leaf& fill = got[i];
         const Leaf& stroke = got[i + 1];
-        if (fill.strokes.empty() && stroke.fills.empty() && fill.kind == stroke.kind && fill.box == stroke.box) {
+        if (fill.strokes.empty() && stroke.fills.empty() && fill.kind == stroke.kind &&
+            fill.box == stroke.box) {
             fill.strokes = stroke.strokes;
             fill.weight = stroke.weight;
             got.erase(got.begin() + std::ptrdiff_t(i) + 1);

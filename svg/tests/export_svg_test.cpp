@@ -64,10 +64,11 @@ TEST(SvgExport, FailuresAreNothingToExportAndTooDeep) {
     const auto [deep, leaf] = chain(257, false);
     auto refused = export_svg(d.doc, std::vector<NodeId>{deep}, {});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(svg_export_error_text(refused.error()),
-              fmt::format("cannot export layer {}: layer {} exceeds the maximum export depth of 256; select an "
-                          "inner layer or reduce nesting",
-                          deep, leaf));
+    EXPECT_EQ(
+        svg_export_error_text(refused.error()),
+        fmt::format("cannot export layer {}: layer {} exceeds the maximum export depth of 256; select an "
+                    "inner layer or reduce nesting",
+                    deep, leaf));
     const auto [hidden, hidden_leaf] = chain(257, true);
     EXPECT_TRUE(export_svg(d.doc, std::vector<NodeId>{hidden}, {}));
     (void)ok_leaf;
@@ -129,8 +130,9 @@ TEST(SvgExport, PlainContainersPushTheirClipDown) {
     EXPECT_NE(text.find("<clipPath id=\"clip1\"><path d=\"M0 0L100 0L100 100L0 100Z\"/></clipPath>"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("<clipPath id=\"clip2\" clip-path=\"url(#clip1)\"><path d=\"M10 10L60 10L60 60L10 60Z\"/>"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("<clipPath id=\"clip2\" clip-path=\"url(#clip1)\"><path d=\"M10 10L60 10L60 60L10 60Z\"/>"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("<g clip-path=\"url(#clip2)\"><path"), std::string::npos) << text;
     // With an opacity the inner frame carries the outer clip itself and its clipPath carries none.
@@ -205,7 +207,8 @@ TEST(SvgExport, PaintAttributes) {
     };
     EXPECT_EQ(paint_attributes(w, solid({1, 0, 0, 1}, 0.5f, BlendMode::normal), 10, 10),
               "fill=\"#FF0000\" fill-opacity=\"0.5\"");
-    EXPECT_EQ(paint_attributes(w, solid({1, 0, 0, 1}, 0.9995f, BlendMode::passThrough), 10, 10), "fill=\"#FF0000\"");
+    EXPECT_EQ(paint_attributes(w, solid({1, 0, 0, 1}, 0.9995f, BlendMode::passThrough), 10, 10),
+              "fill=\"#FF0000\"");
     EXPECT_EQ(paint_attributes(w, solid({0, 0, 1, 1}, 1, BlendMode::multiply), 10, 10),
               "fill=\"#0000FF\" style=\"mix-blend-mode:multiply\"");
     Paint hidden = solid({0, 0, 1, 1}, 1, BlendMode::normal);
@@ -214,18 +217,22 @@ TEST(SvgExport, PaintAttributes) {
     EXPECT_EQ(paint_attributes(w, solid({0, 0, 1, 1}, 0, BlendMode::normal), 10, 10), std::nullopt);
     EXPECT_EQ(w.next_id, 0u);
 
-    EXPECT_EQ(paint_attributes(w, gradient_paint(GradientKind::linear, {}, 1), 200, 100), "fill=\"url(#paint1)\"");
+    EXPECT_EQ(paint_attributes(w, gradient_paint(GradientKind::linear, {}, 1), 200, 100),
+              "fill=\"url(#paint1)\"");
     EXPECT_EQ(w.defs,
-              "<linearGradient id=\"paint1\" x1=\"0\" y1=\"50\" x2=\"200\" y2=\"50\" gradientUnits=\"userSpaceOnUse\">"
+              "<linearGradient id=\"paint1\" x1=\"0\" y1=\"50\" x2=\"200\" y2=\"50\" "
+              "gradientUnits=\"userSpaceOnUse\">"
               "<stop offset=\"0\" stop-color=\"#000000\"/></linearGradient>");
     w.defs.clear();
-    EXPECT_EQ(paint_attributes(w, gradient_paint(GradientKind::angular, {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0.5f}}}, 0.5f),
-                               200, 100),
+    EXPECT_EQ(paint_attributes(
+                  w, gradient_paint(GradientKind::angular, {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0.5f}}}, 0.5f),
+                  200, 100),
               "fill=\"url(#paint2)\"");
     EXPECT_EQ(w.defs,
               "<radialGradient id=\"paint2\" cx=\"0\" cy=\"0\" r=\"1\" gradientUnits=\"userSpaceOnUse\" "
               "gradientTransform=\"matrix(200 0 0 50 0 50)\"><stop offset=\"0\" stop-color=\"#FF0000\" "
-              "stop-opacity=\"0.5\"/><stop offset=\"1\" stop-color=\"#0000FF\" stop-opacity=\"0.25\"/></radialGradient>");
+              "stop-opacity=\"0.5\"/><stop offset=\"1\" stop-color=\"#0000FF\" "
+              "stop-opacity=\"0.25\"/></radialGradient>");
 }
 
 std::string png_of(std::uint32_t w, std::uint32_t h) {
@@ -239,8 +246,10 @@ std::string png_of(std::uint32_t w, std::uint32_t h) {
 TEST(SvgExport, ImageFillsEmbedTheStoredBytes) {
     ExportDoc d;
     const std::string png = png_of(100, 10);
-    d.doc.images.push_back(StoredImage{"img", std::make_shared<const ImageBytes>(png.begin(), png.end()), 100, 10});
-    d.doc.images.push_back(StoredImage{"junk", std::make_shared<const ImageBytes>(ImageBytes{1, 2, 3}), 4, 4});
+    d.doc.images.push_back(
+        StoredImage{"img", std::make_shared<const ImageBytes>(png.begin(), png.end()), 100, 10});
+    d.doc.images.push_back(
+        StoredImage{"junk", std::make_shared<const ImageBytes>(ImageBytes{1, 2, 3}), 4, 4});
     SvgWriter w;
     w.document = &d.doc;
     ImagePaint fit;
@@ -248,11 +257,12 @@ TEST(SvgExport, ImageFillsEmbedTheStoredBytes) {
     fit.scale_mode = ImageScaleMode::fit;
     EXPECT_EQ(paint_attributes(w, Paint{fit}, 100, 1000), "fill=\"url(#pattern1)\"");
     // The tile reaches one image past the 1000-unit box on each side, so the image shows once.
-    EXPECT_NE(w.defs.find("<pattern id=\"pattern1\" patternUnits=\"userSpaceOnUse\" width=\"400\" height=\"1020\" "
-                          "patternTransform=\"matrix(1 0 0 1 0 495)\"><image id=\"image2\" width=\"100\" "
-                          "height=\"10\" href=\"data:image/png;base64," +
-                          base64_text(std::string_view(png)) + "\"/></pattern>"),
-              std::string::npos)
+    EXPECT_NE(
+        w.defs.find("<pattern id=\"pattern1\" patternUnits=\"userSpaceOnUse\" width=\"400\" height=\"1020\" "
+                    "patternTransform=\"matrix(1 0 0 1 0 495)\"><image id=\"image2\" width=\"100\" "
+                    "height=\"10\" href=\"data:image/png;base64," +
+                    base64_text(std::string_view(png)) + "\"/></pattern>"),
+        std::string::npos)
         << w.defs.substr(0, 300);
     ImagePaint tile = fit;
     tile.scale_mode = ImageScaleMode::tile;
@@ -303,7 +313,12 @@ TEST(SvgExport, StrokesAsSvgStrokesOrOutlines) {
     const Case cases[] = {
         {StrokeAlign::outside, 10, 8, {}, 4, "d=\"M8 -5L92 -5C"},
         {StrokeAlign::inside, 10, 4, {}, 4, ""},
-        {StrokeAlign::inside, 10, 0, {}, 4, "d=\"M5 5L95 5L95 45L5 45Z\" fill=\"none\" stroke=\"#0000FF\" stroke-width=\"10\"/>"},
+        {StrokeAlign::inside,
+         10,
+         0,
+         {},
+         4,
+         "d=\"M5 5L95 5L95 45L5 45Z\" fill=\"none\" stroke=\"#0000FF\" stroke-width=\"10\"/>"},
         {StrokeAlign::inside, 60, 0, {}, 4, ""},
         {StrokeAlign::center, 2, 0, {10, 5}, 4, "stroke-width=\"2\" stroke-dasharray=\"10 5\"/>"},
         {StrokeAlign::outside, 2, 0, {10, 5}, 4, ""},
@@ -345,8 +360,9 @@ TEST(SvgExport, StrokeCapsPaintsAndRefusals) {
     w.document = &d.doc;
     const std::string text = stroke_paths_markup(w, d.at(r), {}).value_or("");
     EXPECT_EQ(count_of(text, "<path "), 2u);
-    EXPECT_NE(text.find("stroke=\"#0000FF\" stroke-opacity=\"0.5\" stroke-width=\"1\" stroke-linecap=\"round\""),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("stroke=\"#0000FF\" stroke-opacity=\"0.5\" stroke-width=\"1\" stroke-linecap=\"round\""),
+        std::string::npos)
         << text;
     d.at(r).stroke->cap_end = StrokeCap::triangleArrow;
     EXPECT_EQ(stroke_paths_markup(w, d.at(r), {}), std::nullopt);
@@ -375,12 +391,14 @@ TEST(SvgExport, EffectFilters) {
     d.at(r).effects = {drop(0)};
     const std::string one = d.svg({r});
     EXPECT_NE(one.find("<g filter=\"url(#filter1)\">"), std::string::npos) << one;
-    EXPECT_NE(one.find("result=\"cover\"/><feOffset in=\"SourceAlpha\" dx=\"0\" dy=\"4\"/><feGaussianBlur "
-                       "stdDeviation=\"4\"/><feColorMatrix type=\"matrix\" values=\"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-                       "0 0 0.25 0\" result=\"s0\"/><feComposite in=\"s0\" in2=\"cover\" operator=\"out\" "
-                       "result=\"s0\"/><feMerge><feMergeNode in=\"s0\"/><feMergeNode "
-                       "in=\"SourceGraphic\"/></feMerge></filter>"),
-              std::string::npos)
+    EXPECT_NE(
+        one.find(
+            "result=\"cover\"/><feOffset in=\"SourceAlpha\" dx=\"0\" dy=\"4\"/><feGaussianBlur "
+            "stdDeviation=\"4\"/><feColorMatrix type=\"matrix\" values=\"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+            "0 0 0.25 0\" result=\"s0\"/><feComposite in=\"s0\" in2=\"cover\" operator=\"out\" "
+            "result=\"s0\"/><feMerge><feMergeNode in=\"s0\"/><feMergeNode "
+            "in=\"SourceGraphic\"/></feMerge></filter>"),
+        std::string::npos)
         << one;
 
     // A group has no silhouette: its spread shadows stay in the filter.
@@ -446,10 +464,11 @@ TEST(SvgExport, SpreadShadowsAreShapesBeforeTheLayer) {
     const std::string grow = d.svg({r});
     // Drawn under the layer as the silhouette grown by a same-coloured outline; the layer gets no filter.
     // The canvas holds the shadow, so the layer sits at (16, 12) and its shadow 4 lower.
-    EXPECT_EQ(grow.find("<g opacity=\"0.25\"><g filter=\"url(#filter1)\"><path transform=\"matrix(1 0 0 1 16 16)\" "
-                        "d=\"M0 0L100 0L100 50L0 50Z\" fill=\"#000000\"/><path transform=\"matrix(1 0 0 1 16 16)\" "
-                        "d=\"M0 0L100 0L100 50L0 50Z\" fill=\"none\" stroke=\"#000000\" stroke-width=\"8\""),
-              grow.find(kHead) + kHead.size())
+    EXPECT_EQ(
+        grow.find("<g opacity=\"0.25\"><g filter=\"url(#filter1)\"><path transform=\"matrix(1 0 0 1 16 16)\" "
+                  "d=\"M0 0L100 0L100 50L0 50Z\" fill=\"#000000\"/><path transform=\"matrix(1 0 0 1 16 16)\" "
+                  "d=\"M0 0L100 0L100 50L0 50Z\" fill=\"none\" stroke=\"#000000\" stroke-width=\"8\""),
+        grow.find(kHead) + kHead.size())
         << grow;
     EXPECT_NE(grow.find("</g></g><g><path transform=\"matrix(1 0 0 1 16 12)\""), std::string::npos) << grow;
     d.at(r).effects = {drop(-2, 8, false)};
@@ -473,11 +492,13 @@ TEST(SvgExport, InnerShadowsAreMaskedRectangles) {
               std::string::npos)
         << text;
     // The hole shrinks by the spread through a mask of its own inside the first mask.
-    EXPECT_NE(text.find("<mask id=\"mask2\" maskUnits=\"userSpaceOnUse\" x=\"1\" y=\"1\" width=\"102\" height=\"52\">"
-                        "<path transform=\"matrix(1 0 0 1 2 2)\" d=\"M0 0L100 0L100 50L0 50Z\" fill=\"white\"/>"
-                        "<path transform=\"matrix(1 0 0 1 2 2)\" d=\"M0 0L100 0L100 50L0 50Z\" fill=\"none\" "
-                        "stroke=\"black\" stroke-width=\"6\""),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "<mask id=\"mask2\" maskUnits=\"userSpaceOnUse\" x=\"1\" y=\"1\" width=\"102\" height=\"52\">"
+            "<path transform=\"matrix(1 0 0 1 2 2)\" d=\"M0 0L100 0L100 50L0 50Z\" fill=\"white\"/>"
+            "<path transform=\"matrix(1 0 0 1 2 2)\" d=\"M0 0L100 0L100 50L0 50Z\" fill=\"none\" "
+            "stroke=\"black\" stroke-width=\"6\""),
+        std::string::npos)
         << text;
     // The region grows by the offset, 1.5 × the radius, 4 × the spread and 2.
     EXPECT_NE(text.find("<mask id=\"mask3\" maskUnits=\"userSpaceOnUse\" x=\"-22\" y=\"-22\" width=\"144\" "
@@ -507,14 +528,33 @@ TEST(SvgExport, RastersAreDroppedWhenEmptyOrOverBudget) {
                            "href=\"data:image/png;base64,",
                            0),
               0u);
-    // 16 rasters of 4096 × 4096 fill the budget; the 17th and later are left out.
+    // 16 rasters of 4096 × 4096 fill the budget; later ones are refused.
     int kept = 0;
     for (int i = 0; i < 20; ++i)
         kept += w.take_raster_budget(4096ull * 4096);
-    EXPECT_EQ(kept, 15);  // the 4 × 4 image above took its share
+    EXPECT_EQ(kept, 16);
     EXPECT_TRUE(w.raster_budget_warned);
-    EXPECT_TRUE(w.take_raster_budget(4096ull * 4096 - 16));  // exactly full
-    EXPECT_EQ(raster_image_element(w, dot, place, ""), std::nullopt);
+    EXPECT_FALSE(w.take_raster_budget(1));
+}
+
+TEST(SvgExport, RastersPastTheBudgetAreLeftOut) {
+    ExportDoc d;
+    const NodeId r = d.red_rect(0, 0, 10, 10);
+    d.at(r).effects = {Effect{Texture{}}};
+    SvgWriter w;
+    w.document = &d.doc;
+    w.export_ids = {r};
+    write_svg_node(w, r, {}, 0);
+    EXPECT_NE(w.body.find("<image "), std::string::npos);
+    EXPECT_FALSE(w.raster_budget_warned);
+    // Nearly spent: the layer's raster no longer fits and the layer is written as its plain shape.
+    w.body.clear();
+    w.raster_pixels = kRasterBudgetPixels - 1000;
+    write_svg_node(w, r, {}, 0);
+    EXPECT_EQ(w.body.find("<image "), std::string::npos) << w.body;
+    EXPECT_NE(w.body.find("<path "), std::string::npos) << w.body;
+    EXPECT_TRUE(w.raster_budget_warned);
+    EXPECT_EQ(w.raster_pixels, kRasterBudgetPixels - 1000);
 }
 
 TEST(SvgExport, RasterScaleKeepsTheLongerSideAt4096) {
@@ -542,7 +582,8 @@ TEST(SvgExport, EffectsSvgCannotSayBecomeImages) {
     d.at(r).effects = {Effect{noise}};
     const std::string noisy = d.svg({r});
     EXPECT_NE(noisy.find("<g style=\"isolation:isolate\"><path"), std::string::npos) << noisy.substr(0, 300);
-    EXPECT_NE(noisy.find("style=\"image-rendering:pixelated\" href=\"data:image/png;base64,"), std::string::npos);
+    EXPECT_NE(noisy.find("style=\"image-rendering:pixelated\" href=\"data:image/png;base64,"),
+              std::string::npos);
 
     // The backdrop of a background blur: what the other exported layers paint below.
     const NodeId below = d.red_rect(0, 0, 40, 20);

@@ -270,7 +270,9 @@ TEST(CliFiles, ExportAndConvertWriteSvg) {
     write_text(a, *native_document_bytes(testing::small_document()));
     auto one = run({"export", a, "-o", dir.file("box.svg"), "--node", "Box"});
     EXPECT_EQ(one.err, "");
-    EXPECT_EQ(read_text(dir.file("box.svg")).rfind("<svg width=\"100\" height=\"50\" viewBox=\"0 0 100 50\"", 0), 0u);
+    EXPECT_EQ(
+        read_text(dir.file("box.svg")).rfind("<svg width=\"100\" height=\"50\" viewBox=\"0 0 100 50\"", 0),
+        0u);
     auto folder = run({"export", a, "-o", dir.file("out"), "--format", "svg"});
     EXPECT_EQ(folder.err, "");
     EXPECT_EQ(folder.out, dir.file("out") + "/Card.svg\n" + dir.file("out") + "/Loose.svg\n");

@@ -93,7 +93,8 @@ EngineResult<std::string> export_pdf_item(const model::Document& doc, std::span<
 }
 
 // Display P3 colours go to the file as sRGB.
-EngineResult<std::string> export_svg_item(const model::Document& doc, const std::vector<model::NodeId>& layers,
+EngineResult<std::string> export_svg_item(const model::Document& doc,
+                                          const std::vector<model::NodeId>& layers,
                                           const model::ExportSetting& setting, const geom::Rect& area) {
     std::optional<model::Document> converted;
     if (doc.color_profile == model::ColorProfile::displayP3) {

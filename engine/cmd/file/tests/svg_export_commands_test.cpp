@@ -27,7 +27,8 @@ struct SvgFixture {
 };
 
 constexpr std::string_view kRedRect =
-    "<svg width=\"100\" height=\"50\" viewBox=\"0 0 100 50\" fill=\"none\" xmlns=\"http://www.w3.org/2000/svg\">"
+    "<svg width=\"100\" height=\"50\" viewBox=\"0 0 100 50\" fill=\"none\" "
+    "xmlns=\"http://www.w3.org/2000/svg\">"
     "<g><path transform=\"matrix(1 0 0 1 0 0)\" d=\"M0 0L100 0L100 50L0 50Z\" fill=\"#FF0000\"/></g></svg>\n";
 
 TEST(FileExportSvg, ExportsTheLayerAsSvgText) {
@@ -77,14 +78,14 @@ TEST(FileExportSvg, DepthLimitHoldsForEveryFormat) {
         "reduce nesting",
         deep_top, deep_leaf);
     for (const char* format : {"svg", "pdf", "png"})
-        EXPECT_EQ(run_error(s, "file.export", Json{{"ids", {deep_top}}, {"format", format}}), message) << format;
+        EXPECT_EQ(run_error(s, "file.export", Json{{"ids", {deep_top}}, {"format", format}}), message)
+            << format;
 }
 
-TEST(FileExportSvg, NothingWithAnAreaIsRefused) {
+TEST(FileExportSvg, MissingLayersAreNothingToExport) {
     SvgFixture f;
-    const NodeId empty = *model::add_new_node(f.doc, f.page, model::Group{}, "G", 0, 0, 0, 0);
     f.open();
-    EXPECT_EQ(run_error(f.s, "file.exportSvg", Json{{"ids", {empty}}}),
+    EXPECT_EQ(run_error(f.s, "file.exportSvg", Json{{"ids", {9999}}}),
               "command `file.export` is not available right now: nothing to export");
 }
 
