@@ -275,7 +275,7 @@ TEST(CliFiles, ExportAndConvertWriteSvg) {
         0u);
     auto folder = run({"export", a, "-o", dir.file("out"), "--format", "svg"});
     EXPECT_EQ(folder.err, "");
-    EXPECT_EQ(folder.out, dir.file("out") + "/Card.svg\n" + dir.file("out") + "/Loose.svg\n");
+    EXPECT_EQ(folder.out, dir.file("out") + "/Card.svg\n");  // a folder gets the frames
     EXPECT_EQ(read_text(dir.file("out/Card.svg")).rfind("<svg width=\"1440\" height=\"900\"", 0), 0u);
     auto converted = run({"convert", a, dir.file("page.svg")});
     EXPECT_EQ(converted.err, "");
