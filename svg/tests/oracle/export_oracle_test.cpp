@@ -57,26 +57,26 @@ TEST(SvgExportOracle, XmllintAcceptsEveryFile) {
     }
 }
 
-TEST(SvgExportOracle, RsvgRendersWhatWeRender) {
+// rsvg-convert's rendering of the export against our own rendering of the document: edges are
+// anti-aliased differently, the bulk of every shape must agree.
+void expect_rsvg_matches(testing::ExportDoc& d, const std::vector<NodeId>& ids) {
     auto rsvg = testing::find_tool("rsvg-convert");
     if (!rsvg) GTEST_SKIP() << "rsvg-convert is not installed";
-    testing::RoundTripDoc d;
-    const std::string text = d.svg(d.ids);
+    const std::string text = d.svg(ids);
     const auto r = testing::run_tool(*rsvg, {"-f", "png", "{svg}"}, text);
     ASSERT_EQ(r.status, 0);
     auto theirs = render::decode_full_image(
         std::span(reinterpret_cast<const std::uint8_t*>(r.out.data()), r.out.size()), false);
     ASSERT_TRUE(theirs);
-    geom::Rect area = *node_render_bounds(d.doc, d.ids.front());
-    for (NodeId id : d.ids)
+    geom::Rect area = *node_render_bounds(d.doc, ids.front());
+    for (NodeId id : ids)
         area = area.union_with(*node_render_bounds(d.doc, id));
-    auto ours = render::render_region(d.doc, d.ids, area, 1);
+    auto ours = render::render_region(d.doc, ids, area, 1);
     ASSERT_TRUE(ours);
     const render::Pixmap& a = *ours;
     const render::Pixmap& b = theirs->pixmap;
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
-    // Edges are anti-aliased differently; the bulk of every shape must agree.
     std::size_t far = 0;
     double total = 0;
     for (std::size_t i = 0; i < a.data.size(); ++i) {
@@ -86,6 +86,51 @@ TEST(SvgExportOracle, RsvgRendersWhatWeRender) {
     }
     EXPECT_LT(total / double(a.data.size()), 2.0);
     EXPECT_LT(double(far) / double(a.data.size()), 0.01);
+}
+
+TEST(SvgExportOracle, RsvgRendersShapesAsWeDo) {
+    testing::RoundTripDoc d;
+    expect_rsvg_matches(d, d.ids);
+}
+
+TEST(SvgExportOracle, RsvgRendersEffectsAsWeDo) {
+    testing::ExportDoc d;
+    const NodeId spread = d.red_rect(20, 20, 100, 60);
+    DropShadow s;
+    s.spread = 6;
+    s.radius = 8;
+    s.offset = {6, 6};
+    s.color = {0, 0, 0, 0.6f};
+    d.at(spread).effects = {Effect{s}};
+    const NodeId inner = d.red_rect(160, 20, 100, 60);
+    InnerShadow in;
+    in.spread = 4;
+    in.radius = 6;
+    in.offset = {4, 4};
+    in.color = {0, 0, 0, 0.8f};
+    d.at(inner).effects = {Effect{in}};
+    const NodeId see_through = d.red_rect(300, 20, 100, 60);
+    DropShadow behind;
+    behind.radius = 10;
+    behind.offset = {0, 8};
+    behind.color = {0, 0, 1, 0.7f};
+    d.at(see_through).effects = {Effect{behind}};
+    d.at(see_through).fills[0].opacity = 0.5f;
+    const NodeId noisy = d.red_rect(20, 120, 100, 60);
+    Noise noise;
+    noise.density = 0.6;
+    noise.size = 2;
+    noise.color = {0, 0, 0, 0.8f};
+    d.at(noisy).effects = {Effect{noise}};
+    const NodeId textured = d.red_rect(160, 120, 100, 60);
+    d.at(textured).effects = {Effect{Texture{}}};
+    const NodeId blurred = d.red_rect(300, 120, 100, 60);
+    d.at(blurred).effects = {Effect{LayerBlur{}}};
+    d.at(blurred).corners.radii = {10, 10, 10, 10};
+    d.at(blurred).strokes = {paint_solid({0, 0, 0, 1})};
+    d.at(blurred).stroke->weight = 4;
+    d.at(blurred).stroke->align = StrokeAlign::outside;
+    expect_rsvg_matches(d, {spread, inner, see_through, noisy, textured, blurred});
 }
 
 TEST(SvgExportOracle, RsvgRendersEveryFile) {
