@@ -252,7 +252,7 @@ std::string blend_style(model::BlendMode blend) {
 }
 
 void write_svg_node(SvgWriter& w, model::NodeId id, const geom::Affine& parent, unsigned depth) {
-    if (depth > kMaxSvgDepth) return;
+    if (depth > model::kMaxExportDepth) return;
     const model::Document& doc = *w.document;
     const model::Node* found = doc.nodes.find(id);
     if (!found || !found->visible) return;

@@ -12,13 +12,13 @@
 
 #include "geom/geom.h"
 #include "model/document.h"
+#include "model/export_depth.h"
 #include "model/node.h"
 #include "render/render.h"
 #include "svg/export_svg.h"
 
 namespace brendosta::svg {
 
-inline constexpr unsigned kMaxSvgDepth = 256;
 // Pixels all embedded rasters of one export may hold together.
 inline constexpr std::uint64_t kRasterBudgetPixels = std::uint64_t{256} << 20;
 

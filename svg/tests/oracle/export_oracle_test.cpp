@@ -84,8 +84,8 @@ void expect_rsvg_matches(testing::ExportDoc& d, const std::vector<NodeId>& ids) 
         total += diff;
         far += diff > 48;
     }
-    EXPECT_LT(total / double(a.data.size()), 2.0);
-    EXPECT_LT(double(far) / double(a.data.size()), 0.01);
+    EXPECT_LT(total / double(a.data.size()), 0.7);
+    EXPECT_LT(double(far) / double(a.data.size()), 0.005);
 }
 
 TEST(SvgExportOracle, RsvgRendersShapesAsWeDo) {
