@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include <fmt/format.h>
@@ -640,6 +641,100 @@ TEST(SvgExport, LiveTextSpansPerFilledRun) {
     const std::string text = d.svg({t}, live);
     EXPECT_EQ(count_of(text, "<tspan"), 3u) << text;
     EXPECT_NE(text.find(" fill=\"#FF0000\">red</tspan>"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace brendosta::svg
+
+namespace brendosta::svg {
+namespace {
+
+using namespace brendosta::model;
+using testing::count_of;
+using testing::ExportDoc;
+
+std::string live_text(ExportDoc& d, NodeId t) {
+    SvgWriter w;
+    w.document = &d.doc;
+    return text_markup(w, d.at(t), {}).value_or("");
+}
+
+TEST(SvgExportText, WeightItalicSpacingAndPlacement) {
+    struct Case {
+        std::string style;
+        std::map<std::string, double> variations;
+        LetterSpacing spacing;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"Semi Bold", {}, LetterSpacingPercent{0}, "font-weight=\"600\" fill="},
+        {"Regular", {{"wght", 1500}}, LetterSpacingPixels{0}, "font-weight=\"1000\" fill="},
+        {"Bold Italic",
+         {},
+         LetterSpacingPixels{1.5},
+         "font-weight=\"700\" font-style=\"italic\" letter-spacing=\"1.5\""},
+    };
+    for (const Case& c : cases) {
+        ExportDoc d;
+        TextData td;
+        td.characters = "abc";
+        td.style.font_style = c.style;
+        td.style.variations = c.variations;
+        td.style.letter_spacing = c.spacing;
+        const NodeId t = d.add(Text{td}, 0, 0, 100, 40);
+        const std::string text = live_text(d, t);
+        EXPECT_NE(text.find(c.want), std::string::npos) << c.want << "\n" << text;
+    }
+    // A fixed box aligned to the bottom moves the text down by what the layout leaves free.
+    ExportDoc d;
+    TextData td;
+    td.characters = "abc";
+    td.auto_resize = TextAutoResize::none;
+    td.align_v = TextAlignV::bottom;
+    const NodeId t = d.add(Text{td}, 0, 0, 100, 100);
+    const std::string text = live_text(d, t);
+    const std::size_t at = text.find("matrix(1 0 0 1 0 ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const double moved = std::stod(text.substr(at + 17));
+    EXPECT_GT(moved, 60);
+    EXPECT_LT(moved, 100);
+    // No layer fill that can be written: the text element says fill none.
+    d.at(t).fills.clear();
+    EXPECT_NE(live_text(d, t).find(" fill=\"none\" xml:space"), std::string::npos);
+}
+
+TEST(SvgExportText, RunsWithFillsSplitOnlyLeftToRightLines) {
+    ExportDoc d;
+    TextData td;
+    td.characters = "one red word";
+    TextStyle hidden = td.style;
+    Paint invisible = paint_solid({1, 0, 0, 1});
+    invisible.visible = false;
+    hidden.fills = std::vector<Paint>{invisible};
+    td.runs = {StyleRun{4, 7, hidden}};
+    const NodeId t = d.add(Text{td}, 0, 0, 400, 100);
+    const std::string text = live_text(d, t);
+    EXPECT_NE(text.find(" fill=\"none\">red</tspan>"), std::string::npos) << text;
+    // The same line read right to left is one span without fills of its own.
+    std::get<Text>(d.at(t).kind)->characters = "\u05D0\u05D1 \u05D2\u05D3\u05D4 \u05D5";
+    const std::string rtl = live_text(d, t);
+    EXPECT_EQ(count_of(rtl, "<tspan"), 1u) << rtl;
+}
+
+TEST(SvgExportPaint, PatternsOfLayersWithEffectsAreImages) {
+    ExportDoc d;
+    const NodeId source = d.red_rect(500, 500, 10, 10);
+    d.at(source).effects = {Effect{DropShadow{}}};
+    PatternPaint pp;
+    pp.source = source;
+    SvgWriter w;
+    w.document = &d.doc;
+    EXPECT_EQ(paint_attributes(w, Paint{pp}, 100, 100), "fill=\"url(#pattern1)\"");
+    EXPECT_NE(
+        w.defs.find("width=\"10\" height=\"10\" patternTransform=\"translate(0 0)\"><image width=\"10\" "
+                    "height=\"10\" preserveAspectRatio=\"none\" href=\"data:image/png;base64,"),
+        std::string::npos)
+        << w.defs.substr(0, 300);
 }
 
 }  // namespace
