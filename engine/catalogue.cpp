@@ -365,7 +365,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      "a layer name make folders). Returns {files: [{name, id, bytes, path | data}], skipped (layers without "
      "settings)}",
      false, 9},
-    {"file.exportSvg", "Export selection as SVG", "", false, 9},
+    {"file.exportSvg", "Export selection as SVG", "{ids?, path?}", false, 9},
     {"file.exportFramesPdf", "Export frames to PDF",
      "{path?, page? (page id, default the current page), bleed? (PDF: points, or with a unit: \"3mm\", "
      "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}  every top-level frame in "

@@ -70,27 +70,6 @@ std::string pdf_export_error_text(const PdfExportError& error) {
     return std::visit(Text{}, error);
 }
 
-std::optional<DeepLayer> check_export_depth(const model::Document& doc,
-                                            std::span<const model::NodeId> roots) {
-    std::size_t budget = model::walk_budget(doc);
-    for (model::NodeId root : roots) {
-        const model::Node* r = doc.nodes.find(root);
-        if (!r || !r->visible) continue;
-        std::vector<std::pair<const model::Node*, std::size_t>> stack{{r, 0}};
-        while (!stack.empty()) {
-            auto [n, level] = stack.back();
-            stack.pop_back();
-            if (level > kMaxExportDepth) return DeepLayer{root, n->id};
-            if (budget-- == 0) break;
-            for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) {
-                const model::Node* c = doc.nodes.find(*it);
-                if (c && c->visible) stack.emplace_back(c, level + 1);
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 double page_margin(const model::PrintSettings& print) {
     const double d = model::clamped_bleed(print);
     return model::print_shows_marks(print) ? d + 24 : d;

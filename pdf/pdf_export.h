@@ -13,11 +13,12 @@
 
 #include "geom/geom.h"
 #include "model/document.h"
+#include "model/export_depth.h"
 #include "model/export_settings.h"
 
 namespace brendosta::pdf {
 
-inline constexpr std::size_t kMaxExportDepth = 256;
+using model::kMaxExportDepth;
 inline constexpr double kMaxPageSide = 200000;
 
 struct PdfExportOptions {
@@ -56,13 +57,8 @@ struct PdfPage {
     geom::Rect trim;
 };
 
-// The first visible layer more than 256 levels below a root, as (root, layer); hidden layers are
-// neither reported nor descended.
-struct DeepLayer {
-    model::NodeId root = 0;
-    model::NodeId layer = 0;
-};
-std::optional<DeepLayer> check_export_depth(const model::Document& doc, std::span<const model::NodeId> roots);
+using model::check_export_depth;
+using model::DeepLayer;
 
 // The bleed (model::clamped_bleed) plus 24 points for marks when they are drawn.
 double page_margin(const model::PrintSettings& print);

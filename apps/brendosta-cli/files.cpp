@@ -136,11 +136,11 @@ model::ExportSetting export_setting_for(const LayerExport& request) {
 TextResult<std::string> export_pdf_page(const model::Document& doc, NodeId page,
                                         const model::PrintSettings& print) {
     LayerExport request{model::ExportFormat::pdf, print, &doc, 1};
-    return export_pdf_layers(request, top_level_ids(doc, page));
+    return export_vector_layers(request, top_level_ids(doc, page));
 }
 
 // Through the file module's export, so the CLI and file.export make the same pages.
-TextResult<std::string> export_pdf_layers(const LayerExport& request, const std::vector<NodeId>& ids) {
+TextResult<std::string> export_vector_layers(const LayerExport& request, const std::vector<NodeId>& ids) {
     if (!request.document || ids.empty()) return text_error("nothing to export");
     auto bytes = engine::export_item(*request.document, ids, export_setting_for(request), 1);
     if (!bytes) return text_error(bytes.error().text());
@@ -156,7 +156,8 @@ TextResult<void> write_document_as(OutStream& err, const model::Document& doc, N
     const std::string ext = output_extension(path);
     TextResult<std::string> bytes;
     if (ext == "svg") {
-        bytes = text_error("SVG export is not built yet");
+        LayerExport request{model::ExportFormat::svg, model::PrintSettings{}, &doc, 1};
+        bytes = export_vector_layers(request, top_level_ids(doc, page));
     } else if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "webp") {
         bytes = render_page_bytes(doc, page, 1.0, *model::export_format_from_name(ext));
     } else if (ext == "pdf") {

@@ -82,8 +82,9 @@ TextResult<std::string> render_page_bytes(const model::Document& doc, model::Nod
 // The listed layers together over their painted area at the request's scale; raster formats only.
 TextResult<std::string> export_layers_to_bytes(const LayerExport& request,
                                                const std::vector<model::NodeId>& ids);
-// The chosen layers as PDF through the file module's export (print settings of the request).
-TextResult<std::string> export_pdf_layers(const LayerExport& request, const std::vector<model::NodeId>& ids);
+// The chosen layers as PDF or SVG through the file module's export (print settings of the request).
+TextResult<std::string> export_vector_layers(const LayerExport& request,
+                                             const std::vector<model::NodeId>& ids);
 TextResult<std::string> export_pdf_page(const model::Document& doc, model::NodeId page,
                                         const model::PrintSettings& print);
 TextResult<std::string> export_fig_bytes(OutStream& err, const model::Document& doc);

@@ -46,7 +46,8 @@ TextResult<std::string> render_page_bytes(const model::Document& doc, NodeId pag
 }
 
 TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const std::vector<NodeId>& ids) {
-    if (request.format == model::ExportFormat::pdf) return export_pdf_layers(request, ids);
+    if (request.format == model::ExportFormat::pdf || request.format == model::ExportFormat::svg)
+        return export_vector_layers(request, ids);
     if (!is_raster(request.format))
         return text_error(
             fmt::format("exporting layers as {} is not built yet: this build has no layer exporter",

@@ -189,8 +189,6 @@ TEST(CliFiles, ConvertErrors) {
     EXPECT_EQ(txt.code, 1u);
     EXPECT_EQ(txt.err, "error: unknown output format `.txt` (pelto, json, svg, png, jpg, webp, pdf, fig)\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.TXT")));
-    auto svg = run({"convert", dir.file("a.pelto"), dir.file("x.svg")});
-    EXPECT_EQ(svg.err, "error: SVG export is not built yet\n");
     auto missing = run({"convert", dir.file("none.pelto"), dir.file("x.json")});
     EXPECT_EQ(missing.err, "error: can't open " + dir.file("none.pelto") + ": " + dir.file("none.pelto") +
                                ": No such file or directory\n");
@@ -240,8 +238,6 @@ TEST(CliFiles, ExportAndRenderCheckTheirOptionsBeforeWhatIsNotBuilt) {
         {{"export", a, "-o", dir.file("o.png"), "--node", "zzz"}, "error: no layer with id or name `zzz`\n"},
         {{"export", a, "-o", dir.file("o.fig"), "--page", "Nope"}, "error: .fig export is not built yet\n"},
         {{"export", a, "-o", dir.file("o.png"), "--format", "FIG"}, "error: .fig export is not built yet\n"},
-        {{"export", a, "-o", dir.file("folder"), "--format", "svg"},
-         "error: exporting layers as svg is not built yet: this build has no layer exporter\n"},
         {{"render", a, "-o", dir.file("o.bmp"), "--page", "Nope"},
          "error: no page named `Nope` (pages: Page 1)\n"},
         {{"render", a, "-o", dir.file("o.bmp")},
@@ -255,6 +251,37 @@ TEST(CliFiles, ExportAndRenderCheckTheirOptionsBeforeWhatIsNotBuilt) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("folder")));  // a failed export creates nothing
+}
+
+}  // namespace
+}  // namespace brendosta::cli
+
+namespace brendosta::cli {
+namespace {
+
+using testing::read_text;
+using testing::run;
+using testing::ScratchDir;
+using testing::write_text;
+
+TEST(CliFiles, ExportAndConvertWriteSvg) {
+    ScratchDir dir;
+    const std::string a = dir.file("a.pelto");
+    write_text(a, *native_document_bytes(testing::small_document()));
+    auto one = run({"export", a, "-o", dir.file("box.svg"), "--node", "Box"});
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(
+        read_text(dir.file("box.svg")).rfind("<svg width=\"100\" height=\"50\" viewBox=\"0 0 100 50\"", 0),
+        0u);
+    auto folder = run({"export", a, "-o", dir.file("out"), "--format", "svg"});
+    EXPECT_EQ(folder.err, "");
+    EXPECT_EQ(folder.out, dir.file("out") + "/Card.svg\n");  // a folder gets the frames
+    EXPECT_EQ(read_text(dir.file("out/Card.svg")).rfind("<svg width=\"1440\" height=\"900\"", 0), 0u);
+    auto converted = run({"convert", a, dir.file("page.svg")});
+    EXPECT_EQ(converted.err, "");
+    const std::string page = read_text(dir.file("page.svg"));
+    EXPECT_EQ(page.rfind("<svg width=\"2010\" height=\"900\"", 0), 0u);
+    EXPECT_EQ(page.back(), '\n');
 }
 
 }  // namespace

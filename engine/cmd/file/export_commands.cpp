@@ -17,12 +17,15 @@
 #include "engine/support/export_params.h"
 #include "engine/support/layer_lists.h"
 #include "engine/support/params.h"
+#include "model/colour_profile.h"
+#include "model/export_depth.h"
 #include "model/node_geometry.h"
 #include "model/outlines.h"
 #include "model/tree.h"
 #include "pdf/pdf_export.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
+#include "svg/export_svg.h"
 
 namespace brendosta::engine {
 namespace {
@@ -56,11 +59,6 @@ std::vector<model::NodeId> layers_to_draw(const model::Document& doc, std::span<
     return sort_by_document_order(doc, ids);
 }
 
-EngineError format_unavailable(model::ExportFormat format) {
-    const char* name = format == model::ExportFormat::svg ? "SVG" : "PDF";
-    return Unavailable{"file.export", fmt::format("{} export is not available in this build", name)};
-}
-
 bool is_frame_like_id(const model::Document& doc, model::NodeId id) {
     auto n = model::node_by_id(doc, id);
     return n && model::is_frame_like(n->kind);
@@ -92,6 +90,29 @@ EngineResult<std::string> export_pdf_item(const model::Document& doc, std::span<
     auto bytes = pdf::export_pdf(doc, pages, options);
     if (!bytes) return fail(Message{pdf::pdf_export_error_text(bytes.error())});
     return std::move(*bytes);
+}
+
+// Display P3 colours go to the file as sRGB.
+EngineResult<std::string> export_svg_item(const model::Document& doc,
+                                          const std::vector<model::NodeId>& layers,
+                                          const model::ExportSetting& setting, const geom::Rect& area) {
+    std::optional<model::Document> converted;
+    if (doc.color_profile == model::ColorProfile::displayP3) {
+        converted = doc;
+        model::set_color_profile(*converted, model::ColorProfile::srgb, true);
+    }
+    svg::SvgExportOptions options;
+    options.bounds = area;
+    options.id_attribute = setting.svgIdAttribute;
+    options.outline_text = setting.svgOutlineText;
+    options.simplify_stroke = setting.svgSimplifyStroke;
+    auto text = svg::export_svg(converted ? *converted : doc, layers, options);
+    if (!text) {
+        if (std::holds_alternative<svg::NothingToExport>(text.error()))
+            return fail(nothing_to_export_unavailable("file.export"));
+        return fail(Message{svg::svg_export_error_text(text.error())});
+    }
+    return std::move(*text);
 }
 
 json::Json format_name_json(model::ExportFormat format) {
@@ -139,6 +160,12 @@ CommandResult file_export(Session& s, const json::Json& params) {
     out["path"] = *path;
     out["bytes"] = json::json_uint(bytes->size());
     return out;
+}
+
+CommandResult file_export_svg(Session& s, const json::Json& params) {
+    json::Json copy = params.is_object() ? params : json::Json::object();
+    copy["format"] = "svg";
+    return file_export(s, copy);
 }
 
 bool has_print_override(const json::Json& params) {
@@ -291,8 +318,10 @@ EngineResult<std::string> export_item(const model::Document& doc, std::span<cons
     // The PDF driver checks the layers itself and names a missing one.
     if (setting.format == model::ExportFormat::pdf)
         return export_pdf_item(doc, ids, layers, setting, any_slice, area);
+    if (auto deep = model::check_export_depth(doc, layers))
+        return fail(Message{svg::svg_export_error_text(svg::TooDeep{deep->root, deep->layer})});
     if (!area) return fail(nothing_to_export_unavailable("file.export"));
-    if (setting.format == model::ExportFormat::svg) return fail(format_unavailable(setting.format));
+    if (setting.format == model::ExportFormat::svg) return export_svg_item(doc, layers, setting, *area);
     auto pixmap = render::render_region(doc, layers, *area, scale);
     if (!pixmap) return fail(Message{"render failed (empty or too large)"});
     auto encoded =
@@ -324,6 +353,7 @@ std::vector<CommandRecord> export_commands() {
          "in a layer name make folders). Returns {files: [{name, id, bytes, path | data}], skipped (layers "
          "without settings)}",
          file_export_layers, false},
+        {"file.exportSvg", "Export selection as SVG", "{ids?, path?}", file_export_svg, false},
         {"file.exportFramesPdf", "Export frames to PDF",
          "{path?, page? (page id, default the current page), bleed? (PDF: points, or with a unit: \"3mm\", "
          "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}  every top-level frame "

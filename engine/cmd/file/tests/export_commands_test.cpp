@@ -105,8 +105,6 @@ TEST(FileExport, RefusalsNameTheCommand) {
               "invalid parameters for `file.export`: format: png|jpg|svg|pdf|webp");
     EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {9999}}}),
               "command `file.export` is not available right now: nothing to export");
-    EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"format", "svg"}}),
-              "command `file.export` is not available right now: SVG export is not available in this build");
     EXPECT_EQ(run_error(f.s, "file.export", Json{{"ids", {9999}}, {"path", t.at("x.pdf")}}),
               "no such node 9999");
     EXPECT_FALSE(fs::exists(t.at("x.pdf")));
@@ -173,8 +171,10 @@ TEST(FileExportLayers, InlineFilesSkippedLayersAndRefusals) {
     model::ExportSetting svg;
     svg.format = model::ExportFormat::svg;
     f.add_export(f.a, svg);
-    EXPECT_EQ(run_error(f.s, "file.exportLayers", Json{{"ids", {f.a}}}),
-              "command `file.export` is not available right now: SVG export is not available in this build");
+    Json svg_files = run_ok(f.s, "file.exportLayers", Json{{"ids", {f.a}}});
+    ASSERT_EQ(svg_files["files"].size(), 1u);
+    EXPECT_EQ(svg_files["files"][0]["name"], "A.svg");
+    EXPECT_EQ(data_of(svg_files["files"][0]).rfind("<svg width=\"10\" height=\"20\"", 0), 0u);
 }
 
 }  // namespace
