@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "engine/cmd/component/tests/component_fixture.h"
+
+namespace brendosta::engine::testing {
+namespace {
+
+model::Paint red() {
+    return model::paint_solid(model::Color{1, 0, 0, 1});
+}
+
+// Card (main, boolean property "Shown") with a Title rectangle, and two instances of it.
+struct Card {
+    DocBuilder b;
+    NodeId main = 0, title = 0, first = 0, second = 0;
+    Session s;
+    Card() {
+        model::Component body;
+        body.props["Shown"] = model::PropBoolean{true};
+        main = b.add(body, "Card", 0, 0, 100, 50);
+        title = b.rect("Title", 10, 10, 20, 10, main);
+        s = b.session();
+        first = make_instance(s, main, 200, 0);
+        second = make_instance(s, main, 400, 0);
+    }
+    NodeId title_in(NodeId inst) const { return copy_in(s, inst, title); }
+    void paint_red(NodeId id) { run(s, "node.set", Json{{"id", id}, {"props", {{"fills", {"#ff0000"}}}}}); }
+};
+
+TEST(ResetOverride, UnknownGroupListsTheKnownOnes) {
+    Card f;
+    expect_error(f.s, "component.resetOverride", Json{{"id", f.first}, {"group", "fill"}},
+                 invalid("component.resetOverride",
+                         "unknown group `fill` (known: fills, strokes, effects, opacity, visible, name, corners, "
+                         "characters, textStyle, padding, gap, alignment, grids, exports, interactions, size, "
+                         "resizing, position, component, props, slot)"));
+    EXPECT_EQ(run(f.s, "component.resetOverride", Json{{"id", f.first}, {"group", "resizing"}}),
+              Json({{"changed", false}}));
+    expect_error(f.s, "component.resetOverride", Json{{"id", f.main}},
+                 invalid("component.resetOverride", "not a layer of an instance"));
+}
+
+TEST(ResetOverride, ReleasesTheGroupAndTheMainShowsAgain) {
+    Card f;
+    const NodeId copy = f.title_in(f.first);
+    f.paint_red(copy);
+    ASSERT_TRUE(node(f.s, copy)->overrides->contains("fills"));
+    EXPECT_EQ(run(f.s, "component.resetOverride", Json{{"id", copy}, {"group", "fills"}}),
+              Json({{"changed", true}}));
+    EXPECT_FALSE(node(f.s, copy)->overrides->contains("fills"));
+    EXPECT_EQ(node(f.s, copy)->fills, node(f.s, f.title)->fills);
+}
+
+TEST(ResetOverride, PropertyValuesOfATopLevelInstanceReturnToTheDefaults) {
+    Card f;
+    run(f.s, "instance.setProperties", Json{{"id", f.first}, {"properties", {{"Shown", false}}}});
+    EXPECT_EQ(run(f.s, "component.resetOverride", Json{{"id", f.first}}), Json({{"changed", true}}));
+    EXPECT_EQ(prop_of(f.s, f.first, "Shown"), Json(true));
+}
+
+TEST(ResetInstance, KeepsTheInstanceSizeAndDropsEverythingElse) {
+    Card f;
+    run(f.s, "node.set", Json{{"id", f.first}, {"props", {{"width", 300}}}});
+    f.paint_red(f.title_in(f.first));
+    EXPECT_EQ(run(f.s, "component.resetInstance", Json{{"ids", ids({f.title_in(f.first)})}}),
+              Json({{"ids", ids({f.first})}}));
+    EXPECT_EQ(*node(f.s, f.first)->overrides, std::set<std::string>{"size"});
+    EXPECT_EQ(node(f.s, f.first)->width, 300);
+    EXPECT_TRUE(node(f.s, f.title_in(f.first))->overrides->empty());
+    EXPECT_EQ(node(f.s, f.title_in(f.first))->fills, node(f.s, f.title)->fills);
+    expect_error(f.s, "component.resetInstance", Json{{"ids", ids({f.title})}},
+                 not_now("component.resetInstance", "select an instance"));
+}
+
+TEST(PushChanges, OverridesReachTheMainAndEveryInstanceButNotSizes) {
+    Card f;
+    run(f.s, "node.set", Json{{"id", f.first}, {"props", {{"width", 300}, {"name", "Mine"}}}});
+    const NodeId copy = f.title_in(f.first);
+    f.paint_red(copy);
+    run(f.s, "node.set", Json{{"id", copy}, {"props", {{"name", "Heading"}}}});
+    EXPECT_EQ(run(f.s, "component.pushChanges", Json{{"id", copy}}), Json({{"layers", 1}}));
+    EXPECT_EQ(node(f.s, f.title)->fills, std::vector<model::Paint>{red()});
+    EXPECT_EQ(name_of(f.s, f.title), "Heading");
+    EXPECT_EQ(node(f.s, f.title_in(f.second))->fills, std::vector<model::Paint>{red()});
+    EXPECT_EQ(node(f.s, f.main)->width, 100);
+    EXPECT_EQ(name_of(f.s, f.main), "Card");
+    EXPECT_EQ(name_of(f.s, f.first), "Mine");
+}
+
+TEST(PushChanges, NeedsTheMain) {
+    Card f;
+    run(f.s, "edit.delete", Json{{"ids", ids({f.main})}});
+    expect_error(f.s, "component.pushChanges", Json{{"id", f.first}},
+                 not_now("component.pushChanges", "the main component was deleted (use component.restoreMain)"));
+    expect_error(f.s, "component.pushChanges", Json::object(), invalid("component.pushChanges", "select an instance"));
+}
+
+TEST(Detach, TurnsInstancesIntoFramesAndUndoBringsThemBack) {
+    Card f;
+    const model::NodeRecord before = node(f.s, f.first);
+    const NodeId copy = f.title_in(f.first);
+    EXPECT_EQ(run(f.s, "component.detach", Json{{"ids", ids({f.first})}}), Json({{"ids", ids({f.first})}}));
+    EXPECT_TRUE(model::is_kind<model::Frame>(node(f.s, f.first)->kind));
+    EXPECT_FALSE(node(f.s, f.first)->source.has_value());
+    EXPECT_FALSE(node(f.s, copy)->source.has_value());
+    EXPECT_EQ(selected_ids(f.s), std::vector<NodeId>{f.first});
+    run(f.s, "edit.undo");
+    EXPECT_EQ(node(f.s, f.first).get(), before.get());
+    expect_error(f.s, "component.detach", Json{{"ids", ids({f.title})}},
+                 not_now("component.detach", "select an instance"));
+}
+
+TEST(RestoreMain, ADeletedMainComesBackAndItsInstancesFollowIt) {
+    Card f;
+    expect_error(f.s, "component.restoreMain", Json{{"id", f.first}},
+                 not_now("component.restoreMain", "the main component still exists"));
+    run(f.s, "edit.delete", Json{{"ids", ids({f.main})}});
+    EXPECT_EQ(run(f.s, "component.restoreMain", Json{{"id", f.first}}), Json({{"id", f.main}}));
+    auto restored = node(f.s, f.main);
+    ASSERT_TRUE(restored);
+    const auto* body = std::get_if<model::Component>(&restored->kind);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->props.at("Shown"), model::PropDef(model::PropBoolean{true}));
+    EXPECT_EQ(page_x(f.s, f.main), 200);
+    ASSERT_TRUE(node(f.s, f.title));
+    EXPECT_EQ(node(f.s, f.title)->parent, f.main);
+    EXPECT_FALSE(node(f.s, f.first));
+    // The other instance follows the restored main again.
+    f.paint_red(f.title);
+    EXPECT_EQ(node(f.s, f.title_in(f.second))->fills, std::vector<model::Paint>{red()});
+}
+
+TEST(HideWhenPublishing, TogglesTheLeadingDot) {
+    DocBuilder b;
+    NodeId a = b.add(model::Component{}, "A", 0, 0, 10, 10);
+    NodeId under = b.add(model::Component{}, "_B", 50, 0, 10, 10);
+    NodeId inner = b.rect("Inner", 0, 0, 5, 5, a);
+    NodeId loose = b.rect("Loose", 100, 0);
+    Session s = b.session();
+    EXPECT_EQ(run(s, "component.hideWhenPublishing", Json{{"ids", ids({inner, under, a})}}),
+              Json({{"ids", ids({a, under})}, {"hidden", true}}));
+    EXPECT_EQ(name_of(s, a), ".A");
+    EXPECT_EQ(name_of(s, under), "_B");
+    EXPECT_EQ(run(s, "component.hideWhenPublishing", Json{{"ids", ids({a, under})}}),
+              Json({{"ids", ids({a, under})}, {"hidden", false}}));
+    EXPECT_EQ(name_of(s, a), "A");
+    EXPECT_EQ(name_of(s, under), "B");
+    expect_error(s, "component.hideWhenPublishing", Json{{"ids", ids({loose})}},
+                 invalid("component.hideWhenPublishing",
+                         fmt::format("{} isn't a component, a component set or a layer in one", loose)));
+}
+
+TEST(HideWhenPublishing, AVariantHidesItsSet) {
+    DocBuilder b;
+    NodeId v = b.add(model::Component{}, "Size=S", 0, 0, 10, 10);
+    Session s = b.session();
+    NodeId set = id_of(run(s, "component.combineVariants", Json{{"ids", ids({v})}}));
+    run(s, "component.hideWhenPublishing", Json{{"ids", ids({v})}, {"on", true}});
+    EXPECT_EQ(name_of(s, set), ".Size");
+    EXPECT_EQ(name_of(s, v), "Size=S");
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
