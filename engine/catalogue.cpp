@@ -782,34 +782,84 @@ constexpr CatalogueEntry kCatalogue[] = {
      "another type is skipped), others are added  → {collections (added), variables (added), updated, "
      "warnings (also when it holds no variables, or fewer than its collections list)}",
      true, 17},
-    {"component.create", "Create component", "{ids?}  (one frame/group becomes a component; several layers are wrapped in one)", true, 18},
+    {"component.create", "Create component",
+     "{ids?}  (one frame/group becomes a component; several layers are wrapped in one)", true, 18},
     {"component.createMultiple", "Create multiple components", "{ids?}", true, 18},
     {"component.combineVariants", "Combine as variants", "{ids? (components)}", true, 18},
-    {"component.addVariant", "Add variant", "{id? (component set or variant), property?, value?}  (duplicates the variant; `property`=`value` names the new one)", true, 18},
-    {"instance.create", "Create instance", "{component (component or set: its default variant), x?, y?, parent?}", true, 18},
-    {"instance.place", "Place instance", "{component, x, y (page point: the instance is centred there, inside the frame under it; auto layout frames insert by position)}", true, 18},
-    {"component.exposeInstance", "Expose nested instance", "{id? (an instance inside a main component), exposed? (default true)} — its properties then show on the main's instances", true, 18},
-    {"instance.exposed", "Exposed nested instances", "{id? (instance)} → the nested instance copies whose properties it exposes", false, 18},
-    {"component.makeSlot", "Make slot", "{id? (a frame inside a main component), name? (the slot property's name; the frame's by default), preferred? [component or set ids]}  (its instances take any content there)", true, 18},
-    {"component.removeSlot", "Remove slot", "{id? (a slot frame of a main component)}  (instances lose their own content in it)", true, 18},
-    {"instance.slotInsert", "Insert into slot", "{id? (a slot inside an instance, or the instance with `slot`), slot? (slot property name), component, index? (child index; on top when omitted), replace? (clear the slot first)}", true, 18},
-    {"instance.resetSlot", "Reset slot", "{id? (a slot inside an instance, or the instance with `slot`), slot?}  (back to the main's default content)", true, 18},
-    {"component.hideWhenPublishing", "Hide when publishing", "{ids? (components, sets or layers in them; default the selection), on? (default: toggle, hiding unless all are hidden)}  keeps them out of the library this file publishes, the way a name starting with `.` or `_` does: hiding puts a `.` before the name, showing takes the leading `.` and `_` away → {ids, hidden}", true, 18},
+    {"component.addVariant", "Add variant",
+     "{id? (component set or variant), property?, value?}  (duplicates the variant; `property`=`value` names "
+     "the new one)",
+     true, 18},
+    {"instance.create", "Create instance",
+     "{component (component or set: its default variant), x?, y?, parent?}", true, 18},
+    {"instance.place", "Place instance",
+     "{component, x, y (page point: the instance is centred there, inside the frame under it; auto layout "
+     "frames insert by position)}",
+     true, 18},
+    {"component.exposeInstance", "Expose nested instance",
+     "{id? (an instance inside a main component), exposed? (default true)} — its properties then show on the "
+     "main's instances",
+     true, 18},
+    {"instance.exposed", "Exposed nested instances",
+     "{id? (instance)} → the nested instance copies whose properties it exposes", false, 18},
+    {"component.makeSlot", "Make slot",
+     "{id? (a frame inside a main component), name? (the slot property's name; the frame's by default), "
+     "preferred? [component or set ids]}  (its instances take any content there)",
+     true, 18},
+    {"component.removeSlot", "Remove slot",
+     "{id? (a slot frame of a main component)}  (instances lose their own content in it)", true, 18},
+    {"instance.slotInsert", "Insert into slot",
+     "{id? (a slot inside an instance, or the instance with `slot`), slot? (slot property name), component, "
+     "index? (child index; on top when omitted), replace? (clear the slot first)}",
+     true, 18},
+    {"instance.resetSlot", "Reset slot",
+     "{id? (a slot inside an instance, or the instance with `slot`), slot?}  (back to the main's default "
+     "content)",
+     true, 18},
+    {"component.hideWhenPublishing", "Hide when publishing",
+     "{ids? (components, sets or layers in them; default the selection), on? (default: toggle, hiding unless "
+     "all are hidden)}  keeps them out of the library this file publishes, the way a name starting with `.` "
+     "or `_` does: hiding puts a `.` before the name, showing takes the leading `.` and `_` away → {ids, "
+     "hidden}",
+     true, 18},
     {"component.detach", "Detach instance", "{ids?}", true, 18},
     {"component.resetInstance", "Reset all changes", "{ids?}", true, 18},
-    {"component.resetOverride", "Reset override", "{id?, group? (fills|strokes|effects|opacity|visible|name|corners|characters|textStyle|padding|gap|alignment|grids|exports|interactions|size|position|component|props|slot; all when omitted)}", true, 18},
+    {"component.resetOverride", "Reset override",
+     "{id?, group? "
+     "(fills|strokes|effects|opacity|visible|name|corners|characters|textStyle|padding|gap|alignment|grids|"
+     "exports|interactions|size|position|component|props|slot; all when omitted)}",
+     true, 18},
     {"component.goToMain", "Go to main component", "{id?}", false, 18},
     {"component.pushChanges", "Push changes to main component", "{id?}", true, 18},
-    {"component.restoreMain", "Restore main component", "{id?}  (an instance whose main was deleted becomes the main again, in its place)", true, 18},
+    {"component.restoreMain", "Restore main component",
+     "{id?}  (an instance whose main was deleted becomes the main again, in its place)", true, 18},
     {"instance.swap", "Swap instance", "{ids?, component}", true, 18},
-    {"instance.swapAt", "Swap instance at point", "{component (component or set: its default variant), x, y (page point)}  swaps the instance there (preferring one showing the same component set; Alt-drop from the Assets panel); only text layers keep their overrides (by matching names)", true, 18},
-    {"instance.setProperties", "Set instance properties", "{ids?, properties {name: value}} (variant properties switch variants)", true, 18},
-    {"component.addProperty", "Add component property", "{id? (component, set, or a layer inside a component: it gets bound), name, type: boolean|text|instanceSwap|variant|slot, default?, layer? (node bound to it; a frame for slots), preferred? (instance swap and slot properties: component or set ids offered first)}", true, 18},
-    {"component.editProperty", "Edit component property", "{id? (component or set), name, newName?, default? (variant properties: that variant takes the top-left place), value? + newValue? (rename a variant value), index? (variant properties: move to this place; the variants' names follow), preferred? (instance swap and slot properties: component or set ids offered first)}", true, 18},
+    {"instance.swapAt", "Swap instance at point",
+     "{component (component or set: its default variant), x, y (page point)}  swaps the instance there "
+     "(preferring one showing the same component set; Alt-drop from the Assets panel); only text layers keep "
+     "their overrides (by matching names)",
+     true, 18},
+    {"instance.setProperties", "Set instance properties",
+     "{ids?, properties {name: value}} (variant properties switch variants)", true, 18},
+    {"component.addProperty", "Add component property",
+     "{id? (component, set, or a layer inside a component: it gets bound), name, type: "
+     "boolean|text|instanceSwap|variant|slot, default?, layer? (node bound to it; a frame for slots), "
+     "preferred? (instance swap and slot properties: component or set ids offered first)}",
+     true, 18},
+    {"component.editProperty", "Edit component property",
+     "{id? (component or set), name, newName?, default? (variant properties: that variant takes the top-left "
+     "place), value? + newValue? (rename a variant value), index? (variant properties: move to this place; "
+     "the variants' names follow), preferred? (instance swap and slot properties: component or set ids "
+     "offered first)}",
+     true, 18},
     {"component.deleteProperty", "Delete component property", "{id? (component or set), name}", true, 18},
-    {"component.bindProperty", "Bind layer to property", "{layer?, property (null/\"\" unbinds), field?: visible|characters|mainComponent|slot}", true, 18},
+    {"component.bindProperty", "Bind layer to property",
+     "{layer?, property (null/\"\" unbinds), field?: visible|characters|mainComponent|slot}", true, 18},
     {"component.properties", "Component properties", "{id? (component, set or instance)}", false, 18},
-    {"component.list", "List components", "{} → [{id, name, type, page, instances, folder (the Assets panel's folders: page, frames, slash names), label, library?}]", false, 18},
+    {"component.list", "List components",
+     "{} → [{id, name, type, page, instances, folder (the Assets panel's folders: page, frames, slash "
+     "names), label, library?}]",
+     false, 18},
     {"libraries.publish", "Publish library…", "", false, 19},
     {"library.publish", "Publish library", "", true, 19},
     {"library.list", "List libraries", "", false, 19},

@@ -17,10 +17,10 @@
 #include "engine/support/doc_ops.h"
 #include "engine/support/layer_queries.h"
 #include "engine/support/params.h"
+#include "geom/affine.h"
 #include "json/print.h"
 #include "model/component_index.h"
 #include "model/node_geometry.h"
-#include "geom/affine.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -54,7 +54,8 @@ double smaller(double a, double b) {
 
 std::optional<NodeId> json_node_id(const json::Json& v) {
     if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-    if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<NodeId>(v.get<std::int64_t>());
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
+        return static_cast<NodeId>(v.get<std::int64_t>());
     if (v.is_string()) {
         auto id = model::parse_node_id(v.get<std::string>());
         if (id) return *id;
@@ -164,11 +165,13 @@ EngineResult<NodeId> build_component_set(model::Document& doc, std::span<const N
     set.transform = geom::Affine::translate(local.x0, local.y0);
     set.fills.clear();
     auto at = model::index_in_parent(doc, anchor);
-    if (auto ins = model::insert_node(doc, std::move(set), parent, at ? std::optional(*at + 1) : std::nullopt);
+    if (auto ins =
+            model::insert_node(doc, std::move(set), parent, at ? std::optional(*at + 1) : std::nullopt);
         !ins)
         return fail(engine_error_from_doc(ins.error()));
     for (NodeId c : ids)
-        if (auto moved = model::move_node(doc, c, id); !moved) return fail(engine_error_from_doc(moved.error()));
+        if (auto moved = model::move_node(doc, c, id); !moved)
+            return fail(engine_error_from_doc(moved.error()));
     return id;
 }
 
@@ -226,7 +229,8 @@ bool holder_has_property(const model::Document& doc, const PropertyHolder& holde
 
 EngineResult<std::string> check_property_name(std::string_view command, std::string_view text) {
     std::string name(base::trim_white_space(text));
-    if (name.empty() || base::contains_variant_separator(name) || base::char_count(name) > kMaxPropertyNameChars)
+    if (name.empty() || base::contains_variant_separator(name) ||
+        base::char_count(name) > kMaxPropertyNameChars)
         return invalid_params(command, "property names must be non-empty, without ',' or '='");
     return name;
 }
@@ -271,16 +275,18 @@ EngineResult<json::Json> property_value_from_json(std::string_view command, cons
         }
         case 3: {
             const auto& options = std::get<model::PropVariant>(def).options;
-            std::string text = value.is_string() ? value.get<std::string>() : json::json_to_compact_text(value);
+            std::string text =
+                value.is_string() ? value.get<std::string>() : json::json_to_compact_text(value);
             if (std::find(options.begin(), options.end(), text) == options.end())
-                return invalid_params(command,
-                                      fmt::format("`{}` must be one of {}", name, bracketed_options(options)));
+                return invalid_params(
+                    command, fmt::format("`{}` must be one of {}", name, bracketed_options(options)));
             return json::Json(text);
         }
         default:
             return invalid_params(
                 command,
-                fmt::format("`{}` is a slot: fill it with instance.slotInsert or by adding layers to it", name));
+                fmt::format("`{}` is a slot: fill it with instance.slotInsert or by adding layers to it",
+                            name));
     }
 }
 
@@ -291,7 +297,8 @@ EngineResult<void> bind_layer_to_property(std::string_view command, model::Docum
     if (!l) return fail(NoSuchNode{layer});
     if (enclosing_instance(doc, layer))
         return invalid_params(
-            command, "layers inside an instance can't be bound (bind the nested instance itself, or edit its main)");
+            command,
+            "layers inside an instance can't be bound (bind the nested instance itself, or edit its main)");
     auto component = enclosing_component_or_self(doc, layer);
     if (!component) return invalid_params(command, "the layer isn't inside a component");
     if (!property || property->empty()) {
@@ -305,7 +312,8 @@ EngineResult<void> bind_layer_to_property(std::string_view command, model::Docum
     const model::Node* c = find(doc, *component);
     const auto& defs = std::get<model::Component>(c->kind).props;
     auto it = defs.find(*property);
-    if (it == defs.end()) return invalid_params(command, fmt::format("the component has no property `{}`", *property));
+    if (it == defs.end())
+        return invalid_params(command, fmt::format("the component has no property `{}`", *property));
     if (std::holds_alternative<model::PropVariant>(it->second))
         return invalid_params(command, "variant properties pick a variant; they can't be bound to a layer");
     const std::string wanted(field_of(it->second));
@@ -327,7 +335,8 @@ EngineResult<void> bind_layer_to_property(std::string_view command, model::Docum
             auto ref = o->prop_refs->find("slot");
             if (ref != o->prop_refs->end() && ref->second == *property)
                 return invalid_params(
-                    command, fmt::format("another frame of the component is already the slot `{}`", *property));
+                    command,
+                    fmt::format("another frame of the component is already the slot `{}`", *property));
         }
     }
     (*model::node_mut(doc, layer)->prop_refs)[wanted] = *property;
@@ -350,7 +359,8 @@ CommandResult add_component_property(std::string_view command, Session& s, const
     if (enclosing_instance(doc, target))
         return invalid_params(command, "select a component, not a layer of an instance");
     auto holder = property_holder_of(doc, target);
-    if (!holder) return invalid_params(command, "select a component, a component set or a layer inside a component");
+    if (!holder)
+        return invalid_params(command, "select a component, a component set or a layer inside a component");
 
     std::optional<NodeId> layer = node_id_param(params, "layer");
     if (!layer && target != holder->id && !node_is<model::Component>(doc, target)) layer = target;
@@ -383,7 +393,8 @@ CommandResult add_component_property(std::string_view command, Session& s, const
         def = model::PropInstanceSwap{*main, std::move(*preferred)};
     } else if (kind == "slot") {
         if (!layer_node || !model::is_kind<model::Frame>(layer_node->kind))
-            return invalid_params(command, "a slot is a frame inside the component: select one (or pass `layer`)");
+            return invalid_params(command,
+                                  "a slot is a frame inside the component: select one (or pass `layer`)");
         auto preferred = preferred_param(command, doc, params);
         if (!preferred) return fail(preferred.error());
         def = model::PropSlot{std::move(*preferred)};
@@ -426,7 +437,8 @@ CommandResult add_component_property(std::string_view command, Session& s, const
                 const model::Node* i = find(doc, inst);
                 if (!i) return fail(NoSuchNode{inst});
                 if (std::get<model::Instance>(i->kind).props.contains(*name)) continue;
-                std::get<model::Instance>(model::node_mut(doc, inst)->kind).props[*name] = model::PropValue(value);
+                std::get<model::Instance>(model::node_mut(doc, inst)->kind).props[*name] =
+                    model::PropValue(value);
             }
     }
     if (layer)
@@ -435,7 +447,8 @@ CommandResult add_component_property(std::string_view command, Session& s, const
     return json::Json{{"id", holder->id}, {"name", *name}};
 }
 
-EngineResult<void> rename_property_references(model::Document& doc, NodeId component, std::string_view old_name,
+EngineResult<void> rename_property_references(model::Document& doc, NodeId component,
+                                              std::string_view old_name,
                                               const std::optional<std::string>& new_name) {
     for (NodeId id : model::node_and_descendants(doc, component)) {
         const model::Node* n = find(doc, id);
@@ -474,7 +487,8 @@ EngineResult<void> rename_property_references(model::Document& doc, NodeId compo
         if (auto it = m->bound->find(old_key); it != m->bound->end()) {
             std::string variable = std::move(it->second);
             m->bound->erase(it);
-            if (new_name) (*m->bound)[std::string(kComponentPropertyPrefix) + *new_name] = std::move(variable);
+            if (new_name)
+                (*m->bound)[std::string(kComponentPropertyPrefix) + *new_name] = std::move(variable);
         }
     }
     return {};

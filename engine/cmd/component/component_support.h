@@ -74,7 +74,8 @@ EngineResult<void> bind_layer_to_property(std::string_view command, model::Docum
 CommandResult add_component_property(std::string_view command, Session& s, const json::Json& params);
 // Layers of the component bound to the old name and the component's instances follow the rename, or
 // lose the binding and value when there is no new name.
-EngineResult<void> rename_property_references(model::Document& doc, NodeId component, std::string_view old_name,
+EngineResult<void> rename_property_references(model::Document& doc, NodeId component,
+                                              std::string_view old_name,
                                               const std::optional<std::string>& new_name);
 
 inline constexpr std::string_view kComponentPropertyPrefix = "componentProperties/";

@@ -88,7 +88,8 @@ CommandResult component_create_multiple(Session& s, const json::Json& params) {
     json::Json out = json::Json::array();
     std::vector<NodeId> made;
     auto ids = target_ids_param(command, s, params);
-    if (!ids && !(ids.error().is<Unavailable>() && ids_or_selection(s, params).empty())) return fail(ids.error());
+    if (!ids && !(ids.error().is<Unavailable>() && ids_or_selection(s, params).empty()))
+        return fail(ids.error());
     if (ids) {
         for (NodeId id : *ids) {
             json::Json one = json::Json::array();
@@ -113,7 +114,8 @@ CommandResult component_combine_variants(Session& s, const json::Json& params) {
     model::Document& doc = **docp;
     for (NodeId id : *ids) {
         const model::Node* n = doc.nodes.find(id);
-        if (!n || !model::is_kind<model::Component>(n->kind)) return invalid_params(command, "select components only");
+        if (!n || !model::is_kind<model::Component>(n->kind))
+            return invalid_params(command, "select components only");
     }
     const std::vector<NodeId> list = sort_by_document_order(doc, *ids);
     auto set = build_component_set(doc, list);
@@ -159,7 +161,8 @@ CommandResult component_add_variant(Session& s, const json::Json& params) {
     const VariantValues source_values = variant_values_of_name(src->name);
     std::set<VariantValues> existing;
     for (NodeId c : doc.nodes.find(set)->children)
-        if (const model::Node* child = doc.nodes.find(c)) existing.insert(variant_values_of_name(child->name));
+        if (const model::Node* child = doc.nodes.find(c))
+            existing.insert(variant_values_of_name(child->name));
 
     auto property = text_param(params, "property");
     auto value = text_param(params, "value");
@@ -211,10 +214,11 @@ std::vector<CommandRecord> component_creation_commands() {
          "{ids?}  (one frame/group becomes a component; several layers are wrapped in one)", component_create,
          true},
         {"component.createMultiple", "Create multiple components", "{ids?}", component_create_multiple, true},
-        {"component.combineVariants", "Combine as variants", "{ids? (components)}", component_combine_variants,
-         true},
+        {"component.combineVariants", "Combine as variants", "{ids? (components)}",
+         component_combine_variants, true},
         {"component.addVariant", "Add variant",
-         "{id? (component set or variant), property?, value?}  (duplicates the variant; `property`=`value` names "
+         "{id? (component set or variant), property?, value?}  (duplicates the variant; `property`=`value` "
+         "names "
          "the new one)",
          component_add_variant, true},
     };

@@ -22,7 +22,8 @@ namespace {
 
 constexpr double kInstanceGap = 40;
 
-EngineResult<double> coordinate_param(std::string_view command, const json::Json& params, std::string_view key) {
+EngineResult<double> coordinate_param(std::string_view command, const json::Json& params,
+                                      std::string_view key) {
     const json::Json* v = param_value(params, key);
     auto n = v ? value_as_number(*v) : std::nullopt;
     if (!n) return invalid_params(command, fmt::format("`{}` must be a number", key));
@@ -35,9 +36,9 @@ NodeId placement_container(const model::Document& doc, NodeId hit, NodeId page) 
     auto node = model::node_by_id(doc, hit);
     for (std::size_t step = 0; node && step < model::kMaxUpSteps; ++step) {
         if (model::is_kind<model::Page>(node->kind)) return node->id;
-        const bool holds = model::is_kind<model::Frame>(node->kind) || model::is_kind<model::Group>(node->kind) ||
-                           model::is_kind<model::Section>(node->kind) ||
-                           model::is_kind<model::Component>(node->kind);
+        const bool holds =
+            model::is_kind<model::Frame>(node->kind) || model::is_kind<model::Group>(node->kind) ||
+            model::is_kind<model::Section>(node->kind) || model::is_kind<model::Component>(node->kind);
         if (holds && !enclosing_instance_or_self(doc, node->id)) return node->id;
         if (!node->parent) break;
         node = model::node_by_id(doc, *node->parent);
@@ -50,10 +51,11 @@ std::optional<std::string> swap_instance_main(model::Document& doc, NodeId insta
     if (main == instance || model::is_same_or_ancestor(doc, main, instance))
         return std::string("an instance can't show the component it is inside");
     const model::Node* m = doc.nodes.find(main);
-    std::map<std::string, model::PropValue> defaults = m ? default_property_values(*m)
-                                                         : std::map<std::string, model::PropValue>{};
+    std::map<std::string, model::PropValue> defaults =
+        m ? default_property_values(*m) : std::map<std::string, model::PropValue>{};
     const model::Node* i = doc.nodes.find(instance);
-    if (!i || !model::is_kind<model::Instance>(i->kind)) return fmt::format("{} is not an instance", instance);
+    if (!i || !model::is_kind<model::Instance>(i->kind))
+        return fmt::format("{} is not an instance", instance);
     model::Node* n = model::node_mut(doc, instance);
     auto& body = std::get<model::Instance>(n->kind);
     body.component = main;
@@ -160,13 +162,12 @@ CommandResult instance_swap_at(Session& s, const json::Json& params) {
     auto set = containing_component_set(doc, *main);
     std::optional<std::string> set_name;
     if (set) set_name = doc.nodes.find(*set)->name;
-    auto instance = placement::placement_parent_at(doc, page, *x, *y,
-                                                   set_name ? std::optional<std::string_view>(*set_name)
-                                                            : std::nullopt,
-                                                   *main);
+    auto instance = placement::placement_parent_at(
+        doc, page, *x, *y, set_name ? std::optional<std::string_view>(*set_name) : std::nullopt, *main);
     if (!instance) return fail(no_instance_at_point_unavailable(command));
     drop_overrides_for_swap(doc, *instance);
-    if (auto refused = swap_instance_main(doc, *instance, *main)) return invalid_params("instance.swap", *refused);
+    if (auto refused = swap_instance_main(doc, *instance, *main))
+        return invalid_params("instance.swap", *refused);
     set_selection(s, {*instance});
     return json::Json{{"id", *instance}, {"component", *main}};
 }
@@ -176,7 +177,8 @@ CommandResult instance_set_properties(Session& s, const json::Json& params) {
     auto ids = target_ids_param(command, s, params);
     if (!ids) return fail(ids.error());
     const json::Json* properties = param_value(params, "properties");
-    if (!properties || !properties->is_object()) return invalid_params(command, "`properties` object required");
+    if (!properties || !properties->is_object())
+        return invalid_params(command, "`properties` object required");
     auto docp = document_mut(s);
     if (!docp) return fail(docp.error());
     model::Document& doc = **docp;
@@ -200,11 +202,11 @@ CommandResult instance_set_properties(Session& s, const json::Json& params) {
                 kept.emplace_back(name, &it.value());
                 continue;
             }
-            std::string text =
-                it.value().is_string() ? it.value().get<std::string>() : json::json_to_compact_text(it.value());
+            std::string text = it.value().is_string() ? it.value().get<std::string>()
+                                                      : json::json_to_compact_text(it.value());
             if (std::find(vp->second.begin(), vp->second.end(), text) == vp->second.end())
-                return invalid_params(command,
-                                      fmt::format("`{}` must be one of {}", name, bracketed_options(vp->second)));
+                return invalid_params(
+                    command, fmt::format("`{}` must be one of {}", name, bracketed_options(vp->second)));
             wanted[name] = text;
         }
         NodeId new_main = main;
@@ -234,8 +236,8 @@ CommandResult instance_set_properties(Session& s, const json::Json& params) {
         for (auto& [name, value] : values)
             body.props[name] = model::PropValue(std::move(value));
         for (const auto& [name, def] : defs)
-                if (!std::holds_alternative<model::PropSlot>(def) && !body.props.contains(name))
-                    body.props[name] = model::PropValue(property_default_value(def));
+            if (!std::holds_alternative<model::PropSlot>(def) && !body.props.contains(name))
+                body.props[name] = model::PropValue(property_default_value(def));
     }
     return ok_result();
 }
@@ -244,20 +246,23 @@ CommandResult instance_set_properties(Session& s, const json::Json& params) {
 
 std::vector<CommandRecord> instance_commands() {
     return {
-        {"instance.create", "Create instance", "{component (component or set: its default variant), x?, y?, parent?}",
-         instance_create, true},
+        {"instance.create", "Create instance",
+         "{component (component or set: its default variant), x?, y?, parent?}", instance_create, true},
         {"instance.place", "Place instance",
-         "{component, x, y (page point: the instance is centred there, inside the frame under it; auto layout "
+         "{component, x, y (page point: the instance is centred there, inside the frame under it; auto "
+         "layout "
          "frames insert by position)}",
          instance_place, true},
         {"instance.swap", "Swap instance", "{ids?, component}", instance_swap, true},
         {"instance.swapAt", "Swap instance at point",
          "{component (component or set: its default variant), x, y (page point)}  swaps the instance there "
-         "(preferring one showing the same component set; Alt-drop from the Assets panel); only text layers keep "
+         "(preferring one showing the same component set; Alt-drop from the Assets panel); only text layers "
+         "keep "
          "their overrides (by matching names)",
          instance_swap_at, true},
         {"instance.setProperties", "Set instance properties",
-         "{ids?, properties {name: value}} (variant properties switch variants)", instance_set_properties, true},
+         "{ids?, properties {name: value}} (variant properties switch variants)", instance_set_properties,
+         true},
     };
 }
 

@@ -37,7 +37,8 @@ CommandResult component_expose_instance(Session& s, const json::Json& params) {
     auto ids = ids_or_selection(s, params);
     if (ids.empty()) return invalid_params(command, "select a nested instance");
     bool exposed = true;
-    if (const json::Json* v = param_value(params, "exposed"); v && !v->is_null()) exposed = value_as_bool(*v).value_or(true);
+    if (const json::Json* v = param_value(params, "exposed"); v && !v->is_null())
+        exposed = value_as_bool(*v).value_or(true);
     auto docp = document_mut(s);
     if (!docp) return fail(docp.error());
     model::Document& doc = **docp;
@@ -60,7 +61,8 @@ CommandResult instance_exposed(Session& s, const json::Json& params) {
     const model::Document& doc = *(*tab)->document;
     json::Json out = json::Json::array();
     for (NodeId id : exposed_instances(doc, ids.front()))
-        if (const model::Node* n = doc.nodes.find(id)) out.push_back(json::Json{{"id", id}, {"name", n->name}});
+        if (const model::Node* n = doc.nodes.find(id))
+            out.push_back(json::Json{{"id", id}, {"name", n->name}});
     return json::Json{{"instances", out}};
 }
 
@@ -83,8 +85,9 @@ CommandResult component_go_to_main(Session& s, const json::Json& params) {
                 library = link.name;
                 break;
             }
-        return unavailable(command,
-                           fmt::format("the main component is in the library \"{}\": open that file to edit it", library));
+        return unavailable(
+            command,
+            fmt::format("the main component is in the library \"{}\": open that file to edit it", library));
     }
     if (auto selected = select_layers(s, {main}); !selected) return fail(selected.error());
     auto now = current_tab(s);
@@ -159,14 +162,17 @@ CommandResult component_list(Session& s, const json::Json&) {
 std::vector<CommandRecord> lookup_commands() {
     return {
         {"component.exposeInstance", "Expose nested instance",
-         "{id? (an instance inside a main component), exposed? (default true)} — its properties then show on the "
+         "{id? (an instance inside a main component), exposed? (default true)} — its properties then show on "
+         "the "
          "main's instances",
          component_expose_instance, true},
         {"instance.exposed", "Exposed nested instances",
-         "{id? (instance)} → the nested instance copies whose properties it exposes", instance_exposed, false},
+         "{id? (instance)} → the nested instance copies whose properties it exposes", instance_exposed,
+         false},
         {"component.goToMain", "Go to main component", "{id?}", component_go_to_main, false},
         {"component.list", "List components",
-         "{} → [{id, name, type, page, instances, folder (the Assets panel's folders: page, frames, slash names), "
+         "{} → [{id, name, type, page, instances, folder (the Assets panel's folders: page, frames, slash "
+         "names), "
          "label, library?}]",
          component_list, false},
     };

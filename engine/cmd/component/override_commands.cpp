@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "base/unicode.h"
 #include "engine/cmd/component/component_support.h"
 #include "engine/components/component_lookups.h"
 #include "engine/components/instance_links.h"
@@ -18,16 +19,15 @@
 #include "engine/support/doc_errors.h"
 #include "engine/support/layer_queries.h"
 #include "engine/support/params.h"
-#include "base/unicode.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
 
 constexpr std::array<std::string_view, 21> kGroups = {
-    "fills",   "strokes", "effects", "opacity",      "visible",  "name",      "corners",
-    "characters", "textStyle", "padding", "gap",     "alignment", "grids",  "exports",
-    "interactions", "size", "resizing", "position", "component", "props",   "slot"};
+    "fills",        "strokes",   "effects",  "opacity",  "visible",   "name",  "corners",
+    "characters",   "textStyle", "padding",  "gap",      "alignment", "grids", "exports",
+    "interactions", "size",      "resizing", "position", "component", "props", "slot"};
 
 constexpr std::string_view kDeletedMain = "the main component was deleted (use component.restoreMain)";
 
@@ -55,7 +55,8 @@ CommandResult component_reset_override(Session& s, const json::Json& params) {
     if (ids.empty()) return invalid_params(command, "select a layer inside an instance");
     auto group = text_param(params, "group");
     if (group && std::find(kGroups.begin(), kGroups.end(), *group) == kGroups.end())
-        return invalid_params(command, fmt::format("unknown group `{}` (known: {})", *group, fmt::join(kGroups, ", ")));
+        return invalid_params(
+            command, fmt::format("unknown group `{}` (known: {})", *group, fmt::join(kGroups, ", ")));
     auto docp = document_mut(s);
     if (!docp) return fail(docp.error());
     model::Document& doc = **docp;
@@ -74,7 +75,8 @@ CommandResult component_reset_override(Session& s, const json::Json& params) {
         changed = true;
     }
     layer = doc.nodes.find(id);
-    if (model::is_kind<model::Instance>(layer->kind) && !enclosing_instance(doc, id) && (!group || *group == "props"))
+    if (model::is_kind<model::Instance>(layer->kind) && !enclosing_instance(doc, id) &&
+        (!group || *group == "props"))
         changed = reset_property_values(doc, id) || changed;
     return json::Json{{"changed", changed}};
 }
@@ -165,7 +167,8 @@ CommandResult component_detach(Session& s, const json::Json& params) {
         if (!n) return fail(NoSuchNode{id});
         if (!model::is_kind<model::Instance>(n->kind)) continue;
         if (enclosing_instance(doc, id))
-            return unavailable(command, "a nested instance can't be detached on its own: detach the outer instance first");
+            return unavailable(
+                command, "a nested instance can't be detached on its own: detach the outer instance first");
         const NodeId main = std::get<model::Instance>(n->kind).component;
         const std::vector<NodeId> nested = release_instance_layers(doc, id, id);
         std::map<std::string, std::string> modes;
@@ -213,7 +216,8 @@ CommandResult component_restore_main(Session& s, const json::Json& params) {
     model::Document& doc = **docp;
     const NodeId id = ids.front();
     const model::Node* inst = doc.nodes.find(id);
-    if (!inst || !model::is_kind<model::Instance>(inst->kind)) return invalid_params(command, "select an instance");
+    if (!inst || !model::is_kind<model::Instance>(inst->kind))
+        return invalid_params(command, "select an instance");
     const NodeId main = std::get<model::Instance>(inst->kind).component;
     if (doc.nodes.find(main)) return unavailable(command, "the main component still exists");
     if (enclosing_instance(doc, id)) return unavailable(command, "select the outer instance");
@@ -279,7 +283,8 @@ CommandResult component_restore_main(Session& s, const json::Json& params) {
         // A nested instance directly in a main mirrors its own main; the link it had pointed at the deleted
         // main's layer, whose id it may now carry itself.
         model::Node* n = model::node_mut(doc, inner);
-        if (n && model::is_kind<model::Instance>(n->kind)) n->source = std::get<model::Instance>(n->kind).component;
+        if (n && model::is_kind<model::Instance>(n->kind))
+            n->source = std::get<model::Instance>(n->kind).component;
         refresh_instance(doc, inner, build);
     }
     set_selection(s, {main});
@@ -306,8 +311,9 @@ CommandResult component_hide_when_publishing(Session& s, const json::Json& param
             return invalid_params(command,
                                   fmt::format("{} isn't a component, a component set or a layer in one", id));
         if (model::in_library_components_page(doc, *asset))
-            return unavailable(command, "library components, styles and variables can't be edited in this file: "
-                                        "edit them in their library file and publish it");
+            return unavailable(command,
+                               "library components, styles and variables can't be edited in this file: "
+                               "edit them in their library file and publish it");
         if (std::find(assets.begin(), assets.end(), *asset) == assets.end()) assets.push_back(*asset);
     }
     std::optional<bool> on;
@@ -327,9 +333,11 @@ CommandResult component_hide_when_publishing(Session& s, const json::Json& param
             renamed = "." + name;
         } else if (!hidden && hidden_name(name)) {
             const std::size_t cut = name.find_first_not_of("._");
-            const std::string_view rest = cut == std::string::npos ? std::string_view() : std::string_view(name).substr(cut);
+            const std::string_view rest =
+                cut == std::string::npos ? std::string_view() : std::string_view(name).substr(cut);
             const std::string_view trimmed = base::trim_white_space(rest);
-            renamed = trimmed.empty() ? std::string() : std::string(rest.substr(trimmed.data() - rest.data()));
+            renamed =
+                trimmed.empty() ? std::string() : std::string(rest.substr(trimmed.data() - rest.data()));
         }
         if (renamed != name) model::node_mut(doc, a)->name = std::move(renamed);
         out.push_back(a);
@@ -342,9 +350,12 @@ CommandResult component_hide_when_publishing(Session& s, const json::Json& param
 std::vector<CommandRecord> override_commands() {
     return {
         {"component.hideWhenPublishing", "Hide when publishing",
-         "{ids? (components, sets or layers in them; default the selection), on? (default: toggle, hiding unless "
-         "all are hidden)}  keeps them out of the library this file publishes, the way a name starting with `.` or "
-         "`_` does: hiding puts a `.` before the name, showing takes the leading `.` and `_` away → {ids, hidden}",
+         "{ids? (components, sets or layers in them; default the selection), on? (default: toggle, hiding "
+         "unless "
+         "all are hidden)}  keeps them out of the library this file publishes, the way a name starting with "
+         "`.` or "
+         "`_` does: hiding puts a `.` before the name, showing takes the leading `.` and `_` away → {ids, "
+         "hidden}",
          component_hide_when_publishing, true},
         {"component.detach", "Detach instance", "{ids?}", component_detach, true},
         {"component.resetInstance", "Reset all changes", "{ids?}", component_reset_instance, true},
@@ -354,8 +365,8 @@ std::vector<CommandRecord> override_commands() {
          component_reset_override, true},
         {"component.pushChanges", "Push changes to main component", "{id?}", component_push_changes, true},
         {"component.restoreMain", "Restore main component",
-         "{id?}  (an instance whose main was deleted becomes the main again, in its place)", component_restore_main,
-         true},
+         "{id?}  (an instance whose main was deleted becomes the main again, in its place)",
+         component_restore_main, true},
     };
 }
 

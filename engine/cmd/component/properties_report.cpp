@@ -28,9 +28,11 @@ json::Json definition_object(const std::string& name, const model::PropDef& def)
     p["name"] = name;
     p["type"] = std::string(model::kPropDefNames[def.index()]);
     if (!std::holds_alternative<model::PropSlot>(def)) p["default"] = property_default_value(def);
-    if (const auto* swap = std::get_if<model::PropInstanceSwap>(&def)) p["preferred"] = id_list(swap->preferred);
+    if (const auto* swap = std::get_if<model::PropInstanceSwap>(&def))
+        p["preferred"] = id_list(swap->preferred);
     if (const auto* slot = std::get_if<model::PropSlot>(&def)) p["preferred"] = id_list(slot->preferred);
-    if (const auto* variant = std::get_if<model::PropVariant>(&def)) p["options"] = text_list(variant->options);
+    if (const auto* variant = std::get_if<model::PropVariant>(&def))
+        p["options"] = text_list(variant->options);
     return p;
 }
 
@@ -45,7 +47,8 @@ json::Json component_properties_report(const model::Document& doc, NodeId id) {
         main = instance->component;
     } else if (model::is_kind<model::Component>(node->kind)) {
         main = id;
-    } else if (auto d = model::is_kind<model::ComponentSet>(node->kind) ? default_variant(doc, id) : std::nullopt) {
+    } else if (auto d = model::is_kind<model::ComponentSet>(node->kind) ? default_variant(doc, id)
+                                                                        : std::nullopt) {
         main = *d;
     } else if (auto c = enclosing_component_or_self(doc, id)) {
         main = *c;

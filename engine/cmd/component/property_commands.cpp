@@ -21,7 +21,8 @@ namespace {
 
 std::optional<std::uint64_t> place_index(const json::Json& v) {
     if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-    if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
+        return static_cast<std::uint64_t>(v.get<std::int64_t>());
     return std::nullopt;
 }
 
@@ -52,8 +53,9 @@ CommandResult edit_variant_property(const json::Json& params, model::Document& d
         auto place = place_index(*index);
         if (!place) return invalid_params(command, "`index`: a property place (0 = first)");
         std::erase(order, name);
-        order.insert(order.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(*place, order.size())),
-                     current);
+        order.insert(
+            order.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(*place, order.size())),
+            current);
     } else if (new_name) {
         std::replace(order.begin(), order.end(), name, current);
     }
@@ -90,7 +92,8 @@ CommandResult edit_variant_property(const json::Json& params, model::Document& d
                 }
             }
     }
-    if (!d || !f) return invalid_params(command, fmt::format("no variant has {}={}", current, *wanted_default));
+    if (!d || !f)
+        return invalid_params(command, fmt::format("no variant has {}={}", current, *wanted_default));
     if (*f != *d) {
         model::Node* a = model::node_mut(doc, *f);
         const double fx = a->transform.e, fy = a->transform.f;
@@ -142,7 +145,8 @@ CommandResult component_edit_property(Session& s, const json::Json& params) {
     if (!def) return fail(no_property_named_error(command, *name));
     std::optional<std::vector<NodeId>> preferred;
     if (const json::Json* p = param_value(params, "preferred"); p && !p->is_null()) {
-        if (!std::holds_alternative<model::PropInstanceSwap>(*def) && !std::holds_alternative<model::PropSlot>(*def))
+        if (!std::holds_alternative<model::PropInstanceSwap>(*def) &&
+            !std::holds_alternative<model::PropSlot>(*def))
             return invalid_params(command, "`preferred` is for instance swap and slot properties");
         auto list = preferred_param(command, doc, params);
         if (!list) return fail(list.error());
@@ -155,7 +159,8 @@ CommandResult component_edit_property(Session& s, const json::Json& params) {
             def = model::PropBoolean{read->get<bool>()};
         } else if (read->is_string() && std::holds_alternative<model::PropText>(*def)) {
             std::get<model::PropText>(*def).default_ = read->get<std::string>();
-        } else if (auto id = value_as_node_id(*read); id && std::holds_alternative<model::PropInstanceSwap>(*def)) {
+        } else if (auto id = value_as_node_id(*read);
+                   id && std::holds_alternative<model::PropInstanceSwap>(*def)) {
             std::get<model::PropInstanceSwap>(*def).default_ = *id;
         }
     }
@@ -188,7 +193,8 @@ CommandResult component_bind_property(Session& s, const json::Json& params) {
     if (!layer) return invalid_params(command, "`layer` required");
     auto property = text_param(params, "property");
     auto field = text_param(params, "field");
-    if (field && *field != "visible" && *field != "characters" && *field != "mainComponent" && *field != "slot")
+    if (field && *field != "visible" && *field != "characters" && *field != "mainComponent" &&
+        *field != "slot")
         return invalid_params(command, "field: visible|characters|mainComponent|slot");
     auto docp = document_mut(s);
     if (!docp) return fail(docp.error());
@@ -254,9 +260,12 @@ std::vector<CommandRecord> component_property_commands() {
          "preferred? (instance swap and slot properties: component or set ids offered first)}",
          component_add_property, true},
         {"component.editProperty", "Edit component property",
-         "{id? (component or set), name, newName?, default? (variant properties: that variant takes the top-left "
-         "place), value? + newValue? (rename a variant value), index? (variant properties: move to this place; the "
-         "variants' names follow), preferred? (instance swap and slot properties: component or set ids offered "
+         "{id? (component or set), name, newName?, default? (variant properties: that variant takes the "
+         "top-left "
+         "place), value? + newValue? (rename a variant value), index? (variant properties: move to this "
+         "place; the "
+         "variants' names follow), preferred? (instance swap and slot properties: component or set ids "
+         "offered "
          "first)}",
          component_edit_property, true},
         {"component.deleteProperty", "Delete component property", "{id? (component or set), name}",

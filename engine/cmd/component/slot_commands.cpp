@@ -33,7 +33,8 @@ EngineResult<NodeId> resolve_instance_slot(std::string_view command, const model
         candidate = *found;
     }
     if (!slot_property_of(doc, candidate) || !enclosing_instance_or_self(doc, candidate))
-        return invalid_params(command, "not a slot of an instance (a main component's slot takes layers like any frame)");
+        return invalid_params(
+            command, "not a slot of an instance (a main component's slot takes layers like any frame)");
     return candidate;
 }
 
@@ -50,9 +51,10 @@ CommandResult component_make_slot(Session& s, const json::Json& params) {
     auto component = enclosing_component_or_self(doc, id);
     if (!model::is_kind<model::Frame>(frame->kind) || !component || *component == id ||
         enclosing_instance_or_self(doc, id))
-        return invalid_params(command,
-                              "only a frame inside a main component (not inside an instance) can become a slot");
-    if (slot_property_of(doc, id)) return unavailable(command, fmt::format("\"{}\" is already a slot", frame->name));
+        return invalid_params(
+            command, "only a frame inside a main component (not inside an instance) can become a slot");
+    if (slot_property_of(doc, id))
+        return unavailable(command, fmt::format("\"{}\" is already a slot", frame->name));
     if (!property_holder_of(doc, id)) return invalid_params(command, "the frame isn't inside a component");
     std::string name;
     if (auto given = text_param(params, "name"))
@@ -75,7 +77,8 @@ CommandResult component_remove_slot(Session& s, const json::Json& params) {
     auto docp = document_mut(s);
     if (!docp) return fail(docp.error());
     const NodeId id = ids.front();
-    if (enclosing_instance_or_self(**docp, id)) return unavailable(command, "slots are removed on the main component");
+    if (enclosing_instance_or_self(**docp, id))
+        return unavailable(command, "slots are removed on the main component");
     auto slot = slot_property_of(**docp, id);
     if (!slot) return invalid_params(command, "not a slot frame of a main component");
     const std::string name = slot->first;
@@ -109,7 +112,8 @@ CommandResult instance_slot_insert(Session& s, const json::Json& params) {
     if (bool_param(params, "replace").value_or(false)) {
         const std::vector<NodeId> children = doc.nodes.find(*frame)->children;
         for (NodeId c : children)
-            if (auto gone = model::delete_node(doc, c); !gone) return fail(engine_error_from_doc(gone.error()));
+            if (auto gone = model::delete_node(doc, c); !gone)
+                return fail(engine_error_from_doc(gone.error()));
     }
     auto made = create_instance(doc, *main, *frame, 0, 0, index);
     if (!made) return fail(made.error());
@@ -140,10 +144,11 @@ std::vector<CommandRecord> slot_commands() {
          "preferred? [component or set ids]}  (its instances take any content there)",
          component_make_slot, true},
         {"component.removeSlot", "Remove slot",
-         "{id? (a slot frame of a main component)}  (instances lose their own content in it)", component_remove_slot,
-         true},
+         "{id? (a slot frame of a main component)}  (instances lose their own content in it)",
+         component_remove_slot, true},
         {"instance.slotInsert", "Insert into slot",
-         "{id? (a slot inside an instance, or the instance with `slot`), slot? (slot property name), component, "
+         "{id? (a slot inside an instance, or the instance with `slot`), slot? (slot property name), "
+         "component, "
          "index? (child index; on top when omitted), replace? (clear the slot first)}",
          instance_slot_insert, true},
         {"instance.resetSlot", "Reset slot",

@@ -152,7 +152,8 @@ TEST(AddVariant, NamedValuesAndTheirErrors) {
         {Json{{"id", f.medium}, {"property", "Size"}, {"value", "S"}}, "that variant already exists"},
         {Json{{"id", f.medium}, {"property", "Size"}, {"value", "L, XL"}},
          "`value` must be non-empty without ',' or '='"},
-        {Json{{"id", f.medium}, {"property", "Colour"}, {"value", "Red"}}, "unknown variant property `Colour`"},
+        {Json{{"id", f.medium}, {"property", "Colour"}, {"value", "Red"}},
+         "unknown variant property `Colour`"},
         {Json{{"id", f.medium}, {"property", "Size"}}, "`value` is required with `property`"},
     };
     for (const Case& c : cases)
@@ -164,8 +165,9 @@ TEST(AddVariant, AComponentOutsideASetIsNoVariant) {
     NodeId lone = b.add(model::Component{}, "Lone", 0, 0, 10, 10);
     NodeId frame = b.frame("F", 0, 0, 10, 10);
     Session s = b.session();
-    expect_error(s, "component.addVariant", Json{{"id", lone}},
-                 invalid("component.addVariant", "the component isn't a variant (combine as variants first)"));
+    expect_error(
+        s, "component.addVariant", Json{{"id", lone}},
+        invalid("component.addVariant", "the component isn't a variant (combine as variants first)"));
     expect_error(s, "component.addVariant", Json{{"id", frame}},
                  invalid("component.addVariant", "select a component set or variant"));
 }

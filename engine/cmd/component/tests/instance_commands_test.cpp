@@ -77,7 +77,8 @@ struct Buttons {
 TEST(InstanceSwap, KeepsValuesTheNewMainDefinesAndDropsTheOthers) {
     Buttons f;
     NodeId inst = make_instance(f.s, f.primary, 200, 0);
-    run(f.s, "instance.setProperties", Json{{"id", inst}, {"properties", {{"Shown", false}, {"Label", "Stop"}}}});
+    run(f.s, "instance.setProperties",
+        Json{{"id", inst}, {"properties", {{"Shown", false}, {"Label", "Stop"}}}});
     EXPECT_EQ(run(f.s, "instance.swap", Json{{"ids", ids({inst})}, {"component", f.secondary}}),
               Json({{"ok", true}}));
     EXPECT_EQ(main_of(f.s, inst), f.secondary);
@@ -96,7 +97,8 @@ TEST(InstanceSwap, ARectangleAmongTheIdsSwapsNone) {
 TEST(InstanceSwap, AnInstanceInsideTheMainItWouldShow) {
     Buttons f;
     // An instance of Primary placed inside Secondary may not be made to show Secondary.
-    NodeId nested = id_of(run(f.s, "instance.create", Json{{"component", f.primary}, {"parent", f.secondary}}));
+    NodeId nested =
+        id_of(run(f.s, "instance.create", Json{{"component", f.primary}, {"parent", f.secondary}}));
     expect_error(f.s, "instance.swap", Json{{"ids", ids({nested})}, {"component", f.secondary}},
                  invalid("instance.swap", "an instance can't show the component it is inside"));
 }
@@ -143,7 +145,8 @@ TEST(InstanceSetProperties, Errors) {
     const Case cases[] = {
         {Json{{"id", f.inst}, {"properties", {{"Size", "XL"}}}}, "`Size` must be one of [\"S\", \"L\"]"},
         {Json{{"id", f.inst}, {"properties", Json::array()}}, "`properties` object required"},
-        {Json{{"id", f.inst}, {"properties", {{"Colour", 1}}}}, "unknown property `Colour` (known: Size, State)"},
+        {Json{{"id", f.inst}, {"properties", {{"Colour", 1}}}},
+         "unknown property `Colour` (known: Size, State)"},
         {Json{{"ids", ids({f.inst, f.son})}, {"properties", Json::object()}},
          fmt::format("{} is not an instance", f.son)},
     };

@@ -29,11 +29,12 @@ struct Card {
 
 TEST(ResetOverride, UnknownGroupListsTheKnownOnes) {
     Card f;
-    expect_error(f.s, "component.resetOverride", Json{{"id", f.first}, {"group", "fill"}},
-                 invalid("component.resetOverride",
-                         "unknown group `fill` (known: fills, strokes, effects, opacity, visible, name, corners, "
-                         "characters, textStyle, padding, gap, alignment, grids, exports, interactions, size, "
-                         "resizing, position, component, props, slot)"));
+    expect_error(
+        f.s, "component.resetOverride", Json{{"id", f.first}, {"group", "fill"}},
+        invalid("component.resetOverride",
+                "unknown group `fill` (known: fills, strokes, effects, opacity, visible, name, corners, "
+                "characters, textStyle, padding, gap, alignment, grids, exports, interactions, size, "
+                "resizing, position, component, props, slot)"));
     EXPECT_EQ(run(f.s, "component.resetOverride", Json{{"id", f.first}, {"group", "resizing"}}),
               Json({{"changed", false}}));
     expect_error(f.s, "component.resetOverride", Json{{"id", f.main}},
@@ -90,9 +91,11 @@ TEST(PushChanges, OverridesReachTheMainAndEveryInstanceButNotSizes) {
 TEST(PushChanges, NeedsTheMain) {
     Card f;
     run(f.s, "edit.delete", Json{{"ids", ids({f.main})}});
-    expect_error(f.s, "component.pushChanges", Json{{"id", f.first}},
-                 not_now("component.pushChanges", "the main component was deleted (use component.restoreMain)"));
-    expect_error(f.s, "component.pushChanges", Json::object(), invalid("component.pushChanges", "select an instance"));
+    expect_error(
+        f.s, "component.pushChanges", Json{{"id", f.first}},
+        not_now("component.pushChanges", "the main component was deleted (use component.restoreMain)"));
+    expect_error(f.s, "component.pushChanges", Json::object(),
+                 invalid("component.pushChanges", "select an instance"));
 }
 
 TEST(Detach, TurnsInstancesIntoFramesAndUndoBringsThemBack) {

@@ -47,13 +47,18 @@ TEST(AddProperty, NamesTypesAndPreferredLists) {
          "property names must be non-empty, without ',' or '='"},
         {Json{{"id", f.main}, {"name", "a=b"}, {"type", "boolean"}},
          "property names must be non-empty, without ',' or '='"},
-        {Json{{"id", f.main}, {"name", "Flag"}, {"type", "toggle"}}, "type: boolean|text|instanceSwap|variant|slot"},
+        {Json{{"id", f.main}, {"name", "Flag"}, {"type", "toggle"}},
+         "type: boolean|text|instanceSwap|variant|slot"},
         {Json{{"id", f.main}, {"name", "Flag"}}, "`type` must be a string"},
         {Json{{"id", f.main}, {"name", "Icon"}, {"type", "instanceSwap"}, {"default", f.text}},
          "default: a component id"},
-        {Json{{"id", f.main}, {"name", "Icon"}, {"type", "INSTANCE"}, {"default", f.main}, {"preferred", "x"}},
+        {Json{
+             {"id", f.main}, {"name", "Icon"}, {"type", "INSTANCE"}, {"default", f.main}, {"preferred", "x"}},
          "`preferred`: an array of component ids"},
-        {Json{{"id", f.main}, {"name", "Icon"}, {"type", "Instance_Swap"}, {"default", f.main},
+        {Json{{"id", f.main},
+              {"name", "Icon"},
+              {"type", "Instance_Swap"},
+              {"default", f.main},
               {"preferred", {f.main, true}}},
          "`preferred`: true is not a component or component set"},
         {Json{{"id", f.main}, {"name", "Content"}, {"type", "slot"}},
@@ -65,7 +70,10 @@ TEST(AddProperty, NamesTypesAndPreferredLists) {
         Json{{"id", f.main}, {"name", std::string(200, 'x')}, {"type", "Bool"}, {"default", Json::array()}});
     EXPECT_EQ(defs(f.s, f.main).at(std::string(200, 'x')), model::PropDef(model::PropBoolean{true}));
     run(f.s, "component.addProperty",
-        Json{{"id", f.main}, {"name", "Icon"}, {"type", "instanceSwap"}, {"default", f.main},
+        Json{{"id", f.main},
+             {"name", "Icon"},
+             {"type", "instanceSwap"},
+             {"default", f.main},
              {"preferred", {f.main, f.main}}});
     EXPECT_EQ(defs(f.s, f.main).at("Icon"), model::PropDef(model::PropInstanceSwap{f.main, {f.main}}));
     expect_error(f.s, "component.addProperty", Json{{"id", f.main}, {"name", "Icon"}, {"type", "text"}},
@@ -74,13 +82,15 @@ TEST(AddProperty, NamesTypesAndPreferredLists) {
 
 TEST(AddProperty, VariantPropertyWrapsAStandaloneComponentInASet) {
     Button f;
-    Json answer = run(f.s, "component.addProperty", Json{{"id", f.main}, {"name", "State"}, {"type", "variant"}});
+    Json answer =
+        run(f.s, "component.addProperty", Json{{"id", f.main}, {"name", "State"}, {"type", "variant"}});
     const NodeId set = id_of(answer);
     EXPECT_TRUE(model::is_kind<model::ComponentSet>(node(f.s, set)->kind));
     EXPECT_EQ(node(f.s, f.main)->parent, set);
     EXPECT_EQ(name_of(f.s, f.main), "State=Default");
     EXPECT_EQ(name_of(f.s, set), "Button");
-    run(f.s, "component.addProperty", Json{{"id", set}, {"name", "Size"}, {"type", "variant"}, {"default", "M"}});
+    run(f.s, "component.addProperty",
+        Json{{"id", set}, {"name", "Size"}, {"type", "variant"}, {"default", "M"}});
     EXPECT_EQ(name_of(f.s, f.main), "State=Default, Size=M");
 }
 
@@ -99,7 +109,8 @@ struct SizeSet {
 
 TEST(AddProperty, ABooleanOnASetReachesEveryVariantAndItsInstances) {
     SizeSet f;
-    run(f.s, "component.addProperty", Json{{"id", f.set}, {"name", "Shown"}, {"type", "boolean"}, {"default", false}});
+    run(f.s, "component.addProperty",
+        Json{{"id", f.set}, {"name", "Shown"}, {"type", "boolean"}, {"default", false}});
     EXPECT_EQ(defs(f.s, f.small).at("Shown"), model::PropDef(model::PropBoolean{false}));
     EXPECT_EQ(defs(f.s, f.medium).at("Shown"), model::PropDef(model::PropBoolean{false}));
     EXPECT_EQ(prop_of(f.s, f.inst, "Shown"), Json(false));
@@ -117,7 +128,8 @@ TEST(EditProperty, RenamingFollowsBindingsValuesAndVariableBindings) {
     EXPECT_EQ(node(f.s, f.text)->prop_refs->at("characters"), "Title");
     EXPECT_EQ(prop_of(f.s, f.inst, "Title"), Json("Stop"));
     EXPECT_TRUE(prop_of(f.s, f.inst, "Label").is_null());
-    expect_error(f.s, "component.editProperty", Json{{"id", f.main}, {"name", "Title"}, {"preferred", Json::array()}},
+    expect_error(f.s, "component.editProperty",
+                 Json{{"id", f.main}, {"name", "Title"}, {"preferred", Json::array()}},
                  invalid("component.editProperty", "`preferred` is for instance swap and slot properties"));
     expect_error(f.s, "component.editProperty", Json{{"id", f.main}, {"name", "Nope"}},
                  invalid("component.editProperty", "no property named `Nope`"));
@@ -125,7 +137,8 @@ TEST(EditProperty, RenamingFollowsBindingsValuesAndVariableBindings) {
 
 TEST(EditProperty, BooleanDefaults) {
     Button f;
-    run(f.s, "component.addProperty", Json{{"id", f.main}, {"name", "Show"}, {"type", "boolean"}, {"default", false}});
+    run(f.s, "component.addProperty",
+        Json{{"id", f.main}, {"name", "Show"}, {"type", "boolean"}, {"default", false}});
     run(f.s, "component.editProperty", Json{{"id", f.main}, {"name", "Show"}, {"default", "true"}});
     EXPECT_EQ(defs(f.s, f.main).at("Show"), model::PropDef(model::PropBoolean{true}));
     expect_error(f.s, "component.editProperty", Json{{"id", f.main}, {"name", "Show"}, {"default", "maybe"}},
@@ -142,7 +155,8 @@ TEST(EditProperty, VariantValuesOrderAndDefault) {
     EXPECT_EQ(name_of(s, on_s), "State=On, Size=S");
     run(s, "component.editProperty", Json{{"id", set}, {"name", "State"}, {"index", 99}});
     EXPECT_EQ(name_of(s, on_l), "Size=L, State=On");
-    run(s, "component.editProperty", Json{{"id", set}, {"name", "Size"}, {"value", "S"}, {"newValue", " Small "}});
+    run(s, "component.editProperty",
+        Json{{"id", set}, {"name", "Size"}, {"value", "S"}, {"newValue", " Small "}});
     EXPECT_EQ(name_of(s, on_s), "Size=Small, State=On");
     const double small_x = node(s, on_s)->transform.e, large_x = node(s, on_l)->transform.e;
     run(s, "component.editProperty", Json{{"id", set}, {"name", "Size"}, {"default", "L"}});
@@ -159,7 +173,8 @@ TEST(EditProperty, VariantValuesOrderAndDefault) {
         {Json{{"id", set}, {"name", "Size"}, {"value", "L"}, {"newValue", "S,M"}},
          "`newValue` must be non-empty, without ',' or '='"},
         {Json{{"id", set}, {"name", "Size"}, {"default", "Huge"}}, "no variant has Size=Huge"},
-        {Json{{"id", set}, {"name", "Size"}, {"newName", "State"}}, "a property named `State` already exists"},
+        {Json{{"id", set}, {"name", "Size"}, {"newName", "State"}},
+         "a property named `State` already exists"},
     };
     for (const Case& c : cases)
         expect_error(s, "component.editProperty", c.params, invalid("component.editProperty", c.message));
@@ -189,8 +204,10 @@ TEST(BindProperty, RulesOfTheFields) {
     const Case cases[] = {
         {Json{{"layer", f.text}, {"property", "Label"}, {"field", "Visible"}},
          "field: visible|characters|mainComponent|slot"},
-        {Json{{"layer", f.text}, {"property", "Label"}, {"field", "visible"}}, "`Label` can only control `characters`"},
-        {Json{{"layer", f.main}, {"property", "Show"}}, "the component itself can't be hidden by its own property"},
+        {Json{{"layer", f.text}, {"property", "Label"}, {"field", "visible"}},
+         "`Label` can only control `characters`"},
+        {Json{{"layer", f.main}, {"property", "Show"}},
+         "the component itself can't be hidden by its own property"},
         {Json{{"layer", f.text}, {"property", "Missing"}}, "the component has no property `Missing`"},
         {Json{{"layer", copy_in(f.s, f.inst, f.text)}, {"property", "Label"}},
          "layers inside an instance can't be bound (bind the nested instance itself, or edit its main)"},

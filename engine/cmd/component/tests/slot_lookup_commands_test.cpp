@@ -24,7 +24,8 @@ struct Panel {
 
 TEST(MakeSlot, NamesFromTheFrameAndRefusals) {
     Panel f;
-    EXPECT_EQ(run(f.s, "component.makeSlot", Json{{"id", f.first}}), Json({{"id", f.main}, {"name", "Content main"}}));
+    EXPECT_EQ(run(f.s, "component.makeSlot", Json{{"id", f.first}}),
+              Json({{"id", f.main}, {"name", "Content main"}}));
     EXPECT_EQ(run(f.s, "component.makeSlot", Json{{"id", f.second}}),
               Json({{"id", f.main}, {"name", "Content main 2"}}));
     EXPECT_EQ(node(f.s, f.first)->prop_refs->at("slot"), "Content main");
@@ -52,13 +53,15 @@ TEST(SlotInsert, IndexRulesReplaceAndReset) {
                          "not a slot of an instance (a main component's slot takes layers like any frame)"));
 
     EXPECT_EQ(run(f.s, "instance.resetSlot", Json{{"id", slot}}), Json({{"id", slot}, {"changed", false}}));
-    Json put = run(f.s, "instance.slotInsert", Json{{"id", inst}, {"slot", "Body"}, {"component", f.icon}, {"index", nullptr}});
+    Json put = run(f.s, "instance.slotInsert",
+                   Json{{"id", inst}, {"slot", "Body"}, {"component", f.icon}, {"index", nullptr}});
     EXPECT_EQ(put.at("slot"), slot);
     ASSERT_EQ(children(f.s, slot).size(), 2u);
     EXPECT_EQ(children(f.s, slot).back(), id_of(put));
     EXPECT_TRUE(node(f.s, slot)->overrides->contains("slot"));
 
-    Json replaced = run(f.s, "instance.slotInsert", Json{{"id", slot}, {"component", f.icon}, {"replace", true}});
+    Json replaced =
+        run(f.s, "instance.slotInsert", Json{{"id", slot}, {"component", f.icon}, {"replace", true}});
     EXPECT_EQ(children(f.s, slot), std::vector<NodeId>{id_of(replaced)});
 
     EXPECT_EQ(run(f.s, "instance.resetSlot", Json{{"id", slot}}), Json({{"id", slot}, {"changed", true}}));
@@ -74,7 +77,8 @@ TEST(RemoveSlot, OnTheMainOnly) {
                  not_now("component.removeSlot", "slots are removed on the main component"));
     expect_error(f.s, "component.removeSlot", Json{{"id", f.second}},
                  invalid("component.removeSlot", "not a slot frame of a main component"));
-    EXPECT_EQ(run(f.s, "component.removeSlot", Json{{"id", f.first}}), Json({{"id", f.first}, {"name", "Body"}}));
+    EXPECT_EQ(run(f.s, "component.removeSlot", Json{{"id", f.first}}),
+              Json({{"id", f.first}, {"name", "Body"}}));
     EXPECT_TRUE(node(f.s, f.first)->prop_refs->empty());
     EXPECT_TRUE(std::get<model::Component>(node(f.s, f.main)->kind).props.empty());
 }
@@ -86,8 +90,9 @@ TEST(ExposeInstance, OnlyInstancesNestedInAMain) {
     EXPECT_EQ(run(f.s, "component.exposeInstance", Json{{"id", nested}, {"exposed", "maybe"}}),
               Json({{"id", nested}, {"exposed", true}}));
     EXPECT_TRUE(node(f.s, nested)->exposed);
-    expect_error(f.s, "component.exposeInstance", Json{{"id", loose}},
-                 invalid("component.exposeInstance", "only instances nested inside a main component can be exposed"));
+    expect_error(
+        f.s, "component.exposeInstance", Json{{"id", loose}},
+        invalid("component.exposeInstance", "only instances nested inside a main component can be exposed"));
     NodeId panel = make_instance(f.s, f.main, 0, 300);
     Json listed = run(f.s, "instance.exposed", Json{{"id", panel}});
     ASSERT_EQ(listed.at("instances").size(), 1u);
@@ -98,9 +103,11 @@ TEST(GoToMain, SelectsTheMainOfTheLayersInstance) {
     Panel f;
     NodeId inst = make_instance(f.s, f.main, 0, 300);
     set_selection(f.s, {});
-    EXPECT_EQ(run(f.s, "component.goToMain", Json{{"id", copy_in(f.s, inst, f.rect)}}), Json({{"id", f.main}}));
+    EXPECT_EQ(run(f.s, "component.goToMain", Json{{"id", copy_in(f.s, inst, f.rect)}}),
+              Json({{"id", f.main}}));
     EXPECT_EQ(selected_ids(f.s), std::vector<NodeId>{f.main});
-    expect_error(f.s, "component.goToMain", Json{{"id", f.rect}}, invalid("component.goToMain", "not an instance"));
+    expect_error(f.s, "component.goToMain", Json{{"id", f.rect}},
+                 invalid("component.goToMain", "not an instance"));
     run(f.s, "edit.delete", Json{{"ids", ids({f.main})}});
     expect_error(f.s, "component.goToMain", Json{{"id", inst}},
                  not_now("component.goToMain", "the main component was deleted (use component.restoreMain)"));
