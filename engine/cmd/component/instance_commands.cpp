@@ -113,8 +113,10 @@ CommandResult instance_place(Session& s, const json::Json& params) {
 
     const placement::DropTarget drop = placement::drop_target_at(doc, page, *x, *y);
     NodeId container = placement_container(doc, drop.target, page);
+    std::optional<DropPosition> position =
+        container == drop.target ? drop.position : drop_position_in(doc, container, *x, *y, {});
     std::optional<std::size_t> index;
-    if (container == drop.target && drop.position) index = drop.position->index;
+    if (position) index = position->index;
     if (model::is_same_or_ancestor(doc, *main, container)) {
         container = page;
         index.reset();

@@ -127,14 +127,14 @@ json::Json component_list_row(const model::Document& doc, const model::Node& lay
         segments.pop_back();
     }
     const model::ImportedComponent* record = import_covering(doc, layer.id);
-    std::optional<NodeId> page = record ? std::nullopt : page_above(doc, layer.id);
+    const std::optional<NodeId> page = page_above(doc, layer.id);
     if (page) folder.insert(folder.begin(), std::string(base::trim_white_space(doc.nodes.find(*page)->name)));
     for (std::string& segment : segments)
         folder.push_back(std::move(segment));
     json::Json row{{"id", layer.id},
                    {"name", layer.name},
                    {"type", set ? "COMPONENT_SET" : "COMPONENT"},
-                   {"page", page ? json::Json(*page) : json::Json()},
+                   {"page", page && !record ? json::Json(*page) : json::Json()},
                    {"instances", static_cast<std::uint64_t>(instances_of(doc, layer.id).size())},
                    {"folder", std::move(folder)},
                    {"label", std::move(label)}};

@@ -31,6 +31,26 @@ TEST(InstancePlace, InsideTheFrameUnderThePointButNeverInsideItsOwnMain) {
     EXPECT_EQ(over_main.at("parent"), b.page);
 }
 
+TEST(InstancePlace, AnAutoLayoutFrameTakesTheInstanceAtThePointsIndex) {
+    DocBuilder b;
+    NodeId row = b.frame("Row", 1000, 0, 300, 100);
+    b.node(row).layout = model::AutoLayout{};
+    NodeId first = b.rect("A", 10, 10, 50, 50, row);
+    NodeId second = b.rect("B", 70, 10, 50, 50, row);
+    NodeId main = b.add(model::Component{}, "Chip", 0, 0, 40, 20);
+    Session s = b.session();
+    for (double x : {1066.0, 1090.0}) {
+        Json placed = run(s, "instance.place", Json{{"component", main}, {"x", x}, {"y", 30}});
+        EXPECT_EQ(placed.at("parent"), row);
+        const std::vector<NodeId> kids = children(s, row);
+        ASSERT_EQ(kids.size(), 3u);
+        EXPECT_EQ(kids[0], first);
+        EXPECT_EQ(kids[1], id_of(placed)) << x;
+        EXPECT_EQ(kids[2], second);
+        run(s, "edit.undo");
+    }
+}
+
 TEST(InstancePlace, ASetPlacesItsDefaultVariantAndCoordinatesAreRequired) {
     DocBuilder b;
     NodeId first = b.add(model::Component{}, "Size=S", 0, 0, 10, 10);
