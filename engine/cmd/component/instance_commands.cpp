@@ -14,6 +14,7 @@
 #include "engine/support/drop_placement.h"
 #include "engine/support/params.h"
 #include "json/print.h"
+#include "model/hit_test.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 
@@ -44,6 +45,28 @@ NodeId placement_container(const model::Document& doc, NodeId hit, NodeId page) 
         node = model::node_by_id(doc, *node->parent);
     }
     return page;
+}
+
+// The instance an Alt-drop at the point swaps: among the instances under the point, topmost first (an
+// instance before those inside it), the first whose main lies in a set of the preferred name, else the
+// first; instances inside the main itself are passed over.
+std::optional<NodeId> instance_to_swap_at(const model::Document& doc, NodeId page, double x, double y,
+                                          const std::optional<std::string>& set_name, NodeId main) {
+    std::vector<NodeId> candidates;
+    for (const model::LayerHit& hit : model::layers_at_point(doc, page, geom::Point{x, y}, 0)) {
+        const model::Node* n = doc.nodes.find(hit.id);
+        if (!n || !model::is_kind<model::Instance>(n->kind) || model::is_same_or_ancestor(doc, main, hit.id))
+            continue;
+        candidates.push_back(hit.id);
+    }
+    if (candidates.empty()) return std::nullopt;
+    if (set_name)
+        for (NodeId id : candidates) {
+            auto set =
+                containing_component_set(doc, std::get<model::Instance>(doc.nodes.find(id)->kind).component);
+            if (set && doc.nodes.find(*set)->name == *set_name) return id;
+        }
+    return candidates.front();
 }
 
 // Points the instance at another main; the layers follow at the synchronisation after the command.
@@ -164,8 +187,7 @@ CommandResult instance_swap_at(Session& s, const json::Json& params) {
     auto set = containing_component_set(doc, *main);
     std::optional<std::string> set_name;
     if (set) set_name = doc.nodes.find(*set)->name;
-    auto instance = placement::placement_parent_at(
-        doc, page, *x, *y, set_name ? std::optional<std::string_view>(*set_name) : std::nullopt, *main);
+    auto instance = instance_to_swap_at(doc, page, *x, *y, set_name, *main);
     if (!instance) return fail(no_instance_at_point_unavailable(command));
     drop_overrides_for_swap(doc, *instance);
     if (auto refused = swap_instance_main(doc, *instance, *main))

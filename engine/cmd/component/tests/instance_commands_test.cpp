@@ -133,6 +133,21 @@ TEST(InstanceSwapAt, SwapsTheInstanceUnderThePoint) {
                  not_now("instance.swapAt", "there is no instance at that point to swap"));
 }
 
+TEST(InstanceSwapAt, PrefersAnInstanceFromASetOfTheSameName) {
+    DocBuilder b;
+    NodeId chip_s = b.add(model::Component{}, "Size=S", 0, 0, 40, 40);
+    NodeId chip_l = b.add(model::Component{}, "Size=L", 0, 60, 40, 40);
+    NodeId other = b.add(model::Component{}, "Other", 200, 0, 40, 40);
+    Session s = b.session();
+    id_of(run(s, "component.combineVariants", Json{{"ids", ids({chip_s, chip_l})}}));
+    NodeId lower = make_instance(s, chip_s, 500, 500);
+    NodeId upper = make_instance(s, other, 500, 500);
+    Json answer = run(s, "instance.swapAt", Json{{"component", chip_l}, {"x", 520}, {"y", 520}});
+    EXPECT_EQ(id_of(answer), lower);
+    EXPECT_EQ(main_of(s, lower), chip_l);
+    EXPECT_EQ(main_of(s, upper), other);
+}
+
 struct Variants {
     DocBuilder b;
     NodeId son = 0, loff = 0, set = 0, inst = 0;
