@@ -88,6 +88,49 @@ TEST(PushChanges, OverridesReachTheMainAndEveryInstanceButNotSizes) {
     EXPECT_EQ(name_of(f.s, f.first), "Mine");
 }
 
+// Icon (main with a Dot), Card (main holding an instance of Icon), and an instance of Card.
+struct Nested {
+    DocBuilder b;
+    NodeId icon = 0, dot = 0, card = 0, icon_in_card = 0, card_inst = 0;
+    Session s;
+    Nested() {
+        model::Component body;
+        body.props["On"] = model::PropBoolean{true};
+        icon = b.add(body, "Icon", 0, 0, 20, 20);
+        dot = b.rect("Dot", 5, 5, 10, 10, icon);
+        card = b.add(model::Component{}, "Card", 100, 0, 100, 50);
+        s = b.session();
+        icon_in_card =
+            id_of(run(s, "instance.create", Json{{"component", icon}, {"parent", card}, {"x", 0}, {"y", 0}}));
+        card_inst = make_instance(s, card, 300, 0);
+    }
+    NodeId dot_in_card() const { return copy_in(s, icon_in_card, dot); }
+    NodeId nested_in_inst() const { return copy_in(s, card_inst, icon_in_card); }
+    NodeId dot_in_inst() const { return copy_in(s, nested_in_inst(), dot_in_card()); }
+};
+
+TEST(PushChanges, ANestedLayerPushesIntoTheOutermostInstancesMain) {
+    Nested f;
+    ASSERT_NE(f.dot_in_inst(), 0u);
+    run(f.s, "node.set", Json{{"id", f.dot_in_inst()}, {"props", {{"fills", {"#ff0000"}}}}});
+    EXPECT_EQ(run(f.s, "component.pushChanges", Json{{"id", f.dot_in_inst()}}), Json({{"layers", 1}}));
+    EXPECT_EQ(node(f.s, f.dot_in_card())->fills, std::vector<model::Paint>{red()});
+    EXPECT_NE(node(f.s, f.dot)->fills, std::vector<model::Paint>{red()});
+}
+
+TEST(ResetInstance, ANestedInstanceFollowsItsSourceNotItsMainsDefaults) {
+    Nested f;
+    run(f.s, "instance.setProperties", Json{{"id", f.icon_in_card}, {"properties", {{"On", false}}}});
+    run(f.s, "instance.setProperties", Json{{"id", f.nested_in_inst()}, {"properties", {{"On", true}}}});
+    run(f.s, "node.set", Json{{"id", f.dot_in_inst()}, {"props", {{"fills", {"#ff0000"}}}}});
+    run(f.s, "node.set", Json{{"id", f.card_inst}, {"props", {{"opacity", 0.5}}}});
+    EXPECT_EQ(run(f.s, "component.resetInstance", Json{{"id", f.dot_in_inst()}}),
+              Json({{"ids", ids({f.nested_in_inst()})}}));
+    EXPECT_TRUE(node(f.s, f.dot_in_inst())->overrides->empty());
+    EXPECT_EQ(prop_of(f.s, f.nested_in_inst(), "On"), Json(false));
+    EXPECT_TRUE(node(f.s, f.card_inst)->overrides->contains("opacity"));
+}
+
 TEST(PushChanges, NeedsTheMain) {
     Card f;
     run(f.s, "edit.delete", Json{{"ids", ids({f.main})}});
