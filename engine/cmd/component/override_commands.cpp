@@ -279,14 +279,8 @@ CommandResult component_restore_main(Session& s, const json::Json& params) {
     if (auto put = model::insert_subtree(doc, std::move(copies), ids_map, id, parent, index); !put)
         return fail(engine_error_from_doc(put.error()));
     InstanceBuild build;
-    for (NodeId inner : nested) {
-        // A nested instance directly in a main mirrors its own main; the link it had pointed at the deleted
-        // main's layer, whose id it may now carry itself.
-        model::Node* n = model::node_mut(doc, inner);
-        if (n && model::is_kind<model::Instance>(n->kind))
-            n->source = std::get<model::Instance>(n->kind).component;
+    for (NodeId inner : nested)
         refresh_instance(doc, inner, build);
-    }
     set_selection(s, {main});
     return json::Json{{"id", main}};
 }

@@ -176,6 +176,20 @@ TEST(RestoreMain, ADeletedMainComesBackAndItsInstancesFollowIt) {
     EXPECT_EQ(node(f.s, f.title_in(f.second))->fills, std::vector<model::Paint>{red()});
 }
 
+TEST(RestoreMain, NestedInstancesStayInstancesOfTheirOwnMain) {
+    Nested f;
+    const NodeId nested = f.nested_in_inst();
+    run(f.s, "edit.delete", Json{{"ids", ids({f.card})}});
+    EXPECT_EQ(id_of(run(f.s, "component.restoreMain", Json{{"id", f.card_inst}})), f.card);
+    ASSERT_EQ(children(f.s, f.card).size(), 1u);
+    const NodeId back = children(f.s, f.card).front();
+    EXPECT_EQ(back, f.icon_in_card);
+    EXPECT_EQ(main_of(f.s, back), f.icon);
+    EXPECT_EQ(node(f.s, back)->source, f.icon);
+    EXPECT_NE(copy_in(f.s, back, f.dot), 0u);
+    EXPECT_FALSE(node(f.s, nested));
+}
+
 TEST(HideWhenPublishing, TogglesTheLeadingDot) {
     DocBuilder b;
     NodeId a = b.add(model::Component{}, "A", 0, 0, 10, 10);
