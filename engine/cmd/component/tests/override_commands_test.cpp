@@ -190,6 +190,18 @@ TEST(RestoreMain, NestedInstancesStayInstancesOfTheirOwnMain) {
     EXPECT_FALSE(node(f.s, nested));
 }
 
+TEST(Detach, NestedInstancesGoWithTheOuterOne) {
+    Nested f;
+    const NodeId nested = f.nested_in_inst();
+    expect_error(f.s, "component.detach", Json{{"ids", ids({nested})}},
+                 not_now("component.detach",
+                         "a nested instance can't be detached on its own: detach the outer instance first"));
+    run(f.s, "component.detach", Json{{"ids", ids({f.card_inst})}});
+    EXPECT_TRUE(model::is_kind<model::Frame>(node(f.s, f.card_inst)->kind));
+    EXPECT_EQ(main_of(f.s, nested), f.icon);
+    EXPECT_NE(copy_in(f.s, nested, f.dot), 0u);
+}
+
 TEST(HideWhenPublishing, TogglesTheLeadingDot) {
     DocBuilder b;
     NodeId a = b.add(model::Component{}, "A", 0, 0, 10, 10);
