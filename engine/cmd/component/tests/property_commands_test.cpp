@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/component/tests/component_fixture.h"
+#include "engine/components/instance_links.h"
 
 namespace brendosta::engine::testing {
 namespace {
@@ -133,6 +134,28 @@ TEST(EditProperty, RenamingFollowsBindingsValuesAndVariableBindings) {
                  invalid("component.editProperty", "`preferred` is for instance swap and slot properties"));
     expect_error(f.s, "component.editProperty", Json{{"id", f.main}, {"name", "Nope"}},
                  invalid("component.editProperty", "no property named `Nope`"));
+}
+
+TEST(EditProperty, RenamingMovesTheInstancesVariableBinding) {
+    DocBuilder b;
+    model::Collection c{"VariableCollectionId:1", "Words", {{"VariableCollectionId:1/mode1", "Default"}}, {}};
+    b.doc.variables.collections.push_back(c);
+    model::Variable word;
+    word.id = "VariableID:1";
+    word.name = "word";
+    word.collection = c.id;
+    word.resolved_type = model::VariableType::string;
+    word.values = {{c.modes[0].id, model::StringValue{"Hi"}}};
+    b.doc.variables.variables.push_back(word);
+    model::Component body;
+    body.props["Label"] = model::PropText{"Go"};
+    NodeId main = b.add(body, "Button", 0, 0, 100, 40);
+    NodeId inst = *create_instance(b.doc, main, b.page, 200, 0);
+    (*b.node(inst).bound)["componentProperties/Label"] = "VariableID:1";
+    Session s = b.session();
+    run(s, "component.editProperty", Json{{"id", main}, {"name", "Label"}, {"newName", "Title"}});
+    EXPECT_EQ(*node(s, inst)->bound,
+              (std::map<std::string, std::string>{{"componentProperties/Title", "VariableID:1"}}));
 }
 
 TEST(EditProperty, BooleanDefaults) {
