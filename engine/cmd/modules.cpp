@@ -4,6 +4,7 @@
 #include "engine/cmd/arrange/arrange_module.h"
 #include "engine/cmd/collab/collab_module.h"
 #include "engine/cmd/comment/comment_module.h"
+#include "engine/cmd/component/component_module.h"
 #include "engine/cmd/create/create_module.h"
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/file/file_module.h"
@@ -46,6 +47,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, image_commands());
     append(out, style_commands());
     append(out, variable_commands());
+    append(out, component_commands());
     append(out, vector_commands());
     append(out, tool_commands());
     append(out, comment_commands());

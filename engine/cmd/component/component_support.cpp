@@ -1,0 +1,497 @@
+#include "engine/cmd/component/component_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+#include "base/text_search.h"
+#include "base/unicode.h"
+#include "engine/components/component_lookups.h"
+#include "engine/instance_rules.h"
+#include "engine/session.h"
+#include "engine/support/command_support.h"
+#include "engine/support/doc_errors.h"
+#include "engine/support/doc_ops.h"
+#include "engine/support/layer_queries.h"
+#include "engine/support/params.h"
+#include "geom/affine.h"
+#include "json/print.h"
+#include "model/component_index.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+constexpr double kSetMargin = 20;
+constexpr std::size_t kMaxPropertyNameChars = 200;
+constexpr std::size_t kMaxPreferred = 500;
+
+const model::Node* find(const model::Document& doc, NodeId id) {
+    return doc.nodes.find(id);
+}
+
+template <class K>
+bool node_is(const model::Document& doc, NodeId id) {
+    const model::Node* n = find(doc, id);
+    return n && model::is_kind<K>(n->kind);
+}
+
+// The larger of the two; NaN never replaces a number.
+double larger(double a, double b) {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return std::max(a, b);
+}
+double smaller(double a, double b) {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return std::min(a, b);
+}
+
+std::optional<NodeId> json_node_id(const json::Json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
+        return static_cast<NodeId>(v.get<std::int64_t>());
+    if (v.is_string()) {
+        auto id = model::parse_node_id(v.get<std::string>());
+        if (id) return *id;
+    }
+    return std::nullopt;
+}
+
+bool is_component_or_set(const model::Document& doc, NodeId id) {
+    return node_is<model::Component>(doc, id) || node_is<model::ComponentSet>(doc, id);
+}
+
+std::string_view field_of(const model::PropDef& def) {
+    switch (def.index()) {
+        case 0:
+            return "visible";
+        case 1:
+            return "characters";
+        case 2:
+            return "mainComponent";
+        case 4:
+            return "slot";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
+// ---- Variant names
+
+VariantValues variant_values_of_name(std::string_view name) {
+    VariantValues out;
+    for (std::string_view piece : base::split_at_char(name, U',')) {
+        const std::size_t eq = piece.find('=');
+        if (eq == std::string_view::npos) continue;
+        out[std::string(base::trim_white_space(piece.substr(0, eq)))] =
+            std::string(base::trim_white_space(piece.substr(eq + 1)));
+    }
+    return out;
+}
+
+std::vector<std::string> variant_property_order(const model::Document& doc, NodeId set) {
+    std::vector<std::string> out;
+    for (auto& [name, values] : variant_properties_of_set(doc, set))
+        out.push_back(name);
+    return out;
+}
+
+std::string variant_name_from_values(const VariantValues& values, std::span<const std::string> order) {
+    return variant_name_text(values, order);
+}
+
+std::string bracketed_options(std::span<const std::string> options) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (i) out += ", ";
+        out += '"';
+        for (char c : options[i]) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
+// ---- Sets
+
+EngineResult<NodeId> build_component_set(model::Document& doc, std::span<const NodeId> ids) {
+    constexpr std::string_view command = "component.combineVariants";
+    if (ids.empty()) return invalid_params(command, "nothing selected");
+    const NodeId anchor = ids.back();
+    const model::Node* a = find(doc, anchor);
+    if (!a) return fail(NoSuchNode{anchor});
+    if (!a->parent) return invalid_params(command, "the component has no parent");
+    const NodeId parent = *a->parent;
+    if (enclosing_instance(doc, anchor) || enclosing_instance_or_self(doc, parent))
+        return unavailable(command, "components inside an instance can't be combined");
+
+    std::optional<geom::Rect> box;
+    for (NodeId id : ids) {
+        auto b = model::node_page_bounds(doc, id);
+        if (!b) continue;
+        if (!box) {
+            box = *b;
+            continue;
+        }
+        box->x0 = smaller(box->x0, b->x0);
+        box->y0 = smaller(box->y0, b->y0);
+        box->x1 = larger(box->x1, b->x1);
+        box->y1 = larger(box->y1, b->y1);
+    }
+    geom::Rect page_box = box ? geom::Rect{box->x0 - kSetMargin, box->y0 - kSetMargin, box->x1 + kSetMargin,
+                                           box->y1 + kSetMargin}
+                              : geom::Rect{-kSetMargin, -kSetMargin, kSetMargin, kSetMargin};
+    const geom::Affine to_page = model::node_transform_to_page(doc, parent);
+    const geom::Rect local = geom::transform_rect_bounds(page_box, model::inverse_unchecked(to_page));
+
+    std::string name = "Component";
+    if (const model::Node* first = find(doc, ids.front())) {
+        std::string candidate = variant_property_name(first->name);
+        if (!candidate.empty() && candidate.find(',') == std::string::npos) name = std::move(candidate);
+    }
+    const NodeId id = model::take_new_id(doc);
+    model::Node set =
+        model::new_node(id, model::ComponentSet{}, std::move(name), local.x1 - local.x0, local.y1 - local.y0);
+    set.transform = geom::Affine::translate(local.x0, local.y0);
+    set.fills.clear();
+    auto at = model::index_in_parent(doc, anchor);
+    if (auto ins =
+            model::insert_node(doc, std::move(set), parent, at ? std::optional(*at + 1) : std::nullopt);
+        !ins)
+        return fail(engine_error_from_doc(ins.error()));
+    for (NodeId c : ids)
+        if (auto moved = model::move_node(doc, c, id); !moved)
+            return fail(engine_error_from_doc(moved.error()));
+    return id;
+}
+
+void grow_set_to_fit(model::Document& doc, NodeId set) {
+    const model::Node* s = find(doc, set);
+    if (!s) return;
+    double w = s->width, h = s->height;
+    for (NodeId c : s->children) {
+        const model::Node* child = find(doc, c);
+        if (!child) continue;
+        const geom::Rect b =
+            geom::transform_rect_bounds(geom::Rect{0, 0, child->width, child->height}, child->transform);
+        w = larger(w, b.x1 + kSetMargin);
+        h = larger(h, b.y1 + kSetMargin);
+    }
+    if (w == s->width && h == s->height) return;
+    model::Node* m = model::node_mut(doc, set);
+    m->width = w;
+    m->height = h;
+}
+
+// ---- Mains and instances
+
+std::vector<NodeId> instances_of_component(model::Document& doc, NodeId component) {
+    model::refresh_component_index(doc);
+    return instances_of(doc, component);
+}
+
+std::optional<NodeId> main_for_component_param(const model::Document& doc, NodeId id) {
+    return component_of_layer(doc, id);
+}
+
+// ---- Property holders
+
+std::optional<PropertyHolder> property_holder_of(const model::Document& doc, NodeId target) {
+    const PropertyOwner owner = property_owner(doc, target);
+    if (owner.kind == PropertyOwnerKind::none) return std::nullopt;
+    return PropertyHolder{owner.id, owner.kind == PropertyOwnerKind::set,
+                          property_targets(owner.kind, owner.id, doc)};
+}
+
+bool holder_has_property(const model::Document& doc, const PropertyHolder& holder, std::string_view name) {
+    for (NodeId c : holder.carriers) {
+        const model::Node* n = find(doc, c);
+        const auto* comp = n ? std::get_if<model::Component>(&n->kind) : nullptr;
+        if (comp && comp->props.contains(std::string(name))) return true;
+    }
+    if (holder.is_set)
+        for (const std::string& p : variant_property_order(doc, holder.id))
+            if (p == name) return true;
+    return false;
+}
+
+// ---- Property names, values and bindings
+
+EngineResult<std::string> check_property_name(std::string_view command, std::string_view text) {
+    std::string name(base::trim_white_space(text));
+    if (name.empty() || base::contains_variant_separator(name) ||
+        base::char_count(name) > kMaxPropertyNameChars)
+        return invalid_params(command, "property names must be non-empty, without ',' or '='");
+    return name;
+}
+
+EngineResult<std::vector<NodeId>> preferred_param(std::string_view command, const model::Document& doc,
+                                                  const json::Json& params) {
+    std::vector<NodeId> out;
+    const json::Json* v = param_value(params, "preferred");
+    if (v == nullptr || v->is_null()) return out;
+    if (!v->is_array()) return invalid_params(command, "`preferred`: an array of component ids");
+    std::set<NodeId> seen;
+    std::size_t read = 0;
+    for (const json::Json& e : *v) {
+        if (read++ == kMaxPreferred) break;
+        auto id = json_node_id(e);
+        if (!id || !is_component_or_set(doc, *id))
+            return invalid_params(command, fmt::format("`preferred`: {} is not a component or component set",
+                                                       json::json_to_compact_text(e)));
+        if (seen.insert(*id).second) out.push_back(*id);
+    }
+    return out;
+}
+
+EngineResult<json::Json> property_value_from_json(std::string_view command, const model::Document& doc,
+                                                  std::string_view name, const model::PropDef& def,
+                                                  const json::Json& value) {
+    switch (def.index()) {
+        case 0:
+            if (value.is_boolean()) return value;
+            if (value.is_string() && value.get<std::string>() == "true") return json::Json(true);
+            if (value.is_string() && value.get<std::string>() == "false") return json::Json(false);
+            return invalid_params(command, fmt::format("`{}` is a boolean property", name));
+        case 1:
+            if (value.is_string()) return value;
+            if (value.is_number()) return json::Json(json::json_to_compact_text(value));
+            return invalid_params(command, fmt::format("`{}` is a text property", name));
+        case 2: {
+            auto id = json_node_id(value);
+            std::optional<NodeId> main = id ? main_for_component_param(doc, *id) : std::nullopt;
+            if (!main) return invalid_params(command, fmt::format("`{}` takes a component id", name));
+            return json::json_uint(*main);
+        }
+        case 3: {
+            const auto& options = std::get<model::PropVariant>(def).options;
+            std::string text =
+                value.is_string() ? value.get<std::string>() : json::json_to_compact_text(value);
+            if (std::find(options.begin(), options.end(), text) == options.end())
+                return invalid_params(
+                    command, fmt::format("`{}` must be one of {}", name, bracketed_options(options)));
+            return json::Json(text);
+        }
+        default:
+            return invalid_params(
+                command,
+                fmt::format("`{}` is a slot: fill it with instance.slotInsert or by adding layers to it",
+                            name));
+    }
+}
+
+EngineResult<void> bind_layer_to_property(std::string_view command, model::Document& doc, NodeId layer,
+                                          const std::optional<std::string>& property,
+                                          const std::optional<std::string>& field) {
+    const model::Node* l = find(doc, layer);
+    if (!l) return fail(NoSuchNode{layer});
+    if (enclosing_instance(doc, layer))
+        return invalid_params(
+            command,
+            "layers inside an instance can't be bound (bind the nested instance itself, or edit its main)");
+    auto component = enclosing_component_or_self(doc, layer);
+    if (!component) return invalid_params(command, "the layer isn't inside a component");
+    if (!property || property->empty()) {
+        model::Node* m = model::node_mut(doc, layer);
+        if (field)
+            m->prop_refs->erase(*field);
+        else
+            m->prop_refs->clear();
+        return {};
+    }
+    const model::Node* c = find(doc, *component);
+    const auto& defs = std::get<model::Component>(c->kind).props;
+    auto it = defs.find(*property);
+    if (it == defs.end())
+        return invalid_params(command, fmt::format("the component has no property `{}`", *property));
+    if (std::holds_alternative<model::PropVariant>(it->second))
+        return invalid_params(command, "variant properties pick a variant; they can't be bound to a layer");
+    const std::string wanted(field_of(it->second));
+    if (field && *field != wanted)
+        return invalid_params(command, fmt::format("`{}` can only control `{}`", *property, wanted));
+    if (wanted == "visible" && layer == *component)
+        return invalid_params(command, "the component itself can't be hidden by its own property");
+    if (wanted == "characters" && !model::is_kind<model::Text>(l->kind))
+        return invalid_params(command, "text properties bind to text layers");
+    if (wanted == "mainComponent" && !model::is_kind<model::Instance>(l->kind))
+        return invalid_params(command, "instance swap properties bind to instances");
+    if (wanted == "slot") {
+        if (!model::is_kind<model::Frame>(l->kind))
+            return invalid_params(command, "slot properties bind to frames inside the component");
+        for (NodeId other : model::node_and_descendants(doc, *component)) {
+            if (other == layer) continue;
+            const model::Node* o = find(doc, other);
+            if (!o) continue;
+            auto ref = o->prop_refs->find("slot");
+            if (ref != o->prop_refs->end() && ref->second == *property)
+                return invalid_params(
+                    command,
+                    fmt::format("another frame of the component is already the slot `{}`", *property));
+        }
+    }
+    (*model::node_mut(doc, layer)->prop_refs)[wanted] = *property;
+    return {};
+}
+
+CommandResult add_component_property(std::string_view command, Session& s, const json::Json& params) {
+    auto ids = ids_or_selection(s, params);
+    if (ids.empty()) return invalid_params(command, "select a component");
+    const NodeId target = ids.front();
+    auto raw_name = text_param(params, "name");
+    if (!raw_name) return invalid_params(command, "`name` must be a string");
+    auto name = check_property_name(command, *raw_name);
+    if (!name) return fail(name.error());
+    auto type = text_param(params, "type");
+    if (!type) return invalid_params(command, "`type` must be a string");
+    auto docp = document_mut(s);
+    if (!docp) return fail(docp.error());
+    model::Document& doc = **docp;
+    if (enclosing_instance(doc, target))
+        return invalid_params(command, "select a component, not a layer of an instance");
+    auto holder = property_holder_of(doc, target);
+    if (!holder)
+        return invalid_params(command, "select a component, a component set or a layer inside a component");
+
+    std::optional<NodeId> layer = node_id_param(params, "layer");
+    if (!layer && target != holder->id && !node_is<model::Component>(doc, target)) layer = target;
+    const model::Node* layer_node = layer ? find(doc, *layer) : nullptr;
+
+    if (holder_has_property(doc, *holder, *name))
+        return invalid_params(command, fmt::format("a property named `{}` already exists", *name));
+
+    const std::string kind = base::ascii_lowered(*type);
+    model::PropDef def;
+    if (kind == "bool" || kind == "boolean") {
+        def = model::PropBoolean{bool_param(params, "default").value_or(true)};
+    } else if (kind == "text") {
+        auto given = text_param(params, "default");
+        if (given)
+            def = model::PropText{*given};
+        else if (layer_node && model::is_kind<model::Text>(layer_node->kind))
+            def = model::PropText{std::get<model::Text>(layer_node->kind)->characters};
+        else
+            def = model::PropText{*name};
+    } else if (kind == "instance" || kind == "instanceswap" || kind == "instance_swap") {
+        std::optional<NodeId> given = node_id_param(params, "default");
+        if (!given && layer_node && model::is_kind<model::Instance>(layer_node->kind))
+            given = std::get<model::Instance>(layer_node->kind).component;
+        if (!given) return invalid_params(command, "default: a component id");
+        auto main = main_for_component_param(doc, *given);
+        if (!main) return invalid_params(command, "default: a component id");
+        auto preferred = preferred_param(command, doc, params);
+        if (!preferred) return fail(preferred.error());
+        def = model::PropInstanceSwap{*main, std::move(*preferred)};
+    } else if (kind == "slot") {
+        if (!layer_node || !model::is_kind<model::Frame>(layer_node->kind))
+            return invalid_params(command,
+                                  "a slot is a frame inside the component: select one (or pass `layer`)");
+        auto preferred = preferred_param(command, doc, params);
+        if (!preferred) return fail(preferred.error());
+        def = model::PropSlot{std::move(*preferred)};
+    } else if (kind == "variant") {
+        std::string value = "Default";
+        if (auto given = text_param(params, "default")) {
+            std::string trimmed(base::trim_white_space(*given));
+            if (!trimmed.empty() && !base::contains_variant_separator(trimmed)) value = std::move(trimmed);
+        }
+        NodeId set = holder->id;
+        std::vector<NodeId> carriers = holder->carriers;
+        if (!holder->is_set) {
+            const NodeId single[] = {holder->id};
+            auto built = build_component_set(doc, single);
+            if (!built) return fail(built.error());
+            set = *built;
+            carriers = property_targets(PropertyOwnerKind::set, set, doc);
+        }
+        for (NodeId c : carriers) {
+            model::Node* n = model::node_mut(doc, c);
+            if (!n) return fail(NoSuchNode{c});
+            const std::string pair = *name + "=" + value;
+            n->name = base::contains_equals_sign(n->name) ? n->name + ", " + pair : pair;
+        }
+        set_selection(s, {set});
+        return json::Json{{"id", set}};
+    } else {
+        return invalid_params(command, "type: boolean|text|instanceSwap|variant|slot");
+    }
+
+    for (NodeId c : holder->carriers) {
+        model::Node* n = model::node_mut(doc, c);
+        if (!n) return fail(NoSuchNode{c});
+        std::get<model::Component>(n->kind).props[*name] = def;
+    }
+    if (!std::holds_alternative<model::PropSlot>(def)) {
+        const json::Json value = property_default_value(def);
+        for (NodeId c : holder->carriers)
+            for (NodeId inst : instances_of_component(doc, c)) {
+                const model::Node* i = find(doc, inst);
+                if (!i) return fail(NoSuchNode{inst});
+                if (std::get<model::Instance>(i->kind).props.contains(*name)) continue;
+                std::get<model::Instance>(model::node_mut(doc, inst)->kind).props[*name] =
+                    model::PropValue(value);
+            }
+    }
+    if (layer)
+        if (auto bound = bind_layer_to_property(command, doc, *layer, *name, std::nullopt); !bound)
+            return fail(bound.error());
+    return json::Json{{"id", holder->id}, {"name", *name}};
+}
+
+EngineResult<void> rename_property_references(model::Document& doc, NodeId component,
+                                              std::string_view old_name,
+                                              const std::optional<std::string>& new_name) {
+    for (NodeId id : model::node_and_descendants(doc, component)) {
+        const model::Node* n = find(doc, id);
+        if (!n) continue;
+        bool uses = false;
+        for (const auto& [field, prop] : *n->prop_refs)
+            uses = uses || prop == old_name;
+        if (!uses) continue;
+        auto& refs = *model::node_mut(doc, id)->prop_refs;
+        for (auto it = refs.begin(); it != refs.end();) {
+            if (it->second != old_name) {
+                ++it;
+            } else if (new_name) {
+                it->second = *new_name;
+                ++it;
+            } else {
+                it = refs.erase(it);
+            }
+        }
+    }
+    const std::string old_key = std::string(kComponentPropertyPrefix) + std::string(old_name);
+    for (NodeId inst : instances_of_component(doc, component)) {
+        const model::Node* i = find(doc, inst);
+        if (!i) return fail(NoSuchNode{inst});
+        const auto& props = std::get<model::Instance>(i->kind).props;
+        const bool has_value = props.contains(std::string(old_name));
+        const bool has_binding = i->bound->contains(old_key);
+        if (!has_value && !has_binding) continue;
+        model::Node* m = model::node_mut(doc, inst);
+        auto& values = std::get<model::Instance>(m->kind).props;
+        if (auto it = values.find(std::string(old_name)); it != values.end()) {
+            model::PropValue v = std::move(it->second);
+            values.erase(it);
+            if (new_name) values[*new_name] = std::move(v);
+        }
+        if (auto it = m->bound->find(old_key); it != m->bound->end()) {
+            std::string variable = std::move(it->second);
+            m->bound->erase(it);
+            if (new_name)
+                (*m->bound)[std::string(kComponentPropertyPrefix) + *new_name] = std::move(variable);
+        }
+    }
+    return {};
+}
+
+}  // namespace brendosta::engine
