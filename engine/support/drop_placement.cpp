@@ -172,10 +172,9 @@ std::optional<NodeId> layer_hit_at_point(const model::Document& doc, NodeId id, 
     const geom::Point p{x, y};
     const bool container = entered_by_bounds(n->kind);
     if (container && !inside_box(doc, *n, p)) return std::nullopt;
-    if (auto hit = topmost_child_hit(n->children, depth,
-                                     [&](NodeId child, std::size_t d) {
-                                         return layer_hit_at_point(doc, child, x, y, skip, d);
-                                     }))
+    if (auto hit = topmost_child_hit(n->children, depth, [&](NodeId child, std::size_t d) {
+            return layer_hit_at_point(doc, child, x, y, skip, d);
+        }))
         return hit;
     if (container) return id;
     if (model::is_kind<model::Group>(n->kind) || model::is_kind<model::BooleanOp>(n->kind))

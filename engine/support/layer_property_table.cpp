@@ -226,7 +226,8 @@ std::optional<std::string> bound_variable_name(const model::Document& doc, const
     return v ? std::optional<std::string>(v->name) : std::nullopt;
 }
 
-std::vector<InspectRow> paint_rows(const model::Document& doc, const Node& n, bool fills, ColorFormat format) {
+std::vector<InspectRow> paint_rows(const model::Document& doc, const Node& n, bool fills,
+                                   ColorFormat format) {
     const std::vector<model::Paint>& paints = fills ? n.fills : n.strokes;
     std::vector<InspectRow> rows;
     for (std::size_t i = 0; i < paints.size(); ++i) {

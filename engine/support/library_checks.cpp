@@ -23,17 +23,20 @@ LibraryUsage library_usage_summary(const model::Document& doc, std::string_view 
         if (store && model::page_of_node(doc, id) == *store) continue;
         ++counts[it->second];
     }
-    for (const auto& [key, count] : counts) usage.components.emplace_back(key, count);
+    for (const auto& [key, count] : counts)
+        usage.components.emplace_back(key, count);
     return usage;
 }
 
-std::vector<LibraryCheckRequest> server_library_checks(const model::Document& doc, const LibraryCache& cache) {
+std::vector<LibraryCheckRequest> server_library_checks(const model::Document& doc,
+                                                       const LibraryCache& cache) {
     std::vector<LibraryCheckRequest> out;
     for (const model::LibraryLink& link : doc.libraries->enabled) {
         if (!is_server_link(link.path)) continue;
         LibraryCheckRequest request{link.path, std::nullopt, library_usage_summary(doc, link.id)};
         if (auto it = cache.entries.find(link.path); it != cache.entries.end())
-            if (const SharedLibrary* fetched = std::get_if<SharedLibrary>(&it->second.result); fetched && *fetched)
+            if (const SharedLibrary* fetched = std::get_if<SharedLibrary>(&it->second.result);
+                fetched && *fetched)
                 request.version = (*fetched)->manifest.version;
         out.push_back(std::move(request));
     }

@@ -87,7 +87,8 @@ EngineResult<void> drag_variable_width(Session& s, NodeId layer, VariableWidthDr
     if (drag.mode == Mode::slide) {
         std::optional<geom::PolylineNearest> nearest;
         for (const geom::FlatSubpath& line : g->polylines)
-            if (auto n = geom::nearest_on_polyline(line, local); n && (!nearest || n->distance < nearest->distance))
+            if (auto n = geom::nearest_on_polyline(line, local);
+                n && (!nearest || n->distance < nearest->distance))
                 nearest = n;
         if (nearest) model::move_width_point(profile, drag.index, nearest->fraction, std::nullopt);
     } else {
@@ -122,7 +123,8 @@ EngineResult<void> drag_variable_width(Session& s, NodeId layer, VariableWidthDr
     return {};
 }
 
-EngineResult<VectorPointSnap> snap_vector_point(Session& s, geom::Point point, std::optional<NodeId> exclude_layer,
+EngineResult<VectorPointSnap> snap_vector_point(Session& s, geom::Point point,
+                                                std::optional<NodeId> exclude_layer,
                                                 std::span<const geom::Point> excluded_points,
                                                 const CanvasPointerEvent& e) {
     auto tab = current_tab(s);
@@ -144,9 +146,9 @@ EngineResult<VectorPointSnap> snap_vector_point(Session& s, geom::Point point, s
         if (exclude_layer) moving.push_back(*exclude_layer);
         auto targets = std::make_shared<const SnapContext>(
             build_snap_context(*t.document, t.page, moving, geom::Affine::identity()));
-        s.tools.snap_cache = SnapCache{t.document, t.page, exclude_layer,
-                                       std::vector<geom::Point>(excluded_points.begin(), excluded_points.end()),
-                                       std::move(targets)};
+        s.tools.snap_cache = SnapCache{
+            t.document, t.page, exclude_layer,
+            std::vector<geom::Point>(excluded_points.begin(), excluded_points.end()), std::move(targets)};
     }
     if (objects) {
         SnapResult r = snap_point(*s.tools.snap_cache->targets, point, 5 / std::max(e.zoom, 1e-6));

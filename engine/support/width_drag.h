@@ -31,7 +31,8 @@ struct VectorPointSnap {
 // The point snapped to the page's layers (object snapping, not with Cmd held) and to whole pixels (pixel
 // snapping). The targets are collected again only when the tab's snapshot (by identity), page, excluded
 // layer or excluded points differ from the cached ones.
-EngineResult<VectorPointSnap> snap_vector_point(Session& s, geom::Point point, std::optional<NodeId> exclude_layer,
+EngineResult<VectorPointSnap> snap_vector_point(Session& s, geom::Point point,
+                                                std::optional<NodeId> exclude_layer,
                                                 std::span<const geom::Point> excluded_points,
                                                 const CanvasPointerEvent& e);
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/support/layer_lists.h"
 #include "engine/session.h"
+#include "engine/support/layer_lists.h"
 #include "json/value.h"
 #include "model/document.h"
 

@@ -49,6 +49,7 @@ bool instance_of_set_variant(const model::Document& doc, std::span<const model::
 
 // The entries of a plug-in's asset folder that are plain files, in listing order: folders, symbolic links
 // and entries whose kind cannot be read are left out.
-std::vector<std::filesystem::directory_entry> asset_files(std::span<const std::filesystem::directory_entry> entries);
+std::vector<std::filesystem::directory_entry> asset_files(
+    std::span<const std::filesystem::directory_entry> entries);
 
 }  // namespace brendosta::engine

@@ -201,7 +201,8 @@ CommandResult comment_list(Session& s, const json::Json& params) {
     const std::string person = acting_author(s, params);
     const model::Document& doc = *(*tab)->document;
     std::vector<NodeId> ids;
-    for (const Comment* thread : list_comments(doc, *options, person)) ids.push_back(thread->id);
+    for (const Comment* thread : list_comments(doc, *options, person))
+        ids.push_back(thread->id);
     return json::Json{{"comments", comment_rows(doc, ids, person)}};
 }
 

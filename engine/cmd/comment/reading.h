@@ -27,7 +27,8 @@ std::vector<const model::Comment*> list_comments(const model::Document& doc,
                                                  const CommentListOptions& options, std::string_view person);
 
 // The report of each listed thread, in the order of the ids; ids of no thread are passed over.
-json::Json comment_rows(const model::Document& doc, std::span<const model::NodeId> ids, std::string_view person);
+json::Json comment_rows(const model::Document& doc, std::span<const model::NodeId> ids,
+                        std::string_view person);
 
 std::vector<CommandRecord> reading_commands();
 

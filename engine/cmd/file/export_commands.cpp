@@ -301,7 +301,8 @@ EngineResult<std::string> export_item(const model::Document& doc, std::span<cons
     return std::string(encoded->begin(), encoded->end());
 }
 
-std::optional<render::Pixmap> render_layers_2x(const model::Document& doc, std::span<const model::NodeId> ids) {
+std::optional<render::Pixmap> render_layers_2x(const model::Document& doc,
+                                               std::span<const model::NodeId> ids) {
     const std::optional<geom::Rect> area = export_bounds(doc, ids, model::ExportSetting{});
     if (!area) return std::nullopt;
     const std::vector<model::NodeId> ordered = sort_by_document_order(doc, ids);

@@ -27,7 +27,8 @@ EngineResult<std::string> export_item(const model::Document& doc, std::span<cons
 
 // The layers drawn at twice their size over the area a default export of them covers, in document order
 // (the editor copies the selection as a PNG image with it); none when they cover no area.
-std::optional<render::Pixmap> render_layers_2x(const model::Document& doc, std::span<const model::NodeId> ids);
+std::optional<render::Pixmap> render_layers_2x(const model::Document& doc,
+                                               std::span<const model::NodeId> ids);
 
 std::vector<CommandRecord> export_commands();
 

@@ -180,11 +180,12 @@ TEST(LayerPropertyTable, PaintRowsOfOneListCarryTheirColourVariables) {
     ink.id = "VariableID:3";
     ink.name = "ink";
     d.doc.variables.variables.push_back(ink);
-    (*n.bound)["strokes/2/color"] = "ink";  // by name
+    (*n.bound)["strokes/2/color"] = "ink";         // by name
     (*n.bound)["fills/0/color"] = "VariableID:3";  // another list
     (*n.styles).stroke = "S:1";                    // the table's label, not the rows'
-    EXPECT_EQ(paint_rows(d.doc, n, false),
-              (std::vector<InspectRow>{r("Solid", "#FF0000", "#FF0000"), r("Solid", "#0000FF", "#0000FF", "ink")}));
+    EXPECT_EQ(
+        paint_rows(d.doc, n, false),
+        (std::vector<InspectRow>{r("Solid", "#FF0000", "#FF0000"), r("Solid", "#0000FF", "#0000FF", "ink")}));
     EXPECT_EQ(paint_rows(d.doc, n, true), (std::vector<InspectRow>{r("Solid", "#000000", "#000000", "ink")}));
 }
 

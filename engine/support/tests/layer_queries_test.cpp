@@ -217,10 +217,11 @@ TEST(LayerQueries, HitTestVisitsTheTopmostChildFirst) {
     EXPECT_EQ(topmost_child_hit(children, 4, hit_two), 20u);
     EXPECT_EQ(visited, (std::vector<std::pair<NodeId, std::size_t>>{{3, 5}, {2, 5}}));  // 1 is never tested
     visited.clear();
-    EXPECT_EQ(topmost_child_hit(children, 0, [&](NodeId id, std::size_t d) -> std::optional<NodeId> {
-                  visited.emplace_back(id, d);
-                  return std::nullopt;
-              }),
+    EXPECT_EQ(topmost_child_hit(children, 0,
+                                [&](NodeId id, std::size_t d) -> std::optional<NodeId> {
+                                    visited.emplace_back(id, d);
+                                    return std::nullopt;
+                                }),
               std::nullopt);
     EXPECT_EQ(visited.size(), 3u);
 }

@@ -107,7 +107,7 @@ TEST(TabState, ChangedTabStateNeedsANewSnapshotAndNoGesture) {
     DocumentTab& tab = s.tabs.front();
     const SavedTabState saved{{3, 4}, tab.document, tab.id, tab.page};
     EXPECT_EQ(changed_tab_state(saved, s.tabs), std::nullopt);  // the very snapshot it was
-    tab.document = make_snapshot(*tab.document);                 // equal content, a new snapshot
+    tab.document = make_snapshot(*tab.document);                // equal content, a new snapshot
     auto changed = changed_tab_state(saved, s.tabs);
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->selection, (std::vector<NodeId>{3, 4}));

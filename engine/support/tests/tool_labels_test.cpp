@@ -28,7 +28,8 @@ TEST(ToolLabels, ShortcutsComeFromTheDefaultBindings) {
         {Tool::eyedropper, "I"},  // the row's other keys win over "I", "Ctrl+C"
         {Tool::polygon, ""},     {Tool::star, ""},
     };
-    for (const auto& [tool, key] : cases) EXPECT_EQ(tool_shortcut(tool), key) << tool_label(tool);
+    for (const auto& [tool, key] : cases)
+        EXPECT_EQ(tool_shortcut(tool), key) << tool_label(tool);
 }
 
 }  // namespace

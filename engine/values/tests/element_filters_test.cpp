@@ -202,7 +202,8 @@ TEST(ElementFilters, AffectedVerticesOfLayer) {
     model::Document doc = model::new_document("D");
     const model::NodeId page = model::add_page(doc, "P");
     model::Vector vector;
-    for (int i = 0; i < 5; ++i) vector.network.vertices.push_back(model::Vertex{double(i), 0});
+    for (int i = 0; i < 5; ++i)
+        vector.network.vertices.push_back(model::Vertex{double(i), 0});
     vector.network.segments.push_back(model::Segment{3, 4});
     vector.network.segments.push_back(model::Segment{0, 1});
     const model::NodeId v = *model::add_new_node(doc, page, vector, "V", 0, 0, 10, 10);

@@ -87,7 +87,8 @@ TEST(ListRules, AssetFilesArePlainFilesOnly) {
                                                 fs::directory_entry(dir / "gone.png"),  // kind unreadable
                                                 fs::directory_entry(dir / "a.png")};
     std::vector<fs::path> kept;
-    for (const auto& e : asset_files(entries)) kept.push_back(e.path().filename());
+    for (const auto& e : asset_files(entries))
+        kept.push_back(e.path().filename());
     EXPECT_EQ(kept, (std::vector<fs::path>{"b.txt", "a.png"}));
     fs::remove_all(dir);
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/cmd/comment/tests/comment_fixture.h"
 #include "engine/cmd/comment/reading.h"
+#include "engine/cmd/comment/tests/comment_fixture.h"
 #include "engine/ui_requests.h"
 
 namespace brendosta::engine::testing {

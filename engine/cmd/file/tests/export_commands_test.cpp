@@ -1,5 +1,5 @@
-#include "base/base64.h"
 #include "engine/cmd/file/export_commands.h"
+#include "base/base64.h"
 #include "engine/cmd/file/export_plan.h"
 #include "engine/cmd/file/tests/file_fixture.h"
 #include "render/codecs/image_decode.h"
@@ -137,7 +137,9 @@ TEST(FileExport, LayersAtTwiceTheirSize) {
     EXPECT_EQ(pixmap->width, 160u);  // the area (0, 0)-(80, 50) at scale 2
     EXPECT_EQ(pixmap->height, 100u);
     // A red pixel inside A, a clear one between the two rectangles.
-    auto pixel = [&](std::uint32_t x, std::uint32_t y) { return pixmap->data[(y * pixmap->width + x) * 4 + 3]; };
+    auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        return pixmap->data[(y * pixmap->width + x) * 4 + 3];
+    };
     EXPECT_EQ(pixel(5, 5), 255);
     EXPECT_EQ(pixel(60, 20), 0);
 

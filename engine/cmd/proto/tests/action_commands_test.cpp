@@ -329,8 +329,10 @@ TEST(Evaluate, ValuesTypesAndErrors) {
 
 TEST(ActionRefs, NamesBecomeIdsInOneAction) {
     model::Variables vars;
-    model::Collection theme{"VariableCollectionId:1", "Theme", {{"VariableCollectionId:1/1", "Light"},
-                                                                {"VariableCollectionId:1/2", "Dark"}}, {}};
+    model::Collection theme{"VariableCollectionId:1",
+                            "Theme",
+                            {{"VariableCollectionId:1/1", "Light"}, {"VariableCollectionId:1/2", "Dark"}},
+                            {}};
     vars.collections.push_back(theme);
     model::Variable count;
     count.id = "VariableID:1";
@@ -340,7 +342,9 @@ TEST(ActionRefs, NamesBecomeIdsInOneAction) {
     named_like_id.id = "VariableID:2";
     named_like_id.name = "VariableID:1";
     vars.variables.push_back(named_like_id);
-    auto alias = [](std::string text) { return model::Expr{model::ValueExpr{model::AliasValue{std::move(text)}}}; };
+    auto alias = [](std::string text) {
+        return model::Expr{model::ValueExpr{model::AliasValue{std::move(text)}}};
+    };
 
     model::Action set{model::SetVariable{"count", {}, alias("count")}};
     resolve_action_variable_refs(vars, set);
@@ -351,7 +355,8 @@ TEST(ActionRefs, NamesBecomeIdsInOneAction) {
 
     model::Action mode{model::SetVariableMode{"Theme", "Dark"}};
     resolve_action_variable_refs(vars, mode);
-    EXPECT_EQ(mode, (model::Action{model::SetVariableMode{"VariableCollectionId:1", "VariableCollectionId:1/2"}}));
+    EXPECT_EQ(mode,
+              (model::Action{model::SetVariableMode{"VariableCollectionId:1", "VariableCollectionId:1/2"}}));
     model::Action unknown_mode{model::SetVariableMode{"Theme", "Sepia"}};
     resolve_action_variable_refs(vars, unknown_mode);
     EXPECT_EQ(unknown_mode, (model::Action{model::SetVariableMode{"VariableCollectionId:1", "Sepia"}}));
@@ -359,7 +364,8 @@ TEST(ActionRefs, NamesBecomeIdsInOneAction) {
     resolve_action_variable_refs(vars, unknown);
     EXPECT_EQ(unknown, (model::Action{model::SetVariableMode{"Nope", "Dark"}}));
 
-    model::Action branch = conditional({{alias("count"), {model::Action{model::SetVariable{"count", {}, {}}}}}});
+    model::Action branch =
+        conditional({{alias("count"), {model::Action{model::SetVariable{"count", {}, {}}}}}});
     resolve_action_variable_refs(vars, branch);
     const auto& block = std::get<model::Conditional>(branch.kind).blocks.front();
     EXPECT_EQ(block.condition, alias("VariableID:1"));
