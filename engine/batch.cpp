@@ -8,6 +8,7 @@
 
 #include "engine/dispatcher.h"
 #include "engine/history.h"
+#include "engine/support/tab_state.h"
 
 namespace brendosta::engine {
 namespace {
@@ -190,9 +191,12 @@ EngineResult<std::vector<json::Json>> run_batch(Session& s, std::string_view lab
     for (auto& r : before) {
         DocumentTab* t = tab_by_id(s, r.id);
         if (!t) continue;
-        bool changed = t->document != r.document;
         t->history = std::move(r.history);
-        if (changed) record_undo_step(s, t->id, label, std::move(r.document), std::move(r.selection), r.page);
+        auto changed = changed_tab_state(
+            SavedTabState{std::move(r.selection), std::move(r.document), r.id, r.page}, s.tabs);
+        if (changed)
+            record_undo_step(s, changed->tab, label, std::move(changed->document),
+                             std::move(changed->selection), changed->page);
     }
     return results;
 }

@@ -190,6 +190,16 @@ bool tab_syncs_live(const Session& s, std::uint64_t tab_id) {
     return e && e->guest.has_value();
 }
 
+void refresh_shared_sessions(Session& s, const std::optional<Shared>& shared) {
+    const auto id = live_session_for_tab(s.live, current_tab_id(s));
+    if (!id) return;
+    const auto it = s.live.entries.find(*id);
+    if (it == s.live.entries.end()) return;
+    auto where = session_server_and_file(it->second);
+    if (!where) return;
+    update_sessions_for_file(s, where->first, where->second, shared);
+}
+
 void live_log(Session& s, std::uint64_t entry_id, std::string_view message) {
     if (base::log_enabled(kLiveLogTarget, base::LogLevel::Warn))
         base::log(kLiveLogTarget, base::LogLevel::Warn, message);

@@ -61,6 +61,10 @@ std::optional<std::pair<std::uint64_t, const LiveEntry*>> session_for_online_fil
 void update_sessions_for_file(Session& s, std::string_view server, std::string_view file,
                               const std::optional<Shared>& shared);
 
+// New sharing information for the file of the shown tab's live session (without a shown tab, the entry
+// bound to no tab): every session on the same server and file takes it; a session on no server drops it.
+void refresh_shared_sessions(Session& s, const std::optional<Shared>& shared);
+
 // Fails the entry: logs the message, tells the host hook the entry ended, and leaves it "failed".
 void live_log(Session& s, std::uint64_t entry_id, std::string_view message);
 // Sends the tab's change since the last synchronised snapshot as one batch (a guest's entry only).

@@ -278,6 +278,16 @@ inline constexpr std::array<std::string_view, 18> kToolNames = {
     "move",    "scale",   "hand", "frame", "section", "slice", "rectangle", "line",       "arrow",
     "ellipse", "polygon", "star", "pen",   "pencil",  "text",  "comment",   "eyedropper", "shapeBuilder"};
 
+// The snap targets of the vector pointer tools, kept while the document, page, excluded layer and excluded
+// points stay the same so that a drag does not collect them again at every move.
+struct SnapCache {
+    Snapshot document;  // the very snapshot they were collected from
+    NodeId page = 0;
+    std::optional<NodeId> excluded_layer;
+    std::vector<geom::Point> excluded_points;
+    std::shared_ptr<const SnapContext> targets;
+};
+
 struct ToolState {
     Tool current = Tool::move;
     Interaction interaction;
@@ -288,6 +298,8 @@ struct ToolState {
     std::uint8_t scale_anchor_row = 1;     // 0 top, 1 middle, 2 bottom
     // The last drag of the interaction in progress: an equal one is dropped.
     std::optional<CanvasPointerEvent> last_drag;
+    std::optional<VariableWidthDrag> width_drag;
+    std::optional<SnapCache> snap_cache;  // serves whichever tab is active
 };
 
 struct Session;

@@ -79,6 +79,17 @@ struct OverlayItem {
 
 // ---- Interactions
 
+// A drag of the width tool of vector editing: which point of the stroke's width profile it changes.
+struct VariableWidthDrag {
+    enum class Mode : std::uint8_t { width = 0, added = 1, slide = 2 };
+    Mode mode = Mode::width;
+    std::size_t index = 0;
+    double position = 0;  // along the stroke, where the press added the point (mode `added`)
+    // The side changed: for `width` the side handle hit, for `added` the side the pointer was last on.
+    model::StrokeSide side = model::StrokeSide::right;
+    bool operator==(const VariableWidthDrag&) const = default;
+};
+
 struct IdleState {};
 struct MarqueeState {
     bool inside = false;

@@ -373,6 +373,26 @@ void instance_mirror_problems(const Document& doc, const Node& instance, const N
     }
 }
 
+bool instance_mirrors_main(const Document& doc, const Node& instance, const Node& main, int depth) {
+    if (depth > 16 || fills_slot(instance)) return true;
+    if (instance.children.size() != main.children.size()) return false;
+    for (std::size_t i = 0; i < instance.children.size(); ++i) {
+        const Node* c = find(doc, instance.children[i]);
+        const Node* mc = find(doc, main.children[i]);
+        if (!c || !mc) continue;
+        if (c->source != main.children[i]) return false;
+        const Node* against = mc;
+        const auto* ci = std::get_if<model::Instance>(&c->kind);
+        const auto* mi = std::get_if<model::Instance>(&mc->kind);
+        if (ci && mi && ci->component != mi->component) {
+            against = find(doc, ci->component);
+            if (!against) continue;
+        }
+        if (!instance_mirrors_main(doc, *c, *against, depth + 1)) return false;
+    }
+    return true;
+}
+
 bool has_parent_with_auto_layout(std::span<const NodeId> ids, const Document& doc) {
     for (NodeId id : ids) {
         const Node* n = find(doc, id);

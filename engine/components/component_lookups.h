@@ -89,6 +89,12 @@ bool has_custom_instance_name(const model::Document& doc, const model::Node& lay
 void instance_mirror_problems(const model::Document& doc, const model::Node& instance,
                               const model::Node& main, int depth, std::vector<std::string>& problems);
 
+// Whether the instance-side layer's tree still mirrors the main-side one: equal child counts and every
+// child's source the main child at its place, recursively; nested instances swapped to another main are
+// compared with their own main. Filled slots and depths past 16 are not compared.
+bool instance_mirrors_main(const model::Document& doc, const model::Node& instance, const model::Node& main,
+                           int depth);
+
 // Some listed layer has a parent with an auto layout.
 bool has_parent_with_auto_layout(std::span<const NodeId> ids, const model::Document& doc);
 // The point lies within the painted bounds of some listed layer grown by four hit radii on every side

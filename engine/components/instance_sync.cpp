@@ -102,11 +102,7 @@ void new_layers(Pass& p, std::span<const NodeId> present) {
         if (instance_around(p.doc, id)) continue;
         const Node* m = find(p.doc, *main);
         if (!m || !model::is_kind<model::Component>(m->kind)) continue;
-        if (n->source == *main) {
-            std::vector<std::string> problems;
-            instance_mirror_problems(p.doc, *n, *m, 0, problems);
-            if (problems.empty()) continue;
-        }
+        if (n->source == *main && instance_mirrors_main(p.doc, *n, *m, 0)) continue;
         relink_instance(p.doc, id);
     }
 }

@@ -126,4 +126,14 @@ json::Json compare_report_to_value(const CompareReport& r) {
     return o;
 }
 
+std::string property_change_summary(std::span<const PropertyChange> rows,
+                                    std::string_view (*text)(const PropertyChange&)) {
+    std::string out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += text(rows[i]);
+    }
+    return out;
+}
+
 }  // namespace brendosta::engine

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,17 @@ struct PropertyChange {
     std::string text;  // "{property} {before} → {after}"
     bool operator==(const PropertyChange&) const = default;
 };
+
+// The element accessors of the branch comparison's summary, and the summary itself: the chosen text of
+// every row, in row order, joined by ", ".
+inline std::string_view property_change_before(const PropertyChange& c) {
+    return c.before;
+}
+inline std::string_view property_change_after(const PropertyChange& c) {
+    return c.after;
+}
+std::string property_change_summary(std::span<const PropertyChange> rows,
+                                    std::string_view (*text)(const PropertyChange&));
 
 struct LayerChange {
     NodeId id = 0;  // in the snapshot for a removed layer, else in the current document

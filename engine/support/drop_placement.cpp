@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cmd/tool/handles.h"
+#include "engine/support/layer_queries.h"
 #include "layout/grid_layout.h"
 #include "model/hit_test.h"
 #include "model/node_geometry.h"
@@ -171,8 +172,10 @@ std::optional<NodeId> layer_hit_at_point(const model::Document& doc, NodeId id, 
     const geom::Point p{x, y};
     const bool container = entered_by_bounds(n->kind);
     if (container && !inside_box(doc, *n, p)) return std::nullopt;
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-        if (auto hit = layer_hit_at_point(doc, *it, x, y, skip, depth + 1)) return hit;
+    if (auto hit = topmost_child_hit(n->children, depth, [&](NodeId child, std::size_t d) {
+            return layer_hit_at_point(doc, child, x, y, skip, d);
+        }))
+        return hit;
     if (container) return id;
     if (model::is_kind<model::Group>(n->kind) || model::is_kind<model::BooleanOp>(n->kind))
         return std::nullopt;

@@ -183,18 +183,10 @@ std::vector<InspectRow> typography_rows(const model::Document& doc, const Node& 
     return rows;
 }
 
-std::vector<InspectRow> paint_rows(const model::Document& doc, const Node& n, bool fills,
-                                   ColorFormat format) {
-    const std::vector<model::Paint>& paints = fills ? n.fills : n.strokes;
-    std::vector<InspectRow> rows;
-    for (std::size_t i = 0; i < paints.size(); ++i) {
-        if (!paints[i].visible) continue;
-        InspectRow r = paint_row(paints[i], format);
-        if (auto ref = paint_color_variable(n, fills, i))
-            if (const model::Variable* v = model::variable_by_id_or_name(doc.variables, *ref))
-                r.token = v->name;
-        rows.push_back(std::move(r));
-    }
+// The paint rows with the style of the list named on the first.
+std::vector<InspectRow> styled_paint_rows(const model::Document& doc, const Node& n, bool fills,
+                                          ColorFormat format) {
+    std::vector<InspectRow> rows = paint_rows(doc, n, fills, format);
     if (!rows.empty())
         if (auto name = style_name(doc, fills ? n.styles->fill : n.styles->stroke))
             rows.front().token = std::move(name);
@@ -234,6 +226,21 @@ std::optional<std::string> bound_variable_name(const model::Document& doc, const
     return v ? std::optional<std::string>(v->name) : std::nullopt;
 }
 
+std::vector<InspectRow> paint_rows(const model::Document& doc, const Node& n, bool fills,
+                                   ColorFormat format) {
+    const std::vector<model::Paint>& paints = fills ? n.fills : n.strokes;
+    std::vector<InspectRow> rows;
+    for (std::size_t i = 0; i < paints.size(); ++i) {
+        if (!paints[i].visible) continue;
+        InspectRow r = paint_row(paints[i], format);
+        if (auto ref = paint_color_variable(n, fills, i))
+            if (const model::Variable* v = model::variable_by_id_or_name(doc.variables, *ref))
+                r.token = v->name;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
 InspectRow paint_row(const model::Paint& paint, ColorFormat format) {
     InspectRow out;
     if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
@@ -268,8 +275,8 @@ std::vector<InspectSection> layer_property_rows(const model::Document& doc, mode
     if (n->layout) add("Auto layout", auto_layout_rows(doc, *n, *n->layout));
     if (const auto* text = std::get_if<model::Text>(&n->kind))
         add("Typography", typography_rows(doc, *n, **text));
-    add("Fills", paint_rows(doc, *n, true, format));
-    std::vector<InspectRow> strokes = paint_rows(doc, *n, false, format);
+    add("Fills", styled_paint_rows(doc, *n, true, format));
+    std::vector<InspectRow> strokes = styled_paint_rows(doc, *n, false, format);
     if (!strokes.empty()) {
         const model::StrokeProps& st = *n->stroke;
         strokes.push_back(row(

@@ -27,6 +27,10 @@ const model::Variable* bound_variable_for(const model::Document& doc, const mode
 std::optional<std::string> bound_variable_name(const model::Document& doc, const model::Node& layer,
                                                std::string_view key);
 
+// A row per visible paint of the fills (else the strokes), in list order, each named after the variable
+// bound to its colour.
+std::vector<InspectRow> paint_rows(const model::Document& doc, const model::Node& layer, bool fills,
+                                   ColorFormat format = ColorFormat::hex);
 // One paint as a row: label by kind, the value in the colour format, the swatch; no token.
 InspectRow paint_row(const model::Paint& paint, ColorFormat format);
 

@@ -75,6 +75,16 @@ bool instance_name_overridden(const model::Document& doc, NodeId id);
 // a whole.
 bool selects_as_whole(const model::Document& doc, NodeId id);
 
+// The hit test's walk over a layer's children: from the last (painted on top) to the first, each tested
+// with the depth one greater; the first child that reports a hit ends the walk with it.
+template <class Test>
+auto topmost_child_hit(std::span<const NodeId> children, std::size_t depth, Test&& test)
+    -> decltype(test(NodeId{}, depth)) {
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto hit = test(*it, depth + 1)) return hit;
+    return {};
+}
+
 // Over records with a `name`.
 template <class R>
 bool any_named(std::span<const R> records, std::string_view name) {

@@ -11,17 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/values/previous_publication.h"
 #include "json/value.h"
 #include "model/document.h"
 
 namespace brendosta::engine {
 
 using IdSet = std::set<std::string, std::less<>>;
-
-struct PreviousPublication {
-    const model::LibraryManifest* manifest = nullptr;
-    const model::Document* document = nullptr;
-};
 
 // An asset unchanged since the previous publication keeps the version it was listed with; a changed or
 // new one takes `version`. Published when chosen.

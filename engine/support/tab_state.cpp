@@ -61,4 +61,23 @@ std::pair<bool, std::optional<NodeId>> focus_on_current_page(const DocumentTab& 
     return {false, tab.focus};
 }
 
+std::optional<SavedTabState> changed_tab_state(const SavedTabState& saved,
+                                               std::span<const DocumentTab> tabs) {
+    for (const DocumentTab& t : tabs) {
+        if (t.id != saved.tab) continue;
+        if (t.document == saved.document || t.gesture) return std::nullopt;
+        return saved;
+    }
+    return std::nullopt;
+}
+
+std::string selection_json_for_plugin(const Session& s) {
+    auto tab = current_tab(s);
+    if (!tab) return "[]";
+    json::Json ids = json::Json::array();
+    for (NodeId id : (*tab)->selection)
+        ids.push_back(json::json_uint(id));
+    return ids.dump();
+}
+
 }  // namespace brendosta::engine

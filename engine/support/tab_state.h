@@ -4,6 +4,8 @@
 // focus layer lies on the current page.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,5 +28,20 @@ void remember_restore_point(DocumentTab& tab);
 
 // Whether the focus layer lies on the tab's current page (a walk of at most 10000 parents), and the layer.
 std::pair<bool, std::optional<NodeId>> focus_on_current_page(const DocumentTab& tab);
+
+// A tab's state kept before an operation that runs several commands (a batch, a plug-in run).
+struct SavedTabState {
+    std::vector<NodeId> selection;
+    Snapshot document;
+    std::uint64_t tab = 0;
+    NodeId page = 0;
+};
+// The saved state again when its tab still exists, holds another snapshot than the saved one (by
+// identity) and has no gesture open: the caller records one undo step for the tab from it.
+std::optional<SavedTabState> changed_tab_state(const SavedTabState& saved, std::span<const DocumentTab> tabs);
+
+// The plug-in host's selection query: the active tab's selected ids as a compact JSON array, "[]" when no
+// document is open.
+std::string selection_json_for_plugin(const Session& s);
 
 }  // namespace brendosta::engine

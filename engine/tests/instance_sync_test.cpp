@@ -358,5 +358,49 @@ TEST(ComponentLookups, PathsVariantsAndDefaults) {
     EXPECT_EQ(defaults.at("Shown").get(), Json(true));
 }
 
+TEST(ComponentLookups, InstanceMirrorsMain) {
+    auto mirrors = [](testing::InstanceDoc& d) {
+        return instance_mirrors_main(d.doc, d.at(d.inst), d.at(d.main), 0);
+    };
+    {
+        testing::InstanceDoc d;
+        EXPECT_TRUE(mirrors(d));
+        d.at(d.label_copy).source = d.item;  // a grandchild mirrors the wrong layer
+        EXPECT_FALSE(mirrors(d));
+    }
+    {
+        testing::InstanceDoc d;
+        d.add(d.body_copy, model::Rectangle{}, "Extra", 0, 0, 1, 1);  // child counts differ below
+        EXPECT_FALSE(mirrors(d));
+    }
+    {
+        testing::InstanceDoc d;  // a filled slot may hold anything
+        d.at(d.slot_copy).overrides->insert("slot");
+        d.add(d.slot_copy, model::Rectangle{}, "Extra", 0, 0, 1, 1);
+        EXPECT_TRUE(mirrors(d));
+    }
+    {
+        // A nested instance swapped to another main is compared with that main.
+        testing::InstanceDoc d;
+        NodeId other = d.add(d.page, model::Component{}, "Other", 500, 0, 50, 50);
+        NodeId dot = d.add(other, model::Rectangle{}, "Dot", 0, 0, 5, 5);
+        NodeId nested = d.add(d.main, model::Instance{other, {}}, "Nested", 0, 0, 50, 50);
+        d.copy(nested, dot, "Dot", 0, 0, 5, 5);
+        NodeId other2 = d.add(d.page, model::Component{}, "Other 2", 600, 0, 50, 50);
+        NodeId swapped = d.copy(d.inst, nested, "Nested", 0, 0, 50, 50);
+        d.at(swapped).kind = model::Instance{other2, {}};
+        NodeId pip = d.add(other2, model::Rectangle{}, "Pip", 0, 0, 5, 5);
+        NodeId swapped_pip = d.copy(swapped, pip, "Pip", 0, 0, 5, 5);
+        EXPECT_TRUE(mirrors(d));  // Pip mirrors Other 2's Pip, not the main's Dot
+        d.at(swapped_pip).source = dot;
+        EXPECT_FALSE(mirrors(d));
+    }
+    {
+        testing::InstanceDoc d;  // nothing below depth 16 is compared
+        d.at(d.label_copy).source = d.item;
+        EXPECT_TRUE(instance_mirrors_main(d.doc, d.at(d.inst), d.at(d.main), 16));
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::engine

@@ -219,6 +219,30 @@ TEST(Live, NewSharingInformationReachesEntriesAndPreferences) {
     EXPECT_FALSE(s.live.online_files_changed);
 }
 
+TEST(Live, RefreshSharedSessionsFollowsTheShownTabsSession) {
+    Tabs t;
+    const Shared links{SharedLink{"e", "wss://relay/j/e", "K7M2QX9TD"}, std::nullopt};
+    auto shown = published("wss://relay", "f1", FileSharing{"", ShareVia::online, {}});
+    shown.owner_tab = t.id(0);
+    t.s.live.entries[1] = shown;
+    t.s.live.entries[2] = published("wss://relay", "f1", FileSharing{"", ShareVia::online, {}});
+    t.s.live.entries[3] = published("wss://relay", "f2", FileSharing{"", ShareVia::online, {}});
+    refresh_shared_sessions(t.s, links);
+    EXPECT_EQ(t.s.live.entries[1].published->sharing->shared, links);
+    EXPECT_EQ(t.s.live.entries[2].published->sharing->shared, links);  // the same file elsewhere
+    EXPECT_FALSE(t.s.live.entries[3].published->sharing->shared);
+
+    // The shown tab's session is on no server: the information is dropped.
+    t.s.active = 1;
+    auto local = entry(t.id(1), t.id(1), LiveConnection::live);
+    t.s.live.entries[4] = local;
+    refresh_shared_sessions(t.s, std::nullopt);
+    EXPECT_EQ(t.s.live.entries[1].published->sharing->shared, links);
+    t.s.active = 0;
+    refresh_shared_sessions(t.s, std::nullopt);
+    EXPECT_FALSE(t.s.live.entries[2].published->sharing->shared);
+}
+
 TEST(Live, FailingAnEntryKeepsItWithItsReason) {
     Tabs t;
     t.s.live.entries[6] = entry(t.id(0), t.id(0), LiveConnection::reconnecting);

@@ -142,6 +142,85 @@ bool library_variable_not_imported(const model::LibraryVariable& variable,
     return true;
 }
 
+namespace {
+
+bool marked_text(std::span<const std::string> marked, std::string_view id) {
+    return std::find(marked.begin(), marked.end(), id) != marked.end();
+}
+
+json::Json list_entry(json::Json id, std::string_view name, bool selected) {
+    json::Json out = json::Json::object();
+    out["id"] = std::move(id);
+    out["name"] = std::string(name);
+    out["selected"] = selected;
+    return out;
+}
+
+}  // namespace
+
+std::optional<json::Json> library_component_entry(model::NodeId candidate, const model::Document& doc,
+                                                  std::span<const model::NodeId> marked) {
+    const model::Node* n = doc.nodes.find(candidate);
+    if (n == nullptr) return std::nullopt;
+    const bool selected = std::find(marked.begin(), marked.end(), candidate) != marked.end();
+    return list_entry(json::json_uint(candidate), n->name, selected);
+}
+
+std::optional<json::Json> library_style_entry(std::string_view candidate, const model::Document& doc,
+                                              std::span<const std::string> marked) {
+    const model::Style* style = model::style_by_id_or_name(doc, candidate);
+    if (style == nullptr) return std::nullopt;
+    return list_entry(json::Json(style->id), style->name, marked_text(marked, style->id));
+}
+
+std::optional<json::Json> library_collection_entry(std::string_view candidate, const model::Document& doc,
+                                                   std::span<const std::string> marked) {
+    const model::Collection* c = model::collection_by_id_or_name(doc.variables, candidate);
+    if (c == nullptr) return std::nullopt;
+    return list_entry(json::Json(c->id), c->name, marked_text(marked, c->id));
+}
+
+std::optional<std::string> translated_key(std::string_view key, const KeyTranslation& translation) {
+    auto it = translation.find(key);
+    if (it == translation.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> translated_key(std::string_view key,
+                                          std::span<const std::pair<std::string, std::string>> new_old) {
+    for (const auto& [new_key, old_key] : new_old)
+        if (old_key == key) return new_key;
+    return std::nullopt;
+}
+
+std::optional<std::string> translated_collection_key(std::string_view key, const KeyTranslation& translation,
+                                                     const model::LibraryManifest& library) {
+    std::optional<std::string> mapped = translated_key(key, translation);
+    if (!mapped) return std::nullopt;
+    for (const model::LibraryCollection& c : library.collections)
+        if (c.id == *mapped) return c.published ? mapped : std::nullopt;
+    return std::nullopt;
+}
+
+std::optional<AffectedVertices> affected_vertices_of_layer(const LayerSelection& entry,
+                                                           const model::Document& doc) {
+    const model::Node* n = doc.nodes.find(entry.layer);
+    if (n == nullptr) return std::nullopt;
+    const auto* vector = std::get_if<model::Vector>(&n->kind);
+    if (vector == nullptr) return std::nullopt;
+    std::vector<std::size_t> out = entry.selected_vertices;
+    const auto& segments = vector->network.segments;
+    for (std::size_t s : entry.selected_segments) {
+        if (s >= segments.size()) continue;
+        out.push_back(static_cast<std::size_t>(segments[s].a));
+        out.push_back(static_cast<std::size_t>(segments[s].b));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (out.empty()) return std::nullopt;
+    return AffectedVertices{entry.layer, std::move(out)};
+}
+
 bool style_changed(const model::Style& style, const model::StyleList& earlier) {
     return std::none_of(earlier.begin(), earlier.end(),
                         [&](const model::Style& old) { return old == style; });

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/session.h"
 #include "engine/support/layer_lists.h"
+#include "json/value.h"
 #include "model/document.h"
 
 namespace brendosta::engine {
@@ -56,6 +58,35 @@ bool library_variable_not_imported(const model::LibraryVariable& variable,
                                    const std::set<std::string, std::less<>>& collections,
                                    std::string_view library, const model::Document& doc);
 
+// The entries of `library.list` when it lists a library's assets in detail: {"id", "name", "selected"}.
+// A component is dropped when its layer is gone; a style or collection unless a local one has the text as
+// its id or its name. `marked` holds the assets the caller marks as selected.
+std::optional<json::Json> library_component_entry(model::NodeId candidate, const model::Document& doc,
+                                                  std::span<const model::NodeId> marked);
+std::optional<json::Json> library_style_entry(std::string_view candidate, const model::Document& doc,
+                                              std::span<const std::string> marked);
+std::optional<json::Json> library_collection_entry(std::string_view candidate, const model::Document& doc,
+                                                   std::span<const std::string> marked);
+
+// Key translation of library assets: the new key of an old one, or none so that the element drops out.
+using KeyTranslation = std::map<std::string, std::string, std::less<>>;
+std::optional<std::string> translated_key(std::string_view key, const KeyTranslation& translation);
+// Over (new, old) pairs, the first pair whose old key matches.
+std::optional<std::string> translated_key(std::string_view key,
+                                          std::span<const std::pair<std::string, std::string>> new_old);
+// A collection swapped to another library: the mapped key must name a published collection there.
+std::optional<std::string> translated_collection_key(std::string_view key, const KeyTranslation& translation,
+                                                     const model::LibraryManifest& library);
+// The element with its key member replaced by the translated key, or none.
+template <class Element, class Translation>
+std::optional<Element> with_translated_key(Element element, std::string Element::*key,
+                                           const Translation& translation) {
+    std::optional<std::string> mapped = translated_key(element.*key, translation);
+    if (!mapped) return std::nullopt;
+    element.*key = std::move(*mapped);
+    return element;
+}
+
 // A style that no style of the earlier list equals.
 bool style_changed(const model::Style& style, const model::StyleList& earlier);
 
@@ -69,6 +100,16 @@ struct HitCandidate {
 // excluded candidate (same id, kind and distance) is skipped.
 HitCandidate nearest_other_hit(std::span<const HitCandidate> candidates, HitCandidate best,
                                const HitCandidate& excluded);
+
+// The vertices a vector-edit selection entry touches: its vertices and both ends of its segments,
+// ascending without repeats. None for a layer that is missing or no vector, or when nothing is touched.
+struct AffectedVertices {
+    model::NodeId layer = 0;
+    std::vector<std::size_t> vertices;
+    bool operator==(const AffectedVertices&) const = default;
+};
+std::optional<AffectedVertices> affected_vertices_of_layer(const LayerSelection& entry,
+                                                           const model::Document& doc);
 
 // The first layer that chooses a mode of the collection itself.
 std::optional<model::NodeId> nearest_mode_owner(const model::Document& doc,

@@ -78,4 +78,19 @@ bool instance_of_set_variant(const model::Document& doc, std::span<const model::
     return false;
 }
 
+std::vector<std::filesystem::directory_entry> asset_files(
+    std::span<const std::filesystem::directory_entry> entries) {
+    std::vector<std::filesystem::directory_entry> out;
+    for (const std::filesystem::directory_entry& e : entries) {
+        std::error_code ec;
+        // The link's own kind: a link to a file is not published either.
+        const std::filesystem::file_status status = e.symlink_status(ec);
+        if (ec || !std::filesystem::exists(status) || status.type() == std::filesystem::file_type::unknown)
+            continue;
+        if (std::filesystem::is_directory(status) || std::filesystem::is_symlink(status)) continue;
+        out.push_back(e);
+    }
+    return out;
+}
+
 }  // namespace brendosta::engine

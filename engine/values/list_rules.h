@@ -3,6 +3,7 @@
 // goes to, the flows a duplicated page keeps, slots, variant options, generated identifiers and the
 // instances the prototype player looks for.
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,5 +46,10 @@ std::vector<std::string> leptos_variant_names(std::span<const std::string> names
 // One of the layers is an instance whose main component sits in the component set.
 bool instance_of_set_variant(const model::Document& doc, std::span<const model::NodeId> layers,
                              std::optional<model::NodeId> component_set);
+
+// The entries of a plug-in's asset folder that are plain files, in listing order: folders, symbolic links
+// and entries whose kind cannot be read are left out.
+std::vector<std::filesystem::directory_entry> asset_files(
+    std::span<const std::filesystem::directory_entry> entries);
 
 }  // namespace brendosta::engine

@@ -6,18 +6,13 @@
 #include <optional>
 #include <set>
 
+#include "engine/values/previous_publication.h"
 #include "model/document.h"
 
 namespace brendosta::engine {
 
 // The body of a new text layer: the model's default text style, no characters, runs or paragraphs.
 model::TextData new_text_data();
-
-// The previous publication of a library: its manifest and the document it was published from.
-struct PreviousPublication {
-    const model::LibraryManifest* manifest = nullptr;
-    const model::Document* document = nullptr;
-};
 
 // The manifest entry of one component of a new publication. The component keeps the version of its
 // previous entry when neither it (moves and re-parenting aside) nor any of its descendants changed,

@@ -94,12 +94,10 @@ CommandResult share(Session& s, const json::Json& params) {
             return invalid_params(kId, std::string(kLocalViewRefused));
         if (!existing->shared) {
             if (auto request = tab_share_request(s, {}, true)) {
-                const std::string server = request->server;
-                const std::string file = request->file;
                 auto links = share_request(s, std::move(*request));
                 if (!links) return fail(links.error());
                 if (!*links) return fail(Message{"the server made no links"});
-                update_sessions_for_file(s, server, file, normalize_share_codes(std::move(**links)));
+                refresh_shared_sessions(s, normalize_share_codes(std::move(**links)));
             }
         }
         if (access) {
@@ -153,13 +151,11 @@ CommandResult stop(Session& s, const json::Json&) {
     }
     auto request = tab_share_request(s, std::move(revoke), false);
     if (request && shared) {
-        const std::string server = request->server;
-        const std::string file = request->file;
         auto done = share_request(s, std::move(*request));
         if (!done)
             return fail(Message{
                 fmt::format("couldn't stop sharing (the others can still get in): {}", done.error().text())});
-        update_sessions_for_file(s, server, file, std::nullopt);
+        refresh_shared_sessions(s, std::nullopt);
         s.notice = "Sharing stopped: the file stays on the server, open only to you";
         json::Json out = json::Json::object();
         out["ended"] = false;

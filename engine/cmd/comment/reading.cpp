@@ -200,13 +200,20 @@ CommandResult comment_list(Session& s, const json::Json& params) {
     if (!options) return fail(options.error());
     const std::string person = acting_author(s, params);
     const model::Document& doc = *(*tab)->document;
-    json::Json out = json::Json::array();
+    std::vector<NodeId> ids;
     for (const Comment* thread : list_comments(doc, *options, person))
-        out.push_back(comment_json(doc, *thread, person));
-    return json::Json{{"comments", std::move(out)}};
+        ids.push_back(thread->id);
+    return json::Json{{"comments", comment_rows(doc, ids, person)}};
 }
 
 }  // namespace
+
+json::Json comment_rows(const model::Document& doc, std::span<const NodeId> ids, std::string_view person) {
+    json::Json out = json::Json::array();
+    for (NodeId id : ids)
+        if (const Comment* thread = doc.comments.find(id)) out.push_back(comment_json(doc, *thread, person));
+    return out;
+}
 
 json::Json comment_json(const model::Document& doc, const Comment& thread, std::string_view person) {
     json::Json out = message_json(thread.message);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ json::Json comment_json(const model::Document& doc, const model::Comment& thread
 // The threads that pass the options, in list order.
 std::vector<const model::Comment*> list_comments(const model::Document& doc,
                                                  const CommentListOptions& options, std::string_view person);
+
+// The report of each listed thread, in the order of the ids; ids of no thread are passed over.
+json::Json comment_rows(const model::Document& doc, std::span<const model::NodeId> ids,
+                        std::string_view person);
 
 std::vector<CommandRecord> reading_commands();
 

@@ -330,6 +330,14 @@ EngineResult<std::string> export_item(const model::Document& doc, std::span<cons
     return std::string(encoded->begin(), encoded->end());
 }
 
+std::optional<render::Pixmap> render_layers_2x(const model::Document& doc,
+                                               std::span<const model::NodeId> ids) {
+    const std::optional<geom::Rect> area = export_bounds(doc, ids, model::ExportSetting{});
+    if (!area) return std::nullopt;
+    const std::vector<model::NodeId> ordered = sort_by_document_order(doc, ids);
+    return render::render_region(doc, ordered, *area, 2);
+}
+
 std::vector<CommandRecord> export_commands() {
     return {
         {"file.export", "Export",

@@ -12,6 +12,7 @@
 #include "geom/geom.h"
 #include "model/document.h"
 #include "model/export_settings.h"
+#include "render/pixmap.h"
 
 namespace brendosta::engine {
 
@@ -23,6 +24,11 @@ std::optional<geom::Rect> export_bounds(const model::Document& doc, std::span<co
 // The file bytes of one export; `scale` is used by the raster formats.
 EngineResult<std::string> export_item(const model::Document& doc, std::span<const model::NodeId> ids,
                                       const model::ExportSetting& setting, double scale);
+
+// The layers drawn at twice their size over the area a default export of them covers, in document order
+// (the editor copies the selection as a PNG image with it); none when they cover no area.
+std::optional<render::Pixmap> render_layers_2x(const model::Document& doc,
+                                               std::span<const model::NodeId> ids);
 
 std::vector<CommandRecord> export_commands();
 

@@ -232,23 +232,25 @@ void resolve_expr_refs(const model::Variables& vars, model::Expr& expr, int dept
     }
 }
 
+void resolve_action_variable_refs(const model::Variables& vars, model::Action& action) {
+    if (auto* set = std::get_if<model::SetVariable>(&action.kind)) {
+        if (const model::Variable* v = model::variable_by_id_or_name(vars, set->variable))
+            set->variable = v->id;
+        if (set->expr) resolve_expr_refs(vars, *set->expr);
+    } else if (auto* mode = std::get_if<model::SetVariableMode>(&action.kind)) {
+        const model::Collection* c = model::collection_by_id_or_name(vars, mode->collection);
+        if (!c) return;
+        mode->collection = c->id;
+        if (const model::Mode* m = model::mode_by_id_or_name(*c, mode->mode)) mode->mode = m->id;
+    } else if (auto* conditional = std::get_if<model::Conditional>(&action.kind)) {
+        for (model::ConditionalBlock& block : conditional->blocks)
+            if (block.condition) resolve_expr_refs(vars, *block.condition);
+    }
+}
+
 void resolve_action_refs(const model::Document& doc, std::vector<model::Action>& actions) {
-    const model::Variables& vars = doc.variables;
-    model::for_each_action(actions, [&](model::Action& action) {
-        if (auto* set = std::get_if<model::SetVariable>(&action.kind)) {
-            if (const model::Variable* v = model::variable_by_id_or_name(vars, set->variable))
-                set->variable = v->id;
-            if (set->expr) resolve_expr_refs(vars, *set->expr);
-        } else if (auto* mode = std::get_if<model::SetVariableMode>(&action.kind)) {
-            const model::Collection* c = model::collection_by_id_or_name(vars, mode->collection);
-            if (!c) return;
-            mode->collection = c->id;
-            if (const model::Mode* m = model::mode_by_id_or_name(*c, mode->mode)) mode->mode = m->id;
-        } else if (auto* conditional = std::get_if<model::Conditional>(&action.kind)) {
-            for (model::ConditionalBlock& block : conditional->blocks)
-                if (block.condition) resolve_expr_refs(vars, *block.condition);
-        }
-    });
+    model::for_each_action(
+        actions, [&](model::Action& action) { resolve_action_variable_refs(doc.variables, action); });
 }
 
 EngineResult<void> check_action_destinations(std::string_view command, const model::Document& doc,

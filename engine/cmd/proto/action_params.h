@@ -53,6 +53,9 @@ json::Json expr_json(const model::Expr& expr);
 
 // References to variables, collections and modes given by name become ids where one matches.
 void resolve_expr_refs(const model::Variables& vars, model::Expr& expr, int depth = 0);
+// References to a variable, collection or mode by id or by name become ids in one action (setVariable with
+// its expression, setVariableMode, a conditional's block conditions); texts that match nothing stay.
+void resolve_action_variable_refs(const model::Variables& vars, model::Action& action);
 void resolve_action_refs(const model::Document& doc, std::vector<model::Action>& actions);
 // Every destination the walk reaches names a layer of the document.
 EngineResult<void> check_action_destinations(std::string_view command, const model::Document& doc,

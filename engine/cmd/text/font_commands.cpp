@@ -91,6 +91,14 @@ CommandResult refit(Session& s, const json::Json& p) {
     return json::Json{{"refitted", id_list(refit_text(document_make_mut(t.document), ids, std::nullopt))}};
 }
 
+}  // namespace
+
+std::optional<text::SharedFace> font_for_family(const json::Json& params, std::string_view family) {
+    return text::resolve_font(family, text_param(params, "style").value_or("Regular"));
+}
+
+namespace {
+
 CommandResult fonts(Session&, const json::Json& p) {
     const std::optional<std::string> family = text_param(p, "family");
     if (!family) return text_list(text::list_font_families());
@@ -98,16 +106,15 @@ CommandResult fonts(Session&, const json::Json& p) {
         const json::Json* v = param_value(p, key);
         return v && value_as_bool(*v).value_or(false);
     };
-    const std::string style = text_param(p, "style").value_or("");
     if (flag("features")) {
         json::Json out = json::Json::array();
-        if (auto face = text::resolve_font(*family, style); face && *face)
+        if (auto face = font_for_family(p, *family); face && *face)
             for (std::uint32_t tag : (*face)->feature_tags)
                 out.push_back(tag_text(tag));
         return out;
     }
     if (flag("axes")) {
-        auto face = text::resolve_font(*family, style);
+        auto face = font_for_family(p, *family);
         if (!face || !*face) return json::Json(nullptr);
         const text::FontFace& f = **face;
         json::Json axes = json::Json::array();

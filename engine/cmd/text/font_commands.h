@@ -11,6 +11,7 @@
 #include "engine/registry.h"
 #include "engine/session.h"
 #include "model/document.h"
+#include "text/font_queries.h"
 
 namespace brendosta::engine {
 
@@ -31,6 +32,9 @@ std::vector<NodeId> refit_text(model::Document& doc, const std::optional<std::ve
                                const std::optional<std::vector<std::string>>& families);
 // On the current tab's document; none without one.
 std::vector<NodeId> refit_active_text(Session& s, const std::vector<std::string>& families);
+
+// The face `text.fonts` describes for a family: its `style` parameter, "Regular" when absent.
+std::optional<text::SharedFace> font_for_family(const json::Json& params, std::string_view family);
 
 std::vector<CommandRecord> font_commands();
 

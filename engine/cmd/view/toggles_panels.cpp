@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/file_access.h"
 #include "engine/session.h"
 #include "engine/support/params.h"
 #include "engine/ui_requests.h"
@@ -100,6 +101,9 @@ CommandResult window_new(Session& s, const json::Json& params) {
         index = json::json_uint(*n);
     }
     auto path = text_param(params, "path");
+    // The new window opens the file itself, outside the command: automation may name only what it may read.
+    if (path)
+        if (auto checked = check_path_access(*path, AccessMode::read); !checked) return fail(checked.error());
     return ok_after(s, "window.new",
                     json::Json{{"path", path ? json::Json(*path) : json::Json(nullptr)}, {"index", index}});
 }

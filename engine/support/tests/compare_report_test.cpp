@@ -118,5 +118,16 @@ TEST(CompareReport, KindNamesAreUpperCase) {
     EXPECT_EQ(layer_type_name(model::Slice{}), "SLICE");
 }
 
+TEST(CompareReport, PropertySummariesJoinEachSideInRowOrder) {
+    const std::vector<PropertyChange> rows = {
+        {"Layer", "Opacity", "100%", "50%", "Opacity 100% → 50%"},
+        {"Fills", "Fill", "red", "blue", "Fill red → blue"},
+        {"Layer", "Name", "", "x", "Name  → x"},
+    };
+    EXPECT_EQ(property_change_summary(rows, property_change_after), "50%, blue, x");
+    EXPECT_EQ(property_change_summary(rows, property_change_before), "100%, red, ");
+    EXPECT_EQ(property_change_summary({}, property_change_after), "");
+}
+
 }  // namespace
 }  // namespace brendosta::engine

@@ -170,6 +170,25 @@ TEST(LayerPropertyTable, PaintRowsTakeTheirVariablesAndStyles) {
     EXPECT_EQ(section(layer_property_rows(d.doc, id), "Strokes")->rows.front().token, "Ink");
 }
 
+TEST(LayerPropertyTable, PaintRowsOfOneListCarryTheirColourVariables) {
+    DocBuilder d;
+    const NodeId id = d.rect("R", 0, 0, 10, 10);
+    model::Node& n = d.node(id);
+    n.strokes = {solid(1, 0, 0), solid(0, 1, 0, false), solid(0, 0, 1)};
+    n.fills = {solid(0, 0, 0)};
+    model::Variable ink;
+    ink.id = "VariableID:3";
+    ink.name = "ink";
+    d.doc.variables.variables.push_back(ink);
+    (*n.bound)["strokes/2/color"] = "ink";         // by name
+    (*n.bound)["fills/0/color"] = "VariableID:3";  // another list
+    (*n.styles).stroke = "S:1";                    // the table's label, not the rows'
+    EXPECT_EQ(
+        paint_rows(d.doc, n, false),
+        (std::vector<InspectRow>{r("Solid", "#FF0000", "#FF0000"), r("Solid", "#0000FF", "#0000FF", "ink")}));
+    EXPECT_EQ(paint_rows(d.doc, n, true), (std::vector<InspectRow>{r("Solid", "#000000", "#000000", "ink")}));
+}
+
 TEST(LayerPropertyTable, TypographyShowsContentOnlyWhenBound) {
     DocBuilder d;
     const NodeId id = d.text("T", "Hello");

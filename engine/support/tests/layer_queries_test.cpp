@@ -207,5 +207,24 @@ TEST(LayerQueries, UsesAnyStyle) {
     EXPECT_FALSE(uses_any_style(text, {{"S:fill"}}));
 }
 
+TEST(LayerQueries, HitTestVisitsTheTopmostChildFirst) {
+    const NodeId children[] = {1, 2, 3};  // 3 is painted last
+    std::vector<std::pair<NodeId, std::size_t>> visited;
+    auto hit_two = [&](NodeId id, std::size_t depth) -> std::optional<NodeId> {
+        visited.emplace_back(id, depth);
+        return id == 2 ? std::optional<NodeId>(20) : std::nullopt;
+    };
+    EXPECT_EQ(topmost_child_hit(children, 4, hit_two), 20u);
+    EXPECT_EQ(visited, (std::vector<std::pair<NodeId, std::size_t>>{{3, 5}, {2, 5}}));  // 1 is never tested
+    visited.clear();
+    EXPECT_EQ(topmost_child_hit(children, 0,
+                                [&](NodeId id, std::size_t d) -> std::optional<NodeId> {
+                                    visited.emplace_back(id, d);
+                                    return std::nullopt;
+                                }),
+              std::nullopt);
+    EXPECT_EQ(visited.size(), 3u);
+}
+
 }  // namespace
 }  // namespace brendosta::engine

@@ -102,5 +102,32 @@ TEST(TabState, Branches) {
     EXPECT_EQ(with.branches[0].id, "b");
 }
 
+TEST(TabState, ChangedTabStateNeedsANewSnapshotAndNoGesture) {
+    Session s = session_with_document(new_file_document(std::string("d")));
+    DocumentTab& tab = s.tabs.front();
+    const SavedTabState saved{{3, 4}, tab.document, tab.id, tab.page};
+    EXPECT_EQ(changed_tab_state(saved, s.tabs), std::nullopt);  // the very snapshot it was
+    tab.document = make_snapshot(*tab.document);                // equal content, a new snapshot
+    auto changed = changed_tab_state(saved, s.tabs);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->selection, (std::vector<NodeId>{3, 4}));
+    EXPECT_EQ(changed->document, saved.document);
+    tab.gesture = Gesture{"Drag", {}, tab.document};
+    EXPECT_EQ(changed_tab_state(saved, s.tabs), std::nullopt);
+    tab.gesture.reset();
+    SavedTabState gone = saved;
+    gone.tab = tab.id + 1;
+    EXPECT_EQ(changed_tab_state(gone, s.tabs), std::nullopt);
+}
+
+TEST(TabState, SelectionJsonForPlugin) {
+    Session empty;
+    EXPECT_EQ(selection_json_for_plugin(empty), "[]");
+    Session s = session_with_document(new_file_document(std::string("d")));
+    EXPECT_EQ(selection_json_for_plugin(s), "[]");
+    s.tabs.front().selection = {7, 4294967298ull, 2};
+    EXPECT_EQ(selection_json_for_plugin(s), "[7,4294967298,2]");
+}
+
 }  // namespace
 }  // namespace brendosta::engine

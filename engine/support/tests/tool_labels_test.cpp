@@ -22,5 +22,15 @@ TEST(ToolLabels, EveryToolHasItsLabelAndCommand) {
     EXPECT_NE(catalogue_entry("edit.pickColor"), nullptr);
 }
 
+TEST(ToolLabels, ShortcutsComeFromTheDefaultBindings) {
+    const std::pair<Tool, std::string_view> cases[] = {
+        {Tool::move, "V"},       {Tool::section, "Shift+S"}, {Tool::frame, "F"},  // its first of "F", "A"
+        {Tool::eyedropper, "I"},  // the row's other keys win over "I", "Ctrl+C"
+        {Tool::polygon, ""},     {Tool::star, ""},
+    };
+    for (const auto& [tool, key] : cases)
+        EXPECT_EQ(tool_shortcut(tool), key) << tool_label(tool);
+}
+
 }  // namespace
 }  // namespace brendosta::engine

@@ -145,5 +145,78 @@ TEST(ElementFilters, CommentSearchAndModes) {
     EXPECT_EQ(nearest_mode_owner(doc, kids, "C2"), std::nullopt);
 }
 
+TEST(ElementFilters, LibraryListEntries) {
+    model::Document doc = model::new_document("D");
+    const model::NodeId page = model::add_page(doc, "P");
+    const model::NodeId button = *model::add_new_node(doc, page, model::Component{}, "Button", 0, 0, 10, 10);
+    model::Style style;
+    style.id = "S:1";
+    style.name = "Brand/Blue";
+    doc.styles.push_back(style);
+    model::Collection collection;
+    collection.id = "VariableCollectionId:1";
+    collection.name = "Theme";
+    doc.variables.collections.push_back(collection);
+
+    const model::NodeId marked_ids[] = {button};
+    EXPECT_EQ(library_component_entry(button, doc, marked_ids),
+              (json::Json{{"id", json::json_uint(button)}, {"name", "Button"}, {"selected", true}}));
+    EXPECT_EQ(library_component_entry(button, doc, {}),
+              (json::Json{{"id", json::json_uint(button)}, {"name", "Button"}, {"selected", false}}));
+    EXPECT_EQ(library_component_entry(button + 100, doc, marked_ids), std::nullopt);
+
+    const std::string marked[] = {"S:1"};
+    const json::Json style_entry{{"id", "S:1"}, {"name", "Brand/Blue"}, {"selected", true}};
+    EXPECT_EQ(library_style_entry("S:1", doc, marked), style_entry);
+    EXPECT_EQ(library_style_entry("Brand/Blue", doc, marked), style_entry);  // found by its name
+    EXPECT_EQ(library_style_entry("S:2", doc, marked), std::nullopt);
+    EXPECT_EQ(library_collection_entry("Theme", doc, {}),
+              (json::Json{{"id", "VariableCollectionId:1"}, {"name", "Theme"}, {"selected", false}}));
+    EXPECT_EQ(library_collection_entry("Other", doc, {}), std::nullopt);
+}
+
+TEST(ElementFilters, KeyTranslation) {
+    const KeyTranslation map = {{"old-a", "new-a"}, {"old-b", "new-b"}};
+    EXPECT_EQ(translated_key("old-a", map), "new-a");
+    EXPECT_EQ(translated_key("new-a", map), std::nullopt);
+    const std::vector<std::pair<std::string, std::string>> pairs = {{"new-a", "old-a"}, {"new-x", "old-a"}};
+    EXPECT_EQ(translated_key("old-a", pairs), "new-a");  // the first pair counts
+    EXPECT_EQ(translated_key("new-a", pairs), std::nullopt);
+
+    model::ImportedRecord record{"L", "old-b", "S:1", 4};
+    auto moved = with_translated_key(record, &model::ImportedRecord::key, map);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, (model::ImportedRecord{"L", "new-b", "S:1", 4}));
+    record.key = "unknown";
+    EXPECT_EQ(with_translated_key(record, &model::ImportedRecord::key, map), std::nullopt);
+
+    model::LibraryManifest library;
+    library.collections.push_back(model::LibraryCollection{"new-a", "A", 1, true});
+    library.collections.push_back(model::LibraryCollection{"new-b", "B", 1, false});
+    EXPECT_EQ(translated_collection_key("old-a", map, library), "new-a");
+    EXPECT_EQ(translated_collection_key("old-b", map, library), std::nullopt);  // not published there
+    EXPECT_EQ(translated_collection_key("old-c", map, library), std::nullopt);
+}
+
+TEST(ElementFilters, AffectedVerticesOfLayer) {
+    model::Document doc = model::new_document("D");
+    const model::NodeId page = model::add_page(doc, "P");
+    model::Vector vector;
+    for (int i = 0; i < 5; ++i)
+        vector.network.vertices.push_back(model::Vertex{double(i), 0});
+    vector.network.segments.push_back(model::Segment{3, 4});
+    vector.network.segments.push_back(model::Segment{0, 1});
+    const model::NodeId v = *model::add_new_node(doc, page, vector, "V", 0, 0, 10, 10);
+    const model::NodeId rect = *model::add_new_node(doc, page, model::Rectangle{}, "R", 0, 0, 10, 10);
+
+    LayerSelection entry{{4, 2}, {0, 9}, v};  // segment 9 does not exist
+    EXPECT_EQ(affected_vertices_of_layer(entry, doc), (AffectedVertices{v, {2, 3, 4}}));
+    entry.selected_segments = {1};
+    EXPECT_EQ(affected_vertices_of_layer(entry, doc), (AffectedVertices{v, {0, 1, 2, 4}}));
+    EXPECT_EQ(affected_vertices_of_layer(LayerSelection{{}, {}, v}, doc), std::nullopt);
+    EXPECT_EQ(affected_vertices_of_layer(LayerSelection{{1}, {}, rect}, doc), std::nullopt);
+    EXPECT_EQ(affected_vertices_of_layer(LayerSelection{{1}, {}, v + 100}, doc), std::nullopt);
+}
+
 }  // namespace
 }  // namespace brendosta::engine

@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "engine/values/list_rules.h"
@@ -67,6 +71,26 @@ TEST(ListRules, ComponentRules) {
     const std::map<std::string, model::PropDef> defs = {{"Label", model::PropText{"x"}}};
     EXPECT_NE(definition_named(defs, "Label"), nullptr);
     EXPECT_EQ(definition_named(defs, "label"), nullptr);
+}
+
+TEST(ListRules, AssetFilesArePlainFilesOnly) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pelto-assets-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "a.png") << "x";
+    std::ofstream(dir / "b.txt") << "y";
+    fs::create_symlink(dir / "a.png", dir / "link.png");
+    std::vector<fs::directory_entry> entries = {fs::directory_entry(dir / "b.txt"),
+                                                fs::directory_entry(dir / "sub"),
+                                                fs::directory_entry(dir / "link.png"),
+                                                fs::directory_entry(dir / "gone.png"),  // kind unreadable
+                                                fs::directory_entry(dir / "a.png")};
+    std::vector<fs::path> kept;
+    for (const auto& e : asset_files(entries))
+        kept.push_back(e.path().filename());
+    EXPECT_EQ(kept, (std::vector<fs::path>{"b.txt", "a.png"}));
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/cmd/comment/reading.h"
 #include "engine/cmd/comment/tests/comment_fixture.h"
 #include "engine/ui_requests.h"
 
@@ -50,6 +51,17 @@ TEST(CommentJson, CarriesThePinFrameAndReadState) {
     EXPECT_EQ(c["replies"], Json::array());
     EXPECT_TRUE(list["comments"][0]["anchor"].is_null());
     EXPECT_TRUE(list["comments"][0]["frameName"].is_null());
+}
+
+TEST(CommentRows, FollowTheIdsAndPassOverMissingOnes) {
+    ListDoc d;
+    const model::Document& doc = *d.s.tabs[0].document;
+    const model::NodeId ids[] = {3, 9, 1, 3};
+    const Json rows = comment_rows(doc, ids, "Bo");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], comment_json(doc, *doc.comments.find(3), "Bo"));
+    EXPECT_EQ(rows[1]["id"], 1);
+    EXPECT_EQ(rows[2]["id"], 3);
 }
 
 TEST(CommentList, FiltersSortsAndSearches) {

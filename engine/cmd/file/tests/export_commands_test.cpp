@@ -1,3 +1,4 @@
+#include "engine/cmd/file/export_commands.h"
 #include "base/base64.h"
 #include "engine/cmd/file/export_plan.h"
 #include "engine/cmd/file/tests/file_fixture.h"
@@ -123,6 +124,28 @@ TEST(FileExport, HiddenLayersCountOnlyWhenNoGivenLayerIsVisible) {
               (std::pair<std::uint32_t, std::uint32_t>{10, 20}));
     EXPECT_EQ(decoded_size(data_of(run_ok(f.s, "file.export", Json{{"ids", {f.b}}}))),
               (std::pair<std::uint32_t, std::uint32_t>{30, 10}));
+}
+
+TEST(FileExport, LayersAtTwiceTheirSize) {
+    Fixture f;
+    const model::Document& doc = *f.s.tabs[0].document;
+    const NodeId both[] = {f.b, f.a};
+    auto pixmap = render_layers_2x(doc, both);
+    ASSERT_TRUE(pixmap);
+    EXPECT_EQ(pixmap->width, 160u);  // the area (0, 0)-(80, 50) at scale 2
+    EXPECT_EQ(pixmap->height, 100u);
+    // A red pixel inside A, a clear one between the two rectangles.
+    auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        return pixmap->data[(y * pixmap->width + x) * 4 + 3];
+    };
+    EXPECT_EQ(pixel(5, 5), 255);
+    EXPECT_EQ(pixel(60, 20), 0);
+
+    model::node_mut(document_make_mut(f.s.tabs[0].document), f.b)->visible = false;
+    auto visible_only = render_layers_2x(*f.s.tabs[0].document, both);
+    ASSERT_TRUE(visible_only);
+    EXPECT_EQ(std::make_pair(visible_only->width, visible_only->height), std::make_pair(20u, 40u));
+    EXPECT_EQ(render_layers_2x(*f.s.tabs[0].document, {}), std::nullopt);
 }
 
 TEST(FileExportLayers, WritesEveryPlannedFileIntoTheFolder) {

@@ -327,5 +327,51 @@ TEST(Evaluate, ValuesTypesAndErrors) {
     EXPECT_EQ(refused.error().text(), error_of(e, std::string(direct.error())));
 }
 
+TEST(ActionRefs, NamesBecomeIdsInOneAction) {
+    model::Variables vars;
+    model::Collection theme{"VariableCollectionId:1",
+                            "Theme",
+                            {{"VariableCollectionId:1/1", "Light"}, {"VariableCollectionId:1/2", "Dark"}},
+                            {}};
+    vars.collections.push_back(theme);
+    model::Variable count;
+    count.id = "VariableID:1";
+    count.name = "count";
+    vars.variables.push_back(count);
+    model::Variable named_like_id;  // a later variable whose name is the first one's id
+    named_like_id.id = "VariableID:2";
+    named_like_id.name = "VariableID:1";
+    vars.variables.push_back(named_like_id);
+    auto alias = [](std::string text) {
+        return model::Expr{model::ValueExpr{model::AliasValue{std::move(text)}}};
+    };
+
+    model::Action set{model::SetVariable{"count", {}, alias("count")}};
+    resolve_action_variable_refs(vars, set);
+    EXPECT_EQ(set, (model::Action{model::SetVariable{"VariableID:1", {}, alias("VariableID:1")}}));
+    model::Action by_id{model::SetVariable{"VariableID:1", {}, std::nullopt}};
+    resolve_action_variable_refs(vars, by_id);
+    EXPECT_EQ(std::get<model::SetVariable>(by_id.kind).variable, "VariableID:1");
+
+    model::Action mode{model::SetVariableMode{"Theme", "Dark"}};
+    resolve_action_variable_refs(vars, mode);
+    EXPECT_EQ(mode,
+              (model::Action{model::SetVariableMode{"VariableCollectionId:1", "VariableCollectionId:1/2"}}));
+    model::Action unknown_mode{model::SetVariableMode{"Theme", "Sepia"}};
+    resolve_action_variable_refs(vars, unknown_mode);
+    EXPECT_EQ(unknown_mode, (model::Action{model::SetVariableMode{"VariableCollectionId:1", "Sepia"}}));
+    model::Action unknown{model::SetVariableMode{"Nope", "Dark"}};
+    resolve_action_variable_refs(vars, unknown);
+    EXPECT_EQ(unknown, (model::Action{model::SetVariableMode{"Nope", "Dark"}}));
+
+    model::Action branch =
+        conditional({{alias("count"), {model::Action{model::SetVariable{"count", {}, {}}}}}});
+    resolve_action_variable_refs(vars, branch);
+    const auto& block = std::get<model::Conditional>(branch.kind).blocks.front();
+    EXPECT_EQ(block.condition, alias("VariableID:1"));
+    // One action only: the actions inside its blocks are the walk's to visit.
+    EXPECT_EQ(std::get<model::SetVariable>(block.actions.front().kind).variable, "count");
+}
+
 }  // namespace
 }  // namespace brendosta::engine::testing

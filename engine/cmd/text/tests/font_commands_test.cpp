@@ -111,5 +111,17 @@ TEST(FontCommands, FontsListsFamiliesAndStyles) {
     EXPECT_TRUE(axes["axes"].is_array());
 }
 
+TEST(FontCommands, FontForFamilyTakesTheStyleOrRegular) {
+    auto regular = font_for_family(Json::object(), "Inter");
+    ASSERT_TRUE(regular && *regular);
+    EXPECT_EQ((*regular)->style, "Regular");
+    auto bold = font_for_family(Json{{"style", "Bold"}}, "Inter");
+    ASSERT_TRUE(bold && *bold);
+    EXPECT_EQ((*bold)->style, "Bold");
+    auto other = font_for_family(Json{{"style", Json::array()}}, "Inter");  // no text: Regular
+    ASSERT_TRUE(other && *other);
+    EXPECT_EQ((*other)->style, "Regular");
+}
+
 }  // namespace
 }  // namespace brendosta::engine::testing

@@ -1,8 +1,11 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/view/presets_peers.h"
 #include "engine/cmd/view/toggles_panels.h"
+#include "engine/file_access.h"
 #include "engine/ui_requests.h"
 
 namespace brendosta::engine::testing {
@@ -295,6 +298,25 @@ TEST(ImagePresets, DeleteEverySavedOneOfTheNameInOneStep) {
 TEST(Peers, AFileInNoSessionReportsANullSession) {
     Session s = one_tab();
     EXPECT_EQ(run(s, "collab.peers")["session"], nullptr);
+}
+
+TEST(ViewWindows, NewWindowPathMustBeReadable) {
+    DocBuilder b;
+    Session s = b.session();
+    const std::string root = std::filesystem::canonical(std::filesystem::temp_directory_path()).string();
+    auto guard = std::make_shared<AccessGuard>();
+    guard->read_roots = {root};
+    install_access_guard(guard);
+    auto refused = execute_command(s, "window.new", Json{{"path", "/etc/passwd"}});
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().text().find("automation path rejected"), std::string::npos)
+        << refused.error().text();
+    EXPECT_TRUE(s.ui_requests.empty());
+    const std::string inside = root + "/plan.pelto";
+    EXPECT_EQ(run(s, "window.new", Json{{"path", inside}}), (Json{{"ok", true}}));
+    ASSERT_EQ(s.ui_requests.size(), 1u);
+    EXPECT_EQ(s.ui_requests[0].params, (Json{{"path", inside}, {"index", nullptr}}));
+    install_access_guard(nullptr);
 }
 
 }  // namespace
