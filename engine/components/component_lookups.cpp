@@ -344,35 +344,6 @@ bool has_custom_instance_name(const Document& doc, const Node& layer) {
     return inst && layer.name != default_instance_name(doc, inst->component);
 }
 
-void instance_mirror_problems(const Document& doc, const Node& instance, const Node& main, int depth,
-                              std::vector<std::string>& problems) {
-    if (depth > 16 || fills_slot(instance)) return;
-    if (instance.children.size() != main.children.size()) {
-        problems.push_back(fmt::format("{} has {} layers, its main {} has {}", instance.id,
-                                       instance.children.size(), main.id, main.children.size()));
-        return;
-    }
-    for (std::size_t i = 0; i < instance.children.size(); ++i) {
-        const Node* c = find(doc, instance.children[i]);
-        const Node* mc = find(doc, main.children[i]);
-        if (!c || !mc) continue;
-        if (c->source != main.children[i]) {
-            problems.push_back(fmt::format("{} mirrors {}, expected {}", c->id,
-                                           c->source ? fmt::format("{}", *c->source) : std::string("nothing"),
-                                           main.children[i]));
-            continue;
-        }
-        const auto* ci = std::get_if<model::Instance>(&c->kind);
-        const auto* mi = std::get_if<model::Instance>(&mc->kind);
-        if (ci && mi && ci->component != mi->component) {
-            if (const Node* own = find(doc, ci->component))
-                instance_mirror_problems(doc, *c, *own, depth + 1, problems);
-            continue;
-        }
-        instance_mirror_problems(doc, *c, *mc, depth + 1, problems);
-    }
-}
-
 bool instance_mirrors_main(const Document& doc, const Node& instance, const Node& main, int depth) {
     if (depth > 16 || fills_slot(instance)) return true;
     if (instance.children.size() != main.children.size()) return false;

@@ -83,12 +83,6 @@ std::string default_instance_name(const model::Document& doc, NodeId component);
 // An instance whose name differs from the default name of its main.
 bool has_custom_instance_name(const model::Document& doc, const model::Node& layer);
 
-// Appends a text for every way the instance's subtree fails to mirror its main's (child counts, sources),
-// comparing nested instances of other mains with their own mains; filled slots and depths past 16 are
-// not compared.
-void instance_mirror_problems(const model::Document& doc, const model::Node& instance,
-                              const model::Node& main, int depth, std::vector<std::string>& problems);
-
 // Whether the instance-side layer's tree still mirrors the main-side one: equal child counts and every
 // child's source the main child at its place, recursively; nested instances swapped to another main are
 // compared with their own main. Filled slots and depths past 16 are not compared.
