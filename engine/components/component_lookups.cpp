@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iterator>
 
-#include <fmt/format.h>
 
 #include "base/unicode.h"
 #include "engine/instance_rules.h"
