@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iterator>
 
-
 #include "base/unicode.h"
 #include "engine/instance_rules.h"
 #include "engine/support/doc_ops.h"
