@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -26,7 +27,7 @@ using model::NodeRecord;
 
 void fold(Document& doc, std::set<NodeId>& changes) {
     for (NodeId id : doc.touched)
-        changes.insert(id);
+        changes.insert(changes.end(), id);
     doc.touched.clear();
 }
 
@@ -144,18 +145,23 @@ void auto_layout_step(Document& doc, const Document& previous, const std::set<No
 
 void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& changes) {
     auto ready = [](const Document& d, NodeId id) {
-        auto n = model::node_by_id(d, id);
-        return n && n->dev_status == model::DevStatus::readyForDev;
+        const model::Node* n = d.nodes.find(id);
+        return n != nullptr && n->dev_status == model::DevStatus::readyForDev;
     };
     std::set<NodeId> marked;
+    std::vector<NodeId> keep;
     for (NodeId id : changes) {
-        const Document& walk = model::contains_node(doc, id) ? doc : previous;
-        std::vector<NodeId> chain{id};
-        for (NodeId a : model::ancestor_ids(walk, id))
-            chain.push_back(a);
-        std::vector<NodeId> keep;
-        for (NodeId c : chain)
-            if (ready(doc, c) && ready(previous, c)) keep.push_back(c);
+        // The layer and its ancestors (in whichever document still holds it) that are ready in both.
+        const model::Node* in_doc = doc.nodes.find(id);
+        const Document& walk = in_doc != nullptr ? doc : previous;
+        keep.clear();
+        const model::Node* at = in_doc != nullptr ? in_doc : previous.nodes.find(id);
+        if (ready(doc, id) && ready(previous, id)) keep.push_back(id);
+        for (std::size_t up = 0; at != nullptr && at->parent && up < model::kMaxAncestors; ++up) {
+            const NodeId a = *at->parent;
+            if (ready(doc, a) && ready(previous, a)) keep.push_back(a);
+            at = walk.nodes.find(a);
+        }
         if (keep.empty()) continue;
         auto n = model::node_by_id(doc, id);
         auto o = model::node_by_id(previous, id);
@@ -247,7 +253,10 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     fold(doc, changes);
     if (changes.empty() && doc.variables == previous.variables && doc.styles == previous.styles) return;
 
-    sync_styles_and_variables(previous, doc, changes, sv);
+    // Layers that bound variables or styles only repainted need no sizing, measuring, group fitting or
+    // auto layout; instances and dev marks still see them.
+    std::set<NodeId> repainted;
+    sync_styles_and_variables(previous, doc, changes, sv, &repainted);
 
     fold(doc, changes);
     if (sv.refit_groups_around)
@@ -267,8 +276,14 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
 
     fold(doc, changes);
     if (sv.sync_instances_with_mains) {
-        auto present = present_ids(doc, changes);
-        std::vector<NodeId> changed(changes.begin(), changes.end());
+        std::vector<NodeId> changed;
+        changed.reserve(changes.size() + repainted.size());
+        std::set_union(changes.begin(), changes.end(), repainted.begin(), repainted.end(),
+                       std::back_inserter(changed));
+        std::vector<NodeId> present;
+        present.reserve(changed.size());
+        for (NodeId id : changed)
+            if (model::contains_node(doc, id)) present.push_back(id);
         sv.sync_instances_with_mains(doc, previous, present, changed);
         apply_variables_after_instances(previous, doc, changes, sv);
     }
@@ -278,6 +293,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     fold(doc, changes);
     auto_layout_step(doc, previous, changes, sv);
     fold(doc, changes);
+    changes.merge(repainted);
     dev_step(doc, previous, changes);
     doc.touched.clear();
     if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);

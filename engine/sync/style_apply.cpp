@@ -284,7 +284,11 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
                 const auto& ref = (*n->styles).*(f.ref);
                 const Style* style = ref ? find_style(*ref) : nullptr;
                 if (style == nullptr) continue;
-                differs = differs || list_value_differs(*n, f.word, style_value_for_layer(doc, *style, id));
+                // A style without bindings stands for its stored value: compared without a copy.
+                differs =
+                    differs || (style->bound.empty()
+                                    ? list_value_differs(*n, f.word, style->kind)
+                                    : list_value_differs(*n, f.word, style_value_for_layer(doc, *style, id)));
             }
             if (!differs) continue;
         }

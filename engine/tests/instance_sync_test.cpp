@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/components/component_lookups.h"
 #include "engine/components/instance_links.h"
+#include "engine/components/instance_refresh.h"
 #include "engine/components/instance_sync.h"
 #include "engine/components/override_groups.h"
 #include "engine/dispatcher.h"
@@ -169,6 +172,36 @@ TEST(InstanceSync, LayerAddedToMainAppearsInEveryInstance) {
     ASSERT_TRUE(run.edit([&](Document& d) { (void)model::delete_node(d, added); }));
     for (NodeId i : c.instances)
         EXPECT_EQ(c.copy_in(run.doc(), i, added), 0u);
+}
+
+// Mains each holding an instance of the one before, the innermost showing a rectangle: a refresh of an
+// instance of the outermost rebuilds nested instances down to depth 16; one at depth 17 keeps what was
+// copied from its main, here the colour from before the innermost main changed.
+TEST(InstanceSync, NestedRebuildsStopAtDepthSixteen) {
+    for (const auto& [levels, rebuilt] : {std::pair{16, true}, std::pair{17, false}}) {
+        SCOPED_TRACE(levels);
+        Document doc = model::new_document("Doc");
+        const NodeId page = model::add_page(doc, "Page 1");
+        NodeId main = *model::add_new_node(doc, page, model::Component{}, "C0", 0, 0, 20, 20);
+        const NodeId dot = *model::add_new_node(doc, main, model::Rectangle{}, "Dot", 0, 0, 10, 10);
+        model::node_mut(doc, dot)->fills = {solid(1, 0, 0)};
+        for (int k = 1; k <= levels; ++k) {
+            const NodeId outer = *model::add_new_node(doc, page, model::Component{}, "C" + std::to_string(k),
+                                                      0, 40.0 * k, 20, 20);
+            ASSERT_TRUE(create_instance(doc, main, outer, 0, 0));
+            main = outer;
+        }
+        const NodeId top = *create_instance(doc, main, page, 500, 0);
+        // The innermost main changes behind synchronisation's back: every copy in the chain still shows red.
+        model::node_mut(doc, dot)->fills = {solid(0, 0, 1)};
+        InstanceBuild build;
+        refresh_instance(doc, top, build);
+        std::vector<NodeId> rects;
+        for (NodeId id : model::node_and_descendants(doc, top))
+            if (model::is_kind<model::Rectangle>(doc.nodes.find(id)->kind)) rects.push_back(id);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(doc.nodes.find(rects[0])->fills, std::vector{rebuilt ? solid(0, 0, 1) : solid(1, 0, 0)});
+    }
 }
 
 TEST(InstanceSync, DeletingAMainLayerRefreshesInstances) {
