@@ -194,9 +194,7 @@ std::vector<std::string> changed_style_ids(const Document& doc, const Document& 
     std::vector<std::string> out;
     for (const model::Style& style : doc.styles) {
         auto it = before.find(style.id);
-        // Layers hold a style's id and a copy of its value: a new name or description changes none of them.
-        if (it == before.end() || !(it->second->kind == style.kind) || it->second->bound != style.bound)
-            out.push_back(style.id);
+        if (it == before.end() || !(*it->second == style)) out.push_back(style.id);
     }
     return out;
 }

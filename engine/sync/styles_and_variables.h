@@ -25,8 +25,7 @@ inline constexpr int kInstanceVariableRounds = 4;
 std::vector<NodeId> variable_scope(const Document& doc, const Document& before,
                                    const std::set<NodeId>& changes);
 
-// The styles that are new or whose value or bindings differ from their state before, in style order (a
-// rename alone writes nothing into layers).
+// The styles that are new or differ from their state before, in style order.
 std::vector<std::string> changed_style_ids(const Document& doc, const Document& before);
 
 // `touched` gathers the layers changed so far (the document's touched set is folded into it). With

@@ -140,12 +140,13 @@ CommandResult set_paint(Session& s, const json::Json& params) {
     if (!paint) return invalid_params(command, "`paint` must be a paint");
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
-    model::Document& doc = document_make_mut((*tab)->document);
     for (const PaintTarget& t : *targets) {
-        auto list = target_paint_list(t, doc);
+        auto list = target_paint_list(t, *(*tab)->document);
         if (!list) return invalid_params(command, "invalid target");
         if (t.index >= list->size()) return invalid_params(command, "invalid paint index");
         if ((*list)[t.index] == *paint) continue;
+        // Written only when a paint changes, so that painting what is there leaves the document shared.
+        model::Document& doc = document_make_mut((*tab)->document);
         const model::Paint replaced = std::exchange((*list)[t.index], *paint);
         model::Node* node = model::node_mut(doc, t.id);
         if (node == nullptr) return fail(NoSuchNode{t.id});

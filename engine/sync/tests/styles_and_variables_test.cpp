@@ -184,9 +184,7 @@ TEST(SyncStylesAndVariables, ChangedStylesInStyleOrder) {
     v.doc.styles.push_back(a);
     v.doc.styles.push_back(b);
     const model::Document before = v.doc;
-    v.doc.styles.mutate("S:1")->name = "A2";
-    v.doc.styles.mutate("S:1")->description = "renamed only";
-    v.doc.styles.mutate("S:2")->kind = model::StylePaint{{model::Paint{}}};
+    v.doc.styles.mutate("S:2")->name = "B2";
     model::Style c{"S:3", "C", "", model::StylePaint{}, {}};
     v.doc.styles.push_back(c);
     EXPECT_EQ(changed_style_ids(v.doc, before), (std::vector<std::string>{"S:2", "S:3"}));

@@ -4,6 +4,7 @@
 
 #include "engine/tests/engine_fixture.h"
 #include "engine/values/element_filters.h"
+#include "model/comment_anchors.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -136,7 +136,7 @@ TEST(SelectionColorCommands, SetPaintReplacesOneSlotAndEndsItsColourBinding) {
     model::Paint faded = solid(1, 0, 0, 0.5f);
     run(s, "selection.setPaint",
         Json{{"targets", {target(r, true, 0)}},
-             {"paint", Json{{"type", "SOLID"}, {"color", "#FF0000"}, {"opacity", 0.5}}}});
+             {"paint", Json{{"type", "solid"}, {"color", "#FF0000"}, {"opacity", 0.5}}}});
     EXPECT_EQ(node(s, r)->fills, (std::vector{faded}));
     EXPECT_FALSE(node(s, r)->styles->fill);
     EXPECT_EQ(node(s, r)->bound->count("fills/0/color"), 1u);
