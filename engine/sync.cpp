@@ -5,7 +5,9 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/components/instance_sync.h"
 #include "engine/sync/style_apply.h"
@@ -143,14 +145,16 @@ void auto_layout_step(Document& doc, const Document& previous, const std::set<No
     }
 }
 
-void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& changes) {
+// Over the changed layers and the repainted ones (an id in both is looked at twice, to the same end).
+void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+              std::span<const NodeId> repainted) {
     auto ready = [](const Document& d, NodeId id) {
         const model::Node* n = d.nodes.find(id);
         return n != nullptr && n->dev_status == model::DevStatus::readyForDev;
     };
     std::set<NodeId> marked;
     std::vector<NodeId> keep;
-    for (NodeId id : changes) {
+    auto look_at = [&](NodeId id) {
         // The layer and its ancestors (in whichever document still holds it) that are ready in both.
         const model::Node* in_doc = doc.nodes.find(id);
         const Document& walk = in_doc != nullptr ? doc : previous;
@@ -162,12 +166,16 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
             if (ready(doc, a) && ready(previous, a)) keep.push_back(a);
             at = walk.nodes.find(a);
         }
-        if (keep.empty()) continue;
+        if (keep.empty()) return;
         auto n = model::node_by_id(doc, id);
         auto o = model::node_by_id(previous, id);
         bool differs = !n || !o || !model::same_node_content(*n, *o);
         if (differs) marked.insert(keep.begin(), keep.end());
-    }
+    };
+    for (NodeId id : changes)
+        look_at(id);
+    for (NodeId id : repainted)
+        look_at(id);
     for (NodeId id : marked) {
         auto n = model::node_by_id(doc, id);
         if (!n || n->dev_changed) continue;
@@ -255,7 +263,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
 
     // Layers that bound variables or styles only repainted need no sizing, measuring, group fitting or
     // auto layout; instances and dev marks still see them.
-    std::set<NodeId> repainted;
+    std::vector<NodeId> repainted;
     sync_styles_and_variables(previous, doc, changes, sv, &repainted);
 
     fold(doc, changes);
@@ -293,8 +301,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     fold(doc, changes);
     auto_layout_step(doc, previous, changes, sv);
     fold(doc, changes);
-    changes.merge(repainted);
-    dev_step(doc, previous, changes);
+    dev_step(doc, previous, changes, repainted);
     doc.touched.clear();
     if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);
 }

@@ -200,7 +200,7 @@ std::vector<std::string> changed_style_ids(const Document& doc, const Document& 
 }
 
 void sync_styles_and_variables(const Document& before, Document& doc, std::set<NodeId>& changes,
-                               const SyncServices& sv, std::set<NodeId>* paint_only) {
+                               const SyncServices& sv, std::vector<NodeId>* paint_only) {
     fold(doc, changes);
     const bool vars_same = doc.variables == before.variables;
     const bool styles_same = doc.styles == before.styles;
@@ -216,7 +216,7 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     if (paint_only != nullptr) {
         for (NodeId id : doc.touched) {
             if (!changes.contains(id) && repainted_only(doc, id))
-                paint_only->insert(paint_only->end(), id);
+                paint_only->push_back(id);  // ascending, as the touched set iterates
             else
                 changes.insert(id);
         }

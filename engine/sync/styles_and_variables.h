@@ -30,9 +30,9 @@ std::vector<std::string> changed_style_ids(const Document& doc, const Document& 
 
 // `touched` gathers the layers changed so far (the document's touched set is folded into it). With
 // `paint_only`, the layers this step alone changed and could only have repainted (fill and stroke colours,
-// opacity) go there instead: sizes, places and structure stay as they were for them.
+// opacity) go there instead, ascending: sizes, places and structure stay as they were for them.
 void sync_styles_and_variables(const Document& before, Document& after, std::set<NodeId>& touched,
-                               const SyncServices& services, std::set<NodeId>* paint_only = nullptr);
+                               const SyncServices& services, std::vector<NodeId>* paint_only = nullptr);
 
 // After instance synchronisation: the layers it touched take their bound variables; when that writes
 // anything, instances are synchronised again over those layers, at most kInstanceVariableRounds times.
