@@ -156,12 +156,20 @@ std::vector<NodeId> variable_scope(const Document& doc, const Document& previous
             any_bound_style = std::any_of(doc.styles.begin(), doc.styles.end(),
                                           [](const model::Style& st) { return !st.bound.empty(); });
         const bool styles_bound = *any_bound_style;
-        for (NodeId d : model::node_and_descendants(doc, root)) {
+        // One look-up per layer, within the bound of a subtree walk.
+        std::vector<NodeId> stack{root};
+        std::size_t visited = 0;
+        while (!stack.empty() && visited <= model::kMaxSubtreeIds) {
+            const NodeId d = stack.back();
+            stack.pop_back();
             const model::Node* n = doc.nodes.find(d);
+            if (n == nullptr) continue;
+            ++visited;
             if (d == root || !n->bound->empty() ||
                 (styles_bound &&
                  (!model::style_refs_is_empty(*n->styles) || model::is_kind<model::Text>(n->kind))))
                 scope.push_back(d);
+            stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
         }
     };
     for (NodeId id : changes) {
