@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/components/instance_sync.h"
 #include "engine/sync/style_apply.h"
@@ -26,7 +29,7 @@ using model::NodeRecord;
 
 void fold(Document& doc, std::set<NodeId>& changes) {
     for (NodeId id : doc.touched)
-        changes.insert(id);
+        changes.insert(changes.end(), id);
     doc.touched.clear();
 }
 
@@ -142,26 +145,37 @@ void auto_layout_step(Document& doc, const Document& previous, const std::set<No
     }
 }
 
-void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& changes) {
+// Over the changed layers and the repainted ones (an id in both is looked at twice, to the same end).
+void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+              std::span<const NodeId> repainted) {
     auto ready = [](const Document& d, NodeId id) {
-        auto n = model::node_by_id(d, id);
-        return n && n->dev_status == model::DevStatus::readyForDev;
+        const model::Node* n = d.nodes.find(id);
+        return n != nullptr && n->dev_status == model::DevStatus::readyForDev;
     };
     std::set<NodeId> marked;
-    for (NodeId id : changes) {
-        const Document& walk = model::contains_node(doc, id) ? doc : previous;
-        std::vector<NodeId> chain{id};
-        for (NodeId a : model::ancestor_ids(walk, id))
-            chain.push_back(a);
-        std::vector<NodeId> keep;
-        for (NodeId c : chain)
-            if (ready(doc, c) && ready(previous, c)) keep.push_back(c);
-        if (keep.empty()) continue;
+    std::vector<NodeId> keep;
+    auto look_at = [&](NodeId id) {
+        // The layer and its ancestors (in whichever document still holds it) that are ready in both.
+        const model::Node* in_doc = doc.nodes.find(id);
+        const Document& walk = in_doc != nullptr ? doc : previous;
+        keep.clear();
+        const model::Node* at = in_doc != nullptr ? in_doc : previous.nodes.find(id);
+        if (ready(doc, id) && ready(previous, id)) keep.push_back(id);
+        for (std::size_t up = 0; at != nullptr && at->parent && up < model::kMaxAncestors; ++up) {
+            const NodeId a = *at->parent;
+            if (ready(doc, a) && ready(previous, a)) keep.push_back(a);
+            at = walk.nodes.find(a);
+        }
+        if (keep.empty()) return;
         auto n = model::node_by_id(doc, id);
         auto o = model::node_by_id(previous, id);
         bool differs = !n || !o || !model::same_node_content(*n, *o);
         if (differs) marked.insert(keep.begin(), keep.end());
-    }
+    };
+    for (NodeId id : changes)
+        look_at(id);
+    for (NodeId id : repainted)
+        look_at(id);
     for (NodeId id : marked) {
         auto n = model::node_by_id(doc, id);
         if (!n || n->dev_changed) continue;
@@ -247,7 +261,10 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     fold(doc, changes);
     if (changes.empty() && doc.variables == previous.variables && doc.styles == previous.styles) return;
 
-    sync_styles_and_variables(previous, doc, changes, sv);
+    // Layers that bound variables or styles only repainted need no sizing, measuring, group fitting or
+    // auto layout; instances and dev marks still see them.
+    std::vector<NodeId> repainted;
+    sync_styles_and_variables(previous, doc, changes, sv, &repainted);
 
     fold(doc, changes);
     if (sv.refit_groups_around)
@@ -267,8 +284,14 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
 
     fold(doc, changes);
     if (sv.sync_instances_with_mains) {
-        auto present = present_ids(doc, changes);
-        std::vector<NodeId> changed(changes.begin(), changes.end());
+        std::vector<NodeId> changed;
+        changed.reserve(changes.size() + repainted.size());
+        std::set_union(changes.begin(), changes.end(), repainted.begin(), repainted.end(),
+                       std::back_inserter(changed));
+        std::vector<NodeId> present;
+        present.reserve(changed.size());
+        for (NodeId id : changed)
+            if (model::contains_node(doc, id)) present.push_back(id);
         sv.sync_instances_with_mains(doc, previous, present, changed);
         apply_variables_after_instances(previous, doc, changes, sv);
     }
@@ -278,7 +301,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     fold(doc, changes);
     auto_layout_step(doc, previous, changes, sv);
     fold(doc, changes);
-    dev_step(doc, previous, changes);
+    dev_step(doc, previous, changes, repainted);
     doc.touched.clear();
     if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);
 }

@@ -284,7 +284,11 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
                 const auto& ref = (*n->styles).*(f.ref);
                 const Style* style = ref ? find_style(*ref) : nullptr;
                 if (style == nullptr) continue;
-                differs = differs || list_value_differs(*n, f.word, style_value_for_layer(doc, *style, id));
+                // A style without bindings stands for its stored value: compared without a copy.
+                differs =
+                    differs || (style->bound.empty()
+                                    ? list_value_differs(*n, f.word, style->kind)
+                                    : list_value_differs(*n, f.word, style_value_for_layer(doc, *style, id)));
             }
             if (!differs) continue;
         }
@@ -406,6 +410,24 @@ EngineResult<void> apply_style_to_node(Document& doc, NodeId id, std::string_vie
 
 namespace {
 
+// Whether writing the list style into the layer would change nothing: it refers to the style, shows its
+// value and has no binding the style takes over. Most users of a changed style already do.
+bool shows_list_style(const Document& doc, const Node& n, std::string_view word, const Style& style) {
+    for (const ListField& f : kListFields) {
+        if (f.word != word) continue;
+        const auto& ref = (*n.styles).*(f.ref);
+        if (ref != style.id) return false;
+        const bool differs = style.bound.empty()
+                                 ? list_value_differs(n, word, style.kind)
+                                 : list_value_differs(n, word, style_value_for_layer(doc, style, n.id));
+        if (differs) return false;
+        for (const auto& [key, var] : *n.bound)
+            if (binding_in_style_field(word, n.kind, key)) return false;
+        return true;
+    }
+    return false;
+}
+
 // Writes one style into the layers found using it.
 void write_style_uses(Document& doc, std::string_view style_id,
                       const std::vector<std::pair<NodeId, std::string_view>>& uses) {
@@ -414,6 +436,8 @@ void write_style_uses(Document& doc, std::string_view style_id,
     const bool is_text = found != nullptr && std::holds_alternative<model::StyleText>(style.kind);
     for (const auto& [id, word] : uses) {
         if (!is_text) {
+            if (const Node* n = doc.nodes.find(id); n != nullptr && shows_list_style(doc, *n, word, style))
+                continue;
             (void)apply_style_to_node(doc, id, word, style.id);
             continue;
         }

@@ -1,9 +1,12 @@
 #include "engine/sync/styles_and_variables.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string_view>
 
+#include "engine/support/paint_slots.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -11,8 +14,23 @@ namespace {
 
 void fold(Document& doc, std::set<NodeId>& changes) {
     for (NodeId id : doc.touched)
-        changes.insert(id);
+        changes.insert(changes.end(), id);
     doc.touched.clear();
+}
+
+// A layer that bound variables and styles can only have repainted: no text (a text style moves glyphs), no
+// effect or grid style, and bindings of fill and stroke colours and opacity alone.
+bool repainted_only(const Document& doc, NodeId id) {
+    const model::Node* n = doc.nodes.find(id);
+    if (n == nullptr || model::is_kind<model::Text>(n->kind)) return false;
+    const model::StyleRefs& refs = *n->styles;
+    if (refs.effect || refs.grid || refs.text) return false;
+    for (const auto& [key, var] : *n->bound) {
+        if (key == "opacity") continue;
+        auto slot = parse_paint_slot(key);
+        if (!slot || (slot->list != PaintList::fills && slot->list != PaintList::strokes)) return false;
+    }
+    return true;
 }
 
 std::vector<NodeId> present_ids(const Document& doc, const std::set<NodeId>& changes) {
@@ -37,11 +55,123 @@ std::vector<NodeId> all_ids(const Document& doc) {
     return out;
 }
 
+using RefSet = std::set<std::string, std::less<>>;
+
+bool resolves_alike(const model::Variable& a, const model::Variable& b) {
+    return a.name == b.name && a.collection == b.collection && a.values == b.values;
+}
+
+// The texts (ids and names) a binding can hold whose resolution may differ between the two variable sets,
+// aliases followed backwards; none when any binding may resolve differently (collections or the order of
+// the variables changed, or an id repeats).
+std::optional<RefSet> changed_variable_refs(const model::Variables& now, const model::Variables& before) {
+    if (!(now.collections == before.collections)) return std::nullopt;
+    RefSet refs;
+    std::set<std::string_view> seen_now;
+    std::vector<std::string_view> common_now;
+    for (const model::Variable& v : now.variables) {
+        if (!seen_now.insert(v.id).second) return std::nullopt;
+        const model::Variable* old = before.variables.find(v.id);
+        if (old != nullptr) common_now.push_back(v.id);
+        if (old == nullptr || !resolves_alike(*old, v)) {
+            refs.insert(v.id);
+            refs.insert(v.name);
+            if (old != nullptr) refs.insert(old->name);
+        }
+    }
+    std::set<std::string_view> seen_before;
+    std::size_t common = 0;
+    for (const model::Variable& v : before.variables) {
+        if (!seen_before.insert(v.id).second) return std::nullopt;
+        if (!seen_now.contains(v.id)) {
+            refs.insert(v.id);
+            refs.insert(v.name);
+            continue;
+        }
+        // Look-ups take the first match in list order: the kept variables must keep their order.
+        if (common >= common_now.size() || common_now[common] != v.id) return std::nullopt;
+        ++common;
+    }
+    if (refs.empty()) return refs;
+    // A variable whose value names a changed one through an alias resolves differently too.
+    std::map<std::string_view, std::vector<const model::Variable*>> aliased_by;
+    for (const model::Variable& v : now.variables)
+        for (const auto& [mode, value] : v.values)
+            if (const auto* alias = std::get_if<model::AliasValue>(&value))
+                aliased_by[alias->value].push_back(&v);
+    std::vector<std::string> queue(refs.begin(), refs.end());
+    while (!queue.empty()) {
+        const std::string ref = std::move(queue.back());
+        queue.pop_back();
+        auto it = aliased_by.find(ref);
+        if (it == aliased_by.end()) continue;
+        for (const model::Variable* v : it->second) {
+            if (!refs.insert(v->id).second) continue;
+            queue.push_back(v->id);
+            if (refs.insert(v->name).second) queue.push_back(v->name);
+        }
+    }
+    return refs;
+}
+
+bool binds_any(const std::map<std::string, std::string>& bound, const RefSet& refs) {
+    for (const auto& [key, var] : bound)
+        if (refs.contains(var)) return true;
+    return false;
+}
+
+// After a change of variables: the layers bound to a changed variable and those in the plain scope of the
+// changed layers; every layer when a style is bound to a changed variable (its users may show it in any
+// mode) or when the change reaches every binding.
+std::vector<NodeId> changed_variables_scope(const Document& doc, const Document& previous,
+                                            const std::set<NodeId>& changes) {
+    auto refs = changed_variable_refs(doc.variables, previous.variables);
+    if (!refs) return all_ids(doc);
+    for (const model::Style& style : doc.styles)
+        if (binds_any(style.bound, *refs)) return all_ids(doc);
+    for (const model::Style& style : previous.styles)
+        if (binds_any(style.bound, *refs)) return all_ids(doc);
+    std::vector<NodeId> scope = variable_scope(doc, previous, changes);
+    if (refs->empty()) return scope;
+    const std::size_t from_changes = scope.size();
+    for (const auto& [id, rec] : doc.nodes)
+        if (!rec.bound->empty() && binds_any(*rec.bound, *refs)) scope.push_back(id);
+    if (from_changes > 0 || !std::is_sorted(scope.begin(), scope.end())) {
+        std::sort(scope.begin(), scope.end());
+        scope.erase(std::unique(scope.begin(), scope.end()), scope.end());
+    }
+    return scope;
+}
+
 }  // namespace
 
 std::vector<NodeId> variable_scope(const Document& doc, const Document& previous,
                                    const std::set<NodeId>& changes) {
     std::vector<NodeId> scope;
+    // Below a layer whose modes changed only bindings see the change: those of the layers, and those of
+    // styles (when any style has one) that layers and texts link.
+    std::optional<bool> any_bound_style;
+    auto add_subtree = [&](NodeId root) {
+        if (!any_bound_style)
+            any_bound_style = std::any_of(doc.styles.begin(), doc.styles.end(),
+                                          [](const model::Style& st) { return !st.bound.empty(); });
+        const bool styles_bound = *any_bound_style;
+        // One look-up per layer, within the bound of a subtree walk.
+        std::vector<NodeId> stack{root};
+        std::size_t visited = 0;
+        while (!stack.empty() && visited <= model::kMaxSubtreeIds) {
+            const NodeId d = stack.back();
+            stack.pop_back();
+            const model::Node* n = doc.nodes.find(d);
+            if (n == nullptr) continue;
+            ++visited;
+            if (d == root || !n->bound->empty() ||
+                (styles_bound &&
+                 (!model::style_refs_is_empty(*n->styles) || model::is_kind<model::Text>(n->kind))))
+                scope.push_back(d);
+            stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+        }
+    };
     for (NodeId id : changes) {
         auto n = model::node_by_id(doc, id);
         if (!n) continue;
@@ -52,14 +182,11 @@ std::vector<NodeId> variable_scope(const Document& doc, const Document& previous
             continue;
         }
         // Descendants on Auto see the new modes (or the new ancestors' modes) too.
-        for (NodeId d : model::node_and_descendants(doc, id))
-            scope.push_back(d);
+        add_subtree(id);
         if ((!old || *old->var_modes != *n->var_modes) && model::is_kind<model::Component>(n->kind)) {
             for (const auto& [iid, rec] : doc.nodes) {
                 auto* inst = std::get_if<model::Instance>(&rec.kind);
-                if (inst && inst->component == id)
-                    for (NodeId d : model::node_and_descendants(doc, iid))
-                        scope.push_back(d);
+                if (inst && inst->component == id) add_subtree(iid);
             }
         }
     }
@@ -81,20 +208,37 @@ std::vector<std::string> changed_style_ids(const Document& doc, const Document& 
 }
 
 void sync_styles_and_variables(const Document& before, Document& doc, std::set<NodeId>& changes,
-                               const SyncServices& sv) {
+                               const SyncServices& sv, std::vector<NodeId>* paint_only) {
     fold(doc, changes);
     const bool vars_same = doc.variables == before.variables;
     const bool styles_same = doc.styles == before.styles;
     if (changes.empty() && vars_same && styles_same) return;
 
-    std::vector<NodeId> scope = vars_same ? variable_scope(doc, before, changes) : all_ids(doc);
+    std::vector<NodeId> scope =
+        vars_same ? variable_scope(doc, before, changes) : changed_variables_scope(doc, before, changes);
     if ((!vars_same || !styles_same) && sv.resource_scan) sv.resource_scan(doc);
     if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
     if (sv.resource_copy) sv.resource_copy(doc, before, scope);
     if (!styles_same && sv.reapply_styles) sv.reapply_styles(doc, changed_style_ids(doc, before));
 
+    if (paint_only != nullptr) {
+        for (NodeId id : doc.touched) {
+            if (!changes.contains(id) && repainted_only(doc, id))
+                paint_only->push_back(id);  // ascending, as the touched set iterates
+            else
+                changes.insert(id);
+        }
+        doc.touched.clear();
+    }
     fold(doc, changes);
     auto present = present_ids(doc, changes);
+    if (paint_only != nullptr && !paint_only->empty()) {
+        std::vector<NodeId> all;
+        all.reserve(present.size() + paint_only->size());
+        std::merge(present.begin(), present.end(), paint_only->begin(), paint_only->end(),
+                   std::back_inserter(all));
+        present = std::move(all);
+    }
     if (sv.detach_edited_styles) sv.detach_edited_styles(doc, before, present);
     if (sv.sync_text_style_links) sv.sync_text_style_links(doc, present);
 }

@@ -20,16 +20,19 @@ inline constexpr int kInstanceVariableRounds = 4;
 
 // The layers whose bound variables may need writing: the changed layers, and the whole subtree of a
 // layer whose mode choice, parent or main component changed (with the instances of a component whose
-// modes changed); every layer when the variables changed.
+// modes changed). After a change of variables the sync adds the layers bound to the variables that now
+// resolve differently (every layer when that cannot be told, or when a style is bound to one of them).
 std::vector<NodeId> variable_scope(const Document& doc, const Document& before,
                                    const std::set<NodeId>& changes);
 
 // The styles that are new or differ from their state before, in style order.
 std::vector<std::string> changed_style_ids(const Document& doc, const Document& before);
 
-// `touched` gathers the layers changed so far (the document's touched set is folded into it).
+// `touched` gathers the layers changed so far (the document's touched set is folded into it). With
+// `paint_only`, the layers this step alone changed and could only have repainted (fill and stroke colours,
+// opacity) go there instead, ascending: sizes, places and structure stay as they were for them.
 void sync_styles_and_variables(const Document& before, Document& after, std::set<NodeId>& touched,
-                               const SyncServices& services);
+                               const SyncServices& services, std::vector<NodeId>* paint_only = nullptr);
 
 // After instance synchronisation: the layers it touched take their bound variables; when that writes
 // anything, instances are synchronised again over those layers, at most kInstanceVariableRounds times.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <unordered_map>
 #include <utility>
 
 #include "base/ascii.h"
@@ -94,7 +95,7 @@ json::Json property_json(std::string_view key, const VariableValue& value) {
 
 // The layer's bindings sorted into the writers' lists.
 struct LayerWork {
-    json::Json props = json::Json::object();
+    json::Json props;  // null until a scalar binding is met
     std::vector<PaintColorEntry> paints;
     std::vector<EffectEntry> effects;
     std::vector<GridEntry> grids;
@@ -267,7 +268,8 @@ void write_one(Document& doc, NodeId id, const std::string& key, const json::Jso
         return;
     }
     if (key == "opacity") {
-        set([&](Node& x) { return x.opacity = static_cast<float>(std::clamp(v, 0.0, 1.0)), true; });
+        const auto opacity = static_cast<float>(std::clamp(v, 0.0, 1.0));
+        if (now->opacity != opacity) model::node_mut(doc, id)->opacity = opacity;
         return;
     }
     static constexpr std::array<std::string_view, 4> kCorners = {"topLeftRadius", "topRightRadius",
@@ -434,14 +436,20 @@ void set_grid_value(std::vector<model::LayoutGrid>& grids, std::uint64_t index, 
 void apply_paint_color_values(Document& doc, NodeId id, std::span<const PaintColorEntry> entries) {
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return;
-    std::vector<model::Paint> fills = n->fills;
-    std::vector<model::Paint> strokes = n->strokes;
+    // Only the lists the entries name are copied and compared.
+    bool any_fills = false, any_strokes = false;
+    for (const PaintColorEntry& e : entries)
+        (e.strokes ? any_strokes : any_fills) = true;
+    std::vector<model::Paint> fills = any_fills ? n->fills : std::vector<model::Paint>{};
+    std::vector<model::Paint> strokes = any_strokes ? n->strokes : std::vector<model::Paint>{};
     for (const PaintColorEntry& e : entries)
         set_paint_color(e.strokes ? strokes : fills, e.index, e.kind, e.stop, e.color);
-    if (fills == n->fills && strokes == n->strokes) return;
+    const bool fills_differ = any_fills && fills != n->fills;
+    const bool strokes_differ = any_strokes && strokes != n->strokes;
+    if (!fills_differ && !strokes_differ) return;
     Node* w = model::node_mut(doc, id);
-    w->fills = std::move(fills);
-    w->strokes = std::move(strokes);
+    if (fills_differ) w->fills = std::move(fills);
+    if (strokes_differ) w->strokes = std::move(strokes);
 }
 
 namespace {
@@ -551,24 +559,44 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         for (const auto& [id, rec] : doc.nodes)
             if (!rec.bound->empty()) visit.push_back(id);
     }
+    // The modes seen at each parent, worked out once: a layer adds only its main's modes and its own.
+    std::unordered_map<NodeId, model::ChosenModes> parent_modes;
+    const model::ChosenModes no_modes;
+    model::ChosenModes own;
     for (NodeId id : visit) {
         const Node* n = doc.nodes.find(id);
         if (n == nullptr) continue;
-        const model::ChosenModes modes = model::modes_at_node(doc, id);
-        const std::map<std::string, std::string> bound = *n->bound;
+        const model::ChosenModes* modes = &no_modes;
+        if (n->parent) {
+            auto it = parent_modes.find(*n->parent);
+            if (it == parent_modes.end())
+                it = parent_modes.emplace(*n->parent, model::modes_at_node(doc, *n->parent)).first;
+            modes = &it->second;
+        }
+        const auto* instance = std::get_if<model::Instance>(&n->kind);
+        if (instance != nullptr || !n->var_modes->empty()) {
+            own = model::modes_at_node(doc, id);
+            modes = &own;
+        }
         const bool has_layout = static_cast<bool>(n->layout);
         LayerWork work;
-        for (const auto& [key, var] : bound) {
+        // The writers below replace the record; nothing is written while its bindings are read.
+        for (const auto& [key, var] : *n->bound) {
             if (!has_layout && is_auto_layout_key(key)) continue;
-            auto value = model::resolve_variable(doc.variables, var, modes);
+            auto value = model::resolve_variable(doc.variables, var, *modes);
             if (!value) continue;
             collect(work, key, *value);
         }
-        if (!work.props.empty()) write_property_values(doc, id, work.props, writer);
+        if (!work.props.is_null()) write_property_values(doc, id, work.props, writer);
         if (!work.paints.empty()) apply_paint_color_values(doc, id, work.paints);
         if (!work.effects.empty()) apply_effect_values(doc, id, work.effects);
         if (!work.grids.empty()) apply_grid_values(doc, id, work.grids);
-        if (!work.component.empty()) apply_component_property_values(doc, id, work.component);
+        if (!work.component.empty()) {
+            const model::NodeRecord was = model::node_by_id(doc, id);
+            apply_component_property_values(doc, id, work.component);
+            // Another variant brings its own modes to everything inside.
+            if (model::node_by_id(doc, id) != was) parent_modes.clear();
+        }
     }
 }
 

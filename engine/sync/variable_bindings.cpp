@@ -6,6 +6,7 @@
 
 #include "base/number_text.h"
 #include "engine/support/paint_slots.h"
+#include "engine/sync/variable_apply.h"
 #include "model/text_format.h"
 #include "model/tree.h"
 
@@ -157,6 +158,51 @@ void unbind_edited_properties(model::Document& doc, std::span<const model::NodeR
         for (const std::string& key : drop)
             w->bound->erase(key);
     }
+}
+
+namespace {
+
+const model::Color* solid_color(const model::Paint& p) {
+    const auto* s = std::get_if<model::SolidPaint>(&p.kind);
+    return s != nullptr ? &s->color : nullptr;
+}
+
+const model::Color* stop_color(const model::Paint& p, std::uint64_t stop) {
+    const auto* g = std::get_if<model::Gradient>(&p.kind);
+    return g != nullptr && stop < g->stops.size() ? &g->stops[stop].color : nullptr;
+}
+
+bool same_color(const model::Color* a, const model::Color* b) {
+    return a != nullptr && b != nullptr && *a == *b;
+}
+
+// Whether the binding of `property` still describes what the slot shows.
+bool slot_binding_holds(std::string_view property, const model::Paint& before, const model::Paint& after) {
+    if (property == "color") return same_color(solid_color(before), solid_color(after));
+    if (auto stop = stop_color_index(property))
+        return same_color(stop_color(before, *stop), stop_color(after, *stop));
+    return false;
+}
+
+}  // namespace
+
+void sync_paint_slot_bindings(model::Document& doc, NodeId id, bool fills, std::uint64_t index,
+                              const model::Paint& replaced) {
+    const Node* n = doc.nodes.find(id);
+    if (n == nullptr || n->bound->empty()) return;
+    const std::vector<model::Paint>& list = fills ? n->fills : n->strokes;
+    const PaintList want = fills ? PaintList::fills : PaintList::strokes;
+    std::vector<std::string> drop;
+    for (const auto& [key, var] : *n->bound) {
+        auto slot = parse_paint_slot(key);
+        if (!slot || slot->list != want || slot->index != index) continue;
+        if (index < list.size() && slot_binding_holds(slot->property, replaced, list[index])) continue;
+        drop.push_back(key);
+    }
+    if (drop.empty()) return;
+    Node* w = model::node_mut(doc, id);
+    for (const std::string& key : drop)
+        w->bound->erase(key);
 }
 
 }  // namespace brendosta::engine

@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/components/component_lookups.h"
 #include "engine/components/instance_links.h"
+#include "engine/components/instance_refresh.h"
 #include "engine/components/instance_sync.h"
 #include "engine/components/override_groups.h"
 #include "engine/dispatcher.h"
@@ -169,6 +172,46 @@ TEST(InstanceSync, LayerAddedToMainAppearsInEveryInstance) {
     ASSERT_TRUE(run.edit([&](Document& d) { (void)model::delete_node(d, added); }));
     for (NodeId i : c.instances)
         EXPECT_EQ(c.copy_in(run.doc(), i, added), 0u);
+}
+
+// Nested instances swapped to other mains are rebuilt from them, down to depth 16. Mains C1..Cn each hold
+// an instance of an empty placeholder; inside an instance of Cn every level is swapped to the next main down,
+// C0 at the bottom showing a dot. At depth 16 the swap is rebuilt (the dot appears); at depth 17 the
+// instance stays as copied from its main (the empty placeholder).
+TEST(InstanceSync, NestedRebuildsStopAtDepthSixteen) {
+    for (const auto& [levels, rebuilt] : {std::pair{16, true}, std::pair{17, false}}) {
+        SCOPED_TRACE(levels);
+        Document doc = model::new_document("Doc");
+        const NodeId page = model::add_page(doc, "Page 1");
+        const NodeId empty = *model::add_new_node(doc, page, model::Component{}, "Empty", 0, 0, 20, 20);
+        std::vector<NodeId> mains{*model::add_new_node(doc, page, model::Component{}, "C0", 40, 0, 20, 20)};
+        (void)model::add_new_node(doc, mains[0], model::Rectangle{}, "Dot", 0, 0, 10, 10);
+        for (int k = 1; k <= levels; ++k) {
+            mains.push_back(*model::add_new_node(doc, page, model::Component{}, "C" + std::to_string(k), 40,
+                                                 40.0 * k, 20, 20));
+            ASSERT_TRUE(create_instance(doc, empty, mains.back(), 0, 0));
+        }
+        const NodeId top = *create_instance(doc, mains.back(), page, 500, 0);
+        // Level by level, the innermost placeholder is swapped to the next main down and the instance
+        // refreshed, which rebuilds every swapped level again.
+        for (int k = levels - 1; k >= 0; --k) {
+            NodeId placeholder = 0;
+            for (NodeId id : model::node_and_descendants(doc, top)) {
+                const auto* inst = std::get_if<model::Instance>(&doc.nodes.find(id)->kind);
+                if (inst && inst->component == empty) placeholder = id;
+            }
+            if (placeholder == 0) break;  // the last swap was not rebuilt
+            model::Node* n = model::node_mut(doc, placeholder);
+            std::get<model::Instance>(n->kind).component = mains[static_cast<std::size_t>(k)];
+            n->overrides->insert("component");
+            InstanceBuild build;
+            refresh_instance(doc, top, build);
+        }
+        std::size_t dots = 0;
+        for (NodeId id : model::node_and_descendants(doc, top))
+            dots += model::is_kind<model::Rectangle>(doc.nodes.find(id)->kind) ? 1 : 0;
+        EXPECT_EQ(dots, rebuilt ? 1u : 0u);
+    }
 }
 
 TEST(InstanceSync, DeletingAMainLayerRefreshesInstances) {

@@ -9,6 +9,7 @@
 #include "model/comment_anchors.h"
 #include "model/node_equality.h"
 #include "model/node_geometry.h"
+#include "model/outlines.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -260,8 +261,33 @@ std::optional<model::NodeId> nearest_mode_owner(const model::Document& doc,
     return std::nullopt;
 }
 
+std::optional<model::NodeId> CommentFrames::frame_of(const model::Comment& thread) {
+    if (thread.anchor && doc_.nodes.contains(*thread.anchor))
+        return model::comment_thread_frame(doc_, thread);
+    const model::Node* page = doc_.nodes.find(thread.page);
+    if (page == nullptr) return std::nullopt;
+    auto [at, fresh] = pages_.try_emplace(thread.page);
+    if (fresh) {
+        for (auto it = page->children.rbegin(); it != page->children.rend(); ++it) {
+            const model::Node* c = doc_.nodes.find(*it);
+            if (c == nullptr || !c->visible || !model::is_frame_like_or_section(c->kind)) continue;
+            if (auto b = model::node_page_bounds(doc_, *it)) at->second.emplace_back(*it, *b);
+        }
+    }
+    const geom::Point p = model::comment_page_position(doc_, thread);
+    for (const auto& [id, b] : at->second)
+        if (b.x0 <= p.x && p.x < b.x1 && b.y0 <= p.y && p.y < b.y1) return id;
+    return std::nullopt;
+}
+
 bool comment_matches_search(const model::Document& doc, const model::Comment& thread,
                             std::string_view search) {
+    CommentFrames frames(doc);
+    return comment_matches_search(doc, thread, search, frames);
+}
+
+bool comment_matches_search(const model::Document& doc, const model::Comment& thread, std::string_view search,
+                            CommentFrames& frames) {
     if (search.empty()) return true;
     auto found = [&](std::string_view text) {
         return base::to_lower(text).find(search) != std::string::npos;
@@ -269,7 +295,7 @@ bool comment_matches_search(const model::Document& doc, const model::Comment& th
     if (found(thread.message.text) || found(thread.message.author)) return true;
     for (const model::Message& reply : thread.replies)
         if (found(reply.text) || found(reply.author)) return true;
-    if (auto frame = model::comment_thread_frame(doc, thread)) {
+    if (auto frame = frames.frame_of(thread)) {
         if (const model::Node* n = doc.nodes.find(*frame)) return found(n->name);
     }
     return false;

@@ -8,11 +8,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/session.h"
 #include "engine/support/layer_lists.h"
+#include "geom/geom.h"
 #include "json/value.h"
 #include "model/document.h"
 
@@ -116,9 +118,24 @@ std::optional<model::NodeId> nearest_mode_owner(const model::Document& doc,
                                                 std::span<const model::NodeId> ids,
                                                 std::string_view collection);
 
+// The top-level frame each thread is on, as comment_thread_frame finds it, with the boxes of a page's
+// frames measured once for all the unpinned threads on it. Valid while the document is unchanged.
+class CommentFrames {
+  public:
+    explicit CommentFrames(const model::Document& doc) : doc_(doc) {}
+    std::optional<model::NodeId> frame_of(const model::Comment& thread);
+
+  private:
+    const model::Document& doc_;
+    // Page -> its visible frame-like children with their page boxes, topmost first.
+    std::unordered_map<model::NodeId, std::vector<std::pair<model::NodeId, geom::Rect>>> pages_;
+};
+
 // An empty search, or one found in the lower-cased message or author of the thread or a reply, or in the
 // name of the top-level frame the thread is on. `search` is already lower-cased.
 bool comment_matches_search(const model::Document& doc, const model::Comment& thread,
                             std::string_view search);
+bool comment_matches_search(const model::Document& doc, const model::Comment& thread, std::string_view search,
+                            CommentFrames& frames);
 
 }  // namespace brendosta::engine

@@ -252,6 +252,7 @@ std::vector<const Comment*> list_comments(const model::Document& doc, const Comm
         std::uint64_t latest;
     };
     std::vector<Entry> kept;
+    CommentFrames frames(doc);
     for (const Comment& thread : doc.comments) {
         auto page = page_order.find(thread.page);
         if (page == page_order.end()) continue;
@@ -272,8 +273,8 @@ std::vector<const Comment*> list_comments(const model::Document& doc, const Comm
                 if (!model::thread_is_unread(thread, person)) continue;
                 break;
         }
-        if (options.frame && model::comment_thread_frame(doc, thread) != options.frame) continue;
-        if (!comment_matches_search(doc, thread, query)) continue;
+        if (options.frame && frames.frame_of(thread) != options.frame) continue;
+        if (!comment_matches_search(doc, thread, query, frames)) continue;
         kept.push_back({&thread, page->second, model::thread_latest_time(thread)});
     }
     const bool by_page = f.sort == CommentSort::page;

@@ -1,17 +1,20 @@
 #include "engine/cmd/style/selection_color_commands.h"
 
 #include <set>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "engine/cmd/style/style_support.h"
 #include "engine/dispatcher.h"
 #include "engine/session.h"
+#include "engine/support/paint_params.h"
 #include "engine/support/param_readers.h"
 #include "engine/support/params.h"
 #include "engine/support/selection_colors.h"
 #include "engine/support/selection_steps.h"
 #include "engine/sync/style_apply.h"
+#include "engine/sync/variable_bindings.h"
 #include "model/style_runs.h"
 #include "model/text.h"
 #include "model/tree.h"
@@ -128,6 +131,41 @@ void set_range_fills(model::TextData& text, CharRange range, const std::vector<m
         run.style.fills = paints;
 }
 
+CommandResult set_paint(Session& s, const json::Json& params) {
+    constexpr std::string_view command = "selection.setPaint";
+    auto targets = parse_paint_targets(s, params, command);
+    if (!targets) return fail(targets.error());
+    const json::Json* given = param_value(params, "paint");
+    std::optional<model::Paint> paint = given != nullptr ? paint_value(*given) : std::nullopt;
+    if (!paint) return invalid_params(command, "`paint` must be a paint");
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    for (const PaintTarget& t : *targets) {
+        auto list = target_paint_list(t, *(*tab)->document);
+        if (!list) return invalid_params(command, "invalid target");
+        if (t.index >= list->size()) return invalid_params(command, "invalid paint index");
+        if ((*list)[t.index] == *paint) continue;
+        // Written only when a paint changes, so that painting what is there leaves the document shared.
+        model::Document& doc = document_make_mut((*tab)->document);
+        const model::Paint replaced = std::exchange((*list)[t.index], *paint);
+        model::Node* node = model::node_mut(doc, t.id);
+        if (node == nullptr) return fail(NoSuchNode{t.id});
+        if (t.range) {
+            if (auto* text = std::get_if<model::Text>(&node->kind)) set_range_fills(**text, *t.range, *list);
+            continue;
+        }
+        if (t.fills) {
+            node->fills = std::move(*list);
+            node->styles->fill.reset();
+        } else {
+            node->strokes = std::move(*list);
+            node->styles->stroke.reset();
+        }
+        sync_paint_slot_bindings(doc, t.id, t.fills, t.index, replaced);
+    }
+    return ok_result();
+}
+
 CommandResult apply_color_style(Session& s, const json::Json& params) {
     constexpr std::string_view command = "selection.applyColorStyle";
     auto targets = parse_paint_targets(s, params, command);
@@ -182,6 +220,8 @@ std::vector<CommandRecord> selection_color_commands() {
         {"selection.colors", "Selection colors",
          "{ids?} → {colors: [{paint, targets}]}; includes descendants and text ranges",
          selection_colors_command, false},
+        {"selection.setPaint", "Change selection color",
+         "{targets: [{id, fills, index, range: [start,end] | null}], paint}", set_paint, true},
         {"selection.applyColorStyle", "Apply selection color style",
          "{targets, style}; applies the color style to matching fill/stroke lists (text ranges keep "
          "typography)",

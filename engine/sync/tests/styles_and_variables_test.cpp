@@ -1,7 +1,13 @@
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/sync.h"
 #include "engine/sync/extended_collections.h"
+#include "engine/sync/style_apply.h"
 #include "engine/sync/styles_and_variables.h"
 #include "engine/sync/variable_apply.h"
 #include "engine/tests/variable_fixture.h"
@@ -9,10 +15,14 @@
 namespace brendosta::engine {
 namespace {
 
+using testing::kBlue;
 using testing::kCollection;
 using testing::kDark;
 using testing::kLight;
+using testing::kRed;
+using testing::solid;
 using testing::VarDoc;
+using testing::variable;
 
 // A mode chosen on a frame reaches the bound layers inside it, not just the frame.
 TEST(SyncStylesAndVariables, AModeChoiceAppliesOverTheSubtree) {
@@ -73,6 +83,98 @@ TEST(SyncStylesAndVariables, InstancesAndVariablesSettleInBoundedRounds) {
     model::node_mut(v.doc, rect)->name = "again";
     sync_document_after_edit(v.doc, again, services);
     EXPECT_EQ(calls, 1);
+}
+
+// The synchronisation after a change of variables or styles looks only at the layers bound to what
+// changed; each case must end as writing every binding and every style again would.
+TEST(SyncStylesAndVariables, ChangedVariablesReachWhatWritingEverythingReaches) {
+    VarDoc v;
+    v.doc.variables.variables.push_back(variable("VariableID:5", model::VariableType::number,
+                                                 model::AliasValue{"VariableID:2"},
+                                                 model::AliasValue{"VariableID:2"}));
+    model::Style filled{"S:1", "Brand/Fill", "", model::StylePaint{{solid(kRed)}}, {}};
+    filled.bound["fills/0/color"] = "VariableID:1";
+    v.doc.styles.push_back(filled);
+    v.doc.styles.push_back(model::Style{"S:2", "Brand/Plain", "", model::StylePaint{{solid(kBlue)}}, {}});
+    const NodeId dark = v.add(model::Frame{});
+    v.mut(dark).var_modes = model::ChosenModes{{kCollection, kDark}};
+    const NodeId by_id = v.add(model::Rectangle{});
+    v.mut(by_id).fills = {solid(kRed)};
+    v.bind(by_id, "fills/0/color", "VariableID:1");
+    const NodeId by_name = v.add(model::Rectangle{}, dark);
+    v.bind(by_name, "opacity", "vVariableID:2");
+    const NodeId by_alias = v.add(model::Rectangle{});
+    v.bind(by_alias, "opacity", "VariableID:5");
+    const NodeId visible = v.add(model::Rectangle{}, dark);
+    v.bind(visible, "visible", "VariableID:4");
+    const NodeId styled = v.add(model::Rectangle{}, dark);
+    v.mut(styled).styles->fill = "S:1";
+    const NodeId plain_style = v.add(model::Rectangle{});
+    v.mut(plain_style).styles->fill = "S:2";
+
+    auto write_everything = [](Document& d) {
+        apply_bound_variables_to_all(d);
+        document_resource_scan(d);
+        std::vector<NodeId> all;
+        for (const auto& [id, rec] : d.nodes)
+            all.push_back(id);
+        document_resource_copy(d, d, all);
+        std::vector<std::string> styles;
+        for (const model::Style& st : d.styles)
+            styles.push_back(st.id);
+        reapply_styles(d, styles);
+        d.touched.clear();
+    };
+    write_everything(v.doc);
+    const Document settled = v.doc;
+
+    auto set_value = [](std::string id, std::string mode, model::VariableValue value) {
+        return [=](Document& d) { d.variables.variables.mutate(id)->values[mode] = value; };
+    };
+    const std::pair<std::string, std::function<void(Document&)>> edits[] = {
+        {"colour in the default mode", set_value("VariableID:1", kLight, model::ColorValue{{0, 1, 0, 1}})},
+        {"colour in the frame's mode", set_value("VariableID:1", kDark, model::ColorValue{{0, 1, 1, 1}})},
+        {"number behind a name and an alias", set_value("VariableID:2", kDark, model::NumberValue{20})},
+        {"number in the default mode", set_value("VariableID:2", kLight, model::NumberValue{10})},
+        {"renamed away from a binding",
+         [](Document& d) { d.variables.variables.mutate("VariableID:2")->name = "x"; }},
+        {"alias redirected",
+         [](Document& d) {
+             d.variables.variables.mutate("VariableID:5")->values[kLight] = model::NumberValue{30};
+         }},
+        {"boolean deleted", [](Document& d) { d.variables.variables.erase("VariableID:4"); }},
+        {"a mode added",
+         [](Document& d) {
+             d.variables.collections.mutate(kCollection)
+                 ->modes.push_back({"VariableCollectionId:1/mode3", "Dim"});
+         }},
+        {"styles renamed",
+         [](Document& d) {
+             d.styles.mutate("S:1")->name = "Brand/News/Fill";
+             d.styles.mutate("S:2")->name = "Brand/News/Plain";
+         }},
+        {"a style's value",
+         [](Document& d) { d.styles.mutate("S:2")->kind = model::StylePaint{{solid(kRed)}}; }},
+        {"the frame's mode",
+         [dark](Document& d) {
+             model::node_mut(d, dark)->var_modes = model::ChosenModes{{kCollection, kLight}};
+         }},
+        {"the page's mode",
+         [page = v.page](Document& d) {
+             model::node_mut(d, page)->var_modes = model::ChosenModes{{kCollection, kDark}};
+         }},
+    };
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        Document fast = settled;
+        edit(fast);
+        Document plain = fast;
+        sync_document_after_edit(fast, settled);
+        write_everything(plain);
+        EXPECT_TRUE(fast.styles == plain.styles);
+        for (const auto& [id, rec] : plain.nodes)
+            EXPECT_TRUE(*fast.nodes.find(id) == rec) << id;
+    }
 }
 
 TEST(SyncStylesAndVariables, ChangedStylesInStyleOrder) {

@@ -4,6 +4,7 @@
 
 #include "engine/tests/engine_fixture.h"
 #include "engine/values/element_filters.h"
+#include "model/comment_anchors.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -122,6 +123,37 @@ TEST(ElementFilters, NearestOtherHit) {
     // -0 orders before +0.
     const HitCandidate zeros[] = {{1, 0, 0.0}, {2, 0, -0.0}};
     EXPECT_EQ(nearest_other_hit(zeros, none, none).id, 2u);
+}
+
+// Frames measured once per page find what the walk per thread finds: overlapping frames (topmost wins),
+// a hidden one, a plain rectangle, a rotated frame, pinned and unpinned threads, points on edges.
+TEST(ElementFilters, CommentFramesMatchTheWalkPerThread) {
+    model::Document doc = model::new_document("Doc");
+    const NodeId page = model::add_page(doc, "Page 1");
+    const NodeId low = *model::add_new_node(doc, page, model::Frame{}, "Low", 0, 0, 100, 100);
+    const NodeId high = *model::add_new_node(doc, page, model::Frame{}, "High", 50, 50, 100, 100);
+    const NodeId hidden = *model::add_new_node(doc, page, model::Frame{}, "Hidden", 120, 0, 60, 60);
+    model::node_mut(doc, hidden)->visible = false;
+    (void)model::add_new_node(doc, page, model::Rectangle{}, "Rect", 0, 150, 40, 40);
+    const NodeId turned = *model::add_new_node(doc, page, model::Frame{}, "Turned", 200, 200, 80, 40);
+    model::node_mut(doc, turned)->transform =
+        geom::Affine::rotate(0.5) * model::node_by_id(doc, turned)->transform;
+    const NodeId inner = *model::add_new_node(doc, low, model::Rectangle{}, "Inner", 10, 10, 5, 5);
+    CommentFrames frames(doc);
+    std::size_t found = 0;
+    for (double x = -10; x <= 300; x += 12.5)
+        for (double y = -10; y <= 300; y += 12.5) {
+            model::Comment thread;
+            thread.page = page;
+            thread.x = x;
+            thread.y = y;
+            if (static_cast<int>(x + y) % 3 == 0) thread.anchor = inner;
+            const auto want = model::comment_thread_frame(doc, thread);
+            found += want ? 1 : 0;
+            EXPECT_EQ(frames.frame_of(thread), want) << x << "," << y;
+        }
+    EXPECT_GT(found, 10u);
+    (void)high;
 }
 
 TEST(ElementFilters, CommentSearchAndModes) {

@@ -6,6 +6,7 @@
 #include "engine/dispatcher.h"
 #include "engine/live_link_fake.h"
 #include "engine/tests/engine_fixture.h"
+#include "json/print.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -106,5 +106,66 @@ TEST(SelectionColorCommands, ApplyStyleAndSelect) {
     EXPECT_EQ(s.tabs[0].selection.size(), 2u);
 }
 
+TEST(SelectionColorCommands, SetPaintReplacesOneSlotAndEndsItsColourBinding) {
+    DocBuilder b;
+    NodeId r = b.rect("R", 0, 0);
+    NodeId t = b.text("T", "Hello world");
+    b.node(t).fills = {solid(0, 0, 0)};
+    b.node(r).fills = {solid(1, 0, 0)};
+    b.node(r).strokes = {solid(0, 1, 0)};
+    Session s = b.session();
+    run(s, "variable.createCollection", Json{{"name", "Theme"}});
+    run(s, "variable.create",
+        Json{{"collection", "Theme"}, {"name", "ink"}, {"type", "color"}, {"value", "#FF0000"}});
+    run(s, "variable.create",
+        Json{{"collection", "Theme"}, {"name", "edge"}, {"type", "color"}, {"value", "#00FF00"}});
+    std::string red =
+        run(s, "style.create", Json{{"type", "paint"}, {"name", "Red"}, {"value", "#FF0000"}})["id"];
+    run(s, "style.apply", Json{{"ids", ids({r})}, {"target", "fill"}, {"style", red}});
+    run(s, "variable.bind", Json{{"ids", ids({r})}, {"field", "fills/0/color"}, {"variable", "ink"}});
+    run(s, "variable.bind", Json{{"ids", ids({r})}, {"field", "strokes/0/color"}, {"variable", "edge"}});
+    ASSERT_EQ(node(s, r)->bound->size(), 2u);
+
+    // The paint it already shows: nothing changes, the style stays.
+    const auto before = s.tabs[0].document;
+    run(s, "selection.setPaint", Json{{"targets", {target(r, true, 0)}}, {"paint", "#FF0000"}});
+    EXPECT_EQ(s.tabs[0].document, before);
+    EXPECT_EQ(node(s, r)->styles->fill, red);
+
+    // Only the opacity changes: the colour binding still describes the slot.
+    model::Paint faded = solid(1, 0, 0, 0.5f);
+    run(s, "selection.setPaint",
+        Json{{"targets", {target(r, true, 0)}},
+             {"paint", Json{{"type", "solid"}, {"color", "#FF0000"}, {"opacity", 0.5}}}});
+    EXPECT_EQ(node(s, r)->fills, (std::vector{faded}));
+    EXPECT_FALSE(node(s, r)->styles->fill);
+    EXPECT_EQ(node(s, r)->bound->count("fills/0/color"), 1u);
+
+    // Another colour by hand ends the fill's binding, keeps the stroke's, and is not written over.
+    run(s, "selection.setPaint", Json{{"targets", {target(r, true, 0)}}, {"paint", "#0000FF"}});
+    EXPECT_EQ(node(s, r)->fills, (std::vector{solid(0, 0, 1)}));
+    EXPECT_EQ(node(s, r)->bound->count("fills/0/color"), 0u);
+    EXPECT_EQ(node(s, r)->bound->count("strokes/0/color"), 1u);
+    run(s, "variable.set", Json{{"variable", "ink"}, {"value", "#FFFF00"}});
+    EXPECT_EQ(node(s, r)->fills, (std::vector{solid(0, 0, 1)}));
+
+    // A range recolours those characters only.
+    run(s, "selection.setPaint", Json{{"targets", {target(t, true, 0, {0, 5})}}, {"paint", "#0000FF"}});
+    const auto& text = *std::get<model::Text>(node(s, t)->kind);
+    EXPECT_EQ(model::style_at(text, 0).fills, (std::vector{solid(0, 0, 1)}));
+    EXPECT_FALSE(model::style_at(text, 6).fills);
+    EXPECT_EQ(node(s, t)->fills, (std::vector{solid(0, 0, 0)}));
+
+    const std::pair<Json, std::string> errors[] = {
+        {Json{{"paint", "#FF0000"}}, "`targets` is required"},
+        {Json{{"targets", {target(r, true, 0)}}}, "`paint` must be a paint"},
+        {Json{{"targets", {target(r, true, 0)}}, {"paint", 7}}, "`paint` must be a paint"},
+        {Json{{"targets", {target(r, false, 4)}}, {"paint", "#FF0000"}},
+         "a selection color target no longer exists"},
+    };
+    for (const auto& [params, text] : errors)
+        expect_error(s, "selection.setPaint", params, "invalid parameters for `selection.setPaint`: " + text);
+}
+
 }  // namespace
 }  // namespace brendosta::engine::testing
