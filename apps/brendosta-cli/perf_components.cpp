@@ -71,7 +71,8 @@ std::optional<geom::Point> swap_target(const model::Document& doc, NodeId page, 
         const auto b = model::node_page_bounds(doc, id);
         if (!b) continue;
         const geom::Point centre{(b->x0 + b->x1) / 2, (b->y0 + b->y1) / 2};
-        if (engine::placement::placement_parent_at(doc, page, centre.x, centre.y, std::nullopt, std::nullopt)) return centre;
+        if (engine::placement::placement_parent_at(doc, page, centre.x, centre.y, std::nullopt, std::nullopt))
+            return centre;
     }
     return std::nullopt;
 }
@@ -117,12 +118,14 @@ PerfResult<void> perf_component_suite(PerfRun& run, PerfTable& table, std::size_
                             json::Json{{"ids", id_list(glyph)}, {"props", {{"fill", run_colour(k)}}}});
            }));
     record("edit deep main: icon glyph size", mean_ms(5, [&](std::size_t k) {
-               run_measured(run, s, "node.set",
-                            json::Json{{"ids", id_list(glyph)}, {"props", {{"width", k % 2 == 0 ? 14 : 16}}}});
+               run_measured(
+                   run, s, "node.set",
+                   json::Json{{"ids", id_list(glyph)}, {"props", {{"width", k % 2 == 0 ? 14 : 16}}}});
            }));
     record("edit deep main: add a layer to the icon", mean_ms(3, [&](std::size_t) {
-               run_measured(run, s, "shape.rectangle",
-                            json::Json{{"x", 1}, {"y", 1}, {"width", 2}, {"height", 2}, {"parent", ds.icons[0]}});
+               run_measured(
+                   run, s, "shape.rectangle",
+                   json::Json{{"x", 1}, {"y", 1}, {"width", 2}, {"height", 2}, {"parent", ds.icons[0]}});
                (void)engine::session_undo(s);
            }));
 
@@ -167,8 +170,8 @@ PerfResult<void> perf_component_suite(PerfRun& run, PerfTable& table, std::size_
         record("switch a card's variant (nested overrides kept)", nan);
     const auto nav = find_instance_of_set(*copy, placed, ds.nav_set, kNavPath);
     if (nav) {
-        record("reset all changes on a nav",
-               time_command(run, s, "component.resetInstance", json::Json{{"ids", id_list(nav->first)}}, true));
+        record("reset all changes on a nav", time_command(run, s, "component.resetInstance",
+                                                          json::Json{{"ids", id_list(nav->first)}}, true));
         record("detach a nav",
                time_command(run, s, "component.detach", json::Json{{"ids", id_list(nav->first)}}, true));
     } else {
@@ -187,10 +190,11 @@ PerfResult<void> perf_component_suite(PerfRun& run, PerfTable& table, std::size_
         const auto target = swap_target(*fresh, (*t)->page, button->first, placed, ds.button_set);
         const NodeId swap = ds.icons.size() >= 6 ? ds.icons[5] : ds.icons[0];
         if (target)
-            record("Alt-drop swap onto an instance",
-                   time_command(run, s, "instance.swapAt",
-                                json::Json{{"component", swap}, {"x", coordinate(target->x)}, {"y", coordinate(target->y)}},
-                                true));
+            record("Alt-drop swap onto an instance", time_command(run, s, "instance.swapAt",
+                                                                  json::Json{{"component", swap},
+                                                                             {"x", coordinate(target->x)},
+                                                                             {"y", coordinate(target->y)}},
+                                                                  true));
         else
             record("Alt-drop swap onto an instance", nan);
     } else {

@@ -35,8 +35,8 @@ BuildResult<SetBuilt> build_set(model::Document& doc, NodeId parent, std::string
     for (std::size_t k = 0; k < combos.size(); ++k) {
         const Placement at = where(k);
         auto v = add_layer(doc, *set, model::Component{},
-                           fmt::format("{}", fmt::join(variant_name_parts(names, combos[k]), ", ")), at.x, at.y,
-                           100, 40);
+                           fmt::format("{}", fmt::join(variant_name_parts(names, combos[k]), ", ")), at.x,
+                           at.y, 100, 40);
         if (!v) return tl::unexpected(v.error());
         if (value_of(combos[k], "Theme") == "Dark")
             if (model::Node* n = model::node_mut(doc, *v)) (*n->var_modes)["ds:theme"] = "ds:dark";
@@ -55,8 +55,9 @@ BuildResult<SetBuilt> build_set(model::Document& doc, NodeId parent, std::string
 
 }  // namespace
 
-BuildResult<SetBuilt> build_card_set(model::Document& doc, NodeId parent, double y, const VariantProperties& props,
-                                     NodeId badge, NodeId button, const PropDefs& defs) {
+BuildResult<SetBuilt> build_card_set(model::Document& doc, NodeId parent, double y,
+                                     const VariantProperties& props, NodeId badge, NodeId button,
+                                     const PropDefs& defs) {
     const auto where = [](std::size_t k) {
         const double x = 20 + 220.0 * static_cast<double>(k % 6);
         const double y = 20 + 160.0 * static_cast<double>(k / 6);
@@ -70,8 +71,9 @@ BuildResult<SetBuilt> build_card_set(model::Document& doc, NodeId parent, double
             if (model::Node* n = model::node_mut(doc, v)) n->strokes = {solid_hex("#D9D9D9")};
             bind_variable(doc, v, "stroke", "Border");
         }
-        auto title = add_styled_text(doc, v, "Card title", "Title",
-                                     value_of(combo, "Size") == "Small" ? "ds:text:Heading/M" : "ds:text:Heading/L");
+        auto title =
+            add_styled_text(doc, v, "Card title", "Title",
+                            value_of(combo, "Size") == "Small" ? "ds:text:Heading/M" : "ds:text:Heading/L");
         if (!title) return tl::unexpected(title.error());
         bind_property(doc, *title, "characters", "Title");
         bind_variable(doc, *title, "fill", "On surface");
@@ -83,17 +85,19 @@ BuildResult<SetBuilt> build_card_set(model::Document& doc, NodeId parent, double
         if (!actions) return tl::unexpected(actions.error());
         apply_hug_auto_layout(doc, *actions, model::LayoutMode::horizontal, 4, 0);
         if (model::Node* a = model::node_mut(doc, *actions)) a->fills.clear();
-        if (auto b = add_named_instance(doc, badge, *actions, "Badge", false); !b) return tl::unexpected(b.error());
+        if (auto b = add_named_instance(doc, badge, *actions, "Badge", false); !b)
+            return tl::unexpected(b.error());
         bind_property(doc, *actions, "slot", "Actions");
-        if (auto f = add_named_instance(doc, button, v, "Footer button", true); !f) return tl::unexpected(f.error());
+        if (auto f = add_named_instance(doc, button, v, "Footer button", true); !f)
+            return tl::unexpected(f.error());
         return {};
     };
     return build_set(doc, parent, "Card", y, props, defs, where, content);
 }
 
-BuildResult<SetBuilt> build_nav_set(model::Document& doc, NodeId parent, double y, const VariantProperties& props,
-                                    std::span<const NodeId> icons, NodeId item, NodeId profile,
-                                    const PropDefs& defs) {
+BuildResult<SetBuilt> build_nav_set(model::Document& doc, NodeId parent, double y,
+                                    const VariantProperties& props, std::span<const NodeId> icons,
+                                    NodeId item, NodeId profile, const PropDefs& defs) {
     if (icons.empty()) return tl::unexpected(std::string("no icons for the navigation set"));
     const auto where = [](std::size_t k) {
         const double x = k % 2 == 0 ? 20 : 240;
@@ -101,10 +105,10 @@ BuildResult<SetBuilt> build_nav_set(model::Document& doc, NodeId parent, double 
         return Placement{x, y, x + 220, y + 160};
     };
     const auto content = [&](NodeId v, const std::map<std::string, std::string>& combo) -> BuildResult<void> {
-        apply_hug_auto_layout(doc, v,
-                              value_of(combo, "Type") == "Side" ? model::LayoutMode::vertical
-                                                                : model::LayoutMode::horizontal,
-                              8, 8);
+        apply_hug_auto_layout(
+            doc, v,
+            value_of(combo, "Type") == "Side" ? model::LayoutMode::vertical : model::LayoutMode::horizontal,
+            8, 8);
         bind_variable(doc, v, "fill", "Surface");
         if (auto l = add_named_instance(doc, icons[2 % icons.size()], v, "Logo", false); !l)
             return tl::unexpected(l.error());

@@ -49,7 +49,8 @@ void fill_override(model::Document& doc, std::optional<NodeId> id, std::uint64_t
     if (!n) return;
     (void)take_fill_binding(*n->bound);
     const float h = static_cast<float>((37 * m) % 360) / 360.0f;
-    n->fills = {model::paint_solid(model::Color{std::clamp(h, 0.0f, 1.0f), 0.4f, std::clamp(1 - h, 0.0f, 1.0f), 1})};
+    n->fills = {
+        model::paint_solid(model::Color{std::clamp(h, 0.0f, 1.0f), 0.4f, std::clamp(1 - h, 0.0f, 1.0f), 1})};
     n->overrides->insert("fills");
     model::record_change(doc, *id);
 }
@@ -64,7 +65,8 @@ void text_override(model::Document& doc, std::optional<NodeId> id, std::string_v
     model::record_change(doc, *id);
 }
 
-void icon_swap(model::Document& doc, std::optional<NodeId> id, const SyntheticDesignSystem& ds, std::uint64_t m) {
+void icon_swap(model::Document& doc, std::optional<NodeId> id, const SyntheticDesignSystem& ds,
+               std::uint64_t m) {
     if (!id) return;
     model::Node* n = model::node_mut(doc, *id);
     if (!n) return;
@@ -75,7 +77,8 @@ void icon_swap(model::Document& doc, std::optional<NodeId> id, const SyntheticDe
 
 using Props = std::vector<std::pair<std::string, json::Json>>;
 
-NodeId pick_variant(const model::Document& doc, NodeId set, const std::map<std::string, std::string>& wanted) {
+NodeId pick_variant(const model::Document& doc, NodeId set,
+                    const std::map<std::string, std::string>& wanted) {
     if (auto v = engine::best_variant_match(doc, set, wanted)) return *v;
     const model::Node* s = doc.nodes.find(set);
     return s && !s->children.empty() ? s->children.front() : set;
@@ -96,8 +99,8 @@ BuildResult<DesignSystemInUse> build_design_system_in_use_document(const Synthet
     if (!placed) return tl::unexpected(std::move(placed.error()));
     out.instances = std::move(*placed);
     engine::sync_document_after_edit(out.document, model::new_document(""));
-    out.document.current_page = out.document.pages.empty() ? std::nullopt
-                                                           : std::optional<NodeId>(out.document.pages.front());
+    out.document.current_page =
+        out.document.pages.empty() ? std::nullopt : std::optional<NodeId>(out.document.pages.front());
     return out;
 }
 
@@ -133,7 +136,8 @@ void set_instance_props(model::Document& doc, std::optional<NodeId> id,
     model::record_change(doc, *id);
 }
 
-std::optional<std::pair<std::string, std::string>> take_fill_binding(std::map<std::string, std::string>& bound) {
+std::optional<std::pair<std::string, std::string>> take_fill_binding(
+    std::map<std::string, std::string>& bound) {
     auto it = bound.find("fill");
     if (it == bound.end()) return std::nullopt;
     std::pair<std::string, std::string> out{it->first, it->second};
@@ -141,8 +145,8 @@ std::optional<std::pair<std::string, std::string>> take_fill_binding(std::map<st
     return out;
 }
 
-BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc, const SyntheticDesignSystem& ds,
-                                                         std::uint64_t n) {
+BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
+                                                         const SyntheticDesignSystem& ds, std::uint64_t n) {
     std::vector<NodeId> out;
     if (n == 0) return out;
     if (ds.icons.empty()) return tl::unexpected(std::string("no icons"));
@@ -152,16 +156,18 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc, c
     NodeId screen = 0;
     const std::size_t icon_count = ds.icons.size();
     for (std::uint64_t i = 0; i < n; ++i) {
-        if (i % kInstancesPerPage == 0) page = model::add_page(doc, fmt::format("Screens {}", i / kInstancesPerPage + 1));
+        if (i % kInstancesPerPage == 0)
+            page = model::add_page(doc, fmt::format("Screens {}", i / kInstancesPerPage + 1));
         if (i % kInstancesPerScreen == 0) {
             const std::uint64_t c = (i % kInstancesPerPage) / kInstancesPerScreen;
-            auto made = add_layer(doc, page, model::Frame{}, fmt::format("Screen {}", i / kInstancesPerScreen + 1),
-                                  1400.0 * static_cast<double>(c % 5), 1000.0 * static_cast<double>(c / 5), 1320,
-                                  920);
+            auto made = add_layer(
+                doc, page, model::Frame{}, fmt::format("Screen {}", i / kInstancesPerScreen + 1),
+                1400.0 * static_cast<double>(c % 5), 1000.0 * static_cast<double>(c / 5), 1320, 920);
             if (!made) return tl::unexpected(made.error());
             screen = *made;
             if ((i / kInstancesPerScreen) % 2 == 1)
-                if (model::Node* s = model::node_mut(doc, screen)) (*s->var_modes)[ds.theme_collection] = ds.dark_mode;
+                if (model::Node* s = model::node_mut(doc, screen))
+                    (*s->var_modes)[ds.theme_collection] = ds.dark_mode;
         }
         const std::uint64_t s = i % kInstancesPerScreen;
         const double x = 20 + 260.0 * static_cast<double>(s % 5);
@@ -189,7 +195,8 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc, c
         if (!placed) return tl::unexpected(placed.error().text());
         const NodeId inst = *placed;
         if (kind <= 2) {
-            const Props props = {{"Label", json::Json(fmt::format("Button {}", i))}, {"Show icon", json::Json(i % 5 != 0)}};
+            const Props props = {{"Label", json::Json(fmt::format("Button {}", i))},
+                                 {"Show icon", json::Json(i % 5 != 0)}};
             set_instance_props(doc, inst, props, false);
             if (i % 2 == 0) {
                 const Props icon = {{"Icon", json::Json(ds.icons[i % icon_count])}};

@@ -36,11 +36,12 @@ std::optional<NodeId> find_by_name_path(const model::Document& doc, NodeId start
 void set_instance_props(model::Document& doc, std::optional<NodeId> id,
                         std::span<const std::pair<std::string, json::Json>> values, bool mark_override);
 // Removes the "fill" binding and hands it back.
-std::optional<std::pair<std::string, std::string>> take_fill_binding(std::map<std::string, std::string>& bound);
+std::optional<std::pair<std::string, std::string>> take_fill_binding(
+    std::map<std::string, std::string>& bound);
 
 // `n` instances of the design system laid out on screens of 25 and pages of 500, each with property
 // values and nested overrides that vary with its index.
-BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc, const SyntheticDesignSystem& ds,
-                                                         std::uint64_t n);
+BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
+                                                         const SyntheticDesignSystem& ds, std::uint64_t n);
 
 }  // namespace brendosta::synthetic_ds

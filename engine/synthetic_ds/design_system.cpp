@@ -20,8 +20,8 @@ constexpr std::string_view kCollection = "ds:theme";
 constexpr std::string_view kLight = "ds:light";
 constexpr std::string_view kDark = "ds:dark";
 
-constexpr std::array<std::string_view, 16> kGlyphs = {"Arrow", "Check", "Close", "Plus",  "Minus", "Search",
-                                                      "Home",  "User",  "Bell",  "Star",  "Heart", "Gear",
+constexpr std::array<std::string_view, 16> kGlyphs = {"Arrow", "Check", "Close", "Plus", "Minus", "Search",
+                                                      "Home",  "User",  "Bell",  "Star", "Heart", "Gear",
                                                       "Mail",  "Lock",  "Pin",   "Clock"};
 
 model::Color hex_color(std::string_view hex) {
@@ -37,7 +37,9 @@ model::Color hex_color(std::string_view hex) {
     return model::Color{byte(0), byte(2), byte(4), 1};
 }
 
-std::uint64_t clamp_count(std::uint64_t v, std::uint64_t k) { return std::clamp<std::uint64_t>(v, 1, k); }
+std::uint64_t clamp_count(std::uint64_t v, std::uint64_t k) {
+    return std::clamp<std::uint64_t>(v, 1, k);
+}
 
 std::vector<std::string> first_of(std::initializer_list<std::string_view> values, std::uint64_t count) {
     std::vector<std::string> out;
@@ -48,12 +50,15 @@ std::vector<std::string> first_of(std::initializer_list<std::string_view> values
     return out;
 }
 
-std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) {
+    return (a + b - 1) / b;
+}
 
 void set_var_mode_dark(model::Document& doc, NodeId id, const std::map<std::string, std::string>& combo) {
     auto theme = combo.find("Theme");
     if (theme == combo.end() || theme->second != "Dark") return;
-    if (model::Node* n = model::node_mut(doc, id)) (*n->var_modes)[std::string(kCollection)] = std::string(kDark);
+    if (model::Node* n = model::node_mut(doc, id))
+        (*n->var_modes)[std::string(kCollection)] = std::string(kDark);
 }
 
 std::string value_of(const std::map<std::string, std::string>& combo, const std::string& name) {
@@ -110,7 +115,8 @@ BuildResult<VariantStep> build_variants(model::Document& doc, NodeId set, const 
         const auto parts = variant_name_parts(names, combos[k]);
         const double x = 220.0 * static_cast<double>(k % 12) + 20;
         const double y = 160.0 * static_cast<double>(k / 12) + 20;
-        auto v = add_layer(doc, set, model::Component{}, fmt::format("{}", fmt::join(parts, ", ")), x, y, 100, 40);
+        auto v =
+            add_layer(doc, set, model::Component{}, fmt::format("{}", fmt::join(parts, ", ")), x, y, 100, 40);
         if (!v) return tl::unexpected(v.error());
         set_var_mode_dark(doc, *v, combos[k]);
         if (auto r = content(*v, combos[k]); !r) return tl::unexpected(r.error());
@@ -132,7 +138,9 @@ std::string token_id(std::string_view name) {
     return out;
 }
 
-model::Paint solid_hex(std::string_view hex) { return model::paint_solid(hex_color(hex)); }
+model::Paint solid_hex(std::string_view hex) {
+    return model::paint_solid(hex_color(hex));
+}
 
 model::Variable make_theme_variable(const std::string& collection, const std::string& light,
                                     const std::string& dark, std::string_view name, model::VariableType type,
@@ -148,7 +156,8 @@ model::Variable make_theme_variable(const std::string& collection, const std::st
     return v;
 }
 
-void apply_hug_auto_layout(model::Document& doc, NodeId id, model::LayoutMode mode, double gap, double padding) {
+void apply_hug_auto_layout(model::Document& doc, NodeId id, model::LayoutMode mode, double gap,
+                           double padding) {
     model::Node* n = model::node_mut(doc, id);
     if (!n) return;
     model::AutoLayout l;
@@ -204,8 +213,8 @@ void bind_property(model::Document& doc, NodeId id, const std::string& field, co
     if (model::Node* n = model::node_mut(doc, id)) (*n->prop_refs)[field] = property;
 }
 
-BuildResult<NodeId> add_named_instance(model::Document& doc, NodeId component, NodeId parent, std::string name,
-                                       bool exposed) {
+BuildResult<NodeId> add_named_instance(model::Document& doc, NodeId component, NodeId parent,
+                                       std::string name, bool exposed) {
     auto id = engine::create_instance(doc, component, parent, 0, 0);
     if (!id) return tl::unexpected(id.error().text());
     if (model::Node* n = model::node_mut(doc, *id)) {
@@ -229,7 +238,8 @@ std::optional<NodeId> find_secondary_variant(const model::Document& doc, std::sp
     for (NodeId id : ids) {
         const model::Node* n = doc.nodes.find(id);
         if (!n) continue;
-        if (n->name.find("Type=Secondary") != std::string::npos || n->name.find("Type=Ghost") != std::string::npos)
+        if (n->name.find("Type=Secondary") != std::string::npos ||
+            n->name.find("Type=Ghost") != std::string::npos)
             return id;
     }
     return std::nullopt;
@@ -289,8 +299,11 @@ BuildResult<SyntheticDesignSystem> build_synthetic_design_system(model::Document
          {"Text/Primary", "#1E1E1E"},
          {"Text/Secondary", "#757575"}}};
     for (const auto& [name, hex] : kPaints)
-        doc.styles.push_back(model::Style{fmt::format("ds:paint:{}", name), std::string(name), "",
-                                          model::StylePaint{{solid_hex(hex)}}, {}});
+        doc.styles.push_back(model::Style{fmt::format("ds:paint:{}", name),
+                                          std::string(name),
+                                          "",
+                                          model::StylePaint{{solid_hex(hex)}},
+                                          {}});
     struct TextToken {
         std::string_view name;
         double size;
@@ -306,26 +319,30 @@ BuildResult<SyntheticDesignSystem> build_synthetic_design_system(model::Document
         model::TextStyle style = model::default_text_style();
         style.font_style = std::string(t.weight);
         style.font_size = t.size;
-        doc.styles.push_back(model::Style{fmt::format("ds:text:{}", t.name), std::string(t.name), "",
-                                          model::StyleText{std::move(style)}, {}});
+        doc.styles.push_back(model::Style{fmt::format("ds:text:{}", t.name),
+                                          std::string(t.name),
+                                          "",
+                                          model::StyleText{std::move(style)},
+                                          {}});
     }
 
     // Icons, sixteen to a row.
     const std::uint64_t n = std::max<std::uint64_t>(options.icons, 2);
     for (std::uint64_t i = 0; i < n; ++i) {
-        auto icon = add_layer(doc, page, model::Component{},
-                              fmt::format("Icon/{} {}", kGlyphs[i % 16], i / 16 + 1),
-                              40.0 * static_cast<double>(i % 16), 40.0 * static_cast<double>(i / 16), 24, 24);
+        auto icon =
+            add_layer(doc, page, model::Component{}, fmt::format("Icon/{} {}", kGlyphs[i % 16], i / 16 + 1),
+                      40.0 * static_cast<double>(i % 16), 40.0 * static_cast<double>(i / 16), 24, 24);
         if (!icon) return tl::unexpected(icon.error());
         clear_fills(doc, *icon);
-        NodeKind glyph_kind = i % 2 == 0 ? NodeKind{model::Rectangle{}}
-                                         : NodeKind{model::Ellipse{0, 2 * std::numbers::pi, 0}};
+        NodeKind glyph_kind =
+            i % 2 == 0 ? NodeKind{model::Rectangle{}} : NodeKind{model::Ellipse{0, 2 * std::numbers::pi, 0}};
         auto glyph = add_layer(doc, *icon, std::move(glyph_kind), "Glyph", 4, 4, 16, 16);
         if (!glyph) return tl::unexpected(glyph.error());
         bind_variable(doc, *glyph, "fill", "Icon");
         ds.icons.push_back(*icon);
     }
-    std::vector<NodeId> first_four(ds.icons.begin(), ds.icons.begin() + std::min<std::size_t>(4, ds.icons.size()));
+    std::vector<NodeId> first_four(ds.icons.begin(),
+                                   ds.icons.begin() + std::min<std::size_t>(4, ds.icons.size()));
 
     const auto sizes = first_of({"Small", "Medium", "Large"}, clamp_count(options.sizes, 3));
     const auto themes = first_of({"Light", "Dark"}, clamp_count(options.themes, 2));
@@ -349,7 +366,9 @@ BuildResult<SyntheticDesignSystem> build_synthetic_design_system(model::Document
             const std::string size = value_of(combo, "Size");
             const std::string type = value_of(combo, "Type");
             apply_hug_auto_layout(doc, v, model::LayoutMode::horizontal, 6,
-                                  size == "Small" ? 6 : size == "Medium" ? 10 : 14);
+                                  size == "Small"    ? 6
+                                  : size == "Medium" ? 10
+                                                     : 14);
             if (type == "Primary") {
                 bind_variable(doc, v, "fill", "Primary");
             } else if (type == "Secondary") {
@@ -365,9 +384,10 @@ BuildResult<SyntheticDesignSystem> build_synthetic_design_system(model::Document
             if (!icon) return tl::unexpected(icon.error());
             bind_property(doc, *icon, "visible", "Show icon");
             bind_property(doc, *icon, "mainComponent", "Icon");
-            auto label = add_styled_text(
-                doc, v, "Button", "Label",
-                size == "Small" ? "ds:text:Label/S" : size == "Large" ? "ds:text:Label/L" : "ds:text:Label/M");
+            auto label = add_styled_text(doc, v, "Button", "Label",
+                                         size == "Small"   ? "ds:text:Label/S"
+                                         : size == "Large" ? "ds:text:Label/L"
+                                                           : "ds:text:Label/M");
             if (!label) return tl::unexpected(label.error());
             bind_property(doc, *label, "characters", "Label");
             bind_variable(doc, *label, "fill", type == "Primary" ? "On primary" : "On surface");
@@ -387,7 +407,8 @@ BuildResult<SyntheticDesignSystem> build_synthetic_design_system(model::Document
         {"State", first_of({"Default", "Focus", "Error", "Disabled"}, clamp_count(options.states, 4))},
         {"Type", first_of({"Text", "Search"}, clamp_count(options.types, 2))},
         {"Theme", themes}};
-    const double input_y = button_y + 160.0 * static_cast<double>(ceil_div(buttons->variants.size(), 12)) + 120;
+    const double input_y =
+        button_y + 160.0 * static_cast<double>(ceil_div(buttons->variants.size(), 12)) + 120;
     auto input_set = add_set(doc, page, "Input", input_y);
     if (!input_set) return tl::unexpected(input_set.error());
     auto inputs = build_variants(
@@ -406,7 +427,9 @@ BuildResult<SyntheticDesignSystem> build_synthetic_design_system(model::Document
             bind_variable(doc, *field, "fill", "Surface");
             set_strokes(doc, *field, "#D9D9D9");
             bind_variable(doc, *field, "stroke",
-                          state == "Focus" ? "Primary" : state == "Error" ? "Danger" : "Border");
+                          state == "Focus"   ? "Primary"
+                          : state == "Error" ? "Danger"
+                                             : "Border");
             bind_variable(doc, *field, "cornerRadius", "Radius");
             auto icon = add_named_instance(doc, ds.icons[1], *field, "Leading icon", false);
             if (!icon) return tl::unexpected(icon.error());
@@ -431,23 +454,23 @@ BuildResult<SyntheticDesignSystem> build_synthetic_design_system(model::Document
     const double badge_y = input_y + 160.0 * static_cast<double>(ceil_div(inputs->variants.size(), 12)) + 120;
     auto badge_set = add_set(doc, page, "Badge", badge_y);
     if (!badge_set) return tl::unexpected(badge_set.error());
-    auto badges = build_variants(
-        doc, *badge_set, badge_props, badge_defs,
-        [&](NodeId v, const std::map<std::string, std::string>& combo) -> BuildResult<void> {
-            const std::string type = value_of(combo, "Type");
-            apply_hug_auto_layout(doc, v, model::LayoutMode::horizontal, 0, 4);
-            bind_variable(doc, v, "fill",
-                          type == "Success"   ? "Success"
-                          : type == "Warning" ? "Warning"
-                          : type == "Danger"  ? "Danger"
-                                              : "Primary");
-            if (model::Node* b = model::node_mut(doc, v)) b->corners.radii = {10, 10, 10, 10};
-            auto text = add_styled_text(doc, v, "New", "Text", "ds:text:Label/S");
-            if (!text) return tl::unexpected(text.error());
-            bind_property(doc, *text, "characters", "Text");
-            bind_variable(doc, *text, "fill", "On primary");
-            return {};
-        });
+    auto badges =
+        build_variants(doc, *badge_set, badge_props, badge_defs,
+                       [&](NodeId v, const std::map<std::string, std::string>& combo) -> BuildResult<void> {
+                           const std::string type = value_of(combo, "Type");
+                           apply_hug_auto_layout(doc, v, model::LayoutMode::horizontal, 0, 4);
+                           bind_variable(doc, v, "fill",
+                                         type == "Success"   ? "Success"
+                                         : type == "Warning" ? "Warning"
+                                         : type == "Danger"  ? "Danger"
+                                                             : "Primary");
+                           if (model::Node* b = model::node_mut(doc, v)) b->corners.radii = {10, 10, 10, 10};
+                           auto text = add_styled_text(doc, v, "New", "Text", "ds:text:Label/S");
+                           if (!text) return tl::unexpected(text.error());
+                           bind_property(doc, *text, "characters", "Text");
+                           bind_variable(doc, *text, "fill", "On primary");
+                           return {};
+                       });
     if (!badges) return tl::unexpected(badges.error());
     ds.badge_set = *badge_set;
 
@@ -462,7 +485,8 @@ BuildResult<SyntheticDesignSystem> build_synthetic_design_system(model::Document
     card_defs["Title"] = model::PropText{"Card title"};
     card_defs["Body"] = model::PropText{"Supporting text"};
     card_defs["Actions"] = model::PropSlot{{*button_set, *badge_set}};
-    const VariantProperties card_props = {{"Size", sizes}, {"Type", {"Elevated", "Outlined"}}, {"Theme", themes}};
+    const VariantProperties card_props = {
+        {"Size", sizes}, {"Type", {"Elevated", "Outlined"}}, {"Theme", themes}};
     const double card_y = badge_y + 160.0 * static_cast<double>(ceil_div(badges->variants.size(), 12)) + 120;
     auto card = build_card_set(doc, page, card_y, card_props, default_badge, default_button, card_defs);
     if (!card) return tl::unexpected(card.error());
@@ -475,7 +499,8 @@ BuildResult<SyntheticDesignSystem> build_synthetic_design_system(model::Document
     nav_defs["Show profile"] = model::PropBoolean{true};
     const VariantProperties nav_props = {{"Type", {"Top", "Side"}}, {"Theme", themes}};
     const double nav_y = card_y + 160.0 * static_cast<double>(ceil_div(card->variants, 6)) + 160;
-    auto nav = build_nav_set(doc, page, nav_y, nav_props, ds.icons, secondary, first_child(card->set), nav_defs);
+    auto nav =
+        build_nav_set(doc, page, nav_y, nav_props, ds.icons, secondary, first_child(card->set), nav_defs);
     if (!nav) return tl::unexpected(nav.error());
     ds.nav_set = nav->set;
 

@@ -55,15 +55,16 @@ model::Variable make_theme_variable(const std::string& collection, const std::st
                                     const model::VariableValue& dark_value);
 
 // Replaces the layer's auto layout by a hugging one of the mode; a missing layer is passed over.
-void apply_hug_auto_layout(model::Document& doc, NodeId id, model::LayoutMode mode, double gap, double padding);
+void apply_hug_auto_layout(model::Document& doc, NodeId id, model::LayoutMode mode, double gap,
+                           double padding);
 // A 60 × 16 text at (0, 0) under the parent taking the named text style when there is one.
 BuildResult<NodeId> add_styled_text(model::Document& doc, NodeId parent, std::string_view characters,
                                     std::string name, const std::string& text_style);
 void bind_variable(model::Document& doc, NodeId id, const std::string& field, std::string_view variable);
 void bind_property(model::Document& doc, NodeId id, const std::string& field, const std::string& property);
 // An instance at (0, 0), last under the parent, with its name recorded as an override.
-BuildResult<NodeId> add_named_instance(model::Document& doc, NodeId component, NodeId parent, std::string name,
-                                       bool exposed);
+BuildResult<NodeId> add_named_instance(model::Document& doc, NodeId component, NodeId parent,
+                                       std::string name, bool exposed);
 // "Name=Value" for each name the combination holds, in the order of the names.
 std::vector<std::string> variant_name_parts(std::span<const std::string> names,
                                             const std::map<std::string, std::string>& combination);
@@ -78,10 +79,11 @@ struct SetBuilt {
     NodeId set = 0;
     std::uint64_t variants = 0;
 };
-BuildResult<SetBuilt> build_card_set(model::Document& doc, NodeId parent, double y, const VariantProperties& props,
-                                     NodeId badge, NodeId button, const PropDefs& defs);
-BuildResult<SetBuilt> build_nav_set(model::Document& doc, NodeId parent, double y, const VariantProperties& props,
-                                    std::span<const NodeId> icons, NodeId item, NodeId profile,
-                                    const PropDefs& defs);
+BuildResult<SetBuilt> build_card_set(model::Document& doc, NodeId parent, double y,
+                                     const VariantProperties& props, NodeId badge, NodeId button,
+                                     const PropDefs& defs);
+BuildResult<SetBuilt> build_nav_set(model::Document& doc, NodeId parent, double y,
+                                    const VariantProperties& props, std::span<const NodeId> icons,
+                                    NodeId item, NodeId profile, const PropDefs& defs);
 
 }  // namespace brendosta::synthetic_ds

@@ -104,8 +104,9 @@ TEST(PerfComponents, AFailedMeasuredCommandStillRunsTheRest) {
     auto r = run({"perf", "--layers", "10", "--instances", "1"}, &registry);
     EXPECT_EQ(r.code, 1u);
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(r.err.ends_with("measuring components with 1 instances\u2026\ncomponent.pushChanges: refused\n"
-                                "error: a measured command failed\n"))
+    EXPECT_TRUE(
+        r.err.ends_with("measuring components with 1 instances\u2026\ncomponent.pushChanges: refused\n"
+                        "error: a measured command failed\n"))
         << r.err;
 }
 

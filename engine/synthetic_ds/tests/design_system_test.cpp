@@ -208,7 +208,8 @@ TEST(DesignSystemDocuments, InUseScreensFollowTheirIndex) {
     EXPECT_EQ(b0i.props.at("Show icon").get(), false);
 
     const model::Node& nav = node(d, in[7]);
-    EXPECT_NE(node(d, std::get<model::Instance>(nav.kind).component).name.find("Type=Side"), std::string::npos);
+    EXPECT_NE(node(d, std::get<model::Instance>(nav.kind).component).name.find("Type=Side"),
+              std::string::npos);
     EXPECT_EQ(x_of(d, in[7]), 540);
     EXPECT_EQ(y_of(d, in[7]), 200);
     EXPECT_EQ(std::get<model::Instance>(node(d, in[9]).kind).component, built->ds.icons[9]);
