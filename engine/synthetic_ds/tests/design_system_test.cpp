@@ -232,6 +232,26 @@ TEST(DesignSystemDocuments, InUseScreensFollowTheirIndex) {
     EXPECT_EQ(std::get<model::Instance>(node(d, in[108]).kind).props.at("Text").get(), "8");
 }
 
+TEST(DesignSystemDocuments, DarkScreensFollowTheNumberAcrossPages) {
+    model::Document doc = engine::new_file_document(std::string("t"));
+    auto ds = build_synthetic_design_system(doc, doc.pages.front(), {2, 1, 1, 1, 1});
+    ASSERT_TRUE(ds) << ds.error();
+    auto in = build_synthetic_screens(doc, *ds, 526);
+    ASSERT_TRUE(in) << in.error();
+    ASSERT_EQ(in->size(), 526u);
+    ASSERT_EQ(doc.pages.size(), 3u);
+    EXPECT_EQ(node(doc, doc.pages[2]).name, "Screens 2");
+    const NodeId s21 = *node(doc, (*in)[500]).parent;
+    const NodeId s22 = *node(doc, (*in)[525]).parent;
+    EXPECT_EQ(node(doc, s21).name, "Screen 21");
+    EXPECT_EQ(*node(doc, s21).parent, doc.pages[2]);
+    EXPECT_EQ(x_of(doc, s21), 0);
+    EXPECT_EQ(y_of(doc, s21), 0);
+    EXPECT_TRUE(node(doc, s21).var_modes->empty());
+    EXPECT_EQ(node(doc, s22).var_modes->at("ds:theme"), "ds:dark");
+    EXPECT_TRUE(build_synthetic_screens(doc, *ds, 0)->empty());
+}
+
 TEST(DesignSystemDocuments, LibraryAloneHasOneCurrentPage) {
     auto built = build_design_system_document({2, 1, 1, 1, 1});
     ASSERT_TRUE(built) << built.error();
