@@ -1,10 +1,11 @@
-// The synthetic document of `perf` built on the model against opening the same document from its
-// native file: building must cost no more than opening what it builds.
+// The synthetic documents of `perf` built on the model against opening the same documents from their
+// native files: building must cost no more than opening what it builds.
 
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "engine/synthetic_ds/design_documents.h"
 #include "engine/synthetic_ds/sample_document.h"
 #include "format/native_archive.h"
 
@@ -36,5 +37,28 @@ void BM_LoadSyntheticDocument(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadSyntheticDocument)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+const synthetic_ds::SyntheticOptions kDesignSystem{160, 3, 4, 3, 2};
+
+// The design system in use, with both of its whole-document refreshes.
+void BM_BuildDesignSystemInUse(benchmark::State& state) {
+    const auto n = static_cast<std::uint64_t>(state.range(0));
+    for (auto _ : state) {
+        auto built = synthetic_ds::build_design_system_in_use_document(kDesignSystem, n);
+        benchmark::DoNotOptimize(built);
+    }
+}
+BENCHMARK(BM_BuildDesignSystemInUse)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDesignSystemInUse(benchmark::State& state) {
+    const auto n = static_cast<std::uint64_t>(state.range(0));
+    const std::string bytes = *format::write_native_document(
+        synthetic_ds::build_design_system_in_use_document(kDesignSystem, n)->document, std::nullopt);
+    for (auto _ : state) {
+        auto loaded = format::read_native_document(bytes);
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(BM_LoadDesignSystemInUse)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

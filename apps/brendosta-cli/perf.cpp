@@ -121,12 +121,19 @@ PerfResult<void> run_perf(Console& io, std::span<const std::uint64_t> layers,
         io.err.flush();
         if (auto r = perf_layer_suite(run, layer_table, c, layers[c]); !r) return r;
     }
-    // The component suite needs the synthetic design system, which this build does not have yet.
-    if (!instances.empty())
-        io.err.write("components: not measured: this build has no synthetic design system\n");
+    PerfTable component_table;
+    for (std::size_t c = 0; c < instances.size(); ++c) {
+        io.err.write(fmt::format("measuring components with {} instances\u2026\n", instances[c]));
+        io.err.flush();
+        if (auto r = perf_component_suite(run, component_table, c, instances[c]); !r) return r;
+    }
     if (run.measured_command_failed) return tl::unexpected(std::string("a measured command failed"));
     io.out.write(perf_header_line() + "\n");
     print_perf_table(io.out, layer_table, size_labels(layers, SizeKind::layers));
+    if (!instances.empty()) {
+        io.out.write("\n");
+        print_perf_table(io.out, component_table, size_labels(instances, SizeKind::instances));
+    }
     return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,9 +64,16 @@ double mean_ms(std::size_t runs, F&& work) {
 
 PerfResult<void> perf_layer_suite(PerfRun& run, PerfTable& table, std::size_t c, std::uint64_t n);
 void perf_boolean_suite(PerfTable& table, std::size_t c);
+// The synthetic design system with n instances on screens: main edits, instance operations, undo.
+PerfResult<void> perf_component_suite(PerfRun& run, PerfTable& table, std::size_t c, std::uint64_t n);
+// The first listed instance of a variant of the set from which the name path reaches a layer, with
+// that layer.
+std::optional<std::pair<model::NodeId, model::NodeId>> find_instance_of_set(
+    const model::Document& doc, std::span<const model::NodeId> instances, model::NodeId set,
+    std::span<const std::string_view> path);
 
-// The whole benchmark: the layer suite for every layer count, then its table (nothing on standard
-// output when anything failed).
+// The whole benchmark: the layer suite for every layer count, the component suite for every instance
+// count, then their tables (nothing on standard output when anything failed).
 PerfResult<void> run_perf(Console& io, std::span<const std::uint64_t> layers,
                           std::span<const std::uint64_t> instances, bool system_fonts,
                           const engine::CommandRegistry* registry = nullptr);

@@ -1,0 +1,252 @@
+#include "engine/synthetic_ds/design_documents.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/components/component_lookups.h"
+#include "engine/components/instance_links.h"
+#include "engine/components/instance_refresh.h"
+#include "engine/support/doc_ops.h"
+#include "engine/sync.h"
+#include "model/paint.h"
+#include "model/style_runs.h"
+#include "model/text.h"
+#include "model/tree.h"
+
+namespace brendosta::synthetic_ds {
+namespace {
+
+constexpr std::uint64_t kInstancesPerPage = 500;
+constexpr std::uint64_t kInstancesPerScreen = 25;
+
+BuildResult<DesignSystemDocument> design_system_document(std::string name, const SyntheticOptions& options) {
+    DesignSystemDocument out{engine::new_file_document(std::move(name)), {}};
+    if (out.document.pages.empty()) return tl::unexpected(std::string("new document has no page"));
+    const NodeId page = out.document.pages.front();
+    if (model::Node* p = model::node_mut(out.document, page)) p->name = "Components";
+    auto ds = build_synthetic_design_system(out.document, page, options);
+    if (!ds) return tl::unexpected(std::move(ds.error()));
+    out.ds = std::move(*ds);
+    engine::sync_document_after_edit(out.document, model::new_document(""));
+    return out;
+}
+
+std::optional<NodeId> child_path(const model::Document& doc, NodeId from,
+                                 std::initializer_list<std::string_view> names) {
+    return find_by_name_path(doc, from, std::span<const std::string_view>(names.begin(), names.size()));
+}
+
+void refresh(model::Document& doc, NodeId instance) {
+    engine::InstanceBuild build;
+    engine::refresh_instance(doc, instance, build);
+}
+
+void fill_override(model::Document& doc, std::optional<NodeId> id, std::uint64_t m) {
+    if (!id) return;
+    model::Node* n = model::node_mut(doc, *id);
+    if (!n) return;
+    (void)take_fill_binding(*n->bound);
+    const float h = static_cast<float>((37 * m) % 360) / 360.0f;
+    n->fills = {
+        model::paint_solid(model::Color{std::clamp(h, 0.0f, 1.0f), 0.4f, std::clamp(1 - h, 0.0f, 1.0f), 1})};
+    n->overrides->insert("fills");
+    model::record_change(doc, *id);
+}
+
+void text_override(model::Document& doc, std::optional<NodeId> id, std::string_view text) {
+    if (!id) return;
+    model::Node* n = model::node_mut(doc, *id);
+    if (!n) return;
+    if (auto* t = std::get_if<model::Text>(&n->kind))
+        model::replace_text_range(**t, 0, model::text_char_count(**t), text);
+    n->overrides->insert("characters");
+    model::record_change(doc, *id);
+}
+
+void icon_swap(model::Document& doc, std::optional<NodeId> id, const SyntheticDesignSystem& ds,
+               std::uint64_t m) {
+    if (!id) return;
+    model::Node* n = model::node_mut(doc, *id);
+    if (!n) return;
+    if (auto* inst = std::get_if<model::Instance>(&n->kind)) inst->component = ds.icons[m % ds.icons.size()];
+    n->overrides->insert("component");
+    model::record_change(doc, *id);
+}
+
+using Props = std::vector<std::pair<std::string, json::Json>>;
+
+NodeId pick_variant(const model::Document& doc, NodeId set,
+                    const std::map<std::string, std::string>& wanted) {
+    if (auto v = engine::best_variant_match(doc, set, wanted)) return *v;
+    const model::Node* s = doc.nodes.find(set);
+    return s && !s->children.empty() ? s->children.front() : set;
+}
+
+}  // namespace
+
+BuildResult<DesignSystemDocument> build_design_system_document(const SyntheticOptions& options) {
+    return design_system_document("Design system", options);
+}
+
+BuildResult<DesignSystemInUse> build_design_system_in_use_document(const SyntheticOptions& options,
+                                                                   std::uint64_t instances) {
+    auto base = design_system_document("Design system in use", options);
+    if (!base) return tl::unexpected(std::move(base.error()));
+    DesignSystemInUse out{std::move(base->document), std::move(base->ds), {}};
+    auto placed = build_synthetic_screens(out.document, out.ds, instances);
+    if (!placed) return tl::unexpected(std::move(placed.error()));
+    out.instances = std::move(*placed);
+    engine::sync_document_after_edit(out.document, model::new_document(""));
+    out.document.current_page =
+        out.document.pages.empty() ? std::nullopt : std::optional<NodeId>(out.document.pages.front());
+    return out;
+}
+
+std::optional<NodeId> find_by_name_path(const model::Document& doc, NodeId start,
+                                        std::span<const std::string_view> names) {
+    NodeId at = start;
+    for (std::string_view name : names) {
+        const model::Node* n = doc.nodes.find(at);
+        if (!n || n->children.empty()) return std::nullopt;
+        std::optional<NodeId> next;
+        for (NodeId c : n->children) {
+            const model::Node* child = doc.nodes.find(c);
+            if (child && child->name.size() == name.size() && child->name == name) {
+                next = c;
+                break;
+            }
+        }
+        if (!next) return std::nullopt;
+        at = *next;
+    }
+    return at;
+}
+
+void set_instance_props(model::Document& doc, std::optional<NodeId> id,
+                        std::span<const std::pair<std::string, json::Json>> values, bool mark_override) {
+    if (!id) return;
+    model::Node* n = model::node_mut(doc, *id);
+    if (!n) return;
+    if (auto* inst = std::get_if<model::Instance>(&n->kind))
+        for (const auto& [name, value] : values)
+            inst->props.insert_or_assign(name, model::PropValue(value));
+    if (mark_override) n->overrides->insert("props");
+    model::record_change(doc, *id);
+}
+
+std::optional<std::pair<std::string, std::string>> take_fill_binding(
+    std::map<std::string, std::string>& bound) {
+    auto it = bound.find("fill");
+    if (it == bound.end()) return std::nullopt;
+    std::pair<std::string, std::string> out{it->first, it->second};
+    bound.erase(it);
+    return out;
+}
+
+BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
+                                                         const SyntheticDesignSystem& ds, std::uint64_t n) {
+    std::vector<NodeId> out;
+    if (n == 0) return out;
+    if (ds.icons.empty()) return tl::unexpected(std::string("no icons"));
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n, 1u << 20)));
+    static const std::array<std::string, 3> kSizes = {"Small", "Medium", "Large"};
+    NodeId page = 0;
+    NodeId screen = 0;
+    const std::size_t icon_count = ds.icons.size();
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (i % kInstancesPerPage == 0)
+            page = model::add_page(doc, fmt::format("Screens {}", i / kInstancesPerPage + 1));
+        if (i % kInstancesPerScreen == 0) {
+            const std::uint64_t c = (i % kInstancesPerPage) / kInstancesPerScreen;
+            auto made = add_layer(
+                doc, page, model::Frame{}, fmt::format("Screen {}", i / kInstancesPerScreen + 1),
+                1400.0 * static_cast<double>(c % 5), 1000.0 * static_cast<double>(c / 5), 1320, 920);
+            if (!made) return tl::unexpected(made.error());
+            screen = *made;
+            if ((i / kInstancesPerScreen) % 2 == 1)
+                if (model::Node* s = model::node_mut(doc, screen))
+                    (*s->var_modes)[ds.theme_collection] = ds.dark_mode;
+        }
+        const std::uint64_t s = i % kInstancesPerScreen;
+        const double x = 20 + 260.0 * static_cast<double>(s % 5);
+        const double y = 20 + 180.0 * static_cast<double>(s / 5);
+        const std::uint64_t kind = i % 10;
+        NodeId component = 0;
+        if (kind <= 2) {
+            static const std::array<std::string, 3> kTypes = {"Primary", "Secondary", "Ghost"};
+            component = pick_variant(doc, ds.button_set, {{"Size", kSizes[i % 3]}, {"Type", kTypes[i % 3]}});
+        } else if (kind <= 4) {
+            static const std::array<std::string, 4> kStates = {"Default", "Focus", "Error", "Disabled"};
+            component = pick_variant(doc, ds.input_set, {{"Size", kSizes[i % 3]}, {"State", kStates[i % 4]}});
+        } else if (kind <= 6) {
+            static const std::array<std::string, 2> kTypes = {"Elevated", "Outlined"};
+            component = pick_variant(doc, ds.card_set, {{"Size", kSizes[i % 3]}, {"Type", kTypes[i % 2]}});
+        } else if (kind == 7) {
+            component = pick_variant(doc, ds.nav_set, {{"Type", i % 2 == 0 ? "Top" : "Side"}});
+        } else if (kind == 8) {
+            static const std::array<std::string, 4> kTypes = {"Info", "Success", "Warning", "Danger"};
+            component = pick_variant(doc, ds.badge_set, {{"Type", kTypes[i % 4]}});
+        } else {
+            component = ds.icons[i % icon_count];
+        }
+        auto placed = engine::create_instance(doc, component, screen, x, y);
+        if (!placed) return tl::unexpected(placed.error().text());
+        const NodeId inst = *placed;
+        if (kind <= 2) {
+            const Props props = {{"Label", json::Json(fmt::format("Button {}", i))},
+                                 {"Show icon", json::Json(i % 5 != 0)}};
+            set_instance_props(doc, inst, props, false);
+            if (i % 2 == 0) {
+                const Props icon = {{"Icon", json::Json(ds.icons[i % icon_count])}};
+                set_instance_props(doc, inst, icon, false);
+            } else {
+                refresh(doc, inst);
+                icon_swap(doc, child_path(doc, inst, {"Icon"}), ds, i + 3);
+            }
+            refresh(doc, inst);
+            fill_override(doc, child_path(doc, inst, {"Icon", "Glyph"}), i);
+            if (i % 7 == 0)
+                if (model::Node* b = model::node_mut(doc, inst)) {
+                    b->name = fmt::format("Button {}", i);
+                    b->overrides->insert("name");
+                }
+        } else if (kind <= 4) {
+            const Props props = {{"Label", json::Json(fmt::format("Field {}", i))}};
+            set_instance_props(doc, inst, props, false);
+            refresh(doc, inst);
+            icon_swap(doc, child_path(doc, inst, {"Field", "Leading icon"}), ds, i);
+            refresh(doc, inst);
+            text_override(doc, child_path(doc, inst, {"Field", "Value"}), fmt::format("Value {}", i));
+        } else if (kind <= 6) {
+            const Props props = {{"Title", json::Json(fmt::format("Card {}", i))}};
+            set_instance_props(doc, inst, props, false);
+            refresh(doc, inst);
+            const Props label = {{"Label", json::Json(fmt::format("Open {}", i))}};
+            set_instance_props(doc, child_path(doc, inst, {"Footer button"}), label, true);
+            icon_swap(doc, child_path(doc, inst, {"Footer button", "Icon"}), ds, i + 1);
+            refresh(doc, inst);
+            fill_override(doc, child_path(doc, inst, {"Footer button", "Icon", "Glyph"}), i + 1);
+            fill_override(doc, inst, i);
+        } else if (kind == 7) {
+            const Props label = {{"Label", json::Json("Settings")}};
+            set_instance_props(doc, child_path(doc, inst, {"Item 2"}), label, true);
+            refresh(doc, inst);
+            text_override(doc, child_path(doc, inst, {"Profile", "Title"}), fmt::format("Profile {}", i));
+            text_override(doc, child_path(doc, inst, {"Profile", "Footer button", "Label"}), "View");
+            fill_override(doc, child_path(doc, inst, {"Profile", "Footer button", "Icon", "Glyph"}), i);
+        } else if (kind == 8) {
+            const Props text = {{"Text", json::Json(fmt::format("{}", i % 100))}};
+            set_instance_props(doc, inst, text, false);
+            refresh(doc, inst);
+            fill_override(doc, inst, i);
+        } else {
+            fill_override(doc, child_path(doc, inst, {"Glyph"}), i);
+        }
+        out.push_back(inst);
+    }
+    return out;
+}
+
+}  // namespace brendosta::synthetic_ds
