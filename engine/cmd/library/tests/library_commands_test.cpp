@@ -1,0 +1,306 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "engine/cmd/edit/tests/edit_fixture.h"
+#include "engine/cmd/library/library_lookup.h"
+#include "engine/library/publish.h"
+#include "format/native_archive.h"
+
+namespace brendosta::engine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file with two components ("Button" holding a label, "Card") and a paint style "Brand".
+struct LibraryFile {
+    DocBuilder b;
+    NodeId button = 0, label = 0, card = 0;
+    LibraryFile() {
+        b.doc.name = "Kit";
+        button = b.add(model::Component{}, "Button", 10, 10, 80, 30);
+        label = b.rect("Label", 5, 5, 20, 10, button);
+        card = b.add(model::Component{}, "Card", 200, 10, 100, 100);
+        model::Style st;
+        st.id = "S:1";
+        st.name = "Brand";
+        st.kind = model::StylePaint{};
+        b.doc.styles.push_back(st);
+    }
+};
+
+fs::path scratch_dir() {
+    fs::path dir = fs::temp_directory_path() / ("pelto-library-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Saves the active tab's document with its published library.
+void save_to(const Session& s, const fs::path& path) {
+    auto bytes = format::write_native_document(doc_of(s), std::nullopt);
+    ASSERT_TRUE(bytes) << bytes.error().text();
+    std::ofstream(path, std::ios::binary) << *bytes;
+}
+
+std::uint64_t entry_version(const Json& manifest_list, std::string_view name) {
+    for (const auto& e : manifest_list)
+        if (e["name"] == name) return e["version"];
+    return 0;
+}
+
+const model::LibraryManifest& manifest(const Session& s) {
+    return doc_of(s).published_library->manifest;
+}
+
+std::uint64_t component_version(const Session& s, NodeId id) {
+    for (const auto& a : manifest(s).components)
+        if (a.id == id) return a.version;
+    return 0;
+}
+
+TEST(LibraryPublish, NothingToPublishAndUnchangedRepublish) {
+    DocBuilder empty;
+    empty.rect("R", 0, 0);
+    Session none = empty.session();
+    expect_error(none, "library.publish", Json::object(),
+                 "command `library.publish` is not available right now: nothing to publish: the file has no "
+                 "components, styles or variables to offer");
+
+    LibraryFile f;
+    Session s = f.b.session();
+    Json first = run(s, "library.publish");
+    EXPECT_EQ(first["version"], 1);
+    EXPECT_EQ(first["components"], 2);
+    EXPECT_EQ(first["styles"], 1);
+    const std::string id = first["id"];
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{16}"))) << id;
+    expect_error(s, "library.publish", Json::object(),
+                 "command `library.publish` is not available right now: no changes to publish since version 1");
+
+    Json second = run(s, "library.publish", Json{{"description", "  Buttons and cards  "}});
+    EXPECT_EQ(second["version"], 2);
+    EXPECT_EQ(second["id"], id);
+    EXPECT_EQ(manifest(s).description, "Buttons and cards");
+    for (const auto& a : manifest(s).components)
+        EXPECT_EQ(a.version, 1u) << a.name;
+    EXPECT_EQ(manifest(s).styles.at(0).version, 1u);
+
+    // Undo takes the publication back.
+    run(s, "edit.undo");
+    EXPECT_EQ(manifest(s).version, 1u);
+}
+
+TEST(LibraryPublish, OnlyTheEditedComponentTakesTheNewVersion) {
+    LibraryFile f;
+    Session s = f.b.session();
+    run(s, "library.publish");
+    // Moving a component on its page is no change to publish.
+    model::Document& moved = document_make_mut(s.tabs[0].document);
+    model::node_mut(moved, f.card)->transform.e += 40;
+    expect_error(s, "library.publish", Json::object(),
+                 "command `library.publish` is not available right now: no changes to publish since version 1");
+
+    model::Document& edited = document_make_mut(s.tabs[0].document);
+    model::node_mut(edited, f.label)->opacity = 0.5f;
+    run(s, "library.publish");
+    EXPECT_EQ(manifest(s).version, 2u);
+    EXPECT_EQ(component_version(s, f.button), 2u);
+    EXPECT_EQ(component_version(s, f.card), 1u);
+    // The library keeps the component where it sits on the page.
+    const model::Document& lib = *doc_of(s).published_library->document;
+    EXPECT_DOUBLE_EQ(model::node_by_id(lib, f.card)->transform.e, 240);
+    ASSERT_EQ(lib.pages.size(), 1u);
+    EXPECT_EQ(model::node_by_id(lib, lib.pages[0])->name, "Library");
+}
+
+TEST(LibraryPublish, IncludeAndExcludeLists) {
+    LibraryFile f;
+    Session s = f.b.session();
+    Json r = run(s, "library.publish", Json{{"include", Json::array({"Card", "S:1"})}, {"exclude", Json::array({"S:1"})}});
+    EXPECT_EQ(r["components"], 1);
+    EXPECT_EQ(r["styles"], 0);
+    expect_error(s, "library.publish", Json{{"include", Json::array({"Nope"})}},
+                 "invalid parameters for `library.publish`: \"Nope\" is not a local component, component set, style or "
+                 "variable collection of this file");
+    expect_error(s, "library.publish", Json{{"exclude", 3}},
+                 "invalid parameters for `library.publish`: `exclude` must be an array of component ids and style or "
+                 "variable collection ids or names");
+    // What the last publication left out stays out by default.
+    model::Document& edited = document_make_mut(s.tabs[0].document);
+    model::node_mut(edited, f.card)->opacity = 0.5f;
+    Json again = run(s, "library.publish");
+    EXPECT_EQ(again["components"], 1);
+}
+
+TEST(LibraryPublish, StyleBoundToAVariableBringsTheVariable) {
+    LibraryFile f;
+    model::Collection c{"VariableCollectionId:1", "Brand", {{"VariableCollectionId:1/mode1", "Default"}}, std::nullopt};
+    f.b.doc.variables.collections.push_back(c);
+    model::Variable v;
+    v.id = "VariableID:1";
+    v.name = "blue";
+    v.collection = c.id;
+    v.values = {{"VariableCollectionId:1/mode1", model::ColorValue{{0, 0, 1, 1}}}};
+    f.b.doc.variables.variables.push_back(v);
+    model::Style st = *f.b.doc.styles.find("S:1");
+    st.bound = {{"fills/0/color", "VariableID:1"}};
+    *f.b.doc.styles.mutate("S:1") = st;
+    Session s = f.b.session();
+    run(s, "library.publish", Json{{"include", Json::array({"S:1"})}});
+    const model::LibraryManifest& m = manifest(s);
+    ASSERT_EQ(m.variables.size(), 1u);
+    EXPECT_FALSE(m.variables[0].published);
+    ASSERT_EQ(m.collections.size(), 1u);
+    EXPECT_FALSE(m.collections[0].published);
+}
+
+struct LinkedFiles {
+    fs::path path;
+    LibraryFile lib;
+    Session library;
+    Session user;
+    LinkedFiles() : path(scratch_dir() / "kit.pelto"), library(lib.b.session()), user(DocBuilder().session()) {
+        run(library, "library.publish");
+        save_to(library, path);
+    }
+};
+
+TEST(LibraryLinks, AddListImportAndRefresh) {
+    LinkedFiles t;
+    Session& s = t.user;
+    Json added = run(s, "library.add", Json{{"path", t.path.string()}});
+    EXPECT_EQ(added["name"], "Kit");
+    EXPECT_EQ(added["components"].size(), 2u);
+    run(s, "library.add", Json{{"path", t.path.string()}});
+    ASSERT_EQ(doc_of(s).libraries->enabled.size(), 1u);
+
+    Json imported = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}});
+    const NodeId main = imported["component"];
+    EXPECT_TRUE(model::in_library_components_page(doc_of(s), main));
+    ASSERT_EQ(doc_of(s).libraries->components.size(), 1u);
+    const model::ImportedComponent rec = doc_of(s).libraries->components[0];
+    EXPECT_EQ(rec.key, t.lib.button);
+    EXPECT_EQ(rec.version, 1u);
+    const NodeId label = rec.ids.at(t.lib.label);
+    // Importing again copies nothing.
+    EXPECT_EQ(run(s, "library.import", Json{{"library", "Kit"}, {"component", t.lib.button}})["component"], main);
+    expect_error(s, "library.import", Json{{"library", "Kit"}, {"component", "Nope"}},
+                 "invalid parameters for `library.import`: \"Kit\" publishes no component \"Nope\"");
+    expect_error(s, "library.import", Json{{"library", "Other"}, {"component", 1}},
+                 "invalid parameters for `library.import`: no enabled library `Other` (library.list shows them; "
+                 "library.add enables one)");
+
+    // An instance with an override of its own.
+    NodeId inst = 0;
+    {
+        model::Document& doc = document_make_mut(s.tabs[0].document);
+        model::Instance kind;
+        kind.component = main;
+        inst = *model::add_new_node(doc, s.tabs[0].page, kind, "Button", 300, 300, 80, 30);
+        model::node_mut(doc, inst)->opacity = 0.25f;
+        doc.touched.clear();
+    }
+
+    // The library changes its button's label and publishes version 2.
+    document_make_mut(t.library.tabs[0].document);
+    model::node_mut(document_make_mut(t.library.tabs[0].document), t.lib.label)->opacity = 0.5f;
+    run(t.library, "library.publish");
+    save_to(t.library, t.path);
+
+    Json updates = run(s, "library.updates");
+    EXPECT_EQ(updates["count"], 1);
+    ASSERT_EQ(updates["libraries"].size(), 1u);
+    EXPECT_EQ(updates["libraries"][0]["components"],
+              Json::array({Json{{"id", main}, {"key", t.lib.button}, {"name", "Button"}}}));
+    EXPECT_EQ(run(s, "library.list")["libraries"][0]["updates"], 1);
+
+    Json accepted = run(s, "library.acceptUpdates");
+    EXPECT_EQ(accepted["components"], 1);
+    const model::Document& doc = doc_of(s);
+    ASSERT_EQ(doc.libraries->components.size(), 1u);
+    EXPECT_EQ(doc.libraries->components[0].root, main);
+    EXPECT_EQ(doc.libraries->components[0].version, 2u);
+    EXPECT_EQ(doc.libraries->enabled[0].version, 2u);
+    EXPECT_FLOAT_EQ(model::node_by_id(doc, label)->opacity, 0.5f);
+    EXPECT_EQ(std::get<model::Instance>(model::node_by_id(doc, inst)->kind).component, main);
+    EXPECT_FLOAT_EQ(model::node_by_id(doc, inst)->opacity, 0.25f);
+    EXPECT_EQ(run(s, "library.updates")["count"], 0);
+}
+
+TEST(LibraryLinks, AFileThatNowHoldsAnotherLibrary) {
+    LinkedFiles t;
+    Session& s = t.user;
+    run(s, "library.add", Json{{"path", t.path.string()}});
+    LibraryFile other;
+    other.b.doc.name = "New";
+    Session replaced = other.b.session();
+    run(replaced, "library.publish");
+    save_to(replaced, t.path);
+    const std::string path = fs::absolute(t.path).lexically_normal().string();
+    expect_error(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}},
+                 path + " now holds another library (\"New\"): remove \"Kit\" and add the file again");
+    Json listed = run(s, "library.list");
+    EXPECT_EQ(listed["libraries"][0]["error"], "the file now holds another library (\"New\")");
+    EXPECT_FALSE(listed["libraries"][0].contains("version"));
+}
+
+TEST(LibraryLinks, RemoveDropsUnusedCopiesAndKeepsUsedOnes) {
+    LinkedFiles t;
+    Session& s = t.user;
+    run(s, "library.add", Json{{"path", t.path.string()}});
+    const NodeId button = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}})["component"];
+    const NodeId card = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Card"}})["component"];
+    {
+        model::Document& doc = document_make_mut(s.tabs[0].document);
+        model::Instance kind;
+        kind.component = card;
+        (void)model::add_new_node(doc, s.tabs[0].page, kind, "Card", 0, 0, 100, 100);
+        doc.touched.clear();
+    }
+    expect_error(s, "library.remove", Json{{"id", "Nope"}}, "invalid parameters for `library.remove`: no enabled library `Nope`");
+    run(s, "library.remove", Json{{"id", "Kit"}});
+    const model::Document& doc = doc_of(s);
+    EXPECT_TRUE(doc.libraries->enabled.empty());
+    EXPECT_FALSE(model::contains_node(doc, button));
+    EXPECT_TRUE(model::contains_node(doc, card));
+    ASSERT_EQ(doc.libraries->components.size(), 1u);
+    EXPECT_EQ(doc.libraries->components[0].root, card);
+}
+
+TEST(LibraryLinks, AddingTheFilesOwnLibraryIsRefused) {
+    LinkedFiles t;
+    expect_error(t.library, "library.add", Json{{"path", t.path.string()}},
+                 "command `library.add` is not available right now: this file is the library \"Kit\"");
+}
+
+TEST(LibraryLookup, EnabledLinkByIdBeforeNameOrPath) {
+    model::Document doc = model::new_document("D");
+    model::libraries_mut(doc).enabled = {{"a", "first", "/x", 1}, {"first", "second", "/y", 1}, {"c", "/x", "/z", 1}};
+    EXPECT_EQ(find_enabled_library(doc, "first")->name, "second");
+    EXPECT_EQ(find_enabled_library(doc, "/x")->id, "a");
+    EXPECT_FALSE(find_enabled_library(doc, "First"));
+}
+
+TEST(LibraryLookup, ServerTokensAreHidden) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"wss://h/f/1?token=abc&x=1", "wss://h/f/1?token=\u2026&x=1"},
+        {"pelto://h/f?x=1&Token=abc", "pelto://h/f?x=1&Token=\u2026"},
+        {"WS://h/f?key=k&token=t", "WS://h/f?key=\u2026&token=\u2026"},
+        {"/home/me/token=abc.pelto", "/home/me/token=abc.pelto"},
+        {"wss://h/f", "wss://h/f"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(redact_server_token(c.in), c.out) << c.in;
+    EXPECT_TRUE(is_server_link("  WSS://host/a "));
+    EXPECT_FALSE(is_server_link("ws:/"));
+    EXPECT_FALSE(is_server_link("http://host"));
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
