@@ -114,6 +114,38 @@ void copy_missing_images(Document& doc, const Document& source, const std::set<s
     }
 }
 
+void merge_library_links(Document& doc, const Document& source, const model::IdMap& ids) {
+    const model::Libraries& from = *source.libraries;
+    if (from == model::Libraries{}) return;
+    model::Libraries merged = *doc.libraries;
+    auto held = [](const auto& list, const auto& r) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& x) { return x.library == r.library && x.key == r.key; });
+    };
+    for (const model::ImportedComponent& c : from.components) {
+        auto root = ids.find(c.root);
+        if (root == ids.end() || !model::contains_node(doc, root->second) || held(merged.components, c)) continue;
+        model::ImportedComponent copy = c;
+        copy.root = root->second;
+        copy.ids.clear();
+        for (const auto& [key, local] : c.ids)
+            if (auto it = ids.find(local); it != ids.end()) copy.ids.emplace(key, it->second);
+        merged.components.push_back(std::move(copy));
+    }
+    auto records = [&](const std::vector<model::ImportedRecord>& list, std::vector<model::ImportedRecord>& into,
+                       auto&& exists) {
+        for (const model::ImportedRecord& r : list)
+            if (exists(r.local) && !held(into, r)) into.push_back(r);
+    };
+    records(from.styles, merged.styles, [&](const std::string& id) { return doc.styles.contains(id); });
+    records(from.collections, merged.collections,
+            [&](const std::string& id) { return doc.variables.collections.contains(id); });
+    records(from.variables, merged.variables, [&](const std::string& id) { return doc.variables.variables.contains(id); });
+    for (const model::LibraryLink& l : from.enabled)
+        if (std::none_of(merged.enabled.begin(), merged.enabled.end(), [&](const auto& x) { return x.id == l.id; }))
+            merged.enabled.push_back(l);
+    if (merged.store != doc.libraries->store || !(merged == *doc.libraries)) model::libraries_mut(doc) = std::move(merged);
+}
+
 std::uint64_t published_component_version(const model::LibraryManifest& m, NodeId key) {
     for (const model::LibraryAsset& a : m.components)
         if (a.id == key) return a.version;

@@ -43,6 +43,10 @@ void upsert_library_record(std::vector<model::ImportedComponent>& list, model::I
 // Shares the source's images under the keys the document lacks.
 void copy_missing_images(model::Document& doc, const model::Document& source, const std::set<std::string>& keys);
 
+// Brings the source's library links and the records of its linked copies that arrived in the document
+// (component copies through `ids`, the source's node ids to the document's).
+void merge_library_links(model::Document& doc, const model::Document& source, const model::IdMap& ids);
+
 // Library node id -> local node id for every node of the copies the import needed.
 EngineResult<model::IdMap> import_library_components(model::Document& doc, const model::PublishedLibrary& library,
                                                      const std::vector<model::NodeId>& ids, bool refresh,

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/components/instance_links.h"
+#include "engine/components/instance_refresh.h"
+#include "engine/support/command_support.h"
 #include "engine/support/doc_errors.h"
 #include "engine/support/layer_queries.h"
+#include "engine/support/library_entries.h"
 #include "engine/sync/extended_collections.h"
 
 namespace brendosta::engine {
@@ -256,6 +260,245 @@ EngineResult<void> drop_unused_library_copies(Document& doc, std::string_view li
             doc.variables.collections.assign(std::move(kept));
         });
     return {};
+}
+
+namespace {
+
+// Instances outside the hidden page and not inside another instance.
+std::vector<NodeId> placed_instances(const Document& doc) {
+    std::vector<NodeId> out;
+    for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it) {
+        if (!std::holds_alternative<model::Instance>(it.value().kind)) continue;
+        if (model::in_library_components_page(doc, it.key()) || enclosing_instance(doc, it.key())) continue;
+        out.push_back(it.key());
+    }
+    return out;
+}
+
+bool has_records_of(const model::Libraries& libs, std::string_view library) {
+    auto of = [&](const auto& list) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.library == library; });
+    };
+    return of(libs.components) || of(libs.styles) || of(libs.collections) || of(libs.variables);
+}
+
+void map_slot(std::optional<std::string>& slot, const TextMap& map, bool& changed) {
+    if (!slot) return;
+    if (auto it = map.find(*slot); it != map.end()) {
+        slot = it->second;
+        changed = true;
+    }
+}
+
+}  // namespace
+
+EngineResult<SwapReport> swap_library(Document& doc, std::string_view from, const model::PublishedLibrary& to) {
+    const model::LibraryManifest& m = to.manifest;
+    if (m.id == from) return fail(Message{"that is the same library"});
+    if (auto dropped = drop_unused_library_copies(doc, from); !dropped) return fail(dropped.error());
+    SwapReport report;
+
+    // Components.
+    std::set<NodeId> used_roots;
+    for (NodeId inst : placed_instances(doc))
+        if (auto outer = outermost_component(doc, std::get<model::Instance>(doc.nodes.find(inst)->kind).component))
+            used_roots.insert(*outer);
+    std::vector<std::pair<NodeId, NodeId>> pairs;  // old root, library component
+    for (const model::ImportedComponent& c : doc.libraries->components) {
+        if (c.library != from || !used_roots.contains(c.root)) continue;
+        const Node* root = doc.nodes.find(c.root);
+        if (!root) continue;
+        auto entry = std::find_if(m.components.begin(), m.components.end(),
+                                  [&](const model::LibraryAsset& a) { return a.published && a.name == root->name; });
+        if (entry == m.components.end())
+            report.unmatched.push_back("component " + root->name);
+        else
+            pairs.emplace_back(c.root, entry->id);
+    }
+    std::map<NodeId, NodeId> swap;
+    if (!pairs.empty()) {
+        std::vector<NodeId> keys;
+        for (const auto& [old, key] : pairs)
+            keys.push_back(key);
+        auto map = import_library_components(doc, to, keys, false);
+        if (!map) return fail(map.error());
+        for (const auto& [old, key] : pairs) {
+            auto local = map->find(key);
+            if (local == map->end()) continue;
+            const NodeId new_root = local->second;
+            const Node* fresh = doc.nodes.find(new_root);
+            const Node* before = doc.nodes.find(old);
+            if (!fresh || !before) continue;
+            const bool new_is_set = std::holds_alternative<model::ComponentSet>(fresh->kind);
+            bool added = false;
+            swap[old] = new_root;
+            if (!std::holds_alternative<model::ComponentSet>(before->kind)) {
+                if (auto target = new_is_set ? default_variant(doc, new_root) : std::optional<NodeId>(new_root)) {
+                    swap[old] = *target;
+                    added = true;
+                }
+            } else {
+                for (NodeId variant : before->children) {
+                    const Node* v = doc.nodes.find(variant);
+                    if (!v || !std::holds_alternative<model::Component>(v->kind)) continue;
+                    std::optional<NodeId> match;
+                    if (!new_is_set) {
+                        match = new_root;
+                    } else {
+                        for (NodeId c : fresh->children)
+                            if (const Node* n = doc.nodes.find(c); n && n->name == v->name) {
+                                match = c;
+                                break;
+                            }
+                    }
+                    if (match) {
+                        swap[variant] = *match;
+                        added = true;
+                    } else {
+                        report.unmatched.push_back("variant " + v->name);
+                    }
+                }
+            }
+            if (added) ++report.components;
+        }
+        InstanceBuild build;
+        for (NodeId inst : placed_instances(doc)) {
+            auto it = swap.find(std::get<model::Instance>(doc.nodes.find(inst)->kind).component);
+            if (it == swap.end() || !std::holds_alternative<model::Component>(doc.nodes.find(it->second)->kind)) continue;
+            drop_overrides_for_swap(doc, inst);
+            std::get<model::Instance>(model::node_mut(doc, inst)->kind).component = it->second;
+            relink_instance(doc, inst);
+            refresh_instance(doc, inst, build);
+        }
+    }
+
+    // Styles used by layers outside the hidden page.
+    TextSet used_styles;
+    for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it)
+        if (!model::in_library_components_page(doc, it.key())) collect_layer_styles(it.value(), used_styles);
+    std::map<std::string, std::string> style_keys;  // old local -> library style
+    for (const model::ImportedRecord& r : doc.libraries->styles) {
+        if (r.library != from || !used_styles.contains(r.local)) continue;
+        const model::Style* local = doc.styles.find(r.local);
+        if (!local) continue;
+        const std::string type(library_style_type(*local));
+        auto entry = std::find_if(m.styles.begin(), m.styles.end(), [&](const model::LibraryStyle& e) {
+            return e.published && e.name == local->name && e.type == type;
+        });
+        if (entry == m.styles.end())
+            report.unmatched.push_back("style " + local->name);
+        else
+            style_keys[r.local] = entry->id;
+    }
+    if (!style_keys.empty()) {
+        TextSet ids;
+        for (const auto& [old, key] : style_keys)
+            ids.insert(key);
+        auto map = import_library_styles(doc, to, ids, false);
+        if (!map) return fail(map.error());
+        TextMap repoint;
+        for (const auto& [old, key] : style_keys)
+            if (auto it = map->find(key); it != map->end()) repoint[old] = it->second;
+        report.styles = repoint.size();
+        std::vector<NodeId> layers;
+        for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it)
+            layers.push_back(it.key());
+        for (NodeId id : layers) {
+            Node probe = *doc.nodes.find(id);
+            bool changed = false;
+            if (!model::style_refs_is_empty(*probe.styles)) {
+                model::StyleRefs& refs = *probe.styles;
+                for (auto* slot : {&refs.fill, &refs.stroke, &refs.effect, &refs.grid, &refs.text})
+                    map_slot(*slot, repoint, changed);
+            }
+            if (auto* text = std::get_if<model::Text>(&probe.kind)) {
+                map_slot((*text)->style.style_id, repoint, changed);
+                for (model::StyleRun& run : (*text)->runs)
+                    map_slot(run.style.style_id, repoint, changed);
+            }
+            if (changed) *model::node_mut(doc, id) = std::move(probe);
+        }
+    }
+
+    // Variables bound on layers.
+    TextSet bound;
+    for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it)
+        for (const auto& [field, var] : *it.value().bound)
+            bound.insert(var);
+    const TextSet published = published_variable_ids(to);
+    std::map<std::string, std::string> var_keys;  // old local -> library variable
+    for (const model::ImportedRecord& r : doc.libraries->variables) {
+        if (r.library != from || !bound.contains(r.local)) continue;
+        const model::Variable* local = doc.variables.variables.find(r.local);
+        if (!local) continue;
+        const model::Collection* local_collection = doc.variables.collections.find(local->collection);
+        const std::string collection_name = local_collection ? local_collection->name : std::string();
+        const model::Variable* match = nullptr;
+        for (const model::Variable& v : to.document->variables.variables) {
+            if (!published.contains(v.id) || v.name != local->name || v.resolved_type != local->resolved_type) continue;
+            const model::Collection* c = to.document->variables.collections.find(v.collection);
+            auto entry = std::find_if(m.collections.begin(), m.collections.end(),
+                                      [&](const model::LibraryCollection& e) { return e.id == v.collection; });
+            if (c && c->name == collection_name && entry != m.collections.end() && entry->published) {
+                match = &v;
+                break;
+            }
+        }
+        if (!match)
+            report.unmatched.push_back("variable " + collection_name + "/" + local->name);
+        else
+            var_keys[r.local] = match->id;
+    }
+    if (!var_keys.empty()) {
+        TextSet ids;
+        for (const auto& [old, key] : var_keys)
+            ids.insert(key);
+        auto maps = import_library_variables(doc, to, ids, {}, false);
+        if (!maps) return fail(maps.error());
+        TextMap repoint, collections;
+        for (const auto& [old, key] : var_keys)
+            if (auto it = maps->first.find(key); it != maps->first.end()) {
+                repoint[old] = it->second;
+                const model::Variable* before = doc.variables.variables.find(old);
+                const model::Variable* after = doc.variables.variables.find(it->second);
+                if (before && after) collections[before->collection] = after->collection;
+            }
+        report.variables = repoint.size();
+        std::vector<NodeId> layers;
+        for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it)
+            if (!it.value().bound->empty() || !it.value().var_modes->empty()) layers.push_back(it.key());
+        for (NodeId id : layers) {
+            const Node& n = *doc.nodes.find(id);
+            std::map<std::string, std::string> b = *n.bound, modes;
+            bool changed = false;
+            for (auto& [field, var] : b)
+                if (auto it = repoint.find(var); it != repoint.end()) {
+                    var = it->second;
+                    changed = true;
+                }
+            for (const auto& [collection, mode] : *n.var_modes) {
+                auto it = collections.find(collection);
+                changed = changed || it != collections.end();
+                modes[it != collections.end() ? it->second : collection] = mode;
+            }
+            if (!changed) continue;
+            Node* w = model::node_mut(doc, id);
+            w->bound = std::move(b);
+            w->var_modes = std::move(modes);
+        }
+    }
+
+    for (const model::Collection& c : doc.variables.collections)
+        if (c.extends && std::any_of(doc.libraries->collections.begin(), doc.libraries->collections.end(),
+                                     [&](const model::ImportedRecord& r) { return r.library == from && r.local == *c.extends; }))
+            report.unmatched.push_back("extended collection " + c.name);
+
+    if (auto dropped = drop_unused_library_copies(doc, from); !dropped) return fail(dropped.error());
+    if (!has_records_of(*doc.libraries, from)) {
+        std::erase_if(model::libraries_mut(doc).enabled, [&](const model::LibraryLink& l) { return l.id == from; });
+        report.removed = true;
+    }
+    return report;
 }
 
 }  // namespace brendosta::engine

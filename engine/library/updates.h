@@ -31,4 +31,15 @@ EngineResult<LibraryUpdates> accept_library_updates(model::Document& doc, const 
 EngineResult<void> drop_unused_library_copies(model::Document& doc, std::string_view library);
 
 
+struct SwapReport {
+    std::size_t components = 0;
+    std::size_t styles = 0;
+    std::size_t variables = 0;
+    std::vector<std::string> unmatched;  // "component Button", "style Brand", "variable Colors/blue", …
+    bool removed = false;
+};
+// Re-points what the file uses from library `from` to the same-named published items of `to`;
+// instances keep their overrides.
+EngineResult<SwapReport> swap_library(model::Document& doc, std::string_view from, const model::PublishedLibrary& to);
+
 }  // namespace brendosta::engine

@@ -1,5 +1,7 @@
 #include "engine/cmd/library/asset_commands.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "base/unicode.h"
@@ -62,18 +64,59 @@ EngineResult<LibraryComponent> resolve_library_component(Session& s, std::string
     return LibraryComponent{std::move(*lib), *found};
 }
 
+EngineResult<NodeId> copy_in_component(Session& s, const LibraryComponent& found);
+
 CommandResult library_import(Session& s, const Json& params) {
     constexpr std::string_view command = "library.import";
     auto found = resolve_library_component(s, command, params);
     if (!found) return fail(found.error());
+    auto local = copy_in_component(s, *found);
+    if (!local) return fail(local.error());
+    return Json{{"component", json::json_uint(*local)}};
+}
+
+// Copies the component in; its local id.
+EngineResult<NodeId> copy_in_component(Session& s, const LibraryComponent& found) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     model::Document& doc = document_make_mut((*tab)->document);
-    auto map = import_library_components(doc, *found->library.library, {found->id}, false);
+    auto map = import_library_components(doc, *found.library.library, {found.id}, false);
     if (!map) return fail(map.error());
-    auto it = map->find(found->id);
+    auto it = map->find(found.id);
     if (it == map->end()) return fail(Message{"the component didn't import"});
-    return Json{{"component", json::json_uint(it->second)}};
+    return it->second;
+}
+
+Json finite_or_null(double v) {
+    return std::isfinite(v) ? Json(v) : Json(nullptr);
+}
+
+CommandResult library_place(Session& s, const Json& params) {
+    constexpr std::string_view command = "library.place";
+    auto found = resolve_library_component(s, command, params);
+    if (!found) return fail(found.error());
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    double x = (*tab)->view.center_x, y = (*tab)->view.center_y;
+    if (const Json* v = param_value(params, "x"); v && !v->is_null())
+        if (auto n = value_as_number(*v)) x = *n;
+    if (const Json* v = param_value(params, "y"); v && !v->is_null())
+        if (auto n = value_as_number(*v)) y = *n;
+    auto local = copy_in_component(s, *found);
+    if (!local) return fail(local.error());
+    auto placed = run_handler(
+        s, "instance.place", Json{{"component", json::json_uint(*local)}, {"x", finite_or_null(x)}, {"y", finite_or_null(y)}});
+    if (!placed) return fail(placed.error());
+    (*placed)["component"] = json::json_uint(*local);
+    return *placed;
+}
+
+CommandResult library_swap_at(Session& s, const Json& params) {
+    auto found = resolve_library_component(s, "library.swapAt", params);
+    if (!found) return fail(found.error());
+    auto local = copy_in_component(s, *found);
+    if (!local) return fail(local.error());
+    return run_handler(s, "instance.swapAt", carry_params(params, {"x", "y"}, Json{{"component", json::json_uint(*local)}}));
 }
 
 EngineResult<std::string> library_style_id(const ResolvedLibrary& lib, std::string_view command, std::string_view text) {
@@ -275,6 +318,8 @@ CommandResult library_extend_collection(Session& s, const Json& params) {
 std::vector<CommandRecord> library_asset_commands() {
     return {
         {"library.import", "Import library component", kLibraryImportParams, library_import, true},
+        {"library.place", "Place library component", kLibraryPlaceParams, library_place, true},
+        {"library.swapAt", "Swap instance to library component", kLibrarySwapAtParams, library_swap_at, true},
         {"library.applyStyle", "Apply library style", kLibraryApplyStyleParams, library_apply_style, true},
         {"library.importVariable", "Import library variable", kLibraryImportVariableParams, library_import_variable,
          true},

@@ -265,6 +265,30 @@ CommandResult library_accept_updates(Session& s, const Json& params) {
                 {"variables", totals[3]}};
 }
 
+CommandResult library_swap(Session& s, const Json& params) {
+    constexpr std::string_view command = "library.swap";
+    auto from_text = required_text_param(command, params, "from");
+    if (!from_text) return fail(from_text.error());
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    auto from = find_enabled_library(*(*tab)->document, *from_text);
+    if (!from) return invalid_params(command, fmt::format("no enabled library `{}`", *from_text));
+    auto to_text = required_text_param(command, params, "to");
+    if (!to_text) return fail(to_text.error());
+    auto to = resolve_library_param(s, command, Json{{"library", *to_text}});
+    if (!to) return fail(to.error());
+    if (to->link.id == from->id) return invalid_params(command, "`from` and `to` are the same library");
+    auto current = current_tab(s);
+    if (!current) return fail(current.error());
+    auto report = swap_library(document_make_mut((*current)->document), from->id, *to->library);
+    if (!report) return fail(report.error());
+    return Json{{"components", report->components},
+                {"removed", report->removed},
+                {"styles", report->styles},
+                {"unmatched", report->unmatched},
+                {"variables", report->variables}};
+}
+
 }  // namespace
 
 std::vector<CommandRecord> library_enable_commands() {
@@ -274,6 +298,7 @@ std::vector<CommandRecord> library_enable_commands() {
         {"library.remove", "Remove library", kLibraryRemoveParams, library_remove, true},
         {"library.updates", "Library updates", kLibraryUpdatesParams, library_updates_command, false},
         {"library.acceptUpdates", "Accept library updates", kLibraryAcceptUpdatesParams, library_accept_updates, true},
+        {"library.swap", "Swap library", kLibrarySwapParams, library_swap, true},
     };
 }
 

@@ -3,11 +3,15 @@
 #include <fstream>
 #include <regex>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/library/library_lookup.h"
 #include "engine/library/publish.h"
+#include "engine/library/server.h"
+#include "engine/registry.h"
 #include "format/native_archive.h"
 
 namespace brendosta::engine::testing {
@@ -41,7 +45,7 @@ fs::path scratch_dir() {
 // Saves the active tab's document with its published library.
 void save_to(const Session& s, const fs::path& path) {
     auto bytes = format::write_native_document(doc_of(s), std::nullopt);
-    ASSERT_TRUE(bytes) << bytes.error().text();
+    ASSERT_TRUE(bytes);
     std::ofstream(path, std::ios::binary) << *bytes;
 }
 
@@ -300,6 +304,110 @@ TEST(LibraryLookup, ServerTokensAreHidden) {
     EXPECT_TRUE(is_server_link("  WSS://host/a "));
     EXPECT_FALSE(is_server_link("ws:/"));
     EXPECT_FALSE(is_server_link("http://host"));
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(LibrarySwap, InstancesMoveToTheSameNamedComponent) {
+    LinkedFiles t;
+    Session& s = t.user;
+    LibraryFile second;
+    second.b.doc.name = "Kit 2";
+    Session other = second.b.session();
+    run(other, "library.publish", Json{{"include", Json::array({"Button"})}});
+    const fs::path second_path = t.path.parent_path() / "kit2.pelto";
+    save_to(other, second_path);
+
+    run(s, "library.add", Json{{"path", t.path.string()}});
+    run(s, "library.add", Json{{"path", second_path.string()}});
+    const NodeId old_main = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}})["component"];
+    run(s, "library.import", Json{{"library", "Kit"}, {"component", "Card"}});
+    NodeId inst = 0, card = 0;
+    {
+        model::Document& doc = document_make_mut(s.tabs[0].document);
+        model::Instance kind;
+        kind.component = old_main;
+        inst = *model::add_new_node(doc, s.tabs[0].page, kind, "Button", 0, 0, 80, 30);
+        kind.component = doc.libraries->components[1].root;
+        card = *model::add_new_node(doc, s.tabs[0].page, kind, "Card", 0, 100, 100, 100);
+        doc.touched.clear();
+    }
+    expect_error(s, "library.swap", Json{{"from", "Kit"}, {"to", "Kit"}},
+                 "invalid parameters for `library.swap`: `from` and `to` are the same library");
+    expect_error(s, "library.swap", Json{{"from", "Nope"}, {"to", "Kit"}},
+                 "invalid parameters for `library.swap`: no enabled library `Nope`");
+    Json swapped = run(s, "library.swap", Json{{"from", "Kit"}, {"to", "Kit 2"}});
+    EXPECT_EQ(swapped["components"], 1);
+    EXPECT_EQ(swapped["unmatched"], Json::array({"component Card"}));
+    EXPECT_EQ(swapped["removed"], false);
+    const model::Document& doc = doc_of(s);
+    const NodeId new_main = std::get<model::Instance>(model::node_by_id(doc, inst)->kind).component;
+    EXPECT_NE(new_main, old_main);
+    EXPECT_FALSE(model::contains_node(doc, old_main));  // nothing uses it any more
+    EXPECT_TRUE(model::in_library_components_page(doc, new_main));
+    EXPECT_TRUE(model::contains_node(doc, card));
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(LibraryPlace, PlacesAnInstanceOfTheLinkedCopy) {
+    LinkedFiles t;
+    Session& s = t.user;
+    if (!find_command(s, "instance.place")) GTEST_SKIP() << "instance.place is not registered in this build";
+    run(s, "library.add", Json{{"path", t.path.string()}});
+    Json placed = run(s, "library.place", Json{{"library", "Kit"}, {"component", "Button"}, {"x", "40px"}, {"y", 0}});
+    const NodeId main = placed["component"];
+    EXPECT_TRUE(model::in_library_components_page(doc_of(s), main));
+    const NodeId inst = placed["id"];
+    EXPECT_EQ(std::get<model::Instance>(node(s, inst)->kind).component, main);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(LibraryServer, UsageCountsPlacedInstancesOnly) {
+    LinkedFiles t;
+    Session& s = t.user;
+    run(s, "library.add", Json{{"path", t.path.string()}});
+    const NodeId main = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}})["component"];
+    const NodeId card = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Card"}})["component"];
+    model::Document& doc = document_make_mut(s.tabs[0].document);
+    model::Instance kind;
+    kind.component = main;
+    (void)model::add_new_node(doc, s.tabs[0].page, kind, "a", 0, 0, 10, 10);
+    (void)model::add_new_node(doc, s.tabs[0].page, kind, "b", 0, 0, 10, 10);
+    // One inside another linked copy is not a use of this file.
+    (void)model::add_new_node(doc, card, kind, "inner", 0, 0, 10, 10);
+    const std::string id = doc.libraries->enabled[0].id;
+    LibraryUsage usage = library_usage(doc, id);
+    EXPECT_EQ(usage.file, "Doc");
+    EXPECT_EQ(usage.components, (std::vector<std::pair<NodeId, std::uint64_t>>{{t.lib.button, 2}}));
+    EXPECT_TRUE(library_usage(doc, "other").components.empty());
+}
+
+TEST(LibraryServer, PackedLibraryReadsBack) {
+    LinkedFiles t;
+    const model::PublishedLibrary& lib = *doc_of(t.library).published_library;
+    auto bytes = pack_library_for_upload(lib);
+    ASSERT_TRUE(bytes) << bytes.error().text();
+    auto back = read_server_library(*bytes);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->manifest, lib.manifest);
+    auto plain = format::write_native_document(model::new_document("Plain"), std::nullopt);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(read_server_library(*plain).error(), "the server sent a file without a library");
+    EXPECT_TRUE(read_server_library("not an archive").error().starts_with("the server sent a library that can't be read ("));
 }
 
 }  // namespace
