@@ -21,11 +21,13 @@ namespace {
 constexpr int kMaxIdSuffix = 9999;
 
 bool record_imported(const std::vector<model::ImportedRecord>& list, std::string_view id) {
-    return std::any_of(list.begin(), list.end(), [&](const model::ImportedRecord& r) { return r.local == id; });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const model::ImportedRecord& r) { return r.local == id; });
 }
 
 template <class Entry>
-std::uint64_t published_version(const std::vector<Entry>& entries, std::string_view key, std::uint64_t fallback) {
+std::uint64_t published_version(const std::vector<Entry>& entries, std::string_view key,
+                                std::uint64_t fallback) {
     for (const Entry& e : entries)
         if (e.id == key) return e.version;
     return fallback;
@@ -43,8 +45,8 @@ EngineResult<std::string> local_copy_id(std::string_view library, std::string_vi
     return fail(Message{fmt::format("no free id for the library copy of {}", key)});
 }
 
-const model::ImportedRecord* live_record(const std::vector<model::ImportedRecord>& list, std::string_view library,
-                                         std::string_view key, auto&& exists) {
+const model::ImportedRecord* live_record(const std::vector<model::ImportedRecord>& list,
+                                         std::string_view library, std::string_view key, auto&& exists) {
     for (const model::ImportedRecord& r : list)
         if (r.library == library && r.key == key && exists(r.local)) return &r;
     return nullptr;
@@ -119,11 +121,13 @@ void merge_library_links(Document& doc, const Document& source, const model::IdM
     if (from == model::Libraries{}) return;
     model::Libraries merged = *doc.libraries;
     auto held = [](const auto& list, const auto& r) {
-        return std::any_of(list.begin(), list.end(), [&](const auto& x) { return x.library == r.library && x.key == r.key; });
+        return std::any_of(list.begin(), list.end(),
+                           [&](const auto& x) { return x.library == r.library && x.key == r.key; });
     };
     for (const model::ImportedComponent& c : from.components) {
         auto root = ids.find(c.root);
-        if (root == ids.end() || !model::contains_node(doc, root->second) || held(merged.components, c)) continue;
+        if (root == ids.end() || !model::contains_node(doc, root->second) || held(merged.components, c))
+            continue;
         model::ImportedComponent copy = c;
         copy.root = root->second;
         copy.ids.clear();
@@ -131,19 +135,22 @@ void merge_library_links(Document& doc, const Document& source, const model::IdM
             if (auto it = ids.find(local); it != ids.end()) copy.ids.emplace(key, it->second);
         merged.components.push_back(std::move(copy));
     }
-    auto records = [&](const std::vector<model::ImportedRecord>& list, std::vector<model::ImportedRecord>& into,
-                       auto&& exists) {
+    auto records = [&](const std::vector<model::ImportedRecord>& list,
+                       std::vector<model::ImportedRecord>& into, auto&& exists) {
         for (const model::ImportedRecord& r : list)
             if (exists(r.local) && !held(into, r)) into.push_back(r);
     };
     records(from.styles, merged.styles, [&](const std::string& id) { return doc.styles.contains(id); });
     records(from.collections, merged.collections,
             [&](const std::string& id) { return doc.variables.collections.contains(id); });
-    records(from.variables, merged.variables, [&](const std::string& id) { return doc.variables.variables.contains(id); });
+    records(from.variables, merged.variables,
+            [&](const std::string& id) { return doc.variables.variables.contains(id); });
     for (const model::LibraryLink& l : from.enabled)
-        if (std::none_of(merged.enabled.begin(), merged.enabled.end(), [&](const auto& x) { return x.id == l.id; }))
+        if (std::none_of(merged.enabled.begin(), merged.enabled.end(),
+                         [&](const auto& x) { return x.id == l.id; }))
             merged.enabled.push_back(l);
-    if (merged.store != doc.libraries->store || !(merged == *doc.libraries)) model::libraries_mut(doc) = std::move(merged);
+    if (merged.store != doc.libraries->store || !(merged == *doc.libraries))
+        model::libraries_mut(doc) = std::move(merged);
 }
 
 std::uint64_t published_component_version(const model::LibraryManifest& m, NodeId key) {
@@ -173,7 +180,8 @@ EngineResult<model::IdMap> import_library_components(Document& doc, const model:
     std::vector<NodeId> work;
     for (NodeId c : closure) {
         auto it = existing.find(c);
-        if (it == existing.end() || (refresh && it->second.version < published_component_version(library.manifest, c)))
+        if (it == existing.end() ||
+            (refresh && it->second.version < published_component_version(library.manifest, c)))
             work.push_back(c);
     }
     model::IdMap map;
@@ -237,7 +245,8 @@ EngineResult<model::IdMap> import_library_components(Document& doc, const model:
         for (const Node& n : copies)
             for (const auto* paints : {&n.fills, &n.strokes})
                 for (const model::Paint& p : *paints)
-                    if (const auto* image = std::get_if<model::ImagePaint>(&p.kind)) images.insert(image->image);
+                    if (const auto* image = std::get_if<model::ImagePaint>(&p.kind))
+                        images.insert(image->image);
         auto inserted = from_doc(model::insert_subtree(doc, std::move(copies), map, c, page, 0));
         if (!inserted) return fail(inserted.error());
     }
@@ -269,7 +278,8 @@ EngineResult<TextMap> import_library_styles(Document& doc, const model::Publishe
     for (const std::string& id : ids) {
         const model::Style* source = lib.styles.find(id);
         if (!source) continue;
-        const std::uint64_t version = published_version(library.manifest.styles, id, library.manifest.version);
+        const std::uint64_t version =
+            published_version(library.manifest.styles, id, library.manifest.version);
         const model::ImportedRecord* rec = live_record(doc.libraries->styles, lib_id, id, exists);
         std::string local;
         if (rec) {
@@ -291,7 +301,8 @@ EngineResult<TextMap> import_library_styles(Document& doc, const model::Publishe
             upsert_library_record(model::libraries_mut(doc).styles, {lib_id, id, local, version});
             changed.push_back(local);
         }
-        if (std::holds_alternative<model::StylePaint>(source->kind)) images.merge(style_image_hashes(*source));
+        if (std::holds_alternative<model::StylePaint>(source->kind))
+            images.merge(style_image_hashes(*source));
         map[id] = local;
     }
     if (counts) counts->styles += changed.size();
@@ -319,18 +330,23 @@ EngineResult<std::pair<TextMap, TextMap>> import_library_variables(Document& doc
                                                                    LibraryImportCounts* counts) {
     const Document& lib = *library.document;
     const std::string& lib_id = library.manifest.id;
-    const TextSet seen = variable_closure(lib.variables, std::vector<std::string>(references.begin(), references.end()));
+    const TextSet seen =
+        variable_closure(lib.variables, std::vector<std::string>(references.begin(), references.end()));
     TextSet wanted = collections;
     for (const std::string& id : seen)
         wanted.insert(lib.variables.variables.find(id)->collection);
 
     std::pair<TextMap, TextMap> maps;
-    auto collection_exists = [&](std::string_view id) { return doc.variables.collections.contains(std::string(id)); };
+    auto collection_exists = [&](std::string_view id) {
+        return doc.variables.collections.contains(std::string(id));
+    };
     for (const std::string& id : wanted) {
         const model::Collection* source = lib.variables.collections.find(id);
         if (!source) continue;
-        const std::uint64_t version = published_version(library.manifest.collections, id, library.manifest.version);
-        const model::ImportedRecord* rec = live_record(doc.libraries->collections, lib_id, id, collection_exists);
+        const std::uint64_t version =
+            published_version(library.manifest.collections, id, library.manifest.version);
+        const model::ImportedRecord* rec =
+            live_record(doc.libraries->collections, lib_id, id, collection_exists);
         if (rec) {
             std::string local = rec->local;
             if (refresh && rec->version < version) {
@@ -363,10 +379,11 @@ EngineResult<std::pair<TextMap, TextMap>> import_library_variables(Document& doc
     for (const std::string& id : seen) {
         const model::Variable* source = lib.variables.variables.find(id);
         if (!source || !maps.second.contains(source->collection)) continue;
-        const std::uint64_t version = published_version(library.manifest.variables, id, library.manifest.version);
-        const model::ImportedRecord* rec = live_record(doc.libraries->variables, lib_id, id, [&](std::string_view l) {
-            return doc.variables.variables.contains(std::string(l));
-        });
+        const std::uint64_t version =
+            published_version(library.manifest.variables, id, library.manifest.version);
+        const model::ImportedRecord* rec =
+            live_record(doc.libraries->variables, lib_id, id,
+                        [&](std::string_view l) { return doc.variables.variables.contains(std::string(l)); });
         if (rec) {
             maps.first[id] = rec->local;
             if (refresh && rec->version < version) scheduled.emplace_back(id, true);
@@ -405,9 +422,9 @@ EngineResult<std::pair<TextMap, TextMap>> import_library_variables(Document& doc
             *doc.variables.variables.mutate(local) = std::move(v);
         else
             doc.variables.variables.push_back(std::move(v));
-        upsert_library_record(model::libraries_mut(doc).variables,
-                              {lib_id, id, local,
-                               published_version(library.manifest.variables, id, library.manifest.version)});
+        upsert_library_record(
+            model::libraries_mut(doc).variables,
+            {lib_id, id, local, published_version(library.manifest.variables, id, library.manifest.version)});
         if (counts) ++counts->variables;
     }
     return maps;

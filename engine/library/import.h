@@ -41,19 +41,22 @@ PublishableAssets publishable_assets(const model::Document& doc);
 void upsert_library_record(std::vector<model::ImportedRecord>& list, model::ImportedRecord record);
 void upsert_library_record(std::vector<model::ImportedComponent>& list, model::ImportedComponent record);
 // Shares the source's images under the keys the document lacks.
-void copy_missing_images(model::Document& doc, const model::Document& source, const std::set<std::string>& keys);
+void copy_missing_images(model::Document& doc, const model::Document& source,
+                         const std::set<std::string>& keys);
 
 // Brings the source's library links and the records of its linked copies that arrived in the document
 // (component copies through `ids`, the source's node ids to the document's).
 void merge_library_links(model::Document& doc, const model::Document& source, const model::IdMap& ids);
 
 // Library node id -> local node id for every node of the copies the import needed.
-EngineResult<model::IdMap> import_library_components(model::Document& doc, const model::PublishedLibrary& library,
+EngineResult<model::IdMap> import_library_components(model::Document& doc,
+                                                     const model::PublishedLibrary& library,
                                                      const std::vector<model::NodeId>& ids, bool refresh,
                                                      LibraryImportCounts* counts = nullptr);
 // Library style id -> local style id.
 EngineResult<TextMap> import_library_styles(model::Document& doc, const model::PublishedLibrary& library,
-                                            const TextSet& ids, bool refresh, LibraryImportCounts* counts = nullptr);
+                                            const TextSet& ids, bool refresh,
+                                            LibraryImportCounts* counts = nullptr);
 // (library variable id -> local id, library collection id -> local id); references are ids or names.
 EngineResult<std::pair<TextMap, TextMap>> import_library_variables(model::Document& doc,
                                                                    const model::PublishedLibrary& library,

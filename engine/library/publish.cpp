@@ -23,7 +23,8 @@ namespace {
 
 std::optional<NodeId> node_named_by(const nlohmann::json& v) {
     if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-    if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<NodeId>(v.get<std::int64_t>());
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
+        return static_cast<NodeId>(v.get<std::int64_t>());
     if (v.is_string()) {
         auto id = model::parse_node_id(v.get<std::string>());
         if (id) return *id;
@@ -85,7 +86,8 @@ bool action_survives(model::Action& action, const model::IdMap& ids) {
                           std::is_same_v<A, model::OpenOverlay> || std::is_same_v<A, model::SwapOverlay> ||
                           std::is_same_v<A, model::ChangeTo>)
                 return ids.contains(a.dest);
-            else if constexpr (std::is_same_v<A, model::SetVariable> || std::is_same_v<A, model::SetVariableMode> ||
+            else if constexpr (std::is_same_v<A, model::SetVariable> ||
+                               std::is_same_v<A, model::SetVariableMode> ||
                                std::is_same_v<A, model::Conditional>)
                 return false;
             else
@@ -139,7 +141,8 @@ std::vector<NodeId> component_closure(const Document& doc, const std::vector<Nod
             if (const Node* n = doc.nodes.find(d)) collect_references(doc, *n, refs);
         std::set<NodeId> next;
         for (NodeId r : refs)
-            if (auto outer = outermost_component(doc, r); outer && !visited.contains(*outer)) next.insert(*outer);
+            if (auto outer = outermost_component(doc, r); outer && !visited.contains(*outer))
+                next.insert(*outer);
         // Ascending push: the largest id is taken next.
         for (NodeId r : next)
             stack.push_back(r);
@@ -236,7 +239,8 @@ void rewrite_copied_layer(Node& layer, const Document& source, const model::IdMa
     if (collections && !layer.var_modes->empty()) {
         std::map<std::string, std::string> kept;
         for (const auto& [collection, mode] : *layer.var_modes)
-            if (auto it = collections->find(collection); it != collections->end()) kept.emplace(it->second, mode);
+            if (auto it = collections->find(collection); it != collections->end())
+                kept.emplace(it->second, mode);
         layer.var_modes = std::move(kept);
     }
     if (layer.plugin_data->contains("brendosta.thumbnail")) layer.plugin_data->erase("brendosta.thumbnail");
@@ -262,11 +266,13 @@ TextSet variable_closure(const model::Variables& vars, const std::vector<std::st
     return visited;
 }
 
-EngineResult<model::PublishedLibrary> publish_library(const Document& file, const model::PublishedLibrary* previous,
+EngineResult<model::PublishedLibrary> publish_library(const Document& file,
+                                                      const model::PublishedLibrary* previous,
                                                       const PublishSelection& selection, std::uint64_t tab) {
     constexpr std::string_view command = "library.publish";
     if (selection.components.empty() && selection.styles.empty() && selection.collections.empty())
-        return unavailable(command, "nothing to publish: the file has no components, styles or variables to offer");
+        return unavailable(command,
+                           "nothing to publish: the file has no components, styles or variables to offer");
 
     const std::vector<NodeId> closure = component_closure(file, selection.components);
     Document lib = model::new_document(file.name);
@@ -318,7 +324,8 @@ EngineResult<model::PublishedLibrary> publish_library(const Document& file, cons
     const TextSet chosen_collections(selection.collections.begin(), selection.collections.end());
     TextSet published_variables;
     for (const model::Variable& v : file.variables.variables)
-        if (chosen_collections.contains(v.collection) && !v.hidden_from_publishing) published_variables.insert(v.id);
+        if (chosen_collections.contains(v.collection) && !v.hidden_from_publishing)
+            published_variables.insert(v.id);
     auto [bound, moded] = variables_used_by(file, closure);
     std::vector<std::string> refs;
     for (const model::Variable& v : file.variables.variables)
@@ -349,10 +356,12 @@ EngineResult<model::PublishedLibrary> publish_library(const Document& file, cons
 
     const model::LibraryManifest* before = previous ? &previous->manifest : nullptr;
     const std::uint64_t version =
-        before ? (before->version == std::numeric_limits<std::uint64_t>::max() ? before->version : before->version + 1)
+        before ? (before->version == std::numeric_limits<std::uint64_t>::max() ? before->version
+                                                                               : before->version + 1)
                : 1;
     std::optional<PreviousPublication> prev;
-    if (previous && previous->document) prev = PreviousPublication{&previous->manifest, previous->document.get()};
+    if (previous && previous->document)
+        prev = PreviousPublication{&previous->manifest, previous->document.get()};
 
     model::LibraryManifest m;
     const std::set<NodeId> chosen_components(selection.components.begin(), selection.components.end());
@@ -367,7 +376,8 @@ EngineResult<model::PublishedLibrary> publish_library(const Document& file, cons
         if (before && prev) {
             auto it = std::find_if(before->components.begin(), before->components.end(),
                                    [&](const model::LibraryAsset& e) { return e.id == c; });
-            if (it != before->components.end() && same_component(*prev->document, lib, c)) a.version = it->version;
+            if (it != before->components.end() && same_component(*prev->document, lib, c))
+                a.version = it->version;
         }
         a.published = chosen_components.contains(c);
         m.components.push_back(std::move(a));
@@ -389,11 +399,13 @@ EngineResult<model::PublishedLibrary> publish_library(const Document& file, cons
         m.id = base::sha256_hex(seed).substr(0, 16);
     }
     m.name = file.name;
-    m.description = selection.description ? *selection.description : before ? before->description : std::string();
+    m.description = selection.description ? *selection.description
+                    : before              ? before->description
+                                          : std::string();
     m.time = now_nanos() / 1000000000ull;
     if (before && m.id == before->id && m.name == before->name && m.description == before->description &&
-        m.components == before->components && m.styles == before->styles && m.collections == before->collections &&
-        m.variables == before->variables)
+        m.components == before->components && m.styles == before->styles &&
+        m.collections == before->collections && m.variables == before->variables)
         return unavailable(command, fmt::format("no changes to publish since version {}", before->version));
     m.version = version;
     return model::PublishedLibrary{std::move(m), std::make_shared<const Document>(std::move(lib))};

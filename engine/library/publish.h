@@ -30,11 +30,13 @@ struct PublishSelection {
 
 // The given components and, depth first, every component their layers need: mains of nested instances
 // and the components instance-swap and slot properties name (as their outermost component).
-std::vector<model::NodeId> component_closure(const model::Document& doc, const std::vector<model::NodeId>& ids);
+std::vector<model::NodeId> component_closure(const model::Document& doc,
+                                             const std::vector<model::NodeId>& ids);
 // The style ids the layers of the subtrees name.
 TextSet styles_used_by(const model::Document& doc, const std::vector<model::NodeId>& ids);
 // The variables bound on the layers of the subtrees, and the collections whose mode they set.
-std::pair<TextSet, TextSet> variables_used_by(const model::Document& doc, const std::vector<model::NodeId>& ids);
+std::pair<TextSet, TextSet> variables_used_by(const model::Document& doc,
+                                              const std::vector<model::NodeId>& ids);
 
 // Re-points one layer copied out of `source` through the maps: links to what was not copied are
 // dropped (an instance of a main left behind becomes a frame), and so are the file's thumbnail mark and

@@ -62,16 +62,19 @@ EngineResult<std::string> pack_library_for_upload(const model::PublishedLibrary&
     model::Document doc = model::new_document(library.manifest.name);
     doc.published_library = std::make_shared<const model::PublishedLibrary>(library);
     auto bytes = format::write_native_document(doc, std::nullopt);
-    if (!bytes) return fail(Message{fmt::format("couldn't pack the library: {}", format::load_error_text(bytes.error()))});
+    if (!bytes)
+        return fail(
+            Message{fmt::format("couldn't pack the library: {}", format::load_error_text(bytes.error()))});
     return std::move(*bytes);
 }
 
 tl::expected<model::PublishedLibrary, std::string> read_server_library(std::string_view bytes) {
     auto loaded = format::read_native_document(bytes);
     if (!loaded)
-        return tl::unexpected(
-            fmt::format("the server sent a library that can't be read ({})", format::load_error_text(loaded.error())));
-    if (!loaded->document.published_library) return tl::unexpected(std::string("the server sent a file without a library"));
+        return tl::unexpected(fmt::format("the server sent a library that can't be read ({})",
+                                          format::load_error_text(loaded.error())));
+    if (!loaded->document.published_library)
+        return tl::unexpected(std::string("the server sent a file without a library"));
     return *loaded->document.published_library;
 }
 

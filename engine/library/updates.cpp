@@ -30,7 +30,8 @@ const Entry* entry_with_id(const std::vector<Entry>& list, std::string_view id) 
 
 // The copy roots of the library whose subtrees hold the layer, nearest first; none when the walk is
 // longer than it may be (the layer then counts as outside every copy).
-std::optional<NodeId> copy_holding(const Document& doc, NodeId id, const std::set<NodeId>& roots, bool& too_long) {
+std::optional<NodeId> copy_holding(const Document& doc, NodeId id, const std::set<NodeId>& roots,
+                                   bool& too_long) {
     std::optional<NodeId> at = id;
     for (std::size_t steps = 0; at; ++steps) {
         if (steps >= kMaxWalk) {
@@ -82,11 +83,14 @@ LibraryUpdates library_updates(const Document& doc, const model::PublishedLibrar
             if (e && e->version > r.version) list.push_back(r);
         }
     };
-    newer(libs.styles, m.styles, [&](const std::string& id) { return doc.styles.contains(id); }, out.styles);
-    newer(libs.collections, m.collections,
-          [&](const std::string& id) { return doc.variables.collections.contains(id); }, out.collections);
-    newer(libs.variables, m.variables,
-          [&](const std::string& id) { return doc.variables.variables.contains(id); }, out.variables);
+    newer(
+        libs.styles, m.styles, [&](const std::string& id) { return doc.styles.contains(id); }, out.styles);
+    newer(
+        libs.collections, m.collections,
+        [&](const std::string& id) { return doc.variables.collections.contains(id); }, out.collections);
+    newer(
+        libs.variables, m.variables,
+        [&](const std::string& id) { return doc.variables.variables.contains(id); }, out.variables);
 
     TextSet extended;
     for (const model::ImportedRecord& r : libs.collections) {
@@ -98,9 +102,11 @@ LibraryUpdates library_updates(const Document& doc, const model::PublishedLibrar
         const TextSet published = published_variable_ids(library);
         for (const model::Variable& v : library.document->variables.variables) {
             if (!published.contains(v.id) || !extended.contains(v.collection)) continue;
-            bool have = std::any_of(libs.variables.begin(), libs.variables.end(), [&](const model::ImportedRecord& r) {
-                return r.library == m.id && r.key == v.id && model::variable_by_id_or_name(doc.variables, r.local);
-            });
+            bool have = std::any_of(libs.variables.begin(), libs.variables.end(),
+                                    [&](const model::ImportedRecord& r) {
+                                        return r.library == m.id && r.key == v.id &&
+                                               model::variable_by_id_or_name(doc.variables, r.local);
+                                    });
             if (!have) out.variables.push_back({m.id, v.id, "", 0});
         }
     }
@@ -183,13 +189,16 @@ EngineResult<void> drop_unused_library_copies(Document& doc, std::string_view li
                 work.push_back(next);
         }
         for (NodeId r : roots) {
-            if (live.contains(r) || !model::contains_node(doc, r) || !model::in_library_components_page(doc, r))
+            if (live.contains(r) || !model::contains_node(doc, r) ||
+                !model::in_library_components_page(doc, r))
                 continue;
             auto done = from_doc(model::delete_node(doc, r));
             if (!done) return fail(done.error());
         }
         bool any = std::any_of(doc.libraries->components.begin(), doc.libraries->components.end(),
-                               [&](const model::ImportedComponent& c) { return c.library == library && !live.contains(c.root); });
+                               [&](const model::ImportedComponent& c) {
+                                   return c.library == library && !live.contains(c.root);
+                               });
         if (any)
             std::erase_if(model::libraries_mut(doc).components, [&](const model::ImportedComponent& c) {
                 return c.library == library && !live.contains(c.root);
@@ -292,7 +301,8 @@ void map_slot(std::optional<std::string>& slot, const TextMap& map, bool& change
 
 }  // namespace
 
-EngineResult<SwapReport> swap_library(Document& doc, std::string_view from, const model::PublishedLibrary& to) {
+EngineResult<SwapReport> swap_library(Document& doc, std::string_view from,
+                                      const model::PublishedLibrary& to) {
     const model::LibraryManifest& m = to.manifest;
     if (m.id == from) return fail(Message{"that is the same library"});
     if (auto dropped = drop_unused_library_copies(doc, from); !dropped) return fail(dropped.error());
@@ -301,15 +311,17 @@ EngineResult<SwapReport> swap_library(Document& doc, std::string_view from, cons
     // Components.
     std::set<NodeId> used_roots;
     for (NodeId inst : placed_instances(doc))
-        if (auto outer = outermost_component(doc, std::get<model::Instance>(doc.nodes.find(inst)->kind).component))
+        if (auto outer =
+                outermost_component(doc, std::get<model::Instance>(doc.nodes.find(inst)->kind).component))
             used_roots.insert(*outer);
     std::vector<std::pair<NodeId, NodeId>> pairs;  // old root, library component
     for (const model::ImportedComponent& c : doc.libraries->components) {
         if (c.library != from || !used_roots.contains(c.root)) continue;
         const Node* root = doc.nodes.find(c.root);
         if (!root) continue;
-        auto entry = std::find_if(m.components.begin(), m.components.end(),
-                                  [&](const model::LibraryAsset& a) { return a.published && a.name == root->name; });
+        auto entry =
+            std::find_if(m.components.begin(), m.components.end(),
+                         [&](const model::LibraryAsset& a) { return a.published && a.name == root->name; });
         if (entry == m.components.end())
             report.unmatched.push_back("component " + root->name);
         else
@@ -333,7 +345,8 @@ EngineResult<SwapReport> swap_library(Document& doc, std::string_view from, cons
             bool added = false;
             swap[old] = new_root;
             if (!std::holds_alternative<model::ComponentSet>(before->kind)) {
-                if (auto target = new_is_set ? default_variant(doc, new_root) : std::optional<NodeId>(new_root)) {
+                if (auto target =
+                        new_is_set ? default_variant(doc, new_root) : std::optional<NodeId>(new_root)) {
                     swap[old] = *target;
                     added = true;
                 }
@@ -364,7 +377,9 @@ EngineResult<SwapReport> swap_library(Document& doc, std::string_view from, cons
         InstanceBuild build;
         for (NodeId inst : placed_instances(doc)) {
             auto it = swap.find(std::get<model::Instance>(doc.nodes.find(inst)->kind).component);
-            if (it == swap.end() || !std::holds_alternative<model::Component>(doc.nodes.find(it->second)->kind)) continue;
+            if (it == swap.end() ||
+                !std::holds_alternative<model::Component>(doc.nodes.find(it->second)->kind))
+                continue;
             drop_overrides_for_swap(doc, inst);
             std::get<model::Instance>(model::node_mut(doc, inst)->kind).component = it->second;
             relink_instance(doc, inst);
@@ -435,10 +450,12 @@ EngineResult<SwapReport> swap_library(Document& doc, std::string_view from, cons
         const std::string collection_name = local_collection ? local_collection->name : std::string();
         const model::Variable* match = nullptr;
         for (const model::Variable& v : to.document->variables.variables) {
-            if (!published.contains(v.id) || v.name != local->name || v.resolved_type != local->resolved_type) continue;
+            if (!published.contains(v.id) || v.name != local->name || v.resolved_type != local->resolved_type)
+                continue;
             const model::Collection* c = to.document->variables.collections.find(v.collection);
-            auto entry = std::find_if(m.collections.begin(), m.collections.end(),
-                                      [&](const model::LibraryCollection& e) { return e.id == v.collection; });
+            auto entry =
+                std::find_if(m.collections.begin(), m.collections.end(),
+                             [&](const model::LibraryCollection& e) { return e.id == v.collection; });
             if (c && c->name == collection_name && entry != m.collections.end() && entry->published) {
                 match = &v;
                 break;
@@ -490,12 +507,15 @@ EngineResult<SwapReport> swap_library(Document& doc, std::string_view from, cons
 
     for (const model::Collection& c : doc.variables.collections)
         if (c.extends && std::any_of(doc.libraries->collections.begin(), doc.libraries->collections.end(),
-                                     [&](const model::ImportedRecord& r) { return r.library == from && r.local == *c.extends; }))
+                                     [&](const model::ImportedRecord& r) {
+                                         return r.library == from && r.local == *c.extends;
+                                     }))
             report.unmatched.push_back("extended collection " + c.name);
 
     if (auto dropped = drop_unused_library_copies(doc, from); !dropped) return fail(dropped.error());
     if (!has_records_of(*doc.libraries, from)) {
-        std::erase_if(model::libraries_mut(doc).enabled, [&](const model::LibraryLink& l) { return l.id == from; });
+        std::erase_if(model::libraries_mut(doc).enabled,
+                      [&](const model::LibraryLink& l) { return l.id == from; });
         report.removed = true;
     }
     return report;

@@ -18,7 +18,9 @@ struct LibraryUpdates {
     std::vector<model::ImportedRecord> collections;
     // Also the variables new to a library collection the file extends: no local copy, version 0.
     std::vector<model::ImportedRecord> variables;
-    std::size_t count() const { return components.size() + styles.size() + collections.size() + variables.size(); }
+    std::size_t count() const {
+        return components.size() + styles.size() + collections.size() + variables.size();
+    }
 };
 
 // The library document's variables the manifest publishes.
@@ -26,10 +28,10 @@ TextSet published_variable_ids(const model::PublishedLibrary& library);
 
 LibraryUpdates library_updates(const model::Document& doc, const model::PublishedLibrary& library);
 // Brings this library's copies up to date; the updates that were pending.
-EngineResult<LibraryUpdates> accept_library_updates(model::Document& doc, const model::PublishedLibrary& library);
+EngineResult<LibraryUpdates> accept_library_updates(model::Document& doc,
+                                                    const model::PublishedLibrary& library);
 // Removes the library's copies that nothing in the file uses (the link stays).
 EngineResult<void> drop_unused_library_copies(model::Document& doc, std::string_view library);
-
 
 struct SwapReport {
     std::size_t components = 0;
@@ -40,6 +42,7 @@ struct SwapReport {
 };
 // Re-points what the file uses from library `from` to the same-named published items of `to`;
 // instances keep their overrides.
-EngineResult<SwapReport> swap_library(model::Document& doc, std::string_view from, const model::PublishedLibrary& to);
+EngineResult<SwapReport> swap_library(model::Document& doc, std::string_view from,
+                                      const model::PublishedLibrary& to);
 
 }  // namespace brendosta::engine

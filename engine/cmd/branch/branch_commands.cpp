@@ -29,7 +29,8 @@ std::string_view state_name(BranchState state) {
 }
 
 std::int64_t now_millis() {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
                   .count();
     return ms < 0 ? 0 : ms;
 }
@@ -37,7 +38,8 @@ std::int64_t now_millis() {
 std::string new_branch_id(const DocumentTab& tab) {
     std::uint64_t n = static_cast<std::uint64_t>(now_millis());
     auto taken = [&](const std::string& id) {
-        return std::any_of(tab.branches.begin(), tab.branches.end(), [&](const BranchRecord& b) { return b.id == id; });
+        return std::any_of(tab.branches.begin(), tab.branches.end(),
+                           [&](const BranchRecord& b) { return b.id == id; });
     };
     std::string id = fmt::format("{:x}", n);
     while (taken(id))
@@ -51,9 +53,11 @@ CommandResult branch_create(Session& s, const Json& params) {
     if (!tab) return fail(tab.error());
     DocumentTab& main = **tab;
     if (main.branch_of) return unavailable(command, "this tab is a branch: make branches from the main file");
-    if (live_entry_for_tab(s, main.id)) return unavailable(command, "branches aren't available in a live session");
+    if (live_entry_for_tab(s, main.id))
+        return unavailable(command, "branches aren't available in a live session");
     if (main.branches.size() >= kMaxFileBranches)
-        return unavailable(command, fmt::format("the file has the most branches it can keep ({})", kMaxFileBranches));
+        return unavailable(command,
+                           fmt::format("the file has the most branches it can keep ({})", kMaxFileBranches));
     std::string name;
     if (auto text = text_param(params, "name"))
         name = std::string(base::char_substr(base::trim_white_space(*text), 0, kMaxBranchNameChars));
@@ -73,7 +77,9 @@ CommandResult branch_create(Session& s, const Json& params) {
     record.name = name;
     record.document = make_snapshot(std::move(head));
     record.base = base;
-    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto secs =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     record.time = secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
     record.client = client;
     main.extra_dirty = true;
@@ -117,7 +123,8 @@ CommandResult branch_archive(Session& s, const Json& params) {
     if (!at) return fail(at.error());
     DocumentTab& main = s.tabs[at->main];
     BranchRecord& record = main.branches[at->branch];
-    if (record.state != BranchState::active) return unavailable(command, "the branch was already merged or archived");
+    if (record.state != BranchState::active)
+        return unavailable(command, "the branch was already merged or archived");
     main.extra_dirty = true;
     record.state = BranchState::archived;
     const std::string id = record.id;
@@ -127,7 +134,8 @@ CommandResult branch_archive(Session& s, const Json& params) {
 
 }  // namespace
 
-EngineResult<BranchAt> find_branch(Session& s, std::string_view command, const std::optional<std::string>& id) {
+EngineResult<BranchAt> find_branch(Session& s, std::string_view command,
+                                   const std::optional<std::string>& id) {
     auto m = main_tab_index(s, command);
     if (!m) return fail(m.error());
     std::string wanted;
@@ -146,7 +154,8 @@ EngineResult<BranchAt> find_branch(Session& s, std::string_view command, const s
 
 std::optional<std::size_t> branch_tab_index(const Session& s, std::uint64_t main, std::string_view branch) {
     for (std::size_t i = 0; i < s.tabs.size(); ++i)
-        if (s.tabs[i].branch_of && s.tabs[i].branch_of->tab == main && s.tabs[i].branch_of->branch == branch) return i;
+        if (s.tabs[i].branch_of && s.tabs[i].branch_of->tab == main && s.tabs[i].branch_of->branch == branch)
+            return i;
     return std::nullopt;
 }
 

@@ -21,7 +21,8 @@ struct BranchAt {
     std::size_t branch = 0;  // in its list
 };
 // The branch named by `id`, else the one the shown branch tab shows.
-EngineResult<BranchAt> find_branch(Session& s, std::string_view command, const std::optional<std::string>& id);
+EngineResult<BranchAt> find_branch(Session& s, std::string_view command,
+                                   const std::optional<std::string>& id);
 std::optional<std::size_t> branch_tab_index(const Session& s, std::uint64_t main, std::string_view branch);
 // Switches to the branch's tab, opening one when none is open.
 EngineResult<std::size_t> open_branch_tab(Session& s, std::uint64_t main, std::string_view branch);

@@ -54,7 +54,8 @@ std::string words_of(std::string_view name) {
 }
 
 // The properties of one layer whose stored values differ, each as its JSON text on both sides.
-std::vector<ComparedProperty> node_value_diff(const model::Document& first, const model::Document& second, NodeId id) {
+std::vector<ComparedProperty> node_value_diff(const model::Document& first, const model::Document& second,
+                                              NodeId id) {
     const model::Node* a = first.nodes.find(id);
     const model::Node* b = second.nodes.find(id);
     if (!a || !b || *a == *b) return {};
@@ -89,8 +90,9 @@ Json side_json(const model::Document& before, const model::Document& after) {
         if (!e.rows.empty()) {
             Json props = Json::array();
             for (const ComparedProperty& r : e.rows)
-                props.push_back(property_change_to_value(
-                    {"Layer", r.property, r.first, r.second, property_change_text(r.property, r.first, r.second)}));
+                props.push_back(
+                    property_change_to_value({"Layer", r.property, r.first, r.second,
+                                              property_change_text(r.property, r.first, r.second)}));
             o["properties"] = std::move(props);
         }
         layers.push_back(std::move(o));
@@ -161,7 +163,8 @@ void show_document_in_tab(DocumentTab& tab, Snapshot doc) {
     tab.text_edit.reset();
     normalize_selection(tab);
     const auto& pages = tab.document->pages;
-    if (std::find(pages.begin(), pages.end(), tab.page) == pages.end()) tab.page = pages.empty() ? 0 : pages.front();
+    if (std::find(pages.begin(), pages.end(), tab.page) == pages.end())
+        tab.page = pages.empty() ? 0 : pages.front();
     ++tab.revision;
 }
 
@@ -177,14 +180,16 @@ CommandResult run_branch_merge(Session& s, std::string_view command, const Json&
     std::map<std::string, collab::MergeSide> table;
     if (const Json* r = param_value(params, "resolutions"); r && !r->is_null()) {
         if (!r->is_object())
-            return invalid_params(command, "`resolutions` is an object: {<conflict key>: \"branch\" | \"main\"}");
+            return invalid_params(command,
+                                  "`resolutions` is an object: {<conflict key>: \"branch\" | \"main\"}");
         for (auto it = r->begin(); it != r->end(); ++it) {
             if (*it == "branch")
                 table[it.key()] = collab::MergeSide::Branch;
             else if (*it == "main")
                 table[it.key()] = collab::MergeSide::Main;
             else
-                return invalid_params(command, fmt::format("the resolution of `{}` is \"branch\" or \"main\"", it.key()));
+                return invalid_params(
+                    command, fmt::format("the resolution of `{}` is \"branch\" or \"main\"", it.key()));
         }
     }
     auto snaps = branch_snapshots(s, *at);
@@ -197,12 +202,14 @@ CommandResult run_branch_merge(Session& s, std::string_view command, const Json&
         if (!table.contains(key)) unresolved.push_back(std::move(key));
     }
     if (!unresolved.empty())
-        return unavailable(command, fmt::format("resolve every conflict first (\"branch\" or \"main\" in `resolutions`): {}",
-                                                fmt::join(unresolved, ", ")));
+        return unavailable(
+            command, fmt::format("resolve every conflict first (\"branch\" or \"main\" in `resolutions`): {}",
+                                 fmt::join(unresolved, ", ")));
     const collab::MergeSide side = merge ? collab::MergeSide::Branch : collab::MergeSide::Main;
     const Snapshot& target = merge ? snaps->main : snaps->head;
     auto applied = collab::apply_side_changes(*diff, *target, side, collab::resolve_from_table(table));
-    if (!applied) return fail(Message{fmt::format("can't merge: {}", collab::fmt_collab_error(applied.error()))});
+    if (!applied)
+        return fail(Message{fmt::format("can't merge: {}", collab::fmt_collab_error(applied.error()))});
     model::Document result = std::move(applied->doc);
     sync_document_after_edit(result, *target);
     result.touched.clear();
@@ -227,8 +234,8 @@ CommandResult run_branch_merge(Session& s, std::string_view command, const Json&
     const NodeId page = main.page;
     const std::string name = record.name;
     const bool changed_since_autosave =
-        !main.autosave_mark ||
-        (main.document != main.autosave_mark && !model::same_saved_content(*main.document, *main.autosave_mark));
+        !main.autosave_mark || (main.document != main.autosave_mark &&
+                                !model::same_saved_content(*main.document, *main.autosave_mark));
     if (changed_since_autosave) add_version(main, "Autosave", "", true);
     show_document_in_tab(main, merged);
     add_version(main, fmt::format("Merged \u201c{}\u201d", name), "", false);
@@ -236,7 +243,8 @@ CommandResult run_branch_merge(Session& s, std::string_view command, const Json&
     main.branches[at->branch].state = BranchState::merged;
     const std::uint64_t main_id = main.id;
     record_undo_step(s, main_id, "Merge branch", snaps->main, selection, page);
-    if (DocumentTab* t = tab_by_id(s, main_id); t && !t->history.undo.empty() && t->history.undo.back().label == "Merge branch")
+    if (DocumentTab* t = tab_by_id(s, main_id);
+        t && !t->history.undo.empty() && t->history.undo.back().label == "Merge branch")
         t->history.undo.back().merged_branch = branch_id;
     close_branch_tabs(s, main_id, branch_id);
     for (std::size_t i = 0; i < s.tabs.size(); ++i)
@@ -257,7 +265,8 @@ CommandResult branch_merge(Session& s, const Json& params) {
 std::vector<CommandRecord> branch_merge_commands() {
     return {
         {"branch.review", "Review branch", kBranchReviewParams, branch_review, false},
-        {"branch.updateFromMain", "Update from main", kBranchUpdateFromMainParams, branch_update_from_main, false},
+        {"branch.updateFromMain", "Update from main", kBranchUpdateFromMainParams, branch_update_from_main,
+         false},
         {"branch.merge", "Merge branch", kBranchMergeParams, branch_merge, false},
     };
 }

@@ -29,7 +29,8 @@ struct LibraryComponent {
     NodeId id = 0;
 };
 
-EngineResult<LibraryComponent> resolve_library_component(Session& s, std::string_view command, const Json& params) {
+EngineResult<LibraryComponent> resolve_library_component(Session& s, std::string_view command,
+                                                         const Json& params) {
     auto lib = resolve_library_param(s, command, params);
     if (!lib) return fail(lib.error());
     const Json* value = param_value(params, "component");
@@ -60,7 +61,8 @@ EngineResult<LibraryComponent> resolve_library_component(Session& s, std::string
             found = by_name(text);
     }
     if (!found)
-        return invalid_params(command, fmt::format("\"{}\" publishes no component {}", lib->link.name, value->dump()));
+        return invalid_params(command,
+                              fmt::format("\"{}\" publishes no component {}", lib->link.name, value->dump()));
     return LibraryComponent{std::move(*lib), *found};
 }
 
@@ -105,7 +107,8 @@ CommandResult library_place(Session& s, const Json& params) {
     auto local = copy_in_component(s, *found);
     if (!local) return fail(local.error());
     auto placed = run_handler(
-        s, "instance.place", Json{{"component", json::json_uint(*local)}, {"x", finite_or_null(x)}, {"y", finite_or_null(y)}});
+        s, "instance.place",
+        Json{{"component", json::json_uint(*local)}, {"x", finite_or_null(x)}, {"y", finite_or_null(y)}});
     if (!placed) return fail(placed.error());
     (*placed)["component"] = json::json_uint(*local);
     return *placed;
@@ -116,10 +119,12 @@ CommandResult library_swap_at(Session& s, const Json& params) {
     if (!found) return fail(found.error());
     auto local = copy_in_component(s, *found);
     if (!local) return fail(local.error());
-    return run_handler(s, "instance.swapAt", carry_params(params, {"x", "y"}, Json{{"component", json::json_uint(*local)}}));
+    return run_handler(s, "instance.swapAt",
+                       carry_params(params, {"x", "y"}, Json{{"component", json::json_uint(*local)}}));
 }
 
-EngineResult<std::string> library_style_id(const ResolvedLibrary& lib, std::string_view command, std::string_view text) {
+EngineResult<std::string> library_style_id(const ResolvedLibrary& lib, std::string_view command,
+                                           std::string_view text) {
     const auto& styles = lib.library->manifest.styles;
     for (const model::LibraryStyle& st : styles)
         if (st.published && st.id == text) return st.id;
@@ -143,7 +148,8 @@ CommandResult library_apply_style(Session& s, const Json& params) {
     if (!map) return fail(map.error());
     if (map->empty()) return fail(Message{"the style didn't import"});
     const std::string local = map->begin()->second;
-    auto applied = run_handler(s, "style.apply", carry_params(params, {"ids", "id", "target"}, Json{{"style", local}}));
+    auto applied =
+        run_handler(s, "style.apply", carry_params(params, {"ids", "id", "target"}, Json{{"style", local}}));
     if (!applied) return fail(applied.error());
     return Json{{"style", local}};
 }
@@ -153,8 +159,8 @@ struct LibraryVariableRef {
     std::string id;
 };
 
-EngineResult<LibraryVariableRef> resolve_library_variable(Session& s, std::string_view command, const Json& params,
-                                                          std::string_view key) {
+EngineResult<LibraryVariableRef> resolve_library_variable(Session& s, std::string_view command,
+                                                          const Json& params, std::string_view key) {
     auto lib = resolve_library_param(s, command, params);
     if (!lib) return fail(lib.error());
     auto text = required_text_param(command, params, key);
@@ -168,7 +174,8 @@ EngineResult<LibraryVariableRef> resolve_library_variable(Session& s, std::strin
     return invalid_params(command, fmt::format("\"{}\" publishes no variable `{}`", lib->link.name, *text));
 }
 
-EngineResult<std::string> variable_copy_id(Session& s, const model::PublishedLibrary& library, const std::string& id) {
+EngineResult<std::string> variable_copy_id(Session& s, const model::PublishedLibrary& library,
+                                           const std::string& id) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     model::Document& doc = document_make_mut((*tab)->document);
@@ -192,7 +199,8 @@ CommandResult library_bind_variable(Session& s, const Json& params) {
     if (!var) return fail(var.error());
     auto local = variable_copy_id(s, *var->library.library, var->id);
     if (!local) return fail(local.error());
-    auto bound = run_handler(s, "variable.bind", carry_params(params, {"ids", "id", "field"}, Json{{"variable", *local}}));
+    auto bound = run_handler(s, "variable.bind",
+                             carry_params(params, {"ids", "id", "field"}, Json{{"variable", *local}}));
     if (!bound) return fail(bound.error());
     return Json{{"variable", *local}};
 }
@@ -217,19 +225,21 @@ CommandResult library_alias_variable(Session& s, const Json& params) {
     const model::VariableType type = target->resolved_type;
     auto var = resolve_library_variable(s, command, params, "alias");
     if (!var) return fail(var.error());
-    if (const model::Variable* lv = model::variable_by_id_or_name(var->library.library->document->variables, var->id);
+    if (const model::Variable* lv =
+            model::variable_by_id_or_name(var->library.library->document->variables, var->id);
         lv && lv->resolved_type != type)
         return invalid_params(command, "the library variable has another type");
     auto local = variable_copy_id(s, *var->library.library, var->id);
     if (!local) return fail(local.error());
-    auto set = run_handler(s, "variable.set",
-                           carry_params(params, {"variable", "mode"}, Json{{"value", Json{{"alias", *local}}}}));
+    auto set =
+        run_handler(s, "variable.set",
+                    carry_params(params, {"variable", "mode"}, Json{{"value", Json{{"alias", *local}}}}));
     if (!set) return fail(set.error());
     return Json{{"variable", *local}};
 }
 
-EngineResult<const model::Collection*> published_collection(const ResolvedLibrary& lib, std::string_view command,
-                                                            std::string_view text) {
+EngineResult<const model::Collection*> published_collection(const ResolvedLibrary& lib,
+                                                            std::string_view command, std::string_view text) {
     const auto& entries = lib.library->manifest.collections;
     auto published = [&](const model::Collection& c) {
         for (const model::LibraryCollection& e : entries)
@@ -241,7 +251,8 @@ EngineResult<const model::Collection*> published_collection(const ResolvedLibrar
         if (published(c) && c.id == text) return &c;
     for (const model::Collection& c : collections)
         if (published(c) && c.name == text) return &c;
-    return invalid_params(command, fmt::format("\"{}\" publishes no variable collection `{}`", lib.link.name, text));
+    return invalid_params(command,
+                          fmt::format("\"{}\" publishes no variable collection `{}`", lib.link.name, text));
 }
 
 CommandResult library_set_variable_mode(Session& s, const Json& params) {
@@ -271,8 +282,9 @@ CommandResult library_set_variable_mode(Session& s, const Json& params) {
     auto it = maps->second.find(library_collection);
     if (it == maps->second.end()) return fail(Message{"the collection didn't import"});
     const std::string local = it->second;
-    auto set = run_handler(s, "variable.setMode",
-                           carry_params(params, {"ids", "id"}, Json{{"collection", local}, {"mode", mode_id}}));
+    auto set =
+        run_handler(s, "variable.setMode",
+                    carry_params(params, {"ids", "id"}, Json{{"collection", local}, {"mode", mode_id}}));
     if (!set) return fail(set.error());
     return Json{{"collection", local}};
 }
@@ -321,10 +333,12 @@ std::vector<CommandRecord> library_asset_commands() {
         {"library.place", "Place library component", kLibraryPlaceParams, library_place, true},
         {"library.swapAt", "Swap instance to library component", kLibrarySwapAtParams, library_swap_at, true},
         {"library.applyStyle", "Apply library style", kLibraryApplyStyleParams, library_apply_style, true},
-        {"library.importVariable", "Import library variable", kLibraryImportVariableParams, library_import_variable,
+        {"library.importVariable", "Import library variable", kLibraryImportVariableParams,
+         library_import_variable, true},
+        {"library.bindVariable", "Bind library variable", kLibraryBindVariableParams, library_bind_variable,
          true},
-        {"library.bindVariable", "Bind library variable", kLibraryBindVariableParams, library_bind_variable, true},
-        {"library.aliasVariable", "Alias library variable", kLibraryAliasVariableParams, library_alias_variable, true},
+        {"library.aliasVariable", "Alias library variable", kLibraryAliasVariableParams,
+         library_alias_variable, true},
         {"library.setVariableMode", "Set library variable mode", kLibrarySetVariableModeParams,
          library_set_variable_mode, true},
         {"library.extendCollection", "Extend library collection", kLibraryExtendCollectionParams,

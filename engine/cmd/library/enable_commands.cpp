@@ -47,7 +47,8 @@ Json problem_entry(const model::LibraryLink& l, std::string error) {
 }
 
 std::size_t published_count(const auto& list) {
-    return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const auto& e) { return e.published; }));
+    return static_cast<std::size_t>(
+        std::count_if(list.begin(), list.end(), [](const auto& e) { return e.published; }));
 }
 
 CommandResult library_add(Session& s, const Json& params) {
@@ -65,7 +66,8 @@ CommandResult library_add(Session& s, const Json& params) {
     if (doc.published_library && doc.published_library->manifest.id == m.id)
         return unavailable(command, fmt::format("this file is the library \"{}\"", m.name));
     const auto& enabled = doc.libraries->enabled;
-    auto same = std::find_if(enabled.begin(), enabled.end(), [&](const model::LibraryLink& l) { return l.id == m.id; });
+    auto same = std::find_if(enabled.begin(), enabled.end(),
+                             [&](const model::LibraryLink& l) { return l.id == m.id; });
     if (same == enabled.end() || same->path != path || same->name != m.name) {
         model::Libraries& libs = model::libraries_mut(document_make_mut((*tab)->document));
         auto it = std::find_if(libs.enabled.begin(), libs.enabled.end(),
@@ -98,7 +100,8 @@ CommandResult library_list(Session& s, const Json& params) {
         if (!lib) {
             entry["error"] = lib.error().text();
         } else if ((*lib)->manifest.id != l.id) {
-            entry["error"] = fmt::format("the file now holds another library (\"{}\")", (*lib)->manifest.name);
+            entry["error"] =
+                fmt::format("the file now holds another library (\"{}\")", (*lib)->manifest.name);
         } else {
             const model::LibraryManifest& m = (*lib)->manifest;
             entry["version"] = json::json_uint(m.version);
@@ -132,16 +135,19 @@ CommandResult library_list(Session& s, const Json& params) {
     out["published"] = std::move(published);
     if (assets) {
         const PublishableAssets can = publishable_assets(doc);
-        const PublishableAssets chosen =
-            default_publish_selection(doc, doc.published_library ? &doc.published_library->manifest : nullptr);
-        auto has = [](const auto& list, const auto& id) { return std::find(list.begin(), list.end(), id) != list.end(); };
+        const PublishableAssets chosen = default_publish_selection(
+            doc, doc.published_library ? &doc.published_library->manifest : nullptr);
+        auto has = [](const auto& list, const auto& id) {
+            return std::find(list.begin(), list.end(), id) != list.end();
+        };
         Json components = Json::array(), styles = Json::array(), collections = Json::array();
         for (NodeId c : can.components)
             if (const model::Node* n = doc.nodes.find(c))
-                components.push_back(
-                    Json{{"id", json::json_uint(c)}, {"name", n->name}, {"selected", has(chosen.components, c)}});
+                components.push_back(Json{
+                    {"id", json::json_uint(c)}, {"name", n->name}, {"selected", has(chosen.components, c)}});
         for (const std::string& id : can.styles)
-            styles.push_back(Json{{"id", id}, {"name", doc.styles.find(id)->name}, {"selected", has(chosen.styles, id)}});
+            styles.push_back(
+                Json{{"id", id}, {"name", doc.styles.find(id)->name}, {"selected", has(chosen.styles, id)}});
         for (const std::string& id : can.collections)
             collections.push_back(Json{{"id", id},
                                        {"name", doc.variables.collections.find(id)->name},
@@ -162,7 +168,8 @@ CommandResult library_remove(Session& s, const Json& params) {
     auto link = find_enabled_library(*(*tab)->document, *text);
     if (!link) return invalid_params(command, fmt::format("no enabled library `{}`", *text));
     model::Document& doc = document_make_mut((*tab)->document);
-    std::erase_if(model::libraries_mut(doc).enabled, [&](const model::LibraryLink& l) { return l.id == link->id; });
+    std::erase_if(model::libraries_mut(doc).enabled,
+                  [&](const model::LibraryLink& l) { return l.id == link->id; });
     auto dropped = drop_unused_library_copies(doc, link->id);
     if (!dropped) return fail(dropped.error());
     return Json{{"removed", link->id}};
@@ -297,7 +304,8 @@ std::vector<CommandRecord> library_enable_commands() {
         {"library.add", "Add library", kLibraryAddParams, library_add, true},
         {"library.remove", "Remove library", kLibraryRemoveParams, library_remove, true},
         {"library.updates", "Library updates", kLibraryUpdatesParams, library_updates_command, false},
-        {"library.acceptUpdates", "Accept library updates", kLibraryAcceptUpdatesParams, library_accept_updates, true},
+        {"library.acceptUpdates", "Accept library updates", kLibraryAcceptUpdatesParams,
+         library_accept_updates, true},
         {"library.swap", "Swap library", kLibrarySwapParams, library_swap, true},
     };
 }

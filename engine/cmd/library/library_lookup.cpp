@@ -84,24 +84,28 @@ EngineResult<ResolvedLibrary> resolve_library_link(Session& s, const model::Libr
     auto lib = load_library_ref(s, link.path, refresh);
     if (!lib) return fail(lib.error());
     if ((*lib)->manifest.id != link.id)
-        return fail(Message{fmt::format("{} now holds another library (\"{}\"): remove \"{}\" and add the file again",
-                                        redact_server_token(link.path), (*lib)->manifest.name, link.name)});
+        return fail(
+            Message{fmt::format("{} now holds another library (\"{}\"): remove \"{}\" and add the file again",
+                                redact_server_token(link.path), (*lib)->manifest.name, link.name)});
     return ResolvedLibrary{link, *lib};
 }
 
-EngineResult<ResolvedLibrary> resolve_library_param(Session& s, std::string_view command, const json::Json& params) {
+EngineResult<ResolvedLibrary> resolve_library_param(Session& s, std::string_view command,
+                                                    const json::Json& params) {
     auto text = required_text_param(command, params, "library");
     if (!text) return fail(text.error());
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     auto link = find_enabled_library(*(*tab)->document, *text);
     if (!link)
-        return invalid_params(command,
-                              fmt::format("no enabled library `{}` (library.list shows them; library.add enables one)", *text));
+        return invalid_params(
+            command,
+            fmt::format("no enabled library `{}` (library.list shows them; library.add enables one)", *text));
     return resolve_library_link(s, *link, false);
 }
 
-json::Json carry_params(const json::Json& params, std::initializer_list<std::string_view> keys, json::Json base) {
+json::Json carry_params(const json::Json& params, std::initializer_list<std::string_view> keys,
+                        json::Json base) {
     if (!params.is_object()) return base;
     for (std::string_view key : keys) {
         auto it = params.find(key);

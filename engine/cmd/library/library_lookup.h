@@ -37,12 +37,14 @@ struct ResolvedLibrary {
     SharedLibrary library;
 };
 // The `library` parameter: an enabled library and its published content.
-EngineResult<ResolvedLibrary> resolve_library_param(Session& s, std::string_view command, const json::Json& params);
+EngineResult<ResolvedLibrary> resolve_library_param(Session& s, std::string_view command,
+                                                    const json::Json& params);
 // The enabled link, checked to still hold the same library.
 EngineResult<ResolvedLibrary> resolve_library_link(Session& s, const model::LibraryLink& link, bool refresh);
 
 // The base object with each listed key the params hold (not null) copied in.
-json::Json carry_params(const json::Json& params, std::initializer_list<std::string_view> keys, json::Json base);
+json::Json carry_params(const json::Json& params, std::initializer_list<std::string_view> keys,
+                        json::Json base);
 // Runs another command's handler on the same session.
 CommandResult run_handler(Session& s, std::string_view id, const json::Json& params);
 

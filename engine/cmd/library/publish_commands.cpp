@@ -44,16 +44,20 @@ void add_once(std::vector<T>& list, const T& item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-EngineResult<Parsed> parse_publish_list(std::string_view command, std::string_view key, const json::Json& value,
-                                        const model::Document& doc, const PublishableAssets& can) {
+EngineResult<Parsed> parse_publish_list(std::string_view command, std::string_view key,
+                                        const json::Json& value, const model::Document& doc,
+                                        const PublishableAssets& can) {
     if (!value.is_array())
         return invalid_params(
-            command, fmt::format("`{}` must be an array of component ids and style or variable collection ids or names", key));
+            command,
+            fmt::format(
+                "`{}` must be an array of component ids and style or variable collection ids or names", key));
     Parsed out;
     for (const json::Json& entry : value) {
         bool found = false;
         auto component_with_id = [&](NodeId id) {
-            if (std::find(can.components.begin(), can.components.end(), id) == can.components.end()) return false;
+            if (std::find(can.components.begin(), can.components.end(), id) == can.components.end())
+                return false;
             add_once(out.components, id);
             return true;
         };
@@ -62,7 +66,8 @@ EngineResult<Parsed> parse_publish_list(std::string_view command, std::string_vi
             if (std::find(can.styles.begin(), can.styles.end(), text) != can.styles.end()) {
                 add_once(out.styles, text);
                 found = true;
-            } else if (std::find(can.collections.begin(), can.collections.end(), text) != can.collections.end()) {
+            } else if (std::find(can.collections.begin(), can.collections.end(), text) !=
+                       can.collections.end()) {
                 add_once(out.collections, text);
                 found = true;
             } else if (auto id = model::parse_node_id(text); id && component_with_id(*id)) {
@@ -84,7 +89,8 @@ EngineResult<Parsed> parse_publish_list(std::string_view command, std::string_vi
                         found = true;
                     }
             }
-        } else if (entry.is_number_unsigned() || (entry.is_number_integer() && entry.get<std::int64_t>() >= 0)) {
+        } else if (entry.is_number_unsigned() ||
+                   (entry.is_number_integer() && entry.get<std::int64_t>() >= 0)) {
             found = component_with_id(entry.get<std::uint64_t>());
         } else if (entry.is_number_float()) {
             const double d = entry.get<double>();
@@ -92,9 +98,11 @@ EngineResult<Parsed> parse_publish_list(std::string_view command, std::string_vi
                     component_with_id(static_cast<NodeId>(d));
         }
         if (!found)
-            return invalid_params(command,
-                                  fmt::format("{} is not a local component, component set, style or variable collection of this file",
-                                              entry.dump()));
+            return invalid_params(
+                command,
+                fmt::format(
+                    "{} is not a local component, component set, style or variable collection of this file",
+                    entry.dump()));
     }
     return out;
 }
@@ -133,15 +141,18 @@ PublishableAssets default_publish_selection(const model::Document& doc, const mo
         if (offered(doc.nodes.find(c)->name, last ? last_entry(last->components, c) : nullptr))
             out.components.push_back(c);
     for (const std::string& id : all.styles)
-        if (offered(doc.styles.find(id)->name, last ? last_entry(last->styles, id) : nullptr)) out.styles.push_back(id);
+        if (offered(doc.styles.find(id)->name, last ? last_entry(last->styles, id) : nullptr))
+            out.styles.push_back(id);
     for (const std::string& id : all.collections)
-        if (offered(doc.variables.collections.find(id)->name, last ? last_entry(last->collections, id) : nullptr))
+        if (offered(doc.variables.collections.find(id)->name,
+                    last ? last_entry(last->collections, id) : nullptr))
             out.collections.push_back(id);
     return out;
 }
 
 EngineResult<PublishSelection> publish_selection(std::string_view command, const model::Document& doc,
-                                                 const json::Json& params, const model::PublishedLibrary* previous) {
+                                                 const json::Json& params,
+                                                 const model::PublishedLibrary* previous) {
     const PublishableAssets can = publishable_assets(doc);
     PublishSelection out;
     const json::Json* include = param_value(params, "include");
@@ -162,18 +173,21 @@ EngineResult<PublishSelection> publish_selection(std::string_view command, const
         auto parsed = parse_publish_list(command, "exclude", *exclude, doc, can);
         if (!parsed) return fail(parsed.error());
         std::erase_if(out.components, [&](NodeId id) {
-            return std::find(parsed->components.begin(), parsed->components.end(), id) != parsed->components.end();
+            return std::find(parsed->components.begin(), parsed->components.end(), id) !=
+                   parsed->components.end();
         });
         std::erase_if(out.styles, [&](const std::string& id) {
             return std::find(parsed->styles.begin(), parsed->styles.end(), id) != parsed->styles.end();
         });
         std::erase_if(out.collections, [&](const std::string& id) {
-            return std::find(parsed->collections.begin(), parsed->collections.end(), id) != parsed->collections.end();
+            return std::find(parsed->collections.begin(), parsed->collections.end(), id) !=
+                   parsed->collections.end();
         });
     }
     if (param_value(params, "description")) {
         if (auto text = text_param(params, "description"))
-            out.description = std::string(base::char_substr(base::trim_white_space(*text), 0, kMaxDescriptionChars));
+            out.description =
+                std::string(base::char_substr(base::trim_white_space(*text), 0, kMaxDescriptionChars));
     }
     return out;
 }

@@ -20,7 +20,8 @@ bool hidden_by_name(std::string_view name);
 PublishableAssets default_publish_selection(const model::Document& doc, const model::LibraryManifest* last);
 
 EngineResult<PublishSelection> publish_selection(std::string_view command, const model::Document& doc,
-                                                 const json::Json& params, const model::PublishedLibrary* previous);
+                                                 const json::Json& params,
+                                                 const model::PublishedLibrary* previous);
 json::Json publish_result_json(const PublishSelection& selection, const model::PublishedLibrary& library);
 
 std::vector<CommandRecord> library_publish_commands();

@@ -25,7 +25,8 @@ TEST(Branches, CreateListOpenArchive) {
     EXPECT_EQ(first["index"], 1);
     EXPECT_EQ(s.active, 1u);
     expect_error(s, "branch.create", Json::object(),
-                 "command `branch.create` is not available right now: this tab is a branch: make branches from the main file");
+                 "command `branch.create` is not available right now: this tab is a branch: make branches "
+                 "from the main file");
     s.active = 0;
     Json second = run(s, "branch.create", Json{{"name", "   "}});
     EXPECT_EQ(second["name"], "Branch 2");
@@ -41,14 +42,17 @@ TEST(Branches, CreateListOpenArchive) {
 
     EXPECT_EQ(run(s, "branch.open", Json{{"id", first["id"]}})["index"], 1);
     EXPECT_EQ(s.tabs.size(), 3u);
-    expect_error(s, "branch.open", Json{{"id", "zz"}}, "invalid parameters for `branch.open`: no branch `zz`");
+    expect_error(s, "branch.open", Json{{"id", "zz"}},
+                 "invalid parameters for `branch.open`: no branch `zz`");
 
     run(s, "branch.archive", Json{{"id", first["id"]}});
     EXPECT_EQ(s.tabs.size(), 2u);
-    expect_error(s, "branch.archive", Json{{"id", first["id"]}},
-                 "command `branch.archive` is not available right now: the branch was already merged or archived");
+    expect_error(
+        s, "branch.archive", Json{{"id", first["id"]}},
+        "command `branch.archive` is not available right now: the branch was already merged or archived");
     s.active = 0;
-    expect_error(s, "branch.archive", Json::object(), "invalid parameters for `branch.archive`: pass the branch `id`");
+    expect_error(s, "branch.archive", Json::object(),
+                 "invalid parameters for `branch.archive`: pass the branch `id`");
 }
 
 TEST(Branches, NewLayersOnBranchAndMainNeverShareAnId) {
@@ -100,13 +104,17 @@ TEST(Branches, ConflictsNeedResolutions) {
     s.active = 0;
     model::node_mut(document_make_mut(s.tabs[0].document), f.a)->name = "On main";
     const std::string key = std::to_string(f.a) + "/name";
-    expect_error(s, "branch.merge", Json{{"id", id}},
-                 "command `branch.merge` is not available right now: resolve every conflict first (\"branch\" or "
-                 "\"main\" in `resolutions`): " + key);
+    expect_error(
+        s, "branch.merge", Json{{"id", id}},
+        "command `branch.merge` is not available right now: resolve every conflict first (\"branch\" or "
+        "\"main\" in `resolutions`): " +
+            key);
     expect_error(s, "branch.merge", Json{{"id", id}, {"resolutions", Json::array()}},
-                 "invalid parameters for `branch.merge`: `resolutions` is an object: {<conflict key>: \"branch\" | \"main\"}");
-    expect_error(s, "branch.merge", Json{{"id", id}, {"resolutions", Json{{key, "Branch"}}}},
-                 "invalid parameters for `branch.merge`: the resolution of `" + key + "` is \"branch\" or \"main\"");
+                 "invalid parameters for `branch.merge`: `resolutions` is an object: {<conflict key>: "
+                 "\"branch\" | \"main\"}");
+    expect_error(
+        s, "branch.merge", Json{{"id", id}, {"resolutions", Json{{key, "Branch"}}}},
+        "invalid parameters for `branch.merge`: the resolution of `" + key + "` is \"branch\" or \"main\"");
     Json review = run(s, "branch.review", Json{{"id", id}});
     ASSERT_EQ(review["conflicts"].size(), 1u);
     EXPECT_EQ(review["conflicts"][0]["key"], key);

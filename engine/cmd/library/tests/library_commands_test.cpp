@@ -36,8 +36,11 @@ struct LibraryFile {
     }
 };
 
+// One folder per test and process: tests may run in parallel.
 fs::path scratch_dir() {
-    fs::path dir = fs::temp_directory_path() / ("pelto-library-" + std::to_string(::getpid()));
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::temp_directory_path() / ("pelto-library-" + std::to_string(::getpid()) + "-" +
+                                                info->test_suite_name() + "-" + info->name());
     fs::create_directories(dir);
     return dir;
 }
@@ -81,8 +84,9 @@ TEST(LibraryPublish, NothingToPublishAndUnchangedRepublish) {
     EXPECT_EQ(first["styles"], 1);
     const std::string id = first["id"];
     EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{16}"))) << id;
-    expect_error(s, "library.publish", Json::object(),
-                 "command `library.publish` is not available right now: no changes to publish since version 1");
+    expect_error(
+        s, "library.publish", Json::object(),
+        "command `library.publish` is not available right now: no changes to publish since version 1");
 
     Json second = run(s, "library.publish", Json{{"description", "  Buttons and cards  "}});
     EXPECT_EQ(second["version"], 2);
@@ -104,8 +108,9 @@ TEST(LibraryPublish, OnlyTheEditedComponentTakesTheNewVersion) {
     // Moving a component on its page is no change to publish.
     model::Document& moved = document_make_mut(s.tabs[0].document);
     model::node_mut(moved, f.card)->transform.e += 40;
-    expect_error(s, "library.publish", Json::object(),
-                 "command `library.publish` is not available right now: no changes to publish since version 1");
+    expect_error(
+        s, "library.publish", Json::object(),
+        "command `library.publish` is not available right now: no changes to publish since version 1");
 
     model::Document& edited = document_make_mut(s.tabs[0].document);
     model::node_mut(edited, f.label)->opacity = 0.5f;
@@ -123,15 +128,18 @@ TEST(LibraryPublish, OnlyTheEditedComponentTakesTheNewVersion) {
 TEST(LibraryPublish, IncludeAndExcludeLists) {
     LibraryFile f;
     Session s = f.b.session();
-    Json r = run(s, "library.publish", Json{{"include", Json::array({"Card", "S:1"})}, {"exclude", Json::array({"S:1"})}});
+    Json r = run(s, "library.publish",
+                 Json{{"include", Json::array({"Card", "S:1"})}, {"exclude", Json::array({"S:1"})}});
     EXPECT_EQ(r["components"], 1);
     EXPECT_EQ(r["styles"], 0);
     expect_error(s, "library.publish", Json{{"include", Json::array({"Nope"})}},
-                 "invalid parameters for `library.publish`: \"Nope\" is not a local component, component set, style or "
+                 "invalid parameters for `library.publish`: \"Nope\" is not a local component, component "
+                 "set, style or "
                  "variable collection of this file");
-    expect_error(s, "library.publish", Json{{"exclude", 3}},
-                 "invalid parameters for `library.publish`: `exclude` must be an array of component ids and style or "
-                 "variable collection ids or names");
+    expect_error(
+        s, "library.publish", Json{{"exclude", 3}},
+        "invalid parameters for `library.publish`: `exclude` must be an array of component ids and style or "
+        "variable collection ids or names");
     // What the last publication left out stays out by default.
     model::Document& edited = document_make_mut(s.tabs[0].document);
     model::node_mut(edited, f.card)->opacity = 0.5f;
@@ -141,7 +149,8 @@ TEST(LibraryPublish, IncludeAndExcludeLists) {
 
 TEST(LibraryPublish, StyleBoundToAVariableBringsTheVariable) {
     LibraryFile f;
-    model::Collection c{"VariableCollectionId:1", "Brand", {{"VariableCollectionId:1/mode1", "Default"}}, std::nullopt};
+    model::Collection c{
+        "VariableCollectionId:1", "Brand", {{"VariableCollectionId:1/mode1", "Default"}}, std::nullopt};
     f.b.doc.variables.collections.push_back(c);
     model::Variable v;
     v.id = "VariableID:1";
@@ -166,7 +175,8 @@ struct LinkedFiles {
     LibraryFile lib;
     Session library;
     Session user;
-    LinkedFiles() : path(scratch_dir() / "kit.pelto"), library(lib.b.session()), user(DocBuilder().session()) {
+    LinkedFiles()
+        : path(scratch_dir() / "kit.pelto"), library(lib.b.session()), user(DocBuilder().session()) {
         run(library, "library.publish");
         save_to(library, path);
     }
@@ -190,12 +200,14 @@ TEST(LibraryLinks, AddListImportAndRefresh) {
     EXPECT_EQ(rec.version, 1u);
     const NodeId label = rec.ids.at(t.lib.label);
     // Importing again copies nothing.
-    EXPECT_EQ(run(s, "library.import", Json{{"library", "Kit"}, {"component", t.lib.button}})["component"], main);
+    EXPECT_EQ(run(s, "library.import", Json{{"library", "Kit"}, {"component", t.lib.button}})["component"],
+              main);
     expect_error(s, "library.import", Json{{"library", "Kit"}, {"component", "Nope"}},
                  "invalid parameters for `library.import`: \"Kit\" publishes no component \"Nope\"");
-    expect_error(s, "library.import", Json{{"library", "Other"}, {"component", 1}},
-                 "invalid parameters for `library.import`: no enabled library `Other` (library.list shows them; "
-                 "library.add enables one)");
+    expect_error(
+        s, "library.import", Json{{"library", "Other"}, {"component", 1}},
+        "invalid parameters for `library.import`: no enabled library `Other` (library.list shows them; "
+        "library.add enables one)");
 
     // An instance with an override of its own.
     NodeId inst = 0;
@@ -255,8 +267,10 @@ TEST(LibraryLinks, RemoveDropsUnusedCopiesAndKeepsUsedOnes) {
     LinkedFiles t;
     Session& s = t.user;
     run(s, "library.add", Json{{"path", t.path.string()}});
-    const NodeId button = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}})["component"];
-    const NodeId card = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Card"}})["component"];
+    const NodeId button =
+        run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}})["component"];
+    const NodeId card =
+        run(s, "library.import", Json{{"library", "Kit"}, {"component", "Card"}})["component"];
     {
         model::Document& doc = document_make_mut(s.tabs[0].document);
         model::Instance kind;
@@ -264,7 +278,8 @@ TEST(LibraryLinks, RemoveDropsUnusedCopiesAndKeepsUsedOnes) {
         (void)model::add_new_node(doc, s.tabs[0].page, kind, "Card", 0, 0, 100, 100);
         doc.touched.clear();
     }
-    expect_error(s, "library.remove", Json{{"id", "Nope"}}, "invalid parameters for `library.remove`: no enabled library `Nope`");
+    expect_error(s, "library.remove", Json{{"id", "Nope"}},
+                 "invalid parameters for `library.remove`: no enabled library `Nope`");
     run(s, "library.remove", Json{{"id", "Kit"}});
     const model::Document& doc = doc_of(s);
     EXPECT_TRUE(doc.libraries->enabled.empty());
@@ -282,7 +297,8 @@ TEST(LibraryLinks, AddingTheFilesOwnLibraryIsRefused) {
 
 TEST(LibraryLookup, EnabledLinkByIdBeforeNameOrPath) {
     model::Document doc = model::new_document("D");
-    model::libraries_mut(doc).enabled = {{"a", "first", "/x", 1}, {"first", "second", "/y", 1}, {"c", "/x", "/z", 1}};
+    model::libraries_mut(doc).enabled = {
+        {"a", "first", "/x", 1}, {"first", "second", "/y", 1}, {"c", "/x", "/z", 1}};
     EXPECT_EQ(find_enabled_library(doc, "first")->name, "second");
     EXPECT_EQ(find_enabled_library(doc, "/x")->id, "a");
     EXPECT_FALSE(find_enabled_library(doc, "First"));
@@ -324,7 +340,8 @@ TEST(LibrarySwap, InstancesMoveToTheSameNamedComponent) {
 
     run(s, "library.add", Json{{"path", t.path.string()}});
     run(s, "library.add", Json{{"path", second_path.string()}});
-    const NodeId old_main = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}})["component"];
+    const NodeId old_main =
+        run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}})["component"];
     run(s, "library.import", Json{{"library", "Kit"}, {"component", "Card"}});
     NodeId inst = 0, card = 0;
     {
@@ -363,7 +380,8 @@ TEST(LibraryPlace, PlacesAnInstanceOfTheLinkedCopy) {
     Session& s = t.user;
     if (!find_command(s, "instance.place")) GTEST_SKIP() << "instance.place is not registered in this build";
     run(s, "library.add", Json{{"path", t.path.string()}});
-    Json placed = run(s, "library.place", Json{{"library", "Kit"}, {"component", "Button"}, {"x", "40px"}, {"y", 0}});
+    Json placed =
+        run(s, "library.place", Json{{"library", "Kit"}, {"component", "Button"}, {"x", "40px"}, {"y", 0}});
     const NodeId main = placed["component"];
     EXPECT_TRUE(model::in_library_components_page(doc_of(s), main));
     const NodeId inst = placed["id"];
@@ -380,8 +398,10 @@ TEST(LibraryServer, UsageCountsPlacedInstancesOnly) {
     LinkedFiles t;
     Session& s = t.user;
     run(s, "library.add", Json{{"path", t.path.string()}});
-    const NodeId main = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}})["component"];
-    const NodeId card = run(s, "library.import", Json{{"library", "Kit"}, {"component", "Card"}})["component"];
+    const NodeId main =
+        run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}})["component"];
+    const NodeId card =
+        run(s, "library.import", Json{{"library", "Kit"}, {"component", "Card"}})["component"];
     model::Document& doc = document_make_mut(s.tabs[0].document);
     model::Instance kind;
     kind.component = main;
@@ -407,7 +427,9 @@ TEST(LibraryServer, PackedLibraryReadsBack) {
     auto plain = format::write_native_document(model::new_document("Plain"), std::nullopt);
     ASSERT_TRUE(plain);
     EXPECT_EQ(read_server_library(*plain).error(), "the server sent a file without a library");
-    EXPECT_TRUE(read_server_library("not an archive").error().starts_with("the server sent a library that can't be read ("));
+    EXPECT_TRUE(read_server_library("not an archive")
+                    .error()
+                    .starts_with("the server sent a library that can't be read ("));
 }
 
 }  // namespace
