@@ -384,6 +384,7 @@ EngineResult<SwapReport> swap_library(Document& doc, std::string_view from,
             std::get<model::Instance>(model::node_mut(doc, inst)->kind).component = it->second;
             relink_instance(doc, inst);
             refresh_instance(doc, inst, build);
+            report.instances.push_back(inst);
         }
     }
 

@@ -39,6 +39,7 @@ struct SwapReport {
     std::size_t variables = 0;
     std::vector<std::string> unmatched;  // "component Button", "style Brand", "variable Colors/blue", …
     bool removed = false;
+    std::vector<model::NodeId> instances;  // the instances now showing another main
 };
 // Re-points what the file uses from library `from` to the same-named published items of `to`;
 // instances keep their overrides.

@@ -289,6 +289,10 @@ CommandResult library_swap(Session& s, const Json& params) {
     if (!current) return fail(current.error());
     auto report = swap_library(document_make_mut((*current)->document), from->id, *to->library);
     if (!report) return fail(report.error());
+    // The swapped instances were rebuilt from their new mains here: the instance edit rules do not judge
+    // them.
+    s.rebuilt_in_instances.insert(s.rebuilt_in_instances.end(), report->instances.begin(),
+                                  report->instances.end());
     return Json{{"components", report->components},
                 {"removed", report->removed},
                 {"styles", report->styles},

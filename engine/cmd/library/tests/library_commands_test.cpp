@@ -1,7 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include <unistd.h>
 
@@ -52,12 +51,6 @@ void save_to(const Session& s, const fs::path& path) {
     std::ofstream(path, std::ios::binary) << *bytes;
 }
 
-std::uint64_t entry_version(const Json& manifest_list, std::string_view name) {
-    for (const auto& e : manifest_list)
-        if (e["name"] == name) return e["version"];
-    return 0;
-}
-
 const model::LibraryManifest& manifest(const Session& s) {
     return doc_of(s).published_library->manifest;
 }
@@ -83,7 +76,8 @@ TEST(LibraryPublish, NothingToPublishAndUnchangedRepublish) {
     EXPECT_EQ(first["components"], 2);
     EXPECT_EQ(first["styles"], 1);
     const std::string id = first["id"];
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{16}"))) << id;
+    EXPECT_EQ(id.size(), 16u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
     expect_error(
         s, "library.publish", Json::object(),
         "command `library.publish` is not available right now: no changes to publish since version 1");
@@ -127,6 +121,7 @@ TEST(LibraryPublish, OnlyTheEditedComponentTakesTheNewVersion) {
 
 TEST(LibraryPublish, IncludeAndExcludeLists) {
     LibraryFile f;
+    f.b.node(f.card).styles->fill = "S:1";
     Session s = f.b.session();
     Json r = run(s, "library.publish",
                  Json{{"include", Json::array({"Card", "S:1"})}, {"exclude", Json::array({"S:1"})}});
@@ -140,11 +135,15 @@ TEST(LibraryPublish, IncludeAndExcludeLists) {
         s, "library.publish", Json{{"exclude", 3}},
         "invalid parameters for `library.publish`: `exclude` must be an array of component ids and style or "
         "variable collection ids or names");
-    // What the last publication left out stays out by default.
+    // The style went along unpublished, since the card uses it.
+    ASSERT_EQ(manifest(s).styles.size(), 1u);
+    EXPECT_FALSE(manifest(s).styles[0].published);
+    // What the last publication left out by choice stays out by default; what it did not list comes in.
     model::Document& edited = document_make_mut(s.tabs[0].document);
     model::node_mut(edited, f.card)->opacity = 0.5f;
     Json again = run(s, "library.publish");
-    EXPECT_EQ(again["components"], 1);
+    EXPECT_EQ(again["styles"], 0);
+    EXPECT_EQ(again["components"], 2);
 }
 
 TEST(LibraryPublish, StyleBoundToAVariableBringsTheVariable) {
