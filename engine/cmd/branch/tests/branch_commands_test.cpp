@@ -1,3 +1,7 @@
+#include <filesystem>
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
@@ -123,6 +127,34 @@ TEST(Branches, ConflictsNeedResolutions) {
     EXPECT_EQ(updated["updated"], true);
     EXPECT_EQ(model::node_by_id(*s.tabs[1].document, f.a)->name, "On main");
     EXPECT_TRUE(s.tabs[1].history.undo.empty());
+}
+
+TEST(Branches, SavedReopenedAndMerged) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pelto-branches-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "file.pelto").string();
+    BranchFile f;
+    Session& s = f.s;
+    const std::string id = run(s, "branch.create", Json{{"name", "Work"}})["id"];
+    model::node_mut(document_make_mut(s.tabs[1].document), f.c)->name = "From branch";
+    s.active = 0;
+    run(s, "file.saveAs", Json{{"path", path}});
+
+    Session reopened;
+    run(reopened, "file.open", Json{{"path", path}});
+    ASSERT_EQ(reopened.tabs.size(), 1u);
+    Json listed = run(reopened, "branch.list");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["id"], id);
+    run(reopened, "branch.merge", Json{{"id", id}});
+    EXPECT_EQ(model::node_by_id(doc_of(reopened), f.c)->name, "From branch");
+
+    run(reopened, "file.save");
+    Session again;
+    run(again, "file.open", Json{{"path", path}});
+    EXPECT_EQ(run(again, "branch.list")[0]["state"], "merged");
+    fs::remove_all(dir);
 }
 
 }  // namespace
