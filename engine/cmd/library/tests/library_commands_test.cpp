@@ -433,3 +433,42 @@ TEST(LibraryServer, PackedLibraryReadsBack) {
 
 }  // namespace
 }  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(LibraryPaste, APastedInstanceBringsItsLinkedCopy) {
+    LinkedFiles t;
+    Session& s = t.user;
+    run(s, "library.add", Json{{"path", t.path.string()}});
+    const NodeId main =
+        run(s, "library.import", Json{{"library", "Kit"}, {"component", "Button"}})["component"];
+    NodeId inst = 0;
+    {
+        model::Document& doc = document_make_mut(s.tabs[0].document);
+        model::Instance kind;
+        kind.component = main;
+        inst = *model::add_new_node(doc, s.tabs[0].page, kind, "Button", 0, 0, 80, 30);
+        doc.touched.clear();
+    }
+    // A second file to paste into.
+    DocumentTab other = new_tab_from_document(DocBuilder().doc);
+    s.tabs.push_back(std::move(other));
+    set_selection(s, {inst});
+    run(s, "edit.copy");
+    s.active = 1;
+    Json pasted = run(s, "edit.paste");
+    EXPECT_FALSE(pasted.contains("warnings")) << pasted.dump();
+    const model::Document& doc = doc_of(s);
+    ASSERT_EQ(doc.libraries->components.size(), 1u);
+    const model::ImportedComponent& rec = doc.libraries->components[0];
+    EXPECT_EQ(rec.key, t.lib.button);
+    EXPECT_TRUE(model::in_library_components_page(doc, rec.root));
+    ASSERT_EQ(doc.libraries->enabled.size(), 1u);
+    EXPECT_EQ(doc.libraries->enabled[0].name, "Kit");
+    const NodeId copy = doc_of(s).pages.empty() ? 0 : s.tabs[1].selection.at(0);
+    EXPECT_EQ(std::get<model::Instance>(node(s, copy)->kind).component, rec.root);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
