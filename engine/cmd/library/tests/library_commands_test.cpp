@@ -472,3 +472,116 @@ TEST(LibraryPaste, APastedInstanceBringsItsLinkedCopy) {
 
 }  // namespace
 }  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+constexpr const char* kColors = "VariableCollectionId:1";
+constexpr const char* kLight = "VariableCollectionId:1/mode1";
+constexpr const char* kDark = "VariableCollectionId:1/mode2";
+
+// A library publishing the collection "Colors" (Light, Dark) with the colour "blue".
+struct VariableLibrary {
+    fs::path path = scratch_dir() / "colors.pelto";
+    Session user = DocBuilder().session();
+    NodeId rect = 0;
+    VariableLibrary() {
+        DocBuilder b;
+        b.doc.name = "Colors";
+        b.doc.variables.collections.push_back(
+            model::Collection{kColors, "Colors", {{kLight, "Light"}, {kDark, "Dark"}}, std::nullopt});
+        model::Variable blue;
+        blue.id = "VariableID:1";
+        blue.name = "blue";
+        blue.collection = kColors;
+        blue.values = {{kLight, model::ColorValue{{0, 0, 1, 1}}},
+                       {kDark, model::ColorValue{{0, 0, 0.5f, 1}}}};
+        b.doc.variables.variables.push_back(blue);
+        Session lib = b.session();
+        run(lib, "library.publish");
+        save_to(lib, path);
+        DocBuilder u;
+        rect = u.rect("R", 0, 0);
+        u.node(rect).fills = {model::Paint{model::SolidPaint{model::Color{1, 0, 0, 1}}}};
+        user = u.session();
+        run(user, "library.add", Json{{"path", path.string()}});
+    }
+};
+
+TEST(LibraryVariables, ImportBindModeAndExtend) {
+    VariableLibrary t;
+    Session& s = t.user;
+    const std::string lib = doc_of(s).libraries->enabled[0].id;
+    Json imported = run(s, "library.importVariable", Json{{"library", "Colors"}, {"variable", "blue"}});
+    EXPECT_EQ(imported["variable"], lib + ":VariableID:1");
+    expect_error(s, "library.importVariable", Json{{"library", "Colors"}, {"variable", "red"}},
+                 "invalid parameters for `library.importVariable`: \"Colors\" publishes no variable `red`");
+    // The copy is read-only here.
+    expect_error(
+        s, "variable.update", Json{{"variable", imported["variable"]}, {"name", "mine"}},
+        "command `variable.update` is not available right now: library components, styles and variables "
+        "can't be edited in this file: edit them in their library file and publish it");
+
+    Json bound = run(
+        s, "library.bindVariable",
+        Json{{"library", "Colors"}, {"variable", "VariableID:1"}, {"field", "fill"}, {"ids", ids({t.rect})}});
+    EXPECT_EQ(bound["variable"], imported["variable"]);
+    EXPECT_EQ(node(s, t.rect)->bound->at("fill"), imported["variable"]);
+
+    Json moded =
+        run(s, "library.setVariableMode",
+            Json{{"library", "Colors"}, {"collection", "Colors"}, {"mode", "Dark"}, {"ids", ids({t.rect})}});
+    const std::string local_collection = moded["collection"];
+    EXPECT_EQ(local_collection, lib + ":" + kColors);
+    EXPECT_EQ(node(s, t.rect)->var_modes->at(local_collection), kDark);
+    expect_error(s, "library.setVariableMode",
+                 Json{{"library", "Colors"}, {"collection", "Colors"}, {"mode", "Dim"}},
+                 "invalid parameters for `library.setVariableMode`: no such mode");
+
+    Json extended = run(s, "library.extendCollection", Json{{"library", "Colors"}, {"collection", "Colors"}});
+    const model::Collection* own = doc_of(s).variables.collections.find(extended["id"].get<std::string>());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->name, "Colors (extended)");
+    EXPECT_EQ(own->extends, local_collection);
+    EXPECT_EQ(own->modes.size(), 2u);
+    Json twice = run(s, "library.extendCollection", Json{{"library", "Colors"}, {"collection", "Colors"}});
+    EXPECT_EQ(doc_of(s).variables.collections.find(twice["id"].get<std::string>())->name,
+              "Colors (extended) 2");
+}
+
+TEST(LibraryVariables, AliasNeedsALocalVariableOfTheSameType) {
+    VariableLibrary t;
+    Session& s = t.user;
+    {
+        model::Document& doc = document_make_mut(s.tabs[0].document);
+        doc.variables.collections.push_back(model::Collection{
+            "VariableCollectionId:9", "Mine", {{"VariableCollectionId:9/mode1", "One"}}, std::nullopt});
+        model::Variable ink;
+        ink.id = "VariableID:9";
+        ink.name = "ink";
+        ink.collection = "VariableCollectionId:9";
+        ink.values = {{"VariableCollectionId:9/mode1", model::ColorValue{{1, 1, 1, 1}}}};
+        doc.variables.variables.push_back(ink);
+        model::Variable gap = ink;
+        gap.id = "VariableID:10";
+        gap.name = "gap";
+        gap.resolved_type = model::VariableType::number;
+        gap.values = {{"VariableCollectionId:9/mode1", model::NumberValue{4}}};
+        doc.variables.variables.push_back(gap);
+    }
+    expect_error(s, "library.aliasVariable",
+                 Json{{"library", "Colors"}, {"alias", "blue"}, {"variable", "nope"}},
+                 "invalid parameters for `library.aliasVariable`: no local variable `nope`");
+    expect_error(s, "library.aliasVariable",
+                 Json{{"library", "Colors"}, {"alias", "blue"}, {"variable", "gap"}},
+                 "invalid parameters for `library.aliasVariable`: the library variable has another type");
+    Json aliased =
+        run(s, "library.aliasVariable", Json{{"library", "Colors"}, {"alias", "blue"}, {"variable", "ink"}});
+    const model::Variable* ink = doc_of(s).variables.variables.find(std::string("VariableID:9"));
+    ASSERT_NE(ink, nullptr);
+    EXPECT_EQ(ink->values.at("VariableCollectionId:9/mode1"),
+              model::VariableValue(model::AliasValue{aliased["variable"].get<std::string>()}));
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
