@@ -10,6 +10,7 @@
 #include "engine/cmd/library/library_lookup.h"
 #include "engine/library/publish.h"
 #include "engine/library/server.h"
+#include "engine/live_link_fake.h"
 #include "engine/registry.h"
 #include "format/native_archive.h"
 
@@ -581,6 +582,40 @@ TEST(LibraryVariables, AliasNeedsALocalVariableOfTheSameType) {
     ASSERT_NE(ink, nullptr);
     EXPECT_EQ(ink->values.at("VariableCollectionId:9/mode1"),
               model::VariableValue(model::AliasValue{aliased["variable"].get<std::string>()}));
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(LibraryServerLinks, FetchedInTheBackgroundThenEnabled) {
+    LinkedFiles t;
+    Session& s = t.user;
+    auto link = std::make_shared<FakeLiveLink>();
+    s.live.link = link;
+    const std::string address = "wss://relay.example/f/1?token=secret";
+    expect_error(s, "library.add", Json{{"path", "  " + address + " "}}, "waiting for the server");
+    ASSERT_EQ(link->fetched.size(), 1u);
+    EXPECT_EQ(link->fetched[0].at(0).address, address);
+    // Asking again at once starts no second download.
+    expect_error(s, "library.add", Json{{"path", address}}, "waiting for the server");
+    EXPECT_EQ(link->fetched.size(), 1u);
+
+    // The download arrives.
+    cache_fetched_library(s.libraries, address, doc_of(t.library).published_library);
+    Json added = run(s, "library.add", Json{{"path", address}});
+    EXPECT_EQ(added["path"], address);
+    Json listed = run(s, "library.list");
+    EXPECT_EQ(listed["libraries"][0]["server"], true);
+    EXPECT_EQ(listed["libraries"][0]["version"], 1);
+    // The list asked for a newer version at most once in the last seconds.
+    EXPECT_EQ(link->fetched.size(), 1u);
+    expect_error(
+        s, "library.import", Json{{"library", "Nope"}, {"component", 1}},
+        "invalid parameters for `library.import`: no enabled library `Nope` (library.list shows them; "
+        "library.add enables one)");
 }
 
 }  // namespace
