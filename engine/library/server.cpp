@@ -58,6 +58,19 @@ LibraryUsage library_usage(const model::Document& doc, std::string_view library)
     return out;
 }
 
+std::vector<ServerLibraryCheck> server_library_checks(const model::Document& doc, const LibraryCache& cache) {
+    std::vector<ServerLibraryCheck> out;
+    for (const model::LibraryLink& l : doc.libraries->enabled) {
+        if (!is_server_link(l.path)) continue;
+        ServerLibraryCheck check{l.path, std::nullopt, library_usage(doc, l.id)};
+        if (auto it = cache.entries.find(l.path); it != cache.entries.end())
+            if (const auto* lib = std::get_if<SharedLibrary>(&it->second.result); lib && *lib)
+                check.version = (*lib)->manifest.version;
+        out.push_back(std::move(check));
+    }
+    return out;
+}
+
 EngineResult<std::string> pack_library_for_upload(const model::PublishedLibrary& library) {
     model::Document doc = model::new_document(library.manifest.name);
     doc.published_library = std::make_shared<const model::PublishedLibrary>(library);

@@ -620,3 +620,24 @@ TEST(LibraryServerLinks, FetchedInTheBackgroundThenEnabled) {
 
 }  // namespace
 }  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+TEST(LibraryServer, ChecksAskOnlyAboutServerLinks) {
+    LinkedFiles t;
+    model::Document doc = model::new_document("D");
+    model::libraries_mut(doc).enabled = {{"a", "File", "/x/kit.pelto", 1},
+                                         {"b", "Relay", " wss://relay/f/2 ", 1}};
+    LibraryCache cache;
+    auto checks = server_library_checks(doc, cache);
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].location, " wss://relay/f/2 ");
+    EXPECT_FALSE(checks[0].version);
+    EXPECT_EQ(checks[0].usage.file, "D");
+    cache_fetched_library(cache, " wss://relay/f/2 ", doc_of(t.library).published_library);
+    EXPECT_EQ(server_library_checks(doc, cache)[0].version, 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
