@@ -7,6 +7,7 @@
 
 #include "engine/library/import.h"
 #include "engine/library/publish.h"
+#include "engine/library/updates.h"
 #include "model/document.h"
 #include "model/tree.h"
 
@@ -61,5 +62,29 @@ void BM_ImportIntoLargeDocument(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ImportIntoLargeDocument)->Arg(25000)->Arg(50000)->Arg(100000)->Complexity(benchmark::oN);
+
+// Taking a newer version of one component that n instances show (the instances follow in the engine's
+// synchronisation after the command; this is the library's share of the work).
+void BM_AcceptOneUpdatedComponent(benchmark::State& state) {
+    model::Document lib_file = library_file(10);
+    auto v1 = engine::publish_library(lib_file, nullptr, everything(lib_file), 1);
+    const model::NodeId first = v1->manifest.components.front().id;
+    model::Document edited = lib_file;
+    model::node_mut(edited, model::node_by_id(edited, first)->children.front())->opacity = 0.5f;
+    auto v2 = engine::publish_library(edited, &*v1, everything(edited), 1);
+    model::Document target = model::new_document("Big");
+    const model::NodeId page = model::add_page(target, "Page 1");
+    auto map = engine::import_library_components(target, *v1, {first}, false);
+    model::Instance kind;
+    kind.component = map->at(first);
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        (void)model::add_new_node(target, page, kind, "i", double(i), 0, 8, 8);
+    for (auto _ : state) {
+        model::Document doc = target;
+        benchmark::DoNotOptimize(engine::accept_library_updates(doc, *v2));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_AcceptOneUpdatedComponent)->Arg(2500)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN);
 
 }  // namespace
