@@ -860,25 +860,91 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{} → [{id, name, type, page, instances, folder (the Assets panel's folders: page, frames, slash "
      "names), label, library?}]",
      false, 18},
-    {"libraries.publish", "Publish library…", "", false, 19},
-    {"library.publish", "Publish library", "", true, 19},
-    {"library.list", "List libraries", "", false, 19},
-    {"library.publishToServer", "Publish library to server", "", false, 19},
-    {"library.add", "Add library", "", true, 19},
-    {"library.usage", "Library usage", "", false, 19},
-    {"library.swap", "Swap library", "", true, 19},
-    {"library.remove", "Remove library", "", true, 19},
-    {"library.updates", "Library updates", "", false, 19},
-    {"library.acceptUpdates", "Accept library updates", "", true, 19},
-    {"library.place", "Place library component", "", true, 19},
-    {"library.swapAt", "Swap instance to library component", "", true, 19},
-    {"library.import", "Import library component", "", true, 19},
-    {"library.applyStyle", "Apply library style", "", true, 19},
-    {"library.importVariable", "Import library variable", "", true, 19},
-    {"library.bindVariable", "Bind library variable", "", true, 19},
-    {"library.aliasVariable", "Alias library variable", "", true, 19},
-    {"library.setVariableMode", "Set library variable mode", "", true, 19},
-    {"library.extendCollection", "Extend library collection", "", true, 19},
+    {"libraries.publish", "Publish library…", "{}  (opens the publish form in the Assets panel)", false, 19},
+    {"library.publish", "Publish library",
+     "{description?, include? [component/set ids, style ids, variable collection ids or names: exactly "
+     "these], exclude? [same]}  publishes this file's components, component sets, styles and variable "
+     "collections (by default all but names starting with . or _, or what the last publish offered; "
+     "variables hidden from publishing stay out unless something published uses them) as a new library "
+     "version; save the file so other files see it",
+     true, 19},
+    {"library.list", "List libraries",
+     "{assets? (also list each library's components, styles, variable collections and variables, and what "
+     "this file can publish)}  → enabled libraries (version, updates, errors) and this file's published "
+     "library",
+     false, 19},
+    {"library.publishToServer", "Publish library to server",
+     "{server? (an edit link of this file on a brendosta-server; omit while this file is in a live session "
+     "on a server, or give the server's address with its key to keep the file there first), key?, "
+     "description?, include?, exclude? (as library.publish)}  publishes the library as the next version of "
+     "the one kept on the server under this file (per-asset versions as library.publish); files that "
+     "enabled it with a link of the file see the update → {id, version, components, styles, collections, "
+     "variables, file?, edit?, view? (links when the file was kept there now)}",
+     false, 19},
+    {"library.add", "Add library",
+     "{path (.pelto file published as a library, or a share link of a file on a server: a view link is "
+     "enough)}",
+     true, 19},
+    {"library.usage", "Library usage",
+     "{library? (an enabled team library: id, name or link; omit for this file's library on its server)}  "
+     "→ what files report: {id, name, instances, files: [{name, updated, instances}], components: [{id, "
+     "name, instances, files}]}",
+     false, 19},
+    {"library.swap", "Swap library",
+     "{from (an enabled library: id, name or path), to (another enabled library)}  re-points every "
+     "component instance, style and variable copied from `from` to the published one of the same name in "
+     "`to` (instances keep their overrides) → {components, styles, variables, unmatched: [names still from "
+     "`from`], removed (nothing of `from` is used any more: it was removed)}",
+     true, 19},
+    {"library.remove", "Remove library",
+     "{id (library id, name or path)}  (copies still in use stay; unused ones are dropped)",
+     true, 19},
+    {"library.updates", "Library updates",
+     "{}  → the components, styles, variable collections and variables with a newer published version, and "
+     "variables new to a library collection this file extends (listed without an `id`: no copy yet)",
+     false, 19},
+    {"library.acceptUpdates", "Accept library updates",
+     "{ids? [library ids; all when omitted]}  pulls updated components, styles, variable collections and "
+     "variables in (instances keep their overrides; bound layers follow)",
+     true, 19},
+    {"library.place", "Place library component",
+     "{library (id, name or path), component (id or name of a published component, set or variant), x?, y? "
+     "(page point; default the view's centre)}",
+     true, 19},
+    {"library.swapAt", "Swap instance to library component",
+     "{library, component (id or name of a published component, set or variant), x, y (page point)}  "
+     "copies the component in and swaps the instance there to it (as instance.swapAt)",
+     true, 19},
+    {"library.import", "Import library component",
+     "{library, component}  → {component (local, read-only main to instantiate with instance.create)}",
+     true, 19},
+    {"library.applyStyle", "Apply library style",
+     "{library, style (id or name of a published style), ids?, target? (fill|stroke)}  copies the style in "
+     "(linked, read-only) and applies it",
+     true, 19},
+    {"library.importVariable", "Import library variable",
+     "{library, variable (id or name of a published variable)}  → {variable (local, read-only linked copy "
+     "to use with variable.bind, or as an alias in variable.set)}",
+     true, 19},
+    {"library.bindVariable", "Bind library variable",
+     "{library, variable (id or name of a published variable), field (as variable.bind), ids?}  copies the "
+     "variable in (linked, read-only) and binds it",
+     true, 19},
+    {"library.aliasVariable", "Alias library variable",
+     "{library, alias (id or name of a published variable of the same type), variable (a local variable), "
+     "mode? (default first)}  copies the library variable in (linked, read-only) and makes the local "
+     "variable's value an alias of it",
+     true, 19},
+    {"library.setVariableMode", "Set library variable mode",
+     "{library, collection (id or name of a published collection), mode (id or name), ids? (frames; the "
+     "page when omitted)}  copies the collection in (linked, read-only) and sets its mode on the frames",
+     true, 19},
+    {"library.extendCollection", "Extend library collection",
+     "{library, collection (id or name of a published collection), name? (default \"<name> (extended)\")}  "
+     "→ {id}: a collection of this file with the library collection's modes and variables (they follow its "
+     "updates); override their values per mode with variable.set (variable.resetOverride goes back to the "
+     "inherited value) and add variables of its own",
+     true, 19},
     {"proto.interaction.add", "Add interaction",
      "{id?, trigger? {type: "
      "onClick|onHover|onPress|onDrag|mouseEnter|mouseLeave|mouseDown|mouseUp|afterDelay {ms}|keyPress {key "
@@ -1195,13 +1261,38 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{against? (undo: the last undoable action, the default | saved: since the last save)} → the changes a "
      "live session would send, their count and binary size",
      false, 33},
-    {"branch.create", "Create branch", "", false, 34},
-    {"branch.list", "List branches", "", false, 34},
-    {"branch.open", "Open branch", "", false, 34},
-    {"branch.review", "Review branch", "", false, 34},
-    {"branch.updateFromMain", "Update from main", "", false, 34},
-    {"branch.merge", "Merge branch", "", false, 34},
-    {"branch.archive", "Archive branch", "", false, 34},
+    {"branch.create", "Create branch",
+     "{name?}  a copy of the file to work on separately, opened in a new tab; it remembers the file as it "
+     "is now (its base) → {id, name, index (its tab)}",
+     false, 34},
+    {"branch.list", "List branches",
+     "{}  the branches of the file shown (or of the file a branch tab belongs to), oldest first → [{id, "
+     "name, time (Unix seconds), state: active|merged|archived, index? (its open tab)}]",
+     false, 34},
+    {"branch.open", "Open branch",
+     "{id}  open the branch in a tab (or switch to its tab) → {index}",
+     false, 34},
+    {"branch.review", "Review branch",
+     "{id? (default: the branch tab shown)}  what changed on the branch and on the main file since the "
+     "branch was made or last updated from main, and where they conflict (the same property changed on "
+     "both sides, or a layer deleted on one side and edited on the other) → {id, name, state, branch: "
+     "{layers, document, truncated}, main: {…}, conflicts: [{key, id?, name, property, branch, main, "
+     "deletedBy?}]}",
+     false, 34},
+    {"branch.updateFromMain", "Update from main",
+     "{id?, resolutions? ({<conflict key>: \"branch\" | \"main\"})}  bring the main file's changes since "
+     "the branch was made into the branch; refused while a conflict has no resolution. Not undoable (the "
+     "branch tab's undo history starts over) → {updated, changes, conflicts}",
+     false, 34},
+    {"branch.merge", "Merge branch",
+     "{id?, resolutions? ({<conflict key>: \"branch\" | \"main\"})}  merge the branch into the main file "
+     "as one undo step, then archive it and show the main file; refused while a conflict has no resolution "
+     "→ {merged, changes, conflicts, index}",
+     false, 34},
+    {"branch.archive", "Archive branch",
+     "{id?}  set the branch aside without merging (it stays in the file and can still be opened) and close "
+     "its tab",
+     false, 34},
     {"plugin.list", "List plugins", "", false, 35},
     {"plugin.import", "Import plugin from manifest…", "", false, 35},
     {"plugin.remove", "Remove plugin", "", false, 35},

@@ -124,7 +124,14 @@ EngineResult<bool> step(Session& s, bool undo) {
     if (from.empty()) return false;
     UndoEntry e = std::move(from.back());
     from.pop_back();
-    to.push_back(UndoEntry{e.label, t.selection, t.document, t.page});
+    to.push_back(UndoEntry{e.label, t.selection, t.document, t.page, e.merged_branch});
+    if (e.merged_branch)
+        for (BranchRecord& b : t.branches)
+            if (b.id == *e.merged_branch) {
+                b.state = undo ? BranchState::active : BranchState::merged;
+                t.extra_dirty = true;
+                break;
+            }
     t.document = std::move(e.document);
     t.selection = std::move(e.selection);
     if (std::find(t.document->pages.begin(), t.document->pages.end(), e.page) != t.document->pages.end())

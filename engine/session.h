@@ -42,6 +42,8 @@ struct UndoEntry {
     std::vector<NodeId> selection;
     Snapshot document;
     NodeId page = 0;
+    // The branch a merge step merged: undoing the step makes it active again, redoing it merged.
+    std::optional<std::string> merged_branch{};
 };
 
 struct History {

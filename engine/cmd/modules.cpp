@@ -2,6 +2,7 @@
 
 #include "engine/cmd/annotation/annotation_module.h"
 #include "engine/cmd/arrange/arrange_module.h"
+#include "engine/cmd/branch/branch_module.h"
 #include "engine/cmd/collab/collab_module.h"
 #include "engine/cmd/comment/comment_module.h"
 #include "engine/cmd/component/component_module.h"
@@ -9,6 +10,7 @@
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/file/file_module.h"
 #include "engine/cmd/image/image_module.h"
+#include "engine/cmd/library/library_module.h"
 #include "engine/cmd/list/list_module.h"
 #include "engine/cmd/node/node_module.h"
 #include "engine/cmd/page/page_module.h"
@@ -54,6 +56,8 @@ std::vector<CommandRecord> module_commands() {
     append(out, annotation_commands());
     append(out, proto_commands());
     append(out, collab_commands());
+    append(out, library_commands());
+    append(out, branch_module_commands());
     return out;
 }
 

@@ -33,6 +33,8 @@ struct LibraryCacheEntry {
 
 struct LibraryCache {
     std::unordered_map<std::string, LibraryCacheEntry> entries;
+    // When each server link was last asked for a newer version (file time).
+    std::unordered_map<std::string, std::uint64_t> asked;
 };
 
 // Pelto invite links and ws:// or wss:// addresses, once trimmed and lower-cased.

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/cmd/edit/delete_duplicate.h"
+#include "engine/library/paste_links.h"
 #include "engine/session.h"
 #include "engine/support/doc_errors.h"
 #include "engine/support/layer_lists.h"
@@ -232,8 +233,8 @@ CommandResult edit_paste_replace(Session& s, const json::Json& params) {
 // Instances whose main component did not come along point at ids of the source document, which may be
 // other layers here: they become plain frames.
 std::size_t detach_foreign_instances(model::Document& doc, const std::vector<NodeId>& pasted,
-                                     const model::IdMap& ids) {
-    std::unordered_set<NodeId> new_ids;
+                                     const model::IdMap& ids, const std::set<NodeId>& linked) {
+    std::unordered_set<NodeId> new_ids(linked.begin(), linked.end());
     for (const auto& [from, to] : ids)
         new_ids.insert(to);
     std::size_t detached = 0;
@@ -246,7 +247,7 @@ std::size_t detach_foreign_instances(model::Document& doc, const std::vector<Nod
             const bool stale_source = n->source && !ids.count(*n->source) && !new_ids.count(*n->source);
             if (!foreign && !stale_source && !n->source) continue;
             model::Node* w = model::node_mut(doc, id);
-            if (w->source) {
+            if (w->source && !linked.count(*w->source)) {
                 auto m = ids.find(*w->source);
                 w->source = m != ids.end() ? std::optional<NodeId>(m->second) : std::nullopt;
             }
@@ -343,7 +344,10 @@ EngineResult<PasteOutcome> paste_clipboard(Session& s, NodeId parent, std::optio
         whole.insert(ids.begin(), ids.end());
     }
     if (cross_document) {
-        if (std::size_t n = detach_foreign_instances(doc, out.ids, whole); n > 0)
+        // Instances of linked library copies, or of components the source publishes, keep their links.
+        auto linked = link_pasted_layers(doc, *clip.source, clip.source_path, whole);
+        if (!linked) return fail(linked.error());
+        if (std::size_t n = detach_foreign_instances(doc, out.ids, whole, *linked); n > 0)
             out.warnings.push_back(
                 n == 1 ? std::string("1 pasted instance was detached: its main component is in the document "
                                      "it was copied from")

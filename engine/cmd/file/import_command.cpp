@@ -8,6 +8,7 @@
 #include "engine/cmd/file/open_commands.h"
 #include "engine/document_open.h"
 #include "engine/file_access.h"
+#include "engine/library/import.h"
 #include "engine/save_jobs.h"
 #include "engine/support/params.h"
 #include "engine/support/variables_param.h"
@@ -164,6 +165,7 @@ EngineResult<std::vector<model::NodeId>> append_document_pages(model::Document& 
                 return tl::unexpected(ok.error());
         }
     }
+    merge_library_links(doc, other, ids);
     return added;
 }
 

@@ -1,0 +1,161 @@
+#include <filesystem>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/cmd/edit/tests/edit_fixture.h"
+
+namespace brendosta::engine::testing {
+namespace {
+
+struct BranchFile {
+    DocBuilder b;
+    NodeId a = 0, c = 0;
+    Session s;
+    BranchFile() {
+        a = b.rect("A", 0, 0);
+        c = b.rect("C", 20, 0);
+        s = b.session();
+    }
+    const DocumentTab& main() const { return s.tabs[0]; }
+};
+
+TEST(Branches, CreateListOpenArchive) {
+    BranchFile f;
+    Session& s = f.s;
+    Json first = run(s, "branch.create");
+    EXPECT_EQ(first["name"], "Branch 1");
+    EXPECT_EQ(first["index"], 1);
+    EXPECT_EQ(s.active, 1u);
+    expect_error(s, "branch.create", Json::object(),
+                 "command `branch.create` is not available right now: this tab is a branch: make branches "
+                 "from the main file");
+    s.active = 0;
+    Json second = run(s, "branch.create", Json{{"name", "   "}});
+    EXPECT_EQ(second["name"], "Branch 2");
+    // Made in the same millisecond or not, the ids differ and the later is never smaller.
+    EXPECT_LT(std::stoull(first["id"].get<std::string>(), nullptr, 16),
+              std::stoull(second["id"].get<std::string>(), nullptr, 16));
+    EXPECT_TRUE(f.main().history.undo.empty());
+
+    Json listed = run(s, "branch.list");
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0]["state"], "active");
+    EXPECT_EQ(listed[0]["index"], 1);
+
+    EXPECT_EQ(run(s, "branch.open", Json{{"id", first["id"]}})["index"], 1);
+    EXPECT_EQ(s.tabs.size(), 3u);
+    expect_error(s, "branch.open", Json{{"id", "zz"}},
+                 "invalid parameters for `branch.open`: no branch `zz`");
+
+    run(s, "branch.archive", Json{{"id", first["id"]}});
+    EXPECT_EQ(s.tabs.size(), 2u);
+    expect_error(
+        s, "branch.archive", Json{{"id", first["id"]}},
+        "command `branch.archive` is not available right now: the branch was already merged or archived");
+    s.active = 0;
+    expect_error(s, "branch.archive", Json::object(),
+                 "invalid parameters for `branch.archive`: pass the branch `id`");
+}
+
+TEST(Branches, NewLayersOnBranchAndMainNeverShareAnId) {
+    BranchFile f;
+    Session& s = f.s;
+    run(s, "branch.create");
+    NodeId on_branch = take_new_id(document_make_mut(s.tabs[1].document));
+    NodeId on_main = take_new_id(document_make_mut(s.tabs[0].document));
+    EXPECT_NE(on_branch, on_main);
+    EXPECT_NE(on_branch >> 32, on_main >> 32);
+}
+
+TEST(Branches, MergeBringsTheBranchEditsAndUndoReopensIt) {
+    BranchFile f;
+    Session& s = f.s;
+    const std::string id = run(s, "branch.create", Json{{"name", "Work"}})["id"];
+    model::node_mut(document_make_mut(s.tabs[1].document), f.a)->name = "Renamed";
+    // Any command puts the branch tab's edits into its record.
+    run(s, "branch.list");
+    EXPECT_EQ(model::node_by_id(*s.tabs[0].branches[0].document, f.a)->name, "Renamed");
+
+    Json review = run(s, "branch.review");
+    EXPECT_EQ(review["branch"]["layers"].size(), 1u);
+    EXPECT_TRUE(review["main"]["layers"].empty());
+    EXPECT_TRUE(review["conflicts"].empty());
+
+    Json merged = run(s, "branch.merge");
+    EXPECT_EQ(merged["merged"], true);
+    EXPECT_EQ(merged["conflicts"], 0);
+    EXPECT_EQ(s.tabs.size(), 1u);
+    EXPECT_EQ(model::node_by_id(doc_of(s), f.a)->name, "Renamed");
+    EXPECT_EQ(s.tabs[0].branches[0].state, BranchState::merged);
+    EXPECT_EQ(s.tabs[0].versions.back().name, "Merged \u201cWork\u201d");
+    expect_error(s, "branch.merge", Json{{"id", id}},
+                 "command `branch.merge` is not available right now: the branch was merged or archived");
+
+    run(s, "edit.undo");
+    EXPECT_EQ(model::node_by_id(doc_of(s), f.a)->name, "A");
+    EXPECT_EQ(s.tabs[0].branches[0].state, BranchState::active);
+    run(s, "edit.redo");
+    EXPECT_EQ(s.tabs[0].branches[0].state, BranchState::merged);
+}
+
+TEST(Branches, ConflictsNeedResolutions) {
+    BranchFile f;
+    Session& s = f.s;
+    const std::string id = run(s, "branch.create")["id"];
+    model::node_mut(document_make_mut(s.tabs[1].document), f.a)->name = "On branch";
+    s.active = 0;
+    model::node_mut(document_make_mut(s.tabs[0].document), f.a)->name = "On main";
+    const std::string key = std::to_string(f.a) + "/name";
+    expect_error(
+        s, "branch.merge", Json{{"id", id}},
+        "command `branch.merge` is not available right now: resolve every conflict first (\"branch\" or "
+        "\"main\" in `resolutions`): " +
+            key);
+    expect_error(s, "branch.merge", Json{{"id", id}, {"resolutions", Json::array()}},
+                 "invalid parameters for `branch.merge`: `resolutions` is an object: {<conflict key>: "
+                 "\"branch\" | \"main\"}");
+    expect_error(
+        s, "branch.merge", Json{{"id", id}, {"resolutions", Json{{key, "Branch"}}}},
+        "invalid parameters for `branch.merge`: the resolution of `" + key + "` is \"branch\" or \"main\"");
+    Json review = run(s, "branch.review", Json{{"id", id}});
+    ASSERT_EQ(review["conflicts"].size(), 1u);
+    EXPECT_EQ(review["conflicts"][0]["key"], key);
+
+    Json updated = run(s, "branch.updateFromMain", Json{{"id", id}, {"resolutions", Json{{key, "main"}}}});
+    EXPECT_EQ(updated["updated"], true);
+    EXPECT_EQ(model::node_by_id(*s.tabs[1].document, f.a)->name, "On main");
+    EXPECT_TRUE(s.tabs[1].history.undo.empty());
+}
+
+TEST(Branches, SavedReopenedAndMerged) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pelto-branches-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "file.pelto").string();
+    BranchFile f;
+    Session& s = f.s;
+    const std::string id = run(s, "branch.create", Json{{"name", "Work"}})["id"];
+    model::node_mut(document_make_mut(s.tabs[1].document), f.c)->name = "From branch";
+    s.active = 0;
+    run(s, "file.saveAs", Json{{"path", path}});
+
+    Session reopened;
+    run(reopened, "file.open", Json{{"path", path}});
+    ASSERT_EQ(reopened.tabs.size(), 1u);
+    Json listed = run(reopened, "branch.list");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["id"], id);
+    run(reopened, "branch.merge", Json{{"id", id}});
+    EXPECT_EQ(model::node_by_id(doc_of(reopened), f.c)->name, "From branch");
+
+    run(reopened, "file.save");
+    Session again;
+    run(again, "file.open", Json{{"path", path}});
+    EXPECT_EQ(run(again, "branch.list")[0]["state"], "merged");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing

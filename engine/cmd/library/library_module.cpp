@@ -1,0 +1,16 @@
+#include "engine/cmd/library/library_module.h"
+
+#include "engine/cmd/library/asset_commands.h"
+#include "engine/cmd/library/enable_commands.h"
+#include "engine/cmd/library/publish_commands.h"
+
+namespace brendosta::engine {
+
+std::vector<CommandRecord> library_commands() {
+    std::vector<CommandRecord> out;
+    for (auto rows : {library_publish_commands(), library_enable_commands(), library_asset_commands()})
+        out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+}  // namespace brendosta::engine
