@@ -5,6 +5,7 @@
 #include "engine/library/import.h"
 #include "engine/library/publish.h"
 #include "engine/support/doc_errors.h"
+#include "engine/support/params.h"
 
 namespace brendosta::engine {
 
@@ -13,15 +14,6 @@ using model::Node;
 using model::NodeId;
 
 namespace {
-
-std::optional<NodeId> node_named_by(const nlohmann::json& v) {
-    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
-        return static_cast<NodeId>(v.get<std::int64_t>());
-    if (v.is_string())
-        if (auto id = model::parse_node_id(v.get<std::string>())) return *id;
-    return std::nullopt;
-}
 
 const model::Component* component_of(const Document& doc, NodeId id) {
     const Node* n = doc.nodes.find(id);
@@ -110,7 +102,7 @@ EngineResult<std::set<NodeId>> link_pasted_layers(Document& target, const Docume
             for (const auto& [name, def] : main->props) {
                 if (!std::holds_alternative<model::PropInstanceSwap>(def)) continue;
                 if (auto it = inst->props.find(name); it != inst->props.end())
-                    if (auto id = node_named_by(it->second.get())) needed.insert(*id);
+                    if (auto id = value_as_node_id(it->second.get())) needed.insert(*id);
             }
     }
     std::vector<NodeId> on_hidden, outside;
@@ -190,7 +182,7 @@ EngineResult<std::set<NodeId>> link_pasted_layers(Document& target, const Docume
                         if (!std::holds_alternative<model::PropInstanceSwap>(d)) continue;
                         auto it = rebuilt->props.find(name);
                         if (it == rebuilt->props.end()) continue;
-                        if (auto id = node_named_by(it->second.get()))
+                        if (auto id = value_as_node_id(it->second.get()))
                             if (auto found = look_up(*id, pasted, components))
                                 it->second = model::PropValue(nlohmann::json(*found));
                     }

@@ -10,6 +10,7 @@
 #include "engine/support/doc_errors.h"
 #include "engine/support/layer_queries.h"
 #include "engine/support/library_entries.h"
+#include "engine/support/params.h"
 #include "format/image_intake.h"
 #include "model/node_geometry.h"
 
@@ -20,17 +21,6 @@ using model::Node;
 using model::NodeId;
 
 namespace {
-
-std::optional<NodeId> node_named_by(const nlohmann::json& v) {
-    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
-        return static_cast<NodeId>(v.get<std::int64_t>());
-    if (v.is_string()) {
-        auto id = model::parse_node_id(v.get<std::string>());
-        if (id) return *id;
-    }
-    return std::nullopt;
-}
 
 const model::Component* component_of(const Document& doc, NodeId id) {
     const Node* n = doc.nodes.find(id);
@@ -55,7 +45,7 @@ void collect_references(const Document& doc, const Node& n, std::vector<NodeId>&
                 if (!std::holds_alternative<model::PropInstanceSwap>(def)) continue;
                 auto it = inst->props.find(name);
                 if (it == inst->props.end()) continue;
-                if (auto id = node_named_by(it->second.get())) out.push_back(*id);
+                if (auto id = value_as_node_id(it->second.get())) out.push_back(*id);
             }
         }
     }
@@ -195,7 +185,7 @@ void rewrite_copied_layer(Node& layer, const Document& source, const model::IdMa
                 if (!std::holds_alternative<model::PropInstanceSwap>(def)) continue;
                 auto it = inst->props.find(name);
                 if (it == inst->props.end()) continue;
-                auto named = node_named_by(it->second.get());
+                auto named = value_as_node_id(it->second.get());
                 if (!named) continue;
                 auto mapped = ids.find(*named);
                 if (mapped != ids.end()) it->second = model::PropValue(nlohmann::json(mapped->second));

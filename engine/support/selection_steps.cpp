@@ -5,25 +5,10 @@
 #include <fmt/format.h>
 
 #include "engine/session.h"
+#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
-namespace {
-
-std::optional<NodeId> lenient_id(const json::Json& v) {
-    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-    if (v.is_number_integer()) {
-        auto i = v.get<std::int64_t>();
-        return i >= 0 ? std::optional<NodeId>(static_cast<NodeId>(i)) : std::nullopt;
-    }
-    if (v.is_string()) {
-        if (auto id = model::parse_node_id(v.get_ref<const std::string&>())) return *id;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 EngineResult<void> select_layers(Session& s, const std::vector<NodeId>& ids) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
@@ -57,11 +42,11 @@ std::vector<NodeId> ids_from_params(const json::Json& params) {
     if (!params.is_object()) return out;
     if (auto it = params.find("ids"); it != params.end() && it->is_array()) {
         for (const auto& e : *it)
-            if (auto id = lenient_id(e)) out.push_back(*id);
+            if (auto id = value_as_node_id(e)) out.push_back(*id);
         return out;
     }
     if (auto it = params.find("id"); it != params.end()) {
-        if (auto id = lenient_id(*it)) out.push_back(*id);
+        if (auto id = value_as_node_id(*it)) out.push_back(*id);
     }
     return out;
 }

@@ -52,17 +52,6 @@ double smaller(double a, double b) {
     return std::min(a, b);
 }
 
-std::optional<NodeId> json_node_id(const json::Json& v) {
-    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
-        return static_cast<NodeId>(v.get<std::int64_t>());
-    if (v.is_string()) {
-        auto id = model::parse_node_id(v.get<std::string>());
-        if (id) return *id;
-    }
-    return std::nullopt;
-}
-
 bool is_component_or_set(const model::Document& doc, NodeId id) {
     return node_is<model::Component>(doc, id) || node_is<model::ComponentSet>(doc, id);
 }
@@ -245,7 +234,7 @@ EngineResult<std::vector<NodeId>> preferred_param(std::string_view command, cons
     std::size_t read = 0;
     for (const json::Json& e : *v) {
         if (read++ == kMaxPreferred) break;
-        auto id = json_node_id(e);
+        auto id = value_as_node_id(e);
         if (!id || !is_component_or_set(doc, *id))
             return invalid_params(command, fmt::format("`preferred`: {} is not a component or component set",
                                                        json::json_to_compact_text(e)));
@@ -268,7 +257,7 @@ EngineResult<json::Json> property_value_from_json(std::string_view command, cons
             if (value.is_number()) return json::Json(json::json_to_compact_text(value));
             return invalid_params(command, fmt::format("`{}` is a text property", name));
         case 2: {
-            auto id = json_node_id(value);
+            auto id = value_as_node_id(value);
             std::optional<NodeId> main = id ? main_for_component_param(doc, *id) : std::nullopt;
             if (!main) return invalid_params(command, fmt::format("`{}` takes a component id", name));
             return json::json_uint(*main);
