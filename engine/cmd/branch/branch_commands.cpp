@@ -9,6 +9,7 @@
 #include "engine/live.h"
 #include "engine/snapshots.h"
 #include "engine/support/branch_tabs.h"
+#include "engine/support/listings.h"
 #include "engine/support/params.h"
 
 namespace brendosta::engine {
@@ -16,17 +17,6 @@ namespace brendosta::engine {
 using json::Json;
 
 namespace {
-
-std::string_view state_name(BranchState state) {
-    switch (state) {
-        case BranchState::active:
-            return "active";
-        case BranchState::merged:
-            return "merged";
-        default:
-            return "archived";
-    }
-}
 
 std::int64_t now_millis() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -99,7 +89,7 @@ CommandResult branch_list(Session& s, const Json&) {
         Json o = Json::object();
         o["id"] = b.id;
         o["name"] = b.name;
-        o["state"] = state_name(b.state);
+        o["state"] = branch_state_to_value(b.state);
         o["time"] = json::json_uint(b.time);
         if (auto i = branch_tab_index(s, main.id, b.id)) o["index"] = *i;
         out.push_back(std::move(o));
