@@ -11,6 +11,7 @@
 #include "engine/support/branch_tabs.h"
 #include "engine/support/compare_report.h"
 #include "engine/support/document_compare.h"
+#include "engine/support/listings.h"
 #include "engine/support/params.h"
 #include "engine/sync.h"
 #include "model/json/node_codec.h"
@@ -33,10 +34,6 @@ std::optional<BranchSnapshots> branch_snapshots(const Session& s, const BranchAt
     if (auto i = branch_tab_index(s, main.id, record.id)) head = effective_snapshot(s.tabs[*i]);
     if (!record.base || !head) return std::nullopt;
     return BranchSnapshots{record.base, head, effective_snapshot(main)};
-}
-
-std::string_view state_name(BranchState state) {
-    return state == BranchState::active ? "active" : state == BranchState::merged ? "merged" : "archived";
 }
 
 // Every capital becomes a blank and the lower-case letter: `childLayout` reads "child layout".
@@ -154,7 +151,7 @@ CommandResult branch_review(Session& s, const Json& params) {
     out["id"] = record.id;
     out["main"] = side_json(*snaps->base, *snaps->main);
     out["name"] = record.name;
-    out["state"] = state_name(record.state);
+    out["state"] = branch_state_to_value(record.state);
     return out;
 }
 
