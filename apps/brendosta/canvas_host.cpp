@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace brendosta::app {
 
 void CanvasHost::draw(engine::Session& session, float x, float y, float width, float height, float ppp) {
@@ -10,8 +13,13 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
     const engine::Snapshot& doc = engine::effective_snapshot(tab);
     if (!doc) return;
     if (!worker_) worker_ = ui::RenderWorker::start(repaint_);
-    tab.view.width = width;
-    tab.view.height = height;
+    // The first real size of a new tab's view also fits its page into it.
+    if (std::abs(tab.view.width - width) > 0.5 || std::abs(tab.view.height - height) > 0.5) {
+        const bool first = tab.view.width == 1200 && tab.view.height == 800;
+        tab.view.width = width;
+        tab.view.height = height;
+        if (first) engine::zoom_to_fit_page(tab);
+    }
 
     if (max_texture_ == 0) max_texture_ = ui_support::max_texture_side();
     ui::CanvasRequest req = ui::canvas_request(tab.view.center_x, tab.view.center_y, tab.view.zoom, width,
@@ -50,8 +58,14 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
     // Page units to points: the view's origin at the rectangle's corner, zoom points per unit.
     const double zoom = tab.view.zoom;
     const double origin_x = req.view_x, origin_y = req.view_y;
-    const float left = x + static_cast<float>((p.x - origin_x) * zoom);
-    const float top = y + static_cast<float>((p.y - origin_y) * zoom);
+    float left = x + static_cast<float>((p.x - origin_x) * zoom);
+    float top = y + static_cast<float>((p.y - origin_y) * zoom);
+    // An image drawn one to one lands on whole device pixels.
+    if (ppp > 0 && std::isnormal(ppp) && std::isfinite(zoom) && std::isnormal(p.scale) && p.scale > 0 &&
+        std::abs(p.scale - zoom * ppp) <= std::max(p.scale, 1.0) * 1e-9) {
+        left = std::round(ppp * left) / ppp;
+        top = std::round(ppp * top) / ppp;
+    }
     const float w = static_cast<float>(p.width / scale * zoom),
                 h = static_cast<float>(p.height / scale * zoom);
     ImDrawList* list = ImGui::GetBackgroundDrawList();

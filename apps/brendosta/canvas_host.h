@@ -18,6 +18,11 @@ class CanvasHost {
     explicit CanvasHost(std::function<void()> repaint) : repaint_(std::move(repaint)) {}
     // Inside the ImGui frame: the canvas fills the rectangle (points) of the display.
     void draw(engine::Session& session, float x, float y, float width, float height, float ppp);
+    // What the canvas shows now: none, a quick preview (false) or the refined image (true).
+    std::optional<bool> refined() const {
+        if (!shown_) return std::nullopt;
+        return !shown_->preview;
+    }
 
   private:
     struct Shown {

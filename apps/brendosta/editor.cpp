@@ -12,6 +12,7 @@
 #include "apps/brendosta/startup.h"
 #include "apps/brendosta/toast_view.h"
 #include "apps/brendosta/window_failure.h"
+#include "apps/brendosta/window_layout.h"
 #include "apps/brendosta/window_state.h"
 #include "base/log.h"
 #include "engine/dispatcher.h"
@@ -99,6 +100,7 @@ int run_editor_main(int argc, char** argv) {
         saves.poll(app);
         if (saves.running()) window.request_repaint_after(0.03);
     };
+    LayoutState layout;
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         engine::with_access_guard(app.access, [&] { ui_pass(window, maximized); });
@@ -106,8 +108,11 @@ int run_editor_main(int argc, char** argv) {
     ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
-        if (canvas)
-            canvas->draw(app.session, 0, 0, io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.x);
+        draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y,
+                           io.DisplayFramebufferScale.x);
+        const LayoutRects rects = compute_layout(app, io.DisplaySize.x, io.DisplaySize.y);
+        app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
+        app.canvas_refined = canvas ? canvas->refined() : std::nullopt;
         std::vector<ui::ScreenshotImage> images;
         if (auto shot = window.take_screenshot())
             images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});
