@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/layout_cache_hook.h"
+
 namespace brendosta::app {
 
 void CanvasHost::draw(engine::Session& session, float x, float y, float width, float height, float ppp) {
@@ -24,7 +26,10 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
     if (max_texture_ == 0) max_texture_ = ui_support::max_texture_side();
     ui::CanvasRequest req = ui::canvas_request(tab.view.center_x, tab.view.center_y, tab.view.zoom, width,
                                                height, ppp, max_texture_);
-    const bool same_content = last_request_ && last_document_ == doc && last_page_ == tab.page;
+    // Fonts added since the last request change how its text is laid out.
+    const std::uint64_t fonts = text::layout_cache_generation();
+    const bool same_content = last_request_ && last_document_ == doc && last_page_ == tab.page &&
+                              last_font_generation_ == fonts;
     if (!same_content || !ui::view_covered(*last_request_, req)) {
         ui::RenderJob job;
         job.x = req.request.origin_x;
@@ -42,6 +47,7 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
         last_request_ = req.request;
         last_document_ = doc;
         last_page_ = tab.page;
+        last_font_generation_ = fonts;
     }
     if (auto result = worker_->latest_result(); result && result->document_id == tab.id) {
         // A refined image is not replaced by a preview of the same request.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iostream>
+#include <thread>
 
 #include <imgui.h>
 
@@ -17,6 +18,7 @@
 #include "base/log.h"
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
+#include "text/font_queries.h"
 #include "ui-support/native_window.h"
 #include "ui/control_pump.h"
 #include "ui/ui_requests.h"
@@ -58,6 +60,14 @@ int run_editor_main(int argc, char** argv) {
     // The queue exists whether or not a port is configured.
     auto control_queue = std::make_shared<ControlQueue>();
     auto context_slot = std::make_shared<ContextSlot>();
+    // The index of installed fonts takes a while: it is built off the main thread, and text laid out
+    // before it was ready is drawn again once it is. The thread is joined before the process ends, so
+    // that it never outlives the font store.
+    std::jthread font_waker([context_slot] {
+        text::global_font_store().ensure_system_fonts_indexed();
+        std::lock_guard lock(context_slot->mutex);
+        if (context_slot->repaint) context_slot->repaint();
+    });
     std::unique_ptr<ControlServer> control;
     if (plan.control) control = ControlServer::start(*plan.control, control_queue, context_slot, std::cerr);
 
