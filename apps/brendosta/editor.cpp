@@ -111,6 +111,7 @@ int run_editor_main(int argc, char** argv) {
         if (saves.running()) window.request_repaint_after(0.03);
     };
     LayoutState layout;
+    auto interface_text = std::make_unique<InterfaceText>();
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         engine::with_access_guard(app.access, [&] { ui_pass(window, maximized); });
@@ -127,11 +128,12 @@ int run_editor_main(int argc, char** argv) {
         if (auto shot = window.take_screenshot())
             images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});
         ui::control_request_pump(app, toolkit, screenshots, images);
-        show_toasts(app, toolkit);
+        if (interface_text) show_toasts(app, toolkit, *interface_text);
     };
     // The canvas's texture and render thread go while the GL context is still there.
     hooks.on_exit = [&] {
         canvas.reset();
+        interface_text.reset();
         app.toolkit = nullptr;
         toolkit.attach(nullptr, 0);
     };
