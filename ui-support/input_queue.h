@@ -17,7 +17,7 @@ inline constexpr std::size_t kKeyCount = 512;      // key slots by scancode
 struct InputEvent {
     enum class Kind { pointer_move, pointer_left, button, wheel, key, modifiers, text };
     Kind kind = Kind::pointer_move;
-    float x = 0, y = 0;  // pointer position (points) or wheel delta (lines)
+    float x = 0, y = 0;     // pointer position (points) or wheel delta (lines)
     std::size_t index = 0;  // button or key slot
     bool down = false;
     unsigned char clicks = 1;  // of a press: 2 for a double click

@@ -124,66 +124,67 @@ class Control final : public WindowControl {
 void queue_sdl_event(InputQueue& q, const SDL_Event& e) {
     InputEvent in;
     switch (e.type) {
-    case SDL_MOUSEMOTION:
-        in.kind = InputEvent::Kind::pointer_move;
-        in.x = static_cast<float>(e.motion.x);
-        in.y = static_cast<float>(e.motion.y);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        const int map[] = {-1, 0, 2, 1, 3, 4};  // SDL: left, middle, right, x1, x2
-        if (e.button.button > 5 || map[e.button.button] < 0) return;
-        InputEvent pos;
-        pos.kind = InputEvent::Kind::pointer_move;
-        pos.x = static_cast<float>(e.button.x);
-        pos.y = static_cast<float>(e.button.y);
-        q.push(pos);
-        in.kind = InputEvent::Kind::button;
-        in.index = static_cast<std::size_t>(map[e.button.button]);
-        in.down = e.type == SDL_MOUSEBUTTONDOWN;
-        in.clicks = e.button.clicks;
-        break;
-    }
-    case SDL_MOUSEWHEEL: {
-        in.kind = InputEvent::Kind::wheel;
-        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-        in.x = flip * static_cast<float>(e.wheel.x);
-        in.y = flip * static_cast<float>(e.wheel.y);
-        break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        InputEvent mods;
-        mods.kind = InputEvent::Kind::modifiers;
-        const Uint16 m = e.key.keysym.mod;
-        mods.shift = (m & KMOD_SHIFT) != 0;
-        mods.ctrl = (m & KMOD_CTRL) != 0;
-        mods.alt = (m & KMOD_ALT) != 0;
-        mods.super = (m & KMOD_GUI) != 0;
-        q.push(mods);
-        if (e.key.repeat) return;
-        in.kind = InputEvent::Kind::key;
-        in.index = static_cast<std::size_t>(e.key.keysym.scancode);
-        in.down = e.type == SDL_KEYDOWN;
-        break;
-    }
-    case SDL_TEXTINPUT:
-        in.kind = InputEvent::Kind::text;
-        in.text = e.text.text;
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event != SDL_WINDOWEVENT_LEAVE) return;
-        in.kind = InputEvent::Kind::pointer_left;
-        break;
-    default:
-        return;
+        case SDL_MOUSEMOTION:
+            in.kind = InputEvent::Kind::pointer_move;
+            in.x = static_cast<float>(e.motion.x);
+            in.y = static_cast<float>(e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int map[] = {-1, 0, 2, 1, 3, 4};  // SDL: left, middle, right, x1, x2
+            if (e.button.button > 5 || map[e.button.button] < 0) return;
+            InputEvent pos;
+            pos.kind = InputEvent::Kind::pointer_move;
+            pos.x = static_cast<float>(e.button.x);
+            pos.y = static_cast<float>(e.button.y);
+            q.push(pos);
+            in.kind = InputEvent::Kind::button;
+            in.index = static_cast<std::size_t>(map[e.button.button]);
+            in.down = e.type == SDL_MOUSEBUTTONDOWN;
+            in.clicks = e.button.clicks;
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            in.kind = InputEvent::Kind::wheel;
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            in.x = flip * static_cast<float>(e.wheel.x);
+            in.y = flip * static_cast<float>(e.wheel.y);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            InputEvent mods;
+            mods.kind = InputEvent::Kind::modifiers;
+            const Uint16 m = e.key.keysym.mod;
+            mods.shift = (m & KMOD_SHIFT) != 0;
+            mods.ctrl = (m & KMOD_CTRL) != 0;
+            mods.alt = (m & KMOD_ALT) != 0;
+            mods.super = (m & KMOD_GUI) != 0;
+            q.push(mods);
+            if (e.key.repeat) return;
+            in.kind = InputEvent::Kind::key;
+            in.index = static_cast<std::size_t>(e.key.keysym.scancode);
+            in.down = e.type == SDL_KEYDOWN;
+            break;
+        }
+        case SDL_TEXTINPUT:
+            in.kind = InputEvent::Kind::text;
+            in.text = e.text.text;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event != SDL_WINDOWEVENT_LEAVE) return;
+            in.kind = InputEvent::Kind::pointer_left;
+            break;
+        default:
+            return;
     }
     q.push(std::move(in));
 }
 
 // ImGui 1.86 reads the input as state: the frame's held buttons and keys, the wheel and the text.
 void feed_imgui(ImGuiIO& io, const FrameInput& f) {
-    io.MousePos = f.pointer_x && f.pointer_y ? ImVec2(*f.pointer_x, *f.pointer_y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    io.MousePos =
+        f.pointer_x && f.pointer_y ? ImVec2(*f.pointer_x, *f.pointer_y) : ImVec2(-FLT_MAX, -FLT_MAX);
     for (std::size_t i = 0; i < kPointerButtons; ++i)
         io.MouseDown[i] = f.buttons[i];
     io.MouseWheel = f.wheel_y;

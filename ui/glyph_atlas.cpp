@@ -33,9 +33,10 @@ GlyphAtlas::~GlyphAtlas() {
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-const GlyphAtlas::Slot* GlyphAtlas::glyph(const void* face_key, std::uint32_t glyph_id, std::uint32_t pixel_size,
-                                          const std::shared_ptr<const void>& face_hold, const std::uint8_t* bytes,
-                                          std::size_t size, std::uint32_t index) {
+const GlyphAtlas::Slot* GlyphAtlas::glyph(const void* face_key, std::uint32_t glyph_id,
+                                          std::uint32_t pixel_size,
+                                          const std::shared_ptr<const void>& face_hold,
+                                          const std::uint8_t* bytes, std::size_t size, std::uint32_t index) {
     if (!library_) return nullptr;
     auto it = faces_.find(face_key);
     if (it == faces_.end()) {
@@ -49,7 +50,8 @@ const GlyphAtlas::Slot* GlyphAtlas::glyph(const void* face_key, std::uint32_t gl
     }
     Face& face = *it->second;
     if (!face.face) return nullptr;
-    const std::uint64_t key = (std::uint64_t{face.number} << 40) | (std::uint64_t{glyph_id & 0xFFFFFF} << 16) |
+    const std::uint64_t key = (std::uint64_t{face.number} << 40) |
+                              (std::uint64_t{glyph_id & 0xFFFFFF} << 16) |
                               std::min<std::uint32_t>(pixel_size, 0xFFFF);
     if (auto s = slots_.find(key); s != slots_.end()) return &s->second;
 
@@ -102,7 +104,8 @@ TextQuads GlyphAtlas::layout(std::string_view text, float size, float wrap_width
         const auto pixel_size = static_cast<std::uint32_t>(std::lround(g.font_size * ppp));
         if (pixel_size == 0) continue;
         const auto bytes = face->data->bytes;
-        const Slot* slot = glyph(face, g.glyph_id, pixel_size, face->data, bytes.data(), bytes.size(), face->index);
+        const Slot* slot =
+            glyph(face, g.glyph_id, pixel_size, face->data, bytes.data(), bytes.size(), face->index);
         if (!slot || !slot->fits || slot->w == 0 || slot->h == 0) continue;
         // Whole device pixels, so the coverage lands as FreeType drew it.
         const float px = std::round(static_cast<float>(g.x) * ppp) + static_cast<float>(slot->left);

@@ -48,8 +48,8 @@ class GlyphAtlas {
         bool fits = false;
     };
     const Slot* glyph(const void* face_key, std::uint32_t glyph_id, std::uint32_t pixel_size,
-                      const std::shared_ptr<const void>& face_hold, const std::uint8_t* bytes, std::size_t size,
-                      std::uint32_t index);
+                      const std::shared_ptr<const void>& face_hold, const std::uint8_t* bytes,
+                      std::size_t size, std::uint32_t index);
 
     void* library_ = nullptr;
     std::unordered_map<const void*, std::unique_ptr<Face>> faces_;

@@ -8,7 +8,8 @@ namespace brendosta::ui {
 namespace {
 
 constexpr float kDefault = static_cast<float>(kDefaultPanelWidth);
-constexpr float kLeftPanelMin = static_cast<float>(kMinLeftWidth), kLeftPanelMax = static_cast<float>(kMaxLeftWidth);
+constexpr float kLeftPanelMin = static_cast<float>(kMinLeftWidth),
+                kLeftPanelMax = static_cast<float>(kMaxLeftWidth);
 constexpr float kRightPanelMin = static_cast<float>(kMinRightWidth),
                 kRightPanelMax = static_cast<float>(kMaxRightWidth);
 
@@ -20,8 +21,8 @@ float finite_or_default(float v) {
 
 std::pair<float, float> fit_panel_widths(float available, bool show_left, float left, float right) {
     const float avail = std::isfinite(available) ? available : 0;
-    const float r_max = std::clamp(avail - (show_left ? kLeftPanelMin : 0) - kCanvasKeep, kRightPanelMin,
-                                   kRightPanelMax);
+    const float r_max =
+        std::clamp(avail - (show_left ? kLeftPanelMin : 0) - kCanvasKeep, kRightPanelMin, kRightPanelMax);
     const float r = std::clamp(finite_or_default(right), kRightPanelMin, r_max);
     if (!show_left) return {0.0f, r};
     const float l_max = std::clamp(avail - r - kCanvasKeep, kLeftPanelMin, kLeftPanelMax);

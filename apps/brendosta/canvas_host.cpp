@@ -28,8 +28,8 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
                                                height, ppp, max_texture_);
     // Fonts added since the last request change how its text is laid out.
     const std::uint64_t fonts = text::layout_cache_generation();
-    const bool same_content = last_request_ && last_document_ == doc && last_page_ == tab.page &&
-                              last_font_generation_ == fonts;
+    const bool same_content =
+        last_request_ && last_document_ == doc && last_page_ == tab.page && last_font_generation_ == fonts;
     if (!same_content || !ui::view_covered(*last_request_, req)) {
         ui::RenderJob job;
         job.x = req.request.origin_x;

@@ -21,7 +21,8 @@ engine::DocumentTab* active_tab(ui::AppState& app) {
 }
 
 bool interface_hidden(const ui::AppState& app) {
-    return app.session.active < app.session.tabs.size() && app.session.tabs[app.session.active].view.ui_hidden;
+    return app.session.active < app.session.tabs.size() &&
+           app.session.tabs[app.session.active].view.ui_hidden;
 }
 
 void fill_panel(ImDrawList* list, const ui::CanvasRect& r) {
@@ -146,8 +147,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     list->AddRectFilled(ImVec2(rects.canvas.min_x, rects.canvas.min_y),
                         ImVec2(rects.canvas.max_x, rects.canvas.max_y), kCanvasFill);
     if (canvas)
-        canvas->draw(app.session, rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x - rects.canvas.min_x,
-                     rects.canvas.max_y - rects.canvas.min_y, ppp);
+        canvas->draw(app.session, rects.canvas.min_x, rects.canvas.min_y,
+                     rects.canvas.max_x - rects.canvas.min_x, rects.canvas.max_y - rects.canvas.min_y, ppp);
     fill_panel(list, rects.rail);
     fill_panel(list, rects.left);
     fill_panel(list, rects.right);

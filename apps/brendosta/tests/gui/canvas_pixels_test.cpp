@@ -80,7 +80,8 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
         std::this_thread::sleep_for(250ms);
     }
     ASSERT_EQ(canvas["quality"], "refined") << canvas.dump();
-    json::Json view = c->call("engine.execute", json::Json{{"command", "view.get"}, {"params", json::Json::object()}});
+    json::Json view =
+        c->call("engine.execute", json::Json{{"command", "view.get"}, {"params", json::Json::object()}});
     ASSERT_EQ(view["ok"], true) << view.dump();
     const double zoom = view["result"]["zoom"].get<double>();
     const double cx = view["result"]["cx"].get<double>(), cy = view["result"]["cy"].get<double>();
@@ -101,8 +102,9 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
     const model::Document& doc = opened->document;
     const model::NodeId page = doc.current_page ? *doc.current_page : doc.pages.front();
     const ui::CanvasRequest req = ui::canvas_request(cx, cy, zoom, right - left, bottom - top, 1, 16384);
-    const render::RenderView snapped = render::snapped_view(render::RenderView{
-        req.request.origin_x, req.request.origin_y, req.request.scale, req.request.width, req.request.height});
+    const render::RenderView snapped =
+        render::snapped_view(render::RenderView{req.request.origin_x, req.request.origin_y, req.request.scale,
+                                                req.request.width, req.request.height});
     const render::Pixmap expected = render::render_scene(doc, page, snapped, render::RenderOptions{});
     ASSERT_TRUE(expected.valid());
     const long pos_x = std::lround(left + zoom * (snapped.x - req.view_x));
@@ -110,7 +112,8 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
 
     std::size_t compared = 0, different = 0;
     for (long y = static_cast<long>(top); y < static_cast<long>(bottom) && y < static_cast<long>(sh); ++y) {
-        for (long x = static_cast<long>(left); x < static_cast<long>(right) && x < static_cast<long>(sw); ++x) {
+        for (long x = static_cast<long>(left); x < static_cast<long>(right) && x < static_cast<long>(sw);
+             ++x) {
             const long ix = x - pos_x, iy = y - pos_y;
             ASSERT_TRUE(ix >= 0 && iy >= 0 && ix < static_cast<long>(expected.width) &&
                         iy < static_cast<long>(expected.height))

@@ -95,9 +95,8 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         for (const auto& [name, value] : env)
             ::setenv(name.c_str(), value.c_str(), 1);
-        const char* argv[] = {"xvfb-run",      "-a",        "-s", screen.c_str(),
-                              PELTO_BRENDOSTA, "--control", "0",  file.c_str(),
-                              nullptr};
+        const char* argv[] = {"xvfb-run",  "-a", "-s",         screen.c_str(), PELTO_BRENDOSTA,
+                              "--control", "0",  file.c_str(), nullptr};
         ::execv("/usr/bin/xvfb-run", const_cast<char* const*>(argv));
         ::_exit(127);
     }

@@ -43,7 +43,8 @@ std::optional<BoxPixels> toast_pixels(Connection& c) {
 
 TEST(ToastText, TheStatusMessageShowsInTheToast) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}});
+    auto editor =
+        start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}});
     ASSERT_TRUE(editor);
     auto port = editor->port();
     ASSERT_TRUE(port) << editor->stderr_text;
