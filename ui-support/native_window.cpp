@@ -262,12 +262,15 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
     bool running = true, first = true;
     while (running) {
         SDL_Event e;
+        // The event that ended the wait is handled first, so the queue keeps the order they came in.
+        bool have = false;
         if (!first) {
             int wait = control.take_wait_ms();
-            if (wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait)) SDL_PushEvent(&e);
+            have = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
         }
         first = false;
-        while (SDL_PollEvent(&e)) {
+        while (have || SDL_PollEvent(&e)) {
+            have = false;
             if (e.type == SDL_QUIT) running = false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
             queue_sdl_event(input, e);
