@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -66,6 +67,18 @@ class Control final : public WindowControl {
     void request_close() override { close_ = true; }
     void request_screenshot() override { screenshot_wanted_ = true; }
     std::optional<CapturedFrame> take_screenshot() override { return std::exchange(captured_, std::nullopt); }
+    const FrameInput& input() const override { return input_; }
+    void set_cursor(Cursor cursor) override {
+        static SDL_Cursor* cursors[4] = {};
+        const int i = static_cast<int>(cursor);
+        if (!cursors[i]) {
+            const SDL_SystemCursor shape[4] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
+                                               SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_SIZEWE};
+            cursors[i] = SDL_CreateSystemCursor(shape[i]);
+        }
+        if (cursors[i] && SDL_GetCursor() != cursors[i]) SDL_SetCursor(cursors[i]);
+    }
+    FrameInput input_;
     std::optional<bool> hidden() const override {
         const Uint32 flags = SDL_GetWindowFlags(window_);
         return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
@@ -107,7 +120,98 @@ class Control final : public WindowControl {
     std::optional<CapturedFrame> captured_;
 };
 
+// The OS events that are input, in the order they came.
+void queue_sdl_event(InputQueue& q, const SDL_Event& e) {
+    InputEvent in;
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            in.kind = InputEvent::Kind::pointer_move;
+            in.x = static_cast<float>(e.motion.x);
+            in.y = static_cast<float>(e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int map[] = {-1, 0, 2, 1, 3, 4};  // SDL: left, middle, right, x1, x2
+            if (e.button.button > 5 || map[e.button.button] < 0) return;
+            InputEvent pos;
+            pos.kind = InputEvent::Kind::pointer_move;
+            pos.x = static_cast<float>(e.button.x);
+            pos.y = static_cast<float>(e.button.y);
+            q.push(pos);
+            in.kind = InputEvent::Kind::button;
+            in.index = static_cast<std::size_t>(map[e.button.button]);
+            in.down = e.type == SDL_MOUSEBUTTONDOWN;
+            in.clicks = e.button.clicks;
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            in.kind = InputEvent::Kind::wheel;
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            in.x = flip * static_cast<float>(e.wheel.x);
+            in.y = flip * static_cast<float>(e.wheel.y);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            InputEvent mods;
+            mods.kind = InputEvent::Kind::modifiers;
+            const Uint16 m = e.key.keysym.mod;
+            mods.shift = (m & KMOD_SHIFT) != 0;
+            mods.ctrl = (m & KMOD_CTRL) != 0;
+            mods.alt = (m & KMOD_ALT) != 0;
+            mods.super = (m & KMOD_GUI) != 0;
+            q.push(mods);
+            if (e.key.repeat) return;
+            in.kind = InputEvent::Kind::key;
+            in.index = static_cast<std::size_t>(e.key.keysym.scancode);
+            in.down = e.type == SDL_KEYDOWN;
+            break;
+        }
+        case SDL_TEXTINPUT:
+            in.kind = InputEvent::Kind::text;
+            in.text = e.text.text;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event != SDL_WINDOWEVENT_LEAVE) return;
+            in.kind = InputEvent::Kind::pointer_left;
+            break;
+        default:
+            return;
+    }
+    q.push(std::move(in));
+}
+
+// ImGui 1.86 reads the input as state: the frame's held buttons and keys, the wheel and the text.
+void feed_imgui(ImGuiIO& io, const FrameInput& f) {
+    io.MousePos =
+        f.pointer_x && f.pointer_y ? ImVec2(*f.pointer_x, *f.pointer_y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    for (std::size_t i = 0; i < kPointerButtons; ++i)
+        io.MouseDown[i] = f.buttons[i];
+    io.MouseWheel = f.wheel_y;
+    io.MouseWheelH = f.wheel_x;
+    io.KeyShift = f.shift;
+    io.KeyCtrl = f.ctrl;
+    io.KeyAlt = f.alt;
+    io.KeySuper = f.super;
+    for (std::size_t i = 0; i < kKeyCount && i < IM_ARRAYSIZE(io.KeysDown); ++i)
+        io.KeysDown[i] = f.keys[i];
+    if (!f.text.empty()) io.AddInputCharactersUTF8(f.text.c_str());
+}
+
 }  // namespace
+
+std::size_t key_slot_space() {
+    return SDL_SCANCODE_SPACE;
+}
+
+std::size_t key_slot(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<std::size_t>(SDL_SCANCODE_A + (c - 'a'));
+    if (c == '0') return SDL_SCANCODE_0;
+    if (c >= '1' && c <= '9') return static_cast<std::size_t>(SDL_SCANCODE_1 + (c - '1'));
+    if (c == '=') return SDL_SCANCODE_EQUALS;
+    if (c == '-') return SDL_SCANCODE_MINUS;
+    return SDL_SCANCODE_UNKNOWN;
+}
 
 void wake_event_loop() {
     Uint32 type = g_wake_event.load();
@@ -151,20 +255,25 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
     g_wake_event.store(SDL_RegisterEvents(1));
 
     Control control(w.window);
+    InputQueue input;
     const Uint64 start = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     double last = 0.0;
     bool running = true, first = true;
     while (running) {
         SDL_Event e;
+        // The event that ended the wait is handled first, so the queue keeps the order they came in.
+        bool have = false;
         if (!first) {
             int wait = control.take_wait_ms();
-            if (wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait)) SDL_PushEvent(&e);
+            have = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
         }
         first = false;
-        while (SDL_PollEvent(&e)) {
+        while (have || SDL_PollEvent(&e)) {
+            have = false;
             if (e.type == SDL_QUIT) running = false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+            queue_sdl_event(input, e);
         }
         if (!running) break;
         int lw = 0, lh = 0, pw = 0, ph = 0;
@@ -177,6 +286,10 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
         io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
         last = now;
 
+        control.input_ = input.take_frame();
+        // What waits goes into the next frame at once.
+        if (control.input_.more) control.request_repaint_after(0);
+        feed_imgui(io, control.input_);
         if (hooks.logic) hooks.logic(control, now);
         if (w.kind == GlKind::gl3)
             ImGui_ImplOpenGL3_NewFrame();

@@ -12,6 +12,8 @@
 
 #include <tl/expected.hpp>
 
+#include "ui-support/input_queue.h"
+
 namespace brendosta::ui_support {
 
 struct WindowOptions {
@@ -45,7 +47,17 @@ class WindowControl {
     virtual std::optional<CapturedFrame> take_screenshot() = 0;
     // Minimised or hidden; none when the window system does not say.
     virtual std::optional<bool> hidden() const = 0;
+    // The input of this frame, as the window's event queue handed it over.
+    virtual const FrameInput& input() const = 0;
+    // The pointer cursor for the next frames: the arrow, the open hand, the closed hand, or the
+    // horizontal resize arrows.
+    enum class Cursor { arrow, grab, grabbing, resize_horizontal };
+    virtual void set_cursor(Cursor cursor) = 0;
 };
+
+// Key slots of the frame input (SDL scancodes).
+std::size_t key_slot_space();
+std::size_t key_slot(char ascii);  // '0'-'9', 'a'-'z', '=' and '-'
 
 struct AppHooks {
     // Before the UI pass; the time is the input time of the frame in seconds.

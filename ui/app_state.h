@@ -3,6 +3,7 @@
 // session with everything the interface keeps beside it, and the command runner every panel, menu,
 // shortcut and dialog goes through.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -173,6 +174,11 @@ struct AppState {
     std::function<void(const std::string&)> log_warning;
 
     double frame_ms = 0;
+
+    // The canvas of the main window this frame: its rectangle in points (left, top, right, bottom) and
+    // whether it shows the refined image (false: a quick preview; none: no image).
+    std::array<float, 4> canvas_rect{};
+    std::optional<bool> canvas_refined;
 };
 
 AppState app_state_new(engine::Session session, PlatformServices platform);

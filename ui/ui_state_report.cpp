@@ -27,6 +27,15 @@ std::string_view right_tab_name(RightTab t) {
 
 json::Json ui_state_snapshot(const AppState& app) {
     json::Json out = json::Json::object();
+    json::Json canvas = json::Json::object();
+    canvas["previewLatencyMs"] = nullptr;
+    canvas["quality"] = app.canvas_refined.value_or(false) ? "refined" : "preview";
+    json::Json rect = json::Json::array();
+    for (float v : app.canvas_rect)
+        rect.push_back(finite_or_null(v));
+    canvas["rect"] = std::move(rect);
+    canvas["refineLatencyMs"] = nullptr;
+    out["canvas"] = std::move(canvas);
     json::Json comments = json::Json::object();
     comments["draft"] =
         app.comment_draft

@@ -2,6 +2,11 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "text/layout_cache_hook.h"
+
 namespace brendosta::app {
 
 void CanvasHost::draw(engine::Session& session, float x, float y, float width, float height, float ppp) {
@@ -10,13 +15,21 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
     const engine::Snapshot& doc = engine::effective_snapshot(tab);
     if (!doc) return;
     if (!worker_) worker_ = ui::RenderWorker::start(repaint_);
-    tab.view.width = width;
-    tab.view.height = height;
+    // The first real size of a new tab's view also fits its page into it.
+    if (std::abs(tab.view.width - width) > 0.5 || std::abs(tab.view.height - height) > 0.5) {
+        const bool first = tab.view.width == 1200 && tab.view.height == 800;
+        tab.view.width = width;
+        tab.view.height = height;
+        if (first) engine::zoom_to_fit_page(tab);
+    }
 
     if (max_texture_ == 0) max_texture_ = ui_support::max_texture_side();
     ui::CanvasRequest req = ui::canvas_request(tab.view.center_x, tab.view.center_y, tab.view.zoom, width,
                                                height, ppp, max_texture_);
-    const bool same_content = last_request_ && last_document_ == doc && last_page_ == tab.page;
+    // Fonts added since the last request change how its text is laid out.
+    const std::uint64_t fonts = text::layout_cache_generation();
+    const bool same_content =
+        last_request_ && last_document_ == doc && last_page_ == tab.page && last_font_generation_ == fonts;
     if (!same_content || !ui::view_covered(*last_request_, req)) {
         ui::RenderJob job;
         job.x = req.request.origin_x;
@@ -34,6 +47,7 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
         last_request_ = req.request;
         last_document_ = doc;
         last_page_ = tab.page;
+        last_font_generation_ = fonts;
     }
     if (auto result = worker_->latest_result(); result && result->document_id == tab.id) {
         // A refined image is not replaced by a preview of the same request.
@@ -50,8 +64,14 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
     // Page units to points: the view's origin at the rectangle's corner, zoom points per unit.
     const double zoom = tab.view.zoom;
     const double origin_x = req.view_x, origin_y = req.view_y;
-    const float left = x + static_cast<float>((p.x - origin_x) * zoom);
-    const float top = y + static_cast<float>((p.y - origin_y) * zoom);
+    float left = x + static_cast<float>((p.x - origin_x) * zoom);
+    float top = y + static_cast<float>((p.y - origin_y) * zoom);
+    // An image drawn one to one lands on whole device pixels.
+    if (ppp > 0 && std::isnormal(ppp) && std::isfinite(zoom) && std::isnormal(p.scale) && p.scale > 0 &&
+        std::abs(p.scale - zoom * ppp) <= std::max(p.scale, 1.0) * 1e-9) {
+        left = std::round(ppp * left) / ppp;
+        top = std::round(ppp * top) / ppp;
+    }
     const float w = static_cast<float>(p.width / scale * zoom),
                 h = static_cast<float>(p.height / scale * zoom);
     ImDrawList* list = ImGui::GetBackgroundDrawList();

@@ -18,6 +18,11 @@ class CanvasHost {
     explicit CanvasHost(std::function<void()> repaint) : repaint_(std::move(repaint)) {}
     // Inside the ImGui frame: the canvas fills the rectangle (points) of the display.
     void draw(engine::Session& session, float x, float y, float width, float height, float ppp);
+    // What the canvas shows now: none, a quick preview (false) or the refined image (true).
+    std::optional<bool> refined() const {
+        if (!shown_) return std::nullopt;
+        return !shown_->preview;
+    }
 
   private:
     struct Shown {
@@ -30,6 +35,7 @@ class CanvasHost {
     std::optional<ui::RequestGeometry> last_request_;
     std::shared_ptr<const model::Document> last_document_;
     model::NodeId last_page_ = 0;
+    std::uint64_t last_font_generation_ = 0;
     std::optional<Shown> shown_;
     ui_support::Texture texture_;
     std::uint32_t max_texture_ = 0;

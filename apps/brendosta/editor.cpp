@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iostream>
+#include <thread>
 
 #include <imgui.h>
 
@@ -12,10 +13,12 @@
 #include "apps/brendosta/startup.h"
 #include "apps/brendosta/toast_view.h"
 #include "apps/brendosta/window_failure.h"
+#include "apps/brendosta/window_layout.h"
 #include "apps/brendosta/window_state.h"
 #include "base/log.h"
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
+#include "text/font_queries.h"
 #include "ui-support/native_window.h"
 #include "ui/control_pump.h"
 #include "ui/ui_requests.h"
@@ -57,6 +60,14 @@ int run_editor_main(int argc, char** argv) {
     // The queue exists whether or not a port is configured.
     auto control_queue = std::make_shared<ControlQueue>();
     auto context_slot = std::make_shared<ContextSlot>();
+    // The index of installed fonts takes a while: it is built off the main thread, and text laid out
+    // before it was ready is drawn again once it is. The thread is joined before the process ends, so
+    // that it never outlives the font store.
+    std::jthread font_waker([context_slot] {
+        text::global_font_store().ensure_system_fonts_indexed();
+        std::lock_guard lock(context_slot->mutex);
+        if (context_slot->repaint) context_slot->repaint();
+    });
     std::unique_ptr<ControlServer> control;
     if (plan.control) control = ControlServer::start(*plan.control, control_queue, context_slot, std::cerr);
 
@@ -99,6 +110,8 @@ int run_editor_main(int argc, char** argv) {
         saves.poll(app);
         if (saves.running()) window.request_repaint_after(0.03);
     };
+    LayoutState layout;
+    auto interface_text = std::make_unique<InterfaceText>();
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         engine::with_access_guard(app.access, [&] { ui_pass(window, maximized); });
@@ -106,17 +119,21 @@ int run_editor_main(int argc, char** argv) {
     ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
-        if (canvas)
-            canvas->draw(app.session, 0, 0, io.DisplaySize.x, io.DisplaySize.y, io.DisplayFramebufferScale.x);
+        draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y,
+                           io.DisplayFramebufferScale.x);
+        const LayoutRects rects = compute_layout(app, io.DisplaySize.x, io.DisplaySize.y);
+        app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
+        app.canvas_refined = canvas ? canvas->refined() : std::nullopt;
         std::vector<ui::ScreenshotImage> images;
         if (auto shot = window.take_screenshot())
             images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});
         ui::control_request_pump(app, toolkit, screenshots, images);
-        show_toasts(app, toolkit);
+        if (interface_text) show_toasts(app, toolkit, *interface_text);
     };
     // The canvas's texture and render thread go while the GL context is still there.
     hooks.on_exit = [&] {
         canvas.reset();
+        interface_text.reset();
         app.toolkit = nullptr;
         toolkit.attach(nullptr, 0);
     };

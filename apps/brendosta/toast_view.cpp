@@ -1,40 +1,31 @@
 #include "apps/brendosta/toast_view.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
+
+#include <cmath>
 
 #include "ui/toasts.h"
 
 namespace brendosta::app {
 
-void show_toasts(ui::AppState& app, ui::Toolkit& toolkit) {
+void show_toasts(ui::AppState& app, ui::Toolkit& toolkit, InterfaceText& text) {
     const ImGuiIO& io = ImGui::GetIO();
     const ui::ToastFrame frame = ui::advance_toast(app.status, toolkit.now(), io.DisplaySize.x);
     if (frame.repaint_now) toolkit.request_repaint(app.current_window);
     if (frame.repaint_after) toolkit.request_repaint_after(app.current_window, *frame.repaint_after);
     if (!frame.text) return;
-    ImGui::SetNextWindowPos(
-        ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y - static_cast<float>(ui::kToastBottomOffset)),
-        ImGuiCond_Always, ImVec2(0.5f, 1.0f));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0x1E, 0x1E, 0x1E, 0xFF));
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0xFF, 0xFF, 0xFF, 0xFF));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f, 10.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                   ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoSavedSettings;
-    if (ImGui::Begin("toast", nullptr, flags)) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-        const float base = ImGui::GetFontSize();
-        if (base > 0) ImGui::SetWindowFontScale(12.0f / base);
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + static_cast<float>(frame.wrap_width));
-        ImGui::TextUnformatted(frame.text->c_str());
-        ImGui::PopTextWrapPos();
-    }
-    ImGui::End();
-    ImGui::PopStyleVar(3);
-    ImGui::PopStyleColor(2);
+    // A dark box above the bottom edge, its text from our own atlas.
+    const float ppp = io.DisplayFramebufferScale.x > 0 ? io.DisplayFramebufferScale.x : 1.0f;
+    const float wrap = static_cast<float>(frame.wrap_width);
+    ui::TextQuads laid = text.layout(*frame.text, 12.0f, 0, ppp);
+    if (wrap > 0 && laid.width > wrap) laid = text.layout(*frame.text, 12.0f, wrap, ppp);
+    const float pad_x = 14.0f, pad_y = 10.0f;
+    const float w = laid.width + 2 * pad_x, h = laid.height + 2 * pad_y;
+    const float x = std::round(io.DisplaySize.x * 0.5f - w * 0.5f);
+    const float y = std::round(io.DisplaySize.y - static_cast<float>(ui::kToastBottomOffset) - h);
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    list->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), IM_COL32(0x1E, 0x1E, 0x1E, 0xFF), 8.0f);
+    text.draw(list, laid, ImVec2(x + pad_x, y + pad_y), IM_COL32(0xFF, 0xFF, 0xFF, 0xFF));
 }
 
 }  // namespace brendosta::app

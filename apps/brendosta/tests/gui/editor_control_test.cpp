@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "apps/brendosta/tests/gui/editor_process.h"
 #include "base/base64.h"
 #include "json/print.h"
 #include "json/text_reader.h"
@@ -24,102 +25,6 @@
 
 namespace brendosta::app {
 namespace {
-
-using namespace std::chrono_literals;
-
-struct Editor {
-    pid_t pid = -1;
-    int err = -1;
-    std::string stderr_text;
-
-    ~Editor() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (err >= 0) ::close(err);
-    }
-
-    // Reads standard error until the listening line names the port (or 60 s pass).
-    std::optional<std::uint16_t> port() {
-        const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::smatch m;
-            if (std::regex_search(stderr_text, m, listening))
-                return static_cast<std::uint16_t>(std::stoi(m[1]));
-            pollfd p{err, POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = ::read(err, buffer, sizeof buffer);
-            if (n <= 0) return std::nullopt;
-            stderr_text.append(buffer, static_cast<std::size_t>(n));
-        }
-        return std::nullopt;
-    }
-
-    // The exit status, waiting at most `limit`.
-    std::optional<int> wait_exit(std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            const pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::nullopt;
-    }
-};
-
-bool xvfb_run_present() {
-    return std::filesystem::exists("/usr/bin/xvfb-run");
-}
-
-std::unique_ptr<Editor> start_editor(const std::string& file) {
-    int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return nullptr;
-    auto editor = std::make_unique<Editor>();
-    editor->pid = ::fork();
-    if (editor->pid == 0) {
-        ::dup2(pipe_fds[1], 2);
-        // The display libraries keep a few allocations until the process ends.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        const char* argv[] = {"xvfb-run",      "-a",        "-s", "-screen 0 1280x800x24",
-                              PELTO_BRENDOSTA, "--control", "0",  file.c_str(),
-                              nullptr};
-        ::execv("/usr/bin/xvfb-run", const_cast<char* const*>(argv));
-        ::_exit(127);
-    }
-    ::close(pipe_fds[1]);
-    editor->err = pipe_fds[0];
-    return editor;
-}
-
-struct Connection {
-    platform::TcpStream stream;
-    std::string pending;
-
-    json::Json call(const std::string& method, const json::Json& params) {
-        json::Json request{{"id", 1}, {"method", method}, {"params", params}};
-        EXPECT_TRUE(stream.send_all(json::json_to_compact_text(request) + "\n"));
-        char buffer[65536];
-        for (;;) {
-            if (auto lf = pending.find('\n'); lf != std::string::npos) {
-                auto reply = json::json_value_from_text(std::string_view(pending).substr(0, lf));
-                pending.erase(0, lf + 1);
-                EXPECT_TRUE(reply);
-                return reply ? *reply : json::Json();
-            }
-            auto n = stream.receive(buffer, sizeof buffer);
-            if (!n || *n == 0) return json::Json();
-            pending.append(buffer, *n);
-        }
-    }
-};
 
 // The share of pixels that are clearly red.
 double red_share(const json::Json& screenshot) {

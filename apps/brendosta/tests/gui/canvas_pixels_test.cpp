@@ -1,0 +1,137 @@
+// Under a virtual display the canvas shows the refined image exactly as the renderer draws the same
+// view: no scaling, no filtering, no blending on the way to the screen.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "base/base64.h"
+#include "engine/document_open.h"
+#include "render/codecs/format_decoders.h"
+#include "render/render.h"
+#include "render/retained_canvas.h"
+#include "ui/canvas_request.h"
+
+namespace brendosta::app {
+namespace {
+
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder() {
+        char name[] = "/tmp/pelto-gui-XXXXXX";
+        if (::mkdtemp(name)) path = name;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::optional<std::vector<std::uint8_t>> screenshot_rgba(Connection& c, std::uint32_t& width,
+                                                         std::uint32_t& height) {
+    json::Json shot = c.call("ui.screenshot", json::Json::object());
+    if (shot["ok"] != true) return std::nullopt;
+    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
+    if (!png) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
+    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
+    if (!raster) return std::nullopt;
+    width = raster->width;
+    height = raster->height;
+    return render::raster_to_rgba(*raster);
+}
+
+TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    TempFolder home;
+    ASSERT_FALSE(home.path.empty());
+    const std::string file = std::string(PELTO_EXAMPLES) + "/sample.pelto";
+    // A window that is not maximised, on a screen larger than it.
+    std::filesystem::create_directories(home.path / "config" / "pelto");
+    {
+        FILE* f = std::fopen((home.path / "config" / "pelto" / "window.json").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("{\"maximized\":false}\n", f);
+        std::fclose(f);
+    }
+    ::setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
+    auto editor = start_editor(file,
+                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"},
+                                {"XDG_CONFIG_HOME", (home.path / "config").string()},
+                                {"XDG_STATE_HOME", (home.path / "state").string()},
+                                {"XDG_DATA_HOME", (home.path / "data").string()},
+                                {"XDG_CACHE_HOME", (home.path / "cache").string()}},
+                               "-screen 0 1600x1000x24");
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text;
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+
+    json::Json canvas;
+    for (int attempt = 0; attempt < 240; ++attempt) {
+        json::Json report = c->call("ui.inspect", json::Json::object());
+        ASSERT_EQ(report["ok"], true) << report.dump();
+        canvas = report["result"]["canvas"];
+        if (canvas["quality"] == "refined") break;
+        std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_EQ(canvas["quality"], "refined") << canvas.dump();
+    json::Json view =
+        c->call("engine.execute", json::Json{{"command", "view.get"}, {"params", json::Json::object()}});
+    ASSERT_EQ(view["ok"], true) << view.dump();
+    const double zoom = view["result"]["zoom"].get<double>();
+    const double cx = view["result"]["cx"].get<double>(), cy = view["result"]["cy"].get<double>();
+    const float left = canvas["rect"][0].get<float>(), top = canvas["rect"][1].get<float>();
+    const float right = canvas["rect"][2].get<float>(), bottom = canvas["rect"][3].get<float>();
+    ASSERT_GT(right, left);
+    ASSERT_GT(bottom, top);
+
+    std::uint32_t sw = 0, sh = 0;
+    auto screen = screenshot_rgba(*c, sw, sh);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(sw, 1440u);
+    EXPECT_EQ(sh, 900u);
+
+    // The same view drawn here: the request the canvas makes, at the pixel grid the worker snaps it to.
+    auto opened = engine::load_document_file(file);
+    ASSERT_TRUE(opened);
+    const model::Document& doc = opened->document;
+    const model::NodeId page = doc.current_page ? *doc.current_page : doc.pages.front();
+    const ui::CanvasRequest req = ui::canvas_request(cx, cy, zoom, right - left, bottom - top, 1, 16384);
+    const render::RenderView snapped =
+        render::snapped_view(render::RenderView{req.request.origin_x, req.request.origin_y, req.request.scale,
+                                                req.request.width, req.request.height});
+    const render::Pixmap expected = render::render_scene(doc, page, snapped, render::RenderOptions{});
+    ASSERT_TRUE(expected.valid());
+    const long pos_x = std::lround(left + zoom * (snapped.x - req.view_x));
+    const long pos_y = std::lround(top + zoom * (snapped.y - req.view_y));
+
+    std::size_t compared = 0, different = 0;
+    for (long y = static_cast<long>(top); y < static_cast<long>(bottom) && y < static_cast<long>(sh); ++y) {
+        for (long x = static_cast<long>(left); x < static_cast<long>(right) && x < static_cast<long>(sw);
+             ++x) {
+            const long ix = x - pos_x, iy = y - pos_y;
+            ASSERT_TRUE(ix >= 0 && iy >= 0 && ix < static_cast<long>(expected.width) &&
+                        iy < static_cast<long>(expected.height))
+                << "the image does not cover the canvas at " << x << "," << y;
+            const std::uint8_t* want = expected.data.data() + (std::size_t(iy) * expected.width + ix) * 4;
+            const std::uint8_t* got = screen->data() + (std::size_t(y) * sw + x) * 4;
+            ASSERT_EQ(want[3], 255) << "the page's pixels are opaque";
+            ++compared;
+            if (want[0] != got[0] || want[1] != got[1] || want[2] != got[2]) ++different;
+        }
+    }
+    EXPECT_GT(compared, 100000u);
+    EXPECT_EQ(different, 0u);
+
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+}
+
+}  // namespace
+}  // namespace brendosta::app

@@ -1,0 +1,74 @@
+// The toast's text is drawn from the editor's own glyph atlas: white glyph pixels inside the dark box.
+
+#include <gtest/gtest.h>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "base/base64.h"
+#include "render/codecs/format_decoders.h"
+
+namespace brendosta::app {
+namespace {
+
+struct BoxPixels {
+    std::size_t dark = 0, light = 0;
+};
+
+// Dark box pixels and light text pixels in the bottom fifth of the screenshot.
+std::optional<BoxPixels> toast_pixels(Connection& c) {
+    json::Json shot = c.call("ui.screenshot", json::Json::object());
+    if (shot["ok"] != true) return std::nullopt;
+    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
+    if (!png) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
+    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
+    if (!raster) return std::nullopt;
+    const auto rgba = render::raster_to_rgba(*raster);
+    BoxPixels out;
+    const std::uint32_t w = raster->width, h = raster->height;
+    for (std::uint32_t y = h - h / 5; y < h; ++y) {
+        bool in_box = false;
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint8_t* p = rgba.data() + (std::size_t{y} * w + x) * 4;
+            const bool dark = p[0] == 0x1E && p[1] == 0x1E && p[2] == 0x1E;
+            if (dark) {
+                ++out.dark;
+                in_box = true;
+            } else if (in_box && p[0] > 200 && p[1] > 200 && p[2] > 200) {
+                ++out.light;
+            }
+        }
+    }
+    return out;
+}
+
+TEST(ToastText, TheStatusMessageShowsInTheToast) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto editor =
+        start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}});
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text;
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+    auto before = toast_pixels(*c);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->dark, 0u);
+
+    json::Json invoked = c->call("ui.menu.invoke", json::Json{{"id", "select.area"}});
+    std::optional<BoxPixels> after;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        after = toast_pixels(*c);
+        ASSERT_TRUE(after);
+        if (after->dark > 0) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_GT(after->dark, 1000u) << invoked.dump();
+    EXPECT_GT(after->light, 20u);
+
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+}
+
+}  // namespace
+}  // namespace brendosta::app

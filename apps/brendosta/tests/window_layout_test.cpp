@@ -1,0 +1,114 @@
+#include "apps/brendosta/window_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+
+namespace brendosta::app {
+namespace {
+
+ui::AppState app_with_tab() {
+    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    EXPECT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+    return app;
+}
+
+ui_support::FrameInput pointer_at(float x, float y) {
+    ui_support::FrameInput in;
+    in.pointer_x = x;
+    in.pointer_y = y;
+    return in;
+}
+
+TEST(WindowLayout, BothPanelsAndTheCanvasShareTheWindow) {
+    ui::AppState app = app_with_tab();
+    LayoutRects r = compute_layout(app, 1440, 900);
+    EXPECT_EQ(r.left.min_x, ui::kLeftRailWidth);
+    EXPECT_EQ(r.left.max_x, ui::kLeftRailWidth + 240);
+    EXPECT_EQ(r.right.min_x, 1200);
+    EXPECT_EQ(r.canvas.min_x, r.left.max_x);
+    EXPECT_EQ(r.canvas.max_x, r.right.min_x);
+    app.left_collapsed = true;
+    r = compute_layout(app, 1440, 900);
+    EXPECT_FALSE(r.left_edge);
+    EXPECT_EQ(r.canvas.min_x, ui::kLeftRailWidth);
+    // With the interface hidden the canvas fills the window.
+    app.session.tabs[app.session.active].view.ui_hidden = true;
+    r = compute_layout(app, 1440, 900);
+    EXPECT_EQ(r.canvas.min_x, 0);
+    EXPECT_EQ(r.canvas.max_x, 1440);
+}
+
+TEST(WindowLayout, DraggingTheLeftEdgeStopsAt480AndADoubleClickResetsIt) {
+    ui::AppState app = app_with_tab();
+    int saves = 0;
+    app.platform.save_preferences = [&] { ++saves; };
+    LayoutState state;
+    const float edge = ui::kLeftRailWidth + 240;
+    auto frame = [&](ui_support::FrameInput in) {
+        panel_edges_input(app, state, compute_layout(app, 1440, 900), in, 900);
+    };
+    ui_support::FrameInput press = pointer_at(edge + 2, 300);
+    press.buttons[0] = press.pressed[0] = true;
+    press.clicks[0] = 1;
+    frame(press);
+    ui_support::FrameInput drag = pointer_at(edge + 2 + 500, 300);
+    drag.buttons[0] = true;
+    frame(drag);
+    EXPECT_EQ(app.left_width, 480);
+    EXPECT_EQ(app.right_width, 240);
+    EXPECT_EQ(saves, 0);  // saved once the button is let go
+    ui_support::FrameInput release = pointer_at(edge + 2 + 500, 300);
+    release.released[0] = true;
+    frame(release);
+    EXPECT_EQ(saves, 1);
+
+    const float moved = ui::kLeftRailWidth + 480;
+    ui_support::FrameInput first = pointer_at(moved, 300);
+    first.buttons[0] = first.pressed[0] = true;
+    first.clicks[0] = 1;
+    frame(first);
+    frame(pointer_at(moved, 300));
+    ui_support::FrameInput second = pointer_at(moved, 300);
+    second.buttons[0] = second.pressed[0] = true;
+    second.clicks[0] = 2;
+    frame(second);
+    EXPECT_EQ(app.left_width, 240);
+    // A press away from the edges moves nothing.
+    ui_support::FrameInput away = pointer_at(700, 300);
+    away.buttons[0] = away.pressed[0] = true;
+    frame(away);
+    away.pressed[0] = false;
+    away.pointer_x = 900;
+    frame(away);
+    EXPECT_EQ(app.left_width, 240);
+}
+
+TEST(WindowLayout, CommandWheelZoomsAndTheZoomKeysRunTheirCommands) {
+    ui::AppState app = app_with_tab();
+    engine::ViewState& view = app.session.tabs[app.session.active].view;
+    view.zoom = 1;
+    const LayoutRects rects = compute_layout(app, 1440, 900);
+    LayoutState state;
+    ui_support::FrameInput wheel = pointer_at(700, 400);
+    wheel.ctrl = true;
+    wheel.wheel_y = 2;
+    canvas_view_input(app, state, rects.canvas, wheel);
+    EXPECT_GT(view.zoom, 1.5);
+    const double zoomed = view.zoom;
+    ui_support::FrameInput key = pointer_at(700, 400);
+    key.ctrl = true;
+    key.keys[ui_support::key_slot('-')] = key.keys_pressed[ui_support::key_slot('-')] = true;
+    canvas_view_input(app, state, rects.canvas, key);
+    EXPECT_LT(view.zoom, zoomed);
+    // A plain wheel pans instead.
+    const double zoom = view.zoom, cy = view.center_y;
+    ui_support::FrameInput plain = pointer_at(700, 400);
+    plain.wheel_y = 1;
+    canvas_view_input(app, state, rects.canvas, plain);
+    EXPECT_EQ(view.zoom, zoom);
+    EXPECT_LT(view.center_y, cy);
+}
+
+}  // namespace
+}  // namespace brendosta::app

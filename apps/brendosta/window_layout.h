@@ -1,0 +1,46 @@
+#pragma once
+// The document layout of the main window: the left rail, the two side panels with their draggable edges
+// and the canvas between them, which also takes the pointer and keys that pan and zoom the view.
+
+#include <optional>
+
+#include "apps/brendosta/canvas_host.h"
+#include "ui-support/native_window.h"
+#include "ui/app_state.h"
+#include "ui/canvas_input.h"
+#include "ui/panel_layout.h"
+
+namespace brendosta::app {
+
+// Half the width of a panel edge's hit zone, in points.
+inline constexpr float kEdgeGrabRadius = 4;
+
+struct LayoutRects {
+    ui::CanvasRect rail, left, right, canvas;
+    std::optional<ui::PanelEdge> left_edge, right_edge;
+};
+
+// Where everything goes in a window `width` × `height` points for the app's state this frame.
+LayoutRects compute_layout(const ui::AppState& app, float width, float height);
+
+struct LayoutState {
+    ui::CanvasInputState canvas_input;
+    std::optional<ui::EdgeSide> dragging;
+    float grab_offset = 0;
+    bool widths_changed = false;
+};
+
+// One frame of the panel edges from the frame's input; the widths go into the app's state. Returns
+// whether an edge took the pointer.
+bool panel_edges_input(ui::AppState& app, LayoutState& state, const LayoutRects& rects,
+                       const ui_support::FrameInput& input, float window_height);
+
+// The canvas's pan and zoom from the frame's input, and the zoom keys.
+void canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
+                       const ui_support::FrameInput& input);
+
+// Inside the ImGui frame: input, panel fills and the canvas.
+void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
+                        ui_support::WindowControl& window, float width, float height, float ppp);
+
+}  // namespace brendosta::app

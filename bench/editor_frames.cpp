@@ -1,0 +1,147 @@
+// The editor's window under a virtual display (run the benchmark with xvfb-run): the time to the first
+// presented frame with no document and with a 1e4-layer document, beside a bare SDL2 + ImGui window's
+// first frame; and an idle frame of the editor's layout with that document beside a probe frame drawn
+// with stock ImGui widgets.
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "apps/brendosta/canvas_host.h"
+#include "apps/brendosta/window_layout.h"
+#include "bench/fixtures.h"
+#include "engine/session.h"
+#include "ui-support/native_window.h"
+#include "ui/app_state.h"
+
+namespace {
+
+using namespace brendosta;
+
+bool have_display() {
+    return std::getenv("DISPLAY") != nullptr;
+}
+
+// A bare window: SDL2, a GL 3.3 context, ImGui with its OpenGL back end, one frame shown.
+void BM_FirstFrame_BareSdlImGui(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    for (auto _ : state) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1440, 900,
+                                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+        SDL_GLContext gl = SDL_GL_CreateContext(w);
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        ImGui_ImplOpenGL3_Init("#version 330 core");
+        ImGui::GetIO().DisplaySize = ImVec2(1440, 900);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        ImGui::Render();
+        glViewport(0, 0, 1440, 900);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(w);
+        glFinish();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+        SDL_GL_DeleteContext(gl);
+        SDL_DestroyWindow(w);
+        SDL_Quit();
+    }
+}
+BENCHMARK(BM_FirstFrame_BareSdlImGui)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+ui::AppState app_with(std::size_t layers) {
+    engine::Session session;
+    if (layers > 0) {
+        session.tabs.push_back(engine::new_tab_from_document(bench::generated_document(layers)));
+        session.active = 0;
+    }
+    return ui::app_state_new(std::move(session), ui::PlatformServices{});
+}
+
+// The editor's window and layout up to its first presented frame; `frames` more frames after it.
+void run_editor_window(ui::AppState& app, int frames) {
+    ui_support::WindowOptions options;
+    options.maximized = false;
+    app::LayoutState layout;
+    std::unique_ptr<app::CanvasHost> canvas;
+    int drawn = 0;
+    ui_support::AppHooks hooks;
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+        if (!canvas) canvas = std::make_unique<app::CanvasHost>([] { ui_support::wake_event_loop(); });
+        const ImGuiIO& io = ImGui::GetIO();
+        app::draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y, 1);
+        if (drawn++ >= frames)
+            window.request_close();
+        else
+            window.request_repaint_after(0);
+    };
+    hooks.on_exit = [&] { canvas.reset(); };
+    (void)ui_support::run_native_window(options, std::move(hooks));
+}
+
+void BM_FirstFrame_Editor(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    const auto layers = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::AppState app = app_with(layers);
+        state.ResumeTiming();
+        run_editor_window(app, 0);
+    }
+}
+BENCHMARK(BM_FirstFrame_Editor)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 120 idle frames of the editor's layout with a 1e4-layer document after the first: the time per frame
+// is this minus the first frame, over 120.
+void BM_IdleFrames_Editor(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::AppState app = app_with(10000);
+        state.ResumeTiming();
+        run_editor_window(app, 120);
+    }
+}
+BENCHMARK(BM_IdleFrames_Editor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The probe: the same window and 120 frames drawn with stock ImGui: three panels of filled rectangles
+// and a full-window image-sized rectangle, as many draw calls as the editor's layout makes.
+void BM_IdleFrames_StockImGuiProbe(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    for (auto _ : state) {
+        ui_support::WindowOptions options;
+        options.maximized = false;
+        int drawn = 0;
+        ui_support::AppHooks hooks;
+        hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+            ImDrawList* list = ImGui::GetBackgroundDrawList();
+            const ImVec2 size = ImGui::GetIO().DisplaySize;
+            list->AddRectFilled(ImVec2(296, 0), ImVec2(size.x - 240, size.y), IM_COL32(245, 245, 245, 255));
+            for (float x : {0.0f, 56.0f, size.x - 240}) {
+                list->AddRectFilled(ImVec2(x, 0), ImVec2(x + 240, size.y), IM_COL32(255, 255, 255, 255));
+                list->AddRect(ImVec2(x, 0), ImVec2(x + 240, size.y), IM_COL32(230, 230, 230, 255));
+            }
+            if (drawn++ >= 120)
+                window.request_close();
+            else
+                window.request_repaint_after(0);
+        };
+        (void)ui_support::run_native_window(options, std::move(hooks));
+    }
+}
+BENCHMARK(BM_IdleFrames_StockImGuiProbe)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "ui-support/input_queue.h"
+
+namespace brendosta::ui_support {
+
+FrameInput InputQueue::take_frame() {
+    FrameInput f;
+    f.pointer_x = held_.pointer_x;
+    f.pointer_y = held_.pointer_y;
+    f.buttons = held_.buttons;
+    f.keys = held_.keys;
+    f.shift = held_.shift;
+    f.ctrl = held_.ctrl;
+    f.alt = held_.alt;
+    f.super = held_.super;
+    std::array<bool, kPointerButtons> button_changed{};
+    std::array<bool, kKeyCount> key_changed{};
+    while (!events_.empty()) {
+        const InputEvent& e = events_.front();
+        if (e.kind == InputEvent::Kind::button && e.index < kPointerButtons) {
+            if (e.down != f.buttons[e.index]) {
+                if (button_changed[e.index]) break;
+                button_changed[e.index] = true;
+                f.buttons[e.index] = e.down;
+                (e.down ? f.pressed : f.released)[e.index] = true;
+                if (e.down) f.clicks[e.index] = e.clicks;
+            }
+        } else if (e.kind == InputEvent::Kind::key && e.index < kKeyCount) {
+            if (e.down != f.keys[e.index]) {
+                if (key_changed[e.index]) break;
+                key_changed[e.index] = true;
+                f.keys[e.index] = e.down;
+                if (e.down) f.keys_pressed[e.index] = true;
+            }
+        } else if (e.kind == InputEvent::Kind::pointer_move) {
+            f.pointer_x = e.x;
+            f.pointer_y = e.y;
+        } else if (e.kind == InputEvent::Kind::pointer_left) {
+            f.pointer_x.reset();
+            f.pointer_y.reset();
+        } else if (e.kind == InputEvent::Kind::wheel) {
+            f.wheel_x += e.x;
+            f.wheel_y += e.y;
+        } else if (e.kind == InputEvent::Kind::modifiers) {
+            f.shift = e.shift;
+            f.ctrl = e.ctrl;
+            f.alt = e.alt;
+            f.super = e.super;
+        } else if (e.kind == InputEvent::Kind::text) {
+            f.text += e.text;
+        }
+        events_.pop_front();
+    }
+    f.more = !events_.empty();
+    held_.pointer_x = f.pointer_x;
+    held_.pointer_y = f.pointer_y;
+    held_.buttons = f.buttons;
+    held_.keys = f.keys;
+    held_.shift = f.shift;
+    held_.ctrl = f.ctrl;
+    held_.alt = f.alt;
+    held_.super = f.super;
+    return f;
+}
+
+}  // namespace brendosta::ui_support

@@ -1,0 +1,56 @@
+#pragma once
+// The window's input as one queue of events, from the OS and from synthesised input alike. A frame
+// takes events in order until a button or key would change a second time: a press and its release in
+// one frame would otherwise be seen as neither, so the release waits for the next frame.
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace brendosta::ui_support {
+
+inline constexpr std::size_t kPointerButtons = 5;  // primary, secondary, middle, back, forward
+inline constexpr std::size_t kKeyCount = 512;      // key slots by scancode
+
+struct InputEvent {
+    enum class Kind { pointer_move, pointer_left, button, wheel, key, modifiers, text };
+    Kind kind = Kind::pointer_move;
+    float x = 0, y = 0;     // pointer position (points) or wheel delta (lines)
+    std::size_t index = 0;  // button or key slot
+    bool down = false;
+    unsigned char clicks = 1;  // of a press: 2 for a double click
+    bool shift = false, ctrl = false, alt = false, super = false;
+    std::string text;
+};
+
+// The input of one frame: what is held at its end and what happened during it.
+struct FrameInput {
+    std::optional<float> pointer_x, pointer_y;
+    std::array<bool, kPointerButtons> buttons{};
+    std::array<bool, kPointerButtons> pressed{};
+    std::array<bool, kPointerButtons> released{};
+    std::array<unsigned char, kPointerButtons> clicks{};  // click count of this frame's press
+    std::array<bool, kKeyCount> keys{};
+    std::array<bool, kKeyCount> keys_pressed{};
+    float wheel_x = 0, wheel_y = 0;
+    bool shift = false, ctrl = false, alt = false, super = false;
+    std::string text;
+    // Events were left for the next frame.
+    bool more = false;
+};
+
+class InputQueue {
+  public:
+    void push(InputEvent e) { events_.push_back(std::move(e)); }
+    bool empty() const { return events_.empty(); }
+    // Applies the events that fit into one frame to the held state and returns it.
+    FrameInput take_frame();
+
+  private:
+    std::deque<InputEvent> events_;
+    FrameInput held_;
+};
+
+}  // namespace brendosta::ui_support

@@ -1,0 +1,84 @@
+#include "ui-support/input_queue.h"
+
+#include <gtest/gtest.h>
+
+namespace brendosta::ui_support {
+namespace {
+
+InputEvent button(std::size_t i, bool down) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::button;
+    e.index = i;
+    e.down = down;
+    return e;
+}
+
+InputEvent move(float x, float y) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::pointer_move;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+TEST(InputQueue, APressAndItsReleaseInOneBatchTakeTwoFrames) {
+    InputQueue q;
+    q.push(move(10, 20));
+    q.push(button(0, true));
+    q.push(button(0, false));
+    q.push(move(30, 40));
+    FrameInput first = q.take_frame();
+    EXPECT_TRUE(first.buttons[0]);
+    EXPECT_TRUE(first.pressed[0]);
+    EXPECT_FALSE(first.released[0]);
+    EXPECT_EQ(first.pointer_x, 10);
+    EXPECT_TRUE(first.more);
+    FrameInput second = q.take_frame();
+    EXPECT_FALSE(second.buttons[0]);
+    EXPECT_TRUE(second.released[0]);
+    EXPECT_FALSE(second.pressed[0]);
+    EXPECT_EQ(second.pointer_x, 30);
+    EXPECT_FALSE(second.more);
+    FrameInput idle = q.take_frame();
+    EXPECT_FALSE(idle.released[0]);
+    EXPECT_EQ(idle.pointer_y, 40);  // the position is held
+}
+
+TEST(InputQueue, DifferentButtonsAndKeysChangeInTheSameFrame) {
+    InputQueue q;
+    q.push(button(0, true));
+    q.push(button(2, true));
+    InputEvent key;
+    key.kind = InputEvent::Kind::key;
+    key.index = 44;
+    key.down = true;
+    q.push(key);
+    key.down = false;
+    q.push(key);
+    FrameInput f = q.take_frame();
+    EXPECT_TRUE(f.buttons[0] && f.buttons[2]);
+    EXPECT_TRUE(f.keys[44] && f.keys_pressed[44]);
+    EXPECT_TRUE(f.more);
+    FrameInput g = q.take_frame();
+    EXPECT_FALSE(g.keys[44]);
+    EXPECT_TRUE(g.buttons[0]);
+}
+
+TEST(InputQueue, WheelAddsUpAndARepeatedStateIsNoChange) {
+    InputQueue q;
+    InputEvent w;
+    w.kind = InputEvent::Kind::wheel;
+    w.y = 1;
+    q.push(w);
+    q.push(w);
+    q.push(button(1, false));  // already up
+    q.push(button(1, true));
+    FrameInput f = q.take_frame();
+    EXPECT_FLOAT_EQ(f.wheel_y, 2);
+    EXPECT_TRUE(f.pressed[1]);
+    EXPECT_FALSE(f.more);
+    EXPECT_FLOAT_EQ(q.take_frame().wheel_y, 0);
+}
+
+}  // namespace
+}  // namespace brendosta::ui_support

@@ -1,0 +1,58 @@
+#pragma once
+// Panning and zooming the canvas from the pointer: the wheel pans (Shift turns a vertical wheel
+// sideways), Ctrl or Cmd with the wheel zooms about the pointer, and the middle button, or the primary
+// button while Space is held, drags the view.
+
+#include <optional>
+
+#include "engine/session.h"
+
+namespace brendosta::ui {
+
+inline constexpr double kMinZoom = 0.02;
+inline constexpr double kMaxZoom = 256;
+
+// Sets the zoom (clamped; a non-finite one leaves it) and keeps the page point (x, y) in place.
+void zoom_view_about(engine::ViewState& view, double zoom, double x, double y);
+
+struct CanvasRect {
+    float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    bool contains(float x, float y) const { return x >= min_x && x < max_x && y >= min_y && y < max_y; }
+};
+
+// Page point of a screen point, and the reverse, for the view shown in `rect`.
+void screen_to_page(const engine::ViewState& view, const CanvasRect& rect, double sx, double sy, double& px,
+                    double& py);
+
+// What the frame's input says about the pointer over the canvas.
+struct CanvasPointer {
+    std::optional<float> x, y;  // screen points
+    bool primary_down = false, middle_down = false;
+    bool any_pressed = false;
+    float scroll_x = 0, scroll_y = 0;  // points
+    double zoom_factor = 1;            // from Ctrl or Cmd with the wheel, or a pinch
+    bool space = false;
+    bool shift = false;
+    bool typing = false;  // a text is edited or a text field has the keyboard focus
+};
+
+struct ViewPan {
+    float start_x = 0, start_y = 0;
+    double centre_x = 0, centre_y = 0;
+};
+
+struct CanvasInputState {
+    bool pan_key_armed = false;
+    std::optional<ViewPan> view_pan;
+};
+
+// One frame of pan and zoom; returns whether the view changed. The pointer takes part only when it lies
+// in the canvas; a pan in progress ends when neither button is down.
+bool canvas_pan_zoom(CanvasInputState& state, engine::ViewState& view, const CanvasRect& rect,
+                     const CanvasPointer& in);
+
+// The wheel's lines in points, and the zoom factor of a wheel turned with the command modifier.
+inline constexpr float kPointsPerWheelLine = 50;
+double wheel_zoom_factor(float wheel_points);
+
+}  // namespace brendosta::ui
