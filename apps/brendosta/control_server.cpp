@@ -49,9 +49,9 @@ std::optional<ui::ControlReply> await_reply(ui::ReplySlot& slot, std::chrono::mi
 }
 
 void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextSlot& context,
-                      std::chrono::milliseconds timeout, const std::atomic<bool>& stopping,
-                      std::atomic<bool>& answering) {
-    if (!stream.set_receive_timeout(timeout) || !stream.set_send_timeout(timeout)) return;
+                      std::chrono::milliseconds timeout, std::chrono::milliseconds io_timeout,
+                      const std::atomic<bool>& stopping, std::atomic<bool>& answering) {
+    if (!stream.set_receive_timeout(io_timeout) || !stream.set_send_timeout(io_timeout)) return;
     (void)stream.set_no_delay(true);
     ui::ControlLineReader reader([&](char* buffer, std::size_t size) -> std::optional<std::size_t> {
         auto n = stream.receive(buffer, size);
@@ -179,16 +179,17 @@ void ControlServer::accept_loop() {
         auto conn = std::make_shared<Connection>();
         conn->stream = std::move(*stream);
         try {
-            conn->thread = std::thread([c = conn.get(), queue = queue_, slot = slot_,
-                                        timeout = options_.timeout, stopping = &stopping_] {
-                platform::set_current_thread_name("brendosta-control-conn");
-                serve_connection(c->stream, *queue, *slot, timeout, *stopping, c->answering);
-                {
-                    std::lock_guard closing(c->mutex);
-                    c->stream.close();
-                }
-                c->done.store(true);
-            });
+            conn->thread =
+                std::thread([c = conn.get(), queue = queue_, slot = slot_, timeout = options_.timeout,
+                             io_timeout = options_.io_timeout, stopping = &stopping_] {
+                    platform::set_current_thread_name("brendosta-control-conn");
+                    serve_connection(c->stream, *queue, *slot, timeout, io_timeout, *stopping, c->answering);
+                    {
+                        std::lock_guard closing(c->mutex);
+                        c->stream.close();
+                    }
+                    c->done.store(true);
+                });
         } catch (const std::system_error& e) {
             base::log(kControlLogTarget, base::LogLevel::Error,
                       fmt::format("control connection thread: {}", e.what()));

@@ -39,8 +39,9 @@ struct ContextSlot {
 struct ControlServerOptions {
     // Who owns the peer's end; none refuses the connection.
     std::function<std::optional<uid_t>(const platform::TcpStream&)> peer_owner;
-    std::optional<uid_t> own_user;  // none: the process's user
-    std::chrono::milliseconds timeout = ui::kControlTimeout;
+    std::optional<uid_t> own_user;                               // none: the process's user
+    std::chrono::milliseconds timeout = ui::kControlTimeout;     // for the interface's reply
+    std::chrono::milliseconds io_timeout = ui::kControlTimeout;  // for reading and writing the socket
 };
 
 class ControlServer {

@@ -167,7 +167,7 @@ TEST(ControlServer, TheLongestLineIsReadAndOneByteMoreIsRefused) {
 
 TEST(ControlServer, AnUnansweredRequestTimesOutAndTheConnectionGoesOn) {
     ControlServerOptions options;
-    options.timeout = 300ms;
+    options.timeout = 1000ms;  // the reply's; the socket keeps its long time-out, so a slow test goes on
     Served s(options);
     ASSERT_TRUE(s.server);
     s.ui.serving.store(false);
@@ -188,7 +188,7 @@ TEST(ControlServer, AnUnansweredRequestTimesOutAndTheConnectionGoesOn) {
 
 TEST(ControlServer, ASilentClientIsDisconnectedAfterTheReadTimeOut) {
     ControlServerOptions options;
-    options.timeout = 200ms;
+    options.io_timeout = 200ms;
     Served s(options);
     ASSERT_TRUE(s.server);
     Client c = Client::connect(s.server->port());
