@@ -1,0 +1,77 @@
+#pragma once
+// The state one run of the `.fig` map shares between the page walk and the node mapping.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "format/fig/map/fig_values.h"
+#include "format/rest/import_core.h"
+#include "geom/geom.h"
+
+namespace brendosta::format::fig {
+
+using Ids = std::map<std::string, std::string, std::less<>>;
+
+struct PropDefInfo {
+    std::string key;   // "{name}#{id}"
+    std::string type;  // BOOL, TEXT, INSTANCE_SWAP, VARIANT, ...
+};
+
+struct FigMapContext {
+    std::map<std::string, const KiwiValue*, std::less<>> nodes;
+    std::map<std::string, std::vector<std::string>, std::less<>> children;
+    std::map<std::string, PropDefInfo, std::less<>> prop_defs;
+    Ids prop_parents;
+    std::vector<std::span<const std::uint8_t>> blobs;
+
+    nlohmann::json styles = nlohmann::json::object();
+    nlohmann::json components = nlohmann::json::object();
+    nlohmann::json component_sets = nlohmann::json::object();
+    nlohmann::json library = nlohmann::json::array();
+    model::json::WarningList notes;
+    rest::VectorNetworkList networks;
+
+    std::uint64_t layer_budget = 200000;
+    std::uint64_t layers = 0;
+    // Every mapping call counts, so layers that map to nothing cannot run on without end.
+    std::uint64_t work = 0;
+    std::uint64_t work_budget = 800000;
+    bool budget_spent = false;
+};
+
+// The expansion of one instance: the main component's layers are mapped under it with the override
+// records whose path (below the outermost instance) they sit at.
+struct InstanceContext {
+    std::string root;               // output id of the outermost instance
+    std::vector<std::string> path;  // keys of the nested instances below the root
+    std::string main;               // the main component this expansion shows
+    std::map<std::string, std::vector<const KiwiValue*>, std::less<>> overrides;  // "k1;k2" -> records
+    std::map<std::string, const KiwiValue*, std::less<>> assignments;  // property definition -> value
+    std::set<std::string, std::less<>> chain;                           // mains being expanded
+    bool slot_content = false;
+};
+
+struct LayerContext {
+    LayerStack stack;
+};
+
+void note(FigMapContext& ctx, std::string text);
+std::vector<std::string> fig_child_keys(const FigMapContext& ctx, std::string_view parent);
+
+// One layer and its subtree as a REST-form node object; none when it is not mapped.
+std::optional<nlohmann::json> map_fig_node(FigMapContext& ctx, std::string_view key, const InstanceContext* instance,
+                                           const geom::Affine& placement, const LayerContext* parent, int depth,
+                                           const std::set<std::string, std::less<>>* filter);
+
+nlohmann::json map_fig_pages(FigMapContext& ctx);
+
+}  // namespace brendosta::format::fig

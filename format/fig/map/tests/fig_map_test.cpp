@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include "format/fig/map/fig_map.h"
+#include "format/fig/map/tests/fig_builder.h"
+#include "format/fig/read_fig_file.h"
+#include "format/fig/vector_network_blob.h"
+#include "format/native_archive.h"
+#include "model/tree.h"
+
+namespace brendosta::format::fig {
+namespace {
+
+using namespace testing;
+using nlohmann::json;
+
+FigMapResult map(const FigBuilder& b, std::uint64_t budget = 200000) {
+    return map_fig_document(b.message(), "Design", budget);
+}
+
+const json& page_children(const FigMapResult& r, std::size_t page = 0) {
+    return r.tree["document"]["children"][page]["children"];
+}
+
+FigBuilder one_page() {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page 1")}});
+    return b;
+}
+
+TEST(FigMap, LastChangeWinsAndRemovalDeletes) {
+    FigBuilder b = one_page();
+    b.add(5, "RECTANGLE", 1, "a", {{"name", str("first")}});
+    b.add(5, "RECTANGLE", 1, "a", {{"name", str("second")}});
+    b.add(6, "RECTANGLE", 1, "b");
+    b.add(6, "RECTANGLE", 1, "b", {{"phase", en("REMOVED")}});
+    const auto r = map(b);
+    const json& kids = page_children(r);
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_EQ(kids[0]["name"], "second");
+}
+
+TEST(FigMap, ChildrenByPositionThenId) {
+    FigBuilder b = one_page();
+    b.add(9, "RECTANGLE", 1, "!");
+    b.add(3, "RECTANGLE", 1, "#");
+    b.add(2, "RECTANGLE", 1, "!");
+    const auto r = map(b);
+    std::vector<std::string> ids;
+    for (const json& c : page_children(r))
+        ids.push_back(c["id"]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"1:2", "1:9", "1:3"}));
+}
+
+TEST(FigMap, PagesWithoutADocumentComeInIdOrder) {
+    FigBuilder b;
+    b.add(1, "CANVAS", std::nullopt, "a", {{"name", str("B")}});
+    b.changes.push_back(obj({{"guid", guid(10, 1)}, {"type", en("CANVAS")}, {"name", str("A")}}));
+    const auto r = map(b);
+    EXPECT_EQ(r.tree["document"]["id"], "0:0");
+    EXPECT_EQ(r.tree["document"]["children"][0]["name"], "A");  // "10:1" sorts before "1:1"
+}
+
+TEST(FigMap, PageWalkNotes) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"internalOnly", flag(true)}});
+    b.add(2, "FRAME", 0, "b");
+    const auto r = map(b);
+    EXPECT_TRUE(r.tree["document"]["children"].empty());
+    EXPECT_EQ(r.notes, (std::vector<std::string>{"document children other than pages were skipped", "the file has no pages"}));
+}
+
+TEST(FigMap, TypeTable) {
+    struct Case {
+        std::vector<Entry> fields;
+        std::string fig, rest;
+        std::optional<std::string> note;
+    };
+    const std::vector<Case> cases = {
+        {{{"isStateGroup", flag(true)}, {"resizeToFit", flag(true)}}, "FRAME", "COMPONENT_SET", {}},
+        {{{"isStateGroup", uint(1)}, {"resizeToFit", flag(true)}}, "FRAME", "GROUP", {}},
+        {{{"resizeToFit", uint(1)}}, "FRAME", "FRAME", {}},
+        {{}, "STICKY", "FRAME", "sticky layers import as frames with their text"},
+        {{}, "SHAPE_WITH_TEXT", "FRAME", "shape with text layers import as frames with their text"},
+        {{}, "WASHI_TAPE", "VECTOR", "washi tape layers import as vectors"},
+        {{}, "SYMBOL", "COMPONENT", {}},
+        {{}, "ROUNDED_RECTANGLE", "RECTANGLE", {}},
+        {{}, "SECTION", "SECTION", {}},
+    };
+    for (const Case& c : cases) {
+        FigBuilder b = one_page();
+        b.add(5, c.fig, 1, "a", c.fields);
+        const auto r = map(b);
+        ASSERT_EQ(page_children(r).size(), 1u) << c.fig;
+        const json& layer = page_children(r)[0];
+        EXPECT_EQ(layer["type"], c.rest) << c.fig;
+        EXPECT_EQ(layer["_figSource"]["wireFrame"], c.fig == "FRAME") << c.fig;
+        if (c.note)
+            EXPECT_EQ(r.notes, std::vector<std::string>{*c.note}) << c.fig;
+        else
+            EXPECT_TRUE(r.notes.empty()) << c.fig;
+    }
+}
+
+TEST(FigMap, VariablesAreNotLayers) {
+    FigBuilder b = one_page();
+    b.add(5, "VARIABLE", 1);
+    const auto r = map(b, 1);
+    EXPECT_TRUE(page_children(r).empty());
+    EXPECT_EQ(r.notes, std::vector<std::string>{"variables and their bindings were left out"});
+}
+
+TEST(FigMap, BudgetDepthAndMissingChildren) {
+    FigBuilder b = one_page();
+    for (std::uint64_t i = 0; i < 5; ++i)
+        b.add(10 + i, "RECTANGLE", 1, std::string(1, char('a' + i)));
+    auto r = map(b, 3);
+    EXPECT_EQ(page_children(r).size(), 3u);
+    EXPECT_EQ(r.notes, std::vector<std::string>{"the file has more than 3 layers; the rest were skipped"});
+
+    FigBuilder deep = one_page();
+    for (std::uint64_t i = 0; i < 260; ++i)
+        deep.add(10 + i, "FRAME", i == 0 ? 1 : 9 + i);
+    r = map(deep);
+    const json* layer = &page_children(r)[0];
+    int depth = 0;
+    while (layer->contains("children")) {
+        layer = &(*layer)["children"][0];
+        ++depth;
+    }
+    EXPECT_EQ(depth, 256);
+    EXPECT_EQ(r.notes, std::vector<std::string>{"layers nested deeper than 256 levels were skipped"});
+}
+
+TEST(FigMap, LayerFields) {
+    FigBuilder b = one_page();
+    b.add(5, "FRAME", 1, "a",
+          {{"visible", flag(false)},
+           {"opacity", num(0.5f)},
+           {"blendMode", en("MULTIPLY")},
+           {"size", vec(20, 10)},
+           {"transform", translate(5, 5)},
+           {"cornerRadius", num(4)},
+           {"horizontalConstraint", en("FIXED_MAX")},
+           {"verticalConstraint", en("STRETCH")},
+           {"frameMaskDisabled", flag(true)},
+           {"fillPaints", arr({solid(1, 0, 0)})},
+           {"strokeWeight", num(2)},
+           {"strokeAlign", en("CENTER")},
+           {"miterLimit", num(4)}});
+    b.add(6, "FRAME", 1, "b", {{"resizeToFit", flag(true)}, {"transform", translate(10, 20)}});
+    b.add(7, "RECTANGLE", 6, "a", {{"transform", translate(5, 5)}, {"strokeAlign", en("OFFSET")}});
+    const auto r = map(b);
+    const json& f = page_children(r)[0];
+    EXPECT_EQ(f["visible"], false);
+    EXPECT_EQ(f["opacity"], 0.5);
+    EXPECT_EQ(f["blendMode"], "MULTIPLY");
+    EXPECT_EQ(f["size"], (json{{"x", 20}, {"y", 10}}));
+    EXPECT_EQ(f["relativeTransform"], json::parse("[[1,0,5],[0,1,5]]"));
+    EXPECT_EQ(f["cornerRadius"], 4);
+    EXPECT_EQ(f["constraints"], (json{{"horizontal", "RIGHT"}, {"vertical", "TOP_BOTTOM"}}));
+    EXPECT_EQ(f["clipsContent"], false);
+    EXPECT_EQ(f["strokeAlign"], "CENTER");
+    EXPECT_NEAR(f["strokeMiterAngle"].get<double>(), 28.955, 1e-3);
+    EXPECT_EQ(f["fills"][0]["color"], (json{{"r", 1}, {"g", 0}, {"b", 0}, {"a", 1}}));
+    const json& group = page_children(r)[1];
+    EXPECT_EQ(group["type"], "GROUP");
+    EXPECT_FALSE(group.contains("clipsContent"));
+    // Children of groups are placed against the group's parent.
+    EXPECT_EQ(group["children"][0]["relativeTransform"], json::parse("[[1,0,15],[0,1,25]]"));
+    EXPECT_FALSE(group["children"][0].contains("strokeAlign"));
+}
+
+TEST(FigMap, Paints) {
+    FigBuilder b = one_page();
+    const KiwiValue scale_x = obj({{"m00", num(2)}, {"m01", num(0)}, {"m02", num(0)}, {"m10", num(0)}, {"m11", num(1)},
+                                   {"m12", num(0)}});
+    b.add(5, "RECTANGLE", 1, "a",
+          {{"fillPaints",
+            arr({obj({{"type", en("GRADIENT_LINEAR")},
+                      {"transform", scale_x},
+                      {"stops", arr({obj({{"color", color(1, 0, 0)}, {"position", num(0)}}),
+                                     obj({{"position", num(1)}})})}}),
+                 obj({{"type", en("GRADIENT_RADIAL")}}),
+                 obj({{"type", en("IMAGE")}, {"image", obj({{"hash", KiwiValue{KiwiBytes{{0x0a, 0xff}}}}})},
+                      {"imageScaleMode", en("TILE")}, {"transform", scale_x}}),
+                 obj({{"opacity", num(1)}})})}});
+    const auto r = map(b);
+    const json& fills = page_children(r)[0]["fills"];
+    ASSERT_EQ(fills.size(), 3u);
+    EXPECT_EQ(fills[0]["gradientHandlePositions"], json::parse(R"([{"x":0,"y":0.5},{"x":0.5,"y":0.5},{"x":0,"y":1}])"));
+    EXPECT_EQ(fills[0]["gradientStops"][1]["color"], nullptr);
+    EXPECT_EQ(fills[1]["gradientHandlePositions"], json::parse(R"([{"x":0.5,"y":0.5},{"x":1,"y":0.5},{"x":0.5,"y":1}])"));
+    EXPECT_EQ(fills[2]["imageRef"], "0aff");
+    EXPECT_EQ(fills[2]["scaleMode"], "TILE");
+    EXPECT_FALSE(fills[2].contains("imageTransform"));
+}
+
+TEST(FigMap, ImageFilters) {
+    FigBuilder b = one_page();
+    auto image = [](std::vector<Entry> extra) {
+        std::vector<Entry> e{{"type", en("IMAGE")}};
+        for (auto& x : extra)
+            e.push_back(std::move(x));
+        return obj(std::move(e));
+    };
+    b.add(5, "RECTANGLE", 1, "a",
+          {{"fillPaints",
+            arr({image({{"paintFilter", obj({{"exposure", num(0.5f)}, {"vibrance", num(-0.3f)}, {"detail", num(0)},
+                                             {"vignette", num(0.2f)}})}}),
+                 image({{"paintFilter", obj({{"exposure", flag(true)}})}}),
+                 image({{"paintFilter", obj({})}, {"filterColorAdjust", obj({})}})})}});
+    const auto r = map(b);
+    const json& fills = page_children(r)[0]["fills"];
+    EXPECT_EQ(fills[0]["filters"], (json{{"exposure", 0.5}, {"saturation", static_cast<double>(-0.3f)}}));
+    EXPECT_FALSE(fills[1].contains("filters"));
+    EXPECT_EQ(r.notes, (std::vector<std::string>{
+                           "nonzero unsupported image filter `vignette` was skipped",
+                           "malformed image filter `exposure` was skipped",
+                           "image filters are ambiguous because both filter containers are present; filter "
+                           "conversion was skipped"}));
+}
+
+TEST(FigMap, FillStylesAreLinkedAndDefined) {
+    FigBuilder b = one_page();
+    b.add(2, "CANVAS", 0, "b", {{"internalOnly", flag(true)}});
+    b.add(60, "RECTANGLE", 2, "a",
+          {{"styleType", en("FILL")}, {"name", str("Blue")}, {"fillPaints", arr({solid(0, 0, 1)})}});
+    b.add(5, "RECTANGLE", 1, "a",
+          {{"styleIdForFill", obj({{"guid", guid(1, 60)}})}, {"fillPaints", arr({solid(1, 0, 0)})}});
+    const auto r = map(b);
+    const json& layer = page_children(r)[0];
+    EXPECT_EQ(layer["styles"], (json{{"fill", "1:60"}}));
+    EXPECT_EQ(layer["fills"][0]["color"]["b"], 1);
+    EXPECT_EQ(r.tree["styles"], (json{{"1:60", {{"name", "Blue"}, {"description", ""}}}}));
+    ASSERT_EQ(r.tree["styleDefinitions"].size(), 1u);
+    EXPECT_EQ(r.tree["styleDefinitions"][0]["styleType"], "FILL");
+    EXPECT_EQ(r.tree["styleDefinitions"][0]["name"], "Blue");
+}
+
+TEST(FigMap, TextWithMixedStyles) {
+    FigBuilder b = one_page();
+    b.add(5, "TEXT", 1, "a",
+          {{"fontName", obj({{"family", str("Inter")}, {"style", str("Bold")}})},
+           {"fontSize", num(24)},
+           {"lineHeight", obj({{"value", num(150)}, {"units", en("PERCENT")}})},
+           {"letterSpacing", obj({{"value", num(2)}, {"units", en("PERCENT")}})},
+           {"textData", obj({{"characters", str("Hi you")},
+                             {"characterStyleIDs", arr({uint(0), uint(0), uint(0), uint(7), uint(7), uint(7)})},
+                             {"styleOverrideTable", arr({obj({{"styleID", uint(7)}, {"fontSize", num(30)}})})}})}});
+    const auto r = map(b);
+    const json& t = page_children(r)[0];
+    EXPECT_EQ(t["characters"], "Hi you");
+    EXPECT_EQ(t["style"], (json{{"fontFamily", "Inter"}, {"fontStyle", "Bold"}, {"fontSize", 24},
+                                {"lineHeightUnit", "FONT_SIZE_%"}, {"lineHeightPercentFontSize", 150},
+                                {"_letterSpacingPercent", 2}}));
+    EXPECT_EQ(t["characterStyleOverrides"], json::parse("[0,0,0,7,7,7]"));
+    EXPECT_EQ(t["styleOverrideTable"], (json{{"7", {{"fontSize", 30}}}}));
+}
+
+TEST(FigMap, InstancesExpandTheirMainWithOverrides) {
+    FigBuilder b = one_page();
+    b.add(30, "SYMBOL", 1, "a", {{"name", str("Button")}, {"size", vec(80, 30)}});
+    b.add(31, "TEXT", 30, "a", {{"name", str("Label")}, {"textData", obj({{"characters", str("Press")}})}});
+    b.add(40, "INSTANCE", 1, "b",
+          {{"symbolData",
+            obj({{"symbolID", guid(1, 30)},
+                 {"symbolOverrides", arr({obj({{"guidPath", obj({{"guids", arr({guid(1, 31)})}})},
+                                               {"textData", obj({{"characters", str("Go")}})}})})}})}});
+    const auto r = map(b);
+    const json& inst = page_children(r)[1];
+    EXPECT_EQ(inst["componentId"], "1:30");
+    ASSERT_EQ(inst["children"].size(), 1u);
+    const json& label = inst["children"][0];
+    EXPECT_EQ(label["id"], "I1:40;1:31");
+    EXPECT_EQ(label["characters"], "Go");
+    EXPECT_EQ(label["_figSource"]["origin"], "1:31");
+    EXPECT_EQ(label["_figSource"]["expanded"], true);
+    EXPECT_EQ(r.tree["components"], (json{{"1:30", {{"name", "Button"}, {"description", ""}}}}));
+}
+
+TEST(FigMap, InstancesOfThemselvesStayEmptyWithANote) {
+    FigBuilder b = one_page();
+    b.add(30, "SYMBOL", 1, "a");
+    b.add(31, "INSTANCE", 30, "a", {{"symbolData", obj({{"symbolID", guid(1, 30)}})}});
+    const auto r = map(b);
+    EXPECT_EQ(r.notes, std::vector<std::string>{"instances that contain themselves were left empty"});
+}
+
+TEST(FigMap, ComponentPropertiesAndReferences) {
+    FigBuilder b = one_page();
+    b.add(30, "SYMBOL", 1, "a",
+          {{"componentPropDefs",
+            arr({obj({{"id", guid(5, 1)}, {"name", str("Label")}, {"type", en("TEXT")},
+                      {"initialValue", obj({{"textValue", obj({{"characters", str("Press")}})}})}}),
+                 obj({{"id", guid(5, 2)}, {"name", str("Icon")}, {"type", en("BOOL")},
+                      {"initialValue", obj({{"boolValue", flag(true)}})}})})}});
+    auto consumes = [](std::string field, std::uint64_t def) {
+        return obj({{"entries", arr({obj({{"variableField", en(std::move(field))},
+                                          {"variableData", obj({{"value", obj({{"propRefValue", obj({{"defId", guid(5, def)}})}})}})}})})}});
+    };
+    b.add(31, "TEXT", 30, "a", {{"textData", obj({{"characters", str("Press")}})}, {"parameterConsumptionMap", consumes("TEXT_DATA", 1)}});
+    b.add(32, "RECTANGLE", 30, "b", {{"parameterConsumptionMap", consumes("VISIBLE", 2)}});
+    b.add(40, "INSTANCE", 1, "b",
+          {{"symbolData", obj({{"symbolID", guid(1, 30)}})},
+           {"componentPropAssignments",
+            arr({obj({{"defID", guid(5, 1)}, {"value", obj({{"textValue", obj({{"characters", str("Go")}})}})}}),
+                 obj({{"defID", guid(5, 2)}, {"value", obj({{"boolValue", flag(false)}})}})})}});
+    const auto r = map(b);
+    const json& main = page_children(r)[0];
+    EXPECT_EQ(main["componentPropertyDefinitions"],
+              (json{{"Label#5:1", {{"type", "TEXT"}, {"defaultValue", "Press"}}},
+                    {"Icon#5:2", {{"type", "BOOLEAN"}, {"defaultValue", true}}}}));
+    EXPECT_EQ(main["children"][0]["componentPropertyReferences"], (json{{"characters", "Label#5:1"}}));
+    const json& inst = page_children(r)[1];
+    EXPECT_EQ(inst["componentProperties"]["Label#5:1"], (json{{"type", "TEXT"}, {"value", "Go"}}));
+    EXPECT_EQ(inst["children"][0]["characters"], "Go");
+    EXPECT_EQ(inst["children"][1]["visible"], false);
+}
+
+TEST(FigMap, VectorNetworksAndOutlines) {
+    FigBuilder b = one_page();
+    FigVectorNetwork net;
+    net.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    net.segments = {{0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 1, 2, 0}, {0, 0, 0, 0, 2, 0, 0}};
+    net.regions = {{{{0, 1, 2}}, 0, true}};
+    const auto blob = b.blob(encode_vector_network_blob(net));
+    std::vector<std::uint8_t> cmds{1};
+    put_f32(cmds, 0);
+    put_f32(cmds, 0);
+    cmds.push_back(2);
+    put_f32(cmds, 20);
+    put_f32(cmds, 20);
+    cmds.push_back(0);
+    const auto outline = b.blob(cmds);
+    b.add(5, "VECTOR", 1, "a",
+          {{"size", vec(20, 20)},
+           {"vectorData", obj({{"vectorNetworkBlob", uint(blob)}, {"normalizedSize", vec(10, 10)}})},
+           {"fillGeometry", arr({obj({{"windingRule", en("ODD")}, {"commandsBlob", uint(outline)}})})}});
+    b.add(6, "VECTOR", 1, "b", {{"vectorData", obj({{"vectorNetworkBlob", uint(outline)}})}});
+    b.add(7, "STAR", 1, "c", {{"count", uint(6)}, {"starInnerScale", num(0.5f)}});
+    const auto r = map(b);
+    const json& v = page_children(r)[0];
+    EXPECT_EQ(v["vectorNetworkRef"], 0);
+    EXPECT_EQ(v["fillGeometry"], json::parse(R"([{"path":"M 0 0 L 20 20 Z","windingRule":"EVENODD"}])"));
+    ASSERT_EQ(r.networks.size(), 1u);
+    ASSERT_TRUE(r.networks[0]);
+    EXPECT_EQ(r.networks[0]->vertices[2].x, 20);  // scaled by size / normalized size
+    EXPECT_FALSE(page_children(r)[1].contains("vectorNetworkRef"));
+    EXPECT_EQ(page_children(r)[2]["pointCount"], 6);
+    EXPECT_EQ(r.notes, std::vector<std::string>{"damaged vector networks import as outlines"});
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "format/fig/map/tests/fig_builder.h"
+#include "format/fig/read_fig_file.h"
+#include "format/native_archive.h"
+#include "model/tree.h"
+
+namespace brendosta::format::fig {
+namespace {
+
+using namespace testing;
+
+// Two pages; a frame with a text of two styles and a rounded rectangle; a group; a component with a
+// text property and an instance overriding it; a fill style on an internal page; an image fill.
+FigBuilder design() {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Cover")}, {"backgroundColor", color(0.9f, 0.9f, 0.9f)}});
+    b.add(2, "CANVAS", 0, "b", {{"name", str("Parts")}});
+    b.add(3, "CANVAS", 0, "c", {{"name", str("Internal")}, {"internalOnly", flag(true)}});
+    b.add(60, "RECTANGLE", 3, "a",
+          {{"name", str("Brand/Blue")}, {"styleType", en("FILL")}, {"fillPaints", arr({solid(0, 0, 1)})}});
+    b.add(10, "FRAME", 1, "a",
+          {{"name", str("Card")}, {"size", vec(200, 100)}, {"transform", translate(100, 50)},
+           {"fillPaints", arr({solid(1, 1, 1)})}});
+    b.add(11, "TEXT", 10, "a",
+          {{"name", str("Title")}, {"size", vec(120, 30)}, {"transform", translate(10, 10)},
+           {"fontName", obj({{"family", str("Inter")}, {"style", str("SemiBold")}})},
+           {"fontSize", num(20)},
+           {"textData", obj({{"characters", str("Hello")},
+                             {"characterStyleIDs", arr({uint(0), uint(0), uint(3), uint(3), uint(3)})},
+                             {"styleOverrideTable", arr({obj({{"styleID", uint(3)}, {"fontSize", num(28)}})})}})}});
+    const std::uint64_t png = b.blob({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0, 0, 0, 2, 0, 0, 0, 3, 8, 6, 0, 0, 0});
+    b.add(12, "ROUNDED_RECTANGLE", 10, "b",
+          {{"size", vec(40, 40)}, {"transform", translate(20, 50)}, {"cornerRadius", num(8)},
+           {"styleIdForFill", obj({{"guid", guid(1, 60)}})},
+           {"strokePaints", arr({obj({{"type", en("IMAGE")},
+                                      {"image", obj({{"hash", KiwiValue{KiwiBytes{{0xab, 0xcd}}}},
+                                                     {"dataBlob", uint(png)}})}})})}});
+    b.add(20, "FRAME", 1, "b", {{"name", str("Group")}, {"resizeToFit", flag(true)}, {"transform", translate(10, 10)}});
+    b.add(21, "ELLIPSE", 20, "a", {{"size", vec(10, 10)}, {"transform", translate(5, 5)}});
+    b.add(30, "SYMBOL", 2, "a",
+          {{"name", str("Button")}, {"size", vec(80, 30)},
+           {"componentPropDefs", arr({obj({{"id", guid(5, 1)}, {"name", str("Label")}, {"type", en("TEXT")}})})}});
+    b.add(31, "TEXT", 30, "a",
+          {{"name", str("Label")}, {"size", vec(60, 20)}, {"textData", obj({{"characters", str("Press")}})},
+           {"parameterConsumptionMap",
+            obj({{"entries", arr({obj({{"variableField", en("TEXT_DATA")},
+                                       {"variableData", obj({{"value", obj({{"propRefValue", obj({{"defId", guid(5, 1)}})}})}})}})})}})}});
+    b.add(40, "INSTANCE", 2, "b",
+          {{"size", vec(80, 30)}, {"transform", translate(0, 100)},
+           {"symbolData",
+            obj({{"symbolID", guid(1, 30)},
+                 {"symbolOverrides", arr({obj({{"guidPath", obj({{"guids", arr({guid(1, 31)})}})},
+                                               {"textData", obj({{"characters", str("Go")}})}})})}})}});
+    return b;
+}
+
+const model::Node& child(const model::Document& doc, model::NodeId parent, std::size_t i) {
+    return *model::node_by_id(doc, model::node_by_id(doc, parent)->children.at(i));
+}
+
+TEST(ReadFigFile, ImportsTheDesign) {
+    auto r = read_fig_file(design().file(), "design");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const model::Document& doc = r->document;
+    EXPECT_EQ(doc.name, "design");
+    ASSERT_EQ(doc.pages.size(), 2u);
+    const model::Node& cover = *model::node_by_id(doc, doc.pages[0]);
+    EXPECT_EQ(cover.name, "Cover");
+    EXPECT_EQ(std::get<model::Page>(cover.kind).background, (model::Color{0.9f, 0.9f, 0.9f, 1}));
+    EXPECT_EQ(doc.current_page, doc.pages[0]);
+
+    const model::Node& card = child(doc, doc.pages[0], 0);
+    EXPECT_EQ(card.name, "Card");
+    EXPECT_EQ(card.transform, geom::Affine::translate(100, 50));
+    EXPECT_EQ(card.width, 200);
+    EXPECT_TRUE(card.clip);
+
+    const model::Node& title = child(doc, card.id, 0);
+    const auto& text = *std::get<model::Text>(title.kind);
+    EXPECT_EQ(text.characters, "Hello");
+    EXPECT_EQ(text.style.font_style, "Semi Bold");
+    EXPECT_EQ(text.style.font_size, 20);
+    ASSERT_EQ(text.runs.size(), 1u);
+    EXPECT_EQ(text.runs[0].start, 2u);
+    EXPECT_EQ(text.runs[0].end, 5u);
+    EXPECT_EQ(text.runs[0].style.font_size, 28);
+
+    const model::Node& rect = child(doc, card.id, 1);
+    EXPECT_TRUE(model::is_kind<model::Rectangle>(rect.kind));
+    EXPECT_EQ(rect.corners.radii[0], 8);
+    EXPECT_EQ(rect.styles->fill, "1:60");
+    ASSERT_EQ(rect.strokes.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<model::ImagePaint>(rect.strokes[0].kind));
+    EXPECT_EQ(doc.images.size(), 1u);
+    ASSERT_TRUE(doc.styles.find("1:60"));
+    EXPECT_EQ(doc.styles.find("1:60")->name, "Brand/Blue");
+
+    const model::Node& group = child(doc, doc.pages[0], 1);
+    EXPECT_TRUE(model::is_kind<model::Group>(group.kind));
+    // The group fits its child, which keeps its place on the page (10 + 5).
+    EXPECT_EQ(group.transform, geom::Affine::translate(15, 15));
+    EXPECT_EQ(child(doc, group.id, 0).transform, geom::Affine{});
+
+    const model::Node& button = child(doc, doc.pages[1], 0);
+    const auto& component = std::get<model::Component>(button.kind);
+    (void)component;
+    const model::Node& instance = child(doc, doc.pages[1], 1);
+    ASSERT_TRUE(model::is_kind<model::Instance>(instance.kind));
+    EXPECT_EQ(std::get<model::Instance>(instance.kind).component, button.id);
+    EXPECT_EQ(std::get<model::Text>(child(doc, instance.id, 0).kind)->characters, "Go");
+    EXPECT_EQ(child(doc, button.id, 0).prop_refs->at("characters"), "Label#5:1");
+    EXPECT_EQ(r->notes, std::vector<std::string>{});
+}
+
+TEST(ReadFigFile, SavesAndReopensEqual) {
+    auto r = read_fig_file(fig_zip(design().file(), R"({"file_name": " Spaced "})"), "design");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    EXPECT_EQ(r->document.name, " Spaced ");
+    auto saved = write_native_document(r->document, std::nullopt);
+    ASSERT_TRUE(saved) << load_error_text(saved.error());
+    auto back = read_native_document(*saved);
+    ASSERT_TRUE(back) << load_error_text(back.error());
+    EXPECT_TRUE(model::same_saved_content(back->document, r->document));
+}
+
+TEST(ReadFigFile, LibraryLayersLiveOnTheHiddenPage) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    b.add(2, "CANVAS", 0, "b", {{"internalOnly", flag(true)}});
+    b.add(30, "SYMBOL", 2, "a", {{"name", str("Library button")}});
+    b.add(31, "RECTANGLE", 30, "a", {{"name", str("Shape")}});
+    b.add(40, "INSTANCE", 1, "a", {{"symbolData", obj({{"symbolID", guid(1, 30)}})}});
+    auto r = read_fig_file(b.file(), "lib");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const model::Document& doc = r->document;
+    const auto library = model::existing_library_components_page(doc);
+    ASSERT_TRUE(library);
+    const model::Node& main = child(doc, *library, 0);
+    EXPECT_EQ(main.name, "Library button");
+    EXPECT_EQ(child(doc, main.id, 0).name, "Shape");
+    const model::Node& instance = child(doc, doc.pages[0], 0);
+    EXPECT_EQ(std::get<model::Instance>(instance.kind).component, main.id);
+    EXPECT_EQ(child(doc, instance.id, 0).name, "Shape");
+}
+
+TEST(ReadFigFile, DamagedFilesFailWithAFigTextOrImport) {
+    const std::string good = design().file();
+    std::vector<std::string> damaged;
+    for (std::size_t cut : {std::size_t{0}, std::size_t{11}, std::size_t{12}, std::size_t{20}, good.size() / 2,
+                            good.size() - 1})
+        damaged.push_back(good.substr(0, cut));
+    for (std::size_t at = 12; at < good.size(); at += 7) {
+        std::string flipped = good;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (at % 8)));
+        damaged.push_back(std::move(flipped));
+    }
+    const std::string zip = fig_zip(good);
+    for (std::size_t cut : {zip.size() / 3, zip.size() - 10})
+        damaged.push_back(zip.substr(0, cut));
+    for (const std::string& data : damaged) {
+        auto r = read_fig_file(data, "x");
+        if (!r) {
+            const std::string text = load_error_text(r.error());
+            EXPECT_TRUE(text.find(".fig file: ") != std::string::npos || text.find("canvas.fig") != std::string::npos)
+                << text;
+        }
+    }
+    auto r = read_fig_file(good.substr(0, 12), "x");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(load_error_text(r.error()), "not a valid Pelto file: .fig file: canvas.fig needs a schema and a message chunk");
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig

@@ -1,0 +1,37 @@
+#pragma once
+// The REST-form mappers the import core walks pages and layers with: one layer object becomes one
+// layer (kind, placement, common properties, paints, strokes, text, vector geometry) and its children.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "format/rest/import_core.h"
+
+namespace brendosta::format::rest {
+
+// The page-space transforms a layer hands its children: its own, and that of the nearest ancestor
+// that is not a group or boolean operation (children of those are placed against it).
+struct ParentFrames {
+    geom::Affine parent;
+    geom::Affine reference;
+};
+
+void map_rest_page(RestImportState& state, const nlohmann::json& page);
+void map_rest_node(RestImportState& state, const nlohmann::json& node, model::NodeId parent,
+                   const ParentFrames& frames, int depth, bool single_root);
+
+// The paints of the array under `key`; none when the key is absent or not an array.
+std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state, const nlohmann::json& object,
+                                                          std::string_view key);
+// A REST colour object {r, g, b, a} with channels 0..1.
+model::Color rest_color(const nlohmann::json& v);
+// The text body of a TEXT layer (characters, base style, style runs).
+std::optional<model::TextData> map_rest_text(RestImportState& state, const nlohmann::json& node);
+
+// Instances linked to their main components, notes for images without data.
+void map_rest_components(RestImportState& state);
+
+}  // namespace brendosta::format::rest

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "format/rest/import_core.h"
+#include "format/rest/import_notes.h"
+#include "model/tree.h"
+
+namespace brendosta::format::rest {
+namespace {
+
+using nlohmann::json;
+
+TEST(ImportNotes, RepeatsCountAndKeepArrivalOrder) {
+    ImportNotes notes;
+    for (std::string_view n : {"a", "b", "a", "a"})
+        model::json::push_import_note(notes, std::string(n));
+    EXPECT_EQ(render_import_notes(notes), (std::vector<std::string>{"a (\u00d73)", "b"}));
+}
+
+TEST(ImportNotes, TwoHundredDistinctTextsAtMostYetRepeatsStillCount) {
+    ImportNotes notes;
+    for (int i = 0; i < 201; ++i)
+        model::json::push_import_note(notes, "note " + std::to_string(i));
+    model::json::push_import_note(notes, "note 0");
+    const auto out = render_import_notes(notes);
+    ASSERT_EQ(out.size(), 200u);
+    EXPECT_EQ(out.front(), "note 0 (\u00d72)");
+    EXPECT_EQ(out.back(), "note 199");
+}
+
+TEST(ImportNotes, AdaptedForFigSources) {
+    struct Case {
+        std::string in;
+        std::optional<std::string> out;
+    };
+    const Case cases[] = {
+        {"4 images without image data show a grey placeholder named by its imageRef",
+         "4 image fill(s) whose image isn't in the file show a grey placeholder"},
+        {"  without image data", "Some image fill(s) whose image isn't in the file show a grey placeholder"},
+        {"vectors without geometry are empty (export the file JSON with geometry=paths)", std::nullopt},
+        {"the variables JSON has no `variableCollections` (expected the local variables response) and was ignored",
+         "the file has no `variableCollections` (expected the local variables response) and was ignored"},
+        {"read from the file JSON", "read from the file"},
+        {"layers without a type were skipped", "layers without a type were skipped"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(adapt_note_for_fig(c.in), c.out) << c.in;
+}
+
+TEST(ImportNotes, FirstTwoHundredCharactersCountCodePoints) {
+    std::string s;
+    for (int i = 0; i < 250; ++i)
+        s += "\u00e9";
+    EXPECT_EQ(first_200_chars(s), 400u);
+    EXPECT_EQ(first_200_chars("abc"), 3u);
+    EXPECT_EQ(trim_whitespace("\u00a0 a b \n"), "a b");
+}
+
+LoadResult<ImportResult> import(const json& tree) {
+    return import_rest_file(tree, nullptr, {}, {}, kRestLayerBudget, false);
+}
+
+std::vector<std::string> page_names(const model::Document& doc) {
+    std::vector<std::string> out;
+    for (model::NodeId p : doc.pages)
+        out.push_back(model::node_by_id(doc, p)->name);
+    return out;
+}
+
+TEST(ImportCore, TreeWithoutADocumentFails) {
+    for (const json& tree : {json{{"document", {{"type", "Document"}}}}, json::parse(R"({"nodes": {"1:1": {}}})"),
+                             json::array()}) {
+        auto r = import(tree);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(load_error_text(r.error()), "not a valid Pelto file: not a REST API file JSON (no `document`)");
+    }
+}
+
+TEST(ImportCore, PagesReplaceTheDefaultPageAndOtherChildrenAreNoted) {
+    const json tree = json::parse(R"({"name": "  ", "document": {"type": "DOCUMENT", "children": [
+        {"type": "CANVAS", "name": "One", "children": []},
+        {"type": "FRAME", "name": "Loose"},
+        {"type": "FRAME", "name": "Loose too"}]}})");
+    auto r = import(tree);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->document.name, "Imported file");
+    EXPECT_EQ(page_names(r->document), (std::vector<std::string>{"One"}));
+    EXPECT_EQ(r->notes, (std::vector<std::string>{"document children other than pages were skipped (\u00d72)"}));
+
+    auto empty = import(json::parse(R"({"document": {"type": "DOCUMENT", "children": []}})"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(page_names(empty->document), (std::vector<std::string>{"Page 1"}));
+}
+
+TEST(ImportCore, NodeRootsShareOnePageOfImportedLayers) {
+    const json tree = json::parse(R"({"nodes": {
+        "1:10": {"document": {"type": "FRAME", "name": "B", "absoluteBoundingBox": {"x": 5, "y": 6, "width": 10, "height": 20}}},
+        "1:2": {"document": {"type": "FRAME", "name": "A"}},
+        "1:3": {"document": {}}}})");
+    auto r = import(tree);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(page_names(r->document), (std::vector<std::string>{"Imported layers"}));
+    const auto page = model::node_by_id(r->document, r->document.pages[0]);
+    ASSERT_EQ(page->children.size(), 2u);
+    const auto first = model::node_by_id(r->document, page->children[0]);
+    EXPECT_EQ(first->name, "B");  // key order
+    EXPECT_EQ(first->transform, geom::Affine::translate(5, 6));
+    EXPECT_EQ(first->width, 10);
+    EXPECT_EQ(r->notes, (std::vector<std::string>{"layers without a position were placed at their parent's origin"}));
+}
+
+TEST(ImportCore, LayerBudgetAndDepthLimitSkipWithNotes) {
+    json page = {{"type", "CANVAS"}, {"children", json::array()}};
+    for (int i = 0; i < 5; ++i)
+        page["children"].push_back({{"type", "RECTANGLE"}, {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}}});
+    auto r = import_rest_file(json{{"document", {{"type", "DOCUMENT"}, {"children", {page}}}}}, nullptr, {}, {}, 3,
+                              false);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->notes, (std::vector<std::string>{"the file has more than 3 layers; the rest were skipped (\u00d72)"}));
+
+    json deep = {{"type", "FRAME"}, {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}}};
+    for (int i = 0; i < 258; ++i)
+        deep = {{"type", "FRAME"}, {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}}, {"children", {deep}}};
+    auto d = import(json{{"document", {{"type", "DOCUMENT"}, {"children", {{{"type", "CANVAS"}, {"children", {deep}}}}}}}});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->notes, (std::vector<std::string>{"layers nested deeper than 256 levels were skipped"}));
+    EXPECT_EQ(d->document.nodes.size(), 257u + 1u);  // depths 0 to 256 and the page
+}
+
+TEST(ImportCore, StyleDefinitionsBecomeStyles) {
+    json defs = json::array();
+    for (int i = 0; i < 300; ++i)
+        defs.push_back({{"id", "S:" + std::to_string(i % 280)},
+                        {"styleType", "FILL"},
+                        {"node", {{"fills", {{{"type", "SOLID"}, {"color", {{"r", 1}, {"g", 0}, {"b", 0}, {"a", 1}}}}}}}}});
+    defs[0]["name"] = "Red";
+    json tree = json::parse(R"({"document": {"type": "DOCUMENT", "children": []}})");
+    tree["styleDefinitions"] = defs;
+    tree["styleDefinitions"].push_back(json::object());
+    auto r = import(tree);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->document.styles.size(), 256u);
+    const model::Style& first = r->document.styles.front();
+    EXPECT_EQ(first.name, "Red");
+    EXPECT_EQ(r->document.styles.find("S:1")->name, "Style S:1");
+    const auto& paints = std::get<model::StylePaint>(first.kind).paints;
+    ASSERT_EQ(paints.size(), 1u);
+    EXPECT_EQ(std::get<model::SolidPaint>(paints[0].kind).color, (model::Color{1, 0, 0, 1}));
+}
+
+TEST(ImportCore, StyleBindingKeys) {
+    struct Case {
+        std::string_view kind, key;
+        std::optional<std::string> out;
+    };
+    const Case cases[] = {
+        {"fill", "fills", "fills/0/color"},         {"fill", "fills/1/color", "fills/1/color"},
+        {"stroke", "stroke", "fills/0/color"},      {"stroke", "strokes/2/color", "fills/2/color"},
+        {"effect", "effects/0/radius", "effects/0/radius"}, {"grid", "layoutGrids/0/count", "layoutGrids/0/count"},
+        {"text", "fontSize", "fontSize"},           {"text", "fills/0/color", std::nullopt},
+        {"fill", "Fills", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(style_binding_key(c.kind, c.key), c.out) << c.kind << " " << c.key;
+}
+
+TEST(ImportCore, CanonicalFontStyleNames) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"SemiBold", "Semi Bold"},     {"bold italic", "Bold Italic"}, {"Regular Italic", "Italic"},
+        {"Italic", "Italic"},          {"Condensed", "Condensed"},     {"Condensed Italic", "Condensed Italic"},
+        {"extra_light", "Extra Light"}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(canonical_font_style_name(in), out) << in;
+}
+
+}  // namespace
+}  // namespace brendosta::format::rest
