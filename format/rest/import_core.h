@@ -51,6 +51,15 @@ struct RestImportState {
 
     std::map<std::string, model::NodeId, std::less<>> ids;  // REST id -> the first layer with it
     std::vector<PendingInstance> instances;
+    // Layers of `.fig` instance expansions: the layer and its REST id, linked to their main's layers.
+    std::vector<std::pair<model::NodeId, std::string>> expanded;
+    // INSTANCE_SWAP defaults: the component, the property and the REST id of the default component.
+    struct SwapDefault {
+        model::NodeId component = 0;
+        std::string prop;
+        std::string rest_id;
+    };
+    std::vector<SwapDefault> swap_defaults;
     std::map<std::string, std::string, std::less<>> stored_images;  // image reference -> store hash
     std::uint64_t missing_images = 0;
     std::uint64_t refused_images = 0;

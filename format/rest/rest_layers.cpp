@@ -330,6 +330,42 @@ model::TextStyle read_rest_text_style(RestImportState& state, const json& s, mod
     return style;
 }
 
+// Component property definitions: booleans, texts, instance swaps (their defaults resolved when every
+// layer is in), variants left to the component set.
+void read_prop_definitions(RestImportState& state, const json& node, model::NodeId layer,
+                           std::map<std::string, model::PropDef>& props) {
+    const json* defs = member(node, "componentPropertyDefinitions");
+    if (!defs || !defs->is_object()) return;
+    std::size_t n = 0;
+    for (auto it = defs->begin(); it != defs->end() && n < kMaxListItems; ++it, ++n) {
+        const std::string* type = text_of(*it, "type");
+        const json* dflt = member(*it, "defaultValue");
+        if (is(type, "BOOLEAN")) {
+            const bool value = dflt && dflt->is_boolean() ? dflt->get<bool>()
+                               : dflt && dflt->is_string() ? *dflt != "false"
+                                                           : true;
+            props[it.key()] = model::PropBoolean{value};
+        } else if (is(type, "TEXT")) {
+            props[it.key()] = model::PropText{dflt && dflt->is_string() ? dflt->get<std::string>() : std::string()};
+        } else if (is(type, "INSTANCE_SWAP")) {
+            if (dflt && dflt->is_string()) state.swap_defaults.push_back({layer, it.key(), dflt->get<std::string>()});
+        } else if (is(type, "VARIANT")) {
+        } else {
+            push_import_note(state.notes, "unknown component property types were skipped");
+        }
+    }
+}
+
+// The REST id of the main component's layer an expanded layer mirrors: the outermost instance dropped.
+std::optional<std::string> mirrored_rest_id(std::string_view id) {
+    if (!id.starts_with("I")) return std::nullopt;
+    const std::size_t semi = id.find(';');
+    if (semi == std::string_view::npos) return std::nullopt;
+    const std::string_view tail = id.substr(semi + 1);
+    if (tail.find(';') == std::string_view::npos) return std::string(tail);
+    return "I" + std::string(tail);
+}
+
 }  // namespace
 
 model::Color rest_color(const json& v) {
@@ -643,11 +679,17 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         if (!model::style_refs_is_empty(refs)) layer.styles = std::move(refs);
     }
 
+    if (auto* component = std::get_if<model::Component>(&layer.kind))
+        read_prop_definitions(state, node, layer.id, component->props);
+
     const model::NodeId id = layer.id;
     if (!model::insert_node(state.doc, std::move(layer), parent)) return;
     ++state.layers;
     if (const std::string* rest_id = text_of(node, "id")) state.ids.emplace(*rest_id, id);
     if (t == "INSTANCE") state.instances.push_back({id, &node});
+    if (state.fig)
+        if (const json* source = member(node, "_figSource"); source && bool_of(*source, "expanded") == true)
+            if (const std::string* rest_id = text_of(node, "id")) state.expanded.emplace_back(id, *rest_id);
 
     const json* children = member(node, "children");
     if (!children || !children->is_array() || children->empty()) return;
@@ -674,7 +716,29 @@ void map_rest_components(RestImportState& state) {
             push_import_note(state.notes, "instances whose main component isn't in the file import as frames");
             continue;
         }
-        layer->kind = model::Instance{it->second, {}};
+        model::Instance instance{it->second, {}};
+        if (const json* props = member(*pending.node, "componentProperties"); props && props->is_object())
+            for (auto p = props->begin(); p != props->end(); ++p)
+                if (const json* value = member(*p, "value")) instance.props.emplace(p.key(), model::PropValue(*value));
+        layer->kind = std::move(instance);
+    }
+    for (const auto& [layer_id, rest_id] : state.expanded) {
+        auto mirrored = mirrored_rest_id(rest_id);
+        auto it = mirrored ? state.ids.find(*mirrored) : state.ids.end();
+        if (it == state.ids.end() || it->second == layer_id) continue;
+        if (model::Node* layer = model::node_mut(state.doc, layer_id)) layer->source = it->second;
+    }
+    for (const auto& swap : state.swap_defaults) {
+        auto it = state.ids.find(swap.rest_id);
+        model::Node* component = model::node_mut(state.doc, swap.component);
+        if (!component) continue;
+        auto* kind = std::get_if<model::Component>(&component->kind);
+        if (!kind) continue;
+        if (it == state.ids.end()) {
+            push_import_note(state.notes, "instance swap properties whose default component isn't in the file were skipped");
+            continue;
+        }
+        kind->props[swap.prop] = model::PropInstanceSwap{it->second, {}};
     }
     if (state.missing_images > 0) {
         const auto n = state.missing_images;

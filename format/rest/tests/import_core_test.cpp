@@ -35,7 +35,7 @@ TEST(ImportNotes, AdaptedForFigSources) {
     const Case cases[] = {
         {"4 images without image data show a grey placeholder named by its imageRef",
          "4 image fill(s) whose image isn't in the file show a grey placeholder"},
-        {"  without image data", "Some image fill(s) whose image isn't in the file show a grey placeholder"},
+        {" 1 image without image data shows", "1 image fill(s) whose image isn't in the file show a grey placeholder"},
         {"vectors without geometry are empty (export the file JSON with geometry=paths)", std::nullopt},
         {"the variables JSON has no `variableCollections` (expected the local variables response) and was ignored",
          "the file has no `variableCollections` (expected the local variables response) and was ignored"},

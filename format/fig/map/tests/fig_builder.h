@@ -82,9 +82,16 @@ struct FigBuilder {
                     {"nodeChanges", arr(changes)},
                     {"blobs", arr(blobs)}});
     }
-    // The canvas data written against the built-in schema.
+    // The canvas data written against the built-in schema, its images naming the blob of their bytes as
+    // files do.
     std::string file() const {
-        return fig_canvas(message(), Packing::deflate, built_in_schema());
+        static const KiwiSchema schema = [] {
+            std::string text(fig_schema_text());
+            const std::string image = "message Image byte[] hash=1, string name=2";
+            text.replace(text.find(image), image.size(), image + ", uint dataBlob=3");
+            return *parse_schema_text(text);
+        }();
+        return fig_canvas(message(), Packing::deflate, schema);
     }
 };
 

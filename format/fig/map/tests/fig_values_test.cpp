@@ -9,8 +9,10 @@ namespace {
 using namespace testing;
 
 TEST(FigValues, SizesAreZeroOrPositiveNormal) {
-    EXPECT_EQ(read_fig_size(&obj({{"x", num(0)}, {"y", num(10)}})), (geom::Vec2{0, 10}));
-    EXPECT_FALSE(read_fig_size(&obj({{"x", num(-0.5f)}, {"y", num(10)}})));
+    const KiwiValue zero = obj({{"x", num(0)}, {"y", num(10)}});
+    const KiwiValue negative = obj({{"x", num(-0.5f)}, {"y", num(10)}});
+    EXPECT_EQ(read_fig_size(&zero), (geom::Vec2{0, 10}));
+    EXPECT_FALSE(read_fig_size(&negative));
     EXPECT_FALSE(read_fig_size(nullptr));
 }
 

@@ -25,7 +25,7 @@ FigBuilder design() {
            {"fillPaints", arr({solid(1, 1, 1)})}});
     b.add(11, "TEXT", 10, "a",
           {{"name", str("Title")}, {"size", vec(120, 30)}, {"transform", translate(10, 10)},
-           {"fontName", obj({{"family", str("Inter")}, {"style", str("SemiBold")}})},
+           {"fontName", obj({{"family", str("Inter")}, {"style", str("SemiBold")}, {"postscript", str("")}})},
            {"fontSize", num(20)},
            {"textData", obj({{"characters", str("Hello")},
                              {"characterStyleIDs", arr({uint(0), uint(0), uint(3), uint(3), uint(3)})},
