@@ -142,7 +142,7 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
                 }
         } else {
             if (!loose_page) loose_page = model::add_page(state.doc, "Imported layers");
-            map_rest_node(state, doc, *loose_page, {}, 0, true);
+            map_rest_node(state, doc, *loose_page, {}, std::nullopt, 0, true);
         }
     }
     if (fig_source) {
@@ -150,7 +150,7 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
         if (library && library->is_array()) {
             const model::NodeId page = model::library_components_page(state.doc);
             for (const json& layer : *library)
-                map_rest_node(state, layer, page, {}, 0, false);
+                map_rest_node(state, layer, page, {}, std::nullopt, 0, false);
         }
     }
     if (state.doc.pages.size() >= 2 && model::contains_node(state.doc, default_page))

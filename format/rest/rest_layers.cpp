@@ -366,7 +366,112 @@ std::optional<std::string> mirrored_rest_id(std::string_view id) {
     return "I" + std::string(tail);
 }
 
+double clamped(const json& node, std::string_view key, double lo, double hi, double dflt) {
+    auto v = number_of(node, key);
+    return v ? std::clamp(*v, lo, hi) : dflt;
+}
+
+std::optional<std::uint32_t> index_of(const json& node, std::string_view key) {
+    auto v = number_of(node, key);
+    if (!v || *v < 0) return std::nullopt;
+    return static_cast<std::uint32_t>(std::min(std::trunc(*v), 1000.0));
+}
+
 }  // namespace
+
+std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
+    const std::string* mode = text_of(node, "layoutMode");
+    model::AutoLayout out;
+    if (is(mode, "HORIZONTAL"))
+        out.mode = model::LayoutMode::horizontal;
+    else if (is(mode, "VERTICAL"))
+        out.mode = model::LayoutMode::vertical;
+    else if (is(mode, "GRID"))
+        out.mode = model::LayoutMode::grid;
+    else
+        return std::nullopt;
+    auto count = [&](std::string_view key) -> std::uint32_t {
+        auto v = number_of(node, key);
+        return v && *v >= 1 ? static_cast<std::uint32_t>(std::min(std::trunc(*v), 1000.0)) : 2;
+    };
+    out.grid_columns = count("gridColumnCount");
+    out.grid_rows = count("gridRowCount");
+    out.wrap = is(text_of(node, "layoutWrap"), "WRAP");
+    if (out.mode == model::LayoutMode::grid) {
+        out.gap = clamped(node, "gridColumnGap", 0, 1e6, 0);
+        out.cross_gap = clamped(node, "gridRowGap", 0, 1e6, 0);
+    } else {
+        out.gap = clamped(node, "itemSpacing", -1e6, 1e6, 0);
+        out.cross_gap = clamped(node, "counterAxisSpacing", 0, 1e6, 0);
+    }
+    out.padding = {clamped(node, "paddingTop", 0, 1e6, 0), clamped(node, "paddingRight", 0, 1e6, 0),
+                   clamped(node, "paddingBottom", 0, 1e6, 0), clamped(node, "paddingLeft", 0, 1e6, 0)};
+    const std::string* main = text_of(node, "primaryAxisAlignItems");
+    out.main_align = is(main, "CENTER")          ? model::MainAlign::center
+                     : is(main, "MAX")           ? model::MainAlign::max
+                     : is(main, "SPACE_BETWEEN") ? model::MainAlign::spaceBetween
+                     : is(main, "SPACE_AROUND")  ? model::MainAlign::spaceAround
+                     : is(main, "SPACE_EVENLY")  ? model::MainAlign::spaceEvenly
+                                                 : model::MainAlign::min;
+    const std::string* cross = text_of(node, "counterAxisAlignItems");
+    out.cross_align = is(cross, "CENTER")     ? model::CrossAlign::center
+                      : is(cross, "MAX")      ? model::CrossAlign::max
+                      : is(cross, "BASELINE") ? model::CrossAlign::baseline
+                                              : model::CrossAlign::min;
+    out.content_align = is(text_of(node, "counterAxisAlignContent"), "SPACE_BETWEEN") ? model::ContentAlign::spaceBetween
+                                                                                   : model::ContentAlign::auto_;
+    out.strokes_included = bool_of(node, "strokesIncludedInLayout").value_or(false);
+    out.reverse_z = bool_of(node, "itemReverseZIndex").value_or(false);
+    return out;
+}
+
+model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model::LayoutMode> own,
+                                           std::optional<model::LayoutMode> parent) {
+    model::ChildLayout out;
+    if (is(text_of(node, "type"), "TEXT")) {
+        const json* style = member(node, "style");
+        if (style && !is(text_of(*style, "textTruncation"), "ENDING")) {
+            const std::string* resize = text_of(*style, "textAutoResize");
+            if (is(resize, "HEIGHT")) out.sizing_v = model::Sizing::hug;
+            if (is(resize, "WIDTH_AND_HEIGHT")) out.sizing_h = out.sizing_v = model::Sizing::hug;
+        }
+    }
+    if (own) {
+        const bool vertical = *own == model::LayoutMode::vertical;
+        const bool primary_hugs = !is(text_of(node, "primaryAxisSizingMode"), "FIXED");
+        const bool counter_hugs = !is(text_of(node, "counterAxisSizingMode"), "FIXED");
+        if (primary_hugs) (vertical ? out.sizing_v : out.sizing_h) = model::Sizing::hug;
+        if (counter_hugs) (vertical ? out.sizing_h : out.sizing_v) = model::Sizing::hug;
+    }
+    if (parent) {
+        const bool vertical = *parent == model::LayoutMode::vertical;
+        if (auto grow = number_of(node, "layoutGrow"); grow && *grow > 0)
+            (vertical ? out.sizing_v : out.sizing_h) = model::Sizing::fill;
+        if (is(text_of(node, "layoutAlign"), "STRETCH")) (vertical ? out.sizing_h : out.sizing_v) = model::Sizing::fill;
+    }
+    auto explicit_sizing = [&](std::string_view key, model::Sizing& field) {
+        const std::string* s = text_of(node, key);
+        if (is(s, "FIXED")) field = model::Sizing::fixed;
+        if (is(s, "HUG")) field = model::Sizing::hug;
+        if (is(s, "FILL")) field = model::Sizing::fill;
+    };
+    explicit_sizing("layoutSizingHorizontal", out.sizing_h);
+    explicit_sizing("layoutSizingVertical", out.sizing_v);
+    out.absolute = is(text_of(node, "layoutPositioning"), "ABSOLUTE");
+    auto limit = [&](std::string_view key) -> std::optional<double> {
+        auto v = number_of(node, key);
+        return v ? std::optional<double>(std::clamp(*v, 0.0, 1e6)) : std::nullopt;
+    };
+    out.min_w = limit("minWidth");
+    out.max_w = limit("maxWidth");
+    out.min_h = limit("minHeight");
+    out.max_h = limit("maxHeight");
+    out.grid_column = index_of(node, "gridColumnAnchorIndex");
+    out.grid_row = index_of(node, "gridRowAnchorIndex");
+    out.grid_column_span = index_of(node, "gridColumnSpan").value_or(0);
+    out.grid_row_span = index_of(node, "gridRowSpan").value_or(0);
+    return out;
+}
 
 model::Color rest_color(const json& v) {
     auto channel = [&](std::string_view k, double dflt) {
@@ -456,7 +561,7 @@ void map_rest_page(RestImportState& state, const json& page) {
     const json* children = member(page, "children");
     if (children && children->is_array())
         for (const json& child : *children)
-            map_rest_node(state, child, id, {}, 0, false);
+            map_rest_node(state, child, id, {}, std::nullopt, 0, false);
     if (const json* flows = member(page, "flowStartingPoints"); flows && flows->is_array()) {
         std::vector<model::Flow> list;
         for (std::size_t i = 0; i < flows->size() && i < kMaxListItems; ++i) {
@@ -472,7 +577,7 @@ void map_rest_page(RestImportState& state, const json& page) {
 }
 
 void map_rest_node(RestImportState& state, const json& node, model::NodeId parent, const ParentFrames& frames,
-                   int depth, bool single_root) {
+                   std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
     if (depth > kMaxRestDepth) {
         push_import_note(state.notes, fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));
         return;
@@ -655,8 +760,15 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
     const bool frame_like = model::is_kind<model::Frame>(layer.kind) || model::is_kind<model::Component>(layer.kind) ||
                             model::is_kind<model::ComponentSet>(layer.kind);
-    if (frame_like)
+    std::optional<model::LayoutMode> own_mode;
+    if (frame_like || model::is_kind<model::Instance>(layer.kind)) {
         if (auto clip = bool_of(node, "clipsContent")) layer.clip = *clip;
+        if (auto layout = read_rest_auto_layout(node)) {
+            own_mode = layout->mode;
+            layer.layout = std::move(*layout);
+        }
+    }
+    layer.child_layout = read_rest_layout_sizing(node, own_mode, parent_mode);
     if (const json* refs = member(node, "componentPropertyReferences"); refs && refs->is_object())
         for (auto it = refs->begin(); it != refs->end(); ++it)
             if (it->is_string() && (it.key() == "visible" || it.key() == "characters" || it.key() == "mainComponent" ||
@@ -701,7 +813,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     const bool grouping = t == "GROUP" || t == "BOOLEAN_OPERATION";
     const ParentFrames inner{page_transform, grouping ? frames.reference : page_transform};
     for (const json& child : *children)
-        map_rest_node(state, child, id, inner, depth + 1, false);
+        map_rest_node(state, child, id, inner, own_mode, depth + 1, false);
     if (grouping) (void)model::fit_group_to_children(state.doc, id);
 }
 

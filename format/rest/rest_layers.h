@@ -20,8 +20,14 @@ struct ParentFrames {
 };
 
 void map_rest_page(RestImportState& state, const nlohmann::json& page);
+// `parent_mode`: the parent's auto-layout mode, none without auto layout.
 void map_rest_node(RestImportState& state, const nlohmann::json& node, model::NodeId parent,
-                   const ParentFrames& frames, int depth, bool single_root);
+                   const ParentFrames& frames, std::optional<model::LayoutMode> parent_mode, int depth,
+                   bool single_root);
+
+std::optional<model::AutoLayout> read_rest_auto_layout(const nlohmann::json& node);
+model::ChildLayout read_rest_layout_sizing(const nlohmann::json& node, std::optional<model::LayoutMode> own,
+                                           std::optional<model::LayoutMode> parent);
 
 // The paints of the array under `key`; none when the key is absent or not an array.
 std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state, const nlohmann::json& object,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -245,8 +246,52 @@ std::string_view constraint_name(const LayerStack& stack, std::string_view field
     return model::json::fig_constraint_name(stack, field, min_side, max_side, both);
 }
 
+void map_fig_auto_layout(json& obj, const LayerStack& stack) {
+    auto mode = stack_text(stack, "stackMode");
+    if (mode != "GRID" && mode != "VERTICAL" && mode != "HORIZONTAL") return;
+    const bool grid = mode == "GRID";
+    obj["layoutMode"] = std::string(*mode);
+    copy_fig_number(obj, stack, "stackSpacing", "itemSpacing");
+    copy_fig_number(obj, stack, "stackCounterSpacing", "counterAxisSpacing");
+    if (stack_text(stack, "stackWrap") == "WRAP") obj["layoutWrap"] = "WRAP";
+    if (stack_text(stack, "stackCounterAlignContent") == "SPACE_BETWEEN") obj["counterAxisAlignContent"] = "SPACE_BETWEEN";
+    const double left = stack_number(stack, "stackHorizontalPadding").value_or(0);
+    const double top = stack_number(stack, "stackVerticalPadding").value_or(0);
+    obj["paddingLeft"] = left;
+    obj["paddingTop"] = top;
+    obj["paddingRight"] = stack_number(stack, "stackPaddingRight").value_or(left);
+    obj["paddingBottom"] = stack_number(stack, "stackPaddingBottom").value_or(top);
+    auto primary = stack_text(stack, "stackPrimaryAlignItems");
+    if (!primary) primary = stack_text(stack, "stackJustify");
+    obj["primaryAxisAlignItems"] = primary == "MAX"                 ? "MAX"
+                                   : primary == "CENTER"            ? "CENTER"
+                                   : primary == "SPACE_AROUND"      ? "SPACE_AROUND"
+                                   : primary == "SPACE_EVENLY"      ? "SPACE_BETWEEN"
+                                   : primary == "SPACE_BETWEEN"     ? "SPACE_BETWEEN"
+                                   : primary == "SPACE_EVENLY_CSS"  ? "SPACE_EVENLY"
+                                                                    : "MIN";
+    auto counter = stack_text(stack, "stackCounterAlignItems");
+    if (!counter) counter = stack_text(stack, "stackAlign");
+    obj["counterAxisAlignItems"] = counter == "MAX" ? "MAX" : counter == "CENTER" ? "CENTER" : counter == "BASELINE" ? "BASELINE" : "MIN";
+    auto sizing = [&](std::string_view field, bool absent_auto) {
+        const KiwiValue* v = stack_field(stack, field);
+        if (!v) return absent_auto ? "AUTO" : "FIXED";
+        auto t = fig_text(v);
+        return t && t->starts_with("RESIZE_TO_FIT") ? "AUTO" : "FIXED";
+    };
+    obj["primaryAxisSizingMode"] = sizing("stackPrimarySizing", !grid);
+    obj["counterAxisSizingMode"] = sizing("stackCounterSizing", false);
+    if (auto b = stack_bool(stack, "bordersTakeSpace")) obj["strokesIncludedInLayout"] = *b;
+    if (auto b = stack_bool(stack, "stackReverseZIndex")) obj["itemReverseZIndex"] = *b;
+    if (!grid) return;
+    copy_fig_number(obj, stack, "gridColumnGap", "gridColumnGap");
+    copy_fig_number(obj, stack, "gridRowGap", "gridRowGap");
+    obj["gridColumnCount"] = read_fig_ordered_ids(stack, "gridColumns").size();
+    obj["gridRowCount"] = read_fig_ordered_ids(stack, "gridRows").size();
+}
+
 void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type,
-                          const geom::Affine& placement) {
+                          const geom::Affine& placement, const LayerContext* parent) {
     if (auto v = stack_bool(stack, "visible")) obj["visible"] = *v;
     if (auto v = stack_bool(stack, "locked")) obj["locked"] = *v;
     if (auto v = stack_bool(stack, "mask")) obj["isMask"] = *v;
@@ -272,8 +317,29 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
     if (type == "FRAME" || type == "SECTION" || type == "INSTANCE" || type == "COMPONENT" || type == "COMPONENT_SET") {
         auto disabled = stack_bool(stack, "frameMaskDisabled");
         obj["clipsContent"] = disabled ? !*disabled : true;
-        if (auto mode = stack_text(stack, "stackMode"); mode && *mode != "NONE")
-            note(ctx, "auto layout settings were left out; layers keep their positions");
+        map_fig_auto_layout(obj, stack);
+    }
+    copy_fig_number(obj, stack, "stackChildPrimaryGrow", "layoutGrow");
+    if (stack_text(stack, "stackChildAlignSelf") == "STRETCH") obj["layoutAlign"] = "STRETCH";
+    if (stack_text(stack, "stackPositioning") == "ABSOLUTE") obj["layoutPositioning"] = "ABSOLUTE";
+    for (const auto& [field, w, h] : {std::tuple{"minSize", "minWidth", "minHeight"}, std::tuple{"maxSize", "maxWidth", "maxHeight"}}) {
+        const KiwiValue* limit = stack_field(stack, field);
+        const KiwiValue* value = fig_is_object(limit) ? kiwi_field(*limit, "value") : nullptr;
+        if (!fig_is_object(value)) continue;
+        for (const auto& [axis, key] : {std::pair{"x", w}, std::pair{"y", h}})
+            if (auto v = fig_number_field(*value, axis); v && *v > 0 && *v < 1e9) obj[key] = *v;
+    }
+    if (parent && stack_text(parent->stack, "stackMode") == "GRID") {
+        for (const auto& [anchor, tracks, key] : {std::tuple{"gridColumnAnchor", "gridColumns", "gridColumnAnchorIndex"},
+                                                  std::tuple{"gridRowAnchor", "gridRows", "gridRowAnchorIndex"}}) {
+            auto id = stack_field(stack, anchor) ? read_fig_guid(*stack_field(stack, anchor)) : std::nullopt;
+            if (!id) continue;
+            const auto ids = read_fig_ordered_ids(parent->stack, tracks);
+            if (auto at = std::find(ids.begin(), ids.end(), *id); at != ids.end())
+                obj[key] = static_cast<std::uint64_t>(at - ids.begin());
+        }
+        copy_fig_number(obj, stack, "gridColumnSpan", "gridColumnSpan");
+        copy_fig_number(obj, stack, "gridRowSpan", "gridRowSpan");
     }
     if (const KiwiArray* exports = fig_array(stack_field(stack, "exportSettings")); exports && !exports->empty())
         note(ctx, "export settings were left out");
@@ -664,7 +730,6 @@ constexpr TypeRow kTypeRows[] = {
 std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const InstanceContext* instance,
                                  const geom::Affine& placement, const LayerContext* parent, int depth,
                                  const std::set<std::string, std::less<>>* filter) {
-    (void)parent;
     if (filter && !filter->contains(key)) return std::nullopt;
     if (depth > kMaxFigDepth) {
         note(ctx, fmt::format("layers nested deeper than {} levels were skipped", kMaxFigDepth));
@@ -715,7 +780,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                              {"slotContent", instance ? instance->slot_content : false},
                              {"sizeOverride", false}};
     copy_fig_string(obj, stack, "name", "name");
-    map_fig_layer_fields(ctx, obj, stack, type, placement);
+    map_fig_layer_fields(ctx, obj, stack, type, placement, parent);
 
     if (type == "TEXT") {
         map_fig_text(ctx, obj, stack);
@@ -750,9 +815,16 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     json children = json::array();
     if (type == "INSTANCE") {
         if (auto ic = map_fig_instance(ctx, obj, stack, key, instance, out_id)) {
+            // The main's auto layout applies when the instance does not set its own.
+            LayerContext inner = here;
+            if (!stack_field(stack, "stackMode"))
+                if (const KiwiValue* main = ctx.nodes.at(ic->main); kiwi_field(*main, "stackMode")) {
+                    inner.stack.insert(inner.stack.begin(), main);
+                    map_fig_auto_layout(obj, inner.stack);
+                }
             const auto keys = fig_child_keys(ctx, ic->main);
             for (const std::string& child : keys)
-                if (auto c = map_fig_node(ctx, child, &*ic, geom::Affine{}, &here, depth + 1, nullptr))
+                if (auto c = map_fig_node(ctx, child, &*ic, geom::Affine{}, &inner, depth + 1, nullptr))
                     children.push_back(std::move(*c));
             if (keys.empty() && !fig_child_keys(ctx, key).empty())
                 note(ctx, "instances whose main component has no layers show none");

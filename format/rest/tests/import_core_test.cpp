@@ -172,5 +172,34 @@ TEST(ImportCore, CanonicalFontStyleNames) {
         EXPECT_EQ(canonical_font_style_name(in), out) << in;
 }
 
+TEST(ImportCore, AutoLayoutAndChildSizing) {
+    const json tree = json::parse(R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
+        {"type": "FRAME", "relativeTransform": [[1,0,0],[0,1,0]], "layoutMode": "VERTICAL", "itemSpacing": -8,
+         "paddingTop": 4, "primaryAxisAlignItems": "SPACE_BETWEEN", "counterAxisSizingMode": "FIXED",
+         "children": [{"type": "RECTANGLE", "relativeTransform": [[1,0,0],[0,1,0]], "layoutGrow": 1,
+                       "layoutAlign": "STRETCH", "maxWidth": 2e7}]},
+        {"type": "FRAME", "relativeTransform": [[1,0,0],[0,1,0]], "layoutMode": "GRID", "itemSpacing": 5,
+         "gridColumnGap": -8, "gridColumnCount": 3.7}]}]}})");
+    auto r = import(tree);
+    ASSERT_TRUE(r);
+    const auto page = model::node_by_id(r->document, r->document.pages[0]);
+    const auto stack = model::node_by_id(r->document, page->children[0]);
+    ASSERT_TRUE(stack->layout);
+    EXPECT_EQ(stack->layout->mode, model::LayoutMode::vertical);
+    EXPECT_EQ(stack->layout->gap, -8);
+    EXPECT_EQ(stack->layout->padding, (std::array<double, 4>{4, 0, 0, 0}));
+    EXPECT_EQ(stack->layout->main_align, model::MainAlign::spaceBetween);
+    EXPECT_EQ(stack->child_layout->sizing_v, model::Sizing::hug);
+    EXPECT_EQ(stack->child_layout->sizing_h, model::Sizing::fixed);
+    const auto child = model::node_by_id(r->document, stack->children[0]);
+    EXPECT_EQ(child->child_layout->sizing_v, model::Sizing::fill);
+    EXPECT_EQ(child->child_layout->sizing_h, model::Sizing::fill);
+    EXPECT_EQ(child->child_layout->max_w, 1e6);
+    const auto grid = model::node_by_id(r->document, page->children[1]);
+    EXPECT_EQ(grid->layout->grid_columns, 3u);
+    EXPECT_EQ(grid->layout->grid_rows, 2u);
+    EXPECT_EQ(grid->layout->gap, 0);
+}
+
 }  // namespace
 }  // namespace brendosta::format::rest

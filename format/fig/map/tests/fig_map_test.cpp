@@ -352,5 +352,45 @@ TEST(FigMap, VectorNetworksAndOutlines) {
     EXPECT_EQ(r.notes, std::vector<std::string>{"damaged vector networks import as outlines"});
 }
 
+TEST(FigMap, AutoLayout) {
+    FigBuilder b = one_page();
+    b.add(5, "FRAME", 1, "a", {{"stackMode", en("HORIZONTAL")}});
+    b.add(6, "FRAME", 1, "b",
+          {{"stackMode", en("VERTICAL")},
+           {"stackHorizontalPadding", num(12)},
+           {"stackVerticalPadding", num(4)},
+           {"stackPaddingRight", num(std::nanf(""))},
+           {"stackPrimaryAlignItems", en("SPACE_EVENLY")},
+           {"stackCounterAlignItems", en("BASELINE")},
+           {"stackCounterSizing", en("RESIZE_TO_FIT_WITH_IMPLICIT_SIZE")},
+           {"stackSpacing", flag(true)},
+           {"bordersTakeSpace", uint(1)}});
+    b.add(7, "RECTANGLE", 6, "a", {{"stackChildPrimaryGrow", num(1)}, {"stackChildAlignSelf", en("STRETCH")},
+                                   {"minSize", obj({{"value", vec(0, 50)}})}});
+    b.add(8, "FRAME", 1, "c", {{"stackMode", en("NONE")}});
+    const auto r = map(b);
+    const json& h = page_children(r)[0];
+    for (const char* k : {"layoutMode", "paddingLeft", "paddingTop", "paddingRight", "paddingBottom",
+                          "primaryAxisAlignItems", "counterAxisAlignItems", "primaryAxisSizingMode", "counterAxisSizingMode"})
+        EXPECT_TRUE(h.contains(k)) << k;
+    EXPECT_EQ(h["primaryAxisSizingMode"], "AUTO");
+    EXPECT_EQ(h["counterAxisSizingMode"], "FIXED");
+    EXPECT_FALSE(h.contains("itemSpacing"));
+    const json& v = page_children(r)[1];
+    EXPECT_EQ(v["paddingRight"], 12);
+    EXPECT_EQ(v["paddingBottom"], 4);
+    EXPECT_EQ(v["primaryAxisAlignItems"], "SPACE_BETWEEN");
+    EXPECT_EQ(v["counterAxisAlignItems"], "BASELINE");
+    EXPECT_EQ(v["counterAxisSizingMode"], "AUTO");
+    EXPECT_EQ(v["itemSpacing"], 1);
+    EXPECT_FALSE(v.contains("strokesIncludedInLayout"));
+    const json& child = v["children"][0];
+    EXPECT_EQ(child["layoutGrow"], 1);
+    EXPECT_EQ(child["layoutAlign"], "STRETCH");
+    EXPECT_EQ(child["minHeight"], 50);
+    EXPECT_FALSE(child.contains("minWidth"));
+    EXPECT_FALSE(page_children(r)[2].contains("layoutMode"));
+}
+
 }  // namespace
 }  // namespace brendosta::format::fig
