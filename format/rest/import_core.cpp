@@ -113,6 +113,8 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
         index_entries(*root, "componentSets", state.component_sets);
         index_entries(*root, "styles", state.styles);
     }
+    map_rest_variables(state, tree);
+    if (variables) map_rest_variables(state, *variables);
     if (variables) {
         const json* meta = member(*variables, "meta");
         const json* collections = meta ? member(*meta, "variableCollections") : nullptr;

@@ -60,6 +60,8 @@ struct RestImportState {
         std::string rest_id;
     };
     std::vector<SwapDefault> swap_defaults;
+    std::map<std::string, model::VariableType, std::less<>> variable_types;
+    std::map<std::string, std::vector<std::string>, std::less<>> collection_modes;  // default mode first
     std::map<std::string, std::string, std::less<>> stored_images;  // image reference -> store hash
     std::uint64_t missing_images = 0;
     std::uint64_t refused_images = 0;

@@ -558,6 +558,8 @@ void map_rest_page(RestImportState& state, const json& page) {
     if (const json* bg = member(page, "backgroundColor"); bg && node)
         if (auto* p = std::get_if<model::Page>(&node->kind)) p->background = rest_color(*bg);
     if (const std::string* rest_id = text_of(page, "id")) state.ids.emplace(*rest_id, id);
+    if (auto modes = read_explicit_variable_modes(state, page); !modes.empty())
+        if (model::Node* p = model::node_mut(state.doc, id)) p->var_modes = std::move(modes);
     const json* children = member(page, "children");
     if (children && children->is_array())
         for (const json& child : *children)
@@ -791,6 +793,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         if (!model::style_refs_is_empty(refs)) layer.styles = std::move(refs);
     }
 
+    map_rest_bound_variables(state, layer, node);
     if (auto* component = std::get_if<model::Component>(&layer.kind))
         read_prop_definitions(state, node, layer.id, component->props);
 

@@ -37,6 +37,12 @@ model::Color rest_color(const nlohmann::json& v);
 // The text body of a TEXT layer (characters, base style, style runs).
 std::optional<model::TextData> map_rest_text(RestImportState& state, const nlohmann::json& node);
 
+// Collections and variables of a local-variables JSON (`meta`, or the value itself) into the document.
+void map_rest_variables(RestImportState& state, const nlohmann::json& value);
+// A layer's `boundVariables` (its own, its paints', its text style's) and explicit modes.
+void map_rest_bound_variables(RestImportState& state, model::Node& layer, const nlohmann::json& node);
+std::map<std::string, std::string> read_explicit_variable_modes(RestImportState& state, const nlohmann::json& node);
+
 // Instances linked to their main components, notes for images without data.
 void map_rest_components(RestImportState& state);
 

@@ -63,6 +63,16 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
                 }
             }
     }
+    for (const KiwiValue& change : changes) {
+        if (!fig_is_object(&change)) continue;
+        auto key = fig_text(kiwi_field(change, "key"));
+        const KiwiValue* guid = kiwi_field(change, "guid");
+        auto id = guid ? read_fig_guid(*guid) : std::nullopt;
+        if (!key || key->empty() || key->size() > 256 || !id) continue;
+        auto version = fig_text(kiwi_field(change, "version"));
+        const std::string v = version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
+        ctx.assets[std::string(*key)].emplace(v, *id);
+    }
     for (auto& [parent, list] : lists) {
         std::stable_sort(list.begin(), list.end());
         std::vector<std::string> keys;
@@ -153,6 +163,7 @@ json map_fig_pages(FigMapContext& ctx) {
         if (const KiwiValue* bg = kiwi_field(page, "backgroundColor")) out["backgroundColor"] = read_fig_color(bg);
         if (const KiwiValue* bg = kiwi_field(page, "prototypeBackgroundColor"))
             out["prototypeBackgrounds"] = json::array({read_fig_color(bg)});
+        map_fig_variable_bindings(ctx, out, stack);
         struct FlowStart {
             std::string position, name, id;
         };
@@ -223,15 +234,7 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     if (!ctx.styles.empty()) tree["styles"] = std::move(ctx.styles);
     if (!ctx.components.empty()) tree["components"] = std::move(ctx.components);
     if (!ctx.component_sets.empty()) tree["componentSets"] = std::move(ctx.component_sets);
-    bool variables = false;
-    for (const auto& [id, node] : ctx.nodes) {
-        auto type = fig_text(kiwi_field(*node, "type"));
-        if (type == "VARIABLE" || type == "VARIABLE_SET") {
-            variables = true;
-            break;
-        }
-    }
-    if (variables) note(ctx, "variables and their bindings were left out");
+    if (auto meta = map_fig_variables(ctx)) tree["meta"] = std::move(*meta);
     if (!defs.empty()) tree["styleDefinitions"] = std::move(defs);
 
     FigMapResult out;

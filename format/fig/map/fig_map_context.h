@@ -32,6 +32,8 @@ struct FigMapContext {
     std::map<std::string, PropDefInfo, std::less<>> prop_defs;
     Ids prop_parents;
     std::vector<std::span<const std::uint8_t>> blobs;
+    // Library content by its key, then version: the node carrying it.
+    std::map<std::string, std::map<std::string, std::string>, std::less<>> assets;
 
     nlohmann::json styles = nlohmann::json::object();
     nlohmann::json components = nlohmann::json::object();
@@ -73,5 +75,12 @@ std::optional<nlohmann::json> map_fig_node(FigMapContext& ctx, std::string_view 
                                            const std::set<std::string, std::less<>>* filter);
 
 nlohmann::json map_fig_pages(FigMapContext& ctx);
+
+// The id a collection or variable reference names: its GUID, else its library asset in the file.
+std::optional<std::string> resolve_fig_reference(const FigMapContext& ctx, const KiwiValue* ref);
+// The file's collections and variables in the local-variables form; none without collections.
+std::optional<nlohmann::json> map_fig_variables(const FigMapContext& ctx);
+// `boundVariables`, `style.boundVariables` and `explicitVariableModes` of a layer or page.
+void map_fig_variable_bindings(FigMapContext& ctx, nlohmann::json& obj, const LayerStack& stack);
 
 }  // namespace brendosta::format::fig

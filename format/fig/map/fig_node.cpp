@@ -347,9 +347,7 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
     if (const KiwiArray* interactions = fig_array(stack_field(stack, "prototypeInteractions"));
         interactions && !interactions->empty())
         note(ctx, "prototype interactions were left out");
-    if (const KiwiValue* vars = stack_field(stack, "variableConsumptionMap"))
-        if (const KiwiArray* entries = fig_array(kiwi_field(*vars, "entries")); entries && !entries->empty())
-            note(ctx, "variables and their bindings were left out");
+    map_fig_variable_bindings(ctx, obj, stack);
 }
 
 // --- Text --------------------------------------------------------------------------------------------
@@ -405,7 +403,10 @@ json fig_text_style(const LayerStack& stack) {
 void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
     auto chars = fig_text_characters(stack);
     obj["characters"] = chars ? std::string(*chars) : std::string();
-    obj["style"] = fig_text_style(stack);
+    json style = fig_text_style(stack);
+    if (auto bound = obj.find("style"); bound != obj.end() && bound->contains("boundVariables"))
+        style["boundVariables"] = (*bound)["boundVariables"];
+    obj["style"] = std::move(style);
     const KiwiValue* data = stack_field(stack, "textData");
     if (!fig_is_object(data)) return;
     const KiwiArray* ids = fig_array(kiwi_field(*data, "characterStyleIDs"));

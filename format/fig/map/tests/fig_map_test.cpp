@@ -105,10 +105,12 @@ TEST(FigMap, TypeTable) {
 
 TEST(FigMap, VariablesAreNotLayers) {
     FigBuilder b = one_page();
-    b.add(5, "VARIABLE", 1);
+    b.add(5, "VARIABLE", 1, "a");
+    b.add(6, "RECTANGLE", 1, "b");
     const auto r = map(b, 1);
-    EXPECT_TRUE(page_children(r).empty());
-    EXPECT_EQ(r.notes, std::vector<std::string>{"variables and their bindings were left out"});
+    ASSERT_EQ(page_children(r).size(), 1u);  // the variable took nothing of the budget
+    EXPECT_EQ(page_children(r)[0]["id"], "1:6");
+    EXPECT_TRUE(r.notes.empty());
 }
 
 TEST(FigMap, BudgetDepthAndMissingChildren) {
@@ -390,6 +392,34 @@ TEST(FigMap, AutoLayout) {
     EXPECT_EQ(child["minHeight"], 50);
     EXPECT_FALSE(child.contains("minWidth"));
     EXPECT_FALSE(page_children(r)[2].contains("layoutMode"));
+}
+
+TEST(FigMap, VariableBindingsAndModes) {
+    FigBuilder b = one_page();
+    auto bind = [](std::string field, std::uint64_t variable) {
+        return obj({{"variableField", en(std::move(field))},
+                    {"variableData", obj({{"value", obj({{"alias", obj({{"guid", guid(1, variable)}})}})},
+                                          {"dataType", en("ALIAS")}})}});
+    };
+    b.add(5, "TEXT", 1, "a",
+          {{"variableConsumptionMap",
+            obj({{"entries", arr({bind("CORNER_RADIUS", 1), bind("RECTANGLE_TOP_LEFT_CORNER_RADIUS", 2), bind("WIDTH", 3),
+                                  bind("HEIGHT", 4), bind("BORDER_LEFT_WEIGHT", 5), bind("FONT_SIZE", 6),
+                                  bind("FONT_WEIGHT", 7)})}})},
+           {"variableModeBySetMap",
+            obj({{"entries", arr({obj({{"variableSetID", obj({{"assetRef", obj({{"key", str("lib")}})}})},
+                                       {"variableModeID", guid(1, 9)}}),
+                                  obj({{"variableSetID", obj({{"guid", guid(1, 8)}})}, {"variableModeID", guid(1, 9)}})})}})}});
+    const auto r = map(b);
+    const json& t = page_children(r)[0];
+    auto a = [](std::string id) { return json{{"type", "VARIABLE_ALIAS"}, {"id", id}}; };
+    EXPECT_EQ(t["boundVariables"], (json{{"topLeftRadius", a("1:2")}, {"topRightRadius", a("1:1")},
+                                         {"bottomLeftRadius", a("1:1")}, {"bottomRightRadius", a("1:1")},
+                                         {"size", {{"x", a("1:3")}, {"y", a("1:4")}}}, {"strokeLeftWeight", a("1:5")}}));
+    EXPECT_EQ(t["style"]["boundVariables"], (json{{"fontSize", a("1:6")}}));
+    EXPECT_EQ(t["explicitVariableModes"], (json{{"1:8", "1:9"}}));
+    EXPECT_EQ(r.notes, (std::vector<std::string>{"variables bound to font weight are not imported from .fig files yet",
+                                                 "variable modes of collections that aren't in the file were skipped"}));
 }
 
 }  // namespace

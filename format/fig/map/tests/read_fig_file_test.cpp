@@ -126,6 +126,73 @@ TEST(ReadFigFile, SavesAndReopensEqual) {
     EXPECT_TRUE(model::same_saved_content(back->document, r->document));
 }
 
+KiwiValue colour_value(float r, float g, float b) {
+    return obj({{"value", obj({{"colorValue", color(r, g, b)}})}, {"dataType", en("COLOR")}});
+}
+KiwiValue alias_to(std::uint64_t local) {
+    return obj({{"value", obj({{"alias", obj({{"guid", guid(1, local)}})}})}, {"dataType", en("ALIAS")}});
+}
+
+// A collection of two modes, a colour variable with a value for each and an alias to it, bound to a
+// fill; the second frame picks the dark mode.
+TEST(ReadFigFile, VariablesWithTwoModesBoundToFills) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    b.add(70, "VARIABLE_SET", 1, "a",
+          {{"name", str("Theme")},
+           {"variableSetModes", arr({obj({{"id", guid(1, 71)}, {"name", str("Light")}, {"sortPosition", str("a")}}),
+                                     obj({{"id", guid(1, 72)}, {"name", str("Dark")}, {"sortPosition", str("b")}})})}});
+    b.add(73, "VARIABLE", 70, "a",
+          {{"name", str("Surface")},
+           {"variableSetID", obj({{"guid", guid(1, 70)}})},
+           {"variableResolvedType", en("COLOR")},
+           {"sortPosition", str("a")},
+           {"variableScopes", arr({en("ALL_FILLS"), en("STROKE")})},
+           {"variableDataValues", obj({{"entries", arr({obj({{"modeID", guid(1, 71)}, {"variableData", colour_value(1, 1, 1)}}),
+                                                        obj({{"modeID", guid(1, 72)}, {"variableData", colour_value(0, 0, 0)}})})}})}});
+    b.add(74, "VARIABLE", 70, "b",
+          {{"name", str("Card")},
+           {"variableSetID", obj({{"guid", guid(1, 70)}})},
+           {"variableResolvedType", en("COLOR")},
+           {"sortPosition", str("b")},
+           {"variableDataValues", obj({{"entries", arr({obj({{"modeID", guid(1, 71)}, {"variableData", alias_to(73)}})})}})}});
+    b.add(75, "VARIABLE", 70, "c",
+          {{"variableSetID", obj({{"guid", guid(1, 99)}})}, {"variableResolvedType", en("COLOR")}});
+    auto bound_fill = [](std::uint64_t variable) {
+        return arr({obj({{"type", en("SOLID")}, {"color", color(0.5f, 0.5f, 0.5f)}, {"colorVar", alias_to(variable)}})});
+    };
+    b.add(10, "RECTANGLE", 1, "b", {{"size", vec(10, 10)}, {"fillPaints", bound_fill(73)}});
+    b.add(11, "FRAME", 1, "c",
+          {{"size", vec(10, 10)},
+           {"fillPaints", bound_fill(74)},
+           {"variableModeBySetMap",
+            obj({{"entries", arr({obj({{"variableSetID", obj({{"guid", guid(1, 70)}})}, {"variableModeID", guid(1, 72)}})})}})}});
+    auto r = read_fig_file(b.file(), "vars");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const model::Document& doc = r->document;
+    ASSERT_EQ(doc.variables.collections.size(), 1u);
+    const model::Collection& theme = doc.variables.collections.front();
+    EXPECT_EQ(theme.name, "Theme");
+    ASSERT_EQ(theme.modes.size(), 2u);
+    EXPECT_EQ(theme.modes[0].name, "Light");
+    ASSERT_EQ(doc.variables.variables.size(), 2u);
+    const model::Variable& surface = doc.variables.variables.front();
+    EXPECT_EQ(surface.name, "Surface");
+    EXPECT_EQ(surface.values.at("1:72"), model::VariableValue(model::ColorValue{{0, 0, 0, 1}}));
+    EXPECT_EQ(surface.scopes, (std::optional<std::vector<std::string>>{{"ALL_FILLS", "STROKE_COLOR"}}));
+    const model::Variable& card = *std::next(doc.variables.variables.begin());
+    // The one mode given stands for the other.
+    EXPECT_EQ(card.values.at("1:72"), model::VariableValue(model::AliasValue{"1:73"}));
+
+    const model::Node& rect = child(doc, doc.pages[0], 0);
+    EXPECT_EQ(rect.bound->at("fill"), "1:73");
+    const model::Node& frame = child(doc, doc.pages[0], 1);
+    EXPECT_EQ(frame.bound->at("fill"), "1:74");
+    EXPECT_EQ(frame.var_modes->at("1:70"), "1:72");
+    EXPECT_EQ(r->notes, std::vector<std::string>{});
+}
+
 TEST(ReadFigFile, LibraryLayersLiveOnTheHiddenPage) {
     FigBuilder b;
     b.add(0, "DOCUMENT", std::nullopt);
