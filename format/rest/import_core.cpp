@@ -53,8 +53,10 @@ void map_style_definitions(RestImportState& state, const json& tree) {
         } else if (*type == "TEXT") {
             auto text = map_rest_text(state, *node);
             kind = model::StyleText{model::text_style_for_style(text ? text->style : model::default_text_style())};
-        } else if (*type == "EFFECT" || *type == "GRID") {
-            model::json::push_import_note(state.notes, "effect and layout grid styles were left out");
+        } else if (*type == "EFFECT") {
+            kind = model::StyleEffect{read_rest_effects(state, *node)};
+        } else if (*type == "GRID") {
+            model::json::push_import_note(state.notes, "layout grid styles were left out");
             continue;
         } else {
             continue;

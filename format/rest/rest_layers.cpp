@@ -377,7 +377,110 @@ std::optional<std::uint32_t> index_of(const json& node, std::string_view key) {
     return static_cast<std::uint32_t>(std::min(std::trunc(*v), 1000.0));
 }
 
+std::optional<geom::Point> point_of(const json& v, std::string_view key) {
+    const json* p = member(v, key);
+    auto x = p ? number_of(*p, "x") : std::nullopt;
+    auto y = p ? number_of(*p, "y") : std::nullopt;
+    if (!x || !y) return std::nullopt;
+    return geom::Point{*x, *y};
+}
+
+model::BlendMode effect_blend(const json& e) {
+    const std::string* b = text_of(e, "blendMode");
+    auto mode = b ? rest_blend_mode(*b) : std::nullopt;
+    return mode && *mode != model::BlendMode::passThrough ? *mode : model::BlendMode::normal;
+}
+
+std::pair<double, std::optional<double>> noise_size(const json& e) {
+    double size = clamped(e, "noiseSize", 0, 1e6, 0.5);
+    std::optional<double> size_y;
+    if (auto v = point_of(e, "noiseSizeVector")) {
+        size = std::clamp(v->x, 0.0, 1e6);
+        if (v->x != v->y) size_y = std::clamp(v->y, 0.0, 1e6);
+    }
+    return {size, size_y};
+}
+
+std::optional<model::Effect> read_rest_effect(RestImportState& state, const json& e) {
+    if (!e.is_object()) return std::nullopt;
+    const double radius = clamped(e, "radius", 0, 1e6, 0);
+    const std::string* type = text_of(e, "type");
+    if (!type) return std::nullopt;
+    model::Effect out;
+    const auto color_or = [&](std::string_view key, model::Color dflt) {
+        const json* c = member(e, key);
+        return c && c->is_object() ? rest_color(*c) : dflt;
+    };
+    if (*type == "DROP_SHADOW" || *type == "INNER_SHADOW") {
+        model::Shadow s;
+        s.radius = radius;
+        s.color = color_or("color", {0, 0, 0, 0.25f});
+        auto offset = point_of(e, "offset").value_or(geom::Point{0, 0});
+        s.offset = {std::clamp(offset.x, -1e6, 1e6), std::clamp(offset.y, -1e6, 1e6)};
+        s.spread = clamped(e, "spread", -1e6, 1e6, 0);
+        s.blend = effect_blend(e);
+        s.show_behind = bool_of(e, "showShadowBehindNode").value_or(false);
+        if (*type == "DROP_SHADOW")
+            out.kind = model::DropShadow{s};
+        else
+            out.kind = model::InnerShadow{s};
+    } else if (*type == "LAYER_BLUR" || *type == "BACKGROUND_BLUR") {
+        model::Blur b;
+        b.radius = std::min(radius, 10000.0);
+        b.blur_type = is(text_of(e, "blurType"), "PROGRESSIVE") ? model::BlurType::progressive : model::BlurType::uniform;
+        b.start_radius = clamped(e, "startRadius", 0, 10000, 0);
+        auto clamp_point = [](geom::Point p) { return geom::Point{std::clamp(p.x, -1e3, 1e3), std::clamp(p.y, -1e3, 1e3)}; };
+        b.start = clamp_point(point_of(e, "startOffset").value_or(geom::Point{0.5, 0}));
+        b.end = clamp_point(point_of(e, "endOffset").value_or(geom::Point{0.5, 1}));
+        if (*type == "LAYER_BLUR")
+            out.kind = model::LayerBlur{b};
+        else
+            out.kind = model::BackgroundBlur{b};
+    } else if (*type == "NOISE") {
+        model::Noise n;
+        std::tie(n.size, n.size_y) = noise_size(e);
+        const std::string* mode = text_of(e, "noiseType");
+        n.mode = is(mode, "MULTITONE") ? model::NoiseMode::multi : is(mode, "DUOTONE") ? model::NoiseMode::duo : model::NoiseMode::mono;
+        n.density = clamped(e, "density", 0, 1, 0.5);
+        n.color = color_or("color", {0, 0, 0, 0.25f});
+        n.secondary = color_or("secondaryColor", {1, 1, 1, 0.25f});
+        n.opacity = static_cast<float>(clamped(e, "opacity", 0, 1, 0.25));
+        n.blend = effect_blend(e);
+        out.kind = n;
+    } else if (*type == "TEXTURE") {
+        model::Texture t;
+        std::tie(t.size, t.size_y) = noise_size(e);
+        t.radius = clamped(e, "radius", 0, 1e6, 4);
+        t.clip_to_shape = bool_of(e, "clipToShape").value_or(false);
+        out.kind = t;
+    } else if (*type == "GLASS") {
+        model::Glass g;
+        g.light_angle = clamped(e, "lightAngle", -3600, 3600, -45);
+        g.light_intensity = clamped(e, "lightIntensity", 0, 1, 0.8);
+        g.refraction = clamped(e, "refraction", 0, 1, 0.8);
+        g.depth = clamped(e, "depth", 1, 1000, 20);
+        g.dispersion = clamped(e, "dispersion", 0, 1, 0.5);
+        g.frost = clamped(e, "radius", 0, 1000, 4);
+        g.splay = clamped(e, "splay", 0, 1, 0);
+        out.kind = g;
+    } else {
+        push_import_note(state.notes, fmt::format("{} effects are not supported and were skipped", cut_200(*type)));
+        return std::nullopt;
+    }
+    out.visible = bool_of(e, "visible").value_or(true);
+    return out;
+}
+
 }  // namespace
+
+std::vector<model::Effect> read_rest_effects(RestImportState& state, const json& node) {
+    std::vector<model::Effect> out;
+    const json* list = member(node, "effects");
+    if (!list || !list->is_array()) return out;
+    for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i)
+        if (auto e = read_rest_effect(state, (*list)[i])) out.push_back(std::move(*e));
+    return out;
+}
 
 std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
     const std::string* mode = text_of(node, "layoutMode");
@@ -738,6 +841,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
     layer.strokes = read_rest_paints(state, node, "strokes").value_or(std::vector<model::Paint>{});
     read_rest_strokes(node, layer);
+    layer.effects = read_rest_effects(state, node);
     const bool cornered = std::visit(
         [](const auto& k) {
             using K = std::decay_t<decltype(k)>;
@@ -787,6 +891,8 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                 refs.fill = id;
             else if ((k == "stroke" || k == "strokes") && state.doc.styles.find(id))
                 refs.stroke = id;
+            else if ((k == "effect" || k == "effects") && state.doc.styles.find(id))
+                refs.effect = id;
             else if (k == "text" && is_text && state.doc.styles.find(id))
                 refs.text = id;
         }

@@ -195,6 +195,42 @@ const KiwiValue* resolve_fig_style(FigMapContext& ctx, const LayerStack& stack, 
     return it->second;
 }
 
+json fig_alias_pairs(const KiwiValue& object, std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+    json out = json::object();
+    for (const auto& [source, name] : pairs)
+        if (const KiwiValue* v = kiwi_field(object, source))
+            if (auto id = model::json::read_fig_variable_alias(*v)) out[std::string(name)] = alias_ref(*id);
+    return out;
+}
+
+std::optional<json> map_fig_effect(const KiwiValue& effect) {
+    if (!fig_is_object(&effect)) return std::nullopt;
+    auto type = fig_text(kiwi_field(effect, "type"));
+    if (!type) return std::nullopt;
+    json out = json::object();
+    out["type"] = *type == "GRAIN" ? std::string("TEXTURE") : *type == "FOREGROUND_BLUR" ? std::string("LAYER_BLUR") : std::string(*type);
+    for (const char* f : {"radius", "spread", "startRadius", "density", "opacity"})
+        if (auto n = fig_number(kiwi_field(effect, f))) out[f] = *n;
+    for (const char* f : {"visible", "showShadowBehindNode", "clipToShape"})
+        if (auto b = fig_bool(kiwi_field(effect, f))) out[f] = *b;
+    for (const char* f : {"blendMode", "noiseType"})
+        if (auto t = fig_text(kiwi_field(effect, f))) out[f] = std::string(*t);
+    for (const char* f : {"color", "secondaryColor"})
+        if (const KiwiValue* c = kiwi_field(effect, f)) out[f] = read_fig_color(c);
+    for (const auto& [f, key] : {std::pair{"offset", "offset"}, std::pair{"startOffset", "startOffset"},
+                                 std::pair{"endOffset", "endOffset"}, std::pair{"noiseSize", "noiseSizeVector"}}) {
+        const KiwiValue* v = kiwi_field(effect, f);
+        if (!fig_is_object(v)) continue;
+        auto x = fig_number_field(*v, "x"), y = fig_number_field(*v, "y");
+        if (x && y) out[key] = json{{"x", *x}, {"y", *y}};
+    }
+    if (fig_text(kiwi_field(effect, "blurOpType")) == "PROGRESSIVE") out["blurType"] = "PROGRESSIVE";
+    json bound = fig_alias_pairs(effect, {{"colorVar", "color"}, {"radiusVar", "radius"}, {"spreadVar", "spread"},
+                                          {"xVar", "offsetX"}, {"yVar", "offsetY"}, {"startRadiusVar", "startRadius"}});
+    if (!bound.empty()) out["boundVariables"] = std::move(bound);
+    return out;
+}
+
 void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type) {
     json styles = json::object();
     auto list_for = [&](std::string_view field, std::string_view wrapper, std::string_view direct,
@@ -211,7 +247,12 @@ void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& sta
     const KiwiValue* effect_style =
         resolve_fig_style(ctx, stack, "styleIdForEffect", "inheritEffectStyleID", "effect", styles);
     const KiwiArray* effects = fig_array(effect_style ? kiwi_field(*effect_style, "effects") : stack_field(stack, "effects"));
-    if (effects && !effects->empty()) note(ctx, "layer effects were left out");
+    if (effects && !effects->empty()) {
+        json list = json::array();
+        for (const KiwiValue& e : *effects)
+            if (auto m = map_fig_effect(e)) list.push_back(std::move(*m));
+        obj["effects"] = std::move(list);
+    }
     const KiwiValue* grid_style = resolve_fig_style(ctx, stack, "styleIdForGrid", "inheritGridStyleID", "grid", styles);
     const KiwiArray* grids =
         fig_array(grid_style ? kiwi_field(*grid_style, "layoutGrids") : stack_field(stack, "layoutGrids"));

@@ -147,6 +147,40 @@ TEST(ImportCore, StyleDefinitionsBecomeStyles) {
     EXPECT_EQ(std::get<model::SolidPaint>(paints[0].kind).color, (model::Color{1, 0, 0, 1}));
 }
 
+TEST(ImportCore, Effects) {
+    const json tree = json::parse(R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
+        {"type": "RECTANGLE", "relativeTransform": [[1,0,0],[0,1,0]], "effects": [
+            {"type": "DROP_SHADOW", "blendMode": "PASS_THROUGH", "offset": {"x": 4}},
+            {"type": "LAYER_BLUR", "radius": 50000, "blurType": "progressive", "visible": "false"},
+            {"type": "NOISE", "noiseSizeVector": {"x": 2, "y": 3}, "noiseType": "DUOTONE"},
+            {"type": "TEXTURE"},
+            {"type": "GLASS", "radius": 5000, "depth": 0},
+            {"type": "SPARKLE"}, {"type": "SPARKLE"}, 5]}]}]}})");
+    auto r = import(tree);
+    ASSERT_TRUE(r);
+    const auto page = model::node_by_id(r->document, r->document.pages[0]);
+    const auto& effects = model::node_by_id(r->document, page->children[0])->effects;
+    ASSERT_EQ(effects.size(), 5u);
+    const auto& shadow = std::get<model::DropShadow>(effects[0].kind);
+    EXPECT_EQ(shadow.radius, 0);
+    EXPECT_EQ(shadow.offset, (geom::Vec2{0, 0}));
+    EXPECT_EQ(shadow.color, (model::Color{0, 0, 0, 0.25f}));
+    EXPECT_EQ(shadow.blend, model::BlendMode::normal);
+    const auto& blur = std::get<model::LayerBlur>(effects[1].kind);
+    EXPECT_EQ(blur.radius, 10000);
+    EXPECT_EQ(blur.blur_type, model::BlurType::uniform);
+    EXPECT_TRUE(effects[1].visible);
+    const auto& noise = std::get<model::Noise>(effects[2].kind);
+    EXPECT_EQ(noise.size, 2);
+    EXPECT_EQ(noise.size_y, 3);
+    EXPECT_EQ(noise.mode, model::NoiseMode::duo);
+    EXPECT_EQ(std::get<model::Texture>(effects[3].kind).radius, 4);
+    const auto& glass = std::get<model::Glass>(effects[4].kind);
+    EXPECT_EQ(glass.frost, 1000);
+    EXPECT_EQ(glass.depth, 1);
+    EXPECT_EQ(r->notes, std::vector<std::string>{"SPARKLE effects are not supported and were skipped (\u00d72)"});
+}
+
 TEST(ImportCore, StyleBindingKeys) {
     struct Case {
         std::string_view kind, key;

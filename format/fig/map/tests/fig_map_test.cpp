@@ -394,6 +394,22 @@ TEST(FigMap, AutoLayout) {
     EXPECT_FALSE(page_children(r)[2].contains("layoutMode"));
 }
 
+TEST(FigMap, Effects) {
+    FigBuilder b = one_page();
+    b.add(5, "RECTANGLE", 1, "a",
+          {{"effects", arr({obj({{"type", en("GRAIN")}, {"noiseSize", vec(2, 3)}}),
+                            obj({{"type", en("FOREGROUND_BLUR")}, {"radius", flag(true)}, {"blurOpType", en("NORMAL")}}),
+                            obj({{"type", en("DROP_SHADOW")}, {"offset", obj({{"x", num(4)}})}, {"visible", uint(1)},
+                                 {"colorVar", obj({{"value", obj({{"alias", obj({{"guid", guid(1, 9)}})}})},
+                                                   {"dataType", en("ALIAS")}})}}),
+                            obj({{"radius", num(3)}})})}});
+    const auto r = map(b);
+    EXPECT_EQ(page_children(r)[0]["effects"],
+              json::parse(R"([{"type": "TEXTURE", "noiseSizeVector": {"x": 2, "y": 3}},
+                              {"type": "LAYER_BLUR", "radius": 1},
+                              {"type": "DROP_SHADOW", "boundVariables": {"color": {"type": "VARIABLE_ALIAS", "id": "1:9"}}}])"));
+}
+
 TEST(FigMap, VariableBindingsAndModes) {
     FigBuilder b = one_page();
     auto bind = [](std::string field, std::uint64_t variable) {
