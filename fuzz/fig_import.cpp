@@ -30,9 +30,9 @@ using model::json::KiwiValue;
 namespace {
 
 constexpr std::size_t kMaxChanges = 64;
-constexpr std::string_view kTypes[] = {"DOCUMENT", "CANVAS",  "FRAME",  "GROUP",  "TEXT",    "RECTANGLE",
-                                       "ELLIPSE",  "VECTOR",  "SYMBOL", "INSTANCE", "STAR",  "STICKY",
-                                       "VARIABLE", "BOOLEAN_OPERATION", "LINE", "SECTION"};
+constexpr std::string_view kTypes[] = {
+    "DOCUMENT", "CANVAS",   "FRAME", "GROUP",  "TEXT",     "RECTANGLE",         "ELLIPSE", "VECTOR",
+    "SYMBOL",   "INSTANCE", "STAR",  "STICKY", "VARIABLE", "BOOLEAN_OPERATION", "LINE",    "SECTION"};
 
 KiwiValue object(std::vector<model::json::KiwiField> entries) {
     return KiwiValue{KiwiObject(std::move(entries))};
@@ -49,35 +49,49 @@ KiwiValue node_change(ByteSource& in, std::size_t blobs) {
     e.push_back({"guid", guid(in)});
     e.push_back({"type", {KiwiEnum{std::string(kTypes[in.below(std::size(kTypes))])}}});
     if (in.below(4) != 0)
-        e.push_back({"parentIndex", object({{"guid", guid(in)}, {"position", {KiwiStr{std::string(1, char('a' + in.below(4)))}}}})});
+        e.push_back(
+            {"parentIndex",
+             object({{"guid", guid(in)}, {"position", {KiwiStr{std::string(1, char('a' + in.below(4)))}}}})});
     while (!in.empty() && in.below(3) != 0) {
         switch (in.below(12)) {
             case 0:
                 e.push_back({"size", object({{"x", number(in)}, {"y", number(in)}})});
                 break;
             case 1:
-                e.push_back({"transform", object({{"m00", number(in)}, {"m01", number(in)}, {"m02", number(in)},
-                                                  {"m10", number(in)}, {"m11", number(in)}, {"m12", number(in)}})});
+                e.push_back({"transform", object({{"m00", number(in)},
+                                                  {"m01", number(in)},
+                                                  {"m02", number(in)},
+                                                  {"m10", number(in)},
+                                                  {"m11", number(in)},
+                                                  {"m12", number(in)}})});
                 break;
             case 2:
-                e.push_back({"fillPaints", {KiwiArray{object({{"type", {KiwiEnum{in.below(2) ? "SOLID" : "GRADIENT_RADIAL"}}},
-                                                               {"opacity", number(in)}})}}});
+                e.push_back(
+                    {"fillPaints",
+                     {KiwiArray{object({{"type", {KiwiEnum{in.below(2) ? "SOLID" : "GRADIENT_RADIAL"}}},
+                                        {"opacity", number(in)}})}}});
                 break;
             case 3:
-                e.push_back({"textData", object({{"characters", {KiwiStr{"text"}}},
-                                                 {"characterStyleIDs", {KiwiArray{{std::uint64_t(in.below(3))}}}}})});
+                e.push_back(
+                    {"textData", object({{"characters", {KiwiStr{"text"}}},
+                                         {"characterStyleIDs", {KiwiArray{{std::uint64_t(in.below(3))}}}}})});
                 break;
             case 4:
-                e.push_back({"symbolData", object({{"symbolID", guid(in)},
-                                                   {"symbolOverrides", {KiwiArray{object({{"guidPath", object({{"guids", {KiwiArray{guid(in)}}}})},
-                                                                                          {"name", {KiwiStr{"o"}}}})}}}})});
+                e.push_back(
+                    {"symbolData",
+                     object({{"symbolID", guid(in)},
+                             {"symbolOverrides",
+                              {KiwiArray{object({{"guidPath", object({{"guids", {KiwiArray{guid(in)}}}})},
+                                                 {"name", {KiwiStr{"o"}}}})}}}})});
                 break;
             case 5:
-                e.push_back({"vectorData", object({{"vectorNetworkBlob", {std::uint64_t(in.below(blobs + 1))}},
-                                                   {"normalizedSize", object({{"x", number(in)}, {"y", number(in)}})}})});
+                e.push_back({"vectorData",
+                             object({{"vectorNetworkBlob", {std::uint64_t(in.below(blobs + 1))}},
+                                     {"normalizedSize", object({{"x", number(in)}, {"y", number(in)}})}})});
                 break;
             case 6:
-                e.push_back({"fillGeometry", {KiwiArray{object({{"commandsBlob", {std::uint64_t(in.below(blobs + 1))}}})}}});
+                e.push_back({"fillGeometry",
+                             {KiwiArray{object({{"commandsBlob", {std::uint64_t(in.below(blobs + 1))}}})}}});
                 break;
             case 7:
                 e.push_back({"styleType", {KiwiEnum{"FILL"}}});
@@ -101,11 +115,11 @@ KiwiValue node_change(ByteSource& in, std::size_t blobs) {
 
 void check_document(const model::Document& doc) {
     for (const auto& [id, node] : doc.nodes) {
-        const geom::Affine& t = node->transform;
+        const geom::Affine& t = node.transform;
         FUZZ_CHECK(std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
                        std::isfinite(t.e) && std::isfinite(t.f),
                    "every layer's transform is finite");
-        FUZZ_CHECK(std::isfinite(node->width) && std::isfinite(node->height), "every layer's size is finite");
+        FUZZ_CHECK(std::isfinite(node.width) && std::isfinite(node.height), "every layer's size is finite");
     }
     auto saved = write_native_document(doc, std::nullopt);
     FUZZ_CHECK(saved.has_value(), "the imported document saves");

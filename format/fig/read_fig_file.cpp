@@ -11,13 +11,14 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
     const std::string doc_name = file->meta_file_name ? *file->meta_file_name : std::string(name);
     FigMapResult mapped = map_fig_document(file->message, doc_name, file->layer_budget);
     const auto& images = file->images;
-    rest::ImageSource source = [&images](std::string_view ref) -> std::optional<std::span<const std::uint8_t>> {
+    rest::ImageSource source =
+        [&images](std::string_view ref) -> std::optional<std::span<const std::uint8_t>> {
         auto it = images.find(std::string(ref));
         if (it == images.end()) return std::nullopt;
         return it->second;
     };
-    auto imported = rest::import_rest_file(mapped.tree, nullptr, std::move(source), std::move(mapped.networks),
-                                           file->layer_budget, true);
+    auto imported = rest::import_rest_file(mapped.tree, nullptr, std::move(source),
+                                           std::move(mapped.networks), file->layer_budget, true);
     if (!imported) return tl::unexpected(imported.error());
     std::vector<std::string> notes = std::move(mapped.notes);
     for (std::string& n : imported->notes)
@@ -26,7 +27,8 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
     return imported;
 }
 
-std::optional<LoadResult<rest::ImportResult>> try_read_fig_file(std::string_view data, std::string_view name) {
+std::optional<LoadResult<rest::ImportResult>> try_read_fig_file(std::string_view data,
+                                                                std::string_view name) {
     if (!looks_like_fig_file(data)) return std::nullopt;
     return read_fig_file(data, name);
 }

@@ -49,10 +49,12 @@ void map_style_definitions(RestImportState& state, const json& tree) {
         if (!type) continue;
         model::StyleKind kind;
         if (*type == "FILL") {
-            kind = model::StylePaint{read_rest_paints(state, *node, "fills").value_or(std::vector<model::Paint>{})};
+            kind = model::StylePaint{
+                read_rest_paints(state, *node, "fills").value_or(std::vector<model::Paint>{})};
         } else if (*type == "TEXT") {
             auto text = map_rest_text(state, *node);
-            kind = model::StyleText{model::text_style_for_style(text ? text->style : model::default_text_style())};
+            kind = model::StyleText{
+                model::text_style_for_style(text ? text->style : model::default_text_style())};
         } else if (*type == "EFFECT") {
             kind = model::StyleEffect{read_rest_effects(state, *node)};
         } else if (*type == "GRID") {
@@ -100,7 +102,8 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
     if (roots.empty()) return invalid_file("not a REST API file JSON (no `document`)");
 
     const std::string* tree_name = text_member(tree, "name");
-    std::string name = tree_name && !trim_whitespace(*tree_name).empty() ? cut_200(*tree_name) : "Imported file";
+    std::string name =
+        tree_name && !trim_whitespace(*tree_name).empty() ? cut_200(*tree_name) : "Imported file";
 
     RestImportState state;
     state.doc = model::new_document(name);
@@ -120,11 +123,13 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
     if (variables) {
         const json* meta = member(*variables, "meta");
         const json* collections = meta ? member(*meta, "variableCollections") : nullptr;
-        if (!collections || !collections->is_object()) collections = member(*variables, "variableCollections");
         if (!collections || !collections->is_object())
-            model::json::push_import_note(state.notes,
-                                          "the variables JSON has no `variableCollections` (expected the local "
-                                          "variables response) and was ignored");
+            collections = member(*variables, "variableCollections");
+        if (!collections || !collections->is_object())
+            model::json::push_import_note(
+                state.notes,
+                "the variables JSON has no `variableCollections` (expected the local "
+                "variables response) and was ignored");
     }
     map_style_definitions(state, tree);
 
@@ -142,7 +147,8 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
                     if (t && *t == "CANVAS")
                         map_rest_page(state, child);
                     else
-                        model::json::push_import_note(state.notes, "document children other than pages were skipped");
+                        model::json::push_import_note(state.notes,
+                                                      "document children other than pages were skipped");
                 }
         } else {
             if (!loose_page) loose_page = model::add_page(state.doc, "Imported layers");
@@ -207,9 +213,9 @@ std::string style_key(std::string_view s) {
 }  // namespace
 
 std::string canonical_font_style_name(std::string_view style) {
-    static constexpr std::string_view kNames[] = {"Thin",      "Extra Light", "Ultra Light", "Light",
-                                                  "Regular",   "Medium",      "Semi Bold",   "Demi Bold",
-                                                  "Bold",      "Extra Bold",  "Ultra Bold",  "Black"};
+    static constexpr std::string_view kNames[] = {"Thin",    "Extra Light", "Ultra Light", "Light",
+                                                  "Regular", "Medium",      "Semi Bold",   "Demi Bold",
+                                                  "Bold",    "Extra Bold",  "Ultra Bold",  "Black"};
     std::string key = style_key(style);
     bool italic = false;
     if (key.ends_with("italic")) {

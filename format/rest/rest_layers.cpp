@@ -15,8 +15,8 @@
 
 namespace brendosta::format::rest {
 
-using nlohmann::json;
 using model::json::push_import_note;
+using nlohmann::json;
 
 namespace {
 
@@ -65,14 +65,25 @@ bool finite_affine(const geom::Affine& t) {
 
 std::optional<model::BlendMode> rest_blend_mode(std::string_view s) {
     using B = model::BlendMode;
-    static const std::pair<std::string_view, B> kModes[] = {
-        {"PASS_THROUGH", B::passThrough}, {"NORMAL", B::normal},         {"DARKEN", B::darken},
-        {"MULTIPLY", B::multiply},        {"LINEAR_BURN", B::plusDarker}, {"COLOR_BURN", B::colorBurn},
-        {"LIGHTEN", B::lighten},          {"SCREEN", B::screen},         {"LINEAR_DODGE", B::plusLighter},
-        {"COLOR_DODGE", B::colorDodge},   {"OVERLAY", B::overlay},       {"SOFT_LIGHT", B::softLight},
-        {"HARD_LIGHT", B::hardLight},     {"DIFFERENCE", B::difference}, {"EXCLUSION", B::exclusion},
-        {"HUE", B::hue},                  {"SATURATION", B::saturation}, {"COLOR", B::color},
-        {"LUMINOSITY", B::luminosity}};
+    static const std::pair<std::string_view, B> kModes[] = {{"PASS_THROUGH", B::passThrough},
+                                                            {"NORMAL", B::normal},
+                                                            {"DARKEN", B::darken},
+                                                            {"MULTIPLY", B::multiply},
+                                                            {"LINEAR_BURN", B::plusDarker},
+                                                            {"COLOR_BURN", B::colorBurn},
+                                                            {"LIGHTEN", B::lighten},
+                                                            {"SCREEN", B::screen},
+                                                            {"LINEAR_DODGE", B::plusLighter},
+                                                            {"COLOR_DODGE", B::colorDodge},
+                                                            {"OVERLAY", B::overlay},
+                                                            {"SOFT_LIGHT", B::softLight},
+                                                            {"HARD_LIGHT", B::hardLight},
+                                                            {"DIFFERENCE", B::difference},
+                                                            {"EXCLUSION", B::exclusion},
+                                                            {"HUE", B::hue},
+                                                            {"SATURATION", B::saturation},
+                                                            {"COLOR", B::color},
+                                                            {"LUMINOSITY", B::luminosity}};
     for (const auto& [name, mode] : kModes)
         if (name == s) return mode;
     return std::nullopt;
@@ -140,7 +151,8 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
             for (std::size_t i = 0; i < stops->size() && i < kMaxListItems; ++i) {
                 const json& s = (*stops)[i];
                 model::ColorStop stop;
-                stop.position = static_cast<float>(std::clamp(number_of(s, "position").value_or(0), 0.0, 1.0));
+                stop.position =
+                    static_cast<float>(std::clamp(number_of(s, "position").value_or(0), 0.0, 1.0));
                 stop.color = rest_color(member(s, "color") ? s["color"] : json());
                 g.stops.push_back(stop);
             }
@@ -168,19 +180,21 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
                 auto get = [&](std::string_view k) {
                     return static_cast<float>(std::clamp(number_of(*f, k).value_or(0), -1.0, 1.0));
                 };
-                image.filters = {get("exposure"),   get("contrast"), get("saturation"), get("temperature"),
-                                 get("tint"),       get("highlights"), get("shadows")};
+                image.filters = {get("exposure"), get("contrast"),   get("saturation"), get("temperature"),
+                                 get("tint"),     get("highlights"), get("shadows")};
             }
             paint.kind = std::move(image);
         }
     } else {
-        push_import_note(state.notes, fmt::format("{} paints are not supported and were skipped", cut_200(*type)));
+        push_import_note(state.notes,
+                         fmt::format("{} paints are not supported and were skipped", cut_200(*type)));
         return std::nullopt;
     }
     if (auto o = number_of(p, "opacity")) paint.opacity = static_cast<float>(std::clamp(*o, 0.0, 1.0));
     if (auto v = bool_of(p, "visible")) paint.visible = *v;
     if (const std::string* b = text_of(p, "blendMode"))
-        if (auto mode = rest_blend_mode(*b)) paint.blend = *mode == model::BlendMode::passThrough ? model::BlendMode::normal : *mode;
+        if (auto mode = rest_blend_mode(*b))
+            paint.blend = *mode == model::BlendMode::passThrough ? model::BlendMode::normal : *mode;
     return paint;
 }
 
@@ -248,7 +262,8 @@ model::VConstraint v_constraint(const std::string* s) {
 void read_vector_geometry(RestImportState& state, const json& node, model::Node& layer) {
     auto* vector = std::get_if<model::Vector>(&layer.kind);
     if (!vector) return;
-    if (auto ref = number_of(node, "vectorNetworkRef"); ref && *ref >= 0 && *ref < double(state.networks.size())) {
+    if (auto ref = number_of(node, "vectorNetworkRef");
+        ref && *ref >= 0 && *ref < double(state.networks.size())) {
         if (auto& network = state.networks[static_cast<std::size_t>(*ref)]) {
             vector->network = *network;
             return;
@@ -281,7 +296,8 @@ void read_vector_geometry(RestImportState& state, const json& node, model::Node&
             return;
         }
     }
-    push_import_note(state.notes, "vectors without geometry are empty (export the file JSON with geometry=paths)");
+    push_import_note(state.notes,
+                     "vectors without geometry are empty (export the file JSON with geometry=paths)");
 }
 
 model::TextStyle read_rest_text_style(RestImportState& state, const json& s, model::TextStyle style) {
@@ -291,7 +307,8 @@ model::TextStyle read_rest_text_style(RestImportState& state, const json& s, mod
     if (auto size = number_of(s, "fontSize")) style.font_size = std::clamp(*size, 1.0, 10000.0);
     if (const std::string* unit = text_of(s, "lineHeightUnit")) {
         if (*unit == "PIXELS") {
-            if (auto px = number_of(s, "lineHeightPx")) style.line_height = model::LineHeightPixels{std::clamp(*px, 0.0, 1e5)};
+            if (auto px = number_of(s, "lineHeightPx"))
+                style.line_height = model::LineHeightPixels{std::clamp(*px, 0.0, 1e5)};
         } else if (*unit == "FONT_SIZE_%") {
             if (auto pc = number_of(s, "lineHeightPercentFontSize"))
                 style.line_height = model::LineHeightPercent{std::clamp(*pc, 0.0, 1e5)};
@@ -341,14 +358,16 @@ void read_prop_definitions(RestImportState& state, const json& node, model::Node
         const std::string* type = text_of(*it, "type");
         const json* dflt = member(*it, "defaultValue");
         if (is(type, "BOOLEAN")) {
-            const bool value = dflt && dflt->is_boolean() ? dflt->get<bool>()
+            const bool value = dflt && dflt->is_boolean()  ? dflt->get<bool>()
                                : dflt && dflt->is_string() ? *dflt != "false"
                                                            : true;
             props[it.key()] = model::PropBoolean{value};
         } else if (is(type, "TEXT")) {
-            props[it.key()] = model::PropText{dflt && dflt->is_string() ? dflt->get<std::string>() : std::string()};
+            props[it.key()] =
+                model::PropText{dflt && dflt->is_string() ? dflt->get<std::string>() : std::string()};
         } else if (is(type, "INSTANCE_SWAP")) {
-            if (dflt && dflt->is_string()) state.swap_defaults.push_back({layer, it.key(), dflt->get<std::string>()});
+            if (dflt && dflt->is_string())
+                state.swap_defaults.push_back({layer, it.key(), dflt->get<std::string>()});
         } else if (is(type, "VARIANT")) {
         } else {
             push_import_note(state.notes, "unknown component property types were skipped");
@@ -427,9 +446,12 @@ std::optional<model::Effect> read_rest_effect(RestImportState& state, const json
     } else if (*type == "LAYER_BLUR" || *type == "BACKGROUND_BLUR") {
         model::Blur b;
         b.radius = std::min(radius, 10000.0);
-        b.blur_type = is(text_of(e, "blurType"), "PROGRESSIVE") ? model::BlurType::progressive : model::BlurType::uniform;
+        b.blur_type = is(text_of(e, "blurType"), "PROGRESSIVE") ? model::BlurType::progressive
+                                                                : model::BlurType::uniform;
         b.start_radius = clamped(e, "startRadius", 0, 10000, 0);
-        auto clamp_point = [](geom::Point p) { return geom::Point{std::clamp(p.x, -1e3, 1e3), std::clamp(p.y, -1e3, 1e3)}; };
+        auto clamp_point = [](geom::Point p) {
+            return geom::Point{std::clamp(p.x, -1e3, 1e3), std::clamp(p.y, -1e3, 1e3)};
+        };
         b.start = clamp_point(point_of(e, "startOffset").value_or(geom::Point{0.5, 0}));
         b.end = clamp_point(point_of(e, "endOffset").value_or(geom::Point{0.5, 1}));
         if (*type == "LAYER_BLUR")
@@ -440,7 +462,9 @@ std::optional<model::Effect> read_rest_effect(RestImportState& state, const json
         model::Noise n;
         std::tie(n.size, n.size_y) = noise_size(e);
         const std::string* mode = text_of(e, "noiseType");
-        n.mode = is(mode, "MULTITONE") ? model::NoiseMode::multi : is(mode, "DUOTONE") ? model::NoiseMode::duo : model::NoiseMode::mono;
+        n.mode = is(mode, "MULTITONE") ? model::NoiseMode::multi
+                 : is(mode, "DUOTONE") ? model::NoiseMode::duo
+                                       : model::NoiseMode::mono;
         n.density = clamped(e, "density", 0, 1, 0.5);
         n.color = color_or("color", {0, 0, 0, 0.25f});
         n.secondary = color_or("secondaryColor", {1, 1, 1, 0.25f});
@@ -464,7 +488,8 @@ std::optional<model::Effect> read_rest_effect(RestImportState& state, const json
         g.splay = clamped(e, "splay", 0, 1, 0);
         out.kind = g;
     } else {
-        push_import_note(state.notes, fmt::format("{} effects are not supported and were skipped", cut_200(*type)));
+        push_import_note(state.notes,
+                         fmt::format("{} effects are not supported and were skipped", cut_200(*type)));
         return std::nullopt;
     }
     out.visible = bool_of(e, "visible").value_or(true);
@@ -521,8 +546,9 @@ std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
                       : is(cross, "MAX")      ? model::CrossAlign::max
                       : is(cross, "BASELINE") ? model::CrossAlign::baseline
                                               : model::CrossAlign::min;
-    out.content_align = is(text_of(node, "counterAxisAlignContent"), "SPACE_BETWEEN") ? model::ContentAlign::spaceBetween
-                                                                                   : model::ContentAlign::auto_;
+    out.content_align = is(text_of(node, "counterAxisAlignContent"), "SPACE_BETWEEN")
+                            ? model::ContentAlign::spaceBetween
+                            : model::ContentAlign::auto_;
     out.strokes_included = bool_of(node, "strokesIncludedInLayout").value_or(false);
     out.reverse_z = bool_of(node, "itemReverseZIndex").value_or(false);
     return out;
@@ -550,7 +576,8 @@ model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model
         const bool vertical = *parent == model::LayoutMode::vertical;
         if (auto grow = number_of(node, "layoutGrow"); grow && *grow > 0)
             (vertical ? out.sizing_v : out.sizing_h) = model::Sizing::fill;
-        if (is(text_of(node, "layoutAlign"), "STRETCH")) (vertical ? out.sizing_h : out.sizing_v) = model::Sizing::fill;
+        if (is(text_of(node, "layoutAlign"), "STRETCH"))
+            (vertical ? out.sizing_h : out.sizing_v) = model::Sizing::fill;
     }
     auto explicit_sizing = [&](std::string_view key, model::Sizing& field) {
         const std::string* s = text_of(node, key);
@@ -640,9 +667,10 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
         };
         for (std::size_t i = 0; i < n; ++i) {
             const json& id = (*ids)[i];
-            std::string key = id.is_number_unsigned() || id.is_number_integer() ? std::to_string(id.get<std::int64_t>())
-                              : id.is_string()                                 ? id.get<std::string>()
-                                                                               : std::string();
+            std::string key = id.is_number_unsigned() || id.is_number_integer()
+                                  ? std::to_string(id.get<std::int64_t>())
+                              : id.is_string() ? id.get<std::string>()
+                                               : std::string();
             if (key != current) {
                 close(i);
                 start = i;
@@ -684,12 +712,13 @@ void map_rest_page(RestImportState& state, const json& page) {
 void map_rest_node(RestImportState& state, const json& node, model::NodeId parent, const ParentFrames& frames,
                    std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
     if (depth > kMaxRestDepth) {
-        push_import_note(state.notes, fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));
+        push_import_note(state.notes,
+                         fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));
         return;
     }
     if (state.layers >= state.layer_budget) {
-        push_import_note(state.notes,
-                         fmt::format("the file has more than {} layers; the rest were skipped", state.layer_budget));
+        push_import_note(state.notes, fmt::format("the file has more than {} layers; the rest were skipped",
+                                                  state.layer_budget));
         return;
     }
     const std::string* type = text_of(node, "type");
@@ -751,7 +780,8 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     } else if (t == "TEXT") {
         auto text = map_rest_text(state, node);
         if (!text) {
-            push_import_note(state.notes, fmt::format("{} layers are not supported and were skipped", cut_200(t)));
+            push_import_note(state.notes,
+                             fmt::format("{} layers are not supported and were skipped", cut_200(t)));
             return;
         }
         kind = model::Text{std::move(*text)};
@@ -780,7 +810,8 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         kind = model::Slice{};
         default_name = "Slice";
     } else {
-        push_import_note(state.notes, fmt::format("{} layers are not supported and were skipped", cut_200(t)));
+        push_import_note(state.notes,
+                         fmt::format("{} layers are not supported and were skipped", cut_200(t)));
         return;
     }
 
@@ -854,7 +885,8 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         layer.kind);
     if (cornered) {
         if (auto r = number_of(node, "cornerRadius")) layer.corners.radii.fill(std::clamp(*r, 0.0, 1e6));
-        if (const json* radii = member(node, "rectangleCornerRadii"); radii && radii->is_array() && radii->size() == 4)
+        if (const json* radii = member(node, "rectangleCornerRadii");
+            radii && radii->is_array() && radii->size() == 4)
             for (std::size_t i = 0; i < 4; ++i)
                 if ((*radii)[i].is_number() && std::isfinite((*radii)[i].get<double>()))
                     layer.corners.radii[i] = std::clamp((*radii)[i].get<double>(), 0.0, 1e6);
@@ -864,7 +896,8 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         layer.constraints.horizontal = h_constraint(text_of(*c, "horizontal"));
         layer.constraints.vertical = v_constraint(text_of(*c, "vertical"));
     }
-    const bool frame_like = model::is_kind<model::Frame>(layer.kind) || model::is_kind<model::Component>(layer.kind) ||
+    const bool frame_like = model::is_kind<model::Frame>(layer.kind) ||
+                            model::is_kind<model::Component>(layer.kind) ||
                             model::is_kind<model::ComponentSet>(layer.kind);
     std::optional<model::LayoutMode> own_mode;
     if (frame_like || model::is_kind<model::Instance>(layer.kind)) {
@@ -877,8 +910,8 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     layer.child_layout = read_rest_layout_sizing(node, own_mode, parent_mode);
     if (const json* refs = member(node, "componentPropertyReferences"); refs && refs->is_object())
         for (auto it = refs->begin(); it != refs->end(); ++it)
-            if (it->is_string() && (it.key() == "visible" || it.key() == "characters" || it.key() == "mainComponent" ||
-                                    (it.key() == "slot" && state.fig)))
+            if (it->is_string() && (it.key() == "visible" || it.key() == "characters" ||
+                                    it.key() == "mainComponent" || (it.key() == "slot" && state.fig)))
                 (*layer.prop_refs)[it.key()] = it->get<std::string>();
     read_vector_geometry(state, node, layer);
     if (const json* styles = member(node, "styles"); styles && styles->is_object()) {
@@ -932,15 +965,18 @@ void map_rest_components(RestImportState& state) {
         auto it = component ? state.ids.find(*component) : state.ids.end();
         model::Node* layer = model::node_mut(state.doc, pending.layer);
         if (!layer) continue;
-        const model::Node* main = it == state.ids.end() ? nullptr : model::node_by_id(state.doc, it->second).get();
+        const model::Node* main =
+            it == state.ids.end() ? nullptr : model::node_by_id(state.doc, it->second).get();
         if (!main || !model::is_kind<model::Component>(main->kind)) {
-            push_import_note(state.notes, "instances whose main component isn't in the file import as frames");
+            push_import_note(state.notes,
+                             "instances whose main component isn't in the file import as frames");
             continue;
         }
         model::Instance instance{it->second, {}};
         if (const json* props = member(*pending.node, "componentProperties"); props && props->is_object())
             for (auto p = props->begin(); p != props->end(); ++p)
-                if (const json* value = member(*p, "value")) instance.props.emplace(p.key(), model::PropValue(*value));
+                if (const json* value = member(*p, "value"))
+                    instance.props.emplace(p.key(), model::PropValue(*value));
         layer->kind = std::move(instance);
     }
     for (const auto& [layer_id, rest_id] : state.expanded) {
@@ -956,22 +992,26 @@ void map_rest_components(RestImportState& state) {
         auto* kind = std::get_if<model::Component>(&component->kind);
         if (!kind) continue;
         if (it == state.ids.end()) {
-            push_import_note(state.notes, "instance swap properties whose default component isn't in the file were skipped");
+            push_import_note(
+                state.notes,
+                "instance swap properties whose default component isn't in the file were skipped");
             continue;
         }
         kind->props[swap.prop] = model::PropInstanceSwap{it->second, {}};
     }
     if (state.missing_images > 0) {
         const auto n = state.missing_images;
-        push_import_note(state.notes,
-                         fmt::format("{} image{} without image data {} a grey placeholder named by its imageRef (put "
-                                     "the downloaded images, named by imageRef, in an `images` folder next to the JSON)",
-                                     n, n == 1 ? "" : "s", n == 1 ? "shows" : "show"));
+        push_import_note(
+            state.notes,
+            fmt::format("{} image{} without image data {} a grey placeholder named by its imageRef (put "
+                        "the downloaded images, named by imageRef, in an `images` folder next to the JSON)",
+                        n, n == 1 ? "" : "s", n == 1 ? "shows" : "show"));
     }
     if (state.refused_images > 0)
-        push_import_note(state.notes, fmt::format("{} image fill(s) beyond the {} images a document holds show a grey "
-                                                  "placeholder",
-                                                  state.refused_images, kMaxImages));
+        push_import_note(state.notes,
+                         fmt::format("{} image fill(s) beyond the {} images a document holds show a grey "
+                                     "placeholder",
+                                     state.refused_images, kMaxImages));
 }
 
 }  // namespace brendosta::format::rest

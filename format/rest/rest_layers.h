@@ -30,8 +30,8 @@ model::ChildLayout read_rest_layout_sizing(const nlohmann::json& node, std::opti
                                            std::optional<model::LayoutMode> parent);
 
 // The paints of the array under `key`; none when the key is absent or not an array.
-std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state, const nlohmann::json& object,
-                                                          std::string_view key);
+std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state,
+                                                          const nlohmann::json& object, std::string_view key);
 // The effects of the first 256 elements of `effects`; empty when there are none.
 std::vector<model::Effect> read_rest_effects(RestImportState& state, const nlohmann::json& node);
 // A REST colour object {r, g, b, a} with channels 0..1.
@@ -43,7 +43,8 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const nlohm
 void map_rest_variables(RestImportState& state, const nlohmann::json& value);
 // A layer's `boundVariables` (its own, its paints', its text style's) and explicit modes.
 void map_rest_bound_variables(RestImportState& state, model::Node& layer, const nlohmann::json& node);
-std::map<std::string, std::string> read_explicit_variable_modes(RestImportState& state, const nlohmann::json& node);
+std::map<std::string, std::string> read_explicit_variable_modes(RestImportState& state,
+                                                                const nlohmann::json& node);
 
 // Instances linked to their main components, notes for images without data.
 void map_rest_components(RestImportState& state);

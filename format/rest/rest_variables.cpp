@@ -14,8 +14,8 @@
 
 namespace brendosta::format::rest {
 
-using nlohmann::json;
 using model::json::push_import_note;
+using nlohmann::json;
 
 namespace {
 
@@ -74,7 +74,8 @@ std::optional<model::VariableValue> read_rest_variable_value(model::VariableType
             if (v.is_boolean()) return model::BooleanValue{v.get<bool>()};
             return std::nullopt;
         case model::VariableType::color:
-            if (v.is_object() && member(v, "r") && member(v, "g") && member(v, "b")) return model::ColorValue{rest_color(v)};
+            if (v.is_object() && member(v, "r") && member(v, "g") && member(v, "b"))
+                return model::ColorValue{rest_color(v)};
             return std::nullopt;
     }
     return std::nullopt;
@@ -98,7 +99,8 @@ void map_rest_variables(RestImportState& state, const json& value) {
     model::Variables& vars = state.doc.variables;
     const json& collections = (*holder)["variableCollections"];
     std::size_t visited = 0;
-    for (auto it = collections.begin(); it != collections.end() && visited < kMaxCollections; ++it, ++visited) {
+    for (auto it = collections.begin(); it != collections.end() && visited < kMaxCollections;
+         ++it, ++visited) {
         const std::string* own = text_of(*it, "id");
         const std::string id = cut_200(own ? *own : it.key());
         if (id.empty() || state.collection_modes.contains(id)) continue;
@@ -108,12 +110,16 @@ void map_rest_variables(RestImportState& state, const json& value) {
                 const std::string* mode_id = text_of((*list)[i], "modeId");
                 if (!mode_id || mode_id->empty()) continue;
                 const std::string mid = cut_200(*mode_id);
-                if (std::any_of(modes.begin(), modes.end(), [&](const model::Mode& m) { return m.id == mid; })) continue;
+                if (std::any_of(modes.begin(), modes.end(),
+                                [&](const model::Mode& m) { return m.id == mid; }))
+                    continue;
                 const std::string* name = text_of((*list)[i], "name");
-                modes.push_back({mid, blank(name) ? fmt::format("Mode {}", modes.size() + 1) : cut_200(*name)});
+                modes.push_back(
+                    {mid, blank(name) ? fmt::format("Mode {}", modes.size() + 1) : cut_200(*name)});
             }
         if (const std::string* dflt = text_of(*it, "defaultModeId"))
-            if (auto m = std::find_if(modes.begin(), modes.end(), [&](const model::Mode& x) { return x.id == *dflt; });
+            if (auto m = std::find_if(modes.begin(), modes.end(),
+                                      [&](const model::Mode& x) { return x.id == *dflt; });
                 m != modes.end())
                 std::rotate(modes.begin(), m, m + 1);
         if (modes.empty()) {
@@ -125,8 +131,8 @@ void map_rest_variables(RestImportState& state, const json& value) {
         for (const auto& m : modes)
             ids.push_back(m.id);
         state.collection_modes.emplace(id, std::move(ids));
-        vars.collections.push_back(model::Collection{id, blank(name) ? std::string("Collection") : cut_200(*name),
-                                                     std::move(modes), std::nullopt});
+        vars.collections.push_back(model::Collection{
+            id, blank(name) ? std::string("Collection") : cut_200(*name), std::move(modes), std::nullopt});
     }
 
     const json* variables = member(*holder, "variables");
@@ -135,7 +141,8 @@ void map_rest_variables(RestImportState& state, const json& value) {
     std::set<std::string, std::less<>> taken;
     visited = 0;
     for (auto it = variables && variables->is_object() ? variables->begin() : json::const_iterator();
-         variables && variables->is_object() && it != variables->end() && visited < kMaxVariables; ++it, ++visited) {
+         variables && variables->is_object() && it != variables->end() && visited < kMaxVariables;
+         ++it, ++visited) {
         const std::string* own = text_of(*it, "id");
         const std::string id = cut_200(own ? *own : it.key());
         if (id.empty() || state.variable_types.contains(id)) continue;
@@ -152,7 +159,8 @@ void map_rest_variables(RestImportState& state, const json& value) {
         const std::string* collection = text_of(*it, "variableCollectionId");
         auto modes = collection ? state.collection_modes.find(*collection) : state.collection_modes.end();
         if (modes == state.collection_modes.end()) {
-            push_import_note(state.notes, "variables whose collection isn't in the variables JSON were skipped");
+            push_import_note(state.notes,
+                             "variables whose collection isn't in the variables JSON were skipped");
             continue;
         }
         model::Variable v;
@@ -163,7 +171,8 @@ void map_rest_variables(RestImportState& state, const json& value) {
         if (const json* values = member(*it, "valuesByMode"); values && values->is_object()) {
             std::size_t n = 0;
             for (auto m = values->begin(); m != values->end() && n < kMaxValues; ++m, ++n) {
-                if (std::find(modes->second.begin(), modes->second.end(), m.key()) == modes->second.end()) continue;
+                if (std::find(modes->second.begin(), modes->second.end(), m.key()) == modes->second.end())
+                    continue;
                 if (auto value = read_rest_variable_value(*type, *m))
                     v.values.emplace(m.key(), std::move(*value));
                 else
@@ -171,7 +180,9 @@ void map_rest_variables(RestImportState& state, const json& value) {
             }
         }
         if (marked)
-            push_import_note(state.notes, "variable values that don't match their type (or composed colours) were skipped");
+            push_import_note(
+                state.notes,
+                "variable values that don't match their type (or composed colours) were skipped");
         if (v.values.empty()) {
             push_import_note(state.notes, "variables without readable values were skipped");
             continue;
@@ -183,7 +194,8 @@ void map_rest_variables(RestImportState& state, const json& value) {
         const std::string* name = text_of(*it, "name");
         v.name = blank(name) ? std::string("Variable") : cut_200(*name);
         if (const std::string* d = text_of(*it, "description")) v.description = first_chars(*d, kMaxText);
-        if (const json* h = member(*it, "hiddenFromPublishing"); h && h->is_boolean()) v.hidden_from_publishing = h->get<bool>();
+        if (const json* h = member(*it, "hiddenFromPublishing"); h && h->is_boolean())
+            v.hidden_from_publishing = h->get<bool>();
         if (const json* code = member(*it, "codeSyntax"); code && code->is_object()) {
             std::size_t n = 0;
             for (auto c = code->begin(); c != code->end() && n < 16; ++c, ++n)
@@ -219,32 +231,36 @@ void map_rest_variables(RestImportState& state, const json& value) {
     }
     if (removed)
         push_import_note(state.notes,
-                         "variable aliases to variables that aren't in the variables JSON (or of another type) were skipped");
+                         "variable aliases to variables that aren't in the variables JSON (or of another "
+                         "type) were skipped");
     for (auto& v : pending) {
         const auto& modes = state.collection_modes.at(v.collection);
         auto fallback = v.values.find(modes.front());
-        const model::VariableValue value = fallback != v.values.end() ? fallback->second : v.values.begin()->second;
+        const model::VariableValue value =
+            fallback != v.values.end() ? fallback->second : v.values.begin()->second;
         for (const std::string& m : modes)
             v.values.emplace(m, value);
         state.variable_types.emplace(v.id, v.resolved_type);
     }
     const auto variable_numbers = order_numbers(*holder, "variableOrder");
     if (!variable_numbers.empty())
-        std::stable_sort(pending.begin(), pending.end(), [&](const model::Variable& a, const model::Variable& b) {
-            auto na = variable_numbers.find(a.id), nb = variable_numbers.find(b.id);
-            const std::size_t ka = na == variable_numbers.end() ? SIZE_MAX : na->second;
-            const std::size_t kb = nb == variable_numbers.end() ? SIZE_MAX : nb->second;
-            return ka < kb;
-        });
+        std::stable_sort(pending.begin(), pending.end(),
+                         [&](const model::Variable& a, const model::Variable& b) {
+                             auto na = variable_numbers.find(a.id), nb = variable_numbers.find(b.id);
+                             const std::size_t ka = na == variable_numbers.end() ? SIZE_MAX : na->second;
+                             const std::size_t kb = nb == variable_numbers.end() ? SIZE_MAX : nb->second;
+                             return ka < kb;
+                         });
     const auto collection_numbers = order_numbers(*holder, "collectionOrder");
     if (!collection_numbers.empty()) {
         std::vector<model::Collection> list(vars.collections.begin(), vars.collections.end());
-        std::stable_sort(list.begin(), list.end(), [&](const model::Collection& a, const model::Collection& b) {
-            auto na = collection_numbers.find(a.id), nb = collection_numbers.find(b.id);
-            const std::size_t ka = na == collection_numbers.end() ? SIZE_MAX : na->second;
-            const std::size_t kb = nb == collection_numbers.end() ? SIZE_MAX : nb->second;
-            return ka < kb;
-        });
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const model::Collection& a, const model::Collection& b) {
+                             auto na = collection_numbers.find(a.id), nb = collection_numbers.find(b.id);
+                             const std::size_t ka = na == collection_numbers.end() ? SIZE_MAX : na->second;
+                             const std::size_t kb = nb == collection_numbers.end() ? SIZE_MAX : nb->second;
+                             return ka < kb;
+                         });
         vars.collections = {};
         for (auto& c : list)
             vars.collections.push_back(std::move(c));
@@ -263,7 +279,8 @@ std::map<std::string, std::string> read_explicit_variable_modes(RestImportState&
             std::find(c->second.begin(), c->second.end(), it->get<std::string>()) != c->second.end())
             out[it.key()] = it->get<std::string>();
         else
-            push_import_note(state.notes, "variable modes of collections that aren't in the variables JSON were skipped");
+            push_import_note(state.notes,
+                             "variable modes of collections that aren't in the variables JSON were skipped");
     }
     return out;
 }
@@ -273,23 +290,26 @@ namespace {
 model::VariableType binding_value_type(std::string_view name) {
     if (name == "fill" || name == "stroke" || name.ends_with("/color")) return model::VariableType::color;
     if (name == "visible") return model::VariableType::boolean;
-    if (name == "characters" || name == "fontFamily" || name == "fontStyle") return model::VariableType::string;
+    if (name == "characters" || name == "fontFamily" || name == "fontStyle")
+        return model::VariableType::string;
     return model::VariableType::number;
 }
 
 bool is_text_field(std::string_view name) {
-    for (std::string_view f : {"fontSize", "fontStyle", "fontFamily", "fontWeight", "lineHeight", "letterSpacing",
-                               "paragraphIndent", "paragraphSpacing"})
+    for (std::string_view f : {"fontSize", "fontStyle", "fontFamily", "fontWeight", "lineHeight",
+                               "letterSpacing", "paragraphIndent", "paragraphSpacing"})
         if (f == name) return true;
     return false;
 }
 
 bool layer_has_binding_property(const model::Node& layer, std::string_view name) {
-    static constexpr std::string_view kLayout[] = {"gap", "crossGap", "paddingTop", "paddingRight", "paddingBottom",
-                                                   "paddingLeft", "paddingHorizontal", "paddingVertical"};
-    static constexpr std::string_view kCorners[] = {"cornerRadius", "topLeftRadius", "topRightRadius", "bottomLeftRadius",
-                                                    "bottomRightRadius"};
-    if (std::find(std::begin(kLayout), std::end(kLayout), name) != std::end(kLayout)) return layer.layout.has_value();
+    static constexpr std::string_view kLayout[] = {
+        "gap",           "crossGap",    "paddingTop",        "paddingRight",
+        "paddingBottom", "paddingLeft", "paddingHorizontal", "paddingVertical"};
+    static constexpr std::string_view kCorners[] = {"cornerRadius", "topLeftRadius", "topRightRadius",
+                                                    "bottomLeftRadius", "bottomRightRadius"};
+    if (std::find(std::begin(kLayout), std::end(kLayout), name) != std::end(kLayout))
+        return layer.layout.has_value();
     if (std::find(std::begin(kCorners), std::end(kCorners), name) != std::end(kCorners))
         return std::visit(
             [](const auto& k) {
@@ -319,17 +339,28 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
     };
     if (const json* bound = member(node, "boundVariables"); bound && bound->is_object()) {
         static constexpr std::pair<std::string_view, std::string_view> kSame[] = {
-            {"visible", "visible"},          {"opacity", "opacity"},
-            {"minWidth", "minWidth"},        {"maxWidth", "maxWidth"},
-            {"minHeight", "minHeight"},      {"maxHeight", "maxHeight"},
-            {"characters", "characters"},    {"itemSpacing", "gap"},
-            {"counterAxisSpacing", "crossGap"}, {"paddingTop", "paddingTop"},
-            {"paddingRight", "paddingRight"}, {"paddingBottom", "paddingBottom"},
-            {"paddingLeft", "paddingLeft"},  {"strokeWeight", "strokeWeight"},
-            {"strokeTopWeight", "strokeTopWeight"}, {"strokeRightWeight", "strokeRightWeight"},
-            {"strokeBottomWeight", "strokeBottomWeight"}, {"strokeLeftWeight", "strokeLeftWeight"},
-            {"topLeftRadius", "topLeftRadius"}, {"topRightRadius", "topRightRadius"},
-            {"bottomLeftRadius", "bottomLeftRadius"}, {"bottomRightRadius", "bottomRightRadius"},
+            {"visible", "visible"},
+            {"opacity", "opacity"},
+            {"minWidth", "minWidth"},
+            {"maxWidth", "maxWidth"},
+            {"minHeight", "minHeight"},
+            {"maxHeight", "maxHeight"},
+            {"characters", "characters"},
+            {"itemSpacing", "gap"},
+            {"counterAxisSpacing", "crossGap"},
+            {"paddingTop", "paddingTop"},
+            {"paddingRight", "paddingRight"},
+            {"paddingBottom", "paddingBottom"},
+            {"paddingLeft", "paddingLeft"},
+            {"strokeWeight", "strokeWeight"},
+            {"strokeTopWeight", "strokeTopWeight"},
+            {"strokeRightWeight", "strokeRightWeight"},
+            {"strokeBottomWeight", "strokeBottomWeight"},
+            {"strokeLeftWeight", "strokeLeftWeight"},
+            {"topLeftRadius", "topLeftRadius"},
+            {"topRightRadius", "topRightRadius"},
+            {"bottomLeftRadius", "bottomLeftRadius"},
+            {"bottomRightRadius", "bottomRightRadius"},
         };
         for (auto it = bound->begin(); it != bound->end(); ++it) {
             const std::string& k = it.key();
@@ -382,7 +413,8 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
             if (i == 0 && only_solid(paints)) {
                 std::erase_if(list, [&](const auto& e) { return e.first == shortname; });
                 append(shortname, *c);
-            } else if (!agree || i >= paints.size() || !std::holds_alternative<model::SolidPaint>(paints[i].kind)) {
+            } else if (!agree || i >= paints.size() ||
+                       !std::holds_alternative<model::SolidPaint>(paints[i].kind)) {
                 unsupported.insert(std::string(key));
             } else {
                 append(fmt::format("{}/{}/color", key, i), *c);
@@ -397,11 +429,14 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                         unsupported.insert(it.key());
                         continue;
                     }
-                    if (std::none_of(list.begin(), list.end(), [&](const auto& e) { return e.first == it.key(); }))
+                    if (std::none_of(list.begin(), list.end(),
+                                     [&](const auto& e) { return e.first == it.key(); }))
                         append(it.key(), *it);
                 }
     for (const std::string& name : unsupported)
-        push_import_note(state.notes, fmt::format("variables bound to `{}` are not supported and were skipped", cut_200(name)));
+        push_import_note(
+            state.notes,
+            fmt::format("variables bound to `{}` are not supported and were skipped", cut_200(name)));
     auto combine = [&](std::initializer_list<std::string_view> names, std::string combined) {
         std::optional<std::string> id;
         for (std::string_view n : names) {
@@ -409,7 +444,9 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
             if (it == list.end() || (id && *id != it->second)) return;
             id = it->second;
         }
-        std::erase_if(list, [&](const auto& e) { return std::find(names.begin(), names.end(), e.first) != names.end(); });
+        std::erase_if(list, [&](const auto& e) {
+            return std::find(names.begin(), names.end(), e.first) != names.end();
+        });
         list.emplace_back(std::move(combined), *id);
     };
     combine({"topLeftRadius", "topRightRadius", "bottomLeftRadius", "bottomRightRadius"}, "cornerRadius");
@@ -417,23 +454,28 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
     combine({"paddingTop", "paddingBottom"}, "paddingVertical");
     for (auto& [name, id] : list) {
         if (!layer_has_binding_property(layer, name)) {
-            push_import_note(state.notes, "variable bindings to properties the layer doesn't have were skipped");
+            push_import_note(state.notes,
+                             "variable bindings to properties the layer doesn't have were skipped");
             continue;
         }
         auto type = state.variable_types.find(id);
         if (type != state.variable_types.end()) {
             if (type->second != binding_value_type(name))
-                push_import_note(state.notes, "variable bindings whose variable type doesn't fit the property were skipped");
+                push_import_note(
+                    state.notes,
+                    "variable bindings whose variable type doesn't fit the property were skipped");
             else
                 (*layer.bound)[name] = id;
         } else if (state.variable_types.empty()) {
-            push_import_note(state.notes,
-                             "variable bindings were skipped: the file JSON has no variable definitions (pass the local "
-                             "variables JSON as `variables`, or embed its `meta` next to the file JSON)");
+            push_import_note(
+                state.notes,
+                "variable bindings were skipped: the file JSON has no variable definitions (pass the local "
+                "variables JSON as `variables`, or embed its `meta` next to the file JSON)");
         } else {
-            push_import_note(state.notes,
-                             "variable bindings to variables that aren't in the variables JSON (library variables) were "
-                             "skipped");
+            push_import_note(
+                state.notes,
+                "variable bindings to variables that aren't in the variables JSON (library variables) were "
+                "skipped");
         }
     }
     for (auto& [collection, mode] : read_explicit_variable_modes(state, node))

@@ -208,17 +208,21 @@ std::string small_fig_file() {
                             {"parentIndex", kobj({{"guid", kguid(0)}, {"position", {KiwiStr{"a"}}}})},
                             {"type", {KiwiEnum{"CANVAS"}}},
                             {"name", {KiwiStr{"Cover"}}}}));
-    changes.push_back(kobj(
-        {{"guid", kguid(2)},
-         {"parentIndex", kobj({{"guid", kguid(1)}, {"position", {KiwiStr{"a"}}}})},
-         {"type", {KiwiEnum{"FRAME"}}},
-         {"name", {KiwiStr{"Card"}}},
-         {"size", kobj({{"x", {40.0f}}, {"y", {20.0f}}})},
-         {"fillPaints", {KiwiArray{kobj({{"type", {KiwiEnum{"SOLID"}}},
-                                         {"color", kobj({{"r", {1.0f}}, {"g", {0.0f}}, {"b", {0.0f}}, {"a", {1.0f}}})}})}}}}));
-    const KiwiValue message = kobj({{"type", {KiwiEnum{"NODE_CHANGES"}}}, {"nodeChanges", {std::move(changes)}}});
+    changes.push_back(
+        kobj({{"guid", kguid(2)},
+              {"parentIndex", kobj({{"guid", kguid(1)}, {"position", {KiwiStr{"a"}}}})},
+              {"type", {KiwiEnum{"FRAME"}}},
+              {"name", {KiwiStr{"Card"}}},
+              {"size", kobj({{"x", {40.0f}}, {"y", {20.0f}}})},
+              {"fillPaints",
+               {KiwiArray{kobj(
+                   {{"type", {KiwiEnum{"SOLID"}}},
+                    {"color", kobj({{"r", {1.0f}}, {"g", {0.0f}}, {"b", {0.0f}}, {"a", {1.0f}}})}})}}}}));
+    const KiwiValue message =
+        kobj({{"type", {KiwiEnum{"NODE_CHANGES"}}}, {"nodeChanges", {std::move(changes)}}});
     const auto schema = *format::fig::parse_schema_text(format::fig::fig_schema_text());
-    const auto bytes = *format::fig::encode_kiwi_message(schema, *format::fig::find_kiwi_definition(schema, "Message"), message);
+    const auto bytes = *format::fig::encode_kiwi_message(
+        schema, *format::fig::find_kiwi_definition(schema, "Message"), message);
     return *format::fig::write_fig_container(format::fig::encode_kiwi_schema(schema), bytes);
 }
 

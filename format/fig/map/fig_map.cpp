@@ -6,8 +6,8 @@
 
 namespace brendosta::format::fig {
 
-using nlohmann::json;
 using model::json::KiwiArray;
+using nlohmann::json;
 
 void note(FigMapContext& ctx, std::string text) {
     model::json::push_unique_warning(ctx.notes, std::move(text));
@@ -46,7 +46,8 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         if (const KiwiValue* parent = kiwi_field(change, "parentIndex"); fig_is_object(parent)) {
             const KiwiValue* pg = kiwi_field(*parent, "guid");
             if (auto pid = pg ? read_fig_guid(*pg) : std::nullopt)
-                lists[*pid].emplace_back(std::string(fig_text(kiwi_field(*parent, "position")).value_or("")), *id);
+                lists[*pid].emplace_back(std::string(fig_text(kiwi_field(*parent, "position")).value_or("")),
+                                         *id);
         }
         if (const KiwiArray* defs = fig_array(kiwi_field(change, "componentPropDefs")))
             for (const KiwiValue& def : *defs) {
@@ -57,7 +58,8 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
                 auto name = fig_text(kiwi_field(def, "name"));
                 auto type = fig_text(kiwi_field(def, "type"));
                 if (name && type) {
-                    ctx.prop_defs.insert_or_assign(*did, PropDefInfo{std::string(*name) + "#" + *did, std::string(*type)});
+                    ctx.prop_defs.insert_or_assign(
+                        *did, PropDefInfo{std::string(*name) + "#" + *did, std::string(*type)});
                 } else if (const KiwiValue* p = kiwi_field(def, "parentPropDefId")) {
                     if (auto pid = read_fig_guid(*p)) ctx.prop_parents.insert_or_assign(*did, *pid);
                 }
@@ -70,7 +72,8 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         auto id = guid ? read_fig_guid(*guid) : std::nullopt;
         if (!key || key->empty() || key->size() > 256 || !id) continue;
         auto version = fig_text(kiwi_field(change, "version"));
-        const std::string v = version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
+        const std::string v =
+            version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
         ctx.assets[std::string(*key)].emplace(v, *id);
     }
     for (auto& [parent, list] : lists) {
@@ -97,7 +100,8 @@ json map_style_definitions(FigMapContext& ctx) {
             continue;
         auto type = fig_text(kiwi_field(*node, "styleType"));
         if (!type || (*type != "EFFECT" && *type != "FILL" && *type != "TEXT" && *type != "GRID")) continue;
-        found.push_back({std::string(fig_text(kiwi_field(*node, "sortPosition")).value_or("")), id, node, *type});
+        found.push_back(
+            {std::string(fig_text(kiwi_field(*node, "sortPosition")).value_or("")), id, node, *type});
     }
     std::stable_sort(found.begin(), found.end(), [](const StyleNode& a, const StyleNode& b) {
         return std::tie(a.position, a.id) < std::tie(b.position, b.id);
@@ -160,7 +164,8 @@ json map_fig_pages(FigMapContext& ctx) {
         out["id"] = key;
         out["type"] = "CANVAS";
         copy_fig_string(out, stack, "name", "name");
-        if (const KiwiValue* bg = kiwi_field(page, "backgroundColor")) out["backgroundColor"] = read_fig_color(bg);
+        if (const KiwiValue* bg = kiwi_field(page, "backgroundColor"))
+            out["backgroundColor"] = read_fig_color(bg);
         if (const KiwiValue* bg = kiwi_field(page, "prototypeBackgroundColor"))
             out["prototypeBackgrounds"] = json::array({read_fig_color(bg)});
         map_fig_variable_bindings(ctx, out, stack);
@@ -223,7 +228,8 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
         for (const KiwiValue& blob : *blobs) {
             const KiwiValue* bytes = kiwi_field(blob, "bytes");
             const auto* b = bytes ? std::get_if<model::json::KiwiBytes>(&bytes->v) : nullptr;
-            ctx.blobs.push_back(b ? std::span<const std::uint8_t>(b->bytes) : std::span<const std::uint8_t>());
+            ctx.blobs.push_back(b ? std::span<const std::uint8_t>(b->bytes)
+                                  : std::span<const std::uint8_t>());
         }
 
     json tree = json::object();

@@ -58,7 +58,7 @@ struct InstanceContext {
     std::string main;               // the main component this expansion shows
     std::map<std::string, std::vector<const KiwiValue*>, std::less<>> overrides;  // "k1;k2" -> records
     std::map<std::string, const KiwiValue*, std::less<>> assignments;  // property definition -> value
-    std::set<std::string, std::less<>> chain;                           // mains being expanded
+    std::set<std::string, std::less<>> chain;                          // mains being expanded
     bool slot_content = false;
 };
 
@@ -70,8 +70,9 @@ void note(FigMapContext& ctx, std::string text);
 std::vector<std::string> fig_child_keys(const FigMapContext& ctx, std::string_view parent);
 
 // One layer and its subtree as a REST-form node object; none when it is not mapped.
-std::optional<nlohmann::json> map_fig_node(FigMapContext& ctx, std::string_view key, const InstanceContext* instance,
-                                           const geom::Affine& placement, const LayerContext* parent, int depth,
+std::optional<nlohmann::json> map_fig_node(FigMapContext& ctx, std::string_view key,
+                                           const InstanceContext* instance, const geom::Affine& placement,
+                                           const LayerContext* parent, int depth,
                                            const std::set<std::string, std::less<>>* filter);
 
 nlohmann::json map_fig_pages(FigMapContext& ctx);

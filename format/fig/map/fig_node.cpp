@@ -13,8 +13,8 @@
 
 namespace brendosta::format::fig {
 
-using nlohmann::json;
 using model::json::KiwiArray;
+using nlohmann::json;
 
 namespace {
 
@@ -48,7 +48,9 @@ void map_image_filters(FigMapContext& ctx, const KiwiValue& paint, json& out) {
     const KiwiValue* legacy = kiwi_field(paint, "filterColorAdjust");
     const KiwiValue* current = kiwi_field(paint, "paintFilter");
     if (legacy && current) {
-        note(ctx, "image filters are ambiguous because both filter containers are present; filter conversion was skipped");
+        note(ctx,
+             "image filters are ambiguous because both filter containers are present; filter conversion was "
+             "skipped");
         return;
     }
     if (legacy) {
@@ -62,8 +64,9 @@ void map_image_filters(FigMapContext& ctx, const KiwiValue& paint, json& out) {
         return;
     }
     static constexpr std::pair<std::string_view, std::string_view> kKnown[] = {
-        {"exposure", "exposure"}, {"contrast", "contrast"}, {"vibrance", "saturation"}, {"temperature", "temperature"},
-        {"tint", "tint"},         {"highlights", "highlights"}, {"shadows", "shadows"}};
+        {"exposure", "exposure"},       {"contrast", "contrast"}, {"vibrance", "saturation"},
+        {"temperature", "temperature"}, {"tint", "tint"},         {"highlights", "highlights"},
+        {"shadows", "shadows"}};
     auto plain_number = [](const KiwiValue& v) -> std::optional<double> {
         if (std::holds_alternative<bool>(v.v)) return std::nullopt;
         return fig_number(&v);
@@ -105,7 +108,8 @@ std::optional<json> map_fig_paint(FigMapContext& ctx, const KiwiValue& paint) {
     if (*type == "SOLID") {
         if (const KiwiValue* c = kiwi_field(paint, "color")) out["color"] = read_fig_color(c);
         if (const KiwiValue* var = kiwi_field(paint, "colorVar"))
-            if (auto id = model::json::read_fig_variable_alias(*var)) out["boundVariables"] = {{"color", alias_ref(*id)}};
+            if (auto id = model::json::read_fig_variable_alias(*var))
+                out["boundVariables"] = {{"color", alias_ref(*id)}};
     } else if (type->size() >= 9 && type->starts_with("GRADIENT_")) {
         geom::Affine inv;
         if (transform && std::abs(transform->determinant()) > 1e-12) inv = transform->inverse();
@@ -129,7 +133,8 @@ std::optional<json> map_fig_paint(FigMapContext& ctx, const KiwiValue& paint) {
             o["color"] = c ? read_fig_color(c) : json(nullptr);
             if (vars && i < vars->size())
                 if (const KiwiValue* var = kiwi_field((*vars)[i], "colorVar"))
-                    if (auto id = model::json::read_fig_variable_alias(*var)) o["boundVariables"] = {{"color", alias_ref(*id)}};
+                    if (auto id = model::json::read_fig_variable_alias(*var))
+                        o["boundVariables"] = {{"color", alias_ref(*id)}};
             list.push_back(std::move(o));
         }
         (void)kNone;
@@ -139,7 +144,8 @@ std::optional<json> map_fig_paint(FigMapContext& ctx, const KiwiValue& paint) {
         if (const KiwiValue* image = kiwi_field(paint, "image"))
             if (const KiwiValue* hash = kiwi_field(*image, "hash"))
                 if (const auto* b = std::get_if<model::json::KiwiBytes>(&hash->v))
-                    ref = base::hex_lower(std::string_view(reinterpret_cast<const char*>(b->bytes.data()), b->bytes.size()));
+                    ref = base::hex_lower(
+                        std::string_view(reinterpret_cast<const char*>(b->bytes.data()), b->bytes.size()));
         out["imageRef"] = ref;
         const std::string mode(fig_text(kiwi_field(paint, "imageScaleMode")).value_or("FILL"));
         out["scaleMode"] = mode;
@@ -164,11 +170,13 @@ bool paints_bound(const KiwiValue* list) {
     const KiwiArray* paints = fig_array(list);
     if (!paints) return false;
     for (const KiwiValue& p : *paints) {
-        if (const KiwiValue* var = kiwi_field(p, "colorVar"); var && model::json::read_fig_variable_alias(*var))
+        if (const KiwiValue* var = kiwi_field(p, "colorVar");
+            var && model::json::read_fig_variable_alias(*var))
             return true;
         if (const KiwiArray* stops = fig_array(kiwi_field(p, "stopsVar")))
             for (const KiwiValue& s : *stops)
-                if (const KiwiValue* var = kiwi_field(s, "colorVar"); var && model::json::read_fig_variable_alias(*var))
+                if (const KiwiValue* var = kiwi_field(s, "colorVar");
+                    var && model::json::read_fig_variable_alias(*var))
                     return true;
     }
     return false;
@@ -195,7 +203,8 @@ const KiwiValue* resolve_fig_style(FigMapContext& ctx, const LayerStack& stack, 
     return it->second;
 }
 
-json fig_alias_pairs(const KiwiValue& object, std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+json fig_alias_pairs(const KiwiValue& object,
+                     std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
     json out = json::object();
     for (const auto& [source, name] : pairs)
         if (const KiwiValue* v = kiwi_field(object, source))
@@ -208,7 +217,9 @@ std::optional<json> map_fig_effect(const KiwiValue& effect) {
     auto type = fig_text(kiwi_field(effect, "type"));
     if (!type) return std::nullopt;
     json out = json::object();
-    out["type"] = *type == "GRAIN" ? std::string("TEXTURE") : *type == "FOREGROUND_BLUR" ? std::string("LAYER_BLUR") : std::string(*type);
+    out["type"] = *type == "GRAIN"             ? std::string("TEXTURE")
+                  : *type == "FOREGROUND_BLUR" ? std::string("LAYER_BLUR")
+                                               : std::string(*type);
     for (const char* f : {"radius", "spread", "startRadius", "density", "opacity"})
         if (auto n = fig_number(kiwi_field(effect, f))) out[f] = *n;
     for (const char* f : {"visible", "showShadowBehindNode", "clipToShape"})
@@ -217,16 +228,21 @@ std::optional<json> map_fig_effect(const KiwiValue& effect) {
         if (auto t = fig_text(kiwi_field(effect, f))) out[f] = std::string(*t);
     for (const char* f : {"color", "secondaryColor"})
         if (const KiwiValue* c = kiwi_field(effect, f)) out[f] = read_fig_color(c);
-    for (const auto& [f, key] : {std::pair{"offset", "offset"}, std::pair{"startOffset", "startOffset"},
-                                 std::pair{"endOffset", "endOffset"}, std::pair{"noiseSize", "noiseSizeVector"}}) {
+    for (const auto& [f, key] :
+         {std::pair{"offset", "offset"}, std::pair{"startOffset", "startOffset"},
+          std::pair{"endOffset", "endOffset"}, std::pair{"noiseSize", "noiseSizeVector"}}) {
         const KiwiValue* v = kiwi_field(effect, f);
         if (!fig_is_object(v)) continue;
         auto x = fig_number_field(*v, "x"), y = fig_number_field(*v, "y");
         if (x && y) out[key] = json{{"x", *x}, {"y", *y}};
     }
     if (fig_text(kiwi_field(effect, "blurOpType")) == "PROGRESSIVE") out["blurType"] = "PROGRESSIVE";
-    json bound = fig_alias_pairs(effect, {{"colorVar", "color"}, {"radiusVar", "radius"}, {"spreadVar", "spread"},
-                                          {"xVar", "offsetX"}, {"yVar", "offsetY"}, {"startRadiusVar", "startRadius"}});
+    json bound = fig_alias_pairs(effect, {{"colorVar", "color"},
+                                          {"radiusVar", "radius"},
+                                          {"spreadVar", "spread"},
+                                          {"xVar", "offsetX"},
+                                          {"yVar", "offsetY"},
+                                          {"startRadiusVar", "startRadius"}});
     if (!bound.empty()) out["boundVariables"] = std::move(bound);
     return out;
 }
@@ -241,19 +257,22 @@ void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& sta
         if (style) return kiwi_field(*style, field);
         return own;
     };
-    obj["fills"] = collect_fig_paints(ctx, list_for("fillPaints", "styleIdForFill", "inheritFillStyleID", "fill"));
+    obj["fills"] =
+        collect_fig_paints(ctx, list_for("fillPaints", "styleIdForFill", "inheritFillStyleID", "fill"));
     obj["strokes"] = collect_fig_paints(
         ctx, list_for("strokePaints", "styleIdForStrokeFill", "inheritFillStyleIDForStroke", "stroke"));
     const KiwiValue* effect_style =
         resolve_fig_style(ctx, stack, "styleIdForEffect", "inheritEffectStyleID", "effect", styles);
-    const KiwiArray* effects = fig_array(effect_style ? kiwi_field(*effect_style, "effects") : stack_field(stack, "effects"));
+    const KiwiArray* effects =
+        fig_array(effect_style ? kiwi_field(*effect_style, "effects") : stack_field(stack, "effects"));
     if (effects && !effects->empty()) {
         json list = json::array();
         for (const KiwiValue& e : *effects)
             if (auto m = map_fig_effect(e)) list.push_back(std::move(*m));
         obj["effects"] = std::move(list);
     }
-    const KiwiValue* grid_style = resolve_fig_style(ctx, stack, "styleIdForGrid", "inheritGridStyleID", "grid", styles);
+    const KiwiValue* grid_style =
+        resolve_fig_style(ctx, stack, "styleIdForGrid", "inheritGridStyleID", "grid", styles);
     const KiwiArray* grids =
         fig_array(grid_style ? kiwi_field(*grid_style, "layoutGrids") : stack_field(stack, "layoutGrids"));
     if (grids && !grids->empty()) note(ctx, "layout grids were left out");
@@ -276,10 +295,11 @@ void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& sta
     if (auto limit = stack_number(stack, "miterLimit"); limit && *limit > 1)
         obj["strokeMiterAngle"] = 2 * std::asin(1 / *limit) * 57.29577951308232;
     if (stack_bool(stack, "borderStrokeWeightsIndependent") == true)
-        obj["individualStrokeWeights"] = json{{"top", stack_number(stack, "borderTopWeight").value_or(0)},
-                                              {"right", stack_number(stack, "borderRightWeight").value_or(0)},
-                                              {"bottom", stack_number(stack, "borderBottomWeight").value_or(0)},
-                                              {"left", stack_number(stack, "borderLeftWeight").value_or(0)}};
+        obj["individualStrokeWeights"] =
+            json{{"top", stack_number(stack, "borderTopWeight").value_or(0)},
+                 {"right", stack_number(stack, "borderRightWeight").value_or(0)},
+                 {"bottom", stack_number(stack, "borderBottomWeight").value_or(0)},
+                 {"left", stack_number(stack, "borderLeftWeight").value_or(0)}};
 }
 
 std::string_view constraint_name(const LayerStack& stack, std::string_view field, std::string_view min_side,
@@ -295,7 +315,8 @@ void map_fig_auto_layout(json& obj, const LayerStack& stack) {
     copy_fig_number(obj, stack, "stackSpacing", "itemSpacing");
     copy_fig_number(obj, stack, "stackCounterSpacing", "counterAxisSpacing");
     if (stack_text(stack, "stackWrap") == "WRAP") obj["layoutWrap"] = "WRAP";
-    if (stack_text(stack, "stackCounterAlignContent") == "SPACE_BETWEEN") obj["counterAxisAlignContent"] = "SPACE_BETWEEN";
+    if (stack_text(stack, "stackCounterAlignContent") == "SPACE_BETWEEN")
+        obj["counterAxisAlignContent"] = "SPACE_BETWEEN";
     const double left = stack_number(stack, "stackHorizontalPadding").value_or(0);
     const double top = stack_number(stack, "stackVerticalPadding").value_or(0);
     obj["paddingLeft"] = left;
@@ -304,16 +325,19 @@ void map_fig_auto_layout(json& obj, const LayerStack& stack) {
     obj["paddingBottom"] = stack_number(stack, "stackPaddingBottom").value_or(top);
     auto primary = stack_text(stack, "stackPrimaryAlignItems");
     if (!primary) primary = stack_text(stack, "stackJustify");
-    obj["primaryAxisAlignItems"] = primary == "MAX"                 ? "MAX"
-                                   : primary == "CENTER"            ? "CENTER"
-                                   : primary == "SPACE_AROUND"      ? "SPACE_AROUND"
-                                   : primary == "SPACE_EVENLY"      ? "SPACE_BETWEEN"
-                                   : primary == "SPACE_BETWEEN"     ? "SPACE_BETWEEN"
-                                   : primary == "SPACE_EVENLY_CSS"  ? "SPACE_EVENLY"
-                                                                    : "MIN";
+    obj["primaryAxisAlignItems"] = primary == "MAX"                ? "MAX"
+                                   : primary == "CENTER"           ? "CENTER"
+                                   : primary == "SPACE_AROUND"     ? "SPACE_AROUND"
+                                   : primary == "SPACE_EVENLY"     ? "SPACE_BETWEEN"
+                                   : primary == "SPACE_BETWEEN"    ? "SPACE_BETWEEN"
+                                   : primary == "SPACE_EVENLY_CSS" ? "SPACE_EVENLY"
+                                                                   : "MIN";
     auto counter = stack_text(stack, "stackCounterAlignItems");
     if (!counter) counter = stack_text(stack, "stackAlign");
-    obj["counterAxisAlignItems"] = counter == "MAX" ? "MAX" : counter == "CENTER" ? "CENTER" : counter == "BASELINE" ? "BASELINE" : "MIN";
+    obj["counterAxisAlignItems"] = counter == "MAX"        ? "MAX"
+                                   : counter == "CENTER"   ? "CENTER"
+                                   : counter == "BASELINE" ? "BASELINE"
+                                                           : "MIN";
     auto sizing = [&](std::string_view field, bool absent_auto) {
         const KiwiValue* v = stack_field(stack, field);
         if (!v) return absent_auto ? "AUTO" : "FIXED";
@@ -336,7 +360,8 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
     if (auto v = stack_bool(stack, "visible")) obj["visible"] = *v;
     if (auto v = stack_bool(stack, "locked")) obj["locked"] = *v;
     if (auto v = stack_bool(stack, "mask")) obj["isMask"] = *v;
-    if (auto m = stack_text(stack, "maskType")) obj["maskType"] = *m == "OUTLINE" ? std::string("VECTOR") : std::string(*m);
+    if (auto m = stack_text(stack, "maskType"))
+        obj["maskType"] = *m == "OUTLINE" ? std::string("VECTOR") : std::string(*m);
     copy_fig_number(obj, stack, "opacity", "opacity");
     if (auto b = stack_text(stack, "blendMode"); b && *b != "UNSET") obj["blendMode"] = std::string(*b);
     if (const KiwiValue* size = stack_field(stack, "size"))
@@ -349,13 +374,18 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
     copy_fig_number(obj, stack, "cornerRadius", "cornerRadius");
     copy_fig_number(obj, stack, "cornerSmoothing", "cornerSmoothing");
     if (stack_bool(stack, "rectangleCornerRadiiIndependent") == true)
-        obj["rectangleCornerRadii"] = json::array({stack_number(stack, "rectangleTopLeftCornerRadius").value_or(0),
-                                                   stack_number(stack, "rectangleTopRightCornerRadius").value_or(0),
-                                                   stack_number(stack, "rectangleBottomRightCornerRadius").value_or(0),
-                                                   stack_number(stack, "rectangleBottomLeftCornerRadius").value_or(0)});
-    obj["constraints"] = json{{"horizontal", std::string(constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT"))},
-                              {"vertical", std::string(constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM"))}};
-    if (type == "FRAME" || type == "SECTION" || type == "INSTANCE" || type == "COMPONENT" || type == "COMPONENT_SET") {
+        obj["rectangleCornerRadii"] =
+            json::array({stack_number(stack, "rectangleTopLeftCornerRadius").value_or(0),
+                         stack_number(stack, "rectangleTopRightCornerRadius").value_or(0),
+                         stack_number(stack, "rectangleBottomRightCornerRadius").value_or(0),
+                         stack_number(stack, "rectangleBottomLeftCornerRadius").value_or(0)});
+    obj["constraints"] =
+        json{{"horizontal",
+              std::string(constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT"))},
+             {"vertical",
+              std::string(constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM"))}};
+    if (type == "FRAME" || type == "SECTION" || type == "INSTANCE" || type == "COMPONENT" ||
+        type == "COMPONENT_SET") {
         auto disabled = stack_bool(stack, "frameMaskDisabled");
         obj["clipsContent"] = disabled ? !*disabled : true;
         map_fig_auto_layout(obj, stack);
@@ -363,7 +393,8 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
     copy_fig_number(obj, stack, "stackChildPrimaryGrow", "layoutGrow");
     if (stack_text(stack, "stackChildAlignSelf") == "STRETCH") obj["layoutAlign"] = "STRETCH";
     if (stack_text(stack, "stackPositioning") == "ABSOLUTE") obj["layoutPositioning"] = "ABSOLUTE";
-    for (const auto& [field, w, h] : {std::tuple{"minSize", "minWidth", "minHeight"}, std::tuple{"maxSize", "maxWidth", "maxHeight"}}) {
+    for (const auto& [field, w, h] :
+         {std::tuple{"minSize", "minWidth", "minHeight"}, std::tuple{"maxSize", "maxWidth", "maxHeight"}}) {
         const KiwiValue* limit = stack_field(stack, field);
         const KiwiValue* value = fig_is_object(limit) ? kiwi_field(*limit, "value") : nullptr;
         if (!fig_is_object(value)) continue;
@@ -371,8 +402,9 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
             if (auto v = fig_number_field(*value, axis); v && *v > 0 && *v < 1e9) obj[key] = *v;
     }
     if (parent && stack_text(parent->stack, "stackMode") == "GRID") {
-        for (const auto& [anchor, tracks, key] : {std::tuple{"gridColumnAnchor", "gridColumns", "gridColumnAnchorIndex"},
-                                                  std::tuple{"gridRowAnchor", "gridRows", "gridRowAnchorIndex"}}) {
+        for (const auto& [anchor, tracks, key] :
+             {std::tuple{"gridColumnAnchor", "gridColumns", "gridColumnAnchorIndex"},
+              std::tuple{"gridRowAnchor", "gridRows", "gridRowAnchorIndex"}}) {
             auto id = stack_field(stack, anchor) ? read_fig_guid(*stack_field(stack, anchor)) : std::nullopt;
             if (!id) continue;
             const auto ids = read_fig_ordered_ids(parent->stack, tracks);
@@ -382,7 +414,8 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
         copy_fig_number(obj, stack, "gridColumnSpan", "gridColumnSpan");
         copy_fig_number(obj, stack, "gridRowSpan", "gridRowSpan");
     }
-    if (const KiwiArray* exports = fig_array(stack_field(stack, "exportSettings")); exports && !exports->empty())
+    if (const KiwiArray* exports = fig_array(stack_field(stack, "exportSettings"));
+        exports && !exports->empty())
         note(ctx, "export settings were left out");
     if (auto s = stack_bool(stack, "sectionContentsHidden")) obj["sectionContentsHidden"] = *s;
     if (const KiwiArray* interactions = fig_array(stack_field(stack, "prototypeInteractions"));
@@ -469,7 +502,8 @@ void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
             if (styles.contains(key)) continue;
             const LayerStack one{&entry};
             json s = fig_text_style(one);
-            if (const KiwiValue* fills = kiwi_field(entry, "fillPaints")) s["fills"] = collect_fig_paints(ctx, fills);
+            if (const KiwiValue* fills = kiwi_field(entry, "fillPaints"))
+                s["fills"] = collect_fig_paints(ctx, fills);
             styles[key] = std::move(s);
         }
     obj["characterStyleOverrides"] = std::move(id_list);
@@ -503,7 +537,8 @@ std::optional<model::VectorNetwork> to_model_network(const FigVectorNetwork& net
         model::Vertex m;
         m.x = v.x * sx;
         m.y = v.y * sy;
-        if (!std::isfinite(m.x) || !std::isfinite(m.y) || std::abs(m.x) > 1e7 || std::abs(m.y) > 1e7) return std::nullopt;
+        if (!std::isfinite(m.x) || !std::isfinite(m.y) || std::abs(m.x) > 1e7 || std::abs(m.y) > 1e7)
+            return std::nullopt;
         out.vertices.push_back(m);
     }
     for (const FigSegment& s : net.segments) {
@@ -532,7 +567,8 @@ std::optional<model::VectorNetwork> to_model_network(const FigVectorNetwork& net
     return out;
 }
 
-void map_fig_vector_geometry(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view fig_type) {
+void map_fig_vector_geometry(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                             std::string_view fig_type) {
     map_fig_geometry(ctx, obj, stack, "fillGeometry");
     map_fig_geometry(ctx, obj, stack, "strokeGeometry");
     if (fig_type != "VECTOR") {
@@ -618,10 +654,12 @@ void map_fig_component_props(FigMapContext& ctx, json& obj, const LayerStack& st
         d["type"] = rest_prop_type(it->second.type);
         const KiwiValue* initial = kiwi_field(def, "initialValue");
         if (it->second.type == "BOOL") {
-            if (auto b = initial ? fig_bool(kiwi_field(*initial, "boolValue")) : std::nullopt) d["defaultValue"] = *b;
+            if (auto b = initial ? fig_bool(kiwi_field(*initial, "boolValue")) : std::nullopt)
+                d["defaultValue"] = *b;
         } else if (it->second.type == "TEXT") {
             const KiwiValue* t = initial ? kiwi_field(*initial, "textValue") : nullptr;
-            if (auto c = t ? fig_text(kiwi_field(*t, "characters")) : std::nullopt) d["defaultValue"] = std::string(*c);
+            if (auto c = t ? fig_text(kiwi_field(*t, "characters")) : std::nullopt)
+                d["defaultValue"] = std::string(*c);
         } else if (it->second.type == "INSTANCE_SWAP") {
             const KiwiValue* g = initial ? kiwi_field(*initial, "guidValue") : nullptr;
             if (auto ref = read_fig_ref(g)) d["defaultValue"] = *ref;
@@ -631,18 +669,19 @@ void map_fig_component_props(FigMapContext& ctx, json& obj, const LayerStack& st
     if (!out.empty()) obj["componentPropertyDefinitions"] = std::move(out);
 }
 
-void map_fig_prop_refs(FigMapContext& ctx, json& obj, const LayerStack& stack, const InstanceContext* instance) {
+void map_fig_prop_refs(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                       const InstanceContext* instance) {
     const KiwiValue* map = stack_field(stack, "parameterConsumptionMap");
     const KiwiArray* entries = fig_is_object(map) ? fig_array(kiwi_field(*map, "entries")) : nullptr;
     if (!entries || entries->empty()) return;
     json refs = json::object();
     for (const KiwiValue& e : *entries) {
         auto field = fig_text(kiwi_field(e, "variableField"));
-        std::string rest_field = field == "VISIBLE"                  ? "visible"
-                                 : field == "TEXT_DATA"              ? "characters"
-                                 : field == "SLOT_CONTENT_ID"        ? "slot"
-                                 : field == "OVERRIDDEN_SYMBOL_ID"   ? "mainComponent"
-                                                                     : "";
+        std::string rest_field = field == "VISIBLE"                ? "visible"
+                                 : field == "TEXT_DATA"            ? "characters"
+                                 : field == "SLOT_CONTENT_ID"      ? "slot"
+                                 : field == "OVERRIDDEN_SYMBOL_ID" ? "mainComponent"
+                                                                   : "";
         if (rest_field.empty()) continue;
         const KiwiValue* data = kiwi_field(e, "variableData");
         const KiwiValue* value = data ? kiwi_field(*data, "value") : nullptr;
@@ -698,15 +737,15 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         ic.root = out_id;
     }
     ic.chain.insert(*main);
-    const std::string prefix = ic.path.empty() ? std::string() : join_path(ic.path, "") ;
+    const std::string prefix = ic.path.empty() ? std::string() : join_path(ic.path, "");
     // This instance's own overrides first; the enclosing ones, laid over them, come after.
     if (fig_is_object(symbol))
         if (const KiwiArray* list = fig_array(kiwi_field(*symbol, "symbolOverrides")))
             for (const KiwiValue& o : *list)
                 if (auto path = guid_path_text(o)) ic.overrides[prefix + *path].push_back(&o);
     if (outer)
-        for (auto it = outer->overrides.lower_bound(prefix); it != outer->overrides.end() && it->first.starts_with(prefix);
-             ++it)
+        for (auto it = outer->overrides.lower_bound(prefix);
+             it != outer->overrides.end() && it->first.starts_with(prefix); ++it)
             for (const KiwiValue* o : it->second)
                 ic.overrides[it->first].push_back(o);
     // Property assignments: the instance's own, the enclosing ones winning.
@@ -728,7 +767,8 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         p["type"] = rest_prop_type(info.type);
         if (auto b = fig_bool(kiwi_field(*value, "boolValue")))
             p["value"] = *b;
-        else if (const KiwiValue* t = kiwi_field(*value, "textValue"); t && fig_text(kiwi_field(*t, "characters")))
+        else if (const KiwiValue* t = kiwi_field(*value, "textValue");
+                 t && fig_text(kiwi_field(*t, "characters")))
             p["value"] = std::string(*fig_text(kiwi_field(*t, "characters")));
         else if (auto g = read_fig_ref(kiwi_field(*value, "guidValue")))
             p["value"] = *g;
@@ -743,7 +783,8 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
 void register_component(FigMapContext& ctx, const std::string& out_id, const LayerStack& stack, bool set) {
     json meta = json::object();
     meta["name"] = std::string(stack_text(stack, "name").value_or(""));
-    std::string description(stack_text(stack, "symbolDescription").value_or(stack_text(stack, "description").value_or("")));
+    std::string description(
+        stack_text(stack, "symbolDescription").value_or(stack_text(stack, "description").value_or("")));
     meta["description"] = description;
     json& target = set ? ctx.component_sets : ctx.components;
     if (!target.contains(out_id)) target[out_id] = std::move(meta);
@@ -755,16 +796,25 @@ struct TypeRow {
     std::string_view as;  // the note's second half, empty for no note
 };
 constexpr TypeRow kTypeRows[] = {
-    {"TABLE", "FRAME", "frames with their text"},       {"STAMP", "FRAME", "frames with their text"},
-    {"MEDIA", "FRAME", "frames with their text"},       {"SLIDE", "FRAME", "frames with their text"},
-    {"STICKY", "FRAME", "frames with their text"},      {"WIDGET", "FRAME", "frames with their text"},
-    {"MODULE", "FRAME", "frames with their text"},      {"SLIDE_ROW", "FRAME", "frames with their text"},
-    {"CODE_BLOCK", "FRAME", "frames with their text"},  {"TABLE_CELL", "FRAME", "frames with their text"},
-    {"SLIDE_GRID", "FRAME", "frames with their text"},  {"SHAPE_WITH_TEXT", "FRAME", "frames with their text"},
+    {"TABLE", "FRAME", "frames with their text"},
+    {"STAMP", "FRAME", "frames with their text"},
+    {"MEDIA", "FRAME", "frames with their text"},
+    {"SLIDE", "FRAME", "frames with their text"},
+    {"STICKY", "FRAME", "frames with their text"},
+    {"WIDGET", "FRAME", "frames with their text"},
+    {"MODULE", "FRAME", "frames with their text"},
+    {"SLIDE_ROW", "FRAME", "frames with their text"},
+    {"CODE_BLOCK", "FRAME", "frames with their text"},
+    {"TABLE_CELL", "FRAME", "frames with their text"},
+    {"SLIDE_GRID", "FRAME", "frames with their text"},
+    {"SHAPE_WITH_TEXT", "FRAME", "frames with their text"},
     {"INTERACTIVE_SLIDE_ELEMENT", "FRAME", "frames with their text"},
-    {"HIGHLIGHT", "VECTOR", "vectors"},                 {"WASHI_TAPE", "VECTOR", "vectors"},
-    {"CONNECTOR", "VECTOR", "vectors"},                 {"TEXT_PATH", "TEXT", ""},
-    {"SYMBOL", "COMPONENT", ""},                        {"ROUNDED_RECTANGLE", "RECTANGLE", ""},
+    {"HIGHLIGHT", "VECTOR", "vectors"},
+    {"WASHI_TAPE", "VECTOR", "vectors"},
+    {"CONNECTOR", "VECTOR", "vectors"},
+    {"TEXT_PATH", "TEXT", ""},
+    {"SYMBOL", "COMPONENT", ""},
+    {"ROUNDED_RECTANGLE", "RECTANGLE", ""},
 };
 
 }  // namespace
@@ -791,7 +841,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     if (instance)
         if (auto o = instance->overrides.find(join_path(instance->path, key)); o != instance->overrides.end())
             stack.insert(stack.end(), o->second.begin(), o->second.end());
-    const std::string out_id = instance ? "I" + instance->root + ";" + join_path(instance->path, key) : std::string(key);
+    const std::string out_id =
+        instance ? "I" + instance->root + ";" + join_path(instance->path, key) : std::string(key);
 
     const std::string fig_type(stack_text(stack, "type").value_or(""));
     if (fig_type == "VARIABLE" || fig_type == "VARIABLE_SET") return std::nullopt;
@@ -801,7 +852,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         if (row.fig == fig_type) {
             type = row.rest;
             shape_with_text = row.rest == "FRAME";
-            if (!row.as.empty()) note(ctx, fmt::format("{} layers import as {}", lower_spaced(row.fig), row.as));
+            if (!row.as.empty())
+                note(ctx, fmt::format("{} layers import as {}", lower_spaced(row.fig), row.as));
             if (fig_type == "TEXT_PATH") note(ctx, "text on a path imports as plain text");
         }
     if (fig_type == "FRAME") {
@@ -887,7 +939,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             text["style"] = fig_text_style(stack);
             text["relativeTransform"] = fig_transform_json(geom::Affine{});
             if (auto s = obj.find("size"); s != obj.end()) text["size"] = *s;
-            text["fills"] = json::array({json{{"type", "SOLID"}, {"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 1}}}}});
+            text["fills"] =
+                json::array({json{{"type", "SOLID"}, {"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 1}}}}});
             children.push_back(std::move(text));
         }
     if (!children.empty()) obj["children"] = std::move(children);

@@ -65,7 +65,8 @@ json read_fig_color(const KiwiValue* v) {
     auto channel = [&](std::string_view k, double dflt) {
         return v ? fig_number_field(*v, k).value_or(dflt) : dflt;
     };
-    return json{{"r", channel("r", 0)}, {"g", channel("g", 0)}, {"b", channel("b", 0)}, {"a", channel("a", 1)}};
+    return json{
+        {"r", channel("r", 0)}, {"g", channel("g", 0)}, {"b", channel("b", 0)}, {"a", channel("a", 1)}};
 }
 
 json fig_transform_json(const geom::Affine& t) {
@@ -84,8 +85,8 @@ std::optional<std::string> read_fig_guid_field(const KiwiValue* v) {
     return v ? read_fig_ref(kiwi_field(*v, "guid")) : std::nullopt;
 }
 
-std::optional<std::string> read_fig_style_ref(std::span<const KiwiValue* const> stack, std::string_view wrapper,
-                                              std::string_view direct) {
+std::optional<std::string> read_fig_style_ref(std::span<const KiwiValue* const> stack,
+                                              std::string_view wrapper, std::string_view direct) {
     if (const KiwiValue* w = stack_field(stack, wrapper); fig_is_object(w))
         if (const KiwiValue* guid = kiwi_field(*w, "guid"))
             if (auto id = read_fig_guid(*guid)) {
@@ -137,7 +138,8 @@ std::optional<std::string_view> fig_text_characters(std::span<const KiwiValue* c
     return std::nullopt;
 }
 
-std::vector<std::string> read_fig_ordered_ids(std::span<const KiwiValue* const> stack, std::string_view field) {
+std::vector<std::string> read_fig_ordered_ids(std::span<const KiwiValue* const> stack,
+                                              std::string_view field) {
     const KiwiValue* map = stack_field(stack, field);
     if (!fig_is_object(map)) return {};
     const auto* entries = fig_array(kiwi_field(*map, "entries"));
@@ -157,7 +159,8 @@ std::vector<std::string> read_fig_ordered_ids(std::span<const KiwiValue* const> 
     return out;
 }
 
-std::optional<std::string> fig_consumed_prop_def(std::span<const KiwiValue* const> stack, std::string_view field) {
+std::optional<std::string> fig_consumed_prop_def(std::span<const KiwiValue* const> stack,
+                                                 std::string_view field) {
     const KiwiValue* map = stack_field(stack, "parameterConsumptionMap");
     if (!fig_is_object(map)) return std::nullopt;
     const auto* entries = fig_array(kiwi_field(*map, "entries"));
@@ -210,7 +213,8 @@ void append_float(std::string& out, float f) {
     } else if (point >= static_cast<int>(digits.size())) {
         r = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
     } else {
-        r = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+        r = digits.substr(0, static_cast<std::size_t>(point)) + "." +
+            digits.substr(static_cast<std::size_t>(point));
     }
     if (neg) out += '-';
     out += r;

@@ -17,11 +17,11 @@
 
 namespace brendosta::format::fig {
 
-using model::json::KiwiValue;
-using model::json::LayerStack;
 using model::json::kiwi_field;
 using model::json::kiwi_name;
 using model::json::kiwi_number;
+using model::json::KiwiValue;
+using model::json::LayerStack;
 using model::json::read_fig_guid;
 using model::json::read_fig_transform;
 using model::json::read_fig_vector;
@@ -47,8 +47,8 @@ std::optional<std::string> read_fig_ref(const KiwiValue* v);
 std::optional<std::string> read_fig_guid_field(const KiwiValue* v);
 // The id text of a style the layer links through a wrapper (`styleIdForFill`) or a bare id
 // (`inheritFillStyleID`); the wrapper decides when it holds a readable id.
-std::optional<std::string> read_fig_style_ref(std::span<const KiwiValue* const> stack, std::string_view wrapper,
-                                              std::string_view direct);
+std::optional<std::string> read_fig_style_ref(std::span<const KiwiValue* const> stack,
+                                              std::string_view wrapper, std::string_view direct);
 
 // Writes the field through the stack as a JSON number (finite numbers only) or a text.
 void copy_fig_number(nlohmann::json& object, std::span<const KiwiValue* const> stack, std::string_view field,
@@ -63,10 +63,12 @@ const KiwiValue* fig_generated_override(std::span<const KiwiValue* const> stack,
 std::optional<std::string_view> fig_text_characters(std::span<const KiwiValue* const> stack);
 
 // The ids of an ordered map (`gridColumns`), by position text then id text.
-std::vector<std::string> read_fig_ordered_ids(std::span<const KiwiValue* const> stack, std::string_view field);
+std::vector<std::string> read_fig_ordered_ids(std::span<const KiwiValue* const> stack,
+                                              std::string_view field);
 
 // The component property definition a layer binds to a field (`VISIBLE`, `TEXT_DATA`, ...).
-std::optional<std::string> fig_consumed_prop_def(std::span<const KiwiValue* const> stack, std::string_view field);
+std::optional<std::string> fig_consumed_prop_def(std::span<const KiwiValue* const> stack,
+                                                 std::string_view field);
 
 // A commands blob as path data ("M 0 0 L 10 5.5 Z"); none when damaged or over 200,000 commands.
 std::optional<std::string> fig_commands_to_path_data(std::span<const std::uint8_t> bytes);

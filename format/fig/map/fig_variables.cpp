@@ -9,8 +9,8 @@
 
 namespace brendosta::format::fig {
 
-using nlohmann::json;
 using model::json::KiwiArray;
+using nlohmann::json;
 
 namespace {
 
@@ -24,16 +24,20 @@ struct Ordered {
     const KiwiValue* node;
 };
 
-std::vector<Ordered> select_nodes(const FigMapContext& ctx, std::string_view type, std::string_view position_field) {
+std::vector<Ordered> select_nodes(const FigMapContext& ctx, std::string_view type,
+                                  std::string_view position_field) {
     std::vector<Ordered> out;
     for (const auto& [id, node] : ctx.nodes) {
-        if (fig_text(kiwi_field(*node, "type")) != type || fig_bool(kiwi_field(*node, "isSoftDeleted")) == true) continue;
+        if (fig_text(kiwi_field(*node, "type")) != type ||
+            fig_bool(kiwi_field(*node, "isSoftDeleted")) == true)
+            continue;
         const KiwiValue* pos = kiwi_field(*node, position_field);
         if (fig_is_object(pos)) pos = kiwi_field(*pos, "position");
         out.push_back({std::string(fig_text(pos).value_or("")), id, node});
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Ordered& a, const Ordered& b) { return std::tie(a.position, a.id) < std::tie(b.position, b.id); });
+    std::stable_sort(out.begin(), out.end(), [](const Ordered& a, const Ordered& b) {
+        return std::tie(a.position, a.id) < std::tie(b.position, b.id);
+    });
     return out;
 }
 
@@ -79,9 +83,12 @@ constexpr FieldKey kLayerFields[] = {
     {"BORDER_BOTTOM_WEIGHT", "strokeBottomWeight"},
 };
 constexpr FieldKey kStyleFields[] = {
-    {"FONT_SIZE", "fontSize"},           {"FONT_FAMILY", "fontFamily"},
-    {"FONT_STYLE", "fontStyle"},         {"LINE_HEIGHT", "lineHeight"},
-    {"LETTER_SPACING", "letterSpacing"}, {"PARAGRAPH_SPACING", "paragraphSpacing"},
+    {"FONT_SIZE", "fontSize"},
+    {"FONT_FAMILY", "fontFamily"},
+    {"FONT_STYLE", "fontStyle"},
+    {"LINE_HEIGHT", "lineHeight"},
+    {"LETTER_SPACING", "letterSpacing"},
+    {"PARAGRAPH_SPACING", "paragraphSpacing"},
     {"PARAGRAPH_INDENT", "paragraphIndent"},
 };
 
@@ -120,8 +127,10 @@ std::optional<json> map_fig_variables(const FigMapContext& ctx) {
                 const KiwiValue* id_value = kiwi_field(m, "id");
                 auto id = id_value ? read_fig_guid(*id_value) : std::nullopt;
                 if (!fig_is_object(&m) || !id) continue;
-                modes.push_back({std::string(fig_text(kiwi_field(m, "sortPosition")).value_or("")),
-                                 json{{"modeId", *id}, {"name", std::string(fig_text(kiwi_field(m, "name")).value_or("Mode"))}}});
+                modes.push_back(
+                    {std::string(fig_text(kiwi_field(m, "sortPosition")).value_or("")),
+                     json{{"modeId", *id},
+                          {"name", std::string(fig_text(kiwi_field(m, "name")).value_or("Mode"))}}});
             }
         std::stable_sort(modes.begin(), modes.end(),
                          [](const ModeEntry& a, const ModeEntry& b) { return a.position < b.position; });
@@ -143,7 +152,8 @@ std::optional<json> map_fig_variables(const FigMapContext& ctx) {
         if (type != "FLOAT" && type != "COLOR" && type != "STRING" && type != "BOOLEAN") continue;
         json values = json::object();
         const KiwiValue* data = kiwi_field(*v.node, "variableDataValues");
-        if (const KiwiArray* entries = fig_is_object(data) ? fig_array(kiwi_field(*data, "entries")) : nullptr)
+        if (const KiwiArray* entries =
+                fig_is_object(data) ? fig_array(kiwi_field(*data, "entries")) : nullptr)
             for (const KiwiValue& e : *entries) {
                 const KiwiValue* mode = kiwi_field(e, "modeID");
                 auto key = mode ? read_fig_guid(*mode) : std::nullopt;
@@ -161,7 +171,8 @@ std::optional<json> map_fig_variables(const FigMapContext& ctx) {
             json list = json::array();
             if (const KiwiArray* items = fig_array(scopes))
                 for (const KiwiValue& s : *items)
-                    if (auto t = fig_text(&s)) list.push_back(*t == "STROKE" ? std::string("STROKE_COLOR") : std::string(*t));
+                    if (auto t = fig_text(&s))
+                        list.push_back(*t == "STROKE" ? std::string("STROKE_COLOR") : std::string(*t));
             entry["scopes"] = std::move(list);
         }
         variable_order.push_back(v.id);

@@ -35,9 +35,11 @@ TEST(ImportNotes, AdaptedForFigSources) {
     const Case cases[] = {
         {"4 images without image data show a grey placeholder named by its imageRef",
          "4 image fill(s) whose image isn't in the file show a grey placeholder"},
-        {" 1 image without image data shows", "1 image fill(s) whose image isn't in the file show a grey placeholder"},
+        {" 1 image without image data shows",
+         "1 image fill(s) whose image isn't in the file show a grey placeholder"},
         {"vectors without geometry are empty (export the file JSON with geometry=paths)", std::nullopt},
-        {"the variables JSON has no `variableCollections` (expected the local variables response) and was ignored",
+        {"the variables JSON has no `variableCollections` (expected the local variables response) and was "
+         "ignored",
          "the file has no `variableCollections` (expected the local variables response) and was ignored"},
         {"read from the file JSON", "read from the file"},
         {"layers without a type were skipped", "layers without a type were skipped"},
@@ -67,11 +69,12 @@ std::vector<std::string> page_names(const model::Document& doc) {
 }
 
 TEST(ImportCore, TreeWithoutADocumentFails) {
-    for (const json& tree : {json{{"document", {{"type", "Document"}}}}, json::parse(R"({"nodes": {"1:1": {}}})"),
-                             json::array()}) {
+    for (const json& tree : {json{{"document", {{"type", "Document"}}}},
+                             json::parse(R"({"nodes": {"1:1": {}}})"), json::array()}) {
         auto r = import(tree);
         ASSERT_FALSE(r);
-        EXPECT_EQ(load_error_text(r.error()), "not a valid Pelto file: not a REST API file JSON (no `document`)");
+        EXPECT_EQ(load_error_text(r.error()),
+                  "not a valid Pelto file: not a REST API file JSON (no `document`)");
     }
 }
 
@@ -84,7 +87,8 @@ TEST(ImportCore, PagesReplaceTheDefaultPageAndOtherChildrenAreNoted) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->document.name, "Imported file");
     EXPECT_EQ(page_names(r->document), (std::vector<std::string>{"One"}));
-    EXPECT_EQ(r->notes, (std::vector<std::string>{"document children other than pages were skipped (\u00d72)"}));
+    EXPECT_EQ(r->notes,
+              (std::vector<std::string>{"document children other than pages were skipped (\u00d72)"}));
 
     auto empty = import(json::parse(R"({"document": {"type": "DOCUMENT", "children": []}})"));
     ASSERT_TRUE(empty);
@@ -105,22 +109,25 @@ TEST(ImportCore, NodeRootsShareOnePageOfImportedLayers) {
     EXPECT_EQ(first->name, "B");  // key order
     EXPECT_EQ(first->transform, geom::Affine::translate(5, 6));
     EXPECT_EQ(first->width, 10);
-    EXPECT_EQ(r->notes, (std::vector<std::string>{"layers without a position were placed at their parent's origin"}));
+    EXPECT_EQ(r->notes,
+              (std::vector<std::string>{"layers without a position were placed at their parent's origin"}));
 }
 
 TEST(ImportCore, LayerBudgetAndDepthLimitSkipWithNotes) {
     json page = {{"type", "CANVAS"}, {"children", json::array()}};
     for (int i = 0; i < 5; ++i)
         page["children"].push_back({{"type", "RECTANGLE"}, {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}}});
-    auto r = import_rest_file(json{{"document", {{"type", "DOCUMENT"}, {"children", {page}}}}}, nullptr, {}, {}, 3,
-                              false);
+    auto r = import_rest_file(json{{"document", {{"type", "DOCUMENT"}, {"children", {page}}}}}, nullptr, {},
+                              {}, 3, false);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->notes, (std::vector<std::string>{"the file has more than 3 layers; the rest were skipped (\u00d72)"}));
+    EXPECT_EQ(r->notes,
+              (std::vector<std::string>{"the file has more than 3 layers; the rest were skipped (\u00d72)"}));
 
     json deep = {{"type", "FRAME"}, {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}}};
     for (int i = 0; i < 258; ++i)
         deep = {{"type", "FRAME"}, {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}}, {"children", {deep}}};
-    auto d = import(json{{"document", {{"type", "DOCUMENT"}, {"children", {{{"type", "CANVAS"}, {"children", {deep}}}}}}}});
+    auto d = import(json{
+        {"document", {{"type", "DOCUMENT"}, {"children", {{{"type", "CANVAS"}, {"children", {deep}}}}}}}});
     ASSERT_TRUE(d);
     EXPECT_EQ(d->notes, (std::vector<std::string>{"layers nested deeper than 256 levels were skipped"}));
     EXPECT_EQ(d->document.nodes.size(), 257u + 1u);  // depths 0 to 256 and the page
@@ -129,9 +136,11 @@ TEST(ImportCore, LayerBudgetAndDepthLimitSkipWithNotes) {
 TEST(ImportCore, StyleDefinitionsBecomeStyles) {
     json defs = json::array();
     for (int i = 0; i < 300; ++i)
-        defs.push_back({{"id", "S:" + std::to_string(i % 280)},
-                        {"styleType", "FILL"},
-                        {"node", {{"fills", {{{"type", "SOLID"}, {"color", {{"r", 1}, {"g", 0}, {"b", 0}, {"a", 1}}}}}}}}});
+        defs.push_back(
+            {{"id", "S:" + std::to_string(i % 280)},
+             {"styleType", "FILL"},
+             {"node",
+              {{"fills", {{{"type", "SOLID"}, {"color", {{"r", 1}, {"g", 0}, {"b", 0}, {"a", 1}}}}}}}}});
     defs[0]["name"] = "Red";
     json tree = json::parse(R"({"document": {"type": "DOCUMENT", "children": []}})");
     tree["styleDefinitions"] = defs;
@@ -148,7 +157,8 @@ TEST(ImportCore, StyleDefinitionsBecomeStyles) {
 }
 
 TEST(ImportCore, Effects) {
-    const json tree = json::parse(R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
+    const json tree =
+        json::parse(R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
         {"type": "RECTANGLE", "relativeTransform": [[1,0,0],[0,1,0]], "effects": [
             {"type": "DROP_SHADOW", "blendMode": "PASS_THROUGH", "offset": {"x": 4}},
             {"type": "LAYER_BLUR", "radius": 50000, "blurType": "progressive", "visible": "false"},
@@ -178,7 +188,8 @@ TEST(ImportCore, Effects) {
     const auto& glass = std::get<model::Glass>(effects[4].kind);
     EXPECT_EQ(glass.frost, 1000);
     EXPECT_EQ(glass.depth, 1);
-    EXPECT_EQ(r->notes, std::vector<std::string>{"SPARKLE effects are not supported and were skipped (\u00d72)"});
+    EXPECT_EQ(r->notes,
+              std::vector<std::string>{"SPARKLE effects are not supported and were skipped (\u00d72)"});
 }
 
 TEST(ImportCore, StyleBindingKeys) {
@@ -187,10 +198,14 @@ TEST(ImportCore, StyleBindingKeys) {
         std::optional<std::string> out;
     };
     const Case cases[] = {
-        {"fill", "fills", "fills/0/color"},         {"fill", "fills/1/color", "fills/1/color"},
-        {"stroke", "stroke", "fills/0/color"},      {"stroke", "strokes/2/color", "fills/2/color"},
-        {"effect", "effects/0/radius", "effects/0/radius"}, {"grid", "layoutGrids/0/count", "layoutGrids/0/count"},
-        {"text", "fontSize", "fontSize"},           {"text", "fills/0/color", std::nullopt},
+        {"fill", "fills", "fills/0/color"},
+        {"fill", "fills/1/color", "fills/1/color"},
+        {"stroke", "stroke", "fills/0/color"},
+        {"stroke", "strokes/2/color", "fills/2/color"},
+        {"effect", "effects/0/radius", "effects/0/radius"},
+        {"grid", "layoutGrids/0/count", "layoutGrids/0/count"},
+        {"text", "fontSize", "fontSize"},
+        {"text", "fills/0/color", std::nullopt},
         {"fill", "Fills", std::nullopt},
     };
     for (const Case& c : cases)
@@ -199,15 +214,17 @@ TEST(ImportCore, StyleBindingKeys) {
 
 TEST(ImportCore, CanonicalFontStyleNames) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"SemiBold", "Semi Bold"},     {"bold italic", "Bold Italic"}, {"Regular Italic", "Italic"},
-        {"Italic", "Italic"},          {"Condensed", "Condensed"},     {"Condensed Italic", "Condensed Italic"},
+        {"SemiBold", "Semi Bold"},     {"bold italic", "Bold Italic"},
+        {"Regular Italic", "Italic"},  {"Italic", "Italic"},
+        {"Condensed", "Condensed"},    {"Condensed Italic", "Condensed Italic"},
         {"extra_light", "Extra Light"}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(canonical_font_style_name(in), out) << in;
 }
 
 TEST(ImportCore, AutoLayoutAndChildSizing) {
-    const json tree = json::parse(R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
+    const json tree =
+        json::parse(R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
         {"type": "FRAME", "relativeTransform": [[1,0,0],[0,1,0]], "layoutMode": "VERTICAL", "itemSpacing": -8,
          "paddingTop": 4, "primaryAxisAlignItems": "SPACE_BETWEEN", "counterAxisSizingMode": "FIXED",
          "children": [{"type": "RECTANGLE", "relativeTransform": [[1,0,0],[0,1,0]], "layoutGrow": 1,

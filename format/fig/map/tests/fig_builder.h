@@ -49,13 +49,19 @@ inline KiwiValue vec(float x, float y) {
     return obj({{"x", num(x)}, {"y", num(y)}});
 }
 inline KiwiValue translate(float x, float y) {
-    return obj({{"m00", num(1)}, {"m01", num(0)}, {"m02", num(x)}, {"m10", num(0)}, {"m11", num(1)}, {"m12", num(y)}});
+    return obj({{"m00", num(1)},
+                {"m01", num(0)},
+                {"m02", num(x)},
+                {"m10", num(0)},
+                {"m11", num(1)},
+                {"m12", num(y)}});
 }
 inline KiwiValue color(float r, float g, float b, float a = 1) {
     return obj({{"r", num(r)}, {"g", num(g)}, {"b", num(b)}, {"a", num(a)}});
 }
 inline KiwiValue solid(float r, float g, float b) {
-    return obj({{"type", en("SOLID")}, {"color", color(r, g, b)}, {"opacity", num(1)}, {"visible", flag(true)}});
+    return obj(
+        {{"type", en("SOLID")}, {"color", color(r, g, b)}, {"opacity", num(1)}, {"visible", flag(true)}});
 }
 
 struct FigBuilder {
@@ -66,7 +72,9 @@ struct FigBuilder {
     KiwiValue& add(std::uint64_t local, std::string type, std::optional<std::uint64_t> parent,
                    std::string position = "a", std::vector<Entry> more = {}) {
         std::vector<Entry> e{{"guid", guid(1, local)}, {"type", en(std::move(type))}};
-        if (parent) e.push_back({"parentIndex", obj({{"guid", guid(1, *parent)}, {"position", str(std::move(position))}})});
+        if (parent)
+            e.push_back(
+                {"parentIndex", obj({{"guid", guid(1, *parent)}, {"position", str(std::move(position))}})});
         for (auto& m : more)
             e.push_back(std::move(m));
         changes.push_back(obj(std::move(e)));

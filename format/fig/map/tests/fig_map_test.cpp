@@ -68,7 +68,8 @@ TEST(FigMap, PageWalkNotes) {
     b.add(2, "FRAME", 0, "b");
     const auto r = map(b);
     EXPECT_TRUE(r.tree["document"]["children"].empty());
-    EXPECT_EQ(r.notes, (std::vector<std::string>{"document children other than pages were skipped", "the file has no pages"}));
+    EXPECT_EQ(r.notes, (std::vector<std::string>{"document children other than pages were skipped",
+                                                 "the file has no pages"}));
 }
 
 TEST(FigMap, TypeTable) {
@@ -176,24 +177,31 @@ TEST(FigMap, LayerFields) {
 
 TEST(FigMap, Paints) {
     FigBuilder b = one_page();
-    const KiwiValue scale_x = obj({{"m00", num(2)}, {"m01", num(0)}, {"m02", num(0)}, {"m10", num(0)}, {"m11", num(1)},
+    const KiwiValue scale_x = obj({{"m00", num(2)},
+                                   {"m01", num(0)},
+                                   {"m02", num(0)},
+                                   {"m10", num(0)},
+                                   {"m11", num(1)},
                                    {"m12", num(0)}});
     b.add(5, "RECTANGLE", 1, "a",
-          {{"fillPaints",
-            arr({obj({{"type", en("GRADIENT_LINEAR")},
-                      {"transform", scale_x},
-                      {"stops", arr({obj({{"color", color(1, 0, 0)}, {"position", num(0)}}),
-                                     obj({{"position", num(1)}})})}}),
-                 obj({{"type", en("GRADIENT_RADIAL")}}),
-                 obj({{"type", en("IMAGE")}, {"image", obj({{"hash", KiwiValue{KiwiBytes{{0x0a, 0xff}}}}})},
-                      {"imageScaleMode", en("TILE")}, {"transform", scale_x}}),
-                 obj({{"opacity", num(1)}})})}});
+          {{"fillPaints", arr({obj({{"type", en("GRADIENT_LINEAR")},
+                                    {"transform", scale_x},
+                                    {"stops", arr({obj({{"color", color(1, 0, 0)}, {"position", num(0)}}),
+                                                   obj({{"position", num(1)}})})}}),
+                               obj({{"type", en("GRADIENT_RADIAL")}}),
+                               obj({{"type", en("IMAGE")},
+                                    {"image", obj({{"hash", KiwiValue{KiwiBytes{{0x0a, 0xff}}}}})},
+                                    {"imageScaleMode", en("TILE")},
+                                    {"transform", scale_x}}),
+                               obj({{"opacity", num(1)}})})}});
     const auto r = map(b);
     const json& fills = page_children(r)[0]["fills"];
     ASSERT_EQ(fills.size(), 3u);
-    EXPECT_EQ(fills[0]["gradientHandlePositions"], json::parse(R"([{"x":0,"y":0.5},{"x":0.5,"y":0.5},{"x":0,"y":1}])"));
+    EXPECT_EQ(fills[0]["gradientHandlePositions"],
+              json::parse(R"([{"x":0,"y":0.5},{"x":0.5,"y":0.5},{"x":0,"y":1}])"));
     EXPECT_EQ(fills[0]["gradientStops"][1]["color"], nullptr);
-    EXPECT_EQ(fills[1]["gradientHandlePositions"], json::parse(R"([{"x":0.5,"y":0.5},{"x":1,"y":0.5},{"x":0.5,"y":1}])"));
+    EXPECT_EQ(fills[1]["gradientHandlePositions"],
+              json::parse(R"([{"x":0.5,"y":0.5},{"x":1,"y":0.5},{"x":0.5,"y":1}])"));
     EXPECT_EQ(fills[2]["imageRef"], "0aff");
     EXPECT_EQ(fills[2]["scaleMode"], "TILE");
     EXPECT_FALSE(fills[2].contains("imageTransform"));
@@ -208,11 +216,12 @@ TEST(FigMap, ImageFilters) {
         return obj(std::move(e));
     };
     b.add(5, "RECTANGLE", 1, "a",
-          {{"fillPaints",
-            arr({image({{"paintFilter", obj({{"exposure", num(0.5f)}, {"vibrance", num(-0.3f)}, {"detail", num(0)},
-                                             {"vignette", num(0.2f)}})}}),
-                 image({{"paintFilter", obj({{"exposure", flag(true)}})}}),
-                 image({{"paintFilter", obj({})}, {"filterColorAdjust", obj({})}})})}});
+          {{"fillPaints", arr({image({{"paintFilter", obj({{"exposure", num(0.5f)},
+                                                           {"vibrance", num(-0.3f)},
+                                                           {"detail", num(0)},
+                                                           {"vignette", num(0.2f)}})}}),
+                               image({{"paintFilter", obj({{"exposure", flag(true)}})}}),
+                               image({{"paintFilter", obj({})}, {"filterColorAdjust", obj({})}})})}});
     const auto r = map(b);
     const json& fills = page_children(r)[0]["fills"];
     EXPECT_EQ(fills[0]["filters"], (json{{"exposure", 0.5}, {"saturation", static_cast<double>(-0.3f)}}));
@@ -248,14 +257,18 @@ TEST(FigMap, TextWithMixedStyles) {
            {"fontSize", num(24)},
            {"lineHeight", obj({{"value", num(150)}, {"units", en("PERCENT")}})},
            {"letterSpacing", obj({{"value", num(2)}, {"units", en("PERCENT")}})},
-           {"textData", obj({{"characters", str("Hi you")},
-                             {"characterStyleIDs", arr({uint(0), uint(0), uint(0), uint(7), uint(7), uint(7)})},
-                             {"styleOverrideTable", arr({obj({{"styleID", uint(7)}, {"fontSize", num(30)}})})}})}});
+           {"textData",
+            obj({{"characters", str("Hi you")},
+                 {"characterStyleIDs", arr({uint(0), uint(0), uint(0), uint(7), uint(7), uint(7)})},
+                 {"styleOverrideTable", arr({obj({{"styleID", uint(7)}, {"fontSize", num(30)}})})}})}});
     const auto r = map(b);
     const json& t = page_children(r)[0];
     EXPECT_EQ(t["characters"], "Hi you");
-    EXPECT_EQ(t["style"], (json{{"fontFamily", "Inter"}, {"fontStyle", "Bold"}, {"fontSize", 24},
-                                {"lineHeightUnit", "FONT_SIZE_%"}, {"lineHeightPercentFontSize", 150},
+    EXPECT_EQ(t["style"], (json{{"fontFamily", "Inter"},
+                                {"fontStyle", "Bold"},
+                                {"fontSize", 24},
+                                {"lineHeightUnit", "FONT_SIZE_%"},
+                                {"lineHeightPercentFontSize", 150},
                                 {"_letterSpacingPercent", 2}}));
     EXPECT_EQ(t["characterStyleOverrides"], json::parse("[0,0,0,7,7,7]"));
     EXPECT_EQ(t["styleOverrideTable"], (json{{"7", {{"fontSize", 30}}}}));
@@ -294,20 +307,30 @@ TEST(FigMap, ComponentPropertiesAndReferences) {
     FigBuilder b = one_page();
     b.add(30, "SYMBOL", 1, "a",
           {{"componentPropDefs",
-            arr({obj({{"id", guid(5, 1)}, {"name", str("Label")}, {"type", en("TEXT")},
+            arr({obj({{"id", guid(5, 1)},
+                      {"name", str("Label")},
+                      {"type", en("TEXT")},
                       {"initialValue", obj({{"textValue", obj({{"characters", str("Press")}})}})}}),
-                 obj({{"id", guid(5, 2)}, {"name", str("Icon")}, {"type", en("BOOL")},
+                 obj({{"id", guid(5, 2)},
+                      {"name", str("Icon")},
+                      {"type", en("BOOL")},
                       {"initialValue", obj({{"boolValue", flag(true)}})}})})}});
     auto consumes = [](std::string field, std::uint64_t def) {
-        return obj({{"entries", arr({obj({{"variableField", en(std::move(field))},
-                                          {"variableData", obj({{"value", obj({{"propRefValue", obj({{"defId", guid(5, def)}})}})}})}})})}});
+        return obj(
+            {{"entries",
+              arr({obj({{"variableField", en(std::move(field))},
+                        {"variableData",
+                         obj({{"value", obj({{"propRefValue", obj({{"defId", guid(5, def)}})}})}})}})})}});
     };
-    b.add(31, "TEXT", 30, "a", {{"textData", obj({{"characters", str("Press")}})}, {"parameterConsumptionMap", consumes("TEXT_DATA", 1)}});
+    b.add(31, "TEXT", 30, "a",
+          {{"textData", obj({{"characters", str("Press")}})},
+           {"parameterConsumptionMap", consumes("TEXT_DATA", 1)}});
     b.add(32, "RECTANGLE", 30, "b", {{"parameterConsumptionMap", consumes("VISIBLE", 2)}});
     b.add(40, "INSTANCE", 1, "b",
           {{"symbolData", obj({{"symbolID", guid(1, 30)}})},
            {"componentPropAssignments",
-            arr({obj({{"defID", guid(5, 1)}, {"value", obj({{"textValue", obj({{"characters", str("Go")}})}})}}),
+            arr({obj({{"defID", guid(5, 1)},
+                      {"value", obj({{"textValue", obj({{"characters", str("Go")}})}})}}),
                  obj({{"defID", guid(5, 2)}, {"value", obj({{"boolValue", flag(false)}})}})})}});
     const auto r = map(b);
     const json& main = page_children(r)[0];
@@ -367,13 +390,16 @@ TEST(FigMap, AutoLayout) {
            {"stackCounterSizing", en("RESIZE_TO_FIT_WITH_IMPLICIT_SIZE")},
            {"stackSpacing", flag(true)},
            {"bordersTakeSpace", uint(1)}});
-    b.add(7, "RECTANGLE", 6, "a", {{"stackChildPrimaryGrow", num(1)}, {"stackChildAlignSelf", en("STRETCH")},
-                                   {"minSize", obj({{"value", vec(0, 50)}})}});
+    b.add(7, "RECTANGLE", 6, "a",
+          {{"stackChildPrimaryGrow", num(1)},
+           {"stackChildAlignSelf", en("STRETCH")},
+           {"minSize", obj({{"value", vec(0, 50)}})}});
     b.add(8, "FRAME", 1, "c", {{"stackMode", en("NONE")}});
     const auto r = map(b);
     const json& h = page_children(r)[0];
-    for (const char* k : {"layoutMode", "paddingLeft", "paddingTop", "paddingRight", "paddingBottom",
-                          "primaryAxisAlignItems", "counterAxisAlignItems", "primaryAxisSizingMode", "counterAxisSizingMode"})
+    for (const char* k :
+         {"layoutMode", "paddingLeft", "paddingTop", "paddingRight", "paddingBottom", "primaryAxisAlignItems",
+          "counterAxisAlignItems", "primaryAxisSizingMode", "counterAxisSizingMode"})
         EXPECT_TRUE(h.contains(k)) << k;
     EXPECT_EQ(h["primaryAxisSizingMode"], "AUTO");
     EXPECT_EQ(h["counterAxisSizingMode"], "FIXED");
@@ -397,12 +423,15 @@ TEST(FigMap, AutoLayout) {
 TEST(FigMap, Effects) {
     FigBuilder b = one_page();
     b.add(5, "RECTANGLE", 1, "a",
-          {{"effects", arr({obj({{"type", en("GRAIN")}, {"noiseSize", vec(2, 3)}}),
-                            obj({{"type", en("FOREGROUND_BLUR")}, {"radius", flag(true)}, {"blurOpType", en("NORMAL")}}),
-                            obj({{"type", en("DROP_SHADOW")}, {"offset", obj({{"x", num(4)}})}, {"visible", uint(1)},
-                                 {"colorVar", obj({{"value", obj({{"alias", obj({{"guid", guid(1, 9)}})}})},
-                                                   {"dataType", en("ALIAS")}})}}),
-                            obj({{"radius", num(3)}})})}});
+          {{"effects",
+            arr({obj({{"type", en("GRAIN")}, {"noiseSize", vec(2, 3)}}),
+                 obj({{"type", en("FOREGROUND_BLUR")}, {"radius", flag(true)}, {"blurOpType", en("NORMAL")}}),
+                 obj({{"type", en("DROP_SHADOW")},
+                      {"offset", obj({{"x", num(4)}})},
+                      {"visible", uint(1)},
+                      {"colorVar", obj({{"value", obj({{"alias", obj({{"guid", guid(1, 9)}})}})},
+                                        {"dataType", en("ALIAS")}})}}),
+                 obj({{"radius", num(3)}})})}});
     const auto r = map(b);
     EXPECT_EQ(page_children(r)[0]["effects"],
               json::parse(R"([{"type": "TEXTURE", "noiseSizeVector": {"x": 2, "y": 3}},
@@ -419,23 +448,28 @@ TEST(FigMap, VariableBindingsAndModes) {
     };
     b.add(5, "TEXT", 1, "a",
           {{"variableConsumptionMap",
-            obj({{"entries", arr({bind("CORNER_RADIUS", 1), bind("RECTANGLE_TOP_LEFT_CORNER_RADIUS", 2), bind("WIDTH", 3),
-                                  bind("HEIGHT", 4), bind("BORDER_LEFT_WEIGHT", 5), bind("FONT_SIZE", 6),
-                                  bind("FONT_WEIGHT", 7)})}})},
+            obj({{"entries", arr({bind("CORNER_RADIUS", 1), bind("RECTANGLE_TOP_LEFT_CORNER_RADIUS", 2),
+                                  bind("WIDTH", 3), bind("HEIGHT", 4), bind("BORDER_LEFT_WEIGHT", 5),
+                                  bind("FONT_SIZE", 6), bind("FONT_WEIGHT", 7)})}})},
            {"variableModeBySetMap",
             obj({{"entries", arr({obj({{"variableSetID", obj({{"assetRef", obj({{"key", str("lib")}})}})},
                                        {"variableModeID", guid(1, 9)}}),
-                                  obj({{"variableSetID", obj({{"guid", guid(1, 8)}})}, {"variableModeID", guid(1, 9)}})})}})}});
+                                  obj({{"variableSetID", obj({{"guid", guid(1, 8)}})},
+                                       {"variableModeID", guid(1, 9)}})})}})}});
     const auto r = map(b);
     const json& t = page_children(r)[0];
     auto a = [](std::string id) { return json{{"type", "VARIABLE_ALIAS"}, {"id", id}}; };
-    EXPECT_EQ(t["boundVariables"], (json{{"topLeftRadius", a("1:2")}, {"topRightRadius", a("1:1")},
-                                         {"bottomLeftRadius", a("1:1")}, {"bottomRightRadius", a("1:1")},
-                                         {"size", {{"x", a("1:3")}, {"y", a("1:4")}}}, {"strokeLeftWeight", a("1:5")}}));
+    EXPECT_EQ(t["boundVariables"], (json{{"topLeftRadius", a("1:2")},
+                                         {"topRightRadius", a("1:1")},
+                                         {"bottomLeftRadius", a("1:1")},
+                                         {"bottomRightRadius", a("1:1")},
+                                         {"size", {{"x", a("1:3")}, {"y", a("1:4")}}},
+                                         {"strokeLeftWeight", a("1:5")}}));
     EXPECT_EQ(t["style"]["boundVariables"], (json{{"fontSize", a("1:6")}}));
     EXPECT_EQ(t["explicitVariableModes"], (json{{"1:8", "1:9"}}));
-    EXPECT_EQ(r.notes, (std::vector<std::string>{"variables bound to font weight are not imported from .fig files yet",
-                                                 "variable modes of collections that aren't in the file were skipped"}));
+    EXPECT_EQ(r.notes, (std::vector<std::string>{
+                           "variables bound to font weight are not imported from .fig files yet",
+                           "variable modes of collections that aren't in the file were skipped"}));
 }
 
 }  // namespace

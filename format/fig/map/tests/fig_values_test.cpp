@@ -35,20 +35,21 @@ TEST(FigValues, StyleRefsPreferTheWrapperEvenWhenEmpty) {
 }
 
 TEST(FigValues, OrderedIdsByPositionThenId) {
-    const KiwiValue grid = obj({{"gridColumns",
-                                 obj({{"entries", arr({obj({{"id", guid(1, 2)}, {"position", str("b")}}),
-                                                       obj({{"id", guid(1, 3)}, {"position", str("a")}}),
-                                                       obj({{"id", guid(1, 1)}, {"position", str("a")}}),
-                                                       obj({{"position", str("a")}})})}})}});
-    EXPECT_EQ(read_fig_ordered_ids(LayerStack{&grid}, "gridColumns"), (std::vector<std::string>{"1:1", "1:3", "1:2"}));
+    const KiwiValue grid =
+        obj({{"gridColumns", obj({{"entries", arr({obj({{"id", guid(1, 2)}, {"position", str("b")}}),
+                                                   obj({{"id", guid(1, 3)}, {"position", str("a")}}),
+                                                   obj({{"id", guid(1, 1)}, {"position", str("a")}}),
+                                                   obj({{"position", str("a")}})})}})}});
+    EXPECT_EQ(read_fig_ordered_ids(LayerStack{&grid}, "gridColumns"),
+              (std::vector<std::string>{"1:1", "1:3", "1:2"}));
 }
 
 TEST(FigValues, TextCharactersFallBackToTheGeneratedSublayer) {
-    const KiwiValue layer = obj(
-        {{"textData", obj({{"characters", str("   ")}})},
-         {"nodeGenerationData",
-          obj({{"overrides", arr({obj({{"guidPath", obj({{"guids", arr({guid(40000000, 1)})}})},
-                                       {"textData", obj({{"characters", str(" Hi ")}})}})})}})}});
+    const KiwiValue layer =
+        obj({{"textData", obj({{"characters", str("   ")}})},
+             {"nodeGenerationData",
+              obj({{"overrides", arr({obj({{"guidPath", obj({{"guids", arr({guid(40000000, 1)})}})},
+                                           {"textData", obj({{"characters", str(" Hi ")}})}})})}})}});
     EXPECT_EQ(fig_text_characters(LayerStack{&layer}), " Hi ");
     const KiwiValue lower = obj({{"textData", obj({{"characters", str("below")}})}});
     const KiwiValue upper = obj({{"textData", obj({})}});
@@ -67,7 +68,8 @@ std::vector<std::uint8_t> commands(std::initializer_list<std::pair<std::uint8_t,
 
 TEST(FigValues, CommandsBlobsAsPathData) {
     EXPECT_EQ(fig_commands_to_path_data(commands({{1, {0, 1}}, {0, {}}})), "M 0 1 Z");
-    EXPECT_EQ(fig_commands_to_path_data(commands({{1, {0, 0}}, {2, {10, 5.5f}}, {4, {1e-7f, 2e10f, 0.1f, 3, 4, 5}}})),
+    EXPECT_EQ(fig_commands_to_path_data(
+                  commands({{1, {0, 0}}, {2, {10, 5.5f}}, {4, {1e-7f, 2e10f, 0.1f, 3, 4, 5}}})),
               "M 0 0 L 10 5.5 C 0.0000001 20000000000 0.1 3 4 5");
     EXPECT_EQ(fig_commands_to_path_data({}), "");
     EXPECT_FALSE(fig_commands_to_path_data(commands({{5, {}}})));

@@ -21,35 +21,51 @@ FigBuilder design() {
     b.add(60, "RECTANGLE", 3, "a",
           {{"name", str("Brand/Blue")}, {"styleType", en("FILL")}, {"fillPaints", arr({solid(0, 0, 1)})}});
     b.add(10, "FRAME", 1, "a",
-          {{"name", str("Card")}, {"size", vec(200, 100)}, {"transform", translate(100, 50)},
+          {{"name", str("Card")},
+           {"size", vec(200, 100)},
+           {"transform", translate(100, 50)},
            {"fillPaints", arr({solid(1, 1, 1)})}});
     b.add(11, "TEXT", 10, "a",
-          {{"name", str("Title")}, {"size", vec(120, 30)}, {"transform", translate(10, 10)},
+          {{"name", str("Title")},
+           {"size", vec(120, 30)},
+           {"transform", translate(10, 10)},
            {"fontName", obj({{"family", str("Inter")}, {"style", str("SemiBold")}, {"postscript", str("")}})},
            {"fontSize", num(20)},
-           {"textData", obj({{"characters", str("Hello")},
-                             {"characterStyleIDs", arr({uint(0), uint(0), uint(3), uint(3), uint(3)})},
-                             {"styleOverrideTable", arr({obj({{"styleID", uint(3)}, {"fontSize", num(28)}})})}})}});
-    const std::uint64_t png = b.blob({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                      0, 0, 0, 2, 0, 0, 0, 3, 8, 6, 0, 0, 0});
+           {"textData",
+            obj({{"characters", str("Hello")},
+                 {"characterStyleIDs", arr({uint(0), uint(0), uint(3), uint(3), uint(3)})},
+                 {"styleOverrideTable", arr({obj({{"styleID", uint(3)}, {"fontSize", num(28)}})})}})}});
+    const std::uint64_t png = b.blob({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D',
+                                      'R',  0,   0,   0,   2,    0,    0,    0,    3, 8, 6, 0,  0,   0});
     b.add(12, "ROUNDED_RECTANGLE", 10, "b",
-          {{"size", vec(40, 40)}, {"transform", translate(20, 50)}, {"cornerRadius", num(8)},
+          {{"size", vec(40, 40)},
+           {"transform", translate(20, 50)},
+           {"cornerRadius", num(8)},
            {"styleIdForFill", obj({{"guid", guid(1, 60)}})},
            {"strokePaints", arr({obj({{"type", en("IMAGE")},
                                       {"image", obj({{"hash", KiwiValue{KiwiBytes{{0xab, 0xcd}}}},
                                                      {"dataBlob", uint(png)}})}})})}});
-    b.add(20, "FRAME", 1, "b", {{"name", str("Group")}, {"resizeToFit", flag(true)}, {"transform", translate(10, 10)}});
+    b.add(20, "FRAME", 1, "b",
+          {{"name", str("Group")}, {"resizeToFit", flag(true)}, {"transform", translate(10, 10)}});
     b.add(21, "ELLIPSE", 20, "a", {{"size", vec(10, 10)}, {"transform", translate(5, 5)}});
     b.add(30, "SYMBOL", 2, "a",
-          {{"name", str("Button")}, {"size", vec(80, 30)},
-           {"componentPropDefs", arr({obj({{"id", guid(5, 1)}, {"name", str("Label")}, {"type", en("TEXT")}})})}});
-    b.add(31, "TEXT", 30, "a",
-          {{"name", str("Label")}, {"size", vec(60, 20)}, {"textData", obj({{"characters", str("Press")}})},
-           {"parameterConsumptionMap",
-            obj({{"entries", arr({obj({{"variableField", en("TEXT_DATA")},
-                                       {"variableData", obj({{"value", obj({{"propRefValue", obj({{"defId", guid(5, 1)}})}})}})}})})}})}});
+          {{"name", str("Button")},
+           {"size", vec(80, 30)},
+           {"componentPropDefs",
+            arr({obj({{"id", guid(5, 1)}, {"name", str("Label")}, {"type", en("TEXT")}})})}});
+    b.add(
+        31, "TEXT", 30, "a",
+        {{"name", str("Label")},
+         {"size", vec(60, 20)},
+         {"textData", obj({{"characters", str("Press")}})},
+         {"parameterConsumptionMap",
+          obj({{"entries",
+                arr({obj({{"variableField", en("TEXT_DATA")},
+                          {"variableData",
+                           obj({{"value", obj({{"propRefValue", obj({{"defId", guid(5, 1)}})}})}})}})})}})}});
     b.add(40, "INSTANCE", 2, "b",
-          {{"size", vec(80, 30)}, {"transform", translate(0, 100)},
+          {{"size", vec(80, 30)},
+           {"transform", translate(0, 100)},
            {"symbolData",
             obj({{"symbolID", guid(1, 30)},
                  {"symbolOverrides", arr({obj({{"guidPath", obj({{"guids", arr({guid(1, 31)})}})},
@@ -141,33 +157,39 @@ TEST(ReadFigFile, VariablesWithTwoModesBoundToFills) {
     b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
     b.add(70, "VARIABLE_SET", 1, "a",
           {{"name", str("Theme")},
-           {"variableSetModes", arr({obj({{"id", guid(1, 71)}, {"name", str("Light")}, {"sortPosition", str("a")}}),
-                                     obj({{"id", guid(1, 72)}, {"name", str("Dark")}, {"sortPosition", str("b")}})})}});
+           {"variableSetModes",
+            arr({obj({{"id", guid(1, 71)}, {"name", str("Light")}, {"sortPosition", str("a")}}),
+                 obj({{"id", guid(1, 72)}, {"name", str("Dark")}, {"sortPosition", str("b")}})})}});
     b.add(73, "VARIABLE", 70, "a",
           {{"name", str("Surface")},
            {"variableSetID", obj({{"guid", guid(1, 70)}})},
            {"variableResolvedType", en("COLOR")},
            {"sortPosition", str("a")},
            {"variableScopes", arr({en("ALL_FILLS"), en("STROKE")})},
-           {"variableDataValues", obj({{"entries", arr({obj({{"modeID", guid(1, 71)}, {"variableData", colour_value(1, 1, 1)}}),
-                                                        obj({{"modeID", guid(1, 72)}, {"variableData", colour_value(0, 0, 0)}})})}})}});
+           {"variableDataValues",
+            obj({{"entries",
+                  arr({obj({{"modeID", guid(1, 71)}, {"variableData", colour_value(1, 1, 1)}}),
+                       obj({{"modeID", guid(1, 72)}, {"variableData", colour_value(0, 0, 0)}})})}})}});
     b.add(74, "VARIABLE", 70, "b",
           {{"name", str("Card")},
            {"variableSetID", obj({{"guid", guid(1, 70)}})},
            {"variableResolvedType", en("COLOR")},
            {"sortPosition", str("b")},
-           {"variableDataValues", obj({{"entries", arr({obj({{"modeID", guid(1, 71)}, {"variableData", alias_to(73)}})})}})}});
+           {"variableDataValues",
+            obj({{"entries", arr({obj({{"modeID", guid(1, 71)}, {"variableData", alias_to(73)}})})}})}});
     b.add(75, "VARIABLE", 70, "c",
           {{"variableSetID", obj({{"guid", guid(1, 99)}})}, {"variableResolvedType", en("COLOR")}});
     auto bound_fill = [](std::uint64_t variable) {
-        return arr({obj({{"type", en("SOLID")}, {"color", color(0.5f, 0.5f, 0.5f)}, {"colorVar", alias_to(variable)}})});
+        return arr({obj(
+            {{"type", en("SOLID")}, {"color", color(0.5f, 0.5f, 0.5f)}, {"colorVar", alias_to(variable)}})});
     };
     b.add(10, "RECTANGLE", 1, "b", {{"size", vec(10, 10)}, {"fillPaints", bound_fill(73)}});
-    b.add(11, "FRAME", 1, "c",
-          {{"size", vec(10, 10)},
-           {"fillPaints", bound_fill(74)},
-           {"variableModeBySetMap",
-            obj({{"entries", arr({obj({{"variableSetID", obj({{"guid", guid(1, 70)}})}, {"variableModeID", guid(1, 72)}})})}})}});
+    b.add(
+        11, "FRAME", 1, "c",
+        {{"size", vec(10, 10)},
+         {"fillPaints", bound_fill(74)},
+         {"variableModeBySetMap", obj({{"entries", arr({obj({{"variableSetID", obj({{"guid", guid(1, 70)}})},
+                                                             {"variableModeID", guid(1, 72)}})})}})}});
     auto r = read_fig_file(b.file(), "vars");
     ASSERT_TRUE(r) << load_error_text(r.error());
     const model::Document& doc = r->document;
@@ -217,8 +239,8 @@ TEST(ReadFigFile, LibraryLayersLiveOnTheHiddenPage) {
 TEST(ReadFigFile, DamagedFilesFailWithAFigTextOrImport) {
     const std::string good = design().file();
     std::vector<std::string> damaged;
-    for (std::size_t cut : {std::size_t{0}, std::size_t{11}, std::size_t{12}, std::size_t{20}, good.size() / 2,
-                            good.size() - 1})
+    for (std::size_t cut : {std::size_t{0}, std::size_t{11}, std::size_t{12}, std::size_t{20},
+                            good.size() / 2, good.size() - 1})
         damaged.push_back(good.substr(0, cut));
     for (std::size_t at = 12; at < good.size(); at += 7) {
         std::string flipped = good;
@@ -232,13 +254,15 @@ TEST(ReadFigFile, DamagedFilesFailWithAFigTextOrImport) {
         auto r = read_fig_file(data, "x");
         if (!r) {
             const std::string text = load_error_text(r.error());
-            EXPECT_TRUE(text.find(".fig file: ") != std::string::npos || text.find("canvas.fig") != std::string::npos)
+            EXPECT_TRUE(text.find(".fig file: ") != std::string::npos ||
+                        text.find("canvas.fig") != std::string::npos)
                 << text;
         }
     }
     auto r = read_fig_file(good.substr(0, 12), "x");
     ASSERT_FALSE(r);
-    EXPECT_EQ(load_error_text(r.error()), "not a valid Pelto file: .fig file: canvas.fig needs a schema and a message chunk");
+    EXPECT_EQ(load_error_text(r.error()),
+              "not a valid Pelto file: .fig file: canvas.fig needs a schema and a message chunk");
 }
 
 }  // namespace
