@@ -908,6 +908,17 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         }
     }
     layer.child_layout = read_rest_layout_sizing(node, own_mode, parent_mode);
+    const std::string* overflow = text_of(node, "overflowDirection");
+    layer.overflow = is(overflow, "HORIZONTAL_SCROLLING")                ? model::Overflow::horizontal
+                     : is(overflow, "VERTICAL_SCROLLING")                ? model::Overflow::vertical
+                     : is(overflow, "HORIZONTAL_AND_VERTICAL_SCROLLING") ? model::Overflow::both
+                                                                         : model::Overflow::none;
+    if (const std::string* scroll = text_of(node, "scrollBehavior"))
+        layer.scroll_position = *scroll == "FIXED"            ? model::ScrollPosition::fixed
+                                : *scroll == "STICKY_SCROLLS" ? model::ScrollPosition::sticky
+                                                              : model::ScrollPosition::scrolls;
+    else if (bool_of(node, "isFixed") == true)
+        layer.scroll_position = model::ScrollPosition::fixed;
     if (const json* refs = member(node, "componentPropertyReferences"); refs && refs->is_object())
         for (auto it = refs->begin(); it != refs->end(); ++it)
             if (it->is_string() && (it.key() == "visible" || it.key() == "characters" ||
@@ -941,6 +952,13 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     ++state.layers;
     if (const std::string* rest_id = text_of(node, "id")) state.ids.emplace(*rest_id, id);
     if (t == "INSTANCE") state.instances.push_back({id, &node});
+    if (const json* list = member(node, "interactions");
+        (list && list->is_array() && !list->empty()) || text_of(node, "transitionNodeID"))
+        state.pending_interactions.push_back({id, &node});
+    if (const std::string* rest_id = text_of(node, "id"))
+        if (member(node, "overlayPositionType") || member(node, "overlayBackground") ||
+            member(node, "overlayBackgroundInteraction"))
+            state.overlay_nodes.emplace(*rest_id, &node);
     if (state.fig)
         if (const json* source = member(node, "_figSource"); source && bool_of(*source, "expanded") == true)
             if (const std::string* rest_id = text_of(node, "id")) state.expanded.emplace_back(id, *rest_id);
@@ -978,6 +996,11 @@ void map_rest_components(RestImportState& state) {
                 if (const json* value = member(*p, "value"))
                     instance.props.emplace(p.key(), model::PropValue(*value));
         layer->kind = std::move(instance);
+    }
+    for (const PendingInstance& pending : state.pending_interactions) {
+        auto list = map_rest_interactions(state, *pending.node);
+        if (model::Node* layer = model::node_mut(state.doc, pending.layer))
+            layer->interactions = std::move(list);
     }
     for (const auto& [layer_id, rest_id] : state.expanded) {
         auto mirrored = mirrored_rest_id(rest_id);

@@ -46,6 +46,11 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
 std::map<std::string, std::string> read_explicit_variable_modes(RestImportState& state,
                                                                 const nlohmann::json& node);
 
+// The interactions of a layer's `interactions` (or its older single link), once every layer is in.
+std::vector<model::Interaction> map_rest_interactions(RestImportState& state, const nlohmann::json& node);
+model::Easing read_rest_easing(const std::string* name, const nlohmann::json* easing);
+std::optional<std::string> key_name_from_code(double code);
+
 // Instances linked to their main components, notes for images without data.
 void map_rest_components(RestImportState& state);
 

@@ -355,6 +355,155 @@ void map_fig_auto_layout(json& obj, const LayerStack& stack) {
     obj["gridRowCount"] = read_fig_ordered_ids(stack, "gridRows").size();
 }
 
+// Milliseconds from seconds, halves away from zero; null when not finite.
+json fig_millis(double seconds) {
+    const double ms = std::round(seconds * 1000);
+    return std::isfinite(ms) ? json(ms) : json(nullptr);
+}
+
+std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& action) {
+    if (!fig_is_object(&action)) return std::nullopt;
+    const std::string kind(fig_text(kiwi_field(action, "connectionType")).value_or("INTERNAL_NODE"));
+    if (kind == "URL") {
+        auto url = fig_text(kiwi_field(action, "connectionURL"));
+        if (!url) return std::nullopt;
+        return json{{"type", "URL"}, {"url", std::string(*url)}};
+    }
+    if (kind == "BACK" || kind == "CLOSE") return json{{"type", kind}};
+    if (kind == "NONE") return std::nullopt;
+    if (kind == "SET_VARIABLE_MODE") {
+        auto collection = read_fig_guid_field(kiwi_field(action, "targetVariableSetID"));
+        const KiwiValue* mode = kiwi_field(action, "targetVariableModeID");
+        auto mode_id = mode ? read_fig_guid(*mode) : std::nullopt;
+        return json{{"type", "SET_VARIABLE_MODE"},
+                    {"variableCollectionId", collection ? json(*collection) : json(nullptr)},
+                    {"variableModeId", mode_id ? json(*mode_id) : json(nullptr)}};
+    }
+    if (kind != "INTERNAL_NODE") {
+        note(ctx,
+             fmt::format("{} prototype actions are not imported from .fig files yet", lower_spaced(kind)));
+        return std::nullopt;
+    }
+    const KiwiValue* dest = kiwi_field(action, "transitionNodeID");
+    auto dest_id = dest ? read_fig_guid(*dest) : std::nullopt;
+    if (!dest_id) return std::nullopt;
+    json out = json::object();
+    out["type"] = "NODE";
+    out["destinationId"] = *dest_id;
+    const std::string nav(fig_text(kiwi_field(action, "navigationType")).value_or("NAVIGATE"));
+    out["navigation"] = nav == "SWAP_STATE" ? std::string("CHANGE_TO") : nav;
+    if (auto t = fig_text(kiwi_field(action, "transitionType"))) {
+        struct Form {
+            std::string_view prefix, type;
+            bool opposite;
+        };
+        static constexpr Form kForms[] = {{"SLIDE_FROM_", "SLIDE_IN", true},
+                                          {"PUSH_FROM_", "PUSH", true},
+                                          {"MOVE_FROM_", "MOVE_IN", true},
+                                          {"SLIDE_OUT_TO_", "SLIDE_OUT", false},
+                                          {"MOVE_OUT_TO_", "MOVE_OUT", false}};
+        json transition = json::object();
+        if (*t == "DISSOLVE" || *t == "FADE") transition["type"] = "DISSOLVE";
+        if (*t == "SMART_ANIMATE" || *t == "MAGIC_MOVE") transition["type"] = "SMART_ANIMATE";
+        if (*t == "SCROLL_ANIMATE") transition["type"] = "SCROLL_ANIMATE";
+        for (const Form& f : kForms)
+            if (!transition.contains("type") && t->starts_with(f.prefix)) {
+                const std::string_view side = t->substr(f.prefix.size());
+                std::string dir = side == "LEFT" || side == "RIGHT" || side == "TOP" || side == "BOTTOM"
+                                      ? std::string(side)
+                                      : "TOP";
+                if (f.opposite && (side == "LEFT" || side == "RIGHT" || side == "TOP" || side == "BOTTOM"))
+                    dir = side == "LEFT"    ? "RIGHT"
+                          : side == "RIGHT" ? "LEFT"
+                          : side == "TOP"   ? "BOTTOM"
+                                            : "TOP";
+                transition["type"] = std::string(f.type);
+                transition["direction"] = dir;
+            }
+        if (transition.contains("type")) {
+            auto duration = fig_number(kiwi_field(action, "transitionDuration"));
+            transition["duration"] = duration ? fig_millis(*duration) : json(300);
+            const std::string easing(fig_text(kiwi_field(action, "easingType")).value_or(""));
+            static constexpr std::pair<std::string_view, std::string_view> kEasings[] = {
+                {"LINEAR", "LINEAR"},
+                {"EASE_IN", "EASE_IN"},
+                {"IN_CUBIC", "EASE_IN"},
+                {"INOUT_CUBIC", "EASE_IN_AND_OUT"},
+                {"IN_BACK_CUBIC", "EASE_IN_BACK"},
+                {"OUT_BACK_CUBIC", "EASE_OUT_BACK"},
+                {"INOUT_BACK_CUBIC", "EASE_IN_AND_OUT_BACK"},
+                {"GENTLE_SPRING", "GENTLE"},
+                {"CUSTOM_CUBIC", "CUSTOM_CUBIC_BEZIER"}};
+            std::string name = "EASE_OUT";
+            for (const auto& [fig, rest] : kEasings)
+                if (fig == easing) name = rest;
+            json e = json{{"type", name}};
+            if (name == "CUSTOM_CUBIC_BEZIER")
+                if (const KiwiArray* f = fig_array(kiwi_field(action, "easingFunction"))) {
+                    std::vector<double> n;
+                    for (const KiwiValue& v : *f)
+                        if (auto x = fig_number(&v)) n.push_back(*x);
+                    if (n.size() >= 4)
+                        e["easingFunctionCubicBezier"] =
+                            json{{"x1", n[0]}, {"y1", n[1]}, {"x2", n[2]}, {"y2", n[3]}};
+                }
+            transition["easing"] = std::move(e);
+            out["transition"] = std::move(transition);
+        }
+    }
+    if (auto keep = fig_bool(kiwi_field(action, "transitionPreserveScroll")))
+        out["preserveScrollPosition"] = *keep;
+    if (const KiwiValue* pos = kiwi_field(action, "overlayRelativePosition")) {
+        auto x = fig_is_object(pos) ? fig_number_field(*pos, "x") : std::nullopt;
+        auto y = fig_is_object(pos) ? fig_number_field(*pos, "y") : std::nullopt;
+        out["overlayRelativePosition"] =
+            json{{"x", x ? json(*x) : json(nullptr)}, {"y", y ? json(*y) : json(nullptr)}};
+    }
+    return out;
+}
+
+void map_fig_interactions(FigMapContext& ctx, json& obj, const LayerStack& stack) {
+    const KiwiArray* list = fig_array(stack_field(stack, "prototypeInteractions"));
+    if (!list) return;
+    json out = json::array();
+    for (const KiwiValue& interaction : *list) {
+        if (fig_bool(kiwi_field(interaction, "isDeleted")) == true) continue;
+        const KiwiValue* event = kiwi_field(interaction, "event");
+        std::string type = "ON_CLICK";
+        if (fig_is_object(event))
+            if (auto t = fig_text(kiwi_field(*event, "interactionType")))
+                type = *t == "DRAG"        ? "ON_DRAG"
+                       : *t == "MOUSE_IN"  ? "MOUSE_ENTER"
+                       : *t == "MOUSE_OUT" ? "MOUSE_LEAVE"
+                                           : std::string(*t);
+        json trigger = json{{"type", type}};
+        if (fig_is_object(event)) {
+            if (auto t = fig_number(kiwi_field(*event, "transitionTimeout")))
+                trigger["timeout"] = fig_millis(*t);
+            if (const KiwiValue* key = kiwi_field(*event, "keyTrigger")) {
+                json codes = json::array();
+                if (const KiwiArray* list_codes =
+                        fig_is_object(key) ? fig_array(kiwi_field(*key, "keyCodes")) : nullptr)
+                    for (const KiwiValue& c : *list_codes)
+                        if (auto n = fig_number(&c)) codes.push_back(*n);
+                trigger["keyCodes"] = std::move(codes);
+                if (auto device =
+                        fig_is_object(key) ? fig_text(kiwi_field(*key, "triggerDevice")) : std::nullopt)
+                    trigger["device"] = device->find("KEYBOARD") != std::string_view::npos
+                                            ? std::string("KEYBOARD")
+                                            : std::string(*device);
+            }
+        }
+        json actions = json::array();
+        if (const KiwiArray* list_actions = fig_array(kiwi_field(interaction, "actions")))
+            for (const KiwiValue& a : *list_actions)
+                if (auto m = map_prototype_action(ctx, a)) actions.push_back(std::move(*m));
+        if (actions.empty()) continue;
+        out.push_back(json{{"trigger", std::move(trigger)}, {"actions", std::move(actions)}});
+    }
+    if (!out.empty()) obj["interactions"] = std::move(out);
+}
+
 void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type,
                           const geom::Affine& placement, const LayerContext* parent) {
     if (auto v = stack_bool(stack, "visible")) obj["visible"] = *v;
@@ -418,9 +567,24 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
         exports && !exports->empty())
         note(ctx, "export settings were left out");
     if (auto s = stack_bool(stack, "sectionContentsHidden")) obj["sectionContentsHidden"] = *s;
-    if (const KiwiArray* interactions = fig_array(stack_field(stack, "prototypeInteractions"));
-        interactions && !interactions->empty())
-        note(ctx, "prototype interactions were left out");
+    map_fig_interactions(ctx, obj, stack);
+    if (auto d = stack_text(stack, "scrollDirection")) {
+        if (*d == "BOTH") obj["overflowDirection"] = "HORIZONTAL_AND_VERTICAL_SCROLLING";
+        if (*d == "VERTICAL") obj["overflowDirection"] = "VERTICAL_SCROLLING";
+        if (*d == "HORIZONTAL") obj["overflowDirection"] = "HORIZONTAL_SCROLLING";
+    }
+    if (auto b = stack_text(stack, "scrollBehavior")) {
+        if (*b == "STICKY_SCROLLS") obj["scrollBehavior"] = "STICKY_SCROLLS";
+        if (*b == "FIXED_WHEN_CHILD_OF_SCROLLING_FRAME") obj["scrollBehavior"] = "FIXED";
+    }
+    copy_fig_string(obj, stack, "overlayPositionType", "overlayPositionType");
+    copy_fig_string(obj, stack, "overlayBackgroundInteraction", "overlayBackgroundInteraction");
+    if (const KiwiValue* bg = stack_field(stack, "overlayBackgroundAppearance")) {
+        auto type = fig_is_object(bg) ? fig_text(kiwi_field(*bg, "backgroundType")) : std::nullopt;
+        const KiwiValue* c = fig_is_object(bg) ? kiwi_field(*bg, "backgroundColor") : nullptr;
+        obj["overlayBackground"] = json{{"type", std::string(type.value_or("NONE"))},
+                                        {"color", c ? read_fig_color(c) : json(nullptr)}};
+    }
     map_fig_variable_bindings(ctx, obj, stack);
 }
 

@@ -439,6 +439,36 @@ TEST(FigMap, Effects) {
                               {"type": "DROP_SHADOW", "boundVariables": {"color": {"type": "VARIABLE_ALIAS", "id": "1:9"}}}])"));
 }
 
+TEST(FigMap, PrototypeActions) {
+    FigBuilder b = one_page();
+    auto interaction = [](KiwiArray actions, std::vector<Entry> event = {}) {
+        return obj({{"event", obj(std::move(event))}, {"actions", arr(std::move(actions))}});
+    };
+    b.add(
+        5, "FRAME", 1, "a",
+        {{"prototypeInteractions",
+          arr({interaction({obj({{"transitionNodeID", guid(1, 6)},
+                                 {"navigationType", en("SWAP_STATE")},
+                                 {"transitionType", en("PUSH_FROM_")},
+                                 {"easingType", en("CUSTOM_CUBIC")},
+                                 {"easingFunction", arr({num(0.1f), num(0.2f), num(0.3f)})}})},
+                           {{"interactionType", en("DRAG")}}),
+               interaction({obj({{"connectionType", en("UPDATE_MEDIA_RUNTIME")}}),
+                            obj({{"connectionType", en("NONE")}})}),
+               obj({{"isDeleted", flag(true)}, {"actions", arr({obj({{"connectionType", en("BACK")}})})}})})},
+         {"scrollBehavior", en("FIXED_WHEN_CHILD_OF_SCROLLING_FRAME")},
+         {"overlayBackgroundAppearance", uint(3)}});
+    const auto r = map(b);
+    const json& f = page_children(r)[0];
+    EXPECT_EQ(f["interactions"], json::parse(R"([{"trigger": {"type": "ON_DRAG"}, "actions": [
+        {"type": "NODE", "destinationId": "1:6", "navigation": "CHANGE_TO",
+         "transition": {"type": "PUSH", "direction": "TOP", "duration": 300, "easing": {"type": "CUSTOM_CUBIC_BEZIER"}}}]}])"));
+    EXPECT_EQ(f["scrollBehavior"], "FIXED");
+    EXPECT_EQ(f["overlayBackground"], (json{{"type", "NONE"}, {"color", nullptr}}));
+    EXPECT_EQ(r.notes, std::vector<std::string>{
+                           "update media runtime prototype actions are not imported from .fig files yet"});
+}
+
 TEST(FigMap, VariableBindingsAndModes) {
     FigBuilder b = one_page();
     auto bind = [](std::string field, std::uint64_t variable) {

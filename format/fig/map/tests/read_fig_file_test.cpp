@@ -215,6 +215,59 @@ TEST(ReadFigFile, VariablesWithTwoModesBoundToFills) {
     EXPECT_EQ(r->notes, std::vector<std::string>{});
 }
 
+// A flow: the start screen navigates to the second with a slide, and a key opens a link.
+TEST(ReadFigFile, PrototypeFlow) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Flow")}});
+    auto slide = obj({{"connectionType", en("INTERNAL_NODE")},
+                      {"transitionNodeID", guid(1, 20)},
+                      {"transitionType", en("SLIDE_FROM_LEFT")},
+                      {"transitionDuration", num(0.45f)},
+                      {"easingType", en("IN_CUBIC")}});
+    auto link = obj({{"connectionType", en("URL")}, {"connectionURL", str("https://example.org")}});
+    b.add(
+        10, "FRAME", 1, "a",
+        {{"name", str("Start")},
+         {"size", vec(100, 100)},
+         {"prototypeStartingPoint", obj({{"name", str("Main flow")}, {"position", str("a")}})},
+         {"scrollDirection", en("VERTICAL")},
+         {"prototypeInteractions",
+          arr({obj({{"event", obj({{"interactionType", en("ON_CLICK")}})}, {"actions", arr({slide})}}),
+               obj({{"event", obj({{"interactionType", en("ON_KEY_DOWN")},
+                                   {"keyTrigger", obj({{"keyCodes", arr({KiwiValue{std::int64_t{17}},
+                                                                         KiwiValue{std::int64_t{16}},
+                                                                         KiwiValue{std::int64_t{75}}})}})}})},
+                    {"actions", arr({link})}}),
+               obj({{"event", obj({{"interactionType", en("MOUSE_IN")}, {"transitionTimeout", num(0.8f)}})},
+                    {"actions", arr({obj({{"connectionType", en("BACK")}})})}})})}});
+    b.add(20, "FRAME", 1, "b",
+          {{"name", str("Second")}, {"size", vec(100, 100)}, {"transform", translate(200, 0)}});
+    auto r = read_fig_file(b.file(), "flow");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const model::Document& doc = r->document;
+    const auto& page = std::get<model::Page>(model::node_by_id(doc, doc.pages[0])->kind);
+    const model::Node& start = child(doc, doc.pages[0], 0);
+    const model::Node& second = child(doc, doc.pages[0], 1);
+    ASSERT_EQ(page.flows.size(), 1u);
+    EXPECT_EQ(page.flows[0].name, "Main flow");
+    EXPECT_EQ(page.flows[0].start, start.id);
+    EXPECT_EQ(start.overflow, model::Overflow::vertical);
+    ASSERT_EQ(start.interactions.size(), 3u);
+    const model::Interaction& click = start.interactions[0];
+    EXPECT_TRUE(std::holds_alternative<model::OnClick>(click.trigger));
+    ASSERT_EQ(click.actions.size(), 1u);
+    EXPECT_EQ(std::get<model::Navigate>(click.actions[0].kind).dest, second.id);
+    EXPECT_EQ(click.transition, model::Transition(model::SlideIn{model::Direction::right}));
+    EXPECT_EQ(click.duration_ms, 450u);
+    EXPECT_EQ(click.easing, model::Easing(model::EaseIn{}));
+    EXPECT_EQ(std::get<model::KeyPress>(start.interactions[1].trigger).key, "Ctrl+Shift+K");
+    EXPECT_EQ(std::get<model::OpenUrl>(start.interactions[1].actions[0].kind).url, "https://example.org");
+    EXPECT_TRUE(std::holds_alternative<model::MouseEnter>(start.interactions[2].trigger));
+    EXPECT_EQ(start.interactions[2].delay_ms, 800u);
+    EXPECT_EQ(r->notes, std::vector<std::string>{});
+}
+
 TEST(ReadFigFile, LibraryLayersLiveOnTheHiddenPage) {
     FigBuilder b;
     b.add(0, "DOCUMENT", std::nullopt);
