@@ -58,8 +58,7 @@ void map_style_definitions(RestImportState& state, const json& tree) {
         } else if (*type == "EFFECT") {
             kind = model::StyleEffect{read_rest_effects(state, *node)};
         } else if (*type == "GRID") {
-            model::json::push_import_note(state.notes, "layout grid styles were left out");
-            continue;
+            kind = model::StyleGrid{read_rest_layout_grids(*node)};
         } else {
             continue;
         }

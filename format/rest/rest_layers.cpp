@@ -496,7 +496,75 @@ std::optional<model::Effect> read_rest_effect(RestImportState& state, const json
     return out;
 }
 
+std::optional<model::LayoutGrid> read_rest_layout_grid(const json& g) {
+    const std::string* pattern = text_of(g, "pattern");
+    model::LayoutGrid out;
+    if (is(pattern, "GRID")) {
+        out.kind = model::GridKind::grid;
+        out.size = 10;
+        out.color = {1, 0, 0, 0.1f};
+    } else if (is(pattern, "COLUMNS")) {
+        out.kind = model::GridKind::columns;
+        out.size = 0;
+        out.color = {1, 0, 0, 0.1f};
+    } else if (is(pattern, "ROWS")) {
+        out.kind = model::GridKind::rows;
+        out.size = 0;
+        out.color = {0, 0.4f, 1, 0.1f};
+    } else {
+        return std::nullopt;
+    }
+    out.size = clamped(g, "sectionSize", 0, 1e6, out.size);
+    auto count = number_of(g, "count");
+    out.count = count && *count >= 1 && *count <= 1000 ? static_cast<std::uint32_t>(*count) : 0;
+    out.gutter = clamped(g, "gutterSize", 0, 1e6, 20);
+    out.offset = clamped(g, "offset", 0, 1e6, 0);
+    const std::string* align = text_of(g, "alignment");
+    out.align = is(align, "MIN")      ? model::GridAlign::min
+                : is(align, "CENTER") ? model::GridAlign::center
+                : is(align, "MAX")    ? model::GridAlign::max
+                                      : model::GridAlign::stretch;
+    if (const json* c = member(g, "color"); c && c->is_object()) out.color = rest_color(*c);
+    out.visible = bool_of(g, "visible").value_or(true);
+    return out;
+}
+
 }  // namespace
+
+std::vector<model::LayoutGrid> read_rest_layout_grids(const json& node) {
+    std::vector<model::LayoutGrid> out;
+    const json* list = member(node, "layoutGrids");
+    if (!list || !list->is_array()) return out;
+    for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i)
+        if (auto g = read_rest_layout_grid((*list)[i])) out.push_back(*g);
+    return out;
+}
+
+std::vector<model::ExportSetting> read_rest_export_settings(const json& node) {
+    std::vector<model::ExportSetting> out;
+    const json* list = member(node, "exportSettings");
+    if (!list || !list->is_array()) return out;
+    for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i) {
+        const json& e = (*list)[i];
+        model::ExportSetting s;
+        if (const json* c = member(e, "constraint"); c && c->is_object()) {
+            auto v = number_of(*c, "value");
+            const double value = v && *v > 0 && *v <= 1e6 ? *v : 1;
+            const std::string* type = text_of(*c, "type");
+            if (is(type, "WIDTH"))
+                s.size = model::ExportWidth{value};
+            else if (is(type, "HEIGHT"))
+                s.size = model::ExportHeight{value};
+            else
+                s.size = model::ExportScale{std::min(value, 64.0)};
+        }
+        if (const std::string* suffix = text_of(e, "suffix")) s.suffix = cut_200(*suffix);
+        if (const std::string* format = text_of(e, "format"))
+            s.format = model::export_format_from_name(*format).value_or(model::ExportFormat::png);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
 
 std::vector<model::Effect> read_rest_effects(RestImportState& state, const json& node) {
     std::vector<model::Effect> out;
@@ -906,8 +974,10 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             own_mode = layout->mode;
             layer.layout = std::move(*layout);
         }
+        layer.grids = read_rest_layout_grids(node);
     }
     layer.child_layout = read_rest_layout_sizing(node, own_mode, parent_mode);
+    layer.exports = read_rest_export_settings(node);
     const std::string* overflow = text_of(node, "overflowDirection");
     layer.overflow = is(overflow, "HORIZONTAL_SCROLLING")                ? model::Overflow::horizontal
                      : is(overflow, "VERTICAL_SCROLLING")                ? model::Overflow::vertical
@@ -937,6 +1007,8 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                 refs.stroke = id;
             else if ((k == "effect" || k == "effects") && state.doc.styles.find(id))
                 refs.effect = id;
+            else if ((k == "grid" || k == "grids") && state.doc.styles.find(id))
+                refs.grid = id;
             else if (k == "text" && is_text && state.doc.styles.find(id))
                 refs.text = id;
         }

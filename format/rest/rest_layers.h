@@ -34,6 +34,8 @@ std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state
                                                           const nlohmann::json& object, std::string_view key);
 // The effects of the first 256 elements of `effects`; empty when there are none.
 std::vector<model::Effect> read_rest_effects(RestImportState& state, const nlohmann::json& node);
+std::vector<model::LayoutGrid> read_rest_layout_grids(const nlohmann::json& node);
+std::vector<model::ExportSetting> read_rest_export_settings(const nlohmann::json& node);
 // A REST colour object {r, g, b, a} with channels 0..1.
 model::Color rest_color(const nlohmann::json& v);
 // The text body of a TEXT layer (characters, base style, style runs).

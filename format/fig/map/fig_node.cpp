@@ -247,6 +247,43 @@ std::optional<json> map_fig_effect(const KiwiValue& effect) {
     return out;
 }
 
+json map_fig_layout_grid(const KiwiValue& grid) {
+    json out = json::object();
+    auto axis = fig_text(kiwi_field(grid, "axis"));
+    out["pattern"] = fig_text(kiwi_field(grid, "pattern")) == "GRID" ? "GRID"
+                     : axis == "Y"                                   ? "ROWS"
+                                                                     : "COLUMNS";
+    out["alignment"] = std::string(fig_text(kiwi_field(grid, "type")).value_or("STRETCH"));
+    for (const auto& [f, key] : {std::pair{"sectionSize", "sectionSize"}, std::pair{"numSections", "count"},
+                                 std::pair{"gutterSize", "gutterSize"}, std::pair{"offset", "offset"}})
+        if (auto n = fig_number(kiwi_field(grid, f))) out[key] = *n;
+    if (const KiwiValue* c = kiwi_field(grid, "color")) out["color"] = read_fig_color(c);
+    if (auto v = fig_bool(kiwi_field(grid, "visible"))) out["visible"] = *v;
+    json bound = fig_alias_pairs(grid, {{"numSectionsVar", "count"},
+                                        {"offsetVar", "offset"},
+                                        {"sectionSizeVar", "sectionSize"},
+                                        {"gutterSizeVar", "gutterSize"}});
+    if (!bound.empty()) out["boundVariables"] = std::move(bound);
+    return out;
+}
+
+json map_fig_export_setting(const KiwiValue& preset) {
+    json out = json::object();
+    out["format"] = std::string(fig_text(kiwi_field(preset, "imageType")).value_or("PNG"));
+    out["suffix"] = std::string(fig_text(kiwi_field(preset, "suffix")).value_or(""));
+    const KiwiValue* constraint = kiwi_field(preset, "constraint");
+    std::string type = "SCALE";
+    double value = 1;
+    if (fig_is_object(constraint)) {
+        auto t = fig_text(kiwi_field(*constraint, "type"));
+        if (t == "CONTENT_WIDTH") type = "WIDTH";
+        if (t == "CONTENT_HEIGHT") type = "HEIGHT";
+        value = fig_number_field(*constraint, "value").value_or(1);
+    }
+    out["constraint"] = json{{"type", type}, {"value", value}};
+    return out;
+}
+
 void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type) {
     json styles = json::object();
     auto list_for = [&](std::string_view field, std::string_view wrapper, std::string_view direct,
@@ -275,7 +312,12 @@ void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& sta
         resolve_fig_style(ctx, stack, "styleIdForGrid", "inheritGridStyleID", "grid", styles);
     const KiwiArray* grids =
         fig_array(grid_style ? kiwi_field(*grid_style, "layoutGrids") : stack_field(stack, "layoutGrids"));
-    if (grids && !grids->empty()) note(ctx, "layout grids were left out");
+    if (grids && !grids->empty()) {
+        json list = json::array();
+        for (const KiwiValue& g : *grids)
+            list.push_back(map_fig_layout_grid(g));
+        obj["layoutGrids"] = std::move(list);
+    }
     if (type == "TEXT") resolve_fig_style(ctx, stack, "styleIdForText", "inheritTextStyleID", "text", styles);
     if (!styles.empty()) obj["styles"] = std::move(styles);
 
@@ -564,8 +606,12 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
         copy_fig_number(obj, stack, "gridRowSpan", "gridRowSpan");
     }
     if (const KiwiArray* exports = fig_array(stack_field(stack, "exportSettings"));
-        exports && !exports->empty())
-        note(ctx, "export settings were left out");
+        exports && !exports->empty()) {
+        json list = json::array();
+        for (const KiwiValue& e : *exports)
+            list.push_back(map_fig_export_setting(e));
+        obj["exportSettings"] = std::move(list);
+    }
     if (auto s = stack_bool(stack, "sectionContentsHidden")) obj["sectionContentsHidden"] = *s;
     map_fig_interactions(ctx, obj, stack);
     if (auto d = stack_text(stack, "scrollDirection")) {

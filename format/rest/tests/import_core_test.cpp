@@ -192,6 +192,32 @@ TEST(ImportCore, Effects) {
               std::vector<std::string>{"SPARKLE effects are not supported and were skipped (\u00d72)"});
 }
 
+TEST(ImportCore, LayoutGridsAndExportSettings) {
+    const json tree =
+        json::parse(R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
+        {"type": "FRAME", "relativeTransform": [[1,0,0],[0,1,0]],
+         "layoutGrids": [{"pattern": "COLUMNS"}, {"pattern": "columns"}, {"pattern": "ROWS", "count": 12.9, "offset": -10}],
+         "exportSettings": [{"constraint": {"type": "SCALE", "value": 100}}, {"constraint": {"type": "WIDTH", "value": 0}},
+                            5, {"format": "JPEG", "suffix": "@2x"}]}]}]}})");
+    auto r = import(tree);
+    ASSERT_TRUE(r);
+    const auto page = model::node_by_id(r->document, r->document.pages[0]);
+    const auto frame = model::node_by_id(r->document, page->children[0]);
+    ASSERT_EQ(frame->grids.size(), 2u);
+    EXPECT_EQ(frame->grids[0].kind, model::GridKind::columns);
+    EXPECT_EQ(frame->grids[0].count, 0u);
+    EXPECT_EQ(frame->grids[0].gutter, 20);
+    EXPECT_EQ(frame->grids[1].count, 12u);
+    EXPECT_EQ(frame->grids[1].offset, 0);
+    EXPECT_EQ(frame->grids[1].color, (model::Color{0, 0.4f, 1, 0.1f}));
+    ASSERT_EQ(frame->exports.size(), 4u);
+    EXPECT_EQ(frame->exports[0].size, model::ExportSize(model::ExportScale{64}));
+    EXPECT_EQ(frame->exports[1].size, model::ExportSize(model::ExportWidth{1}));
+    EXPECT_EQ(frame->exports[2].format, model::ExportFormat::png);
+    EXPECT_EQ(frame->exports[3].format, model::ExportFormat::jpg);
+    EXPECT_EQ(frame->exports[3].suffix, "@2x");
+}
+
 TEST(ImportCore, StyleBindingKeys) {
     struct Case {
         std::string_view kind, key;

@@ -439,6 +439,30 @@ TEST(FigMap, Effects) {
                               {"type": "DROP_SHADOW", "boundVariables": {"color": {"type": "VARIABLE_ALIAS", "id": "1:9"}}}])"));
 }
 
+TEST(FigMap, LayoutGridsAndExportSettings) {
+    FigBuilder b = one_page();
+    b.add(5, "FRAME", 1, "a",
+          {{"layoutGrids",
+            arr({obj({{"pattern", en("STRIPES")},
+                      {"axis", en("Y")},
+                      {"numSections", KiwiValue{std::int64_t{12}}}}),
+                 obj({{"pattern", en("GRID")}, {"type", en("CENTER")}, {"visible", flag(false)}})})},
+           {"exportSettings",
+            arr({obj({{"imageType", en("JPEG")},
+                      {"suffix", str("-large")},
+                      {"constraint", obj({{"type", en("CONTENT_SCALE")}, {"value", num(2)}})}}),
+                 obj({{"constraint", obj({{"type", en("CONTENT_HEIGHT")}, {"value", num(512)}})}}),
+                 obj({})})}});
+    const auto r = map(b);
+    const json& f = page_children(r)[0];
+    EXPECT_EQ(f["layoutGrids"], json::parse(R"([{"pattern": "ROWS", "alignment": "STRETCH", "count": 12},
+                                                {"pattern": "GRID", "alignment": "CENTER", "visible": false}])"));
+    EXPECT_EQ(f["exportSettings"], json::parse(R"([
+        {"format": "JPEG", "suffix": "-large", "constraint": {"type": "SCALE", "value": 2}},
+        {"format": "PNG", "suffix": "", "constraint": {"type": "HEIGHT", "value": 512}},
+        {"format": "PNG", "suffix": "", "constraint": {"type": "SCALE", "value": 1}}])"));
+}
+
 TEST(FigMap, PrototypeActions) {
     FigBuilder b = one_page();
     auto interaction = [](KiwiArray actions, std::vector<Entry> event = {}) {
