@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "engine/components/component_cycles.h"
+#include "engine/components/override_groups.h"
 #include "engine/file_access.h"
 #include "engine/save_jobs.h"
 #include "format/fig/fig_file.h"
@@ -46,12 +47,30 @@ EngineResult<OpenResult> open_svg_bytes(std::string_view bytes, std::string_view
     return out;
 }
 
+// Layers inside imported instances copy their main's layers; where the file had them differ (an
+// overridden text, a swapped fill) the groups are marked, so that synchronisation keeps them.
+void mark_instance_overrides(model::Document& doc) {
+    std::vector<std::pair<model::NodeId, std::vector<std::string>>> marks;
+    for (const auto& [id, node] : doc.nodes) {
+        if (!node.source) continue;
+        const auto main = model::node_by_id(doc, *node.source);
+        if (!main) continue;
+        auto groups = changed_override_groups(*main, node);
+        if (!groups.empty()) marks.emplace_back(id, std::move(groups));
+    }
+    for (auto& [id, groups] : marks)
+        if (model::Node* node = model::node_mut(doc, id))
+            for (std::string& g : groups)
+                node->overrides->insert(std::move(g));
+}
+
 EngineResult<OpenResult> open_fig_bytes(std::string_view bytes, std::string_view name) {
     auto imported = format::fig::read_fig_file(bytes, file_stem_or_untitled(name));
     if (!imported) return fail(format_error(imported.error()));
     OpenResult out;
     out.document = std::move(imported->document);
     out.notes = std::move(imported->notes);
+    mark_instance_overrides(out.document);
     for (std::string& note : cut_component_cycles(out.document))
         out.notes.push_back(std::move(note));
     out.document.touched.clear();

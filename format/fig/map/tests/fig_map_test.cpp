@@ -136,6 +136,21 @@ TEST(FigMap, BudgetDepthAndMissingChildren) {
     EXPECT_EQ(r.notes, std::vector<std::string>{"layers nested deeper than 256 levels were skipped"});
 }
 
+// Layers that map to nothing still cost work: expanding them runs out of the work budget (four times the
+// layer budget) long before the layer budget.
+TEST(FigMap, WorkBudgetBoundsLayersThatMapToNothing) {
+    FigBuilder b = one_page();
+    b.add(30, "SYMBOL", 1, "a");
+    for (std::uint64_t i = 0; i < 30; ++i)
+        b.add(100 + i, "VARIABLE", 30, "a");
+    for (std::uint64_t i = 0; i < 5; ++i)
+        b.add(40 + i, "INSTANCE", 1, std::string(1, char('b' + i)),
+              {{"symbolData", obj({{"symbolID", guid(1, 30)}})}});
+    const auto r = map(b, 10);
+    EXPECT_LT(page_children(r).size(), 6u);
+    EXPECT_EQ(r.notes, std::vector<std::string>{"the file has more than 10 layers; the rest were skipped"});
+}
+
 TEST(FigMap, LayerFields) {
     FigBuilder b = one_page();
     b.add(5, "FRAME", 1, "a",
