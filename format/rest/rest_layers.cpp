@@ -719,6 +719,25 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
         if (auto p = number_of(*style, "paragraphSpacing")) text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
         if (auto p = number_of(*style, "paragraphIndent")) text.paragraph_indent = std::clamp(*p, 0.0, 1e5);
     }
+    if (const json* types = member(node, "lineTypes"); types && types->is_array()) {
+        const json* indents = member(node, "lineIndentations");
+        const json* starts = member(node, "listStartOffsets");
+        auto at = [](const json* list, std::size_t i, double hi) -> double {
+            if (!list || !list->is_array() || i >= list->size() || !(*list)[i].is_number()) return 0;
+            const double v = (*list)[i].get<double>();
+            return std::isfinite(v) ? std::trunc(std::clamp(v, 0.0, hi)) : 0;
+        };
+        for (std::size_t i = 0; i < types->size() && i < 100000; ++i) {
+            model::ParaList p;
+            const json& t = (*types)[i];
+            p.list = t == "ORDERED"     ? model::ListStyle::numbered
+                     : t == "UNORDERED" ? model::ListStyle::bulleted
+                                        : model::ListStyle::none;
+            p.indent = static_cast<std::uint8_t>(at(indents, i, 255));
+            p.start_offset = static_cast<std::uint32_t>(at(starts, i, 4294967295.0));
+            text.paragraphs.push_back(p);
+        }
+    }
     // Runs: one style id per character (code point) and the table of styles they name.
     const json* ids = member(node, "characterStyleOverrides");
     const json* table = member(node, "styleOverrideTable");

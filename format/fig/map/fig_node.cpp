@@ -693,6 +693,22 @@ void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
     obj["style"] = std::move(style);
     const KiwiValue* data = stack_field(stack, "textData");
     if (!fig_is_object(data)) return;
+    if (const KiwiArray* lines = fig_array(kiwi_field(*data, "lines"))) {
+        json types = json::array(), offsets = json::array();
+        bool listed = false, offset = false;
+        for (const KiwiValue& line : *lines) {
+            auto t = fig_text(kiwi_field(line, "lineType"));
+            const char* type = t == "UNORDERED_LIST" ? "UNORDERED" : t == "ORDERED_LIST" ? "ORDERED" : "NONE";
+            listed = listed || std::string_view(type) != "NONE";
+            types.push_back(type);
+            auto n = fig_number(kiwi_field(line, "listStartOffset"));
+            const auto v = static_cast<std::uint64_t>(n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0);
+            offset = offset || v != 0;
+            offsets.push_back(v);
+        }
+        if (listed) obj["lineTypes"] = std::move(types);
+        if (offset) obj["listStartOffsets"] = std::move(offsets);
+    }
     const KiwiArray* ids = fig_array(kiwi_field(*data, "characterStyleIDs"));
     const KiwiArray* table = fig_array(kiwi_field(*data, "styleOverrideTable"));
     if (!ids || ids->empty()) return;

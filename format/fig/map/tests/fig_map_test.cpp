@@ -287,6 +287,18 @@ TEST(FigMap, TextWithMixedStyles) {
                                 {"_letterSpacingPercent", 2}}));
     EXPECT_EQ(t["characterStyleOverrides"], json::parse("[0,0,0,7,7,7]"));
     EXPECT_EQ(t["styleOverrideTable"], (json{{"7", {{"fontSize", 30}}}}));
+    EXPECT_FALSE(t.contains("lineTypes"));
+
+    FigBuilder lists = one_page();
+    lists.add(
+        5, "TEXT", 1, "a",
+        {{"textData",
+          obj({{"characters", str("a\nb\nc")},
+               {"lines", arr({obj({}), obj({{"lineType", en("ORDERED_LIST")}, {"listStartOffset", num(3)}}),
+                              obj({{"lineType", en("PLAIN")}})})}})}});
+    const auto l = map(lists);
+    EXPECT_EQ(page_children(l)[0]["lineTypes"], json::parse(R"(["NONE", "ORDERED", "NONE"])"));
+    EXPECT_EQ(page_children(l)[0]["listStartOffsets"], json::parse("[0, 3, 0]"));
 }
 
 TEST(FigMap, InstancesExpandTheirMainWithOverrides) {
