@@ -108,7 +108,7 @@ json map_style_definitions(FigMapContext& ctx) {
     });
     json defs = json::array();
     for (const StyleNode& s : found) {
-        auto mapped = map_fig_node(ctx, s.id, nullptr, geom::Affine{}, nullptr, 0, nullptr);
+        auto mapped = map_fig_node(ctx, s.id, nullptr, geom::Affine{}, nullptr, {}, 0, nullptr);
         if (!mapped) break;
         auto text_or_empty = [](const KiwiValue* v) { return std::string(fig_text(v).value_or("")); };
         std::string description;
@@ -184,7 +184,7 @@ json map_fig_pages(FigMapContext& ctx) {
                     }
                     flows.push_back(std::move(f));
                 }
-            if (auto mapped = map_fig_node(ctx, child, nullptr, geom::Affine{}, nullptr, 0, nullptr))
+            if (auto mapped = map_fig_node(ctx, child, nullptr, geom::Affine{}, nullptr, {}, 0, nullptr))
                 children.push_back(std::move(*mapped));
         }
         std::stable_sort(flows.begin(), flows.end(),
@@ -209,7 +209,7 @@ json map_fig_pages(FigMapContext& ctx) {
                                    (is_text(kiwi_field(node, "type"), "FRAME") &&
                                     fig_bool(kiwi_field(node, "isStateGroup")) == true);
             if (!component) continue;
-            if (auto mapped = map_fig_node(ctx, child, nullptr, geom::Affine{}, nullptr, 0, nullptr))
+            if (auto mapped = map_fig_node(ctx, child, nullptr, geom::Affine{}, nullptr, {}, 0, nullptr))
                 ctx.library.push_back(std::move(*mapped));
         }
     if (page_list.empty()) note(ctx, "the file has no pages");

@@ -62,8 +62,20 @@ struct InstanceContext {
     bool slot_content = false;
 };
 
+// How a layer's parent was resized inside an instance expansion: its children follow it.
+struct Resize {
+    enum class Kind { none, scale, constraints } kind = Kind::none;
+    double sx = 1, sy = 1;                  // scale
+    double w0 = 0, h0 = 0, w1 = 0, h1 = 0;  // constraints: the old and the new size
+};
+
+// A layer's stack and, inside an expansion whose parent was resized, the geometry that replaces the
+// stored size and transform.
 struct LayerContext {
     LayerStack stack;
+    bool geometry = false;
+    geom::Vec2 size;
+    geom::Affine transform;
 };
 
 void note(FigMapContext& ctx, std::string text);
@@ -72,7 +84,7 @@ std::vector<std::string> fig_child_keys(const FigMapContext& ctx, std::string_vi
 // One layer and its subtree as a REST-form node object; none when it is not mapped.
 std::optional<nlohmann::json> map_fig_node(FigMapContext& ctx, std::string_view key,
                                            const InstanceContext* instance, const geom::Affine& placement,
-                                           const LayerContext* parent, int depth,
+                                           const LayerContext* parent, const Resize& resize, int depth,
                                            const std::set<std::string, std::less<>>* filter);
 
 nlohmann::json map_fig_pages(FigMapContext& ctx);

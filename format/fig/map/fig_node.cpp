@@ -547,7 +547,8 @@ void map_fig_interactions(FigMapContext& ctx, json& obj, const LayerStack& stack
 }
 
 void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type,
-                          const geom::Affine& placement, const LayerContext* parent) {
+                          const geom::Affine& placement, const LayerContext* parent,
+                          const LayerContext& here) {
     if (auto v = stack_bool(stack, "visible")) obj["visible"] = *v;
     if (auto v = stack_bool(stack, "locked")) obj["locked"] = *v;
     if (auto v = stack_bool(stack, "mask")) obj["isMask"] = *v;
@@ -555,11 +556,16 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
         obj["maskType"] = *m == "OUTLINE" ? std::string("VECTOR") : std::string(*m);
     copy_fig_number(obj, stack, "opacity", "opacity");
     if (auto b = stack_text(stack, "blendMode"); b && *b != "UNSET") obj["blendMode"] = std::string(*b);
-    if (const KiwiValue* size = stack_field(stack, "size"))
-        if (auto s = read_fig_vector(*size)) obj["size"] = json{{"x", s->x}, {"y", s->y}};
     geom::Affine t;
-    if (const KiwiValue* tv = stack_field(stack, "transform"))
-        if (auto r = read_fig_transform(*tv)) t = *r;
+    if (here.geometry) {
+        obj["size"] = json{{"x", here.size.x}, {"y", here.size.y}};
+        t = here.transform;
+    } else {
+        if (const KiwiValue* size = stack_field(stack, "size"))
+            if (auto s = read_fig_vector(*size)) obj["size"] = json{{"x", s->x}, {"y", s->y}};
+        if (const KiwiValue* tv = stack_field(stack, "transform"))
+            if (auto r = read_fig_transform(*tv)) t = *r;
+    }
     obj["relativeTransform"] = fig_transform_json(placement * t);
     map_paints_and_strokes(ctx, obj, stack, type);
     copy_fig_number(obj, stack, "cornerRadius", "cornerRadius");
@@ -1016,6 +1022,113 @@ void register_component(FigMapContext& ctx, const std::string& out_id, const Lay
     if (!target.contains(out_id)) target[out_id] = std::move(meta);
 }
 
+// --- Geometry inside instances -------------------------------------------------------------------------
+
+std::optional<geom::Vec2> own_size(const KiwiValue& node) {
+    const KiwiValue* s = kiwi_field(node, "size");
+    return s ? read_fig_vector(*s) : std::nullopt;
+}
+
+std::optional<geom::Vec2> effective_size(const LayerContext& layer) {
+    if (layer.geometry) return layer.size;
+    const KiwiValue* s = stack_field(layer.stack, "size");
+    return s ? read_fig_vector(*s) : std::nullopt;
+}
+
+// The span [lo, hi] of a parent grown from `from` to `to` along one axis, by the child's constraint.
+std::pair<double, double> constraint_span(std::optional<std::string_view> c, double lo, double hi,
+                                          double from, double to) {
+    const double d = to - from;
+    if (c == "MAX" || c == "FIXED_MAX") return {lo + d, hi + d};
+    if (c == "CENTER") return {lo + d / 2, hi + d / 2};
+    if (c == "STRETCH") return {lo, hi + d};
+    if (c == "SCALE" && from > 1e-9) return {lo * to / from, hi * to / from};
+    return {lo, hi};
+}
+
+LayerContext layer_geometry(const LayerStack& stack, const LayerContext* parent, const Resize& resize) {
+    LayerContext out{stack};
+    if (resize.kind == Resize::Kind::none) return out;
+    const KiwiValue& node = *stack.front();
+    auto size = own_size(node);
+    if (!size) return out;
+    if (parent) {
+        auto mode = stack_text(parent->stack, "stackMode");
+        const bool auto_child = (mode == "GRID" || mode == "VERTICAL" || mode == "HORIZONTAL") &&
+                                stack_text(stack, "stackPositioning") != "ABSOLUTE";
+        if (auto_child) return out;
+    }
+    geom::Affine t;
+    if (const KiwiValue* tv = kiwi_field(node, "transform"))
+        if (auto r = read_fig_transform(*tv)) t = *r;
+    const double w = size->x, h = size->y;
+    double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
+    for (geom::Point p : {geom::Point{0, 0}, geom::Point{w, 0}, geom::Point{w, h}, geom::Point{0, h}}) {
+        const geom::Point q = t.apply(p);
+        min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
+        min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+    }
+    double kx = 1, ky = 1;
+    geom::Point target;
+    const bool scale = resize.kind == Resize::Kind::scale;
+    if (scale) {
+        target = {(min_x + max_x) / 2 * resize.sx, (min_y + max_y) / 2 * resize.sy};
+        kx = resize.sx;
+        ky = resize.sy;
+    } else {
+        auto [nx0, nx1] =
+            constraint_span(stack_text(stack, "horizontalConstraint"), min_x, max_x, resize.w0, resize.w1);
+        auto [ny0, ny1] =
+            constraint_span(stack_text(stack, "verticalConstraint"), min_y, max_y, resize.h0, resize.h1);
+        if (max_x - min_x > 1e-9) kx = std::max((nx1 - nx0) / (max_x - min_x), 0.0);
+        if (max_y - min_y > 1e-9) ky = std::max((ny1 - ny0) / (max_y - min_y), 0.0);
+        target = {nx0, ny0};
+    }
+    auto factor = [](double a, double b, double ka, double kb, double fallback) {
+        const double base = std::hypot(a, b);
+        if (base <= 1e-12) return fallback;
+        const double q = std::hypot(a * ka, b * kb) / base;
+        return std::isfinite(q) ? q : fallback;
+    };
+    const double rx = factor(t.a, t.b, kx, ky, kx);
+    const double ry = factor(t.c, t.d, kx, ky, ky);
+    out.size = {w * rx, h * ry};
+    geom::Affine linear{t.a, t.b, t.c, t.d, 0, 0};
+    double rmin_x = 1e300, rmin_y = 1e300, rmax_x = -1e300, rmax_y = -1e300;
+    for (geom::Point p : {geom::Point{0, 0}, geom::Point{out.size.x, 0}, geom::Point{out.size.x, out.size.y},
+                          geom::Point{0, out.size.y}}) {
+        const geom::Point q = linear.apply(p);
+        rmin_x = std::min(rmin_x, q.x), rmax_x = std::max(rmax_x, q.x);
+        rmin_y = std::min(rmin_y, q.y), rmax_y = std::max(rmax_y, q.y);
+    }
+    const geom::Point ref =
+        scale ? geom::Point{(rmin_x + rmax_x) / 2, (rmin_y + rmax_y) / 2} : geom::Point{rmin_x, rmin_y};
+    out.transform = {t.a, t.b, t.c, t.d, target.x - ref.x, target.y - ref.y};
+    // Overrides of the instance win.
+    const std::span<const KiwiValue* const> overrides(stack.data() + 1, stack.size() - 1);
+    if (const KiwiValue* s = stack_field(overrides, "size"))
+        if (auto v = read_fig_vector(*s)) out.size = *v;
+    if (const KiwiValue* tv = stack_field(overrides, "transform"))
+        if (auto r = read_fig_transform(*tv)) out.transform = *r;
+    out.geometry = true;
+    return out;
+}
+
+Resize children_resize(const KiwiValue* node, const LayerContext& here, std::string_view type) {
+    auto old_size = own_size(*node);
+    auto new_size = effective_size(here);
+    if (!old_size || !new_size) return {};
+    if (type == "GROUP" || type == "BOOLEAN_OPERATION") {
+        const double sx = old_size->x > 1e-9 ? new_size->x / old_size->x : 1;
+        const double sy = old_size->y > 1e-9 ? new_size->y / old_size->y : 1;
+        if (std::abs(sx - 1) > 1e-9 || std::abs(sy - 1) > 1e-9) return {Resize::Kind::scale, sx, sy};
+        return {};
+    }
+    if (std::abs(old_size->x - new_size->x) > 1e-9 || std::abs(old_size->y - new_size->y) > 1e-9)
+        return {Resize::Kind::constraints, 1, 1, old_size->x, old_size->y, new_size->x, new_size->y};
+    return {};
+}
+
 struct TypeRow {
     std::string_view fig;
     std::string_view rest;
@@ -1046,7 +1159,8 @@ constexpr TypeRow kTypeRows[] = {
 }  // namespace
 
 std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const InstanceContext* instance,
-                                 const geom::Affine& placement, const LayerContext* parent, int depth,
+                                 const geom::Affine& placement, const LayerContext* parent,
+                                 const Resize& resize, int depth,
                                  const std::set<std::string, std::less<>>* filter) {
     if (filter && !filter->contains(key)) return std::nullopt;
     if (depth > kMaxFigDepth) {
@@ -1069,6 +1183,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             stack.insert(stack.end(), o->second.begin(), o->second.end());
     const std::string out_id =
         instance ? "I" + instance->root + ";" + join_path(instance->path, key) : std::string(key);
+
+    const LayerContext here = layer_geometry(stack, parent, resize);
 
     const std::string fig_type(stack_text(stack, "type").value_or(""));
     if (fig_type == "VARIABLE" || fig_type == "VARIABLE_SET") return std::nullopt;
@@ -1100,7 +1216,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                              {"slotContent", instance ? instance->slot_content : false},
                              {"sizeOverride", false}};
     copy_fig_string(obj, stack, "name", "name");
-    map_fig_layer_fields(ctx, obj, stack, type, placement, parent);
+    map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
 
     if (type == "TEXT") {
         map_fig_text(ctx, obj, stack);
@@ -1127,11 +1243,12 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     geom::Affine child_placement;
     if (type == "GROUP" || type == "BOOLEAN_OPERATION") {
         geom::Affine t;
-        if (const KiwiValue* tv = stack_field(stack, "transform"))
+        if (here.geometry)
+            t = here.transform;
+        else if (const KiwiValue* tv = stack_field(stack, "transform"))
             if (auto r = read_fig_transform(*tv)) t = *r;
         child_placement = placement * t;
     }
-    const LayerContext here{stack};
     json children = json::array();
     if (type == "INSTANCE") {
         if (auto ic = map_fig_instance(ctx, obj, stack, key, instance, out_id)) {
@@ -1142,16 +1259,29 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                     inner.stack.insert(inner.stack.begin(), main);
                     map_fig_auto_layout(obj, inner.stack);
                 }
+            // Children follow their constraints when the instance is sized unlike its main.
+            Resize follow;
+            const KiwiValue* main_node = ctx.nodes.at(ic->main);
+            auto old_size = kiwi_field(*main_node, "size") ? read_fig_vector(*kiwi_field(*main_node, "size"))
+                                                           : std::nullopt;
+            auto new_size = effective_size(here);
+            if (old_size && new_size &&
+                (std::abs(old_size->x - new_size->x) > 1e-9 || std::abs(old_size->y - new_size->y) > 1e-9))
+                follow = {
+                    Resize::Kind::constraints, 1, 1, old_size->x, old_size->y, new_size->x, new_size->y};
             const auto keys = fig_child_keys(ctx, ic->main);
             for (const std::string& child : keys)
-                if (auto c = map_fig_node(ctx, child, &*ic, geom::Affine{}, &inner, depth + 1, nullptr))
+                if (auto c =
+                        map_fig_node(ctx, child, &*ic, geom::Affine{}, &inner, follow, depth + 1, nullptr))
                     children.push_back(std::move(*c));
             if (keys.empty() && !fig_child_keys(ctx, key).empty())
                 note(ctx, "instances whose main component has no layers show none");
         }
     } else {
+        const Resize follow = instance ? children_resize(found->second, here, type) : Resize{};
         for (const std::string& child : fig_child_keys(ctx, key))
-            if (auto c = map_fig_node(ctx, child, instance, child_placement, &here, depth + 1, filter))
+            if (auto c =
+                    map_fig_node(ctx, child, instance, child_placement, &here, follow, depth + 1, filter))
                 children.push_back(std::move(*c));
     }
     if (shape_with_text)

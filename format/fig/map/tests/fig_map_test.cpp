@@ -322,6 +322,39 @@ TEST(FigMap, InstancesExpandTheirMainWithOverrides) {
     EXPECT_EQ(r.tree["components"], (json{{"1:30", {{"name", "Button"}, {"description", ""}}}}));
 }
 
+// Main 100 × 50, instance 200 × 50: the main's child at x (size 20 × 10) follows its constraint.
+TEST(FigMap, InstanceChildrenFollowTheirConstraints) {
+    struct Case {
+        std::string horizontal;
+        float x;
+        json transform, size;
+    };
+    const Case cases[] = {
+        {"SCALE", 10, json::parse("[[1,0,20],[0,1,5]]"), json{{"x", 40}, {"y", 10}}},
+        {"MAX", 70, json::parse("[[1,0,170],[0,1,5]]"), json{{"x", 20}, {"y", 10}}},
+        {"CENTER", 70, json::parse("[[1,0,120],[0,1,5]]"), json{{"x", 20}, {"y", 10}}},
+        {"STRETCH", 70, json::parse("[[1,0,70],[0,1,5]]"), json{{"x", 120}, {"y", 10}}},
+        {"MIN", 70, json::parse("[[1,0,70],[0,1,5]]"), json{{"x", 20}, {"y", 10}}},
+    };
+    for (const Case& c : cases) {
+        FigBuilder b = one_page();
+        b.add(30, "SYMBOL", 1, "a", {{"size", vec(100, 50)}});
+        b.add(31, "RECTANGLE", 30, "a",
+              {{"size", vec(20, 10)},
+               {"transform", translate(c.x, 5)},
+               {"horizontalConstraint", en(c.horizontal)},
+               {"verticalConstraint", en("MIN")}});
+        b.add(40, "INSTANCE", 1, "b",
+              {{"size", vec(200, 50)}, {"symbolData", obj({{"symbolID", guid(1, 30)}})}});
+        const auto r = map(b);
+        const json& child = page_children(r)[1]["children"][0];
+        EXPECT_EQ(child["relativeTransform"], c.transform) << c.horizontal;
+        EXPECT_EQ(child["size"], c.size) << c.horizontal;
+        // The main itself keeps its layer as stored.
+        EXPECT_EQ(page_children(r)[0]["children"][0]["size"], (json{{"x", 20}, {"y", 10}}));
+    }
+}
+
 TEST(FigMap, InstancesOfThemselvesStayEmptyWithANote) {
     FigBuilder b = one_page();
     b.add(30, "SYMBOL", 1, "a");
