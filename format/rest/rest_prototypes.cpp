@@ -69,6 +69,51 @@ void map_rest_prototypes(RestImportState& state, const json& action, std::vector
     } else if (is(type, "URL")) {
         const std::string* url = text_of(action, "url");
         if (url && !trim_whitespace(*url).empty()) out.push_back({model::OpenUrl{url->substr(0, 4096)}});
+    } else if (is(type, "SET_VARIABLE")) {
+        const std::string* variable = text_of(action, "variableId");
+        auto known = variable ? state.variable_types.find(*variable) : state.variable_types.end();
+        if (known == state.variable_types.end()) {
+            push_import_note(
+                state.notes,
+                "set-variable actions on variables that aren't in the variables JSON were skipped");
+            return;
+        }
+        const json* value_object = member(action, "variableValue");
+        if (!value_object || !value_object->is_object()) {
+            push_import_note(state.notes, "set-variable actions without a value were skipped");
+            return;
+        }
+        const json* value = member(*value_object, "value");
+        if ((value && value->is_object() && (is(text_of(*value, "type"), "VARIABLE_ALIAS"))) ||
+            text_of(*value_object, "expressionFunction")) {
+            push_import_note(state.notes,
+                             "set-variable actions with values that can't be evaluated were skipped");
+            return;
+        }
+        std::optional<json> stored;
+        if (value) switch (known->second) {
+                case model::VariableType::color:
+                    if (value->is_object() && member(*value, "r") && member(*value, "g") &&
+                        member(*value, "b"))
+                        stored = model::color_to_hex(rest_color(*value));
+                    break;
+                case model::VariableType::number:
+                    if (value->is_number() && std::isfinite(value->get<double>()))
+                        stored = std::clamp(value->get<double>(), -1e9, 1e9);
+                    break;
+                case model::VariableType::string:
+                    if (value->is_string()) stored = *value;
+                    break;
+                case model::VariableType::boolean:
+                    if (value->is_boolean()) stored = *value;
+                    break;
+            }
+        if (!stored) {
+            push_import_note(state.notes,
+                             "set-variable actions with values that don't fit the variable were skipped");
+            return;
+        }
+        out.push_back({model::SetVariable{*variable, model::PropValue(*stored), std::nullopt}});
     } else if (is(type, "SET_VARIABLE_MODE")) {
         const std::string* collection = text_of(action, "variableCollectionId");
         const std::string* mode = text_of(action, "variableModeId");

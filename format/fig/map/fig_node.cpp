@@ -421,6 +421,34 @@ std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& ac
                     {"variableCollectionId", collection ? json(*collection) : json(nullptr)},
                     {"variableModeId", mode_id ? json(*mode_id) : json(nullptr)}};
     }
+    if (kind == "SET_VARIABLE") {
+        std::optional<std::string> variable;
+        if (const KiwiValue* target = kiwi_field(action, "targetVariable"); fig_is_object(target))
+            variable = read_fig_ref(kiwi_field(*target, "id"));
+        if (!variable)
+            if (const KiwiValue* id = kiwi_field(action, "targetVariableID")) variable = read_fig_guid(*id);
+        json out = json{{"type", "SET_VARIABLE"}, {"variableId", variable ? json(*variable) : json(nullptr)}};
+        // Plain values only; expressions and aliases are not carried over.
+        if (const KiwiValue* data = kiwi_field(action, "targetVariableData"); fig_is_object(data)) {
+            const KiwiValue* value = kiwi_field(*data, "value");
+            if (fig_text(kiwi_field(*data, "dataType")) == "ALIAS" ||
+                fig_text(kiwi_field(*data, "dataType")) == "EXPRESSION") {
+                note(ctx, "set-variable actions with computed values are not imported from .fig files yet");
+                return std::nullopt;
+            }
+            if (fig_is_object(value)) {
+                if (const KiwiValue* c = kiwi_field(*value, "colorValue"))
+                    out["variableValue"] = json{{"value", read_fig_color(c)}};
+                else if (auto b = fig_bool(kiwi_field(*value, "boolValue")))
+                    out["variableValue"] = json{{"value", *b}};
+                else if (auto f = fig_number(kiwi_field(*value, "floatValue")))
+                    out["variableValue"] = json{{"value", *f}};
+                else if (auto t = fig_text(kiwi_field(*value, "textValue")))
+                    out["variableValue"] = json{{"value", std::string(*t)}};
+            }
+        }
+        return out;
+    }
     if (kind != "INTERNAL_NODE") {
         note(ctx,
              fmt::format("{} prototype actions are not imported from .fig files yet", lower_spaced(kind)));

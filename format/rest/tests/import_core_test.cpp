@@ -218,6 +218,50 @@ TEST(ImportCore, LayoutGridsAndExportSettings) {
     EXPECT_EQ(frame->exports[3].suffix, "@2x");
 }
 
+TEST(ImportCore, PrototypeActionsReachLayersAndVariables) {
+    const json tree = json::parse(R"({"meta": {
+        "variableCollections": {"C": {"name": "Theme", "modes": [{"modeId": "M1", "name": "Light"}, {"modeId": "M2", "name": ""}]}},
+        "variables": {"V": {"name": "On", "resolvedType": "BOOLEAN", "variableCollectionId": "C", "valuesByMode": {"M1": true}}}},
+      "document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
+        {"type": "FRAME", "id": "1:1", "relativeTransform": [[1,0,0],[0,1,0]], "interactions": [
+            {"trigger": {"type": "ON_CLICK"}, "actions": [
+                {"type": "SET_VARIABLE", "variableId": "V", "variableValue": {"value": false}},
+                {"type": "SET_VARIABLE_MODE", "variableCollectionId": "C", "variableModeId": "M2"},
+                {"type": "NODE", "destinationId": "1:2", "navigation": "OVERLAY",
+                 "transition": {"type": "DISSOLVE", "duration": 90000, "easing": {"type": "CUSTOM_SPRING"}}},
+                {"type": "NODE", "destinationId": "9:9"}]},
+            {"trigger": {"type": "ON_KEY_UP", "keyCodes": [16, 17]}, "actions": [{"type": "BACK"}]},
+            {"trigger": {"type": "MOUSE_LEAVE", "timeout": 200}, "actions": [{"type": "CLOSE"}]},
+            {"actions": [{"type": "BACK"}]}]},
+        {"type": "FRAME", "id": "1:2", "relativeTransform": [[1,0,0],[0,1,0]], "overlayPositionType": "BOTTOM_LEFT",
+         "overlayBackgroundInteraction": "NONE", "overlayBackground": {"type": "SOLID_COLOR", "color": {"r": 0, "g": 0, "b": 0, "a": 0.5}}}
+      ]}]}})");
+    auto r = import(tree);
+    ASSERT_TRUE(r);
+    const auto page = model::node_by_id(r->document, r->document.pages[0]);
+    const auto frame = model::node_by_id(r->document, page->children[0]);
+    ASSERT_EQ(frame->interactions.size(), 2u);
+    const model::Interaction& click = frame->interactions[0];
+    ASSERT_EQ(click.actions.size(), 3u);
+    const auto& set = std::get<model::SetVariable>(click.actions[0].kind);
+    EXPECT_EQ(set.variable, "V");
+    EXPECT_EQ(set.value, model::PropValue(json(false)));
+    EXPECT_EQ(std::get<model::SetVariableMode>(click.actions[1].kind).mode, "M2");
+    const auto& overlay = std::get<model::OpenOverlay>(click.actions[2].kind);
+    EXPECT_EQ(overlay.dest, page->children[1]);
+    EXPECT_EQ(overlay.position, model::OverlayPosition::bottomLeft);
+    EXPECT_FALSE(overlay.close_on_outside);
+    EXPECT_EQ(overlay.background, (model::Color{0, 0, 0, 0.5f}));
+    EXPECT_EQ(click.transition, model::Transition(model::Dissolve{}));
+    EXPECT_EQ(click.duration_ms, 60000u);
+    EXPECT_EQ(click.easing, model::Easing(model::CustomSpring{1, 100, 15}));
+    EXPECT_TRUE(std::holds_alternative<model::MouseLeave>(frame->interactions[1].trigger));
+    EXPECT_EQ(frame->interactions[1].delay_ms, 200u);
+    EXPECT_EQ(r->notes,
+              (std::vector<std::string>{"prototype actions without a destination in the file were skipped",
+                                        "key triggers without a supported key were skipped"}));
+}
+
 TEST(ImportCore, StyleBindingKeys) {
     struct Case {
         std::string_view kind, key;
