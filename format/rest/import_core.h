@@ -60,8 +60,9 @@ struct RestImportState {
         std::string rest_id;
     };
     std::vector<SwapDefault> swap_defaults;
-    std::vector<PendingInstance> pending_interactions;                        // layers with prototype data
-    std::map<std::string, const nlohmann::json*, std::less<>> overlay_nodes;  // REST id -> overlay settings
+    std::map<model::NodeId, std::map<std::string, model::PropDef>> set_props;  // component set -> definitions
+    std::vector<PendingInstance> pending_interactions;                         // layers with prototype data
+    std::map<std::string, const nlohmann::json*, std::less<>> overlay_nodes;   // REST id -> overlay settings
     std::map<std::string, model::VariableType, std::less<>> variable_types;
     std::map<std::string, std::vector<std::string>, std::less<>> collection_modes;  // default mode first
     std::map<std::string, std::string, std::less<>> stored_images;  // image reference -> store hash

@@ -1035,8 +1035,13 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
 
     map_rest_bound_variables(state, layer, node);
-    if (auto* component = std::get_if<model::Component>(&layer.kind))
+    if (auto* component = std::get_if<model::Component>(&layer.kind)) {
         read_prop_definitions(state, node, layer.id, component->props);
+    } else if (model::is_kind<model::ComponentSet>(layer.kind)) {
+        std::map<std::string, model::PropDef> defs;
+        read_prop_definitions(state, node, layer.id, defs);
+        state.set_props[layer.id] = std::move(defs);
+    }
 
     const model::NodeId id = layer.id;
     if (!model::insert_node(state.doc, std::move(layer), parent)) return;
@@ -1084,7 +1089,7 @@ void map_rest_components(RestImportState& state) {
         model::Instance instance{it->second, {}};
         if (const json* props = member(*pending.node, "componentProperties"); props && props->is_object())
             for (auto p = props->begin(); p != props->end(); ++p)
-                if (const json* value = member(*p, "value"))
+                if (const json* value = member(*p, "value"); value && !is(text_of(*p, "type"), "VARIANT"))
                     instance.props.emplace(p.key(), model::PropValue(*value));
         layer->kind = std::move(instance);
     }
@@ -1100,6 +1105,15 @@ void map_rest_components(RestImportState& state) {
         if (model::Node* layer = model::node_mut(state.doc, layer_id)) layer->source = it->second;
     }
     for (const auto& swap : state.swap_defaults) {
+        if (auto set = state.set_props.find(swap.component); set != state.set_props.end()) {
+            if (auto it = state.ids.find(swap.rest_id); it != state.ids.end())
+                set->second[swap.prop] = model::PropInstanceSwap{it->second, {}};
+            else
+                push_import_note(
+                    state.notes,
+                    "instance swap properties whose default component isn't in the file were skipped");
+            continue;
+        }
         auto it = state.ids.find(swap.rest_id);
         model::Node* component = model::node_mut(state.doc, swap.component);
         if (!component) continue;
@@ -1112,6 +1126,18 @@ void map_rest_components(RestImportState& state) {
             continue;
         }
         kind->props[swap.prop] = model::PropInstanceSwap{it->second, {}};
+    }
+    // A component set's definitions reach its variants; a variant's own definition wins.
+    for (const auto& [set, defs] : state.set_props) {
+        const auto owner = model::node_by_id(state.doc, set);
+        if (!owner || defs.empty()) continue;
+        for (model::NodeId child : owner->children) {
+            model::Node* variant = model::node_mut(state.doc, child);
+            auto* component = variant ? std::get_if<model::Component>(&variant->kind) : nullptr;
+            if (!component) continue;
+            for (const auto& [name, def] : defs)
+                component->props.emplace(name, def);
+        }
     }
     if (state.missing_images > 0) {
         const auto n = state.missing_images;

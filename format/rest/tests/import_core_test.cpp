@@ -262,6 +262,32 @@ TEST(ImportCore, PrototypeActionsReachLayersAndVariables) {
                                         "key triggers without a supported key were skipped"}));
 }
 
+TEST(ImportCore, ComponentSetDefinitionsReachTheirVariants) {
+    const json tree =
+        json::parse(R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
+        {"type": "COMPONENT_SET", "id": "1:1", "relativeTransform": [[1,0,0],[0,1,0]],
+         "componentPropertyDefinitions": {"Size#1:9": {"type": "VARIANT"}, "Icon#1:8": {"type": "INSTANCE_SWAP", "defaultValue": "1:5"},
+                                          "Label#1:7": {"type": "TEXT", "defaultValue": "Set"}},
+         "children": [
+            {"type": "COMPONENT", "id": "1:2", "relativeTransform": [[1,0,0],[0,1,0]],
+             "componentPropertyDefinitions": {"Label#1:7": {"type": "TEXT", "defaultValue": "Own"}}},
+            {"type": "COMPONENT", "id": "1:3", "relativeTransform": [[1,0,0],[0,1,0]]}]},
+        {"type": "COMPONENT", "id": "1:5", "relativeTransform": [[1,0,0],[0,1,0]]}]}]}})");
+    auto r = import(tree);
+    ASSERT_TRUE(r);
+    const auto page = model::node_by_id(r->document, r->document.pages[0]);
+    const auto set = model::node_by_id(r->document, page->children[0]);
+    const auto& own =
+        std::get<model::Component>(model::node_by_id(r->document, set->children[0])->kind).props;
+    const auto& plain =
+        std::get<model::Component>(model::node_by_id(r->document, set->children[1])->kind).props;
+    EXPECT_EQ(own.at("Label#1:7"), model::PropDef(model::PropText{"Own"}));
+    EXPECT_EQ(plain.at("Label#1:7"), model::PropDef(model::PropText{"Set"}));
+    EXPECT_EQ(plain.at("Icon#1:8"), model::PropDef(model::PropInstanceSwap{page->children[1], {}}));
+    EXPECT_FALSE(plain.contains("Size#1:9"));
+    EXPECT_TRUE(r->notes.empty());
+}
+
 TEST(ImportCore, StyleBindingKeys) {
     struct Case {
         std::string_view kind, key;
