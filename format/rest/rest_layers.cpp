@@ -231,6 +231,10 @@ void read_rest_strokes(const json& node, model::Node& layer) {
     }
     if (const std::string* c = text_of(node, "strokeCap"))
         if (auto cap = rest_cap(*c)) stroke.cap_start = stroke.cap_end = *cap;
+    if (const std::string* c = text_of(node, "strokeCapStart"))
+        if (auto cap = rest_cap(*c)) stroke.cap_start = *cap;
+    if (const std::string* c = text_of(node, "strokeCapEnd"))
+        if (auto cap = rest_cap(*c)) stroke.cap_end = *cap;
     if (const json* d = member(node, "strokeDashes"); d && d->is_array())
         for (std::size_t i = 0; i < d->size() && i < kMaxListItems; ++i)
             if ((*d)[i].is_number() && std::isfinite((*d)[i].get<double>()))

@@ -1157,6 +1157,45 @@ Resize children_resize(const KiwiValue* node, const LayerContext& here, std::str
     return {};
 }
 
+// A connector without saved geometry as one straight segment between its placed ends.
+void map_fig_connector_line(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                            const geom::Affine& placement) {
+    auto cap = [](std::string_view c) {
+        return c == "ARROW_EQUILATERAL" ? std::string("TRIANGLE_ARROW")
+               : c == "ARROW_LINES"     ? std::string("LINE_ARROW")
+                                        : std::string(c);
+    };
+    if (auto c = stack_text(stack, "connectorStartCap")) obj["strokeCapStart"] = cap(*c);
+    if (auto c = stack_text(stack, "connectorEndCap")) obj["strokeCapEnd"] = cap(*c);
+    if (fig_text_characters(stack)) note(ctx, "connector labels were skipped");
+    for (const char* k : {"vectorNetwork", "vectorNetworkRef", "fillGeometry", "strokeGeometry"})
+        if (obj.contains(k)) return;
+    std::optional<std::string> parent;
+    if (const KiwiValue* index = stack_field(stack, "parentIndex"); fig_is_object(index))
+        if (const KiwiValue* g = kiwi_field(*index, "guid")) parent = read_fig_guid(*g);
+    const std::optional<std::string_view> parent_id =
+        parent ? std::optional<std::string_view>(*parent) : std::nullopt;
+    auto start = model::json::fig_connector_endpoint(stack, ctx.nodes, parent_id, "connectorStart");
+    auto end = model::json::fig_connector_endpoint(stack, ctx.nodes, parent_id, "connectorEnd");
+    if (!start || !end) {
+        note(ctx, std::string(model::json::kEmptyConnectorWarning));
+        return;
+    }
+    if (auto style = stack_text(stack, "connectorLineStyle"); style && *style != "STRAIGHT")
+        note(ctx, "elbowed and curved connectors without a saved path import as straight lines");
+    const double x0 = std::min(start->x, end->x), y0 = std::min(start->y, end->y);
+    obj["relativeTransform"] = fig_transform_json(placement * geom::Affine::translate(x0, y0));
+    obj["size"] = json{{"x", std::abs(start->x - end->x)}, {"y", std::abs(start->y - end->y)}};
+    model::VectorNetwork line;
+    line.vertices = {model::new_vertex({start->x - x0, start->y - y0}),
+                     model::new_vertex({end->x - x0, end->y - y0})};
+    line.segments = {model::Segment{0, 1, {}, {}}};
+    for (const auto& v : line.vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || std::abs(v.x) > 1e7 || std::abs(v.y) > 1e7) return;
+    obj["vectorNetworkRef"] = ctx.networks.size();
+    ctx.networks.push_back(std::move(line));
+}
+
 struct TypeRow {
     std::string_view fig;
     std::string_view rest;
@@ -1262,6 +1301,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         if (auto op = stack_text(stack, "booleanOperation"))
             obj["booleanOperation"] = *op == "XOR" ? std::string("EXCLUDE") : std::string(*op);
     }
+    if (fig_type == "CONNECTOR") map_fig_connector_line(ctx, obj, stack, placement);
     if (type == "COMPONENT" || type == "COMPONENT_SET") {
         map_fig_component_props(ctx, obj, stack);
         register_component(ctx, out_id, stack, type == "COMPONENT_SET");

@@ -523,6 +523,32 @@ TEST(FigMap, LayoutGridsAndExportSettings) {
         {"format": "PNG", "suffix": "", "constraint": {"type": "SCALE", "value": 1}}])"));
 }
 
+TEST(FigMap, ConnectorsAsStraightLines) {
+    FigBuilder b = one_page();
+    b.add(5, "CONNECTOR", 1, "a",
+          {{"connectorStart", obj({{"position", vec(10, 40)}})},
+           {"connectorEnd", obj({{"position", vec(30, 20)}})},
+           {"connectorStartCap", en("ARROW_EQUILATERAL")},
+           {"connectorEndCap", en("CIRCLE_FILLED")},
+           {"connectorLineStyle", en("ELBOWED")}});
+    b.add(6, "CONNECTOR", 1, "b", {{"connectorStart", obj({{"endpointNodeID", guid(1, 99)}})}});
+    const auto r = map(b);
+    const json& line = page_children(r)[0];
+    EXPECT_EQ(line["type"], "VECTOR");
+    EXPECT_EQ(line["relativeTransform"], json::parse("[[1,0,10],[0,1,20]]"));
+    EXPECT_EQ(line["size"], (json{{"x", 20}, {"y", 20}}));
+    EXPECT_EQ(line["strokeCapStart"], "TRIANGLE_ARROW");
+    EXPECT_EQ(line["strokeCapEnd"], "CIRCLE_FILLED");
+    ASSERT_EQ(r.networks.size(), 1u);
+    EXPECT_EQ(r.networks[0]->vertices[0].position(), (geom::Point{0, 20}));
+    EXPECT_EQ(r.networks[0]->vertices[1].position(), (geom::Point{20, 0}));
+    EXPECT_FALSE(page_children(r)[1].contains("vectorNetworkRef"));
+    EXPECT_EQ(r.notes, (std::vector<std::string>{
+                           "connector layers import as vectors",
+                           "elbowed and curved connectors without a saved path import as straight lines",
+                           "connectors whose ends can't be placed are empty"}));
+}
+
 TEST(FigMap, PrototypeActions) {
     FigBuilder b = one_page();
     auto interaction = [](KiwiArray actions, std::vector<Entry> event = {}) {
