@@ -181,7 +181,9 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
                     return static_cast<float>(std::clamp(number_of(*f, k).value_or(0), -1.0, 1.0));
                 };
                 image.filters = {get("exposure"), get("contrast"),   get("saturation"), get("temperature"),
-                                 get("tint"),     get("highlights"), get("shadows")};
+                                 -get("tint"),    get("highlights"), get("shadows")};  // stored negated
+                if (state.fig && !model::filters_are_identity(image.filters))
+                    push_import_note(state.notes, "image filters use Pelto's approximate renderer");
             }
             paint.kind = std::move(image);
         }
