@@ -212,7 +212,7 @@ std::optional<model::Interaction> read_rest_interaction(RestImportState& state, 
         std::string key;
         if (!member(*trigger, "device") || is(device, "KEYBOARD")) {
             auto modifier = [](double c) {
-                const auto n = static_cast<long long>(c);
+                const auto n = static_cast<long long>(std::clamp(c, -1.0, 1000.0));
                 return n == 16 || n == 17 || n == 18 || n == 91 || n == 92 || n == 93 || n == 224;
             };
             auto it = std::find_if(codes.rbegin(), codes.rend(),
@@ -225,7 +225,7 @@ std::optional<model::Interaction> read_rest_interaction(RestImportState& state, 
             bool ctrl = false, alt = false, shift = false, cmd = false;
             for (double c : codes) {
                 if (!std::isfinite(c)) continue;
-                const auto n = static_cast<long long>(c);
+                const auto n = static_cast<long long>(std::clamp(c, -1.0, 1000.0));
                 shift = shift || n == 16;
                 ctrl = ctrl || n == 17;
                 alt = alt || n == 18;

@@ -758,7 +758,8 @@ void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
         for (const KiwiValue& entry : *table) {
             auto sid = fig_number(kiwi_field(entry, "styleID"));
             if (!sid || *sid < 0) continue;
-            const std::string key = std::to_string(static_cast<std::uint64_t>(std::trunc(*sid)));
+            const std::string key =
+                std::to_string(static_cast<std::uint64_t>(std::min(std::trunc(*sid), 4294967295.0)));
             if (styles.contains(key)) continue;
             const LayerStack one{&entry};
             json s = fig_text_style(one);
