@@ -346,6 +346,9 @@ model::TextStyle read_rest_text_style(RestImportState& state, const json& s, mod
         else if (*c == "ORIGINAL")
             style.text_case = model::TextCase::original;
     }
+    if (const json* link = member(s, "hyperlink"); link && is(text_of(*link, "type"), "URL"))
+        if (const std::string* url = text_of(*link, "url"); url && !trim_whitespace(*url).empty())
+            style.link = url->substr(0, 4096);
     if (member(s, "fills")) {
         auto fills = read_rest_paints(state, s, "fills");
         if (fills) style.fills = std::move(*fills);
@@ -724,6 +727,8 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
         }
         if (auto p = number_of(*style, "paragraphSpacing")) text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
         if (auto p = number_of(*style, "paragraphIndent")) text.paragraph_indent = std::clamp(*p, 0.0, 1e5);
+        if (auto m = number_of(*style, "maxLines"); m && *m >= 1)
+            text.max_lines = static_cast<std::uint32_t>(std::min(std::trunc(*m), 100000.0));
     }
     if (const json* types = member(node, "lineTypes"); types && types->is_array()) {
         const json* indents = member(node, "lineIndentations");

@@ -715,6 +715,10 @@ json fig_text_style(const LayerStack& stack) {
     }
     copy_fig_number(style, stack, "paragraphSpacing", "paragraphSpacing");
     copy_fig_number(style, stack, "paragraphIndent", "paragraphIndent");
+    copy_fig_number(style, stack, "maxLines", "maxLines");
+    if (const KiwiValue* link = stack_field(stack, "hyperlink"); fig_is_object(link))
+        if (auto url = fig_text(kiwi_field(*link, "url")); url && !url->empty())
+            style["hyperlink"] = json{{"type", "URL"}, {"url", std::string(*url)}};
     return style;
 }
 

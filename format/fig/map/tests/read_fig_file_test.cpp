@@ -31,6 +31,8 @@ FigBuilder design() {
            {"transform", translate(10, 10)},
            {"fontName", obj({{"family", str("Inter")}, {"style", str("SemiBold")}, {"postscript", str("")}})},
            {"fontSize", num(20)},
+           {"maxLines", KiwiValue{std::int64_t{2}}},
+           {"hyperlink", obj({{"url", str("https://example.org/card")}})},
            {"textData",
             obj({{"characters", str("Hello")},
                  {"characterStyleIDs", arr({uint(0), uint(0), uint(3), uint(3), uint(3)})},
@@ -99,6 +101,8 @@ TEST(ReadFigFile, ImportsTheDesign) {
     EXPECT_EQ(text.characters, "Hello");
     EXPECT_EQ(text.style.font_style, "Semi Bold");
     EXPECT_EQ(text.style.font_size, 20);
+    EXPECT_EQ(text.style.link, "https://example.org/card");
+    EXPECT_EQ(text.max_lines, 2u);
     ASSERT_EQ(text.runs.size(), 1u);
     EXPECT_EQ(text.runs[0].start, 2u);
     EXPECT_EQ(text.runs[0].end, 5u);
