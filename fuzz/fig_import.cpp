@@ -53,7 +53,56 @@ KiwiValue node_change(ByteSource& in, std::size_t blobs) {
             {"parentIndex",
              object({{"guid", guid(in)}, {"position", {KiwiStr{std::string(1, char('a' + in.below(4)))}}}})});
     while (!in.empty() && in.below(3) != 0) {
-        switch (in.below(12)) {
+        switch (in.below(19)) {
+            case 12:
+                e.push_back(
+                    {"prototypeInteractions",
+                     {KiwiArray{object({{"actions",
+                                         {KiwiArray{object({{"transitionNodeID", guid(in)},
+                                                            {"transitionType", {KiwiEnum{"PUSH_FROM_LEFT"}}},
+                                                            {"transitionDuration", number(in)}})}}}})}}});
+                break;
+            case 13:
+                e.push_back({"stackMode", {KiwiEnum{in.below(2) ? "GRID" : "VERTICAL"}}});
+                e.push_back({"stackSpacing", number(in)});
+                break;
+            case 14:
+                e.push_back(
+                    {"effects",
+                     {KiwiArray{object({{"type", {KiwiEnum{"DROP_SHADOW"}}},
+                                        {"radius", number(in)},
+                                        {"offset", object({{"x", number(in)}, {"y", number(in)}})}})}}});
+                break;
+            case 15:
+                e.push_back(
+                    {"variableSetModes", {KiwiArray{object({{"id", guid(in)}, {"name", {KiwiStr{"m"}}}})}}});
+                e.push_back({"variableSetID", object({{"guid", guid(in)}})});
+                e.push_back({"variableResolvedType", {KiwiEnum{in.below(2) ? "COLOR" : "FLOAT"}}});
+                break;
+            case 16:
+                e.push_back(
+                    {"variableDataValues",
+                     object({{"entries",
+                              {KiwiArray{object(
+                                  {{"modeID", guid(in)},
+                                   {"variableData",
+                                    object({{"value", object({{"floatValue", number(in)}})}})}})}}}})});
+                break;
+            case 17:
+                e.push_back({"componentPropDefs",
+                             {KiwiArray{object({{"id", guid(in)},
+                                                {"name", {KiwiStr{"P"}}},
+                                                {"type", {KiwiEnum{in.below(2) ? "TEXT" : "BOOL"}}}})}}});
+                break;
+            case 18:
+                e.push_back(
+                    {"fillPaints",
+                     {KiwiArray{object(
+                         {{"type", {KiwiEnum{"SOLID"}}},
+                          {"colorVar",
+                           object({{"dataType", {KiwiEnum{"ALIAS"}}},
+                                   {"value", object({{"alias", object({{"guid", guid(in)}})}})}})}})}}});
+                break;
             case 0:
                 e.push_back({"size", object({{"x", number(in)}, {"y", number(in)}})});
                 break;
