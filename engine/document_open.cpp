@@ -4,8 +4,11 @@
 
 #include "base/ascii.h"
 #include "engine/components/component_cycles.h"
+#include "engine/components/override_groups.h"
 #include "engine/file_access.h"
 #include "engine/save_jobs.h"
+#include "format/fig/fig_file.h"
+#include "format/fig/read_fig_file.h"
 #include "format/image_intake.h"
 #include "format/native_archive.h"
 #include "json/text_reader.h"
@@ -25,14 +28,6 @@ bool is_zip(std::string_view bytes) {
     return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06");
 }
 
-// A foreign design file: its own header, or a zip archive holding its canvas.
-bool looks_like_fig_file(std::string_view bytes) {
-    if (bytes.starts_with("fig-")) return true;
-    if (!is_zip(bytes)) return false;
-    auto zip = format::ZipReader::open(bytes);
-    return zip && zip->find("canvas.fig") != nullptr;
-}
-
 // A REST API file keeps its layers under "document" and has no node map.
 bool looks_like_rest_file(std::string_view bytes) {
     auto v = json::json_value_from_text(bytes);
@@ -49,6 +44,37 @@ EngineResult<OpenResult> open_svg_bytes(std::string_view bytes, std::string_view
     if (!imported) return fail(Message{fmt::format("SVG import failed: {}", imported.error())});
     out.notes = std::move(imported->notes);
     doc.touched.clear();
+    return out;
+}
+
+// Layers inside imported instances copy their main's layers; where the file had them differ (an
+// overridden text, a swapped fill) the groups are marked, so that synchronisation keeps them.
+void mark_instance_overrides(model::Document& doc) {
+    std::vector<std::pair<model::NodeId, std::vector<std::string>>> marks;
+    for (const auto& [id, node] : doc.nodes) {
+        if (!node.source) continue;
+        const auto main = model::node_by_id(doc, *node.source);
+        if (!main) continue;
+        auto groups = changed_override_groups(*main, node);
+        if (!groups.empty()) marks.emplace_back(id, std::move(groups));
+    }
+    for (auto& [id, groups] : marks)
+        if (model::Node* node = model::node_mut(doc, id))
+            for (std::string& g : groups)
+                node->overrides->insert(std::move(g));
+}
+
+EngineResult<OpenResult> open_fig_bytes(std::string_view bytes, std::string_view name) {
+    auto imported = format::fig::read_fig_file(bytes, file_stem_or_untitled(name));
+    if (!imported) return fail(format_error(imported.error()));
+    OpenResult out;
+    out.document = std::move(imported->document);
+    out.notes = std::move(imported->notes);
+    mark_instance_overrides(out.document);
+    for (std::string& note : cut_component_cycles(out.document))
+        out.notes.push_back(std::move(note));
+    out.document.touched.clear();
+    out.imported = true;
     return out;
 }
 
@@ -88,8 +114,7 @@ EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view nam
         if (ext == image) return open_image_bytes(bytes, name);
     // Their readers come with their own formats.
     if (ext == "svg") return open_svg_bytes(bytes, name);
-    if (ext == "fig" || looks_like_fig_file(bytes))
-        return fail(Message{"opening fig files is not available in this build"});
+    if (ext == "fig" || format::fig::looks_like_fig_file(bytes)) return open_fig_bytes(bytes, name);
 
     // The archive only for what is a zip archive (or is named .pelto); everything else, a .json file
     // holding an array, a number or bytes that are no JSON included, gets the JSON reader's own error.

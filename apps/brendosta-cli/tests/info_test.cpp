@@ -7,6 +7,8 @@
 #include "apps/brendosta-cli/info.h"
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "format/document_json.h"
+#include "format/fig/fig_file.h"
+#include "format/fig/kiwi.h"
 #include "json/print.h"
 
 namespace brendosta::cli {
@@ -105,7 +107,7 @@ TEST(CliInfo, PrintsJsonOrTextFromTheSameSummary) {
     auto bad = run({"info", dir.file("nope.fig")});
     EXPECT_EQ(bad.code, 1u);
     EXPECT_EQ(bad.err, "error: can't open " + dir.file("nope.fig") +
-                           ": opening fig files is not available in this build\n");
+                           ": not a valid Pelto file: .fig file: canvas.fig has no header\n");
 }
 
 // `info` and the engine open one way: a .json file is read as JSON whatever its first byte (it used to
@@ -177,6 +179,65 @@ TEST(CliExamples, DISABLED_WriteSampleJson) {
     auto text = document_json_text(sample_document());
     ASSERT_TRUE(text) << text.error();
     testing::write_text(std::string(PELTO_EXAMPLES) + "/sample.json", *text + "\n");
+}
+
+}  // namespace
+}  // namespace brendosta::cli
+
+namespace brendosta::cli {
+namespace {
+
+using model::json::KiwiArray;
+using model::json::KiwiEnum;
+using model::json::KiwiObject;
+using model::json::KiwiStr;
+using model::json::KiwiValue;
+
+KiwiValue kobj(std::vector<model::json::KiwiField> e) {
+    return KiwiValue{KiwiObject(std::move(e))};
+}
+KiwiValue kguid(std::uint64_t local) {
+    return kobj({{"sessionID", {std::uint64_t{1}}}, {"localID", {local}}});
+}
+
+// A page with one red frame, written with our own encoder and container.
+std::string small_fig_file() {
+    KiwiArray changes;
+    changes.push_back(kobj({{"guid", kguid(0)}, {"type", {KiwiEnum{"DOCUMENT"}}}}));
+    changes.push_back(kobj({{"guid", kguid(1)},
+                            {"parentIndex", kobj({{"guid", kguid(0)}, {"position", {KiwiStr{"a"}}}})},
+                            {"type", {KiwiEnum{"CANVAS"}}},
+                            {"name", {KiwiStr{"Cover"}}}}));
+    changes.push_back(
+        kobj({{"guid", kguid(2)},
+              {"parentIndex", kobj({{"guid", kguid(1)}, {"position", {KiwiStr{"a"}}}})},
+              {"type", {KiwiEnum{"FRAME"}}},
+              {"name", {KiwiStr{"Card"}}},
+              {"size", kobj({{"x", {40.0f}}, {"y", {20.0f}}})},
+              {"fillPaints",
+               {KiwiArray{kobj(
+                   {{"type", {KiwiEnum{"SOLID"}}},
+                    {"color", kobj({{"r", {1.0f}}, {"g", {0.0f}}, {"b", {0.0f}}, {"a", {1.0f}}})}})}}}}));
+    const KiwiValue message =
+        kobj({{"type", {KiwiEnum{"NODE_CHANGES"}}}, {"nodeChanges", {std::move(changes)}}});
+    const auto schema = *format::fig::parse_schema_text(format::fig::fig_schema_text());
+    const auto bytes = *format::fig::encode_kiwi_message(
+        schema, *format::fig::find_kiwi_definition(schema, "Message"), message);
+    return *format::fig::write_fig_container(format::fig::encode_kiwi_schema(schema), bytes);
+}
+
+TEST(CliInfo, FigFilesOpenConvertAndRender) {
+    ScratchDir dir;
+    write_text(dir.file("design.fig"), small_fig_file());
+    auto info = run({"info", dir.file("design.fig")});
+    EXPECT_EQ(info.code, 0u) << info.err;
+    EXPECT_NE(info.out.find(" FRAME \"Card\" 40.0×20.0\n"), std::string::npos) << info.out;
+    auto convert = run({"convert", dir.file("design.fig"), dir.file("design.pelto")});
+    EXPECT_EQ(convert.code, 0u) << convert.err;
+    auto back = run({"info", dir.file("design.pelto")});
+    EXPECT_NE(back.out.find(" FRAME \"Card\" 40.0×20.0\n"), std::string::npos) << back.out;
+    auto render = run({"render", dir.file("design.fig"), "-o", dir.file("design.png"), "--no-system-fonts"});
+    EXPECT_EQ(render.code, 0u) << render.err;
 }
 
 }  // namespace

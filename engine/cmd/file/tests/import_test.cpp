@@ -1,7 +1,10 @@
 #include "base/base64.h"
 #include "engine/cmd/file/import_command.h"
 #include "engine/cmd/file/tests/file_fixture.h"
+#include "engine/document_open.h"
 #include "engine/save_jobs.h"
+#include "format/fig/fig_file.h"
+#include "format/fig/kiwi.h"
 #include "render/codecs/raster_export.h"
 
 namespace brendosta::engine::testing {
@@ -109,6 +112,89 @@ TEST(FileOpen, SvgDataOpensAsANewDocument) {
     auto page = model::node_by_id(doc, doc.pages.front());
     ASSERT_EQ(page->children.size(), 1u);
     EXPECT_EQ(model::node_by_id(doc, page->children[0])->children.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+using model::json::KiwiArray;
+using model::json::KiwiEnum;
+using model::json::KiwiObject;
+using model::json::KiwiStr;
+using model::json::KiwiValue;
+
+KiwiValue kobj(std::vector<model::json::KiwiField> e) {
+    return KiwiValue{KiwiObject(std::move(e))};
+}
+KiwiValue kguid(std::uint64_t local) {
+    return kobj({{"sessionID", {std::uint64_t{1}}}, {"localID", {local}}});
+}
+KiwiValue kchange(std::uint64_t local, std::string type, std::optional<std::uint64_t> parent,
+                  std::vector<model::json::KiwiField> more = {}) {
+    std::vector<model::json::KiwiField> e{{"guid", kguid(local)}, {"type", {KiwiEnum{std::move(type)}}}};
+    if (parent) e.push_back({"parentIndex", kobj({{"guid", kguid(*parent)}, {"position", {KiwiStr{"a"}}}})});
+    for (auto& m : more)
+        e.push_back(std::move(m));
+    return kobj(std::move(e));
+}
+
+// A page with an instance of a component that lives on an internal page, its layer renamed by an
+// override; written with our own encoder.
+std::string fig_with_library_instance() {
+    KiwiArray changes;
+    changes.push_back(kchange(0, "DOCUMENT", std::nullopt));
+    changes.push_back(kchange(1, "CANVAS", 0, {{"name", {KiwiStr{"Screens"}}}}));
+    changes.push_back(kchange(2, "CANVAS", 0, {{"internalOnly", {true}}}));
+    changes.push_back(kchange(30, "SYMBOL", 2, {{"name", {KiwiStr{"Chip"}}}}));
+    changes.push_back(kchange(31, "RECTANGLE", 30, {{"name", {KiwiStr{"Body"}}}}));
+    KiwiArray overrides;
+    overrides.push_back(
+        kobj({{"guidPath", kobj({{"guids", {KiwiArray{kguid(31)}}}})}, {"name", {KiwiStr{"Face"}}}}));
+    changes.push_back(kchange(
+        40, "INSTANCE", 1,
+        {{"symbolData", kobj({{"symbolID", kguid(30)}, {"symbolOverrides", {std::move(overrides)}}})}}));
+    const KiwiValue message =
+        kobj({{"type", {KiwiEnum{"NODE_CHANGES"}}}, {"nodeChanges", {std::move(changes)}}});
+    const auto schema = *format::fig::parse_schema_text(format::fig::fig_schema_text());
+    const auto bytes = *format::fig::encode_kiwi_message(
+        schema, *format::fig::find_kiwi_definition(schema, "Message"), message);
+    return *format::fig::write_fig_container(format::fig::encode_kiwi_schema(schema), bytes);
+}
+
+TEST(FileImport, FigFilesBringTheirPagesAndLibraryComponents) {
+    {
+        // Opened, the override shows and is marked so that synchronisation keeps it.
+        auto opened = open_bytes(fig_with_library_instance(), "lib.fig");
+        ASSERT_TRUE(opened);
+        std::size_t mirrors = 0;
+        for (const auto& [id, node] : opened->document.nodes)
+            if (node.source) {
+                ++mirrors;
+                EXPECT_EQ(node.name, "Face");
+                EXPECT_TRUE(node.overrides->contains("name"));
+            }
+        EXPECT_EQ(mirrors, 1u);
+    }
+    Scratch t;
+    spill(t.at("lib.fig"), fig_with_library_instance());
+    Session s = session_with_document(named("Mine", 1));
+    Json r = run_ok(s, "file.import", Json{{"path", t.at("lib.fig")}});
+    EXPECT_EQ(r["warnings"], Json::array());
+    ASSERT_EQ(r["pages"].size(), 1u);
+    const model::Document& doc = *s.tabs[0].document;
+    auto page = model::node_by_id(doc, r["pages"][0].get<NodeId>());
+    EXPECT_EQ(page->name, "Screens");
+    ASSERT_EQ(page->children.size(), 1u);
+    auto use = model::node_by_id(doc, page->children[0]);
+    const NodeId main = std::get<model::Instance>(use->kind).component;
+    EXPECT_TRUE(model::in_library_components_page(doc, main));
+    EXPECT_EQ(model::node_by_id(doc, main)->name, "Chip");
+    ASSERT_EQ(use->children.size(), 1u);
+    auto face = model::node_by_id(doc, use->children[0]);
+    EXPECT_EQ(model::node_by_id(doc, *face->source)->name, "Body");
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(FileOpen, FailuresLeaveTheSessionAsItWas) {
         {Json::object(), "invalid parameters for `file.open`: `path` must be a string"},
         {Json{{"data", "AAAA"}}, "invalid parameters for `file.open`: `name` must be a string"},
         {Json{{"data", "AAAA"}, {"name", "a.svg"}}, "SVG import failed: "},
-        {Json{{"data", "AAAA"}, {"name", "a.fig"}}, "opening fig files is not available in this build"},
+        {Json{{"data", "AAAA"}, {"name", "a.fig"}}, "not a valid Pelto file: .fig file: "},
         {Json{{"path", t.at("new.pelto")}, {"variables", 5}},
          "invalid parameters for `file.open`: variables: the local variables JSON (an object, JSON text or a "
          "path)"},

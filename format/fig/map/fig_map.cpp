@@ -1,0 +1,253 @@
+#include "format/fig/map/fig_map.h"
+
+#include <algorithm>
+
+#include "format/fig/map/fig_map_context.h"
+
+namespace brendosta::format::fig {
+
+using model::json::KiwiArray;
+using nlohmann::json;
+
+void note(FigMapContext& ctx, std::string text) {
+    model::json::push_unique_warning(ctx.notes, std::move(text));
+}
+
+std::vector<std::string> fig_child_keys(const FigMapContext& ctx, std::string_view parent) {
+    auto it = ctx.children.find(parent);
+    return it == ctx.children.end() ? std::vector<std::string>{} : it->second;
+}
+
+namespace {
+
+bool is_text(const KiwiValue* v, std::string_view s) {
+    return fig_text(v) == s;
+}
+
+void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
+    for (const KiwiValue& change : changes) {
+        if (!fig_is_object(&change)) continue;
+        const KiwiValue* guid = kiwi_field(change, "guid");
+        auto id = guid ? read_fig_guid(*guid) : std::nullopt;
+        if (!id) continue;
+        if (is_text(kiwi_field(change, "phase"), "REMOVED"))
+            ctx.nodes.erase(*id);
+        else
+            ctx.nodes.insert_or_assign(*id, &change);
+    }
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>> lists;
+    for (const KiwiValue& change : changes) {
+        if (!fig_is_object(&change)) continue;
+        const KiwiValue* guid = kiwi_field(change, "guid");
+        auto id = guid ? read_fig_guid(*guid) : std::nullopt;
+        if (!id) continue;
+        auto it = ctx.nodes.find(*id);
+        if (it == ctx.nodes.end() || it->second != &change) continue;
+        if (const KiwiValue* parent = kiwi_field(change, "parentIndex"); fig_is_object(parent)) {
+            const KiwiValue* pg = kiwi_field(*parent, "guid");
+            if (auto pid = pg ? read_fig_guid(*pg) : std::nullopt)
+                lists[*pid].emplace_back(std::string(fig_text(kiwi_field(*parent, "position")).value_or("")),
+                                         *id);
+        }
+        if (const KiwiArray* defs = fig_array(kiwi_field(change, "componentPropDefs")))
+            for (const KiwiValue& def : *defs) {
+                if (!fig_is_object(&def)) continue;
+                const KiwiValue* def_id = kiwi_field(def, "id");
+                auto did = def_id ? read_fig_guid(*def_id) : std::nullopt;
+                if (!did) continue;
+                auto name = fig_text(kiwi_field(def, "name"));
+                auto type = fig_text(kiwi_field(def, "type"));
+                if (name && type) {
+                    ctx.prop_defs.insert_or_assign(
+                        *did, PropDefInfo{std::string(*name) + "#" + *did, std::string(*type)});
+                } else if (const KiwiValue* p = kiwi_field(def, "parentPropDefId")) {
+                    if (auto pid = read_fig_guid(*p)) ctx.prop_parents.insert_or_assign(*did, *pid);
+                }
+            }
+    }
+    for (const KiwiValue& change : changes) {
+        if (!fig_is_object(&change)) continue;
+        auto key = fig_text(kiwi_field(change, "key"));
+        const KiwiValue* guid = kiwi_field(change, "guid");
+        auto id = guid ? read_fig_guid(*guid) : std::nullopt;
+        if (!key || key->empty() || key->size() > 256 || !id) continue;
+        auto version = fig_text(kiwi_field(change, "version"));
+        const std::string v =
+            version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
+        ctx.assets[std::string(*key)].emplace(v, *id);
+    }
+    for (auto& [parent, list] : lists) {
+        std::stable_sort(list.begin(), list.end());
+        std::vector<std::string> keys;
+        keys.reserve(list.size());
+        for (auto& [pos, id] : list)
+            if (keys.empty() || keys.back() != id) keys.push_back(std::move(id));
+        ctx.children.emplace(parent, std::move(keys));
+    }
+}
+
+json map_style_definitions(FigMapContext& ctx) {
+    struct StyleNode {
+        std::string position;
+        std::string id;
+        const KiwiValue* node;
+        std::string_view type;
+    };
+    std::vector<StyleNode> found;
+    for (const auto& [id, node] : ctx.nodes) {
+        if (fig_bool(kiwi_field(*node, "isSoftDeleted")) == true ||
+            fig_bool(kiwi_field(*node, "isSoftDeletedStyle")) == true)
+            continue;
+        auto type = fig_text(kiwi_field(*node, "styleType"));
+        if (!type || (*type != "EFFECT" && *type != "FILL" && *type != "TEXT" && *type != "GRID")) continue;
+        found.push_back(
+            {std::string(fig_text(kiwi_field(*node, "sortPosition")).value_or("")), id, node, *type});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const StyleNode& a, const StyleNode& b) {
+        return std::tie(a.position, a.id) < std::tie(b.position, b.id);
+    });
+    json defs = json::array();
+    for (const StyleNode& s : found) {
+        auto mapped = map_fig_node(ctx, s.id, nullptr, geom::Affine{}, nullptr, {}, 0, nullptr);
+        if (!mapped) break;
+        auto text_or_empty = [](const KiwiValue* v) { return std::string(fig_text(v).value_or("")); };
+        std::string description;
+        if (const KiwiValue* d = kiwi_field(*s.node, "styleDescription"))
+            description = text_or_empty(d);
+        else if (const KiwiValue* d2 = kiwi_field(*s.node, "description"))
+            description = text_or_empty(d2);
+        auto name = fig_text(kiwi_field(*s.node, "name"));
+        json def = json::object();
+        def["id"] = s.id;
+        def["name"] = name ? std::string(*name) : std::string("Style");
+        def["description"] = description;
+        def["styleType"] = std::string(s.type);
+        def["node"] = std::move(*mapped);
+        defs.push_back(std::move(def));
+    }
+    return defs;
+}
+
+}  // namespace
+
+json map_fig_pages(FigMapContext& ctx) {
+    std::string doc_id = "0:0";
+    std::vector<std::string> pages;
+    bool has_document = false;
+    for (const auto& [id, node] : ctx.nodes)
+        if (is_text(kiwi_field(*node, "type"), "DOCUMENT")) {
+            doc_id = id;
+            pages = fig_child_keys(ctx, id);
+            has_document = true;
+            break;
+        }
+    if (!has_document)
+        for (const auto& [id, node] : ctx.nodes)
+            if (is_text(kiwi_field(*node, "type"), "CANVAS")) pages.push_back(id);
+
+    json page_list = json::array();
+    std::vector<std::string> internal_pages;
+    for (const std::string& key : pages) {
+        auto it = ctx.nodes.find(key);
+        if (it == ctx.nodes.end()) continue;
+        const KiwiValue& page = *it->second;
+        if (!is_text(kiwi_field(page, "type"), "CANVAS")) {
+            note(ctx, "document children other than pages were skipped");
+            continue;
+        }
+        if (fig_bool(kiwi_field(page, "internalOnly")) == true) {
+            internal_pages.push_back(key);
+            continue;
+        }
+        const LayerStack stack{&page};
+        json out = json::object();
+        out["id"] = key;
+        out["type"] = "CANVAS";
+        copy_fig_string(out, stack, "name", "name");
+        if (const KiwiValue* bg = kiwi_field(page, "backgroundColor"))
+            out["backgroundColor"] = read_fig_color(bg);
+        if (const KiwiValue* bg = kiwi_field(page, "prototypeBackgroundColor"))
+            out["prototypeBackgrounds"] = json::array({read_fig_color(bg)});
+        map_fig_variable_bindings(ctx, out, stack);
+        struct FlowStart {
+            std::string position, name, id;
+        };
+        std::vector<FlowStart> flows;
+        json children = json::array();
+        for (const std::string& child : fig_child_keys(ctx, key)) {
+            if (auto c = ctx.nodes.find(child); c != ctx.nodes.end())
+                if (const KiwiValue* start = kiwi_field(*c->second, "prototypeStartingPoint")) {
+                    FlowStart f{"", "Flow", child};
+                    if (fig_is_object(start)) {
+                        if (auto n = fig_text(kiwi_field(*start, "name")); n && !n->empty()) f.name = *n;
+                        if (auto p = fig_text(kiwi_field(*start, "position"))) f.position = *p;
+                    }
+                    flows.push_back(std::move(f));
+                }
+            if (auto mapped = map_fig_node(ctx, child, nullptr, geom::Affine{}, nullptr, {}, 0, nullptr))
+                children.push_back(std::move(*mapped));
+        }
+        std::stable_sort(flows.begin(), flows.end(),
+                         [](const FlowStart& a, const FlowStart& b) { return a.position < b.position; });
+        if (!flows.empty()) {
+            json list = json::array();
+            for (auto& f : flows)
+                list.push_back(json{{"nodeId", f.id}, {"name", f.name}});
+            out["flowStartingPoints"] = std::move(list);
+        }
+        out["children"] = std::move(children);
+        page_list.push_back(std::move(out));
+    }
+    // Layers of internal pages hold the file's library components; they go to the hidden library page.
+    // Only components and component sets: internal pages also hold the style nodes.
+    for (const std::string& key : internal_pages)
+        for (const std::string& child : fig_child_keys(ctx, key)) {
+            auto it = ctx.nodes.find(child);
+            if (it == ctx.nodes.end()) continue;
+            const KiwiValue& node = *it->second;
+            const bool component = is_text(kiwi_field(node, "type"), "SYMBOL") ||
+                                   (is_text(kiwi_field(node, "type"), "FRAME") &&
+                                    fig_bool(kiwi_field(node, "isStateGroup")) == true);
+            if (!component) continue;
+            if (auto mapped = map_fig_node(ctx, child, nullptr, geom::Affine{}, nullptr, {}, 0, nullptr))
+                ctx.library.push_back(std::move(*mapped));
+        }
+    if (page_list.empty()) note(ctx, "the file has no pages");
+    return json{{"id", doc_id}, {"type", "DOCUMENT"}, {"children", std::move(page_list)}};
+}
+
+FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::uint64_t layer_budget) {
+    FigMapContext ctx;
+    ctx.layer_budget = layer_budget;
+    ctx.work_budget = layer_budget * 4;
+    static const KiwiArray kNone;
+    const KiwiArray* changes = fig_array(kiwi_field(message, "nodeChanges"));
+    if (!changes) changes = &kNone;
+    index_nodes(ctx, *changes);
+    if (const KiwiArray* blobs = fig_array(kiwi_field(message, "blobs")))
+        for (const KiwiValue& blob : *blobs) {
+            const KiwiValue* bytes = kiwi_field(blob, "bytes");
+            const auto* b = bytes ? std::get_if<model::json::KiwiBytes>(&bytes->v) : nullptr;
+            ctx.blobs.push_back(b ? std::span<const std::uint8_t>(b->bytes)
+                                  : std::span<const std::uint8_t>());
+        }
+
+    json tree = json::object();
+    tree["name"] = name;
+    tree["document"] = map_fig_pages(ctx);
+    json defs = map_style_definitions(ctx);
+    if (!ctx.library.empty()) tree["_figLibraryContexts"] = std::move(ctx.library);
+    if (!ctx.styles.empty()) tree["styles"] = std::move(ctx.styles);
+    if (!ctx.components.empty()) tree["components"] = std::move(ctx.components);
+    if (!ctx.component_sets.empty()) tree["componentSets"] = std::move(ctx.component_sets);
+    if (auto meta = map_fig_variables(ctx)) tree["meta"] = std::move(*meta);
+    if (!defs.empty()) tree["styleDefinitions"] = std::move(defs);
+
+    FigMapResult out;
+    out.notes = std::move(ctx.notes);
+    out.tree = std::move(tree);
+    out.networks = std::move(ctx.networks);
+    return out;
+}
+
+}  // namespace brendosta::format::fig

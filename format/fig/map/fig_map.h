@@ -1,0 +1,27 @@
+#pragma once
+// The `.fig` map: a decoded message (its node changes and blobs) turned into a tree in the form of the
+// REST API's file JSON, which the shared import core reads into a document. Pages and layers, styles,
+// components and instances (expanded from their mains, overrides laid over), text, vector geometry.
+// It never fails: what it cannot carry over becomes a note.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "format/rest/import_core.h"
+#include "model/json/kiwi_value.h"
+
+namespace brendosta::format::fig {
+
+struct FigMapResult {
+    std::vector<std::string> notes;
+    nlohmann::json tree;
+    rest::VectorNetworkList networks;
+};
+
+FigMapResult map_fig_document(const model::json::KiwiValue& message, std::string name,
+                              std::uint64_t layer_budget);
+
+}  // namespace brendosta::format::fig

@@ -1,0 +1,99 @@
+#pragma once
+// The state one run of the `.fig` map shares between the page walk and the node mapping.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "format/fig/map/fig_values.h"
+#include "format/rest/import_core.h"
+#include "geom/geom.h"
+
+namespace brendosta::format::fig {
+
+using Ids = std::map<std::string, std::string, std::less<>>;
+
+struct PropDefInfo {
+    std::string key;   // "{name}#{id}"
+    std::string type;  // BOOL, TEXT, INSTANCE_SWAP, VARIANT, ...
+};
+
+struct FigMapContext {
+    std::map<std::string, const KiwiValue*, std::less<>> nodes;
+    std::map<std::string, std::vector<std::string>, std::less<>> children;
+    std::map<std::string, PropDefInfo, std::less<>> prop_defs;
+    Ids prop_parents;
+    std::vector<std::span<const std::uint8_t>> blobs;
+    // Library content by its key, then version: the node carrying it.
+    std::map<std::string, std::map<std::string, std::string>, std::less<>> assets;
+
+    nlohmann::json styles = nlohmann::json::object();
+    nlohmann::json components = nlohmann::json::object();
+    nlohmann::json component_sets = nlohmann::json::object();
+    nlohmann::json library = nlohmann::json::array();
+    model::json::WarningList notes;
+    rest::VectorNetworkList networks;
+
+    std::uint64_t layer_budget = 200000;
+    std::uint64_t layers = 0;
+    // Every mapping call counts, so layers that map to nothing cannot run on without end.
+    std::uint64_t work = 0;
+    std::uint64_t work_budget = 800000;
+    bool budget_spent = false;
+};
+
+// The expansion of one instance: the main component's layers are mapped under it with the override
+// records whose path (below the outermost instance) they sit at.
+struct InstanceContext {
+    std::string root;               // output id of the outermost instance
+    std::vector<std::string> path;  // keys of the nested instances below the root
+    std::string main;               // the main component this expansion shows
+    std::map<std::string, std::vector<const KiwiValue*>, std::less<>> overrides;  // "k1;k2" -> records
+    std::map<std::string, const KiwiValue*, std::less<>> assignments;  // property definition -> value
+    std::set<std::string, std::less<>> chain;                          // mains being expanded
+    bool slot_content = false;
+};
+
+// How a layer's parent was resized inside an instance expansion: its children follow it.
+struct Resize {
+    enum class Kind { none, scale, constraints } kind = Kind::none;
+    double sx = 1, sy = 1;                  // scale
+    double w0 = 0, h0 = 0, w1 = 0, h1 = 0;  // constraints: the old and the new size
+};
+
+// A layer's stack and, inside an expansion whose parent was resized, the geometry that replaces the
+// stored size and transform.
+struct LayerContext {
+    LayerStack stack;
+    bool geometry = false;
+    geom::Vec2 size;
+    geom::Affine transform;
+};
+
+void note(FigMapContext& ctx, std::string text);
+std::vector<std::string> fig_child_keys(const FigMapContext& ctx, std::string_view parent);
+
+// One layer and its subtree as a REST-form node object; none when it is not mapped.
+std::optional<nlohmann::json> map_fig_node(FigMapContext& ctx, std::string_view key,
+                                           const InstanceContext* instance, const geom::Affine& placement,
+                                           const LayerContext* parent, const Resize& resize, int depth,
+                                           const std::set<std::string, std::less<>>* filter);
+
+nlohmann::json map_fig_pages(FigMapContext& ctx);
+
+// The id a collection or variable reference names: its GUID, else its library asset in the file.
+std::optional<std::string> resolve_fig_reference(const FigMapContext& ctx, const KiwiValue* ref);
+// The file's collections and variables in the local-variables form; none without collections.
+std::optional<nlohmann::json> map_fig_variables(const FigMapContext& ctx);
+// `boundVariables`, `style.boundVariables` and `explicitVariableModes` of a layer or page.
+void map_fig_variable_bindings(FigMapContext& ctx, nlohmann::json& obj, const LayerStack& stack);
+
+}  // namespace brendosta::format::fig

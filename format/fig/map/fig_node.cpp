@@ -1,0 +1,1379 @@
+// One `.fig` layer as a REST-form node object: type, common members, layer fields, paints and style
+// links, text, vector geometry, instance expansion with overrides, component properties.
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "base/hash.h"
+#include "format/fig/map/fig_map_context.h"
+#include "format/fig/vector_network_blob.h"
+
+namespace brendosta::format::fig {
+
+using model::json::KiwiArray;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kMaxFigDepth = 256;
+constexpr std::size_t kMaxChainSteps = 256;
+
+std::optional<std::string_view> stack_text(const LayerStack& s, std::string_view f) {
+    return fig_text(stack_field(s, f));
+}
+std::optional<bool> stack_bool(const LayerStack& s, std::string_view f) {
+    return fig_bool(stack_field(s, f));
+}
+std::optional<double> stack_number(const LayerStack& s, std::string_view f) {
+    return fig_number(stack_field(s, f));
+}
+
+std::string lower_spaced(std::string_view type) {
+    std::string out;
+    for (char c : type)
+        out += c == '_' ? ' ' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out;
+}
+
+// --- Paints ------------------------------------------------------------------------------------------
+
+json alias_ref(const std::string& id) {
+    return json{{"type", "VARIABLE_ALIAS"}, {"id", id}};
+}
+
+void map_image_filters(FigMapContext& ctx, const KiwiValue& paint, json& out) {
+    const KiwiValue* legacy = kiwi_field(paint, "filterColorAdjust");
+    const KiwiValue* current = kiwi_field(paint, "paintFilter");
+    if (legacy && current) {
+        note(ctx,
+             "image filters are ambiguous because both filter containers are present; filter conversion was "
+             "skipped");
+        return;
+    }
+    if (legacy) {
+        note(ctx, "legacy image filter container is unsupported; filter conversion was skipped");
+        return;
+    }
+    if (!current) return;
+    const auto* entries = std::get_if<model::json::KiwiObject>(&current->v);
+    if (!entries) {
+        note(ctx, "malformed image paintFilter container was skipped");
+        return;
+    }
+    static constexpr std::pair<std::string_view, std::string_view> kKnown[] = {
+        {"exposure", "exposure"},       {"contrast", "contrast"}, {"vibrance", "saturation"},
+        {"temperature", "temperature"}, {"tint", "tint"},         {"highlights", "highlights"},
+        {"shadows", "shadows"}};
+    auto plain_number = [](const KiwiValue& v) -> std::optional<double> {
+        if (std::holds_alternative<bool>(v.v)) return std::nullopt;
+        return fig_number(&v);
+    };
+    json filters = json::object();
+    for (const auto& [file_name, key] : kKnown) {
+        const KiwiValue* v = kiwi_field(*current, file_name);
+        if (!v) continue;
+        if (auto n = plain_number(*v))
+            filters[std::string(key)] = *n;
+        else
+            note(ctx, fmt::format("malformed image filter `{}` was skipped", file_name));
+    }
+    for (const auto& entry : *entries) {
+        bool known = false;
+        for (const auto& [file_name, key] : kKnown)
+            known = known || entry.name == file_name;
+        if (known) continue;
+        auto n = plain_number(entry.value);
+        if (n && *n == 0) continue;
+        const std::string name = rest::cut_200(entry.name);
+        note(ctx, n ? fmt::format("nonzero unsupported image filter `{}` was skipped", name)
+                    : fmt::format("malformed unsupported image filter `{}` was skipped", name));
+    }
+    if (!filters.empty()) out["filters"] = std::move(filters);
+}
+
+std::optional<json> map_fig_paint(FigMapContext& ctx, const KiwiValue& paint) {
+    if (!fig_is_object(&paint)) return std::nullopt;
+    auto type = fig_text(kiwi_field(paint, "type"));
+    if (!type) return std::nullopt;
+    json out = json::object();
+    out["type"] = std::string(*type);
+    if (auto o = fig_number(kiwi_field(paint, "opacity"))) out["opacity"] = *o;
+    if (auto v = fig_bool(kiwi_field(paint, "visible"))) out["visible"] = *v;
+    if (auto b = fig_text(kiwi_field(paint, "blendMode"))) out["blendMode"] = std::string(*b);
+    const KiwiValue* transform_value = kiwi_field(paint, "transform");
+    auto transform = transform_value ? read_fig_transform(*transform_value) : std::nullopt;
+    if (*type == "SOLID") {
+        if (const KiwiValue* c = kiwi_field(paint, "color")) out["color"] = read_fig_color(c);
+        if (const KiwiValue* var = kiwi_field(paint, "colorVar"))
+            if (auto id = model::json::read_fig_variable_alias(*var))
+                out["boundVariables"] = {{"color", alias_ref(*id)}};
+    } else if (type->size() >= 9 && type->starts_with("GRADIENT_")) {
+        geom::Affine inv;
+        if (transform && std::abs(transform->determinant()) > 1e-12) inv = transform->inverse();
+        const double s = *type == "GRADIENT_LINEAR" ? 0 : 0.5;
+        json handles = json::array();
+        for (geom::Point p : {geom::Point{s, 0.5}, geom::Point{1, 0.5}, geom::Point{s, 1}}) {
+            const geom::Point q = inv.apply(p);
+            handles.push_back(json{{"x", std::isfinite(q.x) ? json(q.x) : json(nullptr)},
+                                   {"y", std::isfinite(q.y) ? json(q.y) : json(nullptr)}});
+        }
+        out["gradientHandlePositions"] = std::move(handles);
+        static const KiwiArray kNone;
+        const KiwiArray* stops = fig_array(kiwi_field(paint, "stops"));
+        const KiwiArray* vars = fig_array(kiwi_field(paint, "stopsVar"));
+        json list = json::array();
+        for (std::size_t i = 0; stops && i < stops->size(); ++i) {
+            const KiwiValue& stop = (*stops)[i];
+            json o = json::object();
+            o["position"] = fig_number(kiwi_field(stop, "position")).value_or(0);
+            const KiwiValue* c = kiwi_field(stop, "color");
+            o["color"] = c ? read_fig_color(c) : json(nullptr);
+            if (vars && i < vars->size())
+                if (const KiwiValue* var = kiwi_field((*vars)[i], "colorVar"))
+                    if (auto id = model::json::read_fig_variable_alias(*var))
+                        o["boundVariables"] = {{"color", alias_ref(*id)}};
+            list.push_back(std::move(o));
+        }
+        (void)kNone;
+        out["gradientStops"] = std::move(list);
+    } else if (*type == "IMAGE") {
+        std::string ref;
+        if (const KiwiValue* image = kiwi_field(paint, "image"))
+            if (const KiwiValue* hash = kiwi_field(*image, "hash"))
+                if (const auto* b = std::get_if<model::json::KiwiBytes>(&hash->v))
+                    ref = base::hex_lower(
+                        std::string_view(reinterpret_cast<const char*>(b->bytes.data()), b->bytes.size()));
+        out["imageRef"] = ref;
+        const std::string mode(fig_text(kiwi_field(paint, "imageScaleMode")).value_or("FILL"));
+        out["scaleMode"] = mode;
+        if (transform && mode == "STRETCH") out["imageTransform"] = fig_transform_json(*transform);
+        if (auto s = fig_number(kiwi_field(paint, "scale"))) out["scalingFactor"] = *s;
+        if (auto r = fig_number(kiwi_field(paint, "rotation"))) out["rotation"] = *r;
+        map_image_filters(ctx, paint, out);
+    }
+    return out;
+}
+
+json collect_fig_paints(FigMapContext& ctx, const KiwiValue* list) {
+    json out = json::array();
+    if (const KiwiArray* paints = fig_array(list))
+        for (const KiwiValue& p : *paints)
+            if (auto m = map_fig_paint(ctx, p)) out.push_back(std::move(*m));
+    return out;
+}
+
+// The node's own paints when one of them is bound to a variable.
+bool paints_bound(const KiwiValue* list) {
+    const KiwiArray* paints = fig_array(list);
+    if (!paints) return false;
+    for (const KiwiValue& p : *paints) {
+        if (const KiwiValue* var = kiwi_field(p, "colorVar");
+            var && model::json::read_fig_variable_alias(*var))
+            return true;
+        if (const KiwiArray* stops = fig_array(kiwi_field(p, "stopsVar")))
+            for (const KiwiValue& s : *stops)
+                if (const KiwiValue* var = kiwi_field(s, "colorVar");
+                    var && model::json::read_fig_variable_alias(*var))
+                    return true;
+    }
+    return false;
+}
+
+// The style node a link names, entered in the style table; none for dangling links.
+const KiwiValue* resolve_fig_style(FigMapContext& ctx, const LayerStack& stack, std::string_view wrapper,
+                                   std::string_view direct, std::string_view slot, json& styles) {
+    auto key = read_fig_style_ref(stack, wrapper, direct);
+    if (!key) return nullptr;
+    auto it = ctx.nodes.find(*key);
+    if (it == ctx.nodes.end() || !fig_text(kiwi_field(*it->second, "styleType"))) return nullptr;
+    styles[std::string(slot)] = *key;
+    if (!ctx.styles.contains(*key)) {
+        const KiwiValue& node = *it->second;
+        std::string description;
+        if (const KiwiValue* d = kiwi_field(node, "styleDescription"))
+            description = std::string(fig_text(d).value_or(""));
+        else
+            description = std::string(fig_text(kiwi_field(node, "description")).value_or(""));
+        ctx.styles[*key] = json{{"name", std::string(fig_text(kiwi_field(node, "name")).value_or("Style"))},
+                                {"description", description}};
+    }
+    return it->second;
+}
+
+json fig_alias_pairs(const KiwiValue& object,
+                     std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+    json out = json::object();
+    for (const auto& [source, name] : pairs)
+        if (const KiwiValue* v = kiwi_field(object, source))
+            if (auto id = model::json::read_fig_variable_alias(*v)) out[std::string(name)] = alias_ref(*id);
+    return out;
+}
+
+std::optional<json> map_fig_effect(const KiwiValue& effect) {
+    if (!fig_is_object(&effect)) return std::nullopt;
+    auto type = fig_text(kiwi_field(effect, "type"));
+    if (!type) return std::nullopt;
+    json out = json::object();
+    out["type"] = *type == "GRAIN"             ? std::string("TEXTURE")
+                  : *type == "FOREGROUND_BLUR" ? std::string("LAYER_BLUR")
+                                               : std::string(*type);
+    for (const char* f : {"radius", "spread", "startRadius", "density", "opacity"})
+        if (auto n = fig_number(kiwi_field(effect, f))) out[f] = *n;
+    for (const char* f : {"visible", "showShadowBehindNode", "clipToShape"})
+        if (auto b = fig_bool(kiwi_field(effect, f))) out[f] = *b;
+    for (const char* f : {"blendMode", "noiseType"})
+        if (auto t = fig_text(kiwi_field(effect, f))) out[f] = std::string(*t);
+    for (const char* f : {"color", "secondaryColor"})
+        if (const KiwiValue* c = kiwi_field(effect, f)) out[f] = read_fig_color(c);
+    for (const auto& [f, key] :
+         {std::pair{"offset", "offset"}, std::pair{"startOffset", "startOffset"},
+          std::pair{"endOffset", "endOffset"}, std::pair{"noiseSize", "noiseSizeVector"}}) {
+        const KiwiValue* v = kiwi_field(effect, f);
+        if (!fig_is_object(v)) continue;
+        auto x = fig_number_field(*v, "x"), y = fig_number_field(*v, "y");
+        if (x && y) out[key] = json{{"x", *x}, {"y", *y}};
+    }
+    if (fig_text(kiwi_field(effect, "blurOpType")) == "PROGRESSIVE") out["blurType"] = "PROGRESSIVE";
+    json bound = fig_alias_pairs(effect, {{"colorVar", "color"},
+                                          {"radiusVar", "radius"},
+                                          {"spreadVar", "spread"},
+                                          {"xVar", "offsetX"},
+                                          {"yVar", "offsetY"},
+                                          {"startRadiusVar", "startRadius"}});
+    if (!bound.empty()) out["boundVariables"] = std::move(bound);
+    return out;
+}
+
+json map_fig_layout_grid(const KiwiValue& grid) {
+    json out = json::object();
+    auto axis = fig_text(kiwi_field(grid, "axis"));
+    out["pattern"] = fig_text(kiwi_field(grid, "pattern")) == "GRID" ? "GRID"
+                     : axis == "Y"                                   ? "ROWS"
+                                                                     : "COLUMNS";
+    out["alignment"] = std::string(fig_text(kiwi_field(grid, "type")).value_or("STRETCH"));
+    for (const auto& [f, key] : {std::pair{"sectionSize", "sectionSize"}, std::pair{"numSections", "count"},
+                                 std::pair{"gutterSize", "gutterSize"}, std::pair{"offset", "offset"}})
+        if (auto n = fig_number(kiwi_field(grid, f))) out[key] = *n;
+    if (const KiwiValue* c = kiwi_field(grid, "color")) out["color"] = read_fig_color(c);
+    if (auto v = fig_bool(kiwi_field(grid, "visible"))) out["visible"] = *v;
+    json bound = fig_alias_pairs(grid, {{"numSectionsVar", "count"},
+                                        {"offsetVar", "offset"},
+                                        {"sectionSizeVar", "sectionSize"},
+                                        {"gutterSizeVar", "gutterSize"}});
+    if (!bound.empty()) out["boundVariables"] = std::move(bound);
+    return out;
+}
+
+json map_fig_export_setting(const KiwiValue& preset) {
+    json out = json::object();
+    out["format"] = std::string(fig_text(kiwi_field(preset, "imageType")).value_or("PNG"));
+    out["suffix"] = std::string(fig_text(kiwi_field(preset, "suffix")).value_or(""));
+    const KiwiValue* constraint = kiwi_field(preset, "constraint");
+    std::string type = "SCALE";
+    double value = 1;
+    if (fig_is_object(constraint)) {
+        auto t = fig_text(kiwi_field(*constraint, "type"));
+        if (t == "CONTENT_WIDTH") type = "WIDTH";
+        if (t == "CONTENT_HEIGHT") type = "HEIGHT";
+        value = fig_number_field(*constraint, "value").value_or(1);
+    }
+    out["constraint"] = json{{"type", type}, {"value", value}};
+    return out;
+}
+
+void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type) {
+    json styles = json::object();
+    auto list_for = [&](std::string_view field, std::string_view wrapper, std::string_view direct,
+                        std::string_view slot) -> const KiwiValue* {
+        const KiwiValue* own = stack_field(stack, field);
+        const KiwiValue* style = resolve_fig_style(ctx, stack, wrapper, direct, slot, styles);
+        if (paints_bound(own)) return own;
+        if (style) return kiwi_field(*style, field);
+        return own;
+    };
+    obj["fills"] =
+        collect_fig_paints(ctx, list_for("fillPaints", "styleIdForFill", "inheritFillStyleID", "fill"));
+    obj["strokes"] = collect_fig_paints(
+        ctx, list_for("strokePaints", "styleIdForStrokeFill", "inheritFillStyleIDForStroke", "stroke"));
+    const KiwiValue* effect_style =
+        resolve_fig_style(ctx, stack, "styleIdForEffect", "inheritEffectStyleID", "effect", styles);
+    const KiwiArray* effects =
+        fig_array(effect_style ? kiwi_field(*effect_style, "effects") : stack_field(stack, "effects"));
+    if (effects && !effects->empty()) {
+        json list = json::array();
+        for (const KiwiValue& e : *effects)
+            if (auto m = map_fig_effect(e)) list.push_back(std::move(*m));
+        obj["effects"] = std::move(list);
+    }
+    const KiwiValue* grid_style =
+        resolve_fig_style(ctx, stack, "styleIdForGrid", "inheritGridStyleID", "grid", styles);
+    const KiwiArray* grids =
+        fig_array(grid_style ? kiwi_field(*grid_style, "layoutGrids") : stack_field(stack, "layoutGrids"));
+    if (grids && !grids->empty()) {
+        json list = json::array();
+        for (const KiwiValue& g : *grids)
+            list.push_back(map_fig_layout_grid(g));
+        obj["layoutGrids"] = std::move(list);
+    }
+    if (type == "TEXT") resolve_fig_style(ctx, stack, "styleIdForText", "inheritTextStyleID", "text", styles);
+    if (!styles.empty()) obj["styles"] = std::move(styles);
+
+    copy_fig_number(obj, stack, "strokeWeight", "strokeWeight");
+    if (auto a = stack_text(stack, "strokeAlign"); a && *a != "OFFSET") obj["strokeAlign"] = std::string(*a);
+    copy_fig_string(obj, stack, "strokeJoin", "strokeJoin");
+    if (auto cap = stack_text(stack, "strokeCap"))
+        obj["strokeCap"] = *cap == "ARROW_EQUILATERAL" ? std::string("TRIANGLE_ARROW")
+                           : *cap == "ARROW_LINES"     ? std::string("LINE_ARROW")
+                                                       : std::string(*cap);
+    if (const KiwiArray* dashes = fig_array(stack_field(stack, "dashPattern"))) {
+        json list = json::array();
+        for (const KiwiValue& d : *dashes)
+            if (auto n = fig_number(&d)) list.push_back(*n);
+        if (!list.empty()) obj["strokeDashes"] = std::move(list);
+    }
+    if (auto limit = stack_number(stack, "miterLimit"); limit && *limit > 1)
+        obj["strokeMiterAngle"] = 2 * std::asin(1 / *limit) * 57.29577951308232;
+    if (stack_bool(stack, "borderStrokeWeightsIndependent") == true)
+        obj["individualStrokeWeights"] =
+            json{{"top", stack_number(stack, "borderTopWeight").value_or(0)},
+                 {"right", stack_number(stack, "borderRightWeight").value_or(0)},
+                 {"bottom", stack_number(stack, "borderBottomWeight").value_or(0)},
+                 {"left", stack_number(stack, "borderLeftWeight").value_or(0)}};
+}
+
+std::string_view constraint_name(const LayerStack& stack, std::string_view field, std::string_view min_side,
+                                 std::string_view max_side, std::string_view both) {
+    return model::json::fig_constraint_name(stack, field, min_side, max_side, both);
+}
+
+void map_fig_auto_layout(json& obj, const LayerStack& stack) {
+    auto mode = stack_text(stack, "stackMode");
+    if (mode != "GRID" && mode != "VERTICAL" && mode != "HORIZONTAL") return;
+    const bool grid = mode == "GRID";
+    obj["layoutMode"] = std::string(*mode);
+    copy_fig_number(obj, stack, "stackSpacing", "itemSpacing");
+    copy_fig_number(obj, stack, "stackCounterSpacing", "counterAxisSpacing");
+    if (stack_text(stack, "stackWrap") == "WRAP") obj["layoutWrap"] = "WRAP";
+    if (stack_text(stack, "stackCounterAlignContent") == "SPACE_BETWEEN")
+        obj["counterAxisAlignContent"] = "SPACE_BETWEEN";
+    const double left = stack_number(stack, "stackHorizontalPadding").value_or(0);
+    const double top = stack_number(stack, "stackVerticalPadding").value_or(0);
+    obj["paddingLeft"] = left;
+    obj["paddingTop"] = top;
+    obj["paddingRight"] = stack_number(stack, "stackPaddingRight").value_or(left);
+    obj["paddingBottom"] = stack_number(stack, "stackPaddingBottom").value_or(top);
+    auto primary = stack_text(stack, "stackPrimaryAlignItems");
+    if (!primary) primary = stack_text(stack, "stackJustify");
+    obj["primaryAxisAlignItems"] = primary == "MAX"                ? "MAX"
+                                   : primary == "CENTER"           ? "CENTER"
+                                   : primary == "SPACE_AROUND"     ? "SPACE_AROUND"
+                                   : primary == "SPACE_EVENLY"     ? "SPACE_BETWEEN"
+                                   : primary == "SPACE_BETWEEN"    ? "SPACE_BETWEEN"
+                                   : primary == "SPACE_EVENLY_CSS" ? "SPACE_EVENLY"
+                                                                   : "MIN";
+    auto counter = stack_text(stack, "stackCounterAlignItems");
+    if (!counter) counter = stack_text(stack, "stackAlign");
+    obj["counterAxisAlignItems"] = counter == "MAX"        ? "MAX"
+                                   : counter == "CENTER"   ? "CENTER"
+                                   : counter == "BASELINE" ? "BASELINE"
+                                                           : "MIN";
+    auto sizing = [&](std::string_view field, bool absent_auto) {
+        const KiwiValue* v = stack_field(stack, field);
+        if (!v) return absent_auto ? "AUTO" : "FIXED";
+        auto t = fig_text(v);
+        return t && t->starts_with("RESIZE_TO_FIT") ? "AUTO" : "FIXED";
+    };
+    obj["primaryAxisSizingMode"] = sizing("stackPrimarySizing", !grid);
+    obj["counterAxisSizingMode"] = sizing("stackCounterSizing", false);
+    if (auto b = stack_bool(stack, "bordersTakeSpace")) obj["strokesIncludedInLayout"] = *b;
+    if (auto b = stack_bool(stack, "stackReverseZIndex")) obj["itemReverseZIndex"] = *b;
+    if (!grid) return;
+    copy_fig_number(obj, stack, "gridColumnGap", "gridColumnGap");
+    copy_fig_number(obj, stack, "gridRowGap", "gridRowGap");
+    obj["gridColumnCount"] = read_fig_ordered_ids(stack, "gridColumns").size();
+    obj["gridRowCount"] = read_fig_ordered_ids(stack, "gridRows").size();
+}
+
+// Milliseconds from seconds, halves away from zero; null when not finite.
+json fig_millis(double seconds) {
+    const double ms = std::round(seconds * 1000);
+    return std::isfinite(ms) ? json(ms) : json(nullptr);
+}
+
+std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& action) {
+    if (!fig_is_object(&action)) return std::nullopt;
+    const std::string kind(fig_text(kiwi_field(action, "connectionType")).value_or("INTERNAL_NODE"));
+    if (kind == "URL") {
+        auto url = fig_text(kiwi_field(action, "connectionURL"));
+        if (!url) return std::nullopt;
+        return json{{"type", "URL"}, {"url", std::string(*url)}};
+    }
+    if (kind == "BACK" || kind == "CLOSE") return json{{"type", kind}};
+    if (kind == "NONE") return std::nullopt;
+    if (kind == "SET_VARIABLE_MODE") {
+        auto collection = read_fig_guid_field(kiwi_field(action, "targetVariableSetID"));
+        const KiwiValue* mode = kiwi_field(action, "targetVariableModeID");
+        auto mode_id = mode ? read_fig_guid(*mode) : std::nullopt;
+        return json{{"type", "SET_VARIABLE_MODE"},
+                    {"variableCollectionId", collection ? json(*collection) : json(nullptr)},
+                    {"variableModeId", mode_id ? json(*mode_id) : json(nullptr)}};
+    }
+    if (kind == "SET_VARIABLE") {
+        std::optional<std::string> variable;
+        if (const KiwiValue* target = kiwi_field(action, "targetVariable"); fig_is_object(target))
+            variable = read_fig_ref(kiwi_field(*target, "id"));
+        if (!variable)
+            if (const KiwiValue* id = kiwi_field(action, "targetVariableID")) variable = read_fig_guid(*id);
+        json out = json{{"type", "SET_VARIABLE"}, {"variableId", variable ? json(*variable) : json(nullptr)}};
+        // Plain values only; expressions and aliases are not carried over.
+        if (const KiwiValue* data = kiwi_field(action, "targetVariableData"); fig_is_object(data)) {
+            const KiwiValue* value = kiwi_field(*data, "value");
+            if (fig_text(kiwi_field(*data, "dataType")) == "ALIAS" ||
+                fig_text(kiwi_field(*data, "dataType")) == "EXPRESSION") {
+                note(ctx, "set-variable actions with computed values are not imported from .fig files yet");
+                return std::nullopt;
+            }
+            if (fig_is_object(value)) {
+                if (const KiwiValue* c = kiwi_field(*value, "colorValue"))
+                    out["variableValue"] = json{{"value", read_fig_color(c)}};
+                else if (auto b = fig_bool(kiwi_field(*value, "boolValue")))
+                    out["variableValue"] = json{{"value", *b}};
+                else if (auto f = fig_number(kiwi_field(*value, "floatValue")))
+                    out["variableValue"] = json{{"value", *f}};
+                else if (auto t = fig_text(kiwi_field(*value, "textValue")))
+                    out["variableValue"] = json{{"value", std::string(*t)}};
+            }
+        }
+        return out;
+    }
+    if (kind != "INTERNAL_NODE") {
+        note(ctx,
+             fmt::format("{} prototype actions are not imported from .fig files yet", lower_spaced(kind)));
+        return std::nullopt;
+    }
+    const KiwiValue* dest = kiwi_field(action, "transitionNodeID");
+    auto dest_id = dest ? read_fig_guid(*dest) : std::nullopt;
+    if (!dest_id) return std::nullopt;
+    json out = json::object();
+    out["type"] = "NODE";
+    out["destinationId"] = *dest_id;
+    const std::string nav(fig_text(kiwi_field(action, "navigationType")).value_or("NAVIGATE"));
+    out["navigation"] = nav == "SWAP_STATE" ? std::string("CHANGE_TO") : nav;
+    if (auto t = fig_text(kiwi_field(action, "transitionType"))) {
+        struct Form {
+            std::string_view prefix, type;
+            bool opposite;
+        };
+        static constexpr Form kForms[] = {{"SLIDE_FROM_", "SLIDE_IN", true},
+                                          {"PUSH_FROM_", "PUSH", true},
+                                          {"MOVE_FROM_", "MOVE_IN", true},
+                                          {"SLIDE_OUT_TO_", "SLIDE_OUT", false},
+                                          {"MOVE_OUT_TO_", "MOVE_OUT", false}};
+        json transition = json::object();
+        if (*t == "DISSOLVE" || *t == "FADE") transition["type"] = "DISSOLVE";
+        if (*t == "SMART_ANIMATE" || *t == "MAGIC_MOVE") transition["type"] = "SMART_ANIMATE";
+        if (*t == "SCROLL_ANIMATE") transition["type"] = "SCROLL_ANIMATE";
+        for (const Form& f : kForms)
+            if (!transition.contains("type") && t->starts_with(f.prefix)) {
+                const std::string_view side = t->substr(f.prefix.size());
+                std::string dir = side == "LEFT" || side == "RIGHT" || side == "TOP" || side == "BOTTOM"
+                                      ? std::string(side)
+                                      : "TOP";
+                if (f.opposite && (side == "LEFT" || side == "RIGHT" || side == "TOP" || side == "BOTTOM"))
+                    dir = side == "LEFT"    ? "RIGHT"
+                          : side == "RIGHT" ? "LEFT"
+                          : side == "TOP"   ? "BOTTOM"
+                                            : "TOP";
+                transition["type"] = std::string(f.type);
+                transition["direction"] = dir;
+            }
+        if (transition.contains("type")) {
+            auto duration = fig_number(kiwi_field(action, "transitionDuration"));
+            transition["duration"] = duration ? fig_millis(*duration) : json(300);
+            const std::string easing(fig_text(kiwi_field(action, "easingType")).value_or(""));
+            static constexpr std::pair<std::string_view, std::string_view> kEasings[] = {
+                {"LINEAR", "LINEAR"},
+                {"EASE_IN", "EASE_IN"},
+                {"IN_CUBIC", "EASE_IN"},
+                {"INOUT_CUBIC", "EASE_IN_AND_OUT"},
+                {"IN_BACK_CUBIC", "EASE_IN_BACK"},
+                {"OUT_BACK_CUBIC", "EASE_OUT_BACK"},
+                {"INOUT_BACK_CUBIC", "EASE_IN_AND_OUT_BACK"},
+                {"GENTLE_SPRING", "GENTLE"},
+                {"CUSTOM_CUBIC", "CUSTOM_CUBIC_BEZIER"}};
+            std::string name = "EASE_OUT";
+            for (const auto& [fig, rest] : kEasings)
+                if (fig == easing) name = rest;
+            json e = json{{"type", name}};
+            if (name == "CUSTOM_CUBIC_BEZIER")
+                if (const KiwiArray* f = fig_array(kiwi_field(action, "easingFunction"))) {
+                    std::vector<double> n;
+                    for (const KiwiValue& v : *f)
+                        if (auto x = fig_number(&v)) n.push_back(*x);
+                    if (n.size() >= 4)
+                        e["easingFunctionCubicBezier"] =
+                            json{{"x1", n[0]}, {"y1", n[1]}, {"x2", n[2]}, {"y2", n[3]}};
+                }
+            transition["easing"] = std::move(e);
+            out["transition"] = std::move(transition);
+        }
+    }
+    if (auto keep = fig_bool(kiwi_field(action, "transitionPreserveScroll")))
+        out["preserveScrollPosition"] = *keep;
+    if (const KiwiValue* pos = kiwi_field(action, "overlayRelativePosition")) {
+        auto x = fig_is_object(pos) ? fig_number_field(*pos, "x") : std::nullopt;
+        auto y = fig_is_object(pos) ? fig_number_field(*pos, "y") : std::nullopt;
+        out["overlayRelativePosition"] =
+            json{{"x", x ? json(*x) : json(nullptr)}, {"y", y ? json(*y) : json(nullptr)}};
+    }
+    return out;
+}
+
+void map_fig_interactions(FigMapContext& ctx, json& obj, const LayerStack& stack) {
+    const KiwiArray* list = fig_array(stack_field(stack, "prototypeInteractions"));
+    if (!list) return;
+    json out = json::array();
+    for (const KiwiValue& interaction : *list) {
+        if (fig_bool(kiwi_field(interaction, "isDeleted")) == true) continue;
+        const KiwiValue* event = kiwi_field(interaction, "event");
+        std::string type = "ON_CLICK";
+        if (fig_is_object(event))
+            if (auto t = fig_text(kiwi_field(*event, "interactionType")))
+                type = *t == "DRAG"        ? "ON_DRAG"
+                       : *t == "MOUSE_IN"  ? "MOUSE_ENTER"
+                       : *t == "MOUSE_OUT" ? "MOUSE_LEAVE"
+                                           : std::string(*t);
+        json trigger = json{{"type", type}};
+        if (fig_is_object(event)) {
+            if (auto t = fig_number(kiwi_field(*event, "transitionTimeout")))
+                trigger["timeout"] = fig_millis(*t);
+            if (const KiwiValue* key = kiwi_field(*event, "keyTrigger")) {
+                json codes = json::array();
+                if (const KiwiArray* list_codes =
+                        fig_is_object(key) ? fig_array(kiwi_field(*key, "keyCodes")) : nullptr)
+                    for (const KiwiValue& c : *list_codes)
+                        if (auto n = fig_number(&c)) codes.push_back(*n);
+                trigger["keyCodes"] = std::move(codes);
+                if (auto device =
+                        fig_is_object(key) ? fig_text(kiwi_field(*key, "triggerDevice")) : std::nullopt)
+                    trigger["device"] = device->find("KEYBOARD") != std::string_view::npos
+                                            ? std::string("KEYBOARD")
+                                            : std::string(*device);
+            }
+        }
+        json actions = json::array();
+        if (const KiwiArray* list_actions = fig_array(kiwi_field(interaction, "actions")))
+            for (const KiwiValue& a : *list_actions)
+                if (auto m = map_prototype_action(ctx, a)) actions.push_back(std::move(*m));
+        if (actions.empty()) continue;
+        out.push_back(json{{"trigger", std::move(trigger)}, {"actions", std::move(actions)}});
+    }
+    if (!out.empty()) obj["interactions"] = std::move(out);
+}
+
+void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type,
+                          const geom::Affine& placement, const LayerContext* parent,
+                          const LayerContext& here) {
+    if (auto v = stack_bool(stack, "visible")) obj["visible"] = *v;
+    if (auto v = stack_bool(stack, "locked")) obj["locked"] = *v;
+    if (auto v = stack_bool(stack, "mask")) obj["isMask"] = *v;
+    if (auto m = stack_text(stack, "maskType"))
+        obj["maskType"] = *m == "OUTLINE" ? std::string("VECTOR") : std::string(*m);
+    copy_fig_number(obj, stack, "opacity", "opacity");
+    if (auto b = stack_text(stack, "blendMode"); b && *b != "UNSET") obj["blendMode"] = std::string(*b);
+    geom::Affine t;
+    if (here.geometry) {
+        obj["size"] = json{{"x", here.size.x}, {"y", here.size.y}};
+        t = here.transform;
+    } else {
+        if (const KiwiValue* size = stack_field(stack, "size"))
+            if (auto s = read_fig_vector(*size)) obj["size"] = json{{"x", s->x}, {"y", s->y}};
+        if (const KiwiValue* tv = stack_field(stack, "transform"))
+            if (auto r = read_fig_transform(*tv)) t = *r;
+    }
+    obj["relativeTransform"] = fig_transform_json(placement * t);
+    map_paints_and_strokes(ctx, obj, stack, type);
+    copy_fig_number(obj, stack, "cornerRadius", "cornerRadius");
+    copy_fig_number(obj, stack, "cornerSmoothing", "cornerSmoothing");
+    if (stack_bool(stack, "rectangleCornerRadiiIndependent") == true)
+        obj["rectangleCornerRadii"] =
+            json::array({stack_number(stack, "rectangleTopLeftCornerRadius").value_or(0),
+                         stack_number(stack, "rectangleTopRightCornerRadius").value_or(0),
+                         stack_number(stack, "rectangleBottomRightCornerRadius").value_or(0),
+                         stack_number(stack, "rectangleBottomLeftCornerRadius").value_or(0)});
+    obj["constraints"] =
+        json{{"horizontal",
+              std::string(constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT"))},
+             {"vertical",
+              std::string(constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM"))}};
+    if (type == "FRAME" || type == "SECTION" || type == "INSTANCE" || type == "COMPONENT" ||
+        type == "COMPONENT_SET") {
+        auto disabled = stack_bool(stack, "frameMaskDisabled");
+        obj["clipsContent"] = disabled ? !*disabled : true;
+        map_fig_auto_layout(obj, stack);
+    }
+    copy_fig_number(obj, stack, "stackChildPrimaryGrow", "layoutGrow");
+    if (stack_text(stack, "stackChildAlignSelf") == "STRETCH") obj["layoutAlign"] = "STRETCH";
+    if (stack_text(stack, "stackPositioning") == "ABSOLUTE") obj["layoutPositioning"] = "ABSOLUTE";
+    for (const auto& [field, w, h] :
+         {std::tuple{"minSize", "minWidth", "minHeight"}, std::tuple{"maxSize", "maxWidth", "maxHeight"}}) {
+        const KiwiValue* limit = stack_field(stack, field);
+        const KiwiValue* value = fig_is_object(limit) ? kiwi_field(*limit, "value") : nullptr;
+        if (!fig_is_object(value)) continue;
+        for (const auto& [axis, key] : {std::pair{"x", w}, std::pair{"y", h}})
+            if (auto v = fig_number_field(*value, axis); v && *v > 0 && *v < 1e9) obj[key] = *v;
+    }
+    if (parent && stack_text(parent->stack, "stackMode") == "GRID") {
+        for (const auto& [anchor, tracks, key] :
+             {std::tuple{"gridColumnAnchor", "gridColumns", "gridColumnAnchorIndex"},
+              std::tuple{"gridRowAnchor", "gridRows", "gridRowAnchorIndex"}}) {
+            auto id = stack_field(stack, anchor) ? read_fig_guid(*stack_field(stack, anchor)) : std::nullopt;
+            if (!id) continue;
+            const auto ids = read_fig_ordered_ids(parent->stack, tracks);
+            if (auto at = std::find(ids.begin(), ids.end(), *id); at != ids.end())
+                obj[key] = static_cast<std::uint64_t>(at - ids.begin());
+        }
+        copy_fig_number(obj, stack, "gridColumnSpan", "gridColumnSpan");
+        copy_fig_number(obj, stack, "gridRowSpan", "gridRowSpan");
+    }
+    if (const KiwiArray* exports = fig_array(stack_field(stack, "exportSettings"));
+        exports && !exports->empty()) {
+        json list = json::array();
+        for (const KiwiValue& e : *exports)
+            list.push_back(map_fig_export_setting(e));
+        obj["exportSettings"] = std::move(list);
+    }
+    if (auto s = stack_bool(stack, "sectionContentsHidden")) obj["sectionContentsHidden"] = *s;
+    map_fig_interactions(ctx, obj, stack);
+    if (auto d = stack_text(stack, "scrollDirection")) {
+        if (*d == "BOTH") obj["overflowDirection"] = "HORIZONTAL_AND_VERTICAL_SCROLLING";
+        if (*d == "VERTICAL") obj["overflowDirection"] = "VERTICAL_SCROLLING";
+        if (*d == "HORIZONTAL") obj["overflowDirection"] = "HORIZONTAL_SCROLLING";
+    }
+    if (auto b = stack_text(stack, "scrollBehavior")) {
+        if (*b == "STICKY_SCROLLS") obj["scrollBehavior"] = "STICKY_SCROLLS";
+        if (*b == "FIXED_WHEN_CHILD_OF_SCROLLING_FRAME") obj["scrollBehavior"] = "FIXED";
+    }
+    copy_fig_string(obj, stack, "overlayPositionType", "overlayPositionType");
+    copy_fig_string(obj, stack, "overlayBackgroundInteraction", "overlayBackgroundInteraction");
+    if (const KiwiValue* bg = stack_field(stack, "overlayBackgroundAppearance")) {
+        auto type = fig_is_object(bg) ? fig_text(kiwi_field(*bg, "backgroundType")) : std::nullopt;
+        const KiwiValue* c = fig_is_object(bg) ? kiwi_field(*bg, "backgroundColor") : nullptr;
+        obj["overlayBackground"] = json{{"type", std::string(type.value_or("NONE"))},
+                                        {"color", c ? read_fig_color(c) : json(nullptr)}};
+    }
+    map_fig_variable_bindings(ctx, obj, stack);
+}
+
+// --- Text --------------------------------------------------------------------------------------------
+
+json fig_text_style(const LayerStack& stack) {
+    json style = json::object();
+    if (const KiwiValue* font = stack_field(stack, "fontName"); fig_is_object(font)) {
+        if (auto f = fig_text(kiwi_field(*font, "family"))) style["fontFamily"] = std::string(*f);
+        if (auto s = fig_text(kiwi_field(*font, "style"))) style["fontStyle"] = std::string(*s);
+    }
+    copy_fig_number(style, stack, "fontSize", "fontSize");
+    if (const KiwiValue* lh = stack_field(stack, "lineHeight"); fig_is_object(lh)) {
+        auto value = fig_number_field(*lh, "value");
+        auto units = fig_text(kiwi_field(*lh, "units"));
+        if (value && units == "PIXELS") {
+            style["lineHeightUnit"] = "PIXELS";
+            style["lineHeightPx"] = *value;
+        } else if (value && units == "PERCENT") {
+            if (*value == 100) {
+                style["lineHeightUnit"] = "INTRINSIC_%";
+            } else {
+                style["lineHeightUnit"] = "FONT_SIZE_%";
+                style["lineHeightPercentFontSize"] = *value;
+            }
+        } else if (value && units == "RAW") {
+            style["lineHeightUnit"] = "FONT_SIZE_%";
+            style["lineHeightPercentFontSize"] = *value * 100;
+        }
+    }
+    if (const KiwiValue* ls = stack_field(stack, "letterSpacing"); fig_is_object(ls)) {
+        auto value = fig_number_field(*ls, "value");
+        auto units = fig_text(kiwi_field(*ls, "units"));
+        if (value && units == "PERCENT")
+            style["_letterSpacingPercent"] = *value;
+        else if (value)
+            style["letterSpacing"] = *value;
+    }
+    copy_fig_string(style, stack, "textCase", "textCase");
+    copy_fig_string(style, stack, "textDecoration", "textDecoration");
+    copy_fig_string(style, stack, "textAlignHorizontal", "textAlignHorizontal");
+    copy_fig_string(style, stack, "textAlignVertical", "textAlignVertical");
+    if (auto r = stack_text(stack, "textAutoResize")) {
+        if (stack_text(stack, "textTruncation") == "ENDING")
+            style["textAutoResize"] = "TRUNCATE";
+        else if (*r != "NONE" || true)
+            style["textAutoResize"] = std::string(*r);
+    }
+    copy_fig_number(style, stack, "paragraphSpacing", "paragraphSpacing");
+    copy_fig_number(style, stack, "paragraphIndent", "paragraphIndent");
+    copy_fig_number(style, stack, "maxLines", "maxLines");
+    if (const KiwiValue* link = stack_field(stack, "hyperlink"); fig_is_object(link))
+        if (auto url = fig_text(kiwi_field(*link, "url")); url && !url->empty())
+            style["hyperlink"] = json{{"type", "URL"}, {"url", std::string(*url)}};
+    return style;
+}
+
+void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
+    auto chars = fig_text_characters(stack);
+    obj["characters"] = chars ? std::string(*chars) : std::string();
+    json style = fig_text_style(stack);
+    if (auto bound = obj.find("style"); bound != obj.end() && bound->contains("boundVariables"))
+        style["boundVariables"] = (*bound)["boundVariables"];
+    obj["style"] = std::move(style);
+    const KiwiValue* data = stack_field(stack, "textData");
+    if (!fig_is_object(data)) return;
+    if (const KiwiArray* lines = fig_array(kiwi_field(*data, "lines"))) {
+        json types = json::array(), offsets = json::array();
+        bool listed = false, offset = false;
+        for (const KiwiValue& line : *lines) {
+            auto t = fig_text(kiwi_field(line, "lineType"));
+            const char* type = t == "UNORDERED_LIST" ? "UNORDERED" : t == "ORDERED_LIST" ? "ORDERED" : "NONE";
+            listed = listed || std::string_view(type) != "NONE";
+            types.push_back(type);
+            auto n = fig_number(kiwi_field(line, "listStartOffset"));
+            const auto v = static_cast<std::uint64_t>(n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0);
+            offset = offset || v != 0;
+            offsets.push_back(v);
+        }
+        if (listed) obj["lineTypes"] = std::move(types);
+        if (offset) obj["listStartOffsets"] = std::move(offsets);
+    }
+    const KiwiArray* ids = fig_array(kiwi_field(*data, "characterStyleIDs"));
+    const KiwiArray* table = fig_array(kiwi_field(*data, "styleOverrideTable"));
+    if (!ids || ids->empty()) return;
+    json id_list = json::array();
+    for (const KiwiValue& id : *ids) {
+        auto n = fig_number(&id);
+        // Saturating: negative 0, beyond 2^32 - 1 the largest.
+        const double v = n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0;
+        id_list.push_back(static_cast<std::uint64_t>(v));
+    }
+    json styles = json::object();
+    if (table)
+        for (const KiwiValue& entry : *table) {
+            auto sid = fig_number(kiwi_field(entry, "styleID"));
+            if (!sid || *sid < 0) continue;
+            const std::string key =
+                std::to_string(static_cast<std::uint64_t>(std::min(std::trunc(*sid), 4294967295.0)));
+            if (styles.contains(key)) continue;
+            const LayerStack one{&entry};
+            json s = fig_text_style(one);
+            if (const KiwiValue* fills = kiwi_field(entry, "fillPaints"))
+                s["fills"] = collect_fig_paints(ctx, fills);
+            styles[key] = std::move(s);
+        }
+    obj["characterStyleOverrides"] = std::move(id_list);
+    obj["styleOverrideTable"] = std::move(styles);
+}
+
+// --- Vector geometry ---------------------------------------------------------------------------------
+
+void map_fig_geometry(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view field) {
+    const KiwiArray* paths = fig_array(stack_field(stack, field));
+    if (!paths || paths->empty()) return;
+    json list = json::array();
+    for (const KiwiValue& p : *paths) {
+        auto blob = fig_number(kiwi_field(p, "commandsBlob"));
+        if (!blob || *blob < 0 || *blob >= double(ctx.blobs.size())) continue;
+        auto data = fig_commands_to_path_data(ctx.blobs[static_cast<std::size_t>(*blob)]);
+        if (!data) {
+            note(ctx, "damaged vector geometry was skipped");
+            continue;
+        }
+        if (data->empty()) continue;
+        const bool odd = fig_text(kiwi_field(p, "windingRule")) == "ODD";
+        list.push_back(json{{"path", std::move(*data)}, {"windingRule", odd ? "EVENODD" : "NONZERO"}});
+    }
+    if (!list.empty()) obj[std::string(field)] = std::move(list);
+}
+
+std::optional<model::VectorNetwork> to_model_network(const FigVectorNetwork& net, double sx, double sy) {
+    model::VectorNetwork out;
+    for (const FigVertex& v : net.vertices) {
+        model::Vertex m;
+        m.x = v.x * sx;
+        m.y = v.y * sy;
+        if (!std::isfinite(m.x) || !std::isfinite(m.y) || std::abs(m.x) > 1e7 || std::abs(m.y) > 1e7)
+            return std::nullopt;
+        out.vertices.push_back(m);
+    }
+    for (const FigSegment& s : net.segments) {
+        if (s.start >= out.vertices.size() || s.end >= out.vertices.size()) continue;
+        model::Segment m;
+        m.a = s.start;
+        m.b = s.end;
+        m.ta = {s.start_tangent_x * sx, s.start_tangent_y * sy};
+        m.tb = {s.end_tangent_x * sx, s.end_tangent_y * sy};
+        for (double c : {m.ta.x, m.ta.y, m.tb.x, m.tb.y})
+            if (!std::isfinite(c) || std::abs(c) > 1e7) return std::nullopt;
+        out.segments.push_back(m);
+    }
+    if (out.segments.empty()) return std::nullopt;
+    for (const FigRegion& r : net.regions) {
+        model::Region m;
+        m.winding = r.non_zero ? model::WindingRule::nonZero : model::WindingRule::evenOdd;
+        for (const auto& loop : r.loops) {
+            model::SegmentLoop l;
+            for (std::uint32_t i : loop)
+                if (i < out.segments.size()) l.push_back(i);
+            if (!l.empty()) m.loops.push_back(std::move(l));
+        }
+        out.regions.push_back(std::move(m));
+    }
+    return out;
+}
+
+void map_fig_vector_geometry(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                             std::string_view fig_type) {
+    map_fig_geometry(ctx, obj, stack, "fillGeometry");
+    map_fig_geometry(ctx, obj, stack, "strokeGeometry");
+    if (fig_type != "VECTOR") {
+        copy_fig_number(obj, stack, "count", "pointCount");
+        copy_fig_number(obj, stack, "starInnerScale", "innerRadius");
+        return;
+    }
+    const KiwiValue* data = stack_field(stack, "vectorData");
+    if (!fig_is_object(data)) return;
+    auto blob = fig_number(kiwi_field(*data, "vectorNetworkBlob"));
+    if (!blob || *blob < 0 || *blob >= double(ctx.blobs.size())) return;
+    auto net = decode_vector_network_blob(ctx.blobs[static_cast<std::size_t>(*blob)]);
+    if (!net) {
+        note(ctx, "damaged vector networks import as outlines");
+        return;
+    }
+    model::json::MappingContext mc{stack, std::nullopt};
+    const double sx = model::json::fig_normalized_scale(mc, *data, 'x');
+    const double sy = model::json::fig_normalized_scale(mc, *data, 'y');
+    auto network = to_model_network(*net, sx, sy);
+    if (!network) return;
+    bool visible_fill = false;
+    if (obj.contains("fills"))
+        for (const json& f : obj["fills"])
+            visible_fill = visible_fill || !(f.is_object() && f.contains("visible") && f["visible"] == false);
+    if (visible_fill && network->regions.empty() && obj.contains("fillGeometry")) return;
+    obj["vectorNetworkRef"] = ctx.networks.size();
+    ctx.networks.push_back(std::move(*network));
+}
+
+// --- Instances and component properties --------------------------------------------------------------
+
+std::string join_path(const std::vector<std::string>& path, std::string_view key) {
+    std::string out;
+    for (const std::string& p : path) {
+        out += p;
+        out += ';';
+    }
+    out += key;
+    return out;
+}
+
+std::optional<std::string> guid_path_text(const KiwiValue& record) {
+    const KiwiValue* path = kiwi_field(record, "guidPath");
+    const KiwiArray* guids = path ? fig_array(kiwi_field(*path, "guids")) : nullptr;
+    if (!guids || guids->empty()) return std::nullopt;
+    std::string out;
+    for (const KiwiValue& g : *guids) {
+        auto id = read_fig_guid(g);
+        if (!id) return std::nullopt;
+        if (!out.empty()) out += ';';
+        out += *id;
+    }
+    return out;
+}
+
+// The definition a property id resolves to through its inherited parents.
+std::optional<std::string> resolve_prop_def(const FigMapContext& ctx, std::string id) {
+    for (std::size_t i = 0; i <= kMaxChainSteps; ++i) {
+        if (ctx.prop_defs.contains(id)) return id;
+        auto it = ctx.prop_parents.find(id);
+        if (it == ctx.prop_parents.end()) return std::nullopt;
+        id = it->second;
+    }
+    return std::nullopt;
+}
+
+std::string rest_prop_type(std::string_view fig) {
+    if (fig == "BOOL") return "BOOLEAN";
+    return std::string(fig);
+}
+
+void map_fig_component_props(FigMapContext& ctx, json& obj, const LayerStack& stack) {
+    const KiwiArray* defs = fig_array(stack_field(stack, "componentPropDefs"));
+    if (!defs) return;
+    json out = json::object();
+    for (const KiwiValue& def : *defs) {
+        const KiwiValue* id_value = kiwi_field(def, "id");
+        auto id = id_value ? read_fig_guid(*id_value) : std::nullopt;
+        auto it = id ? ctx.prop_defs.find(*id) : ctx.prop_defs.end();
+        if (it == ctx.prop_defs.end()) continue;
+        json d = json::object();
+        d["type"] = rest_prop_type(it->second.type);
+        const KiwiValue* initial = kiwi_field(def, "initialValue");
+        if (it->second.type == "BOOL") {
+            if (auto b = initial ? fig_bool(kiwi_field(*initial, "boolValue")) : std::nullopt)
+                d["defaultValue"] = *b;
+        } else if (it->second.type == "TEXT") {
+            const KiwiValue* t = initial ? kiwi_field(*initial, "textValue") : nullptr;
+            if (auto c = t ? fig_text(kiwi_field(*t, "characters")) : std::nullopt)
+                d["defaultValue"] = std::string(*c);
+        } else if (it->second.type == "INSTANCE_SWAP") {
+            const KiwiValue* g = initial ? kiwi_field(*initial, "guidValue") : nullptr;
+            if (auto ref = read_fig_ref(g)) d["defaultValue"] = *ref;
+        }
+        out[it->second.key] = std::move(d);
+    }
+    if (!out.empty()) obj["componentPropertyDefinitions"] = std::move(out);
+}
+
+void map_fig_prop_refs(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                       const InstanceContext* instance) {
+    const KiwiValue* map = stack_field(stack, "parameterConsumptionMap");
+    const KiwiArray* entries = fig_is_object(map) ? fig_array(kiwi_field(*map, "entries")) : nullptr;
+    if (!entries || entries->empty()) return;
+    json refs = json::object();
+    for (const KiwiValue& e : *entries) {
+        auto field = fig_text(kiwi_field(e, "variableField"));
+        std::string rest_field = field == "VISIBLE"                ? "visible"
+                                 : field == "TEXT_DATA"            ? "characters"
+                                 : field == "SLOT_CONTENT_ID"      ? "slot"
+                                 : field == "OVERRIDDEN_SYMBOL_ID" ? "mainComponent"
+                                                                   : "";
+        if (rest_field.empty()) continue;
+        const KiwiValue* data = kiwi_field(e, "variableData");
+        const KiwiValue* value = data ? kiwi_field(*data, "value") : nullptr;
+        const KiwiValue* ref = value ? kiwi_field(*value, "propRefValue") : nullptr;
+        const KiwiValue* def = ref ? kiwi_field(*ref, "defId") : nullptr;
+        auto def_id = def ? read_fig_guid(*def) : std::nullopt;
+        if (!def_id) continue;
+        auto root = resolve_prop_def(ctx, *def_id);
+        if (root && !(rest_field == "slot" && instance)) refs[rest_field] = ctx.prop_defs.at(*root).key;
+        if (!instance || !root) continue;
+        auto assigned = instance->assignments.find(*root);
+        if (assigned == instance->assignments.end()) continue;
+        const KiwiValue& v = *assigned->second;
+        if (rest_field == "visible") {
+            if (auto b = fig_bool(kiwi_field(v, "boolValue"))) obj["visible"] = *b;
+        } else if (rest_field == "characters") {
+            const KiwiValue* t = kiwi_field(v, "textValue");
+            if (!t) t = kiwi_field(v, "textDataValue");
+            if (auto c = t ? fig_text(kiwi_field(*t, "characters")) : std::nullopt) {
+                if (obj.value("characters", std::string()) != *c) {
+                    obj.erase("characterStyleOverrides");
+                    obj.erase("styleOverrideTable");
+                }
+                obj["characters"] = std::string(*c);
+            }
+        }
+    }
+    if (!refs.empty()) obj["componentPropertyReferences"] = std::move(refs);
+}
+
+// The expansion an instance shows, or none (no main component, or the main is being expanded already).
+std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                                                std::string_view key, const InstanceContext* outer,
+                                                const std::string& out_id) {
+    std::optional<std::string> main = read_fig_ref(stack_field(stack, "overriddenSymbolID"));
+    const KiwiValue* symbol = stack_field(stack, "symbolData");
+    if (!main && fig_is_object(symbol)) main = read_fig_ref(kiwi_field(*symbol, "symbolID"));
+    if (!main || !ctx.nodes.contains(*main)) return std::nullopt;
+    obj["componentId"] = *main;
+    if (outer && outer->chain.contains(*main)) {
+        note(ctx, "instances that contain themselves were left empty");
+        return std::nullopt;
+    }
+    InstanceContext ic;
+    ic.main = *main;
+    if (outer) {
+        ic.root = outer->root;
+        ic.path = outer->path;
+        ic.path.push_back(std::string(key));
+        ic.chain = outer->chain;
+        ic.assignments = outer->assignments;
+    } else {
+        ic.root = out_id;
+    }
+    ic.chain.insert(*main);
+    const std::string prefix = ic.path.empty() ? std::string() : join_path(ic.path, "");
+    // This instance's own overrides first; the enclosing ones, laid over them, come after.
+    if (fig_is_object(symbol))
+        if (const KiwiArray* list = fig_array(kiwi_field(*symbol, "symbolOverrides")))
+            for (const KiwiValue& o : *list)
+                if (auto path = guid_path_text(o)) ic.overrides[prefix + *path].push_back(&o);
+    if (outer)
+        for (auto it = outer->overrides.lower_bound(prefix);
+             it != outer->overrides.end() && it->first.starts_with(prefix); ++it)
+            for (const KiwiValue* o : it->second)
+                ic.overrides[it->first].push_back(o);
+    // Property assignments: the instance's own, the enclosing ones winning.
+    std::map<std::string, const KiwiValue*, std::less<>> own;
+    if (const KiwiArray* list = fig_array(stack_field(stack, "componentPropAssignments")))
+        for (const KiwiValue& a : *list) {
+            const KiwiValue* def = kiwi_field(a, "defID");
+            auto id = def ? read_fig_guid(*def) : std::nullopt;
+            const KiwiValue* value = kiwi_field(a, "value");
+            if (!id || !value) continue;
+            auto root = resolve_prop_def(ctx, *id);
+            if (root) own.insert_or_assign(*root, value);
+        }
+    json props = json::object();
+    for (const auto& [id, value] : own) {
+        ic.assignments.emplace(id, value);
+        const PropDefInfo& info = ctx.prop_defs.at(id);
+        json p = json::object();
+        p["type"] = rest_prop_type(info.type);
+        if (auto b = fig_bool(kiwi_field(*value, "boolValue")))
+            p["value"] = *b;
+        else if (const KiwiValue* t = kiwi_field(*value, "textValue");
+                 t && fig_text(kiwi_field(*t, "characters")))
+            p["value"] = std::string(*fig_text(kiwi_field(*t, "characters")));
+        else if (auto g = read_fig_ref(kiwi_field(*value, "guidValue")))
+            p["value"] = *g;
+        else
+            continue;
+        props[info.key] = std::move(p);
+    }
+    if (!props.empty()) obj["componentProperties"] = std::move(props);
+    return ic;
+}
+
+void register_component(FigMapContext& ctx, const std::string& out_id, const LayerStack& stack, bool set) {
+    json meta = json::object();
+    meta["name"] = std::string(stack_text(stack, "name").value_or(""));
+    std::string description(
+        stack_text(stack, "symbolDescription").value_or(stack_text(stack, "description").value_or("")));
+    meta["description"] = description;
+    json& target = set ? ctx.component_sets : ctx.components;
+    if (!target.contains(out_id)) target[out_id] = std::move(meta);
+}
+
+// --- Geometry inside instances -------------------------------------------------------------------------
+
+std::optional<geom::Vec2> own_size(const KiwiValue& node) {
+    const KiwiValue* s = kiwi_field(node, "size");
+    return s ? read_fig_vector(*s) : std::nullopt;
+}
+
+std::optional<geom::Vec2> effective_size(const LayerContext& layer) {
+    if (layer.geometry) return layer.size;
+    const KiwiValue* s = stack_field(layer.stack, "size");
+    return s ? read_fig_vector(*s) : std::nullopt;
+}
+
+// The span [lo, hi] of a parent grown from `from` to `to` along one axis, by the child's constraint.
+std::pair<double, double> constraint_span(std::optional<std::string_view> c, double lo, double hi,
+                                          double from, double to) {
+    const double d = to - from;
+    if (c == "MAX" || c == "FIXED_MAX") return {lo + d, hi + d};
+    if (c == "CENTER") return {lo + d / 2, hi + d / 2};
+    if (c == "STRETCH") return {lo, hi + d};
+    if (c == "SCALE" && from > 1e-9) return {lo * to / from, hi * to / from};
+    return {lo, hi};
+}
+
+LayerContext layer_geometry(const LayerStack& stack, const LayerContext* parent, const Resize& resize) {
+    LayerContext out{stack};
+    if (resize.kind == Resize::Kind::none) return out;
+    const KiwiValue& node = *stack.front();
+    auto size = own_size(node);
+    if (!size) return out;
+    if (parent) {
+        auto mode = stack_text(parent->stack, "stackMode");
+        const bool auto_child = (mode == "GRID" || mode == "VERTICAL" || mode == "HORIZONTAL") &&
+                                stack_text(stack, "stackPositioning") != "ABSOLUTE";
+        if (auto_child) return out;
+    }
+    geom::Affine t;
+    if (const KiwiValue* tv = kiwi_field(node, "transform"))
+        if (auto r = read_fig_transform(*tv)) t = *r;
+    const double w = size->x, h = size->y;
+    double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
+    for (geom::Point p : {geom::Point{0, 0}, geom::Point{w, 0}, geom::Point{w, h}, geom::Point{0, h}}) {
+        const geom::Point q = t.apply(p);
+        min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
+        min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+    }
+    double kx = 1, ky = 1;
+    geom::Point target;
+    const bool scale = resize.kind == Resize::Kind::scale;
+    if (scale) {
+        target = {(min_x + max_x) / 2 * resize.sx, (min_y + max_y) / 2 * resize.sy};
+        kx = resize.sx;
+        ky = resize.sy;
+    } else {
+        auto [nx0, nx1] =
+            constraint_span(stack_text(stack, "horizontalConstraint"), min_x, max_x, resize.w0, resize.w1);
+        auto [ny0, ny1] =
+            constraint_span(stack_text(stack, "verticalConstraint"), min_y, max_y, resize.h0, resize.h1);
+        if (max_x - min_x > 1e-9) kx = std::max((nx1 - nx0) / (max_x - min_x), 0.0);
+        if (max_y - min_y > 1e-9) ky = std::max((ny1 - ny0) / (max_y - min_y), 0.0);
+        target = {nx0, ny0};
+    }
+    auto factor = [](double a, double b, double ka, double kb, double fallback) {
+        const double base = std::hypot(a, b);
+        if (base <= 1e-12) return fallback;
+        const double q = std::hypot(a * ka, b * kb) / base;
+        return std::isfinite(q) ? q : fallback;
+    };
+    const double rx = factor(t.a, t.b, kx, ky, kx);
+    const double ry = factor(t.c, t.d, kx, ky, ky);
+    out.size = {w * rx, h * ry};
+    geom::Affine linear{t.a, t.b, t.c, t.d, 0, 0};
+    double rmin_x = 1e300, rmin_y = 1e300, rmax_x = -1e300, rmax_y = -1e300;
+    for (geom::Point p : {geom::Point{0, 0}, geom::Point{out.size.x, 0}, geom::Point{out.size.x, out.size.y},
+                          geom::Point{0, out.size.y}}) {
+        const geom::Point q = linear.apply(p);
+        rmin_x = std::min(rmin_x, q.x), rmax_x = std::max(rmax_x, q.x);
+        rmin_y = std::min(rmin_y, q.y), rmax_y = std::max(rmax_y, q.y);
+    }
+    const geom::Point ref =
+        scale ? geom::Point{(rmin_x + rmax_x) / 2, (rmin_y + rmax_y) / 2} : geom::Point{rmin_x, rmin_y};
+    out.transform = {t.a, t.b, t.c, t.d, target.x - ref.x, target.y - ref.y};
+    // Overrides of the instance win.
+    const std::span<const KiwiValue* const> overrides(stack.data() + 1, stack.size() - 1);
+    if (const KiwiValue* s = stack_field(overrides, "size"))
+        if (auto v = read_fig_vector(*s)) out.size = *v;
+    if (const KiwiValue* tv = stack_field(overrides, "transform"))
+        if (auto r = read_fig_transform(*tv)) out.transform = *r;
+    out.geometry = true;
+    return out;
+}
+
+Resize children_resize(const KiwiValue* node, const LayerContext& here, std::string_view type) {
+    auto old_size = own_size(*node);
+    auto new_size = effective_size(here);
+    if (!old_size || !new_size) return {};
+    if (type == "GROUP" || type == "BOOLEAN_OPERATION") {
+        const double sx = old_size->x > 1e-9 ? new_size->x / old_size->x : 1;
+        const double sy = old_size->y > 1e-9 ? new_size->y / old_size->y : 1;
+        if (std::abs(sx - 1) > 1e-9 || std::abs(sy - 1) > 1e-9) return {Resize::Kind::scale, sx, sy};
+        return {};
+    }
+    if (std::abs(old_size->x - new_size->x) > 1e-9 || std::abs(old_size->y - new_size->y) > 1e-9)
+        return {Resize::Kind::constraints, 1, 1, old_size->x, old_size->y, new_size->x, new_size->y};
+    return {};
+}
+
+// A connector without saved geometry as one straight segment between its placed ends.
+void map_fig_connector_line(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                            const geom::Affine& placement) {
+    auto cap = [](std::string_view c) {
+        return c == "ARROW_EQUILATERAL" ? std::string("TRIANGLE_ARROW")
+               : c == "ARROW_LINES"     ? std::string("LINE_ARROW")
+                                        : std::string(c);
+    };
+    if (auto c = stack_text(stack, "connectorStartCap")) obj["strokeCapStart"] = cap(*c);
+    if (auto c = stack_text(stack, "connectorEndCap")) obj["strokeCapEnd"] = cap(*c);
+    if (fig_text_characters(stack)) note(ctx, "connector labels were skipped");
+    for (const char* k : {"vectorNetwork", "vectorNetworkRef", "fillGeometry", "strokeGeometry"})
+        if (obj.contains(k)) return;
+    std::optional<std::string> parent;
+    if (const KiwiValue* index = stack_field(stack, "parentIndex"); fig_is_object(index))
+        if (const KiwiValue* g = kiwi_field(*index, "guid")) parent = read_fig_guid(*g);
+    const std::optional<std::string_view> parent_id =
+        parent ? std::optional<std::string_view>(*parent) : std::nullopt;
+    auto start = model::json::fig_connector_endpoint(stack, ctx.nodes, parent_id, "connectorStart");
+    auto end = model::json::fig_connector_endpoint(stack, ctx.nodes, parent_id, "connectorEnd");
+    if (!start || !end) {
+        note(ctx, std::string(model::json::kEmptyConnectorWarning));
+        return;
+    }
+    if (auto style = stack_text(stack, "connectorLineStyle"); style && *style != "STRAIGHT")
+        note(ctx, "elbowed and curved connectors without a saved path import as straight lines");
+    const double x0 = std::min(start->x, end->x), y0 = std::min(start->y, end->y);
+    obj["relativeTransform"] = fig_transform_json(placement * geom::Affine::translate(x0, y0));
+    obj["size"] = json{{"x", std::abs(start->x - end->x)}, {"y", std::abs(start->y - end->y)}};
+    model::VectorNetwork line;
+    line.vertices = {model::new_vertex({start->x - x0, start->y - y0}),
+                     model::new_vertex({end->x - x0, end->y - y0})};
+    line.segments = {model::Segment{0, 1, {}, {}}};
+    for (const auto& v : line.vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || std::abs(v.x) > 1e7 || std::abs(v.y) > 1e7) return;
+    obj["vectorNetworkRef"] = ctx.networks.size();
+    ctx.networks.push_back(std::move(line));
+}
+
+struct TypeRow {
+    std::string_view fig;
+    std::string_view rest;
+    std::string_view as;  // the note's second half, empty for no note
+};
+constexpr TypeRow kTypeRows[] = {
+    {"TABLE", "FRAME", "frames with their text"},
+    {"STAMP", "FRAME", "frames with their text"},
+    {"MEDIA", "FRAME", "frames with their text"},
+    {"SLIDE", "FRAME", "frames with their text"},
+    {"STICKY", "FRAME", "frames with their text"},
+    {"WIDGET", "FRAME", "frames with their text"},
+    {"MODULE", "FRAME", "frames with their text"},
+    {"SLIDE_ROW", "FRAME", "frames with their text"},
+    {"CODE_BLOCK", "FRAME", "frames with their text"},
+    {"TABLE_CELL", "FRAME", "frames with their text"},
+    {"SLIDE_GRID", "FRAME", "frames with their text"},
+    {"SHAPE_WITH_TEXT", "FRAME", "frames with their text"},
+    {"INTERACTIVE_SLIDE_ELEMENT", "FRAME", "frames with their text"},
+    {"HIGHLIGHT", "VECTOR", "vectors"},
+    {"WASHI_TAPE", "VECTOR", "vectors"},
+    {"CONNECTOR", "VECTOR", "vectors"},
+    {"TEXT_PATH", "TEXT", ""},
+    {"SYMBOL", "COMPONENT", ""},
+    {"ROUNDED_RECTANGLE", "RECTANGLE", ""},
+};
+
+}  // namespace
+
+std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const InstanceContext* instance,
+                                 const geom::Affine& placement, const LayerContext* parent,
+                                 const Resize& resize, int depth,
+                                 const std::set<std::string, std::less<>>* filter) {
+    if (filter && !filter->contains(key)) return std::nullopt;
+    if (depth > kMaxFigDepth) {
+        note(ctx, fmt::format("layers nested deeper than {} levels were skipped", kMaxFigDepth));
+        return std::nullopt;
+    }
+    if (ctx.layers >= ctx.layer_budget || ctx.work >= ctx.work_budget) {
+        note(ctx, fmt::format("the file has more than {} layers; the rest were skipped", ctx.layer_budget));
+        return std::nullopt;
+    }
+    ++ctx.work;
+    auto found = ctx.nodes.find(key);
+    if (found == ctx.nodes.end()) {
+        note(ctx, "layers whose records are missing from the file were skipped");
+        return std::nullopt;
+    }
+    LayerStack stack{found->second};
+    if (instance)
+        if (auto o = instance->overrides.find(join_path(instance->path, key)); o != instance->overrides.end())
+            stack.insert(stack.end(), o->second.begin(), o->second.end());
+    const std::string out_id =
+        instance ? "I" + instance->root + ";" + join_path(instance->path, key) : std::string(key);
+
+    const LayerContext here = layer_geometry(stack, parent, resize);
+
+    const std::string fig_type(stack_text(stack, "type").value_or(""));
+    if (fig_type == "VARIABLE" || fig_type == "VARIABLE_SET") return std::nullopt;
+    std::string type = fig_type;
+    bool shape_with_text = false;
+    for (const TypeRow& row : kTypeRows)
+        if (row.fig == fig_type) {
+            type = row.rest;
+            shape_with_text = row.rest == "FRAME";
+            if (!row.as.empty())
+                note(ctx, fmt::format("{} layers import as {}", lower_spaced(row.fig), row.as));
+            if (fig_type == "TEXT_PATH") note(ctx, "text on a path imports as plain text");
+        }
+    if (fig_type == "FRAME") {
+        if (stack_bool(stack, "isStateGroup") == true)
+            type = "COMPONENT_SET";
+        else if (stack_bool(stack, "resizeToFit") == true)
+            type = "GROUP";
+    }
+    ++ctx.layers;
+
+    json obj = json::object();
+    obj["id"] = out_id;
+    obj["type"] = type;
+    obj["_figSource"] = json{{"origin", std::string(key)},
+                             {"expanded", instance != nullptr},
+                             {"wireFrame", fig_type == "FRAME"},
+                             {"wireInstance", fig_type == "INSTANCE"},
+                             {"slotContent", instance ? instance->slot_content : false},
+                             {"sizeOverride", false}};
+    copy_fig_string(obj, stack, "name", "name");
+    map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
+
+    if (type == "TEXT") {
+        map_fig_text(ctx, obj, stack);
+    } else if (type == "VECTOR" || type == "STAR" || type == "REGULAR_POLYGON") {
+        map_fig_vector_geometry(ctx, obj, stack, type);
+    } else if (type == "ELLIPSE") {
+        if (const KiwiValue* arc = stack_field(stack, "arcData")) {
+            json a = json::object();
+            if (fig_is_object(arc))
+                for (std::string_view f : {"startingAngle", "endingAngle", "innerRadius"})
+                    if (auto n = fig_number_field(*arc, f)) a[std::string(f)] = *n;
+            obj["arcData"] = std::move(a);
+        }
+    } else if (type == "BOOLEAN_OPERATION") {
+        if (auto op = stack_text(stack, "booleanOperation"))
+            obj["booleanOperation"] = *op == "XOR" ? std::string("EXCLUDE") : std::string(*op);
+    }
+    if (fig_type == "CONNECTOR") map_fig_connector_line(ctx, obj, stack, placement);
+    if (type == "COMPONENT" || type == "COMPONENT_SET") {
+        map_fig_component_props(ctx, obj, stack);
+        register_component(ctx, out_id, stack, type == "COMPONENT_SET");
+    }
+    map_fig_prop_refs(ctx, obj, stack, instance);
+
+    geom::Affine child_placement;
+    if (type == "GROUP" || type == "BOOLEAN_OPERATION") {
+        geom::Affine t;
+        if (here.geometry)
+            t = here.transform;
+        else if (const KiwiValue* tv = stack_field(stack, "transform"))
+            if (auto r = read_fig_transform(*tv)) t = *r;
+        child_placement = placement * t;
+    }
+    json children = json::array();
+    if (type == "INSTANCE") {
+        if (auto ic = map_fig_instance(ctx, obj, stack, key, instance, out_id)) {
+            // The main's auto layout applies when the instance does not set its own.
+            LayerContext inner = here;
+            if (!stack_field(stack, "stackMode"))
+                if (const KiwiValue* main = ctx.nodes.at(ic->main); kiwi_field(*main, "stackMode")) {
+                    inner.stack.insert(inner.stack.begin(), main);
+                    map_fig_auto_layout(obj, inner.stack);
+                }
+            // Children follow their constraints when the instance is sized unlike its main.
+            Resize follow;
+            const KiwiValue* main_node = ctx.nodes.at(ic->main);
+            auto old_size = kiwi_field(*main_node, "size") ? read_fig_vector(*kiwi_field(*main_node, "size"))
+                                                           : std::nullopt;
+            auto new_size = effective_size(here);
+            if (old_size && new_size &&
+                (std::abs(old_size->x - new_size->x) > 1e-9 || std::abs(old_size->y - new_size->y) > 1e-9))
+                follow = {
+                    Resize::Kind::constraints, 1, 1, old_size->x, old_size->y, new_size->x, new_size->y};
+            const auto keys = fig_child_keys(ctx, ic->main);
+            for (const std::string& child : keys)
+                if (auto c =
+                        map_fig_node(ctx, child, &*ic, geom::Affine{}, &inner, follow, depth + 1, nullptr))
+                    children.push_back(std::move(*c));
+            if (keys.empty() && !fig_child_keys(ctx, key).empty())
+                note(ctx, "instances whose main component has no layers show none");
+        }
+    } else {
+        const Resize follow = instance ? children_resize(found->second, here, type) : Resize{};
+        for (const std::string& child : fig_child_keys(ctx, key))
+            if (auto c =
+                    map_fig_node(ctx, child, instance, child_placement, &here, follow, depth + 1, filter))
+                children.push_back(std::move(*c));
+    }
+    if (shape_with_text)
+        if (auto chars = fig_text_characters(stack)) {
+            ++ctx.layers;
+            json text = json::object();
+            text["id"] = out_id + ";text";
+            text["type"] = "TEXT";
+            text["name"] = "Text";
+            text["characters"] = std::string(*chars);
+            text["style"] = fig_text_style(stack);
+            text["relativeTransform"] = fig_transform_json(geom::Affine{});
+            if (auto s = obj.find("size"); s != obj.end()) text["size"] = *s;
+            text["fills"] =
+                json::array({json{{"type", "SOLID"}, {"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 1}}}}});
+            children.push_back(std::move(text));
+        }
+    if (!children.empty()) obj["children"] = std::move(children);
+    return obj;
+}
+
+}  // namespace brendosta::format::fig

@@ -1,0 +1,82 @@
+#pragma once
+// Readers of the decoded `.fig` values the map turns into REST-form JSON. Each reads the first entry of a
+// name, treats a wrong kind as absent and never fails; a layer is a stack of records searched from the
+// last to the first (the first record holding the name decides).
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "geom/geom.h"
+#include "model/json/import_support.h"
+
+namespace brendosta::format::fig {
+
+using model::json::kiwi_field;
+using model::json::kiwi_name;
+using model::json::kiwi_number;
+using model::json::KiwiValue;
+using model::json::LayerStack;
+using model::json::read_fig_guid;
+using model::json::read_fig_transform;
+using model::json::read_fig_vector;
+using model::json::stack_field;
+
+// A finite number.
+std::optional<double> fig_number(const KiwiValue* v);
+std::optional<double> fig_number_field(const KiwiValue& object, std::string_view name);
+std::optional<bool> fig_bool(const KiwiValue* v);
+std::optional<std::string_view> fig_text(const KiwiValue* v);
+const model::json::KiwiArray* fig_array(const KiwiValue* v);
+bool fig_is_object(const KiwiValue* v);
+
+// As read_fig_vector, each component zero or a positive normal number.
+std::optional<geom::Vec2> read_fig_size(const KiwiValue* v);
+// {r, g, b, a} as stored; missing channels 0 (alpha 1).
+nlohmann::json read_fig_color(const KiwiValue* v);
+// [[a, c, e], [b, d, f]], a non-finite number as null.
+nlohmann::json fig_transform_json(const geom::Affine& t);
+// A GUID's id text, none for the empty reference.
+std::optional<std::string> read_fig_ref(const KiwiValue* v);
+// The `guid` of a wrapper object, none for the empty reference.
+std::optional<std::string> read_fig_guid_field(const KiwiValue* v);
+// The id text of a style the layer links through a wrapper (`styleIdForFill`) or a bare id
+// (`inheritFillStyleID`); the wrapper decides when it holds a readable id.
+std::optional<std::string> read_fig_style_ref(std::span<const KiwiValue* const> stack,
+                                              std::string_view wrapper, std::string_view direct);
+
+// Writes the field through the stack as a JSON number (finite numbers only) or a text.
+void copy_fig_number(nlohmann::json& object, std::span<const KiwiValue* const> stack, std::string_view field,
+                     std::string_view key);
+void copy_fig_string(nlohmann::json& object, std::span<const KiwiValue* const> stack, std::string_view field,
+                     std::string_view key);
+
+// The record of a generated sublayer (40000000:local) of `nodeGenerationData` or similar.
+const KiwiValue* fig_generated_override(std::span<const KiwiValue* const> stack, std::string_view field,
+                                        std::uint64_t local_id);
+// `textData.characters` as stored when not blank, else that of the generated text sublayer.
+std::optional<std::string_view> fig_text_characters(std::span<const KiwiValue* const> stack);
+
+// The ids of an ordered map (`gridColumns`), by position text then id text.
+std::vector<std::string> read_fig_ordered_ids(std::span<const KiwiValue* const> stack,
+                                              std::string_view field);
+
+// The component property definition a layer binds to a field (`VISIBLE`, `TEXT_DATA`, ...).
+std::optional<std::string> fig_consumed_prop_def(std::span<const KiwiValue* const> stack,
+                                                 std::string_view field);
+
+// A commands blob as path data ("M 0 0 L 10 5.5 Z"); none when damaged or over 200,000 commands.
+std::optional<std::string> fig_commands_to_path_data(std::span<const std::uint8_t> bytes);
+inline constexpr std::size_t kMaxFigCommands = 200000;
+
+// Byte order with a prefix first, as the format's fractional positions sort.
+inline bool position_less(std::string_view a, std::string_view b) {
+    return a < b;
+}
+
+}  // namespace brendosta::format::fig

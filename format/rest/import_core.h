@@ -1,0 +1,91 @@
+#pragma once
+// The import core shared by the two roads in from the foreign design tool: its REST API file JSON, and
+// `.fig` files mapped onto the same JSON form first. The core builds a document from the tree's roots,
+// pages and layers, the style definitions a `.fig` source brings, and links instances to their main
+// components; what it cannot represent becomes a note, never an error.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "format/archive_entries.h"
+#include "format/rest/import_notes.h"
+#include "model/document.h"
+
+namespace brendosta::format::rest {
+
+// Image bytes by the image reference paints name; none when the source does not have them.
+using ImageSource = std::function<std::optional<std::span<const std::uint8_t>>(std::string_view ref)>;
+using VectorNetworkList = std::vector<std::optional<model::VectorNetwork>>;
+
+inline constexpr std::uint64_t kRestLayerBudget = 200000;
+inline constexpr int kMaxRestDepth = 256;
+
+struct ImportResult {
+    model::Document document;
+    std::vector<std::string> notes;
+};
+
+// A layer whose `type` is INSTANCE waits for the finishing step, which needs every component mapped.
+struct PendingInstance {
+    model::NodeId layer = 0;
+    const nlohmann::json* node = nullptr;
+};
+
+struct RestImportState {
+    model::Document doc;
+    ImportNotes notes;
+    std::map<std::string, const nlohmann::json*, std::less<>> components, component_sets, styles;
+    ImageSource images;
+    VectorNetworkList networks;
+    std::uint64_t layer_budget = kRestLayerBudget;
+    std::uint64_t layers = 0;
+    bool fig = false;
+
+    std::map<std::string, model::NodeId, std::less<>> ids;  // REST id -> the first layer with it
+    std::vector<PendingInstance> instances;
+    // Layers of `.fig` instance expansions: the layer and its REST id, linked to their main's layers.
+    std::vector<std::pair<model::NodeId, std::string>> expanded;
+    // INSTANCE_SWAP defaults: the component, the property and the REST id of the default component.
+    struct SwapDefault {
+        model::NodeId component = 0;
+        std::string prop;
+        std::string rest_id;
+    };
+    std::vector<SwapDefault> swap_defaults;
+    std::map<model::NodeId, std::map<std::string, model::PropDef>> set_props;  // component set -> definitions
+    std::vector<PendingInstance> pending_interactions;                         // layers with prototype data
+    std::map<std::string, const nlohmann::json*, std::less<>> overlay_nodes;   // REST id -> overlay settings
+    std::map<std::string, model::VariableType, std::less<>> variable_types;
+    std::map<std::string, std::vector<std::string>, std::less<>> collection_modes;  // default mode first
+    std::map<std::string, std::string, std::less<>> stored_images;  // image reference -> store hash
+    std::uint64_t missing_images = 0;
+    std::uint64_t refused_images = 0;
+};
+
+// The tree's roots: the tree itself when its `document` is a DOCUMENT, else the entries of `nodes`
+// whose `document` has a text `type`, in key order.
+std::vector<const nlohmann::json*> collect_rest_roots(const nlohmann::json& tree);
+// The value when its `document` has a `type` that is a string.
+const nlohmann::json* rest_entry_has_document(const nlohmann::json& v);
+
+// Fails only for a tree without a document: "not a REST API file JSON (no `document`)".
+LoadResult<ImportResult> import_rest_file(const nlohmann::json& tree, const nlohmann::json* variables,
+                                          ImageSource images, VectorNetworkList networks,
+                                          std::uint64_t layer_budget, bool fig_source);
+
+// The style key a binding of a layer takes on a style of the kind ("fill", "stroke", "effect", "grid",
+// "text"), or none.
+std::optional<std::string> style_binding_key(std::string_view kind, std::string_view layer_key);
+
+// "SemiBold" -> "Semi Bold", "bold italic" -> "Bold Italic"; unknown styles come back unchanged.
+std::string canonical_font_style_name(std::string_view style);
+
+}  // namespace brendosta::format::rest

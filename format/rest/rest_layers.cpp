@@ -1,0 +1,1168 @@
+#include "format/rest/rest_layers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "format/image_intake.h"
+#include "format/native_archive.h"
+#include "geom/svg_path.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+
+namespace brendosta::format::rest {
+
+using model::json::push_import_note;
+using nlohmann::json;
+
+namespace {
+
+const json* member(const json& v, std::string_view key) {
+    if (!v.is_object()) return nullptr;
+    auto it = v.find(key);
+    return it == v.end() ? nullptr : &*it;
+}
+const std::string* text_of(const json& v, std::string_view key) {
+    const json* m = member(v, key);
+    return m && m->is_string() ? m->get_ptr<const std::string*>() : nullptr;
+}
+std::optional<double> number_of(const json& v, std::string_view key) {
+    const json* m = member(v, key);
+    if (!m || !m->is_number()) return std::nullopt;
+    const double d = m->get<double>();
+    return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+std::optional<bool> bool_of(const json& v, std::string_view key) {
+    const json* m = member(v, key);
+    return m && m->is_boolean() ? std::optional<bool>(m->get<bool>()) : std::nullopt;
+}
+bool is(const std::string* s, std::string_view v) {
+    return s && *s == v;
+}
+
+// [[a, c, e], [b, d, f]] with six finite numbers.
+std::optional<geom::Affine> read_rest_transform(const json& v) {
+    if (!v.is_array() || v.size() != 2) return std::nullopt;
+    double m[2][3];
+    for (int r = 0; r < 2; ++r) {
+        if (!v[r].is_array() || v[r].size() != 3) return std::nullopt;
+        for (int c = 0; c < 3; ++c) {
+            if (!v[r][c].is_number()) return std::nullopt;
+            m[r][c] = v[r][c].get<double>();
+            if (!std::isfinite(m[r][c])) return std::nullopt;
+        }
+    }
+    return geom::Affine{m[0][0], m[1][0], m[0][1], m[1][1], m[0][2], m[1][2]};
+}
+
+bool finite_affine(const geom::Affine& t) {
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+           std::isfinite(t.e) && std::isfinite(t.f);
+}
+
+std::optional<model::BlendMode> rest_blend_mode(std::string_view s) {
+    using B = model::BlendMode;
+    static const std::pair<std::string_view, B> kModes[] = {{"PASS_THROUGH", B::passThrough},
+                                                            {"NORMAL", B::normal},
+                                                            {"DARKEN", B::darken},
+                                                            {"MULTIPLY", B::multiply},
+                                                            {"LINEAR_BURN", B::plusDarker},
+                                                            {"COLOR_BURN", B::colorBurn},
+                                                            {"LIGHTEN", B::lighten},
+                                                            {"SCREEN", B::screen},
+                                                            {"LINEAR_DODGE", B::plusLighter},
+                                                            {"COLOR_DODGE", B::colorDodge},
+                                                            {"OVERLAY", B::overlay},
+                                                            {"SOFT_LIGHT", B::softLight},
+                                                            {"HARD_LIGHT", B::hardLight},
+                                                            {"DIFFERENCE", B::difference},
+                                                            {"EXCLUSION", B::exclusion},
+                                                            {"HUE", B::hue},
+                                                            {"SATURATION", B::saturation},
+                                                            {"COLOR", B::color},
+                                                            {"LUMINOSITY", B::luminosity}};
+    for (const auto& [name, mode] : kModes)
+        if (name == s) return mode;
+    return std::nullopt;
+}
+
+geom::Point rest_point(const json& v) {
+    auto x = number_of(v, "x"), y = number_of(v, "y");
+    return {x.value_or(0), y.value_or(0)};
+}
+
+constexpr std::size_t kMaxListItems = 256;
+
+// A stored image for the reference, or none (counted as missing, or refused past the store's cap).
+std::optional<std::string> image_for(RestImportState& state, std::string_view ref) {
+    if (auto it = state.stored_images.find(ref); it != state.stored_images.end()) return it->second;
+    std::optional<std::span<const std::uint8_t>> bytes;
+    if (!ref.empty() && state.images) bytes = state.images(ref);
+    if (!bytes || bytes->empty()) {
+        ++state.missing_images;
+        return std::nullopt;
+    }
+    if (state.stored_images.size() >= kMaxImages) {
+        ++state.refused_images;
+        return std::nullopt;
+    }
+    auto stored = store_image_bytes(state.doc, model::ImageBytes(bytes->begin(), bytes->end()));
+    if (!stored) {
+        ++state.missing_images;
+        return std::nullopt;
+    }
+    state.stored_images.emplace(std::string(ref), stored->hash);
+    return stored->hash;
+}
+
+std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& p) {
+    const std::string* type = text_of(p, "type");
+    if (!type) return std::nullopt;
+    model::Paint paint;
+    if (*type == "SOLID") {
+        paint.kind = model::SolidPaint{rest_color(member(p, "color") ? p["color"] : json())};
+    } else if (type->starts_with("GRADIENT_")) {
+        model::Gradient g;
+        if (*type == "GRADIENT_LINEAR")
+            g.kind = model::GradientKind::linear;
+        else if (*type == "GRADIENT_RADIAL")
+            g.kind = model::GradientKind::radial;
+        else if (*type == "GRADIENT_ANGULAR")
+            g.kind = model::GradientKind::angular;
+        else if (*type == "GRADIENT_DIAMOND")
+            g.kind = model::GradientKind::diamond;
+        else
+            return std::nullopt;
+        const json* handles = member(p, "gradientHandlePositions");
+        if (handles && handles->is_array() && handles->size() >= 3) {
+            g.from = rest_point((*handles)[0]);
+            g.to = rest_point((*handles)[1]);
+            g.width = rest_point((*handles)[2]);
+        } else {
+            g.from = {0, 0.5};
+            g.to = {1, 0.5};
+            g.width = {0, 1};
+        }
+        const json* stops = member(p, "gradientStops");
+        if (stops && stops->is_array())
+            for (std::size_t i = 0; i < stops->size() && i < kMaxListItems; ++i) {
+                const json& s = (*stops)[i];
+                model::ColorStop stop;
+                stop.position =
+                    static_cast<float>(std::clamp(number_of(s, "position").value_or(0), 0.0, 1.0));
+                stop.color = rest_color(member(s, "color") ? s["color"] : json());
+                g.stops.push_back(stop);
+            }
+        paint.kind = std::move(g);
+    } else if (*type == "IMAGE") {
+        const std::string* ref = text_of(p, "imageRef");
+        auto hash = image_for(state, ref ? std::string_view(*ref) : std::string_view());
+        if (!hash) {
+            // The grey placeholder a missing image shows.
+            paint.kind = model::SolidPaint{model::Color{0.8f, 0.8f, 0.8f, 1}};
+        } else {
+            model::ImagePaint image;
+            image.image = *hash;
+            const std::string* mode = text_of(p, "scaleMode");
+            if (is(mode, "FIT"))
+                image.scale_mode = model::ImageScaleMode::fit;
+            else if (is(mode, "TILE"))
+                image.scale_mode = model::ImageScaleMode::tile;
+            else if (is(mode, "STRETCH") || is(mode, "CROP"))
+                image.scale_mode = model::ImageScaleMode::crop;
+            if (auto s = number_of(p, "scalingFactor")) image.scale = *s;
+            if (const json* t = member(p, "imageTransform"))
+                if (auto crop = read_rest_transform(*t)) image.crop = *crop;
+            if (const json* f = member(p, "filters"); f && f->is_object()) {
+                auto get = [&](std::string_view k) {
+                    return static_cast<float>(std::clamp(number_of(*f, k).value_or(0), -1.0, 1.0));
+                };
+                image.filters = {get("exposure"), get("contrast"),   get("saturation"), get("temperature"),
+                                 -get("tint"),    get("highlights"), get("shadows")};  // stored negated
+                if (state.fig && !model::filters_are_identity(image.filters))
+                    push_import_note(state.notes, "image filters use Pelto's approximate renderer");
+            }
+            paint.kind = std::move(image);
+        }
+    } else {
+        push_import_note(state.notes,
+                         fmt::format("{} paints are not supported and were skipped", cut_200(*type)));
+        return std::nullopt;
+    }
+    if (auto o = number_of(p, "opacity")) paint.opacity = static_cast<float>(std::clamp(*o, 0.0, 1.0));
+    if (auto v = bool_of(p, "visible")) paint.visible = *v;
+    if (const std::string* b = text_of(p, "blendMode"))
+        if (auto mode = rest_blend_mode(*b))
+            paint.blend = *mode == model::BlendMode::passThrough ? model::BlendMode::normal : *mode;
+    return paint;
+}
+
+std::optional<model::StrokeCap> rest_cap(std::string_view s) {
+    using C = model::StrokeCap;
+    if (s == "NONE") return C::none;
+    if (s == "ROUND") return C::round;
+    if (s == "SQUARE") return C::square;
+    if (s == "LINE_ARROW") return C::lineArrow;
+    if (s == "TRIANGLE_ARROW" || s == "TRIANGLE_FILLED") return C::triangleArrow;
+    if (s == "CIRCLE_FILLED") return C::circleFilled;
+    if (s == "DIAMOND_FILLED") return C::diamondFilled;
+    return std::nullopt;
+}
+
+void read_rest_strokes(const json& node, model::Node& layer) {
+    model::StrokeProps& stroke = *layer.stroke;
+    if (auto w = number_of(node, "strokeWeight")) stroke.weight = std::clamp(*w, 0.0, 1e6);
+    if (const std::string* a = text_of(node, "strokeAlign")) {
+        if (*a == "CENTER")
+            stroke.align = model::StrokeAlign::center;
+        else if (*a == "OUTSIDE")
+            stroke.align = model::StrokeAlign::outside;
+        else if (*a == "INSIDE")
+            stroke.align = model::StrokeAlign::inside;
+    }
+    if (const std::string* j = text_of(node, "strokeJoin")) {
+        if (*j == "BEVEL")
+            stroke.join = model::StrokeJoin::bevel;
+        else if (*j == "ROUND")
+            stroke.join = model::StrokeJoin::round;
+        else if (*j == "MITER")
+            stroke.join = model::StrokeJoin::miter;
+    }
+    if (const std::string* c = text_of(node, "strokeCap"))
+        if (auto cap = rest_cap(*c)) stroke.cap_start = stroke.cap_end = *cap;
+    if (const std::string* c = text_of(node, "strokeCapStart"))
+        if (auto cap = rest_cap(*c)) stroke.cap_start = *cap;
+    if (const std::string* c = text_of(node, "strokeCapEnd"))
+        if (auto cap = rest_cap(*c)) stroke.cap_end = *cap;
+    if (const json* d = member(node, "strokeDashes"); d && d->is_array())
+        for (std::size_t i = 0; i < d->size() && i < kMaxListItems; ++i)
+            if ((*d)[i].is_number() && std::isfinite((*d)[i].get<double>()))
+                stroke.dashes.push_back(std::clamp((*d)[i].get<double>(), 0.0, 1e6));
+    if (const json* w = member(node, "individualStrokeWeights"); w && w->is_object()) {
+        auto side = [&](std::string_view k) { return std::clamp(number_of(*w, k).value_or(0), 0.0, 1e6); };
+        stroke.sides = std::array<double, 4>{side("top"), side("right"), side("bottom"), side("left")};
+    }
+}
+
+model::HConstraint h_constraint(const std::string* s) {
+    using H = model::HConstraint;
+    if (is(s, "RIGHT")) return H::right;
+    if (is(s, "LEFT_RIGHT")) return H::leftRight;
+    if (is(s, "CENTER")) return H::center;
+    if (is(s, "SCALE")) return H::scale;
+    return H::left;
+}
+model::VConstraint v_constraint(const std::string* s) {
+    using V = model::VConstraint;
+    if (is(s, "BOTTOM")) return V::bottom;
+    if (is(s, "TOP_BOTTOM")) return V::topBottom;
+    if (is(s, "CENTER")) return V::center;
+    if (is(s, "SCALE")) return V::scale;
+    return V::top;
+}
+
+// The network of a `.fig` layer, else the outline paths.
+void read_vector_geometry(RestImportState& state, const json& node, model::Node& layer) {
+    auto* vector = std::get_if<model::Vector>(&layer.kind);
+    if (!vector) return;
+    if (auto ref = number_of(node, "vectorNetworkRef");
+        ref && *ref >= 0 && *ref < double(state.networks.size())) {
+        if (auto& network = state.networks[static_cast<std::size_t>(*ref)]) {
+            vector->network = *network;
+            return;
+        }
+    }
+    for (std::string_view key : {"fillGeometry", "strokeGeometry"}) {
+        const json* paths = member(node, key);
+        if (!paths || !paths->is_array() || paths->empty()) continue;
+        geom::Path all;
+        for (std::size_t i = 0; i < paths->size() && i < kMaxListItems; ++i) {
+            const std::string* data = text_of((*paths)[i], "path");
+            if (!data) continue;
+            if (data->size() > 4 * 1024 * 1024) {
+                push_import_note(state.notes, "very long vector paths were left out");
+                continue;
+            }
+            auto path = geom::parse_svg_path(*data);
+            if (!path) {
+                push_import_note(state.notes, "invalid or oversized vector paths were left out");
+                continue;
+            }
+            all.els.insert(all.els.end(), path->els.begin(), path->els.end());
+        }
+        if (!all.empty()) {
+            vector->network = model::path_to_vector_network(all);
+            if (key == "strokeGeometry") {
+                layer.fills = layer.strokes;
+                layer.strokes.clear();
+            }
+            return;
+        }
+    }
+    push_import_note(state.notes,
+                     "vectors without geometry are empty (export the file JSON with geometry=paths)");
+}
+
+model::TextStyle read_rest_text_style(RestImportState& state, const json& s, model::TextStyle style) {
+    if (const std::string* f = text_of(s, "fontFamily"); f && !f->empty()) style.font_family = cut_200(*f);
+    if (const std::string* f = text_of(s, "fontStyle"); f && !f->empty())
+        style.font_style = canonical_font_style_name(cut_200(*f));
+    if (auto size = number_of(s, "fontSize")) style.font_size = std::clamp(*size, 1.0, 10000.0);
+    if (const std::string* unit = text_of(s, "lineHeightUnit")) {
+        if (*unit == "PIXELS") {
+            if (auto px = number_of(s, "lineHeightPx"))
+                style.line_height = model::LineHeightPixels{std::clamp(*px, 0.0, 1e5)};
+        } else if (*unit == "FONT_SIZE_%") {
+            if (auto pc = number_of(s, "lineHeightPercentFontSize"))
+                style.line_height = model::LineHeightPercent{std::clamp(*pc, 0.0, 1e5)};
+        } else if (*unit == "INTRINSIC_%") {
+            style.line_height = model::LineHeightAuto{};
+        }
+    }
+    if (auto pc = number_of(s, "_letterSpacingPercent"))
+        style.letter_spacing = model::LetterSpacingPercent{std::clamp(*pc, -1e4, 1e4)};
+    else if (auto px = number_of(s, "letterSpacing"))
+        style.letter_spacing = model::LetterSpacingPixels{std::clamp(*px, -1e4, 1e4)};
+    if (const std::string* d = text_of(s, "textDecoration")) {
+        if (*d == "UNDERLINE")
+            style.decoration = model::TextDecoration::underline;
+        else if (*d == "STRIKETHROUGH")
+            style.decoration = model::TextDecoration::strikethrough;
+        else if (*d == "NONE")
+            style.decoration = model::TextDecoration::none;
+    }
+    if (const std::string* c = text_of(s, "textCase")) {
+        if (*c == "UPPER")
+            style.text_case = model::TextCase::upper;
+        else if (*c == "LOWER")
+            style.text_case = model::TextCase::lower;
+        else if (*c == "TITLE")
+            style.text_case = model::TextCase::title;
+        else if (*c == "SMALL_CAPS" || *c == "SMALL_CAPS_FORCED")
+            style.text_case = model::TextCase::smallCaps;
+        else if (*c == "ORIGINAL")
+            style.text_case = model::TextCase::original;
+    }
+    if (const json* link = member(s, "hyperlink"); link && is(text_of(*link, "type"), "URL"))
+        if (const std::string* url = text_of(*link, "url"); url && !trim_whitespace(*url).empty())
+            style.link = url->substr(0, 4096);
+    if (member(s, "fills")) {
+        auto fills = read_rest_paints(state, s, "fills");
+        if (fills) style.fills = std::move(*fills);
+    }
+    return style;
+}
+
+// Component property definitions: booleans, texts, instance swaps (their defaults resolved when every
+// layer is in), variants left to the component set.
+void read_prop_definitions(RestImportState& state, const json& node, model::NodeId layer,
+                           std::map<std::string, model::PropDef>& props) {
+    const json* defs = member(node, "componentPropertyDefinitions");
+    if (!defs || !defs->is_object()) return;
+    std::size_t n = 0;
+    for (auto it = defs->begin(); it != defs->end() && n < kMaxListItems; ++it, ++n) {
+        const std::string* type = text_of(*it, "type");
+        const json* dflt = member(*it, "defaultValue");
+        if (is(type, "BOOLEAN")) {
+            const bool value = dflt && dflt->is_boolean()  ? dflt->get<bool>()
+                               : dflt && dflt->is_string() ? *dflt != "false"
+                                                           : true;
+            props[it.key()] = model::PropBoolean{value};
+        } else if (is(type, "TEXT")) {
+            props[it.key()] =
+                model::PropText{dflt && dflt->is_string() ? dflt->get<std::string>() : std::string()};
+        } else if (is(type, "INSTANCE_SWAP")) {
+            if (dflt && dflt->is_string())
+                state.swap_defaults.push_back({layer, it.key(), dflt->get<std::string>()});
+        } else if (is(type, "VARIANT")) {
+        } else {
+            push_import_note(state.notes, "unknown component property types were skipped");
+        }
+    }
+}
+
+// The REST id of the main component's layer an expanded layer mirrors: the outermost instance dropped.
+std::optional<std::string> mirrored_rest_id(std::string_view id) {
+    if (!id.starts_with("I")) return std::nullopt;
+    const std::size_t semi = id.find(';');
+    if (semi == std::string_view::npos) return std::nullopt;
+    const std::string_view tail = id.substr(semi + 1);
+    if (tail.find(';') == std::string_view::npos) return std::string(tail);
+    return "I" + std::string(tail);
+}
+
+double clamped(const json& node, std::string_view key, double lo, double hi, double dflt) {
+    auto v = number_of(node, key);
+    return v ? std::clamp(*v, lo, hi) : dflt;
+}
+
+std::optional<std::uint32_t> index_of(const json& node, std::string_view key) {
+    auto v = number_of(node, key);
+    if (!v || *v < 0) return std::nullopt;
+    return static_cast<std::uint32_t>(std::min(std::trunc(*v), 1000.0));
+}
+
+std::optional<geom::Point> point_of(const json& v, std::string_view key) {
+    const json* p = member(v, key);
+    auto x = p ? number_of(*p, "x") : std::nullopt;
+    auto y = p ? number_of(*p, "y") : std::nullopt;
+    if (!x || !y) return std::nullopt;
+    return geom::Point{*x, *y};
+}
+
+model::BlendMode effect_blend(const json& e) {
+    const std::string* b = text_of(e, "blendMode");
+    auto mode = b ? rest_blend_mode(*b) : std::nullopt;
+    return mode && *mode != model::BlendMode::passThrough ? *mode : model::BlendMode::normal;
+}
+
+std::pair<double, std::optional<double>> noise_size(const json& e) {
+    double size = clamped(e, "noiseSize", 0, 1e6, 0.5);
+    std::optional<double> size_y;
+    if (auto v = point_of(e, "noiseSizeVector")) {
+        size = std::clamp(v->x, 0.0, 1e6);
+        if (v->x != v->y) size_y = std::clamp(v->y, 0.0, 1e6);
+    }
+    return {size, size_y};
+}
+
+std::optional<model::Effect> read_rest_effect(RestImportState& state, const json& e) {
+    if (!e.is_object()) return std::nullopt;
+    const double radius = clamped(e, "radius", 0, 1e6, 0);
+    const std::string* type = text_of(e, "type");
+    if (!type) return std::nullopt;
+    model::Effect out;
+    const auto color_or = [&](std::string_view key, model::Color dflt) {
+        const json* c = member(e, key);
+        return c && c->is_object() ? rest_color(*c) : dflt;
+    };
+    if (*type == "DROP_SHADOW" || *type == "INNER_SHADOW") {
+        model::Shadow s;
+        s.radius = radius;
+        s.color = color_or("color", {0, 0, 0, 0.25f});
+        auto offset = point_of(e, "offset").value_or(geom::Point{0, 0});
+        s.offset = {std::clamp(offset.x, -1e6, 1e6), std::clamp(offset.y, -1e6, 1e6)};
+        s.spread = clamped(e, "spread", -1e6, 1e6, 0);
+        s.blend = effect_blend(e);
+        s.show_behind = bool_of(e, "showShadowBehindNode").value_or(false);
+        if (*type == "DROP_SHADOW")
+            out.kind = model::DropShadow{s};
+        else
+            out.kind = model::InnerShadow{s};
+    } else if (*type == "LAYER_BLUR" || *type == "BACKGROUND_BLUR") {
+        model::Blur b;
+        b.radius = std::min(radius, 10000.0);
+        b.blur_type = is(text_of(e, "blurType"), "PROGRESSIVE") ? model::BlurType::progressive
+                                                                : model::BlurType::uniform;
+        b.start_radius = clamped(e, "startRadius", 0, 10000, 0);
+        auto clamp_point = [](geom::Point p) {
+            return geom::Point{std::clamp(p.x, -1e3, 1e3), std::clamp(p.y, -1e3, 1e3)};
+        };
+        b.start = clamp_point(point_of(e, "startOffset").value_or(geom::Point{0.5, 0}));
+        b.end = clamp_point(point_of(e, "endOffset").value_or(geom::Point{0.5, 1}));
+        if (*type == "LAYER_BLUR")
+            out.kind = model::LayerBlur{b};
+        else
+            out.kind = model::BackgroundBlur{b};
+    } else if (*type == "NOISE") {
+        model::Noise n;
+        std::tie(n.size, n.size_y) = noise_size(e);
+        const std::string* mode = text_of(e, "noiseType");
+        n.mode = is(mode, "MULTITONE") ? model::NoiseMode::multi
+                 : is(mode, "DUOTONE") ? model::NoiseMode::duo
+                                       : model::NoiseMode::mono;
+        n.density = clamped(e, "density", 0, 1, 0.5);
+        n.color = color_or("color", {0, 0, 0, 0.25f});
+        n.secondary = color_or("secondaryColor", {1, 1, 1, 0.25f});
+        n.opacity = static_cast<float>(clamped(e, "opacity", 0, 1, 0.25));
+        n.blend = effect_blend(e);
+        out.kind = n;
+    } else if (*type == "TEXTURE") {
+        model::Texture t;
+        std::tie(t.size, t.size_y) = noise_size(e);
+        t.radius = clamped(e, "radius", 0, 1e6, 4);
+        t.clip_to_shape = bool_of(e, "clipToShape").value_or(false);
+        out.kind = t;
+    } else if (*type == "GLASS") {
+        model::Glass g;
+        g.light_angle = clamped(e, "lightAngle", -3600, 3600, -45);
+        g.light_intensity = clamped(e, "lightIntensity", 0, 1, 0.8);
+        g.refraction = clamped(e, "refraction", 0, 1, 0.8);
+        g.depth = clamped(e, "depth", 1, 1000, 20);
+        g.dispersion = clamped(e, "dispersion", 0, 1, 0.5);
+        g.frost = clamped(e, "radius", 0, 1000, 4);
+        g.splay = clamped(e, "splay", 0, 1, 0);
+        out.kind = g;
+    } else {
+        push_import_note(state.notes,
+                         fmt::format("{} effects are not supported and were skipped", cut_200(*type)));
+        return std::nullopt;
+    }
+    out.visible = bool_of(e, "visible").value_or(true);
+    return out;
+}
+
+std::optional<model::LayoutGrid> read_rest_layout_grid(const json& g) {
+    const std::string* pattern = text_of(g, "pattern");
+    model::LayoutGrid out;
+    if (is(pattern, "GRID")) {
+        out.kind = model::GridKind::grid;
+        out.size = 10;
+        out.color = {1, 0, 0, 0.1f};
+    } else if (is(pattern, "COLUMNS")) {
+        out.kind = model::GridKind::columns;
+        out.size = 0;
+        out.color = {1, 0, 0, 0.1f};
+    } else if (is(pattern, "ROWS")) {
+        out.kind = model::GridKind::rows;
+        out.size = 0;
+        out.color = {0, 0.4f, 1, 0.1f};
+    } else {
+        return std::nullopt;
+    }
+    out.size = clamped(g, "sectionSize", 0, 1e6, out.size);
+    auto count = number_of(g, "count");
+    out.count = count && *count >= 1 && *count <= 1000 ? static_cast<std::uint32_t>(*count) : 0;
+    out.gutter = clamped(g, "gutterSize", 0, 1e6, 20);
+    out.offset = clamped(g, "offset", 0, 1e6, 0);
+    const std::string* align = text_of(g, "alignment");
+    out.align = is(align, "MIN")      ? model::GridAlign::min
+                : is(align, "CENTER") ? model::GridAlign::center
+                : is(align, "MAX")    ? model::GridAlign::max
+                                      : model::GridAlign::stretch;
+    if (const json* c = member(g, "color"); c && c->is_object()) out.color = rest_color(*c);
+    out.visible = bool_of(g, "visible").value_or(true);
+    return out;
+}
+
+}  // namespace
+
+std::vector<model::LayoutGrid> read_rest_layout_grids(const json& node) {
+    std::vector<model::LayoutGrid> out;
+    const json* list = member(node, "layoutGrids");
+    if (!list || !list->is_array()) return out;
+    for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i)
+        if (auto g = read_rest_layout_grid((*list)[i])) out.push_back(*g);
+    return out;
+}
+
+std::vector<model::ExportSetting> read_rest_export_settings(const json& node) {
+    std::vector<model::ExportSetting> out;
+    const json* list = member(node, "exportSettings");
+    if (!list || !list->is_array()) return out;
+    for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i) {
+        const json& e = (*list)[i];
+        model::ExportSetting s;
+        if (const json* c = member(e, "constraint"); c && c->is_object()) {
+            auto v = number_of(*c, "value");
+            const double value = v && *v > 0 && *v <= 1e6 ? *v : 1;
+            const std::string* type = text_of(*c, "type");
+            if (is(type, "WIDTH"))
+                s.size = model::ExportWidth{value};
+            else if (is(type, "HEIGHT"))
+                s.size = model::ExportHeight{value};
+            else
+                s.size = model::ExportScale{std::min(value, 64.0)};
+        }
+        if (const std::string* suffix = text_of(e, "suffix")) s.suffix = cut_200(*suffix);
+        if (const std::string* format = text_of(e, "format"))
+            s.format = model::export_format_from_name(*format).value_or(model::ExportFormat::png);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::vector<model::Effect> read_rest_effects(RestImportState& state, const json& node) {
+    std::vector<model::Effect> out;
+    const json* list = member(node, "effects");
+    if (!list || !list->is_array()) return out;
+    for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i)
+        if (auto e = read_rest_effect(state, (*list)[i])) out.push_back(std::move(*e));
+    return out;
+}
+
+std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
+    const std::string* mode = text_of(node, "layoutMode");
+    model::AutoLayout out;
+    if (is(mode, "HORIZONTAL"))
+        out.mode = model::LayoutMode::horizontal;
+    else if (is(mode, "VERTICAL"))
+        out.mode = model::LayoutMode::vertical;
+    else if (is(mode, "GRID"))
+        out.mode = model::LayoutMode::grid;
+    else
+        return std::nullopt;
+    auto count = [&](std::string_view key) -> std::uint32_t {
+        auto v = number_of(node, key);
+        return v && *v >= 1 ? static_cast<std::uint32_t>(std::min(std::trunc(*v), 1000.0)) : 2;
+    };
+    out.grid_columns = count("gridColumnCount");
+    out.grid_rows = count("gridRowCount");
+    out.wrap = is(text_of(node, "layoutWrap"), "WRAP");
+    if (out.mode == model::LayoutMode::grid) {
+        out.gap = clamped(node, "gridColumnGap", 0, 1e6, 0);
+        out.cross_gap = clamped(node, "gridRowGap", 0, 1e6, 0);
+    } else {
+        out.gap = clamped(node, "itemSpacing", -1e6, 1e6, 0);
+        out.cross_gap = clamped(node, "counterAxisSpacing", 0, 1e6, 0);
+    }
+    out.padding = {clamped(node, "paddingTop", 0, 1e6, 0), clamped(node, "paddingRight", 0, 1e6, 0),
+                   clamped(node, "paddingBottom", 0, 1e6, 0), clamped(node, "paddingLeft", 0, 1e6, 0)};
+    const std::string* main = text_of(node, "primaryAxisAlignItems");
+    out.main_align = is(main, "CENTER")          ? model::MainAlign::center
+                     : is(main, "MAX")           ? model::MainAlign::max
+                     : is(main, "SPACE_BETWEEN") ? model::MainAlign::spaceBetween
+                     : is(main, "SPACE_AROUND")  ? model::MainAlign::spaceAround
+                     : is(main, "SPACE_EVENLY")  ? model::MainAlign::spaceEvenly
+                                                 : model::MainAlign::min;
+    const std::string* cross = text_of(node, "counterAxisAlignItems");
+    out.cross_align = is(cross, "CENTER")     ? model::CrossAlign::center
+                      : is(cross, "MAX")      ? model::CrossAlign::max
+                      : is(cross, "BASELINE") ? model::CrossAlign::baseline
+                                              : model::CrossAlign::min;
+    out.content_align = is(text_of(node, "counterAxisAlignContent"), "SPACE_BETWEEN")
+                            ? model::ContentAlign::spaceBetween
+                            : model::ContentAlign::auto_;
+    out.strokes_included = bool_of(node, "strokesIncludedInLayout").value_or(false);
+    out.reverse_z = bool_of(node, "itemReverseZIndex").value_or(false);
+    return out;
+}
+
+model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model::LayoutMode> own,
+                                           std::optional<model::LayoutMode> parent) {
+    model::ChildLayout out;
+    if (is(text_of(node, "type"), "TEXT")) {
+        const json* style = member(node, "style");
+        if (style && !is(text_of(*style, "textTruncation"), "ENDING")) {
+            const std::string* resize = text_of(*style, "textAutoResize");
+            if (is(resize, "HEIGHT")) out.sizing_v = model::Sizing::hug;
+            if (is(resize, "WIDTH_AND_HEIGHT")) out.sizing_h = out.sizing_v = model::Sizing::hug;
+        }
+    }
+    if (own) {
+        const bool vertical = *own == model::LayoutMode::vertical;
+        const bool primary_hugs = !is(text_of(node, "primaryAxisSizingMode"), "FIXED");
+        const bool counter_hugs = !is(text_of(node, "counterAxisSizingMode"), "FIXED");
+        if (primary_hugs) (vertical ? out.sizing_v : out.sizing_h) = model::Sizing::hug;
+        if (counter_hugs) (vertical ? out.sizing_h : out.sizing_v) = model::Sizing::hug;
+    }
+    if (parent) {
+        const bool vertical = *parent == model::LayoutMode::vertical;
+        if (auto grow = number_of(node, "layoutGrow"); grow && *grow > 0)
+            (vertical ? out.sizing_v : out.sizing_h) = model::Sizing::fill;
+        if (is(text_of(node, "layoutAlign"), "STRETCH"))
+            (vertical ? out.sizing_h : out.sizing_v) = model::Sizing::fill;
+    }
+    auto explicit_sizing = [&](std::string_view key, model::Sizing& field) {
+        const std::string* s = text_of(node, key);
+        if (is(s, "FIXED")) field = model::Sizing::fixed;
+        if (is(s, "HUG")) field = model::Sizing::hug;
+        if (is(s, "FILL")) field = model::Sizing::fill;
+    };
+    explicit_sizing("layoutSizingHorizontal", out.sizing_h);
+    explicit_sizing("layoutSizingVertical", out.sizing_v);
+    out.absolute = is(text_of(node, "layoutPositioning"), "ABSOLUTE");
+    auto limit = [&](std::string_view key) -> std::optional<double> {
+        auto v = number_of(node, key);
+        return v ? std::optional<double>(std::clamp(*v, 0.0, 1e6)) : std::nullopt;
+    };
+    out.min_w = limit("minWidth");
+    out.max_w = limit("maxWidth");
+    out.min_h = limit("minHeight");
+    out.max_h = limit("maxHeight");
+    out.grid_column = index_of(node, "gridColumnAnchorIndex");
+    out.grid_row = index_of(node, "gridRowAnchorIndex");
+    out.grid_column_span = index_of(node, "gridColumnSpan").value_or(0);
+    out.grid_row_span = index_of(node, "gridRowSpan").value_or(0);
+    return out;
+}
+
+model::Color rest_color(const json& v) {
+    auto channel = [&](std::string_view k, double dflt) {
+        return static_cast<float>(std::clamp(number_of(v, k).value_or(dflt), 0.0, 1.0));
+    };
+    return {channel("r", 0), channel("g", 0), channel("b", 0), channel("a", 1)};
+}
+
+std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state, const json& object,
+                                                          std::string_view key) {
+    const json* list = member(object, key);
+    if (!list || !list->is_array()) return std::nullopt;
+    std::vector<model::Paint> out;
+    for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i)
+        if (auto p = read_rest_paint(state, (*list)[i])) out.push_back(std::move(*p));
+    return out;
+}
+
+std::optional<model::TextData> map_rest_text(RestImportState& state, const json& node) {
+    model::TextData text;
+    if (const std::string* c = text_of(node, "characters")) text.characters = *c;
+    const json* style = member(node, "style");
+    if (style && style->is_object()) {
+        text.style = read_rest_text_style(state, *style, text.style);
+        if (const std::string* a = text_of(*style, "textAlignHorizontal")) {
+            if (*a == "CENTER")
+                text.align_h = model::TextAlignH::center;
+            else if (*a == "RIGHT")
+                text.align_h = model::TextAlignH::right;
+            else if (*a == "JUSTIFIED")
+                text.align_h = model::TextAlignH::justified;
+        }
+        if (const std::string* a = text_of(*style, "textAlignVertical")) {
+            if (*a == "CENTER")
+                text.align_v = model::TextAlignV::middle;
+            else if (*a == "BOTTOM")
+                text.align_v = model::TextAlignV::bottom;
+        }
+        if (const std::string* r = text_of(*style, "textAutoResize")) {
+            if (*r == "HEIGHT")
+                text.auto_resize = model::TextAutoResize::height;
+            else if (*r == "NONE")
+                text.auto_resize = model::TextAutoResize::none;
+            else if (*r == "TRUNCATE")
+                text.auto_resize = model::TextAutoResize::truncate;
+        }
+        if (auto p = number_of(*style, "paragraphSpacing")) text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
+        if (auto p = number_of(*style, "paragraphIndent")) text.paragraph_indent = std::clamp(*p, 0.0, 1e5);
+        if (auto m = number_of(*style, "maxLines"); m && *m >= 1)
+            text.max_lines = static_cast<std::uint32_t>(std::min(std::trunc(*m), 100000.0));
+    }
+    if (const json* types = member(node, "lineTypes"); types && types->is_array()) {
+        const json* indents = member(node, "lineIndentations");
+        const json* starts = member(node, "listStartOffsets");
+        auto at = [](const json* list, std::size_t i, double hi) -> double {
+            if (!list || !list->is_array() || i >= list->size() || !(*list)[i].is_number()) return 0;
+            const double v = (*list)[i].get<double>();
+            return std::isfinite(v) ? std::trunc(std::clamp(v, 0.0, hi)) : 0;
+        };
+        for (std::size_t i = 0; i < types->size() && i < 100000; ++i) {
+            model::ParaList p;
+            const json& t = (*types)[i];
+            p.list = t == "ORDERED"     ? model::ListStyle::numbered
+                     : t == "UNORDERED" ? model::ListStyle::bulleted
+                                        : model::ListStyle::none;
+            p.indent = static_cast<std::uint8_t>(at(indents, i, 255));
+            p.start_offset = static_cast<std::uint32_t>(at(starts, i, 4294967295.0));
+            text.paragraphs.push_back(p);
+        }
+    }
+    // Runs: one style id per character (code point) and the table of styles they name.
+    const json* ids = member(node, "characterStyleOverrides");
+    const json* table = member(node, "styleOverrideTable");
+    if (ids && ids->is_array() && table && table->is_object()) {
+        const std::u32string chars = base::decode_utf8(text.characters);
+        const std::size_t n = std::min(ids->size(), chars.size());
+        std::uint64_t start = 0;
+        std::string current;
+        auto close = [&](std::uint64_t end) {
+            if (current.empty() || current == "0" || end <= start) return;
+            const json* s = member(*table, current);
+            if (!s || !s->is_object()) return;
+            text.runs.push_back({start, end, read_rest_text_style(state, *s, text.style)});
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            const json& id = (*ids)[i];
+            std::string key = id.is_number_unsigned() || id.is_number_integer()
+                                  ? std::to_string(id.get<std::int64_t>())
+                              : id.is_string() ? id.get<std::string>()
+                                               : std::string();
+            if (key != current) {
+                close(i);
+                start = i;
+                current = std::move(key);
+            }
+        }
+        close(n);
+    }
+    return text;
+}
+
+void map_rest_page(RestImportState& state, const json& page) {
+    const std::string* name = text_of(page, "name");
+    const model::NodeId id = model::add_page(state.doc, name ? cut_200(*name) : std::string("Page"));
+    model::Node* node = model::node_mut(state.doc, id);
+    if (const json* bg = member(page, "backgroundColor"); bg && node)
+        if (auto* p = std::get_if<model::Page>(&node->kind)) p->background = rest_color(*bg);
+    if (const std::string* rest_id = text_of(page, "id")) state.ids.emplace(*rest_id, id);
+    if (auto modes = read_explicit_variable_modes(state, page); !modes.empty())
+        if (model::Node* p = model::node_mut(state.doc, id)) p->var_modes = std::move(modes);
+    const json* children = member(page, "children");
+    if (children && children->is_array())
+        for (const json& child : *children)
+            map_rest_node(state, child, id, {}, std::nullopt, 0, false);
+    if (const json* flows = member(page, "flowStartingPoints"); flows && flows->is_array()) {
+        std::vector<model::Flow> list;
+        for (std::size_t i = 0; i < flows->size() && i < kMaxListItems; ++i) {
+            const std::string* start = text_of((*flows)[i], "nodeId");
+            auto it = start ? state.ids.find(*start) : state.ids.end();
+            if (it == state.ids.end()) continue;
+            const std::string* flow_name = text_of((*flows)[i], "name");
+            list.push_back({flow_name ? cut_200(*flow_name) : std::string("Flow"), it->second, {}});
+        }
+        if (model::Node* p = model::node_mut(state.doc, id))
+            if (auto* kind = std::get_if<model::Page>(&p->kind)) kind->flows = std::move(list);
+    }
+}
+
+void map_rest_node(RestImportState& state, const json& node, model::NodeId parent, const ParentFrames& frames,
+                   std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
+    if (depth > kMaxRestDepth) {
+        push_import_note(state.notes,
+                         fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));
+        return;
+    }
+    if (state.layers >= state.layer_budget) {
+        push_import_note(state.notes, fmt::format("the file has more than {} layers; the rest were skipped",
+                                                  state.layer_budget));
+        return;
+    }
+    const std::string* type = text_of(node, "type");
+    if (!type) {
+        push_import_note(state.notes, "layers without a type were skipped");
+        return;
+    }
+    const json* fill_geometry = member(node, "fillGeometry");
+    const json* stroke_geometry = member(node, "strokeGeometry");
+    const bool has_geometry = (fill_geometry && fill_geometry->is_array() && !fill_geometry->empty()) ||
+                              (stroke_geometry && stroke_geometry->is_array() && !stroke_geometry->empty());
+
+    model::NodeKind kind;
+    std::string_view default_name;
+    const std::string& t = *type;
+    if (t == "FRAME" || t == "INSTANCE" || t == "SLOT") {
+        kind = model::Frame{};
+        default_name = t == "INSTANCE" ? "Instance" : "Frame";
+    } else if (t == "GROUP") {
+        kind = model::Group{};
+        default_name = "Group";
+    } else if (t == "SECTION") {
+        kind = model::Section{bool_of(node, "sectionContentsHidden").value_or(false)};
+        default_name = "Section";
+    } else if (t == "RECTANGLE") {
+        kind = model::Rectangle{};
+        default_name = "Rectangle";
+    } else if (t == "ELLIPSE") {
+        model::Ellipse e;
+        e.sweep = 2 * std::numbers::pi;
+        if (const json* arc = member(node, "arcData"); arc && arc->is_object()) {
+            e.start = std::clamp(number_of(*arc, "startingAngle").value_or(0), -1000.0, 1000.0);
+            auto end = number_of(*arc, "endingAngle");
+            const double stop = end ? std::clamp(*end, -1000.0, 1000.0) : e.start + 2 * std::numbers::pi;
+            e.sweep = std::clamp(stop - e.start, -2 * std::numbers::pi, 2 * std::numbers::pi);
+            e.inner = std::clamp(number_of(*arc, "innerRadius").value_or(0), 0.0, 1.0);
+        }
+        kind = e;
+        default_name = "Ellipse";
+    } else if (t == "REGULAR_POLYGON" || t == "STAR") {
+        const auto count = model::json::rest_point_count(node);
+        if (has_geometry && !count.valid) {
+            kind = model::Vector{};
+        } else {
+            std::uint32_t n = count.valid ? count.count : (t == "STAR" ? 5 : 3);
+            if (!count.valid) model::json::note_default_point_count(state.notes);
+            if (t == "STAR")
+                kind = model::Star{n, std::clamp(number_of(node, "innerRadius").value_or(0.382), 0.01, 1.0)};
+            else
+                kind = model::Polygon{n};
+        }
+        default_name = t == "STAR" ? "Star" : "Polygon";
+    } else if (t == "LINE") {
+        kind = model::Line{};
+        default_name = "Line";
+    } else if (t == "VECTOR") {
+        kind = model::Vector{};
+        default_name = "Vector";
+    } else if (t == "TEXT") {
+        auto text = map_rest_text(state, node);
+        if (!text) {
+            push_import_note(state.notes,
+                             fmt::format("{} layers are not supported and were skipped", cut_200(t)));
+            return;
+        }
+        kind = model::Text{std::move(*text)};
+        default_name = "Text";
+    } else if (t == "BOOLEAN_OPERATION") {
+        const std::string* op = text_of(node, "booleanOperation");
+        model::BoolOp bop = is(op, "SUBTRACT")    ? model::BoolOp::subtract
+                            : is(op, "INTERSECT") ? model::BoolOp::intersect
+                            : is(op, "EXCLUDE")   ? model::BoolOp::exclude
+                                                  : model::BoolOp::union_;
+        kind = model::BooleanOp{bop};
+        static constexpr std::string_view kOpNames[] = {"Union", "Subtract", "Intersect", "Exclude"};
+        default_name = kOpNames[static_cast<int>(bop)];
+    } else if (t == "COMPONENT" || t == "COMPONENT_SET") {
+        const auto& index = t == "COMPONENT" ? state.components : state.component_sets;
+        std::string description;
+        if (const std::string* id = text_of(node, "id"))
+            if (auto it = index.find(*id); it != index.end())
+                if (const std::string* d = text_of(*it->second, "description")) description = cut_200(*d);
+        if (t == "COMPONENT")
+            kind = model::Component{std::move(description), {}};
+        else
+            kind = model::ComponentSet{std::move(description)};
+        default_name = t == "COMPONENT" ? "Component" : "Component set";
+    } else if (t == "SLICE") {
+        kind = model::Slice{};
+        default_name = "Slice";
+    } else {
+        push_import_note(state.notes,
+                         fmt::format("{} layers are not supported and were skipped", cut_200(t)));
+        return;
+    }
+
+    // Size and placement.
+    double w = 0, h = 0;
+    if (const json* s = member(node, "size"); s && number_of(*s, "x") && number_of(*s, "y")) {
+        w = std::clamp(*number_of(*s, "x"), 0.0, 1e6);
+        h = std::clamp(*number_of(*s, "y"), 0.0, 1e6);
+    }
+    std::optional<geom::Affine> box;
+    if (const json* b = member(node, "absoluteBoundingBox")) {
+        auto x = number_of(*b, "x"), y = number_of(*b, "y"), bw = number_of(*b, "width"),
+             bh = number_of(*b, "height");
+        if (x && y && bw && bh) {
+            box = geom::Affine::translate(std::clamp(*x, -1e7, 1e7), std::clamp(*y, -1e7, 1e7));
+            if (!member(node, "size")) {
+                w = std::clamp(*bw, 0.0, 1e6);
+                h = std::clamp(*bh, 0.0, 1e6);
+            }
+        }
+    }
+    geom::Affine page_transform = frames.parent;
+    const json* rt = member(node, "relativeTransform");
+    auto relative = rt ? read_rest_transform(*rt) : std::nullopt;
+    if (relative && (!box || !single_root))
+        page_transform = frames.reference * *relative;
+    else if (box)
+        page_transform = *box;
+    else
+        push_import_note(state.notes, "layers without a position were placed at their parent's origin");
+
+    const std::string* name = text_of(node, "name");
+    model::Node layer = model::new_node(model::take_new_id(state.doc), std::move(kind),
+                                        name ? cut_200(*name) : std::string(default_name), w, h);
+    const geom::Affine& p = frames.parent;
+    geom::Affine stored = std::abs(p.determinant()) > 1e-12
+                              ? p.inverse() * page_transform
+                              : geom::Affine::translate(page_transform.e - p.e, page_transform.f - p.f);
+    layer.transform = finite_affine(stored) ? stored : geom::Affine{};
+
+    // Common properties.
+    layer.visible = bool_of(node, "visible").value_or(true);
+    layer.locked = bool_of(node, "locked").value_or(false);
+    layer.opacity = static_cast<float>(std::clamp(number_of(node, "opacity").value_or(1), 0.0, 1.0));
+    if (const std::string* b = text_of(node, "blendMode"))
+        if (auto mode = rest_blend_mode(*b)) layer.blend = *mode;
+    layer.is_mask = bool_of(node, "isMask").value_or(false);
+    const std::string* mask_type = text_of(node, "maskType");
+    layer.mask_type = is(mask_type, "LUMINANCE") ? model::MaskType::luminance
+                      : is(mask_type, "VECTOR")  ? model::MaskType::vector
+                                                 : model::MaskType::alpha;
+    const bool is_text = model::is_kind<model::Text>(layer.kind);
+    const bool is_group = model::is_kind<model::Group>(layer.kind);
+    if (auto fills = read_rest_paints(state, node, "fills")) {
+        if (!is_group) layer.fills = std::move(*fills);
+    } else if (!is_text) {
+        layer.fills.clear();
+    }
+    layer.strokes = read_rest_paints(state, node, "strokes").value_or(std::vector<model::Paint>{});
+    read_rest_strokes(node, layer);
+    layer.effects = read_rest_effects(state, node);
+    const bool cornered = std::visit(
+        [](const auto& k) {
+            using K = std::decay_t<decltype(k)>;
+            return std::is_same_v<K, model::Frame> || std::is_same_v<K, model::Section> ||
+                   std::is_same_v<K, model::Rectangle> || std::is_same_v<K, model::Polygon> ||
+                   std::is_same_v<K, model::Star> || std::is_same_v<K, model::Vector> ||
+                   std::is_same_v<K, model::Component> || std::is_same_v<K, model::ComponentSet> ||
+                   std::is_same_v<K, model::Instance>;
+        },
+        layer.kind);
+    if (cornered) {
+        if (auto r = number_of(node, "cornerRadius")) layer.corners.radii.fill(std::clamp(*r, 0.0, 1e6));
+        if (const json* radii = member(node, "rectangleCornerRadii");
+            radii && radii->is_array() && radii->size() == 4)
+            for (std::size_t i = 0; i < 4; ++i)
+                if ((*radii)[i].is_number() && std::isfinite((*radii)[i].get<double>()))
+                    layer.corners.radii[i] = std::clamp((*radii)[i].get<double>(), 0.0, 1e6);
+        if (auto s = number_of(node, "cornerSmoothing")) layer.corners.smoothing = std::clamp(*s, 0.0, 1.0);
+    }
+    if (const json* c = member(node, "constraints"); c && c->is_object()) {
+        layer.constraints.horizontal = h_constraint(text_of(*c, "horizontal"));
+        layer.constraints.vertical = v_constraint(text_of(*c, "vertical"));
+    }
+    const bool frame_like = model::is_kind<model::Frame>(layer.kind) ||
+                            model::is_kind<model::Component>(layer.kind) ||
+                            model::is_kind<model::ComponentSet>(layer.kind);
+    std::optional<model::LayoutMode> own_mode;
+    if (frame_like || model::is_kind<model::Instance>(layer.kind)) {
+        if (auto clip = bool_of(node, "clipsContent")) layer.clip = *clip;
+        if (auto layout = read_rest_auto_layout(node)) {
+            own_mode = layout->mode;
+            layer.layout = std::move(*layout);
+        }
+        layer.grids = read_rest_layout_grids(node);
+    }
+    layer.child_layout = read_rest_layout_sizing(node, own_mode, parent_mode);
+    layer.exports = read_rest_export_settings(node);
+    const std::string* overflow = text_of(node, "overflowDirection");
+    layer.overflow = is(overflow, "HORIZONTAL_SCROLLING")                ? model::Overflow::horizontal
+                     : is(overflow, "VERTICAL_SCROLLING")                ? model::Overflow::vertical
+                     : is(overflow, "HORIZONTAL_AND_VERTICAL_SCROLLING") ? model::Overflow::both
+                                                                         : model::Overflow::none;
+    if (const std::string* scroll = text_of(node, "scrollBehavior"))
+        layer.scroll_position = *scroll == "FIXED"            ? model::ScrollPosition::fixed
+                                : *scroll == "STICKY_SCROLLS" ? model::ScrollPosition::sticky
+                                                              : model::ScrollPosition::scrolls;
+    else if (bool_of(node, "isFixed") == true)
+        layer.scroll_position = model::ScrollPosition::fixed;
+    if (const json* refs = member(node, "componentPropertyReferences"); refs && refs->is_object())
+        for (auto it = refs->begin(); it != refs->end(); ++it)
+            if (it->is_string() && (it.key() == "visible" || it.key() == "characters" ||
+                                    it.key() == "mainComponent" || (it.key() == "slot" && state.fig)))
+                (*layer.prop_refs)[it.key()] = it->get<std::string>();
+    read_vector_geometry(state, node, layer);
+    if (const json* styles = member(node, "styles"); styles && styles->is_object()) {
+        model::StyleRefs refs;
+        for (auto it = styles->begin(); it != styles->end(); ++it) {
+            if (!it->is_string()) continue;
+            const std::string id = cut_200(it->get<std::string>());
+            const std::string& k = it.key();
+            if ((k == "fill" || k == "fills") && state.doc.styles.find(id))
+                refs.fill = id;
+            else if ((k == "stroke" || k == "strokes") && state.doc.styles.find(id))
+                refs.stroke = id;
+            else if ((k == "effect" || k == "effects") && state.doc.styles.find(id))
+                refs.effect = id;
+            else if ((k == "grid" || k == "grids") && state.doc.styles.find(id))
+                refs.grid = id;
+            else if (k == "text" && is_text && state.doc.styles.find(id))
+                refs.text = id;
+        }
+        if (!model::style_refs_is_empty(refs)) layer.styles = std::move(refs);
+    }
+
+    map_rest_bound_variables(state, layer, node);
+    if (auto* component = std::get_if<model::Component>(&layer.kind)) {
+        read_prop_definitions(state, node, layer.id, component->props);
+    } else if (model::is_kind<model::ComponentSet>(layer.kind)) {
+        std::map<std::string, model::PropDef> defs;
+        read_prop_definitions(state, node, layer.id, defs);
+        state.set_props[layer.id] = std::move(defs);
+    }
+
+    const model::NodeId id = layer.id;
+    if (!model::insert_node(state.doc, std::move(layer), parent)) return;
+    ++state.layers;
+    if (const std::string* rest_id = text_of(node, "id")) state.ids.emplace(*rest_id, id);
+    if (t == "INSTANCE") state.instances.push_back({id, &node});
+    if (const json* list = member(node, "interactions");
+        (list && list->is_array() && !list->empty()) || text_of(node, "transitionNodeID"))
+        state.pending_interactions.push_back({id, &node});
+    if (const std::string* rest_id = text_of(node, "id"))
+        if (member(node, "overlayPositionType") || member(node, "overlayBackground") ||
+            member(node, "overlayBackgroundInteraction"))
+            state.overlay_nodes.emplace(*rest_id, &node);
+    if (state.fig)
+        if (const json* source = member(node, "_figSource"); source && bool_of(*source, "expanded") == true)
+            if (const std::string* rest_id = text_of(node, "id")) state.expanded.emplace_back(id, *rest_id);
+
+    const json* children = member(node, "children");
+    if (!children || !children->is_array() || children->empty()) return;
+    const model::Node* made = model::node_by_id(state.doc, id).get();
+    if (!made || !model::is_container(made->kind)) {
+        push_import_note(state.notes, fmt::format("children of {} layers were skipped", cut_200(t)));
+        return;
+    }
+    const bool grouping = t == "GROUP" || t == "BOOLEAN_OPERATION";
+    const ParentFrames inner{page_transform, grouping ? frames.reference : page_transform};
+    for (const json& child : *children)
+        map_rest_node(state, child, id, inner, own_mode, depth + 1, false);
+    if (grouping) (void)model::fit_group_to_children(state.doc, id);
+}
+
+void map_rest_components(RestImportState& state) {
+    for (const PendingInstance& pending : state.instances) {
+        const std::string* component = text_of(*pending.node, "componentId");
+        auto it = component ? state.ids.find(*component) : state.ids.end();
+        model::Node* layer = model::node_mut(state.doc, pending.layer);
+        if (!layer) continue;
+        const model::Node* main =
+            it == state.ids.end() ? nullptr : model::node_by_id(state.doc, it->second).get();
+        if (!main || !model::is_kind<model::Component>(main->kind)) {
+            push_import_note(state.notes,
+                             "instances whose main component isn't in the file import as frames");
+            continue;
+        }
+        model::Instance instance{it->second, {}};
+        if (const json* props = member(*pending.node, "componentProperties"); props && props->is_object())
+            for (auto p = props->begin(); p != props->end(); ++p)
+                if (const json* value = member(*p, "value"); value && !is(text_of(*p, "type"), "VARIANT"))
+                    instance.props.emplace(p.key(), model::PropValue(*value));
+        layer->kind = std::move(instance);
+    }
+    for (const PendingInstance& pending : state.pending_interactions) {
+        auto list = map_rest_interactions(state, *pending.node);
+        if (model::Node* layer = model::node_mut(state.doc, pending.layer))
+            layer->interactions = std::move(list);
+    }
+    for (const auto& [layer_id, rest_id] : state.expanded) {
+        auto mirrored = mirrored_rest_id(rest_id);
+        auto it = mirrored ? state.ids.find(*mirrored) : state.ids.end();
+        if (it == state.ids.end() || it->second == layer_id) continue;
+        if (model::Node* layer = model::node_mut(state.doc, layer_id)) layer->source = it->second;
+    }
+    for (const auto& swap : state.swap_defaults) {
+        if (auto set = state.set_props.find(swap.component); set != state.set_props.end()) {
+            if (auto it = state.ids.find(swap.rest_id); it != state.ids.end())
+                set->second[swap.prop] = model::PropInstanceSwap{it->second, {}};
+            else
+                push_import_note(
+                    state.notes,
+                    "instance swap properties whose default component isn't in the file were skipped");
+            continue;
+        }
+        auto it = state.ids.find(swap.rest_id);
+        model::Node* component = model::node_mut(state.doc, swap.component);
+        if (!component) continue;
+        auto* kind = std::get_if<model::Component>(&component->kind);
+        if (!kind) continue;
+        if (it == state.ids.end()) {
+            push_import_note(
+                state.notes,
+                "instance swap properties whose default component isn't in the file were skipped");
+            continue;
+        }
+        kind->props[swap.prop] = model::PropInstanceSwap{it->second, {}};
+    }
+    // A component set's definitions reach its variants; a variant's own definition wins.
+    for (const auto& [set, defs] : state.set_props) {
+        const auto owner = model::node_by_id(state.doc, set);
+        if (!owner || defs.empty()) continue;
+        for (model::NodeId child : owner->children) {
+            model::Node* variant = model::node_mut(state.doc, child);
+            auto* component = variant ? std::get_if<model::Component>(&variant->kind) : nullptr;
+            if (!component) continue;
+            for (const auto& [name, def] : defs)
+                component->props.emplace(name, def);
+        }
+    }
+    if (state.missing_images > 0) {
+        const auto n = state.missing_images;
+        push_import_note(
+            state.notes,
+            fmt::format("{} image{} without image data {} a grey placeholder named by its imageRef (put "
+                        "the downloaded images, named by imageRef, in an `images` folder next to the JSON)",
+                        n, n == 1 ? "" : "s", n == 1 ? "shows" : "show"));
+    }
+    if (state.refused_images > 0)
+        push_import_note(state.notes,
+                         fmt::format("{} image fill(s) beyond the {} images a document holds show a grey "
+                                     "placeholder",
+                                     state.refused_images, kMaxImages));
+}
+
+}  // namespace brendosta::format::rest

@@ -1,0 +1,59 @@
+#pragma once
+// The REST-form mappers the import core walks pages and layers with: one layer object becomes one
+// layer (kind, placement, common properties, paints, strokes, text, vector geometry) and its children.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "format/rest/import_core.h"
+
+namespace brendosta::format::rest {
+
+// The page-space transforms a layer hands its children: its own, and that of the nearest ancestor
+// that is not a group or boolean operation (children of those are placed against it).
+struct ParentFrames {
+    geom::Affine parent;
+    geom::Affine reference;
+};
+
+void map_rest_page(RestImportState& state, const nlohmann::json& page);
+// `parent_mode`: the parent's auto-layout mode, none without auto layout.
+void map_rest_node(RestImportState& state, const nlohmann::json& node, model::NodeId parent,
+                   const ParentFrames& frames, std::optional<model::LayoutMode> parent_mode, int depth,
+                   bool single_root);
+
+std::optional<model::AutoLayout> read_rest_auto_layout(const nlohmann::json& node);
+model::ChildLayout read_rest_layout_sizing(const nlohmann::json& node, std::optional<model::LayoutMode> own,
+                                           std::optional<model::LayoutMode> parent);
+
+// The paints of the array under `key`; none when the key is absent or not an array.
+std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state,
+                                                          const nlohmann::json& object, std::string_view key);
+// The effects of the first 256 elements of `effects`; empty when there are none.
+std::vector<model::Effect> read_rest_effects(RestImportState& state, const nlohmann::json& node);
+std::vector<model::LayoutGrid> read_rest_layout_grids(const nlohmann::json& node);
+std::vector<model::ExportSetting> read_rest_export_settings(const nlohmann::json& node);
+// A REST colour object {r, g, b, a} with channels 0..1.
+model::Color rest_color(const nlohmann::json& v);
+// The text body of a TEXT layer (characters, base style, style runs).
+std::optional<model::TextData> map_rest_text(RestImportState& state, const nlohmann::json& node);
+
+// Collections and variables of a local-variables JSON (`meta`, or the value itself) into the document.
+void map_rest_variables(RestImportState& state, const nlohmann::json& value);
+// A layer's `boundVariables` (its own, its paints', its text style's) and explicit modes.
+void map_rest_bound_variables(RestImportState& state, model::Node& layer, const nlohmann::json& node);
+std::map<std::string, std::string> read_explicit_variable_modes(RestImportState& state,
+                                                                const nlohmann::json& node);
+
+// The interactions of a layer's `interactions` (or its older single link), once every layer is in.
+std::vector<model::Interaction> map_rest_interactions(RestImportState& state, const nlohmann::json& node);
+model::Easing read_rest_easing(const std::string* name, const nlohmann::json* easing);
+std::optional<std::string> key_name_from_code(double code);
+
+// Instances linked to their main components, notes for images without data.
+void map_rest_components(RestImportState& state);
+
+}  // namespace brendosta::format::rest
