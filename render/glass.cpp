@@ -13,6 +13,7 @@ namespace brendosta::render {
 namespace {
 
 constexpr float kInside = 1e20f;
+constexpr std::uint32_t kColumnStrip = 32;
 
 struct Box {
     std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // exclusive ends
@@ -126,12 +127,26 @@ std::vector<float> distance_field(const Pixmap& mask) {
     std::vector<float> line(longest), res(longest);
     std::vector<std::int32_t> v(longest);
     std::vector<double> z(longest + 1);
-    for (std::uint32_t x = 0; x < bw; ++x) {
-        for (std::uint32_t y = 0; y < bh; ++y)
-            line[y] = field[std::size_t(y) * bw + x];
-        distance_transform_1d(line, bh, res, v, z);
-        for (std::uint32_t y = 0; y < bh; ++y)
-            field[std::size_t(y) * bw + x] = res[y];
+    // Columns go through a transposed strip a few cache lines wide: read one at a time, a tall column
+    // touches a new line and page per pixel, and the passes grow faster than the area.
+    std::vector<float> strip(std::size_t(kColumnStrip) * bh);
+    for (std::uint32_t x0 = 0; x0 < bw; x0 += kColumnStrip) {
+        const std::uint32_t n = std::min<std::uint32_t>(kColumnStrip, bw - x0);
+        for (std::uint32_t y = 0; y < bh; ++y) {
+            const float* row = &field[std::size_t(y) * bw + x0];
+            for (std::uint32_t i = 0; i < n; ++i)
+                strip[std::size_t(i) * bh + y] = row[i];
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::span<float> column(strip.data() + std::size_t(i) * bh, bh);
+            distance_transform_1d(column, bh, res, v, z);
+            std::copy(res.begin(), res.begin() + bh, column.begin());
+        }
+        for (std::uint32_t y = 0; y < bh; ++y) {
+            float* row = &field[std::size_t(y) * bw + x0];
+            for (std::uint32_t i = 0; i < n; ++i)
+                row[i] = strip[std::size_t(i) * bh + y];
+        }
     }
     for (std::uint32_t y = 0; y < bh; ++y) {
         float* row = &field[std::size_t(y) * bw];
