@@ -249,7 +249,7 @@ TEST(TopLayerIndex, PicksTheLayersThatReachARectangleInPageOrder) {
 
 // Random edits and pans: the retained pixels always equal a full render of the same view.
 void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint32_t h, int steps,
-                    bool curves = false, bool effects = false) {
+                    bool curves = false, bool effects = false, bool slanted = false) {
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto colour = [&] {
@@ -284,8 +284,9 @@ void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint
     Canvas c;
     c.page = d.page;
     c.options.lod = true;
-    // Slanted edges that cross a piece's border are clipped there and re-rounded by the rasteriser.
-    c.tolerance = curves ? 1 : 0;
+    // A straight slanted edge longer than the rasteriser's clip margin is still clipped short of its end
+    // in a piece, and re-rounded there; curves and text are flattened into pieces shorter than that.
+    c.tolerance = slanted ? 1 : 0;
     const bool failed_before = ::testing::Test::HasFailure();
     double x = 0, y = 0;
     int partial = 0;
@@ -308,7 +309,7 @@ void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint
             add(pick(0, 1) ? group : frame);
         } else if (what == 6) {
             d.node(group).opacity = pick(1, 8) / 8.0f;
-        } else if (what == 10) {
+        } else if (what == 10 && slanted) {
             d.node(id).transform = d.node(id).transform * geom::Affine::rotate(pick(-3, 3) * 0.25);
         } else if (what == 11 && pick(0, 1) == 0) {
             add(d.page);
@@ -360,9 +361,15 @@ TEST(RetainedCanvas, RandomEditsWithShadowsAndBackdropBlursEqualAFullRender) {
         random_session(seed, 1, 240, 180, 60, false, true);
 }
 
-TEST(RetainedCanvas, RandomEditsOfCurvesAndTextStayWithinAByte) {
+TEST(RetainedCanvas, RandomEditsOfCurvesAndTextEqualAFullRender) {
     for (std::uint32_t seed = 1; seed <= 3; ++seed)
         random_session(seed, 1, 240, 180, 60, true);
+    random_session(4, 2.5, 240, 180, 40, true);
+}
+
+TEST(RetainedCanvas, RandomRotationsStayWithinAByte) {
+    for (std::uint32_t seed = 21; seed <= 22; ++seed)
+        random_session(seed, 1, 240, 180, 60, true, true, true);
 }
 
 }  // namespace
