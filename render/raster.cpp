@@ -120,7 +120,7 @@ thread_local unsigned tl_cells_seen = 0;
 
 // Paths are clipped this far outside the target, so that an edge crossing the target's border keeps the
 // segments it has in a larger target rather than pieces re-rounded at the border.
-constexpr int kClipMargin = 32;
+constexpr int kClipMargin = 16;
 thread_local std::uint64_t tl_redo_count = 0;
 
 struct CountingClip : agg::rasterizer_sl_clip_dbl {
