@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/memory.h"
 #include "render/blur.h"
 #include "render/effect_scratch.h"
 #include "render/shadows.h"
@@ -13,21 +14,42 @@ namespace brendosta::render {
 namespace {
 
 constexpr float kInside = 1e20f;
+// Columns per transposed strip: rows of it long enough for the prefetcher, few enough that the pages
+// they touch stay mapped.
+constexpr std::uint32_t kStrip = 128;
 
 struct Box {
     std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // exclusive ends
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-// The box of pixels with any coverage, grown by g and clipped to w x h.
+// The box of pixels with any coverage, grown by g and clipped to w x h. Each row is read from its ends
+// inward only as far as the box found so far, so a solid shape costs its outline rather than its area.
 Box covered_box(const Pixmap& mask, std::uint32_t g) {
     std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
-    for (std::uint32_t y = 0; y < mask.height; ++y)
-        for (std::uint32_t x = 0; x < mask.width; ++x)
-            if (mask.pixel(x, y)[3] != 0) {
-                x0 = std::min(x0, x), y0 = std::min(y0, y);
-                x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+    for (std::uint32_t y = 0; y < mask.height; ++y) {
+        const std::uint8_t* row = mask.row(y);
+        auto covered = [&](std::uint32_t x) { return row[std::size_t(x) * 4 + 3] != 0; };
+        bool any = false;
+        for (std::uint32_t x = 0, end = std::min(x0, mask.width); x < end; ++x)
+            if (covered(x)) {
+                x0 = x;
+                any = true;
+                break;
             }
+        for (std::uint32_t x = mask.width; x > x1; --x)
+            if (covered(x - 1)) {
+                x1 = x;
+                any = true;
+                break;
+            }
+        for (std::uint32_t x = x0; !any && x < x1; ++x)
+            any = covered(x);
+        if (any) {
+            y0 = std::min(y0, y);
+            y1 = y + 1;
+        }
+    }
     if (x0 == UINT32_MAX) return {};
     return {x0 > g ? x0 - g : 0, y0 > g ? y0 - g : 0,
             std::uint32_t(std::min<std::uint64_t>(mask.width, std::uint64_t(x1) + g)),
@@ -114,32 +136,48 @@ void distance_transform_1d(std::span<const float> f, std::size_t n, std::span<fl
 
 std::vector<float> distance_field(const Pixmap& mask) {
     const std::uint32_t w = mask.width, h = mask.height;
-    std::vector<float> out(std::size_t(w) * h, 0.0f);
+    // Reserved, advised, then filled: a fresh field of many megabytes otherwise spends much of its time
+    // faulting in small pages one by one.
+    std::vector<float> out;
+    out.reserve(std::size_t(w) * h);
+    platform::advise_large_pages(out.data(), out.capacity() * sizeof(float));
+    out.resize(std::size_t(w) * h, 0.0f);
     const Box b = covered_box(mask, 1);
     if (b.empty()) return out;
     const std::uint32_t bw = b.x1 - b.x0, bh = b.y1 - b.y0;
-    std::vector<float> field(std::size_t(bw) * bh);
-    for (std::uint32_t y = 0; y < bh; ++y)
-        for (std::uint32_t x = 0; x < bw; ++x)
-            field[std::size_t(y) * bw + x] = mask.pixel(b.x0 + x, b.y0 + y)[3] >= 128 ? kInside : 0.0f;
     const std::size_t longest = std::max(bw, bh);
-    std::vector<float> line(longest), res(longest);
+    std::vector<float> res(longest);
     std::vector<std::int32_t> v(longest);
     std::vector<double> z(longest + 1);
-    for (std::uint32_t x = 0; x < bw; ++x) {
-        for (std::uint32_t y = 0; y < bh; ++y)
-            line[y] = field[std::size_t(y) * bw + x];
-        distance_transform_1d(line, bh, res, v, z);
-        for (std::uint32_t y = 0; y < bh; ++y)
-            field[std::size_t(y) * bw + x] = res[y];
+    // Columns go through a transposed strip of the box, a few hundred wide: walked down one at a time, a
+    // tall field touches a new cache line and page per pixel and its cost grows faster than its area. The
+    // squared distances land in the output's box, which the row pass then turns into distances.
+    const std::size_t pitch = bh + 16;  // columns not a multiple of 4 KiB apart
+    std::vector<float> strip(std::size_t(std::min(kStrip, bw)) * pitch);
+    for (std::uint32_t x0 = 0; x0 < bw; x0 += kStrip) {
+        const std::uint32_t n = std::min(kStrip, bw - x0);
+        for (std::uint32_t y = 0; y < bh; ++y) {
+            const std::uint8_t* px = mask.pixel(b.x0 + x0, b.y0 + y);
+            for (std::uint32_t i = 0; i < n; ++i)
+                strip[i * pitch + y] = px[std::size_t(i) * 4 + 3] >= 128 ? kInside : 0.0f;
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::span<float> column(strip.data() + i * pitch, bh);
+            distance_transform_1d(column, bh, res, v, z);
+            std::copy(res.begin(), res.begin() + bh, column.begin());
+        }
+        for (std::uint32_t y = 0; y < bh; ++y) {
+            float* row = &out[std::size_t(b.y0 + y) * w + b.x0 + x0];
+            for (std::uint32_t i = 0; i < n; ++i)
+                row[i] = strip[i * pitch + y];
+        }
     }
     for (std::uint32_t y = 0; y < bh; ++y) {
-        float* row = &field[std::size_t(y) * bw];
-        std::copy(row, row + bw, line.begin());
-        distance_transform_1d(line, bw, res, v, z);
+        float* row = &out[std::size_t(b.y0 + y) * w + b.x0];
+        distance_transform_1d(std::span<const float>(row, bw), bw, res, v, z);
         for (std::uint32_t x = 0; x < bw; ++x) {
             const float d2 = res[x];
-            out[std::size_t(b.y0 + y) * w + b.x0 + x] = d2 > 0 ? std::max(std::sqrt(d2) - 0.5f, 0.0f) : 0.0f;
+            row[x] = d2 > 0 ? std::max(std::sqrt(d2) - 0.5f, 0.0f) : 0.0f;
         }
     }
     return out;

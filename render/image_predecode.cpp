@@ -31,15 +31,11 @@ double layer_device_scale(const model::Document& doc, const model::Node& n, doub
     return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) * zoom;
 }
 
-}  // namespace
-
-std::vector<DecodeJob> plan_predecode(const model::Document& doc, model::NodeId root,
-                                      const RenderView& view) {
-    if (doc.images.empty()) return {};
+void add_predecode_jobs(const model::Document& doc, model::NodeId root, const RenderView& view,
+                        DecodeJobList& jobs) {
     const double z = std::max(view.scale, 1e-9);
     const geom::Rect area{view.x, view.y, view.x + view.width / z, view.y + view.height / z};
     const bool wide = doc.color_profile == model::ColorProfile::displayP3;
-    DecodeJobList jobs;
     for (model::NodeId id : model::node_and_descendants(doc, root)) {
         const model::NodeRecord n = model::node_by_id(doc, id);
         if (!n || !n->visible) continue;
@@ -66,12 +62,30 @@ std::vector<DecodeJob> plan_predecode(const model::Document& doc, model::NodeId 
             }
         }
     }
+}
+
+}  // namespace
+
+std::vector<DecodeJob> plan_predecode(const model::Document& doc, model::NodeId root,
+                                      const RenderView& view) {
+    if (doc.images.empty()) return {};
+    DecodeJobList jobs;
+    add_predecode_jobs(doc, root, view, jobs);
     return jobs.jobs();
 }
 
-std::size_t predecode_images(const model::Document& doc, model::NodeId root, const RenderView& view,
-                             base::ThreadPool& pool) {
-    const std::vector<DecodeJob> jobs = plan_predecode(doc, root, view);
+std::vector<DecodeJob> plan_predecode(const model::Document& doc, std::span<const model::NodeId> roots,
+                                      const RenderView& view) {
+    if (doc.images.empty()) return {};
+    DecodeJobList jobs;
+    for (model::NodeId root : roots)
+        add_predecode_jobs(doc, root, view, jobs);
+    return jobs.jobs();
+}
+
+namespace {
+
+std::size_t run_predecode(const std::vector<DecodeJob>& jobs, base::ThreadPool& pool) {
     if (jobs.size() < 2) return 0;
     pool.parallel_for(jobs.size(), [&](std::size_t i) {
         const DecodeJob& j = jobs[i];
@@ -79,6 +93,18 @@ std::size_t predecode_images(const model::Document& doc, model::NodeId root, con
                            j.key.padded != 0);
     });
     return jobs.size();
+}
+
+}  // namespace
+
+std::size_t predecode_images(const model::Document& doc, model::NodeId root, const RenderView& view,
+                             base::ThreadPool& pool) {
+    return run_predecode(plan_predecode(doc, root, view), pool);
+}
+
+std::size_t predecode_images(const model::Document& doc, std::span<const model::NodeId> roots,
+                             const RenderView& view, base::ThreadPool& pool) {
+    return run_predecode(plan_predecode(doc, roots, view), pool);
 }
 
 std::size_t predecode_images(const model::Document& doc, model::NodeId root, const RenderView& view) {

@@ -117,6 +117,10 @@ pixman_image_t* solid_image(const std::array<std::uint8_t, 4>& pm) {
 // AGG drops cells silently once its block limit is reached; the clipper wrapper reports how many cells
 // the rasteriser holds after every edge, so a full sweep can be detected and redone in smaller pieces.
 thread_local unsigned tl_cells_seen = 0;
+
+// Paths are clipped this far outside the target, so that an edge crossing the target's border keeps the
+// segments it has in a larger target rather than pieces re-rounded at the border.
+constexpr int kClipMargin = 16;
 thread_local std::uint64_t tl_redo_count = 0;
 
 struct CountingClip : agg::rasterizer_sl_clip_dbl {
@@ -216,7 +220,7 @@ DevicePath to_device(const RasterPath& path, const geom::Affine& m, const geom::
         b.y1 = std::max(b.y1, p.y);
     }
     out.bounds = b;
-    Flattener f{m, out, view.inflate(2, 2)};
+    Flattener f{m, out, view.inflate(kClipMargin + 2, kClipMargin + 2)};
     geom::Point start{};
     for (const auto& el : path.els) {
         if (const auto* mv = std::get_if<geom::MoveTo>(&el)) {
@@ -250,8 +254,9 @@ Rasterizer& thread_rasterizer() {
     return ras;
 }
 
+// `margin`: how far outside the box paths are clipped.
 void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, unsigned limit,
-           SpanSink& sink) {
+           SpanSink& sink, int margin = kClipMargin) {
     std::unique_ptr<Rasterizer> own;
     Rasterizer* ras = &thread_rasterizer();
     if (limit != kCellBlockLimit) {
@@ -259,7 +264,7 @@ void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, 
         ras = own.get();
     }
     ras->reset();
-    ras->clip_box(x0, y0, x1, y1);
+    ras->clip_box(x0 - margin, y0 - margin, x1 + margin, y1 + margin);
     ras->filling_rule(rule == FillRule::evenodd ? agg::fill_even_odd : agg::fill_non_zero);
     tl_cells_seen = 0;
     for (const auto& c : dp.contours) {
@@ -274,13 +279,14 @@ void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, 
         ++tl_redo_count;
         const int mid = y0 + (y1 - y0) / 2;
         ras->reset();
-        sweep(dp, rule, x0, y0, x1, mid, limit, sink);
-        sweep(dp, rule, x0, mid, x1, y1, limit, sink);
+        // Strips clip at their own edges: a margin would keep rows of cells a thin strip cannot shed.
+        sweep(dp, rule, x0, y0, x1, mid, limit, sink, 0);
+        sweep(dp, rule, x0, mid, x1, y1, limit, sink, 0);
         return;
     }
     if (!ras->rewind_scanlines()) return;
     agg::scanline_p8 sl;
-    sl.reset(x0, x1);
+    sl.reset(x0 - margin, x1 + margin);
     while (ras->sweep_scanline(sl)) {
         const int y = sl.y();
         if (y < y0 || y >= y1) continue;

@@ -143,8 +143,11 @@ std::optional<Pixmap> rasterize_node(const model::Document& doc, model::NodeId i
     return p;
 }
 
-Pixmap render_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
-                   const RenderOptions& options) {
+namespace {
+
+// `top_layers`: when given, the only children of the page drawn, in that order.
+Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
+                 const RenderOptions& options, const std::span<const model::NodeId>* top_layers) {
     Pixmap p(clamp_side(view.width), clamp_side(view.height));
     const model::NodeRecord page = model::node_by_id(doc, page_id);
     std::optional<model::Color> bg = options.background;
@@ -181,10 +184,18 @@ Pixmap render_page(const model::Document& doc, model::NodeId page_id, const Rend
             return p;
         }
     }
-    for (model::NodeId id : page->children)
+    const std::span<const model::NodeId> children = top_layers ? *top_layers : page->children;
+    for (model::NodeId id : children)
         if (const model::Node* child = cached_node_lookup(pass.caches, doc, id))
             draw_node(c, p, *child, vt, 0);
     return p;
+}
+
+}  // namespace
+
+Pixmap render_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
+                   const RenderOptions& options) {
+    return draw_page(doc, page_id, view, options, nullptr);
 }
 
 namespace {
@@ -228,16 +239,22 @@ std::vector<SceneBand> plan_scene_bands(const model::Document& doc, const Render
     return plan(doc, view, workers).bands;
 }
 
-Pixmap render_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
-                    const RenderOptions& options, base::ThreadPool& pool) {
+namespace {
+
+Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
+                  const RenderOptions& options, base::ThreadPool& pool,
+                  const std::span<const model::NodeId>* top_layers) {
     const Plan pl = plan(doc, view, pool.worker_count());
     const std::uint32_t w = clamp_side(view.width), h = clamp_side(view.height);
     RenderView whole = view;
     whole.width = w;
     whole.height = h;
     // Missing images decoded side by side first, rather than one by one as drawing reaches them.
-    predecode_images(doc, page, whole, pool);
-    if (pl.bands.size() <= 1) return render_page(doc, page, whole, options);
+    if (top_layers)
+        predecode_images(doc, *top_layers, whole, pool);
+    else
+        predecode_images(doc, page, whole, pool);
+    if (pl.bands.size() <= 1) return draw_page(doc, page, whole, options, top_layers);
     const std::uint32_t margin = pl.margin;
     auto bands = pool.parallel_map(pl.bands.size(), [&](std::size_t i) -> std::optional<Pixmap> {
         const SceneBand b = pl.bands[i];
@@ -246,7 +263,7 @@ Pixmap render_scene(const model::Document& doc, model::NodeId page, const Render
             std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
         RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
                        stop - start};
-        Pixmap p = render_page(doc, page, sub, options);
+        Pixmap p = draw_page(doc, page, sub, options, top_layers);
         if (margin == 0) return p;
         return copy_rect(p, 0, b.top - start, p.width, std::min(b.rows, p.height - (b.top - start)));
     });
@@ -259,6 +276,18 @@ Pixmap render_scene(const model::Document& doc, model::NodeId page, const Render
         std::memcpy(out.data.data() + at, bands[i]->data.data(), n);
     }
     return out;
+}
+
+}  // namespace
+
+Pixmap render_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
+                    const RenderOptions& options, base::ThreadPool& pool) {
+    return draw_scene(doc, page, view, options, pool, nullptr);
+}
+
+Pixmap render_scene_layers(const model::Document& doc, model::NodeId page, const RenderView& view,
+                           const RenderOptions& options, std::span<const model::NodeId> top_layers) {
+    return draw_scene(doc, page, view, options, render_pool(), &top_layers);
 }
 
 base::ThreadPool& render_pool() {

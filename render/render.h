@@ -63,6 +63,10 @@ Pixmap render_scene(const model::Document& doc, model::NodeId page, const Render
                     const RenderOptions& options);
 Pixmap render_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
                     const RenderOptions& options, base::ThreadPool& pool);
+// render_scene drawing, of the page's own children, only `top_layers` (in that order): for a caller that
+// knows the others draw nothing in the view.
+Pixmap render_scene_layers(const model::Document& doc, model::NodeId page, const RenderView& view,
+                           const RenderOptions& options, std::span<const model::NodeId> top_layers);
 
 // The bands render_scene draws: (first row, rows) each; one band means one render_page.
 struct SceneBand {

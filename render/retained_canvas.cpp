@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "geom/affine.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
+#include "render/draw.h"
 #include "render/raster.h"
 #include "text/layout_cache_hook.h"
 
@@ -134,7 +136,181 @@ bool reusable(const RetainedFrame& prev, const model::Document& doc, model::Node
     return prev.pixmap.width == snapped.width && prev.pixmap.height == snapped.height;
 }
 
+// Layers' device boxes grow by this and by a part of their size: draw_node's own culling composes the view
+// and layer transforms in another order, so its box may differ from ours in the last bits.
+constexpr double kBoxSlack = 2;
+constexpr double kBoxRelativeSlack = 1e-9;
+constexpr std::uint32_t kMaxGridSide = 128;
+constexpr double kMinCell = 128;
+constexpr std::uint64_t kMaxCellsPerLayer = 16;
+
+constexpr TopLayerIndex::Box kNothing{0, 0, 0, 0};
+constexpr TopLayerIndex::Box kEverywhere{-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL};
+
+bool draws_nothing(const TopLayerIndex::Box& b) {
+    return !(b.x0 < b.x1) || !(b.y0 < b.y1);
+}
+
+bool index_lod(double scale, const RenderOptions& options) {
+    return !options.outlines && options.lod && scale <= 0.5;
+}
+
+// Outside this box the layer is culled before it draws anything, whatever the view origin and size.
+TopLayerIndex::Box layer_box(const model::Document& doc, const model::Node& n, const TopLayerIndex& index,
+                             DrawCaches& caches) {
+    if (n.is_mask) return kNothing;
+    if (!n.visible) return index.outline_hidden ? kEverywhere : kNothing;
+    if (!(n.opacity > 0)) return kNothing;
+    const double s = index.scale;
+    const LocalBounds lb = node_local_bounds(doc, n, 0, index.lod, s, &caches);
+    const geom::Rect page_box = geom::transform_rect_bounds(lb.rect, n.transform);
+    const geom::Rect b{page_box.x0 * s, page_box.y0 * s, page_box.x1 * s, page_box.y1 * s};
+    // A box without area is never culled.
+    if (!(b.width() > 0) || !(b.height() > 0)) return kEverywhere;
+    const geom::Affine& t = n.transform;
+    const double column_norm = s * std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
+    double reach = std::min(effects_outset(n) * std::max(s, column_norm), 2048.0);
+    if (!(reach > 0)) reach = 0;
+    const double size = std::max({std::fabs(b.x0), std::fabs(b.y0), std::fabs(b.x1), std::fabs(b.y1)});
+    const double grow = reach * 1.01 + kBoxSlack + size * kBoxRelativeSlack;
+    const TopLayerIndex::Box out{b.x0 - grow, b.y0 - grow, b.x1 + grow, b.y1 + grow};
+    for (double v : {out.x0, out.y0, out.x1, out.y1})
+        if (!std::isfinite(v)) return kEverywhere;
+    return out;
+}
+
+struct CellSpan {
+    std::uint32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;  // inclusive
+    bool operator==(const CellSpan&) const = default;
+};
+
+// The cells the box lies over, none when it belongs in the wide list or draws nothing.
+std::optional<CellSpan> cell_span(const TopLayerIndex& x, const TopLayerIndex::Box& b) {
+    if (draws_nothing(b) || x.cols == 0) return std::nullopt;
+    auto cell = [](double v, double origin, double size, std::uint32_t n) {
+        const double c = std::floor((v - origin) / size);
+        return std::uint32_t(std::clamp(c, 0.0, double(n - 1)));
+    };
+    const CellSpan c{cell(b.x0, x.gx, x.cell_w, x.cols), cell(b.y0, x.gy, x.cell_h, x.rows),
+                     cell(b.x1, x.gx, x.cell_w, x.cols), cell(b.y1, x.gy, x.cell_h, x.rows)};
+    if (std::uint64_t(c.c1 - c.c0 + 1) * (c.r1 - c.r0 + 1) > kMaxCellsPerLayer) return std::nullopt;
+    return c;
+}
+
+void build_grid(TopLayerIndex& x) {
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (const auto& b : x.boxes) {
+        if (draws_nothing(b) || !std::isfinite(b.x0 - b.x1)) continue;
+        x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
+    }
+    x.cells.clear();
+    x.wide.clear();
+    x.cols = x.rows = 0;
+    if (x0 < x1 && y0 < y1 && std::isfinite(x1 - x0) && std::isfinite(y1 - y0)) {
+        x.gx = x0, x.gy = y0;
+        x.cell_w = std::max(kMinCell, (x1 - x0) / kMaxGridSide);
+        x.cell_h = std::max(kMinCell, (y1 - y0) / kMaxGridSide);
+        x.cols = std::uint32_t(std::min(std::ceil((x1 - x0) / x.cell_w), double(kMaxGridSide))) + 1;
+        x.rows = std::uint32_t(std::min(std::ceil((y1 - y0) / x.cell_h), double(kMaxGridSide))) + 1;
+        x.cells.resize(std::size_t(x.cols) * x.rows);
+    }
+    for (std::uint32_t i = 0; i < x.boxes.size(); ++i) {
+        const auto& b = x.boxes[i];
+        if (draws_nothing(b)) continue;
+        const auto c = cell_span(x, b);
+        if (!c) {
+            x.wide.push_back(i);
+            continue;
+        }
+        for (std::uint32_t r = c->r0; r <= c->r1; ++r)
+            for (std::uint32_t col = c->c0; col <= c->c1; ++col)
+                x.cells[std::size_t(r) * x.cols + col].push_back(i);
+    }
+}
+
 }  // namespace
+
+std::shared_ptr<TopLayerIndex> build_top_layer_index(const model::Document& doc, model::NodeId page,
+                                                     double scale, const RenderOptions& options) {
+    const model::NodeRecord p = model::node_by_id(doc, page);
+    if (!p) return nullptr;
+    auto x = std::make_shared<TopLayerIndex>();
+    x->page = page;
+    x->scale = scale;
+    x->lod = index_lod(scale, options);
+    x->outline_hidden = options.outline_hidden;
+    x->font_generation = text::layout_cache_generation();
+    x->ids.assign(p->children.begin(), p->children.end());
+    x->boxes.resize(x->ids.size(), kNothing);
+    DrawCaches caches;
+    for (std::uint32_t i = 0; i < x->ids.size(); ++i) {
+        if (const model::Node* n = cached_node_lookup(caches, doc, x->ids[i]))
+            x->boxes[i] = layer_box(doc, *n, *x, caches);
+        x->positions.emplace_back(x->ids[i], i);
+    }
+    std::sort(x->positions.begin(), x->positions.end());
+    build_grid(*x);
+    return x;
+}
+
+bool update_top_layer_index(TopLayerIndex& x, const model::Document& doc,
+                            const std::vector<model::NodeId>& changed) {
+    if (x.font_generation != text::layout_cache_generation()) return false;
+    std::vector<std::uint32_t> dirty;
+    for (model::NodeId id : changed) {
+        // The page's own record holds its children's order.
+        if (id == x.page) return false;
+        if (!model::node_by_id(doc, id)) continue;  // its old parent changed too
+        const std::vector<model::NodeId> up = model::ancestor_ids(doc, id);
+        if (up.size() > model::kMaxUpSteps) return false;
+        if (up.empty() || up.back() != x.page) continue;
+        const model::NodeId top = up.size() >= 2 ? up[up.size() - 2] : id;
+        const auto it = std::lower_bound(x.positions.begin(), x.positions.end(),
+                                         std::pair<model::NodeId, std::uint32_t>{top, 0});
+        if (it == x.positions.end() || it->first != top) return false;
+        dirty.push_back(it->second);
+    }
+    std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    DrawCaches caches;
+    bool regrid = false;
+    for (std::uint32_t i : dirty) {
+        const model::Node* n = cached_node_lookup(caches, doc, x.ids[i]);
+        const TopLayerIndex::Box b = n ? layer_box(doc, *n, x, caches) : kNothing;
+        const TopLayerIndex::Box& old = x.boxes[i];
+        if (draws_nothing(b) != draws_nothing(old) || cell_span(x, b) != cell_span(x, old)) regrid = true;
+        x.boxes[i] = b;
+    }
+    if (regrid) build_grid(x);
+    return true;
+}
+
+std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& x, double x0, double y0, double x1,
+                                              double y1) {
+    std::vector<std::uint32_t> found = x.wide;
+    if (x.cols > 0 && x0 < x1 && y0 < y1) {
+        auto cell = [](double v, double origin, double size, std::uint32_t n) {
+            const double k = std::floor((v - origin) / size);
+            return std::uint32_t(std::clamp(k, 0.0, double(n - 1)));
+        };
+        const CellSpan q{cell(x0, x.gx, x.cell_w, x.cols), cell(y0, x.gy, x.cell_h, x.rows),
+                         cell(x1, x.gx, x.cell_w, x.cols), cell(y1, x.gy, x.cell_h, x.rows)};
+        for (std::uint32_t r = q.r0; r <= q.r1; ++r)
+            for (std::uint32_t col = q.c0; col <= q.c1; ++col) {
+                const auto& list = x.cells[std::size_t(r) * x.cols + col];
+                found.insert(found.end(), list.begin(), list.end());
+            }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<model::NodeId> out;
+    for (std::uint32_t i : found) {
+        const auto& b = x.boxes[i];
+        if (b.x0 < x1 && b.x1 > x0 && b.y0 < y1 && b.y1 > y0) out.push_back(x.ids[i]);
+    }
+    return out;
+}
 
 RetainedInputs retained_inputs(const model::Document& doc) {
     RetainedInputs in;
@@ -236,9 +412,9 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
     if (dy < 0) rects.push_back({0, 0, W, t - dy});
 
     const model::Document& old = *prev.document;
+    std::optional<std::vector<model::NodeId>> changed;
     if (prev.document.get() != &doc) {
-        const auto changed =
-            changes ? std::optional(*changes) : model::diff_node_ids(doc, old, kMaxRetainedChanges);
+        changed = changes ? std::optional(*changes) : model::diff_node_ids(doc, old, kMaxRetainedChanges);
         if (!changed) return std::nullopt;
         const std::vector<model::NodeId> no_sources;
         const auto& old_sources = prev.inputs ? prev.inputs->pattern_sources : no_sources;
@@ -255,7 +431,9 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
             if (auto r = to_pixels(b, s, t, px, py)) rects.push_back(*r);
     }
     clamp_all(rects, W, H);
-    if (dx == 0 && dy == 0 && rects.empty()) return Repainted{std::move(prev.pixmap), 0};
+    if (dx == 0 && dy == 0 && rects.empty())
+        return Repainted{std::move(prev.pixmap), 0,
+                         prev.document.get() == &doc ? std::move(prev.layers) : nullptr};
 
     // Grain is repainted whole, never in pieces.
     std::vector<PixelRect> regions;
@@ -302,14 +480,31 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
         area += std::uint64_t(r.area());
     if (double(area) > 0.6 * double(W) * double(H)) return std::nullopt;
 
+    std::shared_ptr<TopLayerIndex> layers = std::move(prev.layers);
+    if (layers && (layers->page != page || !(layers->lod == index_lod(s, options)) ||
+                   layers->outline_hidden != options.outline_hidden ||
+                   std::bit_cast<std::uint64_t>(layers->scale) != std::bit_cast<std::uint64_t>(s)))
+        layers = nullptr;
+    if (layers && changed) {
+        // The frame normally holds the only reference; a shared one is copied before it changes.
+        if (layers.use_count() > 1) layers = std::make_shared<TopLayerIndex>(*layers);
+        if (!update_top_layer_index(*layers, doc, *changed)) layers = nullptr;
+    }
+    if (layers && layers->font_generation != text::layout_cache_generation()) layers = nullptr;
+    if (!layers) layers = build_top_layer_index(doc, page, s, options);
+
     Pixmap pixmap = std::move(prev.pixmap);
     if (!shift_pixels(pixmap, dx, dy)) return std::nullopt;
     for (const PixelRect& r : rects) {
         const std::int64_t pw = r.width() + 2 * t + 2, ph = r.height() + 2 * t + 2;
         if (pw > UINT32_MAX || ph > UINT32_MAX) return std::nullopt;
-        const RenderView piece{double(r.x0 - t - 1 + px) / s, double(r.y0 - t - 1 + py) / s, s,
-                               std::uint32_t(pw), std::uint32_t(ph)};
-        const Pixmap drawn = render_scene(doc, page, piece, options);
+        const std::int64_t ox = r.x0 - t - 1 + px, oy = r.y0 - t - 1 + py;
+        const RenderView piece{double(ox) / s, double(oy) / s, s, std::uint32_t(pw), std::uint32_t(ph)};
+        const Pixmap drawn = layers
+                                 ? render_scene_layers(doc, page, piece, options,
+                                                       top_layers_meeting(*layers, double(ox), double(oy),
+                                                                          double(ox + pw), double(oy + ph)))
+                                 : render_scene(doc, page, piece, options);
         const auto cut = copy_rect(drawn, std::uint32_t(t + 1), std::uint32_t(t + 1),
                                    std::uint32_t(r.width()), std::uint32_t(r.height()));
         if (!cut) return std::nullopt;
@@ -317,7 +512,7 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
             std::memcpy(pixmap.pixel(std::uint32_t(r.x0), std::uint32_t(r.y0) + row), cut->row(row),
                         cut->stride());
     }
-    return Repainted{std::move(pixmap), area};
+    return Repainted{std::move(pixmap), area, std::move(layers)};
 }
 
 std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
@@ -337,10 +532,20 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
     const model::Document& doc = *document;
 
     std::shared_ptr<const RetainedInputs> inputs;
-    auto store = [&](Pixmap pixmap, RetainedKind kind, std::uint64_t area) {
-        frame = RetainedFrame{
-            std::move(document), page,   options,          s, px, py, snapped.width, snapped.height,
-            generation,          inputs, std::move(pixmap)};
+    auto store = [&](Pixmap pixmap, RetainedKind kind, std::uint64_t area,
+                     std::shared_ptr<TopLayerIndex> layers) {
+        frame = RetainedFrame{std::move(document),
+                              page,
+                              options,
+                              s,
+                              px,
+                              py,
+                              snapped.width,
+                              snapped.height,
+                              generation,
+                              inputs,
+                              std::move(pixmap),
+                              std::move(layers)};
         return RetainedResult{&frame.pixmap, snapped, kind, area};
     };
     if (reusable(prev, doc, page, options, snapped, px, py, generation)) {
@@ -354,14 +559,14 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
             if (auto r = repaint_retained(prev, doc, page, snapped, px, py, options, *inputs,
                                           changed ? &*changed : nullptr))
                 return store(std::move(r->pixmap), r->area ? RetainedKind::partial : RetainedKind::unchanged,
-                             r->area);
+                             r->area, std::move(r->layers));
         }
     }
     Pixmap full = render_scene(doc, page, snapped, options);
     if (!full.valid()) return std::nullopt;
     if (!inputs) inputs = std::make_shared<const RetainedInputs>(retained_inputs(doc));
     const std::uint64_t area = std::uint64_t(full.width) * full.height;
-    return store(std::move(full), RetainedKind::full, area);
+    return store(std::move(full), RetainedKind::full, area, nullptr);
 }
 
 }  // namespace brendosta::render

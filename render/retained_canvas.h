@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "geom/geom.h"
@@ -29,6 +30,39 @@ struct RetainedInputs {
 };
 RetainedInputs retained_inputs(const model::Document& doc);
 
+// The page's own layers with the device box (at origin 0) outside which each draws nothing, for one
+// snapshot and scale; a piece draws only the layers whose boxes reach it. Boxes are looked up through a
+// grid of cells; a layer over many cells is listed apart.
+struct TopLayerIndex {
+    struct Box {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // empty (x0 >= x1) when the layer draws nothing
+    };
+    model::NodeId page = 0;
+    double scale = 0;
+    bool lod = false;
+    bool outline_hidden = false;
+    std::uint64_t font_generation = 0;
+    std::vector<model::NodeId> ids;                                  // the page's children
+    std::vector<Box> boxes;                                          // one per id
+    std::vector<std::pair<model::NodeId, std::uint32_t>> positions;  // sorted by id
+    // The grid: cells of cell_w x cell_h from (gx, gy), cols x rows; a cell lists positions in order.
+    double gx = 0, gy = 0, cell_w = 1, cell_h = 1;
+    std::uint32_t cols = 0, rows = 0;
+    std::vector<std::vector<std::uint32_t>> cells;
+    std::vector<std::uint32_t> wide;  // positions not in the grid
+};
+
+// The index for the page at the scale; none when the page is missing.
+std::shared_ptr<TopLayerIndex> build_top_layer_index(const model::Document& doc, model::NodeId page,
+                                                     double scale, const RenderOptions& options);
+// The index brought to `doc` from the snapshot it was built for, given the ids that differ; false when
+// only a new build will do.
+bool update_top_layer_index(TopLayerIndex& index, const model::Document& doc,
+                            const std::vector<model::NodeId>& changed);
+// The page's children, in order, whose boxes meet the device rectangle [x0, x1) x [y0, y1).
+std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& index, double x0, double y0, double x1,
+                                              double y1);
+
 // One canvas's retained frame, owned by the caller between frames; empty at first and after a failure.
 struct RetainedFrame {
     std::shared_ptr<const model::Document> document;
@@ -40,6 +74,7 @@ struct RetainedFrame {
     std::uint64_t font_generation = 0;
     std::shared_ptr<const RetainedInputs> inputs;
     Pixmap pixmap;
+    std::shared_ptr<TopLayerIndex> layers;  // built at the first partial repaint of the snapshot
     bool empty() const { return !document; }
 };
 
@@ -64,6 +99,7 @@ RenderView snapped_view(const RenderView& view);
 struct Repainted {
     Pixmap pixmap;
     std::uint64_t area = 0;
+    std::shared_ptr<TopLayerIndex> layers;  // for the new snapshot, when the repaint drew pieces
 };
 // The previous frame's pixmap (taken out of it) shifted and patched for the new snapshot and origin;
 // none when that cannot be proved equal to a full render. `changes`: the layers that differ between the

@@ -73,6 +73,51 @@ TEST(DistanceField, MatchesABruteForceSearch) {
     EXPECT_EQ(distance_field(Pixmap(4, 4)), std::vector<float>(16, 0.0f));
 }
 
+// The two passes over the whole mask, one column at a time.
+std::vector<float> plain_distance_field(const Pixmap& mask) {
+    const std::uint32_t w = mask.width, h = mask.height, n = std::max(w, h);
+    std::vector<float> f(std::size_t(w) * h), line(n), res(n);
+    std::vector<std::int32_t> v(n);
+    std::vector<double> z(n + 1);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            f[y * w + x] = mask.pixel(x, y)[3] >= 128 ? 1e20f : 0.0f;
+    for (std::uint32_t x = 0; x < w; ++x) {
+        for (std::uint32_t y = 0; y < h; ++y)
+            line[y] = f[y * w + x];
+        distance_transform_1d(line, h, res, v, z);
+        for (std::uint32_t y = 0; y < h; ++y)
+            f[y * w + x] = res[y];
+    }
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::copy(f.begin() + y * w, f.begin() + (y + 1) * w, line.begin());
+        distance_transform_1d(line, w, res, v, z);
+        for (std::uint32_t x = 0; x < w; ++x)
+            f[y * w + x] = res[x] > 0 ? std::max(std::sqrt(res[x]) - 0.5f, 0.0f) : 0.0f;
+    }
+    return f;
+}
+
+// Masks wider than one strip of columns, with blobs whose rows start and end anywhere and gaps between.
+TEST(DistanceField, WideMasksEqualTheTwoPlainPasses) {
+    std::mt19937 rng(11);
+    for (const auto& [w, h] : {std::pair{300u, 40u}, std::pair{257u, 9u}, std::pair{20u, 140u}}) {
+        Pixmap mask(w, h);
+        for (int blob = 0; blob < 6; ++blob) {
+            const std::uint32_t x0 = rng() % w, y0 = rng() % h, bw = 1 + rng() % (w / 3), bh = 1 + rng() % h;
+            for (std::uint32_t y = y0; y < std::min(h, y0 + bh); ++y)
+                for (std::uint32_t x = x0; x < std::min(w, x0 + bw); ++x)
+                    mask.pixel(x, y)[3] = std::uint8_t(rng() % 4 ? 255 : rng() % 256);
+        }
+        EXPECT_EQ(distance_field(mask), plain_distance_field(mask)) << w << " x " << h;
+    }
+    Pixmap full(130, 6);  // covered to every edge
+    for (std::uint32_t y = 0; y < 6; ++y)
+        for (std::uint32_t x = 0; x < 130; ++x)
+            full.pixel(x, y)[3] = 255;
+    EXPECT_EQ(distance_field(full), plain_distance_field(full));
+}
+
 TEST(SampleBilinear, CentresAndTransparentEdges) {
     Pixmap p(2, 1);
     p.pixel(0, 0)[3] = 200;

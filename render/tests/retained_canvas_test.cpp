@@ -200,9 +200,56 @@ TEST(ShiftPixels, MovesRowsBothWays) {
     EXPECT_FALSE(shift_pixels(q, 0, -3));
 }
 
+std::vector<std::pair<double, double>> box_corners(const TopLayerIndex& x) {
+    std::vector<std::pair<double, double>> out;
+    for (const auto& b : x.boxes)
+        out.push_back({b.x0, b.y1});
+    return out;
+}
+
+TEST(TopLayerIndex, PicksTheLayersThatReachARectangleInPageOrder) {
+    Doc d;
+    const model::NodeId a = d.rect(d.page, 0, 0, 10, 10, {solid(1, 0, 0)});
+    const model::NodeId far = d.rect(d.page, 2000, 0, 10, 10, {solid(0, 1, 0)});
+    model::DropShadow shadow;  // drawn at x 1800
+    shadow.offset = {-200, 0};
+    d.node(far).effects = {model::Effect{shadow}};
+    const model::NodeId hidden = d.rect(d.page, 0, 0, 10, 10, {solid(0, 0, 1)});
+    d.node(hidden).visible = false;
+    const model::NodeId turned = d.rect(d.page, 100, 100, 100, 10, {solid(0, 0, 0)});
+    d.node(turned).transform = geom::Affine::translate(100, 100) * geom::Affine::rotate(1.5707963267948966);
+    const model::NodeId line = d.add(d.page, model::Line{}, 20, 40, 50, 0);  // no area, never culled
+
+    const auto x = build_top_layer_index(d.doc, d.page, 2, {});
+    ASSERT_TRUE(x);
+    using Ids = std::vector<model::NodeId>;
+    EXPECT_EQ(top_layers_meeting(*x, 0, 0, 30, 30), (Ids{a, line}));
+    EXPECT_EQ(top_layers_meeting(*x, 3600, 0, 3640, 20), (Ids{far, line}));  // the shadow, at scale 2
+    EXPECT_EQ(top_layers_meeting(*x, 4000, 0, 4020, 20), (Ids{far, line}));
+    EXPECT_EQ(top_layers_meeting(*x, 170, 200, 190, 400), (Ids{turned, line}));
+    EXPECT_EQ(top_layers_meeting(*x, 1200, 0, 1300, 30), (Ids{line}));
+
+    // Updated from the ids an edit changed, the index equals a fresh build; a new order of the page's
+    // layers needs one.
+    d.node(a).transform.e = 800;
+    d.node(far).effects.clear();
+    const model::NodeId inner = d.add(d.page, model::Group{}, 0, 0, 10, 10);
+    const model::NodeId deep = d.rect(inner, 0, 0, 5, 5, {solid(1, 1, 0)});
+    const auto before = build_top_layer_index(d.doc, d.page, 2, {});
+    d.node(deep).transform.f = 300;
+    const auto fresh = build_top_layer_index(d.doc, d.page, 2, {});
+    TopLayerIndex moved = *before;
+    ASSERT_TRUE(update_top_layer_index(moved, d.doc, {deep}));
+    EXPECT_EQ(box_corners(moved), box_corners(*fresh));
+    EXPECT_EQ(top_layers_meeting(moved, 0, 590, 20, 620), (Ids{line, inner}));
+    EXPECT_EQ(top_layers_meeting(moved, 0, 590, 20, 620), top_layers_meeting(*fresh, 0, 590, 20, 620));
+    ASSERT_TRUE(model::reorder_in_parent(d.doc, a, 2));
+    EXPECT_FALSE(update_top_layer_index(moved, d.doc, {d.page, a}));
+}
+
 // Random edits and pans: the retained pixels always equal a full render of the same view.
 void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint32_t h, int steps,
-                    bool curves = false, bool effects = false) {
+                    bool curves = false, bool effects = false, bool slanted = false) {
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto colour = [&] {
@@ -237,13 +284,14 @@ void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint
     Canvas c;
     c.page = d.page;
     c.options.lod = true;
-    // Slanted edges that cross a piece's border are clipped there and re-rounded by the rasteriser.
-    c.tolerance = curves ? 1 : 0;
+    // A straight slanted edge longer than the rasteriser's clip margin is still clipped short of its end
+    // in a piece, and re-rounded there; curves and text are flattened into pieces shorter than that.
+    c.tolerance = slanted ? 1 : 0;
     const bool failed_before = ::testing::Test::HasFailure();
     double x = 0, y = 0;
     int partial = 0;
     for (int step = 0; step < steps; ++step) {
-        const int what = pick(0, 9);
+        const int what = pick(0, 11);
         const model::NodeId id = layers[std::size_t(pick(0, int(layers.size()) - 1))];
         if (!model::contains_node(d.doc, id)) {
         } else if (what == 0) {
@@ -261,6 +309,11 @@ void random_session(std::uint32_t seed, double scale, std::uint32_t w, std::uint
             add(pick(0, 1) ? group : frame);
         } else if (what == 6) {
             d.node(group).opacity = pick(1, 8) / 8.0f;
+        } else if (what == 10 && slanted) {
+            d.node(id).transform = d.node(id).transform * geom::Affine::rotate(pick(-3, 3) * 0.25);
+        } else if (what == 11 && pick(0, 1) == 0) {
+            add(d.page);
+            (void)model::reorder_in_parent(d.doc, layers.back(), std::size_t(pick(0, 8)));
         } else if (what == 7 && effects) {
             model::DropShadow shadow;
             shadow.offset = {double(pick(-4, 4)), double(pick(-4, 4))};
@@ -308,9 +361,15 @@ TEST(RetainedCanvas, RandomEditsWithShadowsAndBackdropBlursEqualAFullRender) {
         random_session(seed, 1, 240, 180, 60, false, true);
 }
 
-TEST(RetainedCanvas, RandomEditsOfCurvesAndTextStayWithinAByte) {
+TEST(RetainedCanvas, RandomEditsOfCurvesAndTextEqualAFullRender) {
     for (std::uint32_t seed = 1; seed <= 3; ++seed)
         random_session(seed, 1, 240, 180, 60, true);
+    random_session(4, 2.5, 240, 180, 40, true);
+}
+
+TEST(RetainedCanvas, RandomRotationsStayWithinAByte) {
+    for (std::uint32_t seed = 21; seed <= 22; ++seed)
+        random_session(seed, 1, 240, 180, 60, true, true, true);
 }
 
 }  // namespace
