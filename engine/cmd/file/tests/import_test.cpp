@@ -195,6 +195,9 @@ TEST(FileImport, FigFilesBringTheirPagesAndLibraryComponents) {
     ASSERT_EQ(use->children.size(), 1u);
     auto face = model::node_by_id(doc, use->children[0]);
     EXPECT_EQ(model::node_by_id(doc, *face->source)->name, "Body");
+    // The override survives the copy and the synchronisation after it.
+    EXPECT_EQ(face->name, "Face");
+    EXPECT_TRUE(face->overrides->contains("name"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/support/library_checks.h"
+#include "engine/library/server.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,9 @@ using Components = std::vector<std::pair<model::NodeId, std::uint64_t>>;
 
 TEST(LibraryChecks, UsageCountsInstancesByLibraryKey) {
     LibraryDoc d;
-    EXPECT_EQ(library_usage_summary(d.doc, "L").components, (Components{{101, 1}, {102, 2}}));
-    EXPECT_EQ(library_usage_summary(d.doc, "M").components, (Components{{201, 1}}));
-    EXPECT_TRUE(library_usage_summary(d.doc, "F").components.empty());
+    EXPECT_EQ(library_usage(d.doc, "L").components, (Components{{101, 1}, {102, 2}}));
+    EXPECT_EQ(library_usage(d.doc, "M").components, (Components{{201, 1}}));
+    EXPECT_TRUE(library_usage(d.doc, "F").components.empty());
 }
 
 TEST(LibraryChecks, ServerLinksOnlyWithTheFetchedVersion) {
