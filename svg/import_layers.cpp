@@ -769,6 +769,8 @@ void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId p
             import_svg_image(ctx, *im, im->id, parent, base, depth + 1);
         else if (const auto* g = std::get_if<Group>(&child.value))
             import_child_group(ctx, *g, parent, base, depth);
+        else if (const auto* t = std::get_if<TextNode>(&child.value))
+            import_svg_text(ctx, *t, parent, base, depth + 1);
     }
 }
 

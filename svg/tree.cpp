@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/unicode.h"
 #include "geom/affine.h"
 #include "geom/path_ops.h"
 #include "svg/image_size.h"
@@ -145,6 +146,9 @@ void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geo
 
 enum class Mode { normal, clip };
 
+// Characters of one text element; past it the rest are dropped.
+inline constexpr std::size_t kMaxTextChars = 1'000'000;
+
 // What the builder does with an element, decided once per DOM node.
 enum class Kind : std::uint8_t {
     other,
@@ -154,6 +158,7 @@ enum class Kind : std::uint8_t {
     use,
     switch_,
     image,
+    text,
     path,
     rect,
     circle,
@@ -170,6 +175,7 @@ Kind kind_of(std::string_view n) {
                                                                    {"use", Kind::use},
                                                                    {"switch", Kind::switch_},
                                                                    {"image", Kind::image},
+                                                                   {"text", Kind::text},
                                                                    {"path", Kind::path},
                                                                    {"rect", Kind::rect},
                                                                    {"circle", Kind::circle},
@@ -653,6 +659,15 @@ class TreeBuilder {
             if (!nested_viewport(e, e, style, abs, ctx, g, mode, std::nullopt, std::nullopt)) return;
         } else if (k == Kind::use) {
             if (!use(e, style, abs, ctx, g, mode)) return;
+        } else if (k == Kind::text) {
+            if (mode == Mode::clip) return;
+            auto text = text_node(e, style, abs, ctx);
+            if (!text) return;
+            if (!needs_group(style)) {
+                out.children.push_back(Node{std::move(*text)});
+                return;
+            }
+            g.children.push_back(Node{std::move(*text)});
         } else if (k == Kind::image) {
             if (mode == Mode::clip) return;
             auto image = image_node(e, style, abs, ctx);
@@ -684,6 +699,229 @@ class TreeBuilder {
         if (auto* gg = std::get_if<Group>(&node.value); gg != nullptr && gg->children.empty())
             return;  // nothing drawn
         out.children.push_back(std::move(node));
+    }
+
+    // --- text ---------------------------------------------------------------------------------------
+
+    struct TextChar {
+        char32_t c;
+        std::uint32_t span;  // index into the element's span styles
+        std::optional<double> x, y;
+        float dx = 0, dy = 0, rotate = 0;
+    };
+    struct TextPositions {
+        std::size_t begin = 0, end = 0;
+        std::uint32_t element = 0;
+        LengthContext ctx;
+    };
+    struct TextCollect {
+        std::vector<TextChar> chars;
+        std::vector<TextSpan> styles;
+        std::vector<TextAnchor> anchors;       // by span style
+        std::vector<TextPositions> positions;  // in document order: outer elements before inner ones
+        bool on_path = false;
+        std::size_t elements = 0;
+    };
+
+    static std::vector<std::string> font_families(std::string_view list) {
+        std::vector<std::string> out;
+        std::size_t i = 0;
+        while (i < list.size() && out.size() < 64) {
+            std::size_t comma = list.find(',', i);
+            std::string_view one = trim(list.substr(i, comma == std::string_view::npos ? comma : comma - i));
+            if (one.size() >= 2 && (one.front() == '"' || one.front() == '\'') && one.back() == one.front())
+                one = one.substr(1, one.size() - 2);
+            if (!one.empty()) out.emplace_back(one);
+            if (comma == std::string_view::npos) break;
+            i = comma + 1;
+        }
+        return out;
+    }
+
+    static int font_weight(std::string_view v, int parent) {
+        v = trim(v);
+        if (v == "normal") return 400;
+        if (v == "bold") return 700;
+        if (v == "bolder") return parent < 350 ? 400 : parent < 550 ? 700 : 900;
+        if (v == "lighter") return parent < 550 ? 100 : parent < 750 ? 400 : 700;
+        auto n = parse_svg_number(v);
+        if (n && *n >= 1 && *n <= 1000) return static_cast<int>(std::lround(*n));
+        return parent;
+    }
+
+    TextSpan text_span_style(std::uint32_t e, const Style& style, const LengthContext& ctx,
+                             const TextSpan* parent, std::string_view parent_weight) {
+        TextSpan s;
+        if (auto fp = paint(style.get(Prop::fill), parse_opacity(style.get(Prop::fill_opacity)), style))
+            s.fill = std::make_shared<const Fill>(Fill{
+                *fp, trim(style.get(Prop::fill_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero});
+        if (auto sp = paint(style.get(Prop::stroke), parse_opacity(style.get(Prop::stroke_opacity)), style))
+            if (auto st = stroke(*sp, style, ctx)) s.stroke = std::make_shared<const Stroke>(std::move(*st));
+        s.families = font_families(style.get(Prop::font_family));
+        // An inherited relative weight was already applied to the parent.
+        std::string_view w = trim(style.get(Prop::font_weight));
+        int base = parent ? parent->weight : 400;
+        s.weight = parent && (w == "bolder" || w == "lighter") && w == trim(parent_weight) && e != 0
+                       ? base
+                       : font_weight(w, base);
+        std::string_view fs = trim(style.get(Prop::font_style));
+        s.italic = fs == "italic" || fs.starts_with("oblique");
+        s.font_size = style.font_size;
+        std::string_view ls = trim(style.get(Prop::letter_spacing));
+        if (ls != "normal") {
+            if (auto l = parse_length(ls)) {
+                double v = resolve_length(*l, LengthAxis::x, ctx);
+                if (std::isfinite(v)) s.letter_spacing = v;
+            }
+        }
+        s.small_caps = trim(style.get(Prop::font_variant)).find("small-caps") != std::string_view::npos;
+        std::string_view deco = style.get(Prop::text_decoration);
+        s.underline = (parent && parent->underline) || deco.find("underline") != std::string_view::npos;
+        s.overline = (parent && parent->overline) || deco.find("overline") != std::string_view::npos;
+        s.line_through =
+            (parent && parent->line_through) || deco.find("line-through") != std::string_view::npos;
+        std::string_view vis = trim(style.get(Prop::visibility));
+        s.visible = vis != "hidden" && vis != "collapse";
+        return s;
+    }
+
+    static bool preserves_space(const XmlDocument& doc, std::uint32_t e, const Style& style) {
+        std::string_view ws = trim(style.get(Prop::white_space));
+        if (ws == "pre" || ws == "pre-wrap" || ws == "break-spaces" || ws == "pre-line") return true;
+        for (std::uint32_t n = e; n != kNoNode; n = doc.nodes[n].parent)
+            if (const XmlAttribute* a = doc.find_attribute(n, XmlNs::xml, "space"))
+                return trim(doc.value(*a)) == "preserve";
+        return false;
+    }
+
+    void collect_text(std::uint32_t e, const Style& style, const LengthContext& ctx, std::uint32_t span,
+                      TextCollect& out, int level) {
+        bool preserve = preserves_space(doc_, e, style);
+        for (std::uint32_t c = doc_.nodes[e].first_child; c != kNoNode && !failed_;
+             c = doc_.nodes[c].next_sibling) {
+            if (doc_.nodes[c].text) {
+                for (char32_t ch : base::decode_utf8(doc_.text(c))) {
+                    if (ch == '\r') continue;
+                    if (ch == '\n') {
+                        if (!preserve) continue;
+                        ch = ' ';
+                    }
+                    if (ch == '\t') ch = ' ';
+                    if (!preserve && ch == ' ' && (out.chars.empty() || out.chars.back().c == ' ')) continue;
+                    if (out.chars.size() >= kMaxTextChars) break;
+                    out.chars.push_back(TextChar{ch, span});
+                }
+                continue;
+            }
+            if (!is_svg(c)) continue;
+            std::string_view n = name(c);
+            bool path = n == "textPath";
+            if (n != "tspan" && n != "a" && !path) continue;
+            if (level >= 64 || !count_element()) continue;
+            Style cs = styles_.cascade(c, style);
+            if (trim(cs.get(Prop::display)) == "none") continue;
+            if (path) out.on_path = true;
+            LengthContext cctx = ctx;
+            cctx.font_size = cs.font_size;
+            std::uint32_t child_span = static_cast<std::uint32_t>(out.styles.size());
+            TextSpan st = text_span_style(c, cs, cctx, &out.styles[span], style.get(Prop::font_weight));
+            out.styles.push_back(std::move(st));
+            std::string_view anchor = trim(cs.get(Prop::text_anchor));
+            out.anchors.push_back(anchor == "middle" ? TextAnchor::middle
+                                  : anchor == "end"  ? TextAnchor::end
+                                                     : TextAnchor::start);
+            std::size_t at = out.positions.size();
+            if (!path) out.positions.push_back(TextPositions{out.chars.size(), 0, c, cctx});
+            collect_text(c, cs, cctx, child_span, out, level + 1);
+            if (!path) out.positions[at].end = out.chars.size();
+        }
+    }
+
+    std::vector<double> length_list(std::uint32_t e, std::string_view local, LengthAxis axis,
+                                    const LengthContext& ctx) const {
+        std::vector<double> out;
+        auto v = attr(e, local);
+        if (!v) return out;
+        std::string_view t = *v;
+        while (!trim(t).empty() && out.size() < kMaxTextChars) {
+            auto l = read_length(t);
+            if (!l) break;
+            double d = resolve_length(*l, axis, ctx);
+            if (!std::isfinite(d)) break;
+            out.push_back(d);
+        }
+        return out;
+    }
+
+    std::optional<TextNode> text_node(std::uint32_t e, const Style& style, const geom::Affine& abs,
+                                      const LengthContext& ctx) {
+        TextCollect col;
+        col.styles.push_back(text_span_style(e, style, ctx, nullptr, {}));
+        std::string_view anchor = trim(style.get(Prop::text_anchor));
+        col.anchors.push_back(anchor == "middle" ? TextAnchor::middle
+                              : anchor == "end"  ? TextAnchor::end
+                                                 : TextAnchor::start);
+        col.positions.push_back(TextPositions{0, 0, e, ctx});
+        collect_text(e, style, ctx, 0, col, 0);
+        if (failed_) return std::nullopt;
+        if (!preserves_space(doc_, e, style))
+            while (!col.chars.empty() && col.chars.back().c == ' ')
+                col.chars.pop_back();
+        col.positions[0].end = col.chars.size();
+        if (col.chars.empty()) return std::nullopt;
+        // Outer elements first, so that a tspan's own lists win for its characters.
+        for (const auto& pos : col.positions) {
+            std::size_t end = std::min(pos.end, col.chars.size());
+            if (pos.begin >= end) continue;
+            auto apply = [&](std::string_view local, LengthAxis axis, auto set) {
+                auto list = length_list(pos.element, local, axis, pos.ctx);
+                for (std::size_t k = 0; k < list.size() && pos.begin + k < end; ++k)
+                    set(col.chars[pos.begin + k], list[k]);
+            };
+            apply("x", LengthAxis::x, [](TextChar& c, double v) { c.x = v; });
+            apply("y", LengthAxis::y, [](TextChar& c, double v) { c.y = v; });
+            apply("dx", LengthAxis::x, [](TextChar& c, double v) { c.dx = static_cast<float>(v); });
+            apply("dy", LengthAxis::y, [](TextChar& c, double v) { c.dy = static_cast<float>(v); });
+            if (auto r = attr(pos.element, "rotate")) {
+                auto list = parse_number_list(*r).value_or(std::vector<double>{});
+                for (std::size_t k = 0; k < list.size() && pos.begin + k < end; ++k)
+                    col.chars[pos.begin + k].rotate = static_cast<float>(list[k]);
+                // The last value holds for the element's remaining characters.
+                if (!list.empty())
+                    for (std::size_t k = list.size(); pos.begin + k < end; ++k)
+                        col.chars[pos.begin + k].rotate = static_cast<float>(list.back());
+            }
+        }
+        TextNode t;
+        t.id = id_of(e);
+        t.transform = abs;
+        std::string_view wm = trim(style.get(Prop::writing_mode));
+        t.vertical = wm.starts_with("tb") || wm.starts_with("vertical");
+        t.on_path = col.on_path;
+        t.dx.reserve(col.chars.size());
+        for (std::size_t i = 0; i < col.chars.size(); ++i) {
+            const TextChar& c = col.chars[i];
+            if (i == 0 || c.x || c.y) {
+                TextChunk chunk;
+                chunk.x = c.x;
+                chunk.y = c.y;
+                chunk.anchor = col.anchors[c.span];
+                t.chunks.push_back(std::move(chunk));
+            }
+            TextChunk& chunk = t.chunks.back();
+            std::size_t at = chunk.text.size();
+            base::append_utf8(chunk.text, c.c);
+            if (chunk.spans.empty() || i == 0 || col.chars[i - 1].span != c.span || c.x || c.y) {
+                TextSpan span = col.styles[c.span];
+                span.start = at;
+                chunk.spans.push_back(std::move(span));
+            }
+            chunk.spans.back().end = chunk.text.size();
+            t.dx.push_back(c.dx);
+            t.dy.push_back(c.dy);
+            t.rotate.push_back(c.rotate);
+        }
+        return t;
     }
 
     bool skip_next_ = false;  // set when a reference (a missing filter) hides the element
