@@ -4,10 +4,12 @@
 // placed in each layer's box. One `SvgImportContext` carries the state of one import.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -37,6 +39,8 @@ struct SvgImportContext {
     // Installed font families, lower-cased; listed once, when the first text needs them.
     std::unordered_set<std::string> installed_families;
     bool families_listed = false;
+    // Rendered pattern tiles by (pattern, render scale, bounding box): each is drawn once per import.
+    std::map<std::tuple<const void*, double, double, double>, std::string> pattern_tiles;
 };
 
 SvgImportContext new_nested_import_context(model::Document& doc);
@@ -62,6 +66,9 @@ std::optional<model::Paint> import_paint(SvgImportContext& ctx, const Paint& pai
 std::optional<model::Gradient> build_gradient(bool radial, geom::Point p0, geom::Point p1, geom::Point p2,
                                               const std::vector<model::ColorStop>& stops, SpreadMethod spread,
                                               double width, double height);
+// A pattern as one tile image on the layer, or none (with a note when tiling cannot reproduce it).
+std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pattern& pattern,
+                                                 double opacity, const PaintPlacement& placement);
 model::StrokeProps import_stroke(const Stroke& stroke, double scale);
 
 struct ShapeRect {
