@@ -148,6 +148,8 @@ enum class Mode { normal, clip };
 
 // Characters of one text element; past it the rest are dropped.
 inline constexpr std::size_t kMaxTextChars = 1'000'000;
+// Filter functions read from one `filter` list; the rest is ignored.
+inline constexpr std::size_t kMaxCssFilterFunctions = 64;
 
 // What the builder does with an element, decided once per DOM node.
 enum class Kind : std::uint8_t {
@@ -968,8 +970,16 @@ class TreeBuilder {
             while (!rest.empty()) {
                 auto url = local_url(rest);
                 if (!url) {
-                    // CSS filter functions are not read: the element keeps its look without them.
-                    break;
+                    auto fn = css_filter_function(rest, bounds(), style, ctx);
+                    if (!fn) {
+                        // An unreadable list is no filter at all.
+                        g.filters.clear();
+                        break;
+                    }
+                    if (fn->first) g.filters.push_back(std::move(fn->first));
+                    rest = trim(fn->second);
+                    if (g.filters.size() >= kMaxCssFilterFunctions) break;
+                    continue;
                 }
                 auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
                 auto f = target && is_svg(*target) && name(*target) == "filter"
@@ -1412,6 +1422,232 @@ class TreeBuilder {
         else
             in = {FilterInput::Kind::reference, std::string(t)};
         return in;
+    }
+
+    // Arguments of a CSS function, split at top-level blanks and commas.
+    static std::vector<std::string_view> css_arguments(std::string_view args) {
+        std::vector<std::string_view> out;
+        int depth = 0;
+        std::size_t start = std::string_view::npos;
+        for (std::size_t i = 0; i <= args.size() && out.size() < 16; ++i) {
+            char c = i < args.size() ? args[i] : ' ';
+            bool sep = depth == 0 && (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r');
+            if (c == '(') ++depth;
+            if (c == ')' && depth > 0) --depth;
+            if (sep) {
+                if (start != std::string_view::npos) out.push_back(args.substr(start, i - start));
+                start = std::string_view::npos;
+            } else if (start == std::string_view::npos) {
+                start = i;
+            }
+        }
+        return out;
+    }
+
+    // A number or a percentage (1 = 100%).
+    static std::optional<double> css_amount(std::string_view v) {
+        v = trim(v);
+        bool percent = v.ends_with("%");
+        if (percent) v.remove_suffix(1);
+        auto n = parse_svg_number(v);
+        if (!n || *n < 0 || !std::isfinite(*n)) return std::nullopt;
+        return percent ? *n / 100 : *n;
+    }
+
+    static std::optional<double> css_angle(std::string_view v) {
+        v = trim(v);
+        double unit = 0;  // a bare number is an angle only when it is zero
+        for (auto [suffix, scale] : {std::pair<std::string_view, double>{"deg", 1.0},
+                                     {"grad", 0.9},
+                                     {"rad", 180 / std::numbers::pi},
+                                     {"turn", 360.0}}) {
+            if (v.ends_with(suffix)) {
+                v.remove_suffix(suffix.size());
+                unit = scale;
+                break;
+            }
+        }
+        auto n = parse_svg_number(v);
+        if (!n || !std::isfinite(*n) || (unit == 0 && *n != 0)) return std::nullopt;
+        return *n * unit;
+    }
+
+    static std::shared_ptr<Filter> one_primitive_filter(std::string id, geom::Rect rect,
+                                                        FilterPrimitive prim) {
+        auto f = std::make_shared<Filter>();
+        f->id = std::move(id);
+        f->rect = rect;
+        prim.result = "result1";
+        prim.subregion = rect;
+        f->primitives.push_back(std::move(prim));
+        return f;
+    }
+
+    static FeColorMatrix colour_matrix(std::vector<double> values) {
+        FeColorMatrix m;
+        m.kind = FeColorMatrix::Kind::matrix;
+        m.values = std::move(values);
+        return m;
+    }
+
+    // One CSS filter function at the start of `text`: its filter (none for one that changes nothing) and the
+    // text after it; none when the function cannot be read.
+    std::optional<std::pair<std::shared_ptr<const Filter>, std::string_view>> css_filter_function(
+        std::string_view text, std::optional<geom::Rect> bbox, const Style& style, const LengthContext& ctx) {
+        text = trim(text);
+        std::size_t open = text.find('(');
+        if (open == std::string_view::npos) return std::nullopt;
+        std::string name(trim(text.substr(0, open)));
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        int depth = 0;
+        std::size_t close = std::string_view::npos;
+        for (std::size_t i = open; i < text.size(); ++i) {
+            if (text[i] == '(') ++depth;
+            if (text[i] == ')' && --depth == 0) {
+                close = i;
+                break;
+            }
+        }
+        if (close == std::string_view::npos) return std::nullopt;
+        const std::string_view whole = text.substr(0, close + 1);
+        const std::string_view rest = text.substr(close + 1);
+        auto args = css_arguments(text.substr(open + 1, close - open - 1));
+        geom::Rect box = bbox && bbox->width() > 0 && bbox->height() > 0
+                             ? *bbox
+                             : geom::Rect{0, 0, ctx.viewport_width, ctx.viewport_height};
+        auto region = [&](double grow) {
+            double gx = std::max(0.1 * box.width(), grow), gy = std::max(0.1 * box.height(), grow);
+            return box.inflate(gx, gy);
+        };
+        FilterPrimitive prim;
+        if (name == "blur") {
+            if (args.size() > 1) return std::nullopt;
+            double sd = 0;
+            if (!args.empty()) {
+                auto l = parse_length(args[0]);
+                if (!l || l->unit == LengthUnit::percent) return std::nullopt;
+                sd = resolve_length(*l, LengthAxis::other, ctx);
+                if (!(sd >= 0) || !std::isfinite(sd)) return std::nullopt;
+            }
+            prim.kind = FeGaussianBlur{FilterInput{}, sd, sd};
+            return std::pair{one_primitive_filter(std::string(whole), region(3 * sd), std::move(prim)), rest};
+        }
+        if (name == "drop-shadow") {
+            FeDropShadow d;
+            d.std_dev_x = d.std_dev_y = 0;
+            std::vector<double> lengths;
+            std::optional<CssColor> color;
+            for (std::string_view a : args) {
+                if (auto l = parse_length(a); l && l->unit != LengthUnit::percent) {
+                    double v = resolve_length(*l, LengthAxis::other, ctx);
+                    if (!std::isfinite(v)) return std::nullopt;
+                    lengths.push_back(v);
+                } else if (auto c = color_value(a, style); c && !color) {
+                    color = c;
+                } else {
+                    return std::nullopt;
+                }
+            }
+            if (lengths.size() < 2 || lengths.size() > 3 || (lengths.size() == 3 && lengths[2] < 0))
+                return std::nullopt;
+            d.dx = lengths[0];
+            d.dy = lengths[1];
+            if (lengths.size() == 3) d.std_dev_x = d.std_dev_y = lengths[2];
+            CssColor c = color ? *color : color_value("currentColor", style).value_or(CssColor{});
+            d.color = Color{c.r, c.g, c.b};
+            d.opacity = c.alpha;
+            double grow = 3 * d.std_dev_x + std::max(std::abs(d.dx), std::abs(d.dy));
+            prim.kind = std::move(d);
+            return std::pair{one_primitive_filter(std::string(whole), region(grow), std::move(prim)), rest};
+        }
+        if (name == "hue-rotate") {
+            if (args.size() > 1) return std::nullopt;
+            double deg = 0;
+            if (!args.empty()) {
+                auto a = css_angle(args[0]);
+                if (!a) return std::nullopt;
+                deg = *a;
+            }
+            FeColorMatrix m;
+            m.kind = FeColorMatrix::Kind::hue_rotate;
+            m.values = {deg};
+            prim.kind = std::move(m);
+            return std::pair{one_primitive_filter(std::string(whole), region(0), std::move(prim)), rest};
+        }
+        static constexpr std::string_view kAmounts[] = {"grayscale", "sepia",      "saturate", "invert",
+                                                        "opacity",   "brightness", "contrast"};
+        if (std::find(std::begin(kAmounts), std::end(kAmounts), name) == std::end(kAmounts))
+            return std::nullopt;
+        if (args.size() > 1) return std::nullopt;
+        double a = 1;
+        if (!args.empty()) {
+            auto v = css_amount(args[0]);
+            if (!v) return std::nullopt;
+            a = *v;
+        }
+        if (name == "grayscale") {
+            double b = 1 - std::min(a, 1.0);
+            prim.kind = colour_matrix({0.2126 + 0.7874 * b,
+                                       0.7152 - 0.7152 * b,
+                                       0.0722 - 0.0722 * b,
+                                       0,
+                                       0,
+                                       0.2126 - 0.2126 * b,
+                                       0.7152 + 0.2848 * b,
+                                       0.0722 - 0.0722 * b,
+                                       0,
+                                       0,
+                                       0.2126 - 0.2126 * b,
+                                       0.7152 - 0.7152 * b,
+                                       0.0722 + 0.9278 * b,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       1,
+                                       0});
+        } else if (name == "sepia") {
+            double b = 1 - std::min(a, 1.0);
+            prim.kind = colour_matrix({0.393 + 0.607 * b,
+                                       0.769 - 0.769 * b,
+                                       0.189 - 0.189 * b,
+                                       0,
+                                       0,
+                                       0.349 - 0.349 * b,
+                                       0.686 + 0.314 * b,
+                                       0.168 - 0.168 * b,
+                                       0,
+                                       0,
+                                       0.272 - 0.272 * b,
+                                       0.534 - 0.534 * b,
+                                       0.131 + 0.869 * b,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       1,
+                                       0});
+        } else if (name == "saturate") {
+            FeColorMatrix m;
+            m.kind = FeColorMatrix::Kind::saturate;
+            m.values = {a};
+            prim.kind = std::move(m);
+        } else if (name == "invert") {
+            double b = std::min(a, 1.0), k = 1 - 2 * b;
+            prim.kind = colour_matrix({k, 0, 0, 0, b, 0, k, 0, 0, b, 0, 0, k, 0, b, 0, 0, 0, 1, 0});
+        } else if (name == "opacity") {
+            double b = std::min(a, 1.0);
+            prim.kind = colour_matrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, b, 0});
+        } else if (name == "brightness") {
+            prim.kind = colour_matrix({a, 0, 0, 0, 0, 0, a, 0, 0, 0, 0, 0, a, 0, 0, 0, 0, 0, 1, 0});
+        } else {  // contrast
+            double o = 0.5 - 0.5 * a;
+            prim.kind = colour_matrix({a, 0, 0, 0, o, 0, a, 0, 0, o, 0, 0, a, 0, o, 0, 0, 0, 1, 0});
+        }
+        return std::pair{one_primitive_filter(std::string(whole), region(0), std::move(prim)), rest};
     }
 
     std::shared_ptr<const Filter> filter_of(std::uint32_t f, std::optional<geom::Rect> bbox,
