@@ -1,9 +1,14 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "base/unicode.h"
 #include "geom/affine.h"
+#include "geom/bezier.h"
+#include "geom/path_ops.h"
 #include "model/document.h"
 #include "model/node.h"
 #include "model/style_runs.h"
@@ -160,6 +165,83 @@ void create_text_layer(SvgImportContext& ctx, const std::string& id, const std::
     add_imported_layer(ctx, std::move(layer), parent);
 }
 
+// The shortest text that reads back as the same double, without exponent.
+std::string number_text(double v) {
+    if (v == 0) return "0";
+    std::string out = fmt::format("{}", v);
+    if (out.find_first_of("eE") == std::string::npos) return out;
+    for (int digits = 1; digits <= 340; ++digits) {
+        std::string t = fmt::format("{:.{}f}", v, digits);
+        if (std::strtod(t.c_str(), nullptr) == v) {
+            while (t.back() == '0')
+                t.pop_back();
+            if (t.back() == '.') t.pop_back();
+            return t;
+        }
+    }
+    return fmt::format("{:f}", v);
+}
+
+std::string path_text(const geom::Path& p) {
+    std::string out;
+    auto point = [&](geom::Point q) {
+        out += ' ';
+        out += number_text(q.x);
+        out += ',';
+        out += number_text(q.y);
+    };
+    for (const geom::PathEl& el : p.els) {
+        if (!out.empty()) out += ' ';
+        if (const auto* m = std::get_if<geom::MoveTo>(&el)) {
+            out += 'M';
+            point(m->p);
+        } else if (const auto* l = std::get_if<geom::LineTo>(&el)) {
+            out += 'L';
+            point(l->p);
+        } else if (const auto* q = std::get_if<geom::QuadTo>(&el)) {
+            out += 'Q';
+            point(q->c);
+            point(q->p);
+        } else if (const auto* c = std::get_if<geom::CubicTo>(&el)) {
+            out += 'C';
+            point(c->c1);
+            point(c->c2);
+            point(c->p);
+        } else {
+            out += 'Z';
+        }
+    }
+    return out;
+}
+
+// The length of the first subpath; none when there is none.
+std::optional<double> first_subpath_length(const geom::Path& p) {
+    std::optional<double> length;
+    geom::Point start, at;
+    for (const geom::PathEl& el : p.els) {
+        if (const auto* m = std::get_if<geom::MoveTo>(&el)) {
+            if (length) break;
+            start = at = m->p;
+            length = 0;
+        } else if (!length) {
+            return std::nullopt;
+        } else if (const auto* l = std::get_if<geom::LineTo>(&el)) {
+            *length += geom::arc_length(geom::Line{at, l->p});
+            at = l->p;
+        } else if (const auto* q = std::get_if<geom::QuadTo>(&el)) {
+            *length += geom::arc_length(geom::QuadBez{at, q->c, q->p});
+            at = q->p;
+        } else if (const auto* c = std::get_if<geom::CubicTo>(&el)) {
+            *length += geom::arc_length(geom::CubicBez{at, c->c1, c->c2, c->p});
+            at = c->p;
+        } else {
+            *length += geom::arc_length(geom::Line{at, start});
+            at = start;
+        }
+    }
+    return length;
+}
+
 bool finite_affine(const geom::Affine& m) {
     return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
            std::isfinite(m.e) && std::isfinite(m.f);
@@ -237,7 +319,31 @@ void import_svg_text(SvgImportContext& ctx, const TextNode& node, model::NodeId 
     geom::Affine m = base * node.transform;
     if (!finite_affine(m)) return;
     bool rotated = std::any_of(node.rotate.begin(), node.rotate.end(), [](float r) { return r != 0; });
-    if (rotated || node.vertical || node.on_path) {
+    bool on_path =
+        std::any_of(node.chunks.begin(), node.chunks.end(), [](const TextChunk& c) { return c.path; });
+    bool one_on_path = node.chunks.size() == 1 && node.chunks[0].path;
+    if (!rotated && !node.vertical && one_on_path) {
+        const TextChunk& chunk = node.chunks[0];
+        auto box = geom::bounding_box(*chunk.path);
+        auto length = first_subpath_length(*chunk.path);
+        if (box && length && *length > 1e-9) {
+            list_installed(ctx);
+            TextLine line{chunk.text, chunk_span_runs(chunk, 1, ctx.installed_families), 0, 0, chunk.anchor};
+            if (line.runs.empty()) return;
+            std::vector<TextLine> lines{std::move(line)};
+            model::TextData data = text_data_from_lines(lines, 1);
+            data.align_h = align_of(chunk.anchor);
+            double start = chunk.offset_is_fraction ? chunk.start_offset : chunk.start_offset / *length;
+            data.path = model::TextPath{
+                path_text(geom::transformed(*chunk.path, geom::Affine::translate(-box->x0, -box->y0))), start,
+                false};
+            geom::Affine t = m * geom::Affine::translate(box->x0, box->y0);
+            create_text_layer(ctx, node.id, lines, std::move(data), t, std::max(box->width(), 1.0),
+                              std::max(box->height(), 1.0), m, 1, parent);
+            return;
+        }
+    }
+    if (rotated || node.vertical || on_path) {
         // Glyph outlines are not drawn yet: such text is left out, and the note says so.
         add_import_note(ctx, "text on a path, vertical or with rotated glyphs was left out");
         return;

@@ -707,7 +707,8 @@ class TreeBuilder {
 
     struct TextChar {
         char32_t c;
-        std::uint32_t span;  // index into the element's span styles
+        std::uint32_t span;      // index into the element's span styles
+        std::uint32_t flow = 0;  // 0: straight; otherwise 1 + index into the element's text paths
         std::optional<double> x, y;
         float dx = 0, dy = 0, rotate = 0;
     };
@@ -716,12 +717,18 @@ class TreeBuilder {
         std::uint32_t element = 0;
         LengthContext ctx;
     };
+    struct TextFlow {
+        std::shared_ptr<const geom::Path> path;
+        double start_offset = 0;
+        bool fraction = false;
+    };
     struct TextCollect {
+        std::vector<TextFlow> flows;
+        std::uint32_t flow = 0;
         std::vector<TextChar> chars;
         std::vector<TextSpan> styles;
         std::vector<TextAnchor> anchors;       // by span style
         std::vector<TextPositions> positions;  // in document order: outer elements before inner ones
-        bool on_path = false;
         std::size_t elements = 0;
     };
 
@@ -811,7 +818,7 @@ class TreeBuilder {
                     if (ch == '\t') ch = ' ';
                     if (!preserve && ch == ' ' && (out.chars.empty() || out.chars.back().c == ' ')) continue;
                     if (out.chars.size() >= kMaxTextChars) break;
-                    out.chars.push_back(TextChar{ch, span});
+                    out.chars.push_back(TextChar{ch, span, out.flow});
                 }
                 continue;
             }
@@ -822,7 +829,12 @@ class TreeBuilder {
             if (level >= 64 || !count_element()) continue;
             Style cs = styles_.cascade(c, style);
             if (trim(cs.get(Prop::display)) == "none") continue;
-            if (path) out.on_path = true;
+            std::uint32_t outer_flow = out.flow;
+            if (path) {
+                if (out.flow != 0) continue;  // a textPath inside a textPath draws nothing
+                out.flows.push_back(text_flow(c, cctx_for(c, ctx)));
+                out.flow = static_cast<std::uint32_t>(out.flows.size());
+            }
             LengthContext cctx = ctx;
             cctx.font_size = cs.font_size;
             std::uint32_t child_span = static_cast<std::uint32_t>(out.styles.size());
@@ -836,7 +848,37 @@ class TreeBuilder {
             if (!path) out.positions.push_back(TextPositions{out.chars.size(), 0, c, cctx});
             collect_text(c, cs, cctx, child_span, out, level + 1);
             if (!path) out.positions[at].end = out.chars.size();
+            out.flow = outer_flow;
         }
+    }
+
+    static LengthContext cctx_for(std::uint32_t, const LengthContext& ctx) { return ctx; }
+
+    // The outline a textPath follows: its `path` attribute, else the path element it references (with
+    // that element's own transform). An empty outline draws nothing.
+    TextFlow text_flow(std::uint32_t e, const LengthContext& ctx) {
+        TextFlow f;
+        geom::Path data;
+        if (auto d = attr(e, "path")) {
+            data = parse_path_data(*d);
+        } else if (auto target = href_target(e); target && is_svg(*target) && name(*target) == "path") {
+            data = geom::transformed(
+                parse_path_data(attr(*target, "d").value_or(std::string_view())),
+                parse_transform_list(attr(*target, "transform").value_or(std::string_view())));
+        }
+        f.path = std::make_shared<const geom::Path>(std::move(data));
+        if (auto so = attr(e, "startOffset")) {
+            if (auto l = parse_length(*so)) {
+                if (l->unit == LengthUnit::percent) {
+                    f.start_offset = l->value / 100;
+                    f.fraction = true;
+                } else {
+                    f.start_offset = resolve_length(*l, LengthAxis::x, ctx);
+                }
+                if (!std::isfinite(f.start_offset)) f.start_offset = 0;
+            }
+        }
+        return f;
     }
 
     std::vector<double> length_list(std::uint32_t e, std::string_view local, LengthAxis axis,
@@ -899,21 +941,27 @@ class TreeBuilder {
         t.transform = abs;
         std::string_view wm = trim(style.get(Prop::writing_mode));
         t.vertical = wm.starts_with("tb") || wm.starts_with("vertical");
-        t.on_path = col.on_path;
         t.dx.reserve(col.chars.size());
         for (std::size_t i = 0; i < col.chars.size(); ++i) {
             const TextChar& c = col.chars[i];
-            if (i == 0 || c.x || c.y) {
+            bool new_flow = i > 0 && col.chars[i - 1].flow != c.flow;
+            if (i == 0 || c.x || c.y || new_flow) {
                 TextChunk chunk;
                 chunk.x = c.x;
                 chunk.y = c.y;
                 chunk.anchor = col.anchors[c.span];
+                if (c.flow != 0) {
+                    const TextFlow& f = col.flows[c.flow - 1];
+                    chunk.path = f.path;
+                    chunk.start_offset = f.start_offset;
+                    chunk.offset_is_fraction = f.fraction;
+                }
                 t.chunks.push_back(std::move(chunk));
             }
             TextChunk& chunk = t.chunks.back();
             std::size_t at = chunk.text.size();
             base::append_utf8(chunk.text, c.c);
-            if (chunk.spans.empty() || i == 0 || col.chars[i - 1].span != c.span || c.x || c.y) {
+            if (chunk.spans.empty() || i == 0 || col.chars[i - 1].span != c.span || c.x || c.y || new_flow) {
                 TextSpan span = col.styles[c.span];
                 span.start = at;
                 chunk.spans.push_back(std::move(span));

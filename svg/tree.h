@@ -164,6 +164,11 @@ struct TextChunk {
     TextAnchor anchor = TextAnchor::start;
     std::string text;  // UTF-8, white space already handled
     std::vector<TextSpan> spans;
+    // A chunk inside a textPath flows along this outline (in the text element's user space) from
+    // `start_offset` (user units, or a fraction of the length when `offset_is_fraction`).
+    std::shared_ptr<const geom::Path> path;
+    double start_offset = 0;
+    bool offset_is_fraction = false;
 };
 
 // A text element. `dx`, `dy` and `rotate` are indexed by character across all chunks; shorter lists mean
@@ -173,7 +178,6 @@ struct TextNode {
     geom::Affine transform;  // absolute
     std::vector<float> dx, dy, rotate;
     bool vertical = false;
-    bool on_path = false;  // a textPath child: not laid out by the importer
     std::vector<TextChunk> chunks;
 };
 

@@ -223,6 +223,35 @@ TEST(SvgTextImportTest, RotatedGlyphsAreNotedAndZeroRotationsStayText) {
               (std::vector<std::string>{"text on a path, vertical or with rotated glyphs was left out"}));
 }
 
+TEST(SvgTextImportTest, OneChunkOnAPathBecomesTextOnThatPath) {
+    Imported im(
+        "<defs><path id='p' d='M10 20 L110 20'/></defs><text><textPath href='#p' "
+        "startOffset='25'>along</textPath></text>");
+    auto texts = im.texts();
+    ASSERT_EQ(texts.size(), 1u);
+    const TextData& data = *std::get<Text>(texts[0]->kind);
+    EXPECT_EQ(data.characters, "along");
+    ASSERT_TRUE(data.path);
+    EXPECT_EQ(data.path->d, "M 0,0 L 100,0");
+    EXPECT_DOUBLE_EQ(data.path->start, 0.25);
+    EXPECT_NEAR(texts[0]->transform.e, 10, 1e-9);
+    EXPECT_NEAR(texts[0]->transform.f, 20, 1e-9);
+    EXPECT_DOUBLE_EQ(texts[0]->width, 100);
+    EXPECT_DOUBLE_EQ(texts[0]->height, 1);
+
+    Imported fraction("<text><textPath path='M0 0 C 0 50 50 50 50 0' startOffset='50%'>x</textPath></text>");
+    auto curved = fraction.texts();
+    ASSERT_EQ(curved.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::get<Text>(curved[0]->kind)->path->start, 0.5);
+    EXPECT_EQ(std::get<Text>(curved[0]->kind)->path->d.substr(0, 7), "M 0,0 C");
+
+    Imported two(
+        "<defs><path id='p' d='M0 0 L100 0'/></defs><text x='0' y='50'>lead <textPath "
+        "href='#p'>along</textPath></text>");
+    EXPECT_TRUE(two.texts().empty());
+    EXPECT_FALSE(two.notes.empty());
+}
+
 TEST(SvgTextImportTest, HiddenTextMakesNoLayer) {
     Imported im("<text x='0' y='20' visibility='hidden'>ab</text>");
     EXPECT_TRUE(im.texts().empty());
