@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "model/style_runs.h"
 #include "svg/import_layers.h"
 #include "text/font_queries.h"
+#include "text/glyph_outlines.h"
 #include "text/layout_driver.h"
 
 namespace brendosta::svg {
@@ -247,6 +249,65 @@ bool finite_affine(const geom::Affine& m) {
            std::isfinite(m.e) && std::isfinite(m.f);
 }
 
+// The element drawn as glyph outlines with our own layout: each chunk laid out alone, glyphs turned by
+// their `rotate` values about their origins, chunks on a path placed along it.
+Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
+    Group g;
+    g.transform = node.transform;
+    g.id = node.id;
+    double pen_x = 0, pen_y = 0;
+    std::size_t first = 0;
+    for (const TextChunk& chunk : node.chunks) {
+        std::size_t chunk_first = first;
+        first += char_count(chunk.text);
+        auto runs = chunk_span_runs(chunk, 1, ctx.installed_families);
+        if (runs.empty()) continue;
+        double dx = chunk_first < node.dx.size() ? node.dx[chunk_first] : 0;
+        double dy = chunk_first < node.dy.size() ? node.dy[chunk_first] : 0;
+        double x = chunk.x.value_or(pen_x) + dx;
+        pen_y = chunk.y.value_or(pen_y) + dy;
+        std::vector<TextLine> lines{TextLine{chunk.text, runs, x, pen_y, chunk.anchor}};
+        model::TextData data = text_data_from_lines(lines, 1);
+        std::optional<double> path_length;
+        if (chunk.path) {
+            path_length = first_subpath_length(*chunk.path);
+            if (!path_length || *path_length <= 1e-9) continue;
+            data.path = model::TextPath{
+                path_text(*chunk.path),
+                chunk.offset_is_fraction ? chunk.start_offset : chunk.start_offset / *path_length, false};
+        }
+        auto layout = text::shape_and_break_lines(data, false, 0, false, 0);
+        double left = x - anchor_factor(chunk.anchor) * layout.width;
+        double b0 = layout.lines.empty() ? 0 : layout.lines[0].baseline;
+        geom::Affine place = chunk.path ? geom::Affine{} : geom::Affine::translate(left, pen_y - b0);
+        pen_x = x + layout.width * (1 - anchor_factor(chunk.anchor));
+        for (const text::LayoutGlyph& glyph : layout.glyphs) {
+            geom::Path outline = text::glyph_outline_path(glyph, glyph.glyph_id);
+            if (outline.empty()) continue;
+            std::size_t at = chunk_first + glyph.cluster_start;
+            double turn = at < node.rotate.size() ? node.rotate[at] : 0;
+            geom::Affine m = place;
+            if (turn != 0 && std::isfinite(turn)) {
+                geom::Point o = glyph.transform.apply(geom::Point{glyph.x, glyph.y});
+                m = m * geom::Affine::translate(o.x, o.y) *
+                    geom::Affine::rotate(turn * std::numbers::pi / 180) * geom::Affine::translate(-o.x, -o.y);
+            }
+            const TextSpan* span = runs[0].span;
+            for (const SpanRun& r : runs)
+                if (glyph.cluster_start >= r.start && glyph.cluster_start < r.end) span = r.span;
+            PathNode p;
+            p.transform = node.transform;
+            p.data = geom::transformed(outline, m);
+            p.fill = span->fill;
+            p.stroke = span->stroke;
+            p.visible = span->visible;
+            p.bounds = geom::bounding_box(p.data).value_or(geom::Rect{});
+            g.children.push_back(Node{std::move(p)});
+        }
+    }
+    return g;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string_view>> generic_family_candidates(std::string_view family) {
@@ -315,7 +376,6 @@ model::TextStyle span_text_style(const TextSpan& span, double scale,
 
 void import_svg_text(SvgImportContext& ctx, const TextNode& node, model::NodeId parent,
                      const geom::Affine& base, std::uint64_t depth) {
-    (void)depth;
     geom::Affine m = base * node.transform;
     if (!finite_affine(m)) return;
     bool rotated = std::any_of(node.rotate.begin(), node.rotate.end(), [](float r) { return r != 0; });
@@ -343,9 +403,19 @@ void import_svg_text(SvgImportContext& ctx, const TextNode& node, model::NodeId 
             return;
         }
     }
-    if (rotated || node.vertical || on_path) {
-        // Glyph outlines are not drawn yet: such text is left out, and the note says so.
-        add_import_note(ctx, "text on a path, vertical or with rotated glyphs was left out");
+    if (node.vertical) {
+        // Vertical lines are not laid out yet: such text is left out, and the note says so.
+        add_import_note(ctx, "vertical text was left out");
+        return;
+    }
+    if (rotated || on_path) {
+        add_import_note(ctx, "text on a path, vertical or with rotated glyphs came in as outlines");
+        list_installed(ctx);
+        Group outline = text_outline_group(ctx, node);
+        auto group = add_wrapper_group(ctx, parent, layer_name_from_id(node.id, "Text"), true);
+        if (!group) return;
+        import_svg_group(ctx, outline, *group, base, depth + 1);
+        finish_import_group(ctx, *group);
         return;
     }
     double q = std::hypot(m.a, m.b), r = std::hypot(m.c, m.d);

@@ -217,10 +217,18 @@ TEST(SvgTextImportTest, SecondColourGetsRunFills) {
 TEST(SvgTextImportTest, RotatedGlyphsAreNotedAndZeroRotationsStayText) {
     Imported zero("<text x='0' y='20' rotate='0 0'>ab</text>");
     EXPECT_EQ(zero.texts().size(), 1u);
-    Imported turned("<text x='0' y='20' rotate='0 30'>ab</text>");
+    Imported turned("<text id='T' x='0' y='20' rotate='0 30'>ab</text>");
     EXPECT_TRUE(turned.texts().empty());
-    EXPECT_EQ(turned.notes,
-              (std::vector<std::string>{"text on a path, vertical or with rotated glyphs was left out"}));
+    EXPECT_EQ(
+        turned.notes,
+        (std::vector<std::string>{"text on a path, vertical or with rotated glyphs came in as outlines"}));
+    // A group of glyph outlines named after the element, the second glyph turned.
+    auto kids = node_by_id(turned.doc, turned.frame)->children;
+    ASSERT_EQ(kids.size(), 1u);
+    NodeRecord group = node_by_id(turned.doc, kids[0]);
+    EXPECT_EQ(group->name, "T");
+    ASSERT_EQ(group->children.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<Vector>(node_by_id(turned.doc, group->children[1])->kind));
 }
 
 TEST(SvgTextImportTest, OneChunkOnAPathBecomesTextOnThatPath) {
@@ -249,7 +257,9 @@ TEST(SvgTextImportTest, OneChunkOnAPathBecomesTextOnThatPath) {
         "<defs><path id='p' d='M0 0 L100 0'/></defs><text x='0' y='50'>lead <textPath "
         "href='#p'>along</textPath></text>");
     EXPECT_TRUE(two.texts().empty());
-    EXPECT_FALSE(two.notes.empty());
+    EXPECT_EQ(
+        two.notes,
+        (std::vector<std::string>{"text on a path, vertical or with rotated glyphs came in as outlines"}));
 }
 
 TEST(SvgTextImportTest, HiddenTextMakesNoLayer) {
