@@ -758,8 +758,8 @@ class TreeBuilder {
         return parent;
     }
 
-    TextSpan text_span_style(std::uint32_t e, const Style& style, const LengthContext& ctx,
-                             const TextSpan* parent, std::string_view parent_weight) {
+    TextSpan text_span_style(const Style& style, const LengthContext& ctx, const TextSpan* parent,
+                             std::string_view parent_weight) {
         TextSpan s;
         if (auto fp = paint(style.get(Prop::fill), parse_opacity(style.get(Prop::fill_opacity)), style))
             s.fill = std::make_shared<const Fill>(Fill{
@@ -770,7 +770,7 @@ class TreeBuilder {
         // An inherited relative weight was already applied to the parent.
         std::string_view w = trim(style.get(Prop::font_weight));
         int base = parent ? parent->weight : 400;
-        s.weight = parent && (w == "bolder" || w == "lighter") && w == trim(parent_weight) && e != 0
+        s.weight = parent && (w == "bolder" || w == "lighter") && w == trim(parent_weight)
                        ? base
                        : font_weight(w, base);
         std::string_view fs = trim(style.get(Prop::font_style));
@@ -829,16 +829,16 @@ class TreeBuilder {
             if (level >= 64 || !count_element()) continue;
             Style cs = styles_.cascade(c, style);
             if (trim(cs.get(Prop::display)) == "none") continue;
+            LengthContext cctx = ctx;
+            cctx.font_size = cs.font_size;
             std::uint32_t outer_flow = out.flow;
             if (path) {
                 if (out.flow != 0) continue;  // a textPath inside a textPath draws nothing
-                out.flows.push_back(text_flow(c, cctx_for(c, ctx)));
+                out.flows.push_back(text_flow(c, cctx));
                 out.flow = static_cast<std::uint32_t>(out.flows.size());
             }
-            LengthContext cctx = ctx;
-            cctx.font_size = cs.font_size;
             std::uint32_t child_span = static_cast<std::uint32_t>(out.styles.size());
-            TextSpan st = text_span_style(c, cs, cctx, &out.styles[span], style.get(Prop::font_weight));
+            TextSpan st = text_span_style(cs, cctx, &out.styles[span], style.get(Prop::font_weight));
             out.styles.push_back(std::move(st));
             std::string_view anchor = trim(cs.get(Prop::text_anchor));
             out.anchors.push_back(anchor == "middle" ? TextAnchor::middle
@@ -851,8 +851,6 @@ class TreeBuilder {
             out.flow = outer_flow;
         }
     }
-
-    static LengthContext cctx_for(std::uint32_t, const LengthContext& ctx) { return ctx; }
 
     // The outline a textPath follows: its `path` attribute, else the path element it references (with
     // that element's own transform). An empty outline draws nothing.
@@ -900,7 +898,7 @@ class TreeBuilder {
     std::optional<TextNode> text_node(std::uint32_t e, const Style& style, const geom::Affine& abs,
                                       const LengthContext& ctx) {
         TextCollect col;
-        col.styles.push_back(text_span_style(e, style, ctx, nullptr, {}));
+        col.styles.push_back(text_span_style(style, ctx, nullptr, {}));
         std::string_view anchor = trim(style.get(Prop::text_anchor));
         col.anchors.push_back(anchor == "middle" ? TextAnchor::middle
                               : anchor == "end"  ? TextAnchor::end
