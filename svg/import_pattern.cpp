@@ -118,7 +118,10 @@ std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pa
             nested.pattern_depth = ctx.pattern_depth + 1;
             nested.families_listed = ctx.families_listed;
             nested.installed_families = ctx.installed_families;
+            // One layer budget for the whole import, pattern tiles included.
+            nested.layers_created = ctx.layers_created;
             import_svg_group(nested, *current, *frame, r, 0);
+            ctx.layers_created = nested.layers_created;
             for (const std::string& note : nested.notes)
                 add_import_note(ctx, note);
             render::Pixmap pixmap(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
