@@ -155,7 +155,7 @@ bool import_file(const std::string& path, bool render_png) {
 void side_by_side(benchmark::State& state, const std::string& path, bool render_png) {
     std::vector<std::string> peer_args = {"rsvg-convert"};
     if (!render_png) peer_args.insert(peer_args.end(), {"-w", "1", "-h", "1"});
-    peer_args.insert(peer_args.end(), {"-o", "/dev/null", path});
+    peer_args.push_back(path);  // its PNG goes to standard output, which is discarded
     double own_s = 0, peer_s = 0;
     long own_kib = 0, peer_kib = 0;
     for (auto _ : state) {
