@@ -35,6 +35,14 @@ std::size_t check(const Group& g) {
             FUZZ_CHECK(finite(im->transform), "image transforms are finite");
             ++nodes;
         }
+        if (auto t = std::get_if<TextNode>(&c.value)) {
+            FUZZ_CHECK(finite(t->transform), "text transforms are finite");
+            for (const auto& chunk : t->chunks)
+                for (const auto& span : chunk.spans)
+                    FUZZ_CHECK(span.start <= span.end && span.end <= chunk.text.size(),
+                               "spans lie in their chunk");
+            ++nodes;
+        }
     }
     return nodes;
 }

@@ -310,7 +310,6 @@ std::optional<model::Gradient> build_gradient(bool radial, geom::Point p0, geom:
 
 std::optional<model::Paint> import_paint(SvgImportContext& ctx, const Paint& paint, double opacity,
                                          const PaintPlacement& placement) {
-    (void)ctx;
     model::Paint out;
     out.opacity = static_cast<float>(clamp01(opacity));
     if (!paint.server) {
@@ -345,7 +344,8 @@ std::optional<model::Paint> import_paint(SvgImportContext& ctx, const Paint& pai
     };
     if (const auto* lg = std::get_if<LinearGradient>(paint.server.get())) return gradient(*lg, false);
     if (const auto* rg = std::get_if<RadialGradient>(paint.server.get())) return gradient(*rg, true);
-    // Pattern tiles are drawn by the renderer, which imports do not reach yet: no paint.
+    if (const auto* pt = std::get_if<Pattern>(paint.server.get()))
+        return import_pattern_paint(ctx, *pt, opacity, placement);
     return std::nullopt;
 }
 
@@ -769,6 +769,8 @@ void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId p
             import_svg_image(ctx, *im, im->id, parent, base, depth + 1);
         else if (const auto* g = std::get_if<Group>(&child.value))
             import_child_group(ctx, *g, parent, base, depth);
+        else if (const auto* t = std::get_if<TextNode>(&child.value))
+            import_svg_text(ctx, *t, parent, base, depth + 1);
     }
 }
 

@@ -4,10 +4,12 @@
 // placed in each layer's box. One `SvgImportContext` carries the state of one import.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "model/node.h"
 #include "model/paint.h"
 #include "model/stroke.h"
+#include "model/text.h"
 #include "svg/tree.h"
 
 namespace brendosta::svg {
@@ -33,6 +36,11 @@ struct SvgImportContext {
     std::uint64_t layers_created = 0;
     std::set<std::string> notes;
     std::uint64_t pattern_depth = 0;
+    // Installed font families, lower-cased; listed once, when the first text needs them.
+    std::unordered_set<std::string> installed_families;
+    bool families_listed = false;
+    // Rendered pattern tiles by (pattern, render scale, bounding box): each is drawn once per import.
+    std::map<std::tuple<const void*, double, double, double>, std::string> pattern_tiles;
 };
 
 SvgImportContext new_nested_import_context(model::Document& doc);
@@ -58,6 +66,9 @@ std::optional<model::Paint> import_paint(SvgImportContext& ctx, const Paint& pai
 std::optional<model::Gradient> build_gradient(bool radial, geom::Point p0, geom::Point p1, geom::Point p2,
                                               const std::vector<model::ColorStop>& stops, SpreadMethod spread,
                                               double width, double height);
+// A pattern as one tile image on the layer, or none (with a note when tiling cannot reproduce it).
+std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pattern& pattern,
+                                                 double opacity, const PaintPlacement& placement);
 model::StrokeProps import_stroke(const Stroke& stroke, double scale);
 
 struct ShapeRect {
@@ -86,6 +97,15 @@ void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string
 void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId parent,
                       const geom::Affine& base, std::uint64_t depth);
 void finish_import_group(SvgImportContext& ctx, model::NodeId id);
+
+// Text elements become editable text layers: one per run of lines that read as one paragraph.
+void import_svg_text(SvgImportContext& ctx, const TextNode& text, model::NodeId parent,
+                     const geom::Affine& base, std::uint64_t depth);
+model::TextStyle span_text_style(const TextSpan& span, double scale,
+                                 const std::unordered_set<std::string>& installed);
+std::optional<std::vector<std::string_view>> generic_family_candidates(std::string_view family);
+// "Thin" .. "Black" by weight, with " Italic" (or just "Italic" at weight class 4).
+std::string font_style_name(int weight, bool italic);
 
 // The group's filters as layer effects, or none when one of them is not a shadow or blur chain.
 std::optional<std::vector<model::Effect>> svg_filters_to_effects(

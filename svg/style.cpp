@@ -49,6 +49,15 @@ constexpr PropInfo kProps[kPropCount] = {
     {"overflow", false, "hidden"},  // only viewports read it, and theirs start hidden
     {"paint-order", true, "normal"},
     {"image-rendering", true, "auto"},
+    {"font-family", true, "serif"},
+    {"font-weight", true, "normal"},
+    {"font-style", true, "normal"},
+    {"font-variant", true, "normal"},
+    {"letter-spacing", true, "normal"},
+    {"text-anchor", true, "start"},
+    {"text-decoration", false, "none"},
+    {"white-space", true, "normal"},
+    {"writing-mode", true, "horizontal-tb"},
 };
 
 int prop_index(std::string_view name) {

@@ -48,6 +48,15 @@ enum class Prop : std::uint8_t {
     overflow,
     paint_order,
     image_rendering,
+    font_family,
+    font_weight,
+    font_style,
+    font_variant,
+    letter_spacing,
+    text_anchor,
+    text_decoration,
+    white_space,
+    writing_mode,
     count
 };
 inline constexpr std::size_t kPropCount = static_cast<std::size_t>(Prop::count);

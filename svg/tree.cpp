@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/unicode.h"
 #include "geom/affine.h"
 #include "geom/path_ops.h"
 #include "svg/image_size.h"
@@ -145,6 +146,11 @@ void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geo
 
 enum class Mode { normal, clip };
 
+// Characters of one text element; past it the rest are dropped.
+inline constexpr std::size_t kMaxTextChars = 1'000'000;
+// Filter functions read from one `filter` list; the rest is ignored.
+inline constexpr std::size_t kMaxCssFilterFunctions = 64;
+
 // What the builder does with an element, decided once per DOM node.
 enum class Kind : std::uint8_t {
     other,
@@ -154,6 +160,7 @@ enum class Kind : std::uint8_t {
     use,
     switch_,
     image,
+    text,
     path,
     rect,
     circle,
@@ -170,6 +177,7 @@ Kind kind_of(std::string_view n) {
                                                                    {"use", Kind::use},
                                                                    {"switch", Kind::switch_},
                                                                    {"image", Kind::image},
+                                                                   {"text", Kind::text},
                                                                    {"path", Kind::path},
                                                                    {"rect", Kind::rect},
                                                                    {"circle", Kind::circle},
@@ -653,6 +661,15 @@ class TreeBuilder {
             if (!nested_viewport(e, e, style, abs, ctx, g, mode, std::nullopt, std::nullopt)) return;
         } else if (k == Kind::use) {
             if (!use(e, style, abs, ctx, g, mode)) return;
+        } else if (k == Kind::text) {
+            if (mode == Mode::clip) return;
+            auto text = text_node(e, style, abs, ctx);
+            if (!text) return;
+            if (!needs_group(style)) {
+                out.children.push_back(Node{std::move(*text)});
+                return;
+            }
+            g.children.push_back(Node{std::move(*text)});
         } else if (k == Kind::image) {
             if (mode == Mode::clip) return;
             auto image = image_node(e, style, abs, ctx);
@@ -684,6 +701,275 @@ class TreeBuilder {
         if (auto* gg = std::get_if<Group>(&node.value); gg != nullptr && gg->children.empty())
             return;  // nothing drawn
         out.children.push_back(std::move(node));
+    }
+
+    // --- text ---------------------------------------------------------------------------------------
+
+    struct TextChar {
+        char32_t c;
+        std::uint32_t span;      // index into the element's span styles
+        std::uint32_t flow = 0;  // 0: straight; otherwise 1 + index into the element's text paths
+        std::optional<double> x, y;
+        float dx = 0, dy = 0, rotate = 0;
+    };
+    struct TextPositions {
+        std::size_t begin = 0, end = 0;
+        std::uint32_t element = 0;
+        LengthContext ctx;
+    };
+    struct TextFlow {
+        std::shared_ptr<const geom::Path> path;
+        double start_offset = 0;
+        bool fraction = false;
+    };
+    struct TextCollect {
+        std::vector<TextFlow> flows;
+        std::uint32_t flow = 0;
+        std::vector<TextChar> chars;
+        std::vector<TextSpan> styles;
+        std::vector<TextAnchor> anchors;       // by span style
+        std::vector<TextPositions> positions;  // in document order: outer elements before inner ones
+        std::size_t elements = 0;
+    };
+
+    static std::vector<std::string> font_families(std::string_view list) {
+        std::vector<std::string> out;
+        std::size_t i = 0;
+        while (i < list.size() && out.size() < 64) {
+            std::size_t comma = list.find(',', i);
+            std::string_view one = trim(list.substr(i, comma == std::string_view::npos ? comma : comma - i));
+            if (one.size() >= 2 && (one.front() == '"' || one.front() == '\'') && one.back() == one.front())
+                one = one.substr(1, one.size() - 2);
+            if (!one.empty()) out.emplace_back(one);
+            if (comma == std::string_view::npos) break;
+            i = comma + 1;
+        }
+        return out;
+    }
+
+    static int font_weight(std::string_view v, int parent) {
+        v = trim(v);
+        if (v == "normal") return 400;
+        if (v == "bold") return 700;
+        if (v == "bolder") return parent < 350 ? 400 : parent < 550 ? 700 : 900;
+        if (v == "lighter") return parent < 550 ? 100 : parent < 750 ? 400 : 700;
+        auto n = parse_svg_number(v);
+        if (n && *n >= 1 && *n <= 1000) return static_cast<int>(std::lround(*n));
+        return parent;
+    }
+
+    TextSpan text_span_style(const Style& style, const LengthContext& ctx, const TextSpan* parent,
+                             std::string_view parent_weight) {
+        TextSpan s;
+        if (auto fp = paint(style.get(Prop::fill), parse_opacity(style.get(Prop::fill_opacity)), style))
+            s.fill = std::make_shared<const Fill>(Fill{
+                *fp, trim(style.get(Prop::fill_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero});
+        if (auto sp = paint(style.get(Prop::stroke), parse_opacity(style.get(Prop::stroke_opacity)), style))
+            if (auto st = stroke(*sp, style, ctx)) s.stroke = std::make_shared<const Stroke>(std::move(*st));
+        s.families = font_families(style.get(Prop::font_family));
+        // An inherited relative weight was already applied to the parent.
+        std::string_view w = trim(style.get(Prop::font_weight));
+        int base = parent ? parent->weight : 400;
+        s.weight = parent && (w == "bolder" || w == "lighter") && w == trim(parent_weight)
+                       ? base
+                       : font_weight(w, base);
+        std::string_view fs = trim(style.get(Prop::font_style));
+        s.italic = fs == "italic" || fs.starts_with("oblique");
+        s.font_size = style.font_size;
+        std::string_view ls = trim(style.get(Prop::letter_spacing));
+        if (ls != "normal") {
+            if (auto l = parse_length(ls)) {
+                double v = resolve_length(*l, LengthAxis::x, ctx);
+                if (std::isfinite(v)) s.letter_spacing = v;
+            }
+        }
+        s.small_caps = trim(style.get(Prop::font_variant)).find("small-caps") != std::string_view::npos;
+        std::string_view deco = style.get(Prop::text_decoration);
+        s.underline = (parent && parent->underline) || deco.find("underline") != std::string_view::npos;
+        s.overline = (parent && parent->overline) || deco.find("overline") != std::string_view::npos;
+        s.line_through =
+            (parent && parent->line_through) || deco.find("line-through") != std::string_view::npos;
+        std::string_view vis = trim(style.get(Prop::visibility));
+        s.visible = vis != "hidden" && vis != "collapse";
+        return s;
+    }
+
+    static bool preserves_space(const XmlDocument& doc, std::uint32_t e, const Style& style) {
+        std::string_view ws = trim(style.get(Prop::white_space));
+        if (ws == "pre" || ws == "pre-wrap" || ws == "break-spaces" || ws == "pre-line") return true;
+        for (std::uint32_t n = e; n != kNoNode; n = doc.nodes[n].parent)
+            if (const XmlAttribute* a = doc.find_attribute(n, XmlNs::xml, "space"))
+                return trim(doc.value(*a)) == "preserve";
+        return false;
+    }
+
+    void collect_text(std::uint32_t e, const Style& style, const LengthContext& ctx, std::uint32_t span,
+                      TextCollect& out, int level) {
+        bool preserve = preserves_space(doc_, e, style);
+        for (std::uint32_t c = doc_.nodes[e].first_child; c != kNoNode && !failed_;
+             c = doc_.nodes[c].next_sibling) {
+            if (doc_.nodes[c].text) {
+                for (char32_t ch : base::decode_utf8(doc_.text(c))) {
+                    if (ch == '\r') continue;
+                    if (ch == '\n') {
+                        if (!preserve) continue;
+                        ch = ' ';
+                    }
+                    if (ch == '\t') ch = ' ';
+                    if (!preserve && ch == ' ' && (out.chars.empty() || out.chars.back().c == ' ')) continue;
+                    if (out.chars.size() >= kMaxTextChars) break;
+                    out.chars.push_back(TextChar{ch, span, out.flow});
+                }
+                continue;
+            }
+            if (!is_svg(c)) continue;
+            std::string_view n = name(c);
+            bool path = n == "textPath";
+            if (n != "tspan" && n != "a" && !path) continue;
+            if (level >= 64 || !count_element()) continue;
+            Style cs = styles_.cascade(c, style);
+            if (trim(cs.get(Prop::display)) == "none") continue;
+            LengthContext cctx = ctx;
+            cctx.font_size = cs.font_size;
+            std::uint32_t outer_flow = out.flow;
+            if (path) {
+                if (out.flow != 0) continue;  // a textPath inside a textPath draws nothing
+                out.flows.push_back(text_flow(c, cctx));
+                out.flow = static_cast<std::uint32_t>(out.flows.size());
+            }
+            std::uint32_t child_span = static_cast<std::uint32_t>(out.styles.size());
+            TextSpan st = text_span_style(cs, cctx, &out.styles[span], style.get(Prop::font_weight));
+            out.styles.push_back(std::move(st));
+            std::string_view anchor = trim(cs.get(Prop::text_anchor));
+            out.anchors.push_back(anchor == "middle" ? TextAnchor::middle
+                                  : anchor == "end"  ? TextAnchor::end
+                                                     : TextAnchor::start);
+            std::size_t at = out.positions.size();
+            if (!path) out.positions.push_back(TextPositions{out.chars.size(), 0, c, cctx});
+            collect_text(c, cs, cctx, child_span, out, level + 1);
+            if (!path) out.positions[at].end = out.chars.size();
+            out.flow = outer_flow;
+        }
+    }
+
+    // The outline a textPath follows: its `path` attribute, else the path element it references (with
+    // that element's own transform). An empty outline draws nothing.
+    TextFlow text_flow(std::uint32_t e, const LengthContext& ctx) {
+        TextFlow f;
+        geom::Path data;
+        if (auto d = attr(e, "path")) {
+            data = parse_path_data(*d);
+        } else if (auto target = href_target(e); target && is_svg(*target) && name(*target) == "path") {
+            data = geom::transformed(
+                parse_path_data(attr(*target, "d").value_or(std::string_view())),
+                parse_transform_list(attr(*target, "transform").value_or(std::string_view())));
+        }
+        f.path = std::make_shared<const geom::Path>(std::move(data));
+        if (auto so = attr(e, "startOffset")) {
+            if (auto l = parse_length(*so)) {
+                if (l->unit == LengthUnit::percent) {
+                    f.start_offset = l->value / 100;
+                    f.fraction = true;
+                } else {
+                    f.start_offset = resolve_length(*l, LengthAxis::x, ctx);
+                }
+                if (!std::isfinite(f.start_offset)) f.start_offset = 0;
+            }
+        }
+        return f;
+    }
+
+    std::vector<double> length_list(std::uint32_t e, std::string_view local, LengthAxis axis,
+                                    const LengthContext& ctx) const {
+        std::vector<double> out;
+        auto v = attr(e, local);
+        if (!v) return out;
+        std::string_view t = *v;
+        while (!trim(t).empty() && out.size() < kMaxTextChars) {
+            auto l = read_length(t);
+            if (!l) break;
+            double d = resolve_length(*l, axis, ctx);
+            if (!std::isfinite(d)) break;
+            out.push_back(d);
+        }
+        return out;
+    }
+
+    std::optional<TextNode> text_node(std::uint32_t e, const Style& style, const geom::Affine& abs,
+                                      const LengthContext& ctx) {
+        TextCollect col;
+        col.styles.push_back(text_span_style(style, ctx, nullptr, {}));
+        std::string_view anchor = trim(style.get(Prop::text_anchor));
+        col.anchors.push_back(anchor == "middle" ? TextAnchor::middle
+                              : anchor == "end"  ? TextAnchor::end
+                                                 : TextAnchor::start);
+        col.positions.push_back(TextPositions{0, 0, e, ctx});
+        collect_text(e, style, ctx, 0, col, 0);
+        if (failed_) return std::nullopt;
+        if (!preserves_space(doc_, e, style))
+            while (!col.chars.empty() && col.chars.back().c == ' ')
+                col.chars.pop_back();
+        col.positions[0].end = col.chars.size();
+        if (col.chars.empty()) return std::nullopt;
+        // Outer elements first, so that a tspan's own lists win for its characters.
+        for (const auto& pos : col.positions) {
+            std::size_t end = std::min(pos.end, col.chars.size());
+            if (pos.begin >= end) continue;
+            auto apply = [&](std::string_view local, LengthAxis axis, auto set) {
+                auto list = length_list(pos.element, local, axis, pos.ctx);
+                for (std::size_t k = 0; k < list.size() && pos.begin + k < end; ++k)
+                    set(col.chars[pos.begin + k], list[k]);
+            };
+            apply("x", LengthAxis::x, [](TextChar& c, double v) { c.x = v; });
+            apply("y", LengthAxis::y, [](TextChar& c, double v) { c.y = v; });
+            apply("dx", LengthAxis::x, [](TextChar& c, double v) { c.dx = static_cast<float>(v); });
+            apply("dy", LengthAxis::y, [](TextChar& c, double v) { c.dy = static_cast<float>(v); });
+            if (auto r = attr(pos.element, "rotate")) {
+                auto list = parse_number_list(*r).value_or(std::vector<double>{});
+                for (std::size_t k = 0; k < list.size() && pos.begin + k < end; ++k)
+                    col.chars[pos.begin + k].rotate = static_cast<float>(list[k]);
+                // The last value holds for the element's remaining characters.
+                if (!list.empty())
+                    for (std::size_t k = list.size(); pos.begin + k < end; ++k)
+                        col.chars[pos.begin + k].rotate = static_cast<float>(list.back());
+            }
+        }
+        TextNode t;
+        t.id = id_of(e);
+        t.transform = abs;
+        std::string_view wm = trim(style.get(Prop::writing_mode));
+        t.vertical = wm.starts_with("tb") || wm.starts_with("vertical");
+        t.dx.reserve(col.chars.size());
+        for (std::size_t i = 0; i < col.chars.size(); ++i) {
+            const TextChar& c = col.chars[i];
+            bool new_flow = i > 0 && col.chars[i - 1].flow != c.flow;
+            if (i == 0 || c.x || c.y || new_flow) {
+                TextChunk chunk;
+                chunk.x = c.x;
+                chunk.y = c.y;
+                chunk.anchor = col.anchors[c.span];
+                if (c.flow != 0) {
+                    const TextFlow& f = col.flows[c.flow - 1];
+                    chunk.path = f.path;
+                    chunk.start_offset = f.start_offset;
+                    chunk.offset_is_fraction = f.fraction;
+                }
+                t.chunks.push_back(std::move(chunk));
+            }
+            TextChunk& chunk = t.chunks.back();
+            std::size_t at = chunk.text.size();
+            base::append_utf8(chunk.text, c.c);
+            if (chunk.spans.empty() || i == 0 || col.chars[i - 1].span != c.span || c.x || c.y || new_flow) {
+                TextSpan span = col.styles[c.span];
+                span.start = at;
+                chunk.spans.push_back(std::move(span));
+            }
+            chunk.spans.back().end = chunk.text.size();
+            t.dx.push_back(c.dx);
+            t.dy.push_back(c.dy);
+            t.rotate.push_back(c.rotate);
+        }
+        return t;
     }
 
     bool skip_next_ = false;  // set when a reference (a missing filter) hides the element
@@ -730,8 +1016,16 @@ class TreeBuilder {
             while (!rest.empty()) {
                 auto url = local_url(rest);
                 if (!url) {
-                    // CSS filter functions are not read: the element keeps its look without them.
-                    break;
+                    auto fn = css_filter_function(rest, bounds(), style, ctx);
+                    if (!fn) {
+                        // An unreadable list is no filter at all.
+                        g.filters.clear();
+                        break;
+                    }
+                    if (fn->first) g.filters.push_back(std::move(fn->first));
+                    rest = trim(fn->second);
+                    if (g.filters.size() >= kMaxCssFilterFunctions) break;
+                    continue;
                 }
                 auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
                 auto f = target && is_svg(*target) && name(*target) == "filter"
@@ -1174,6 +1468,232 @@ class TreeBuilder {
         else
             in = {FilterInput::Kind::reference, std::string(t)};
         return in;
+    }
+
+    // Arguments of a CSS function, split at top-level blanks and commas.
+    static std::vector<std::string_view> css_arguments(std::string_view args) {
+        std::vector<std::string_view> out;
+        int depth = 0;
+        std::size_t start = std::string_view::npos;
+        for (std::size_t i = 0; i <= args.size() && out.size() < 16; ++i) {
+            char c = i < args.size() ? args[i] : ' ';
+            bool sep = depth == 0 && (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r');
+            if (c == '(') ++depth;
+            if (c == ')' && depth > 0) --depth;
+            if (sep) {
+                if (start != std::string_view::npos) out.push_back(args.substr(start, i - start));
+                start = std::string_view::npos;
+            } else if (start == std::string_view::npos) {
+                start = i;
+            }
+        }
+        return out;
+    }
+
+    // A number or a percentage (1 = 100%).
+    static std::optional<double> css_amount(std::string_view v) {
+        v = trim(v);
+        bool percent = v.ends_with("%");
+        if (percent) v.remove_suffix(1);
+        auto n = parse_svg_number(v);
+        if (!n || *n < 0 || !std::isfinite(*n)) return std::nullopt;
+        return percent ? *n / 100 : *n;
+    }
+
+    static std::optional<double> css_angle(std::string_view v) {
+        v = trim(v);
+        double unit = 0;  // a bare number is an angle only when it is zero
+        for (auto [suffix, scale] : {std::pair<std::string_view, double>{"deg", 1.0},
+                                     {"grad", 0.9},
+                                     {"rad", 180 / std::numbers::pi},
+                                     {"turn", 360.0}}) {
+            if (v.ends_with(suffix)) {
+                v.remove_suffix(suffix.size());
+                unit = scale;
+                break;
+            }
+        }
+        auto n = parse_svg_number(v);
+        if (!n || !std::isfinite(*n) || (unit == 0 && *n != 0)) return std::nullopt;
+        return *n * unit;
+    }
+
+    static std::shared_ptr<Filter> one_primitive_filter(std::string id, geom::Rect rect,
+                                                        FilterPrimitive prim) {
+        auto f = std::make_shared<Filter>();
+        f->id = std::move(id);
+        f->rect = rect;
+        prim.result = "result1";
+        prim.subregion = rect;
+        f->primitives.push_back(std::move(prim));
+        return f;
+    }
+
+    static FeColorMatrix colour_matrix(std::vector<double> values) {
+        FeColorMatrix m;
+        m.kind = FeColorMatrix::Kind::matrix;
+        m.values = std::move(values);
+        return m;
+    }
+
+    // One CSS filter function at the start of `text`: its filter (none for one that changes nothing) and the
+    // text after it; none when the function cannot be read.
+    std::optional<std::pair<std::shared_ptr<const Filter>, std::string_view>> css_filter_function(
+        std::string_view text, std::optional<geom::Rect> bbox, const Style& style, const LengthContext& ctx) {
+        text = trim(text);
+        std::size_t open = text.find('(');
+        if (open == std::string_view::npos) return std::nullopt;
+        std::string name(trim(text.substr(0, open)));
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        int depth = 0;
+        std::size_t close = std::string_view::npos;
+        for (std::size_t i = open; i < text.size(); ++i) {
+            if (text[i] == '(') ++depth;
+            if (text[i] == ')' && --depth == 0) {
+                close = i;
+                break;
+            }
+        }
+        if (close == std::string_view::npos) return std::nullopt;
+        const std::string_view whole = text.substr(0, close + 1);
+        const std::string_view rest = text.substr(close + 1);
+        auto args = css_arguments(text.substr(open + 1, close - open - 1));
+        geom::Rect box = bbox && bbox->width() > 0 && bbox->height() > 0
+                             ? *bbox
+                             : geom::Rect{0, 0, ctx.viewport_width, ctx.viewport_height};
+        auto region = [&](double grow) {
+            double gx = std::max(0.1 * box.width(), grow), gy = std::max(0.1 * box.height(), grow);
+            return box.inflate(gx, gy);
+        };
+        FilterPrimitive prim;
+        if (name == "blur") {
+            if (args.size() > 1) return std::nullopt;
+            double sd = 0;
+            if (!args.empty()) {
+                auto l = parse_length(args[0]);
+                if (!l || l->unit == LengthUnit::percent) return std::nullopt;
+                sd = resolve_length(*l, LengthAxis::other, ctx);
+                if (!(sd >= 0) || !std::isfinite(sd)) return std::nullopt;
+            }
+            prim.kind = FeGaussianBlur{FilterInput{}, sd, sd};
+            return std::pair{one_primitive_filter(std::string(whole), region(3 * sd), std::move(prim)), rest};
+        }
+        if (name == "drop-shadow") {
+            FeDropShadow d;
+            d.std_dev_x = d.std_dev_y = 0;
+            std::vector<double> lengths;
+            std::optional<CssColor> color;
+            for (std::string_view a : args) {
+                if (auto l = parse_length(a); l && l->unit != LengthUnit::percent) {
+                    double v = resolve_length(*l, LengthAxis::other, ctx);
+                    if (!std::isfinite(v)) return std::nullopt;
+                    lengths.push_back(v);
+                } else if (auto c = color_value(a, style); c && !color) {
+                    color = c;
+                } else {
+                    return std::nullopt;
+                }
+            }
+            if (lengths.size() < 2 || lengths.size() > 3 || (lengths.size() == 3 && lengths[2] < 0))
+                return std::nullopt;
+            d.dx = lengths[0];
+            d.dy = lengths[1];
+            if (lengths.size() == 3) d.std_dev_x = d.std_dev_y = lengths[2];
+            CssColor c = color ? *color : color_value("currentColor", style).value_or(CssColor{});
+            d.color = Color{c.r, c.g, c.b};
+            d.opacity = c.alpha;
+            double grow = 3 * d.std_dev_x + std::max(std::abs(d.dx), std::abs(d.dy));
+            prim.kind = std::move(d);
+            return std::pair{one_primitive_filter(std::string(whole), region(grow), std::move(prim)), rest};
+        }
+        if (name == "hue-rotate") {
+            if (args.size() > 1) return std::nullopt;
+            double deg = 0;
+            if (!args.empty()) {
+                auto a = css_angle(args[0]);
+                if (!a) return std::nullopt;
+                deg = *a;
+            }
+            FeColorMatrix m;
+            m.kind = FeColorMatrix::Kind::hue_rotate;
+            m.values = {deg};
+            prim.kind = std::move(m);
+            return std::pair{one_primitive_filter(std::string(whole), region(0), std::move(prim)), rest};
+        }
+        static constexpr std::string_view kAmounts[] = {"grayscale", "sepia",      "saturate", "invert",
+                                                        "opacity",   "brightness", "contrast"};
+        if (std::find(std::begin(kAmounts), std::end(kAmounts), name) == std::end(kAmounts))
+            return std::nullopt;
+        if (args.size() > 1) return std::nullopt;
+        double a = 1;
+        if (!args.empty()) {
+            auto v = css_amount(args[0]);
+            if (!v) return std::nullopt;
+            a = *v;
+        }
+        if (name == "grayscale") {
+            double b = 1 - std::min(a, 1.0);
+            prim.kind = colour_matrix({0.2126 + 0.7874 * b,
+                                       0.7152 - 0.7152 * b,
+                                       0.0722 - 0.0722 * b,
+                                       0,
+                                       0,
+                                       0.2126 - 0.2126 * b,
+                                       0.7152 + 0.2848 * b,
+                                       0.0722 - 0.0722 * b,
+                                       0,
+                                       0,
+                                       0.2126 - 0.2126 * b,
+                                       0.7152 - 0.7152 * b,
+                                       0.0722 + 0.9278 * b,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       1,
+                                       0});
+        } else if (name == "sepia") {
+            double b = 1 - std::min(a, 1.0);
+            prim.kind = colour_matrix({0.393 + 0.607 * b,
+                                       0.769 - 0.769 * b,
+                                       0.189 - 0.189 * b,
+                                       0,
+                                       0,
+                                       0.349 - 0.349 * b,
+                                       0.686 + 0.314 * b,
+                                       0.168 - 0.168 * b,
+                                       0,
+                                       0,
+                                       0.272 - 0.272 * b,
+                                       0.534 - 0.534 * b,
+                                       0.131 + 0.869 * b,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       1,
+                                       0});
+        } else if (name == "saturate") {
+            FeColorMatrix m;
+            m.kind = FeColorMatrix::Kind::saturate;
+            m.values = {a};
+            prim.kind = std::move(m);
+        } else if (name == "invert") {
+            double b = std::min(a, 1.0), k = 1 - 2 * b;
+            prim.kind = colour_matrix({k, 0, 0, 0, b, 0, k, 0, 0, b, 0, 0, k, 0, b, 0, 0, 0, 1, 0});
+        } else if (name == "opacity") {
+            double b = std::min(a, 1.0);
+            prim.kind = colour_matrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, b, 0});
+        } else if (name == "brightness") {
+            prim.kind = colour_matrix({a, 0, 0, 0, 0, 0, a, 0, 0, 0, 0, 0, a, 0, 0, 0, 0, 0, 1, 0});
+        } else {  // contrast
+            double o = 0.5 - 0.5 * a;
+            prim.kind = colour_matrix({a, 0, 0, 0, o, 0, a, 0, 0, o, 0, 0, a, 0, o, 0, 0, 0, 1, 0});
+        }
+        return std::pair{one_primitive_filter(std::string(whole), region(0), std::move(prim)), rest};
     }
 
     std::shared_ptr<const Filter> filter_of(std::uint32_t f, std::optional<geom::Rect> bbox,

@@ -140,6 +140,47 @@ struct ImageNode {
     bool pixelated = false;  // image-rendering: optimizeSpeed, pixelated, crisp-edges
 };
 
+enum class TextAnchor { start, middle, end };
+
+// A run of a chunk's text drawn in one style. `start` and `end` are byte offsets into the chunk's text.
+struct TextSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::shared_ptr<const Fill> fill;      // none: not filled
+    std::shared_ptr<const Stroke> stroke;  // none: not stroked
+    std::vector<std::string> families;     // as written, quotes removed; generic keywords kept
+    int weight = 400;                      // 1..1000
+    bool italic = false;                   // italic or oblique
+    double font_size = 16;                 // user units
+    double letter_spacing = 0;             // user units
+    bool small_caps = false;
+    bool underline = false, overline = false, line_through = false;
+    bool visible = true;
+};
+
+// Characters from one absolutely placed character to the next.
+struct TextChunk {
+    std::optional<double> x, y;
+    TextAnchor anchor = TextAnchor::start;
+    std::string text;  // UTF-8, white space already handled
+    std::vector<TextSpan> spans;
+    // A chunk inside a textPath flows along this outline (in the text element's user space) from
+    // `start_offset` (user units, or a fraction of the length when `offset_is_fraction`).
+    std::shared_ptr<const geom::Path> path;
+    double start_offset = 0;
+    bool offset_is_fraction = false;
+};
+
+// A text element. `dx`, `dy` and `rotate` are indexed by character across all chunks; shorter lists mean
+// 0 for the characters past them.
+struct TextNode {
+    std::string id;
+    geom::Affine transform;  // absolute
+    std::vector<float> dx, dy, rotate;
+    bool vertical = false;
+    std::vector<TextChunk> chunks;
+};
+
 struct Group {
     std::string id;
     geom::Affine transform;  // absolute
@@ -153,7 +194,7 @@ struct Group {
 };
 
 struct Node {
-    std::variant<Group, PathNode, ImageNode> value;
+    std::variant<Group, PathNode, ImageNode, TextNode> value;
 };
 
 // Its content carries absolute transforms already (the clipPath's transform and bounding-box units

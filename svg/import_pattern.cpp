@@ -1,0 +1,194 @@
+// A pattern becomes one tile image placed on the layer: the pattern's own picture when its content is a
+// lone raster that fits the tile, otherwise the content rendered once per import and scale.
+#include <algorithm>
+#include <cmath>
+
+#include "geom/affine.h"
+#include "model/tree.h"
+#include "render/codecs/raster_export.h"
+#include "render/image_shader.h"
+#include "render/render.h"
+#include "svg/image_size.h"
+#include "svg/import_layers.h"
+#include "svg/values.h"
+
+namespace brendosta::svg {
+
+namespace {
+
+constexpr double kImageFit = 0.001;
+constexpr double kPlacement = 0.001;
+constexpr int kMaxTileSide = 2048;
+constexpr int kMaxLoneImageGroups = 16;
+
+bool finite_affine(const geom::Affine& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+bool near(double x, double y, double tol) {
+    return std::abs(x - y) <= (std::abs(x) + 1) * tol;
+}
+
+bool affine_near(const geom::Affine& x, const geom::Affine& y, double tol) {
+    return near(x.a, y.a, tol) && near(x.b, y.b, tol) && near(x.c, y.c, tol) && near(x.d, y.d, tol) &&
+           near(x.e, y.e, tol) && near(x.f, y.f, tol);
+}
+
+// The lone raster of the content, with its pixels-to-tile transform.
+const ImageNode* lone_image(const Group& content) {
+    const Group* g = &content;
+    for (int depth = 0;; ++depth) {
+        if (g->children.size() != 1) return nullptr;
+        const Node& only = g->children[0];
+        if (const auto* im = std::get_if<ImageNode>(&only.value))
+            return im->visible && !im->nested && !im->data.empty() ? im : nullptr;
+        const auto* sub = std::get_if<Group>(&only.value);
+        if (!sub || depth >= kMaxLoneImageGroups || sub->opacity < 1 || sub->clip_path || sub->mask ||
+            !sub->filters.empty())
+            return nullptr;
+        g = sub;
+    }
+}
+
+}  // namespace
+
+std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pattern& pattern,
+                                                 double opacity, const PaintPlacement& placement) {
+    if (!pattern.root) return std::nullopt;
+    geom::Rect tile = pattern.rect;
+    geom::Affine content_scale;
+    const geom::Rect& bb = placement.bbox;
+    if (pattern.units == Units::object_bounding_box)
+        tile = {bb.x0 + tile.x0 * bb.width(), bb.y0 + tile.y0 * bb.height(), bb.x0 + tile.x1 * bb.width(),
+                bb.y0 + tile.y1 * bb.height()};
+    if (pattern.content_units == Units::object_bounding_box)
+        content_scale = geom::Affine::scale(bb.width(), bb.height());
+    const double tw = tile.width(), th = tile.height();
+    if (!(tw > 0) || !(th > 0) || !std::isfinite(tw) || !std::isfinite(th)) return std::nullopt;
+    const geom::Affine m =
+        placement.transform * pattern.transform * geom::Affine::translate(tile.x0, tile.y0);
+    if (!finite_affine(m) || std::abs(m.a * m.d - m.b * m.c) < 1e-12) return std::nullopt;
+
+    // The tile image: key, pixel size and pixels-to-tile transform.
+    std::string key;
+    double iw = 0, ih = 0;
+    geom::Affine t;
+    const ImageNode* lone = lone_image(*pattern.root);
+    if (lone) {
+        // The picture's own pixels, placed in the element's box by its preserveAspectRatio.
+        iw = lone->view.width();
+        ih = lone->view.height();
+        if (auto size = raster_size(lone->data); size && size->first > 0 && size->second > 0) {
+            iw = size->first;
+            ih = size->second;
+        }
+        if (iw > 0 && ih > 0 && lone->view.width() > 0 && lone->view.height() > 0) {
+            geom::Affine to_tile = content_scale * lone->transform *
+                                   geom::Affine::translate(lone->view.x0, lone->view.y0) *
+                                   view_box_transform(ViewBox{0, 0, iw, ih}, lone->aspect, lone->view.width(),
+                                                      lone->view.height());
+            geom::Rect b = geom::transform_rect_bounds({0, 0, iw, ih}, to_tile);
+            if (b.x0 >= -kImageFit && b.x1 < tw + kImageFit && b.y0 >= -kImageFit && b.y1 < th + kImageFit) {
+                key = store_import_image(*ctx.document, lone->data, iw, ih);
+                t = to_tile;
+            }
+        }
+    }
+    if (key.empty()) {
+        if (ctx.pattern_depth > 1) return std::nullopt;
+        double s = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+        double k = std::isfinite(s) ? std::max(2 * s, 0.01) : 2;
+        double g = std::min(kMaxTileSide / std::max(tw, th), k);
+        double w = std::max(std::ceil(g * tw), 1.0), h = std::max(std::ceil(g * th), 1.0);
+        if (!(w <= kMaxTileSide) || !(h <= kMaxTileSide)) return std::nullopt;
+        auto memo_key = std::make_tuple(static_cast<const void*>(&pattern), g, bb.width(), bb.height());
+        if (auto it = ctx.pattern_tiles.find(memo_key); it != ctx.pattern_tiles.end()) {
+            key = it->second;
+        } else {
+            model::Document scratch = model::new_document("Pattern");
+            model::NodeId page = model::add_page(scratch, "Page 1");
+            auto frame = model::add_new_node(scratch, page, model::Frame{}, "Tile", 0, 0, tw, th);
+            if (!frame) return std::nullopt;
+            model::node_mut(scratch, *frame)->fills.clear();
+            // The tree's transforms are absolute already: wrappers need no folding.
+            const Group* current = pattern.root.get();
+            const geom::Affine r = content_scale;
+            SvgImportContext nested = new_nested_import_context(scratch);
+            nested.pattern_depth = ctx.pattern_depth + 1;
+            nested.families_listed = ctx.families_listed;
+            nested.installed_families = ctx.installed_families;
+            // One layer budget for the whole import, pattern tiles included.
+            nested.layers_created = ctx.layers_created;
+            import_svg_group(nested, *current, *frame, r, 0);
+            ctx.layers_created = nested.layers_created;
+            for (const std::string& note : nested.notes)
+                add_import_note(ctx, note);
+            render::Pixmap pixmap(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+            if (!pixmap.valid()) return std::nullopt;
+            const model::NodeId ids[] = {*frame};
+            render::render_into_pixmap(scratch, ids, render::RenderView{0, 0, g, pixmap.width, pixmap.height},
+                                       pixmap);
+            auto png = render::encode_png(pixmap);
+            if (!png) return std::nullopt;
+            key = store_import_image(
+                *ctx.document, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), w,
+                h);
+            ctx.pattern_tiles.emplace(memo_key, key);
+        }
+        iw = w;
+        ih = h;
+        t = geom::Affine::scale(tw / w, th / h);
+    }
+
+    // Which copies of the tile touch the layer.
+    geom::Rect b1 = geom::transform_rect_bounds({0, 0, iw, ih}, t);
+    geom::Rect b2 = geom::transform_rect_bounds({0, 0, placement.width, placement.height}, m.inverse());
+    double i0 = std::ceil((b2.x0 - b1.x1) / tw + 1e-6), i1 = std::floor((b2.x1 - b1.x0) / tw - 1e-6);
+    double j0 = std::ceil((b2.y0 - b1.y1) / th + 1e-6), j1 = std::floor((b2.y1 - b1.y0) / th - 1e-6);
+    if (!(i1 >= i0) || !(j1 >= j0)) return std::nullopt;
+
+    model::Paint out;
+    out.opacity = static_cast<float>(std::clamp(opacity, 0.0, 1.0));
+    model::ImagePaint image;
+    image.image = key;
+    if (i0 == i1 && j0 == j1) {
+        geom::Affine p = m * geom::Affine::translate(i0 * tw, j0 * th) * t;
+        for (auto mode : {model::ImageScaleMode::fill, model::ImageScaleMode::fit}) {
+            image.scale_mode = mode;
+            if (affine_near(p,
+                            render::image_paint_transform(image, iw, ih, placement.width, placement.height),
+                            kPlacement)) {
+                out.kind = std::move(image);
+                return out;
+            }
+        }
+        image.scale_mode = model::ImageScaleMode::crop;
+        geom::Affine n = geom::Affine::scale(1 / std::max(iw, 1e-9), 1 / std::max(ih, 1e-9));
+        image.crop = n * p.inverse() * geom::Affine::scale(placement.width, placement.height);
+        out.kind = std::move(image);
+        return out;
+    }
+    geom::Affine q = m * t;
+    double mm = q.a;
+    bool tiles = std::abs(b1.width() - tw) < 0.001 * tw && std::abs(b1.height() - th) < 0.001 * th &&
+                 std::abs(q.b) < 1e-9 && std::abs(q.c) < 1e-9 && mm > 0 && std::abs(mm - q.d) < 1e-6 * mm;
+    if (!tiles) {
+        add_import_note(ctx, "a rotated, skewed or spaced-out pattern was left out");
+        return std::nullopt;
+    }
+    image.scale_mode = model::ImageScaleMode::tile;
+    image.scale = mm;
+    auto phase = [](double offset, double period) {
+        double r = std::fmod(offset, period);
+        if (r < 0) r += period;
+        r /= period;
+        return std::min(r, 1 - r);
+    };
+    if (phase(q.e, mm * iw) > 0.001 || phase(q.f, mm * ih) > 0.001)
+        add_import_note(ctx, "a pattern's offset was dropped: its tiles start at the layer's corner");
+    out.kind = std::move(image);
+    return out;
+}
+
+}  // namespace brendosta::svg

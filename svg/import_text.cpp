@@ -1,0 +1,481 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "geom/affine.h"
+#include "geom/bezier.h"
+#include "geom/path_ops.h"
+#include "model/document.h"
+#include "model/node.h"
+#include "model/style_runs.h"
+#include "svg/import_layers.h"
+#include "text/font_queries.h"
+#include "text/glyph_outlines.h"
+#include "text/layout_driver.h"
+
+namespace brendosta::svg {
+
+namespace {
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string_view trim_space(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+void list_installed(SvgImportContext& ctx) {
+    if (ctx.families_listed) return;
+    ctx.families_listed = true;
+    for (const std::string& f : text::list_font_families())
+        ctx.installed_families.insert(base::to_lower(f));
+}
+
+double anchor_factor(TextAnchor a) {
+    return a == TextAnchor::middle ? 0.5 : a == TextAnchor::end ? 1 : 0;
+}
+
+std::size_t char_count(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// A byte offset to characters: on a boundary, the characters before it; inside a character or past the
+// end, the whole count.
+std::uint64_t char_offset(std::string_view text, std::size_t byte) {
+    if (byte == 0) return 0;
+    if (byte > text.size()) return char_count(text);
+    if (byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80)
+        return char_count(text);
+    return char_count(text.substr(0, byte));
+}
+
+struct SpanRun {
+    const TextSpan* span = nullptr;
+    std::uint64_t start = 0, end = 0;
+    model::TextStyle style;
+};
+
+struct TextLine {
+    std::string text;
+    std::vector<SpanRun> runs;
+    double x = 0, y = 0;
+    TextAnchor anchor = TextAnchor::start;
+};
+
+std::vector<SpanRun> chunk_span_runs(const TextChunk& chunk, double scale,
+                                     const std::unordered_set<std::string>& installed) {
+    std::vector<SpanRun> out;
+    out.reserve(chunk.spans.size());
+    for (const TextSpan& s : chunk.spans)
+        out.push_back(SpanRun{&s, char_offset(chunk.text, s.start), char_offset(chunk.text, s.end),
+                              span_text_style(s, scale, installed)});
+    return out;
+}
+
+model::TextData text_data_from_lines(const std::vector<TextLine>& lines, double scale) {
+    model::TextData data;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) data.characters += '\n';
+        data.characters += lines[i].text;
+    }
+    data.style =
+        !lines.empty() && !lines[0].runs.empty() ? lines[0].runs[0].style : model::default_text_style();
+    if (lines.size() >= 2)
+        data.style.line_height = model::LineHeightPixels{(lines[1].y - lines[0].y) * scale};
+    std::uint64_t before = 0;
+    for (const TextLine& line : lines) {
+        for (const SpanRun& r : line.runs) {
+            model::StyleRun run{r.start + before, r.end + before, r.style};
+            run.style.line_height = data.style.line_height;
+            data.runs.push_back(std::move(run));
+        }
+        before += char_count(line.text) + 1;
+    }
+    return data;
+}
+
+model::TextAlignH align_of(TextAnchor a) {
+    return a == TextAnchor::middle ? model::TextAlignH::center
+           : a == TextAnchor::end  ? model::TextAlignH::right
+                                   : model::TextAlignH::left;
+}
+
+bool paints_equal(const std::vector<model::Paint>& a, const std::vector<model::Paint>& b) {
+    return a == b;
+}
+
+void create_text_layer(SvgImportContext& ctx, const std::string& id, const std::vector<TextLine>& lines,
+                       model::TextData data, const geom::Affine& layer_transform, double width, double height,
+                       const geom::Affine& m, double scale, model::NodeId parent) {
+    std::vector<const TextSpan*> spans;
+    for (const TextLine& l : lines)
+        for (const SpanRun& r : l.runs)
+            spans.push_back(r.span);
+    if (std::none_of(spans.begin(), spans.end(), [](const TextSpan* s) { return s->visible; })) return;
+    PaintPlacement placement{
+        layer_transform.inverse() * m, width, height,
+        geom::transform_rect_bounds({0, 0, width, height}, m.inverse() * layer_transform)};
+    std::vector<std::vector<model::Paint>> fills;
+    fills.reserve(spans.size());
+    for (const TextSpan* s : spans) {
+        std::vector<model::Paint> list;
+        if (s->visible && s->fill)
+            if (auto p = import_paint(ctx, s->fill->paint, s->fill->paint.opacity, placement))
+                list.push_back(std::move(*p));
+        fills.push_back(std::move(list));
+    }
+    for (std::size_t i = 0; i < data.runs.size() && i < fills.size(); ++i)
+        if (!paints_equal(fills[i], fills[0])) data.runs[i].style.fills = fills[i];
+    model::normalize_style_runs(data);
+
+    std::string name = id.empty() ? std::string() : layer_name_from_id(id, "Text");
+    if (id.empty()) {
+        std::u32string first = base::decode_utf8(lines[0].text);
+        if (first.size() > 64) first.resize(64);
+        name = base::encode_utf8(first);
+    }
+    model::Node layer = model::new_node(0, model::Text{}, std::move(name), width, height);
+    layer.id = model::take_new_id(*ctx.document);
+    auto& text = std::get<model::Text>(layer.kind);
+    *text = std::move(data);
+    layer.transform = layer_transform;
+    layer.fills = fills[0];
+    const TextSpan* first = spans[0];
+    if (first->stroke) {
+        layer.strokes.clear();
+        if (auto p = import_paint(ctx, first->stroke->paint, first->stroke->paint.opacity, placement))
+            layer.strokes.push_back(std::move(*p));
+        *layer.stroke = import_stroke(*first->stroke, scale);
+    }
+    add_imported_layer(ctx, std::move(layer), parent);
+}
+
+// The shortest text that reads back as the same double, without exponent.
+std::string number_text(double v) {
+    if (v == 0) return "0";
+    std::string out = fmt::format("{}", v);
+    if (out.find_first_of("eE") == std::string::npos) return out;
+    for (int digits = 1; digits <= 340; ++digits) {
+        std::string t = fmt::format("{:.{}f}", v, digits);
+        if (std::strtod(t.c_str(), nullptr) == v) {
+            while (t.back() == '0')
+                t.pop_back();
+            if (t.back() == '.') t.pop_back();
+            return t;
+        }
+    }
+    return fmt::format("{:f}", v);
+}
+
+std::string path_text(const geom::Path& p) {
+    std::string out;
+    auto point = [&](geom::Point q) {
+        out += ' ';
+        out += number_text(q.x);
+        out += ',';
+        out += number_text(q.y);
+    };
+    for (const geom::PathEl& el : p.els) {
+        if (!out.empty()) out += ' ';
+        if (const auto* m = std::get_if<geom::MoveTo>(&el)) {
+            out += 'M';
+            point(m->p);
+        } else if (const auto* l = std::get_if<geom::LineTo>(&el)) {
+            out += 'L';
+            point(l->p);
+        } else if (const auto* q = std::get_if<geom::QuadTo>(&el)) {
+            out += 'Q';
+            point(q->c);
+            point(q->p);
+        } else if (const auto* c = std::get_if<geom::CubicTo>(&el)) {
+            out += 'C';
+            point(c->c1);
+            point(c->c2);
+            point(c->p);
+        } else {
+            out += 'Z';
+        }
+    }
+    return out;
+}
+
+// The length of the first subpath; none when there is none.
+std::optional<double> first_subpath_length(const geom::Path& p) {
+    std::optional<double> length;
+    geom::Point start, at;
+    for (const geom::PathEl& el : p.els) {
+        if (const auto* m = std::get_if<geom::MoveTo>(&el)) {
+            if (length) break;
+            start = at = m->p;
+            length = 0;
+        } else if (!length) {
+            return std::nullopt;
+        } else if (const auto* l = std::get_if<geom::LineTo>(&el)) {
+            *length += geom::arc_length(geom::Line{at, l->p});
+            at = l->p;
+        } else if (const auto* q = std::get_if<geom::QuadTo>(&el)) {
+            *length += geom::arc_length(geom::QuadBez{at, q->c, q->p});
+            at = q->p;
+        } else if (const auto* c = std::get_if<geom::CubicTo>(&el)) {
+            *length += geom::arc_length(geom::CubicBez{at, c->c1, c->c2, c->p});
+            at = c->p;
+        } else {
+            *length += geom::arc_length(geom::Line{at, start});
+            at = start;
+        }
+    }
+    return length;
+}
+
+bool finite_affine(const geom::Affine& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+// The element drawn as glyph outlines with our own layout: each chunk laid out alone, glyphs turned by
+// their `rotate` values about their origins, chunks on a path placed along it.
+Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
+    Group g;
+    g.transform = node.transform;
+    g.id = node.id;
+    double pen_x = 0, pen_y = 0;
+    std::size_t first = 0;
+    for (const TextChunk& chunk : node.chunks) {
+        std::size_t chunk_first = first;
+        first += char_count(chunk.text);
+        auto runs = chunk_span_runs(chunk, 1, ctx.installed_families);
+        if (runs.empty()) continue;
+        double dx = chunk_first < node.dx.size() ? node.dx[chunk_first] : 0;
+        double dy = chunk_first < node.dy.size() ? node.dy[chunk_first] : 0;
+        double x = chunk.x.value_or(pen_x) + dx;
+        pen_y = chunk.y.value_or(pen_y) + dy;
+        std::vector<TextLine> lines{TextLine{chunk.text, runs, x, pen_y, chunk.anchor}};
+        model::TextData data = text_data_from_lines(lines, 1);
+        std::optional<double> path_length;
+        if (chunk.path) {
+            path_length = first_subpath_length(*chunk.path);
+            if (!path_length || *path_length <= 1e-9) continue;
+            data.path = model::TextPath{
+                path_text(*chunk.path),
+                chunk.offset_is_fraction ? chunk.start_offset : chunk.start_offset / *path_length, false};
+        }
+        auto layout = text::shape_and_break_lines(data, false, 0, false, 0);
+        double left = x - anchor_factor(chunk.anchor) * layout.width;
+        double b0 = layout.lines.empty() ? 0 : layout.lines[0].baseline;
+        geom::Affine place = chunk.path ? geom::Affine{} : geom::Affine::translate(left, pen_y - b0);
+        pen_x = x + layout.width * (1 - anchor_factor(chunk.anchor));
+        for (const text::LayoutGlyph& glyph : layout.glyphs) {
+            geom::Path outline = text::glyph_outline_path(glyph, glyph.glyph_id);
+            if (outline.empty()) continue;
+            std::size_t at = chunk_first + glyph.cluster_start;
+            double turn = at < node.rotate.size() ? node.rotate[at] : 0;
+            geom::Affine m = place;
+            if (turn != 0 && std::isfinite(turn)) {
+                geom::Point o = glyph.transform.apply(geom::Point{glyph.x, glyph.y});
+                m = m * geom::Affine::translate(o.x, o.y) *
+                    geom::Affine::rotate(turn * std::numbers::pi / 180) * geom::Affine::translate(-o.x, -o.y);
+            }
+            const TextSpan* span = runs[0].span;
+            for (const SpanRun& r : runs)
+                if (glyph.cluster_start >= r.start && glyph.cluster_start < r.end) span = r.span;
+            PathNode p;
+            p.transform = node.transform;
+            p.data = geom::transformed(outline, m);
+            p.fill = span->fill;
+            p.stroke = span->stroke;
+            p.visible = span->visible;
+            p.bounds = geom::bounding_box(p.data).value_or(geom::Rect{});
+            g.children.push_back(Node{std::move(p)});
+        }
+    }
+    return g;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string_view>> generic_family_candidates(std::string_view family) {
+    std::string f = ascii_lower(family);
+    if (f == "sans-serif" || f == "system-ui" || f == "cursive" || f == "fantasy")
+        return std::vector<std::string_view>{"Inter",  "Helvetica", "Arial",       "Segoe UI",
+                                             "Roboto", "Noto Sans", "DejaVu Sans", "Liberation Sans"};
+    if (f == "serif")
+        return std::vector<std::string_view>{"Times New Roman", "Times",        "Georgia",
+                                             "Noto Serif",      "DejaVu Serif", "Liberation Serif"};
+    if (f == "monospace")
+        return std::vector<std::string_view>{"Menlo",          "Consolas",         "Courier New",
+                                             "Noto Sans Mono", "DejaVu Sans Mono", "Liberation Mono"};
+    return std::nullopt;
+}
+
+std::string font_style_name(int weight, bool italic) {
+    static constexpr std::string_view kNames[] = {"Thin",       "Thin",   "Extra Light", "Light",
+                                                  "Regular",    "Medium", "Semi Bold",   "Bold",
+                                                  "Extra Bold", "Black"};
+    int n = std::clamp((weight + 50) / 100, 0, 9);
+    if (!italic) return std::string(kNames[n]);
+    if (n == 4) return "Italic";
+    return std::string(kNames[n]) + " Italic";
+}
+
+model::TextStyle span_text_style(const TextSpan& span, double scale,
+                                 const std::unordered_set<std::string>& installed) {
+    model::TextStyle style = model::default_text_style();
+    std::optional<std::string> family;
+    for (const std::string& f : span.families) {
+        std::string_view name = trim_space(f);
+        if (auto list = generic_family_candidates(name)) {
+            for (std::string_view c : *list)
+                if (installed.contains(base::to_lower(c))) {
+                    family = std::string(c);
+                    break;
+                }
+        } else if (!name.empty() && installed.contains(base::to_lower(name))) {
+            family = std::string(name);
+        }
+        if (family) break;
+    }
+    if (!family)
+        for (const std::string& f : span.families) {
+            std::string_view name = trim_space(f);
+            if (!name.empty() && !generic_family_candidates(name)) {
+                family = std::string(name);
+                break;
+            }
+        }
+    if (family) style.font_family = std::move(*family);
+    style.font_style = font_style_name(span.weight, span.italic);
+    style.font_size = span.font_size * scale;
+    double ls = span.letter_spacing * scale;
+    if (ls == 0)
+        style.letter_spacing = model::LetterSpacingPercent{0};
+    else
+        style.letter_spacing = model::LetterSpacingPixels{ls};
+    style.decoration = span.underline      ? model::TextDecoration::underline
+                       : span.line_through ? model::TextDecoration::strikethrough
+                                           : model::TextDecoration::none;
+    style.text_case = span.small_caps ? model::TextCase::smallCaps : model::TextCase::original;
+    return style;
+}
+
+void import_svg_text(SvgImportContext& ctx, const TextNode& node, model::NodeId parent,
+                     const geom::Affine& base, std::uint64_t depth) {
+    geom::Affine m = base * node.transform;
+    if (!finite_affine(m)) return;
+    bool rotated = std::any_of(node.rotate.begin(), node.rotate.end(), [](float r) { return r != 0; });
+    bool on_path =
+        std::any_of(node.chunks.begin(), node.chunks.end(), [](const TextChunk& c) { return c.path; });
+    bool one_on_path = node.chunks.size() == 1 && node.chunks[0].path;
+    if (!rotated && !node.vertical && one_on_path) {
+        const TextChunk& chunk = node.chunks[0];
+        auto box = geom::bounding_box(*chunk.path);
+        auto length = first_subpath_length(*chunk.path);
+        if (box && length && *length > 1e-9) {
+            list_installed(ctx);
+            TextLine line{chunk.text, chunk_span_runs(chunk, 1, ctx.installed_families), 0, 0, chunk.anchor};
+            if (line.runs.empty()) return;
+            std::vector<TextLine> lines{std::move(line)};
+            model::TextData data = text_data_from_lines(lines, 1);
+            data.align_h = align_of(chunk.anchor);
+            double start = chunk.offset_is_fraction ? chunk.start_offset : chunk.start_offset / *length;
+            data.path = model::TextPath{
+                path_text(geom::transformed(*chunk.path, geom::Affine::translate(-box->x0, -box->y0))), start,
+                false};
+            geom::Affine t = m * geom::Affine::translate(box->x0, box->y0);
+            create_text_layer(ctx, node.id, lines, std::move(data), t, std::max(box->width(), 1.0),
+                              std::max(box->height(), 1.0), m, 1, parent);
+            return;
+        }
+    }
+    if (node.vertical) {
+        // Vertical lines are not laid out yet: such text is left out, and the note says so.
+        add_import_note(ctx, "vertical text was left out");
+        return;
+    }
+    if (rotated || on_path) {
+        add_import_note(ctx, "text on a path, vertical or with rotated glyphs came in as outlines");
+        list_installed(ctx);
+        Group outline = text_outline_group(ctx, node);
+        auto group = add_wrapper_group(ctx, parent, layer_name_from_id(node.id, "Text"), true);
+        if (!group) return;
+        import_svg_group(ctx, outline, *group, base, depth + 1);
+        finish_import_group(ctx, *group);
+        return;
+    }
+    double q = std::hypot(m.a, m.b), r = std::hypot(m.c, m.d);
+    double scale = 1;
+    geom::Affine axes = m;
+    if (q > 1e-9 && r > 1e-9 && std::abs(m.a * m.c + m.b * m.d) <= 1e-6 * q * r &&
+        std::abs(q - r) <= 1e-6 * std::max(q, r)) {
+        scale = q;
+        axes = {m.a / q, m.b / q, m.c / r, m.d / r, m.e, m.f};
+    }
+    list_installed(ctx);
+
+    std::vector<TextLine> lines;
+    double pen_x = 0, pen_y = 0;
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < node.chunks.size(); ++k) {
+        const TextChunk& chunk = node.chunks[k];
+        std::size_t first = i;
+        i += char_count(chunk.text);
+        auto runs = chunk_span_runs(chunk, scale, ctx.installed_families);
+        if (runs.empty()) continue;
+        double dx = first < node.dx.size() ? node.dx[first] : 0;
+        double dy = first < node.dy.size() ? node.dy[first] : 0;
+        double x = chunk.x.value_or(pen_x) + dx;
+        pen_y = chunk.y.value_or(pen_y) + dy;
+        TextLine line{chunk.text, std::move(runs), x, pen_y, chunk.anchor};
+        if (k + 1 < node.chunks.size() && !node.chunks[k + 1].x) {
+            auto layout =
+                text::shape_and_break_lines(text_data_from_lines({line}, scale), false, 0, false, 0);
+            pen_x = x + (layout.width / scale) * (1 - anchor_factor(chunk.anchor));
+        }
+        lines.push_back(std::move(line));
+    }
+
+    std::size_t k = 0;
+    while (k < lines.size()) {
+        std::size_t end = k + 1;
+        double g = end < lines.size() ? lines[end].y - lines[k].y : 0;
+        while (end < lines.size() && g > 0 && lines[end].anchor == lines[k].anchor &&
+               std::abs(lines[end].x - lines[k].x) < 0.01 &&
+               lines[end].runs[0].style == lines[k].runs[0].style &&
+               std::abs(lines[end].y - lines[end - 1].y - g) <= 0.01)
+            ++end;
+        std::vector<TextLine> group(
+            std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(k)),
+            std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(end)));
+        model::TextData data = text_data_from_lines(group, scale);
+        data.align_h = align_of(group[0].anchor);
+        auto layout = text::shape_and_break_lines(data, false, 0, false, 0);
+        double width = std::max(std::ceil(layout.width), 1.0);
+        double height = std::max(layout.height, 1.0);
+        double b0 = layout.lines.empty() ? 0 : layout.lines[0].baseline;
+        double left = group[0].x * scale - anchor_factor(group[0].anchor) * width;
+        double top = group[0].y * scale - b0;
+        geom::Affine t = axes;
+        t.e = axes.a * left + axes.c * top + axes.e;
+        t.f = axes.b * left + axes.d * top + axes.f;
+        create_text_layer(ctx, node.id, group, std::move(data), t, width, height, m, scale, parent);
+        k = end;
+    }
+}
+
+}  // namespace brendosta::svg
