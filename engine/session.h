@@ -288,6 +288,12 @@ struct ToolState {
     std::uint8_t scale_anchor_row = 1;     // 0 top, 1 middle, 2 bottom
     // The last drag of the interaction in progress: an equal one is dropped.
     std::optional<CanvasPointerEvent> last_drag;
+    std::optional<PenPath> pen;
+    // The latest shape-builder analysis, the regions it highlights and what a click does.
+    std::shared_ptr<const ShapeBuilderAnalysis> shape_builder;
+    std::vector<std::size_t> shape_builder_hover;
+    bool shape_builder_remove_mode = false;
+    bool shape_builder_remove_shown = false;
 };
 
 struct Session;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -146,9 +148,42 @@ struct TextBoxState {
     double height = 0;
 };
 
+// The pen's last point, whose handles a drag right after the press pulls out.
+struct PenHandleState {
+    geom::Point start;
+};
+// A drag of the selection's rotation origin handle.
+struct OriginDragState {};
+struct ShapeBuilderStrokeState {
+    geom::Point start;
+    geom::Point last;
+    std::vector<std::size_t> regions;  // in the order first crossed
+    bool remove = false;
+};
+
 using Interaction =
     std::variant<IdleState, MarqueeState, MoveLayersState, ResizeLayersState, RotateLayersState,
-                 DrawShapeState, PanState, PencilStrokeState, TextBoxState>;
+                 DrawShapeState, PanState, PencilStrokeState, TextBoxState, PenHandleState, OriginDragState,
+                 ShapeBuilderStrokeState>;
+
+// The path the pen draws outside vector edit mode, in page units; handles are offsets from the anchor.
+struct PenPoint {
+    geom::Point anchor;
+    geom::Vec2 in;
+    geom::Vec2 out;
+};
+struct PenPath {
+    std::optional<model::NodeId> layer;   // set once the second point made the layer
+    std::optional<model::NodeId> parent;  // chosen at the first press
+    std::vector<PenPoint> points;
+    std::optional<std::size_t> link;  // the inner point the last one connects to
+    bool closed = false;
+    // For the canvas: the anchors and the handle lines of the last two points.
+    std::vector<geom::Point> anchors;
+    std::vector<std::pair<geom::Point, geom::Point>> handle_lines;
+};
+
+struct ShapeBuilderAnalysis;
 
 struct CanvasOverlay {
     std::optional<geom::Rect> marquee;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/keys/key_bindings.h"
+
 namespace brendosta::engine {
 
 namespace {
@@ -44,6 +46,16 @@ std::string_view tool_label(Tool tool) {
 
 std::string_view tool_command(Tool tool) {
     return row(tool).command;
+}
+
+std::string_view tool_shortcut(Tool tool) {
+    const std::string_view command = tool_command(tool);
+    for (const KeyBinding& b : default_key_bindings()) {
+        if (b.id != command) continue;
+        if (!b.other_chords.empty()) return b.other_chords.front();
+        return b.chords.empty() ? std::string_view() : b.chords.front();
+    }
+    return {};
 }
 
 }  // namespace brendosta::engine

@@ -11,5 +11,7 @@ namespace brendosta::engine {
 std::string_view tool_label(Tool tool);
 // "tool." and the tool's name ("tool.shapeBuilder"); the eyedropper's is "edit.pickColor".
 std::string_view tool_command(Tool tool);
+// The default key of the tool's command ("V", "Shift+S"), empty when it has none.
+std::string_view tool_shortcut(Tool tool);
 
 }  // namespace brendosta::engine

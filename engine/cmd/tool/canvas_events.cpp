@@ -4,6 +4,8 @@
 
 #include "base/ascii.h"
 #include "engine/history.h"
+#include "engine/support/shape_builder.h"
+#include "engine/support/vector_edit.h"
 
 namespace brendosta::engine {
 namespace {
@@ -55,6 +57,7 @@ EngineResult<void> press(Session& s, const CanvasPointerEvent& e) {
         s.tools.cursor = {CursorKind::Grabbing};
         return {};
     }
+    if (tool == Tool::pen) return pen_press(s, e);
     if (tool == Tool::pencil) {
         s.tools.interaction = PencilStrokeState{{geom::Point{e.x, e.y}}, {e.pressure}};
         s.tools.overlay.pencil = {geom::Point{e.x, e.y}};
@@ -105,6 +108,10 @@ EngineResult<void> pointer_drag(Session& s, const CanvasPointerEvent& e) {
     if (auto* t = std::get_if<TextBoxState>(&state)) {
         s.tools.interaction = *t;
         return text_box_step(s, e, *t);
+    }
+    if (auto* h = std::get_if<PenHandleState>(&state)) {
+        s.tools.interaction = *h;
+        return pen_handle_step(s, e, *h);
     }
     return {};
 }
@@ -167,7 +174,13 @@ std::optional<Tool> parse_tool_name(std::string_view text) {
 }
 
 void set_tool(Session& s, Tool tool) {
-    if (!std::holds_alternative<IdleState>(s.tools.interaction)) {
+    if (s.tools.current == Tool::pen && tool != Tool::pen) (void)finish_pen_path(s);
+    if (tool != Tool::move && tool != Tool::scale && tool != Tool::hand)
+        if (auto tab = current_tab(s); tab && (*tab)->vector_edit) (void)end_vector_edit(s);
+    if (std::holds_alternative<PenHandleState>(s.tools.interaction)) {
+        // The pen's gesture belongs to its path, which stays open.
+        s.tools.interaction = IdleState{};
+    } else if (!std::holds_alternative<IdleState>(s.tools.interaction)) {
         s.tools.interaction = IdleState{};
         (void)cancel_gesture(s);
     }
@@ -176,6 +189,19 @@ void set_tool(Session& s, Tool tool) {
     s.tools.last_drag.reset();
     s.tools.current = tool;
     s.tools.cursor = cursor_for(tool);
+    s.tools.shape_builder_hover.clear();
+    s.tools.shape_builder_remove_shown = tool == Tool::shapeBuilder && s.tools.shape_builder_remove_mode;
+    s.tools.shape_builder.reset();
+    if (tool == Tool::shapeBuilder) {
+        // Analysed now so that the first hover is quick.
+        std::vector<NodeId> selection;
+        if (auto tab = current_tab(s)) selection = (*tab)->selection;
+        (void)shape_builder_regions(s, selection);
+    }
+    if (auto tab = current_tab(s)) {
+        if (tool != Tool::move && tool != Tool::text) (*tab)->text_edit.reset();
+        ++(*tab)->revision;
+    }
 }
 
 EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& e) {
@@ -192,10 +218,15 @@ EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& e) 
     } else {
         s.tools.last_drag.reset();
     }
-    if (auto tab = current_tab(s); tab && (*tab)->vector_edit) {
+    const Tool tool = s.tools.current;
+    const bool moving_tool = tool == Tool::move || tool == Tool::scale;
+    if (moving_tool)
+        if (auto handled = origin_handle_event(s, e)) return *handled;
+    if (auto tab = current_tab(s); moving_tool && tab && (*tab)->vector_edit) {
         // Vector editing has pointer handlers of its own.
         return {};
     }
+    if (tool == Tool::shapeBuilder) return shape_builder_event(s, e);
     switch (e.kind) {
         case CanvasPointerEventKind::Press:
             return press(s, e);
