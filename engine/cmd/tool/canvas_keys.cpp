@@ -38,6 +38,8 @@ std::optional<EngineResult<bool>> guide_key(Session& s, std::string_view key, bo
     const auto [owner, index] = *selected;
     const model::Guide* guide = guide_at(*t.document, owner, index);
     if (!guide) return std::nullopt;
+    // The key reader takes Backspace for Delete; a guide is removed only by Delete itself.
+    if (key == "Backspace") return std::nullopt;
     std::string name(key);
     if (auto parsed = parse_key(key)) name = parsed->key;
     Json params{{"index", json::json_uint(index)}};

@@ -103,6 +103,61 @@ TEST(ShapeBuilder, MergingAllOfOneShapeChangesNothing) {
     EXPECT_EQ(s.tabs[0].document, before);
 }
 
+// A stroked line across a filled rectangle: two halves and the strip under the stroke.
+struct LineAcross {
+    DocBuilder b;
+    NodeId rect = b.rect("R", 0, 0, 40, 40);
+    NodeId line = b.add(model::Line{}, "L", -10, 20, 60, 0);
+    Session s = make();
+    Session make() {
+        b.node(rect).fills = {model::paint_solid(model::Color{1, 0, 0, 1})};
+        b.node(line).strokes = {model::paint_solid(model::Color{0, 0, 0, 1})};
+        b.node(line).stroke->weight = 4;
+        Session out = b.session();
+        set_selection(out, {rect, line});
+        return out;
+    }
+};
+
+TEST(ShapeBuilder, AStrokedLineSplitsARectangle) {
+    LineAcross d;
+    const Json regions = run(d.s, "shapeBuilder.regions")["regions"];
+    const std::size_t strip = region_with(regions, ids({d.line, d.rect}));
+    EXPECT_EQ(regions[strip]["parts"][0], (Json{{"id", d.line}, {"stroke", true}}));
+    std::size_t halves = 0;
+    for (const Json& r : regions)
+        halves += r["sources"] == ids({d.rect});
+    EXPECT_EQ(halves, 2u);
+}
+
+TEST(ShapeBuilder, RemovingTheStripOutlinesTheRestOfTheStroke) {
+    LineAcross d;
+    const Json regions = run(d.s, "shapeBuilder.regions")["regions"];
+    const std::size_t strip = region_with(regions, ids({d.line, d.rect}));
+    const Json out = run(d.s, "shapeBuilder.remove", Json{{"regions", Json::array({strip})}});
+    EXPECT_EQ(out["changed"], ids({d.rect}));
+    EXPECT_EQ(out["removed"], ids({d.line}));
+    ASSERT_EQ(out["outlines"].size(), 1u);
+    const NodeId outline = out["outlines"][0].get<NodeId>();
+    EXPECT_EQ(node(d.s, outline)->fills, (std::vector{model::paint_solid(model::Color{0, 0, 0, 1})}));
+    EXPECT_TRUE(node(d.s, outline)->strokes.empty());
+    const auto& net = std::get<model::Vector>(node(d.s, d.rect)->kind).network;
+    std::size_t loops = 0;
+    for (const model::Region& r : net.regions)
+        loops += r.loops.size();
+    EXPECT_EQ(loops, 2u);  // one vector of two pieces
+    EXPECT_EQ(d.s.tabs[0].selection, (std::vector<NodeId>{d.rect, outline}));
+}
+
+TEST(ShapeBuilder, RemovingOneHalfReshapesOnlyTheRectangle) {
+    LineAcross d;
+    const Json out = run(d.s, "shapeBuilder.remove", Json{{"points", Json::parse("[[20, 5]]")}});
+    EXPECT_EQ(out["changed"], ids({d.rect}));
+    EXPECT_EQ(out["removed"], Json::array());
+    EXPECT_EQ(out["outlines"], Json::array());
+    EXPECT_EQ(node(d.s, d.line)->strokes.size(), 1u);
+}
+
 TEST(ShapeBuilder, HiddenLockedAndFrameChildrenTakeNoPart) {
     DocBuilder b;
     const NodeId hidden = b.rect("Hidden", 0, 0);
