@@ -3,8 +3,8 @@
 // press recorded, the snapping targets a drag snaps against, and the overlay the canvas draws.
 
 #include <cstdint>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -161,10 +161,37 @@ struct ShapeBuilderStrokeState {
     bool remove = false;
 };
 
+// A pointer action of vector edit mode, from the press to the release.
+struct VectorGestureState {
+    enum class Kind : std::uint8_t {
+        MovePoints,
+        Marquee,
+        Lasso,
+        PenDrag,
+        CutLine,
+        PaintStroke,
+        EraserStroke
+    };
+    Kind kind = Kind::Marquee;
+    geom::Point start;  // the press, page space
+    // MovePoints: the vertices moved in each edited layer.
+    std::vector<std::pair<model::NodeId, std::vector<std::uint64_t>>> moved;
+    // Marquee and Lasso: the selection kept from before the press, per layer.
+    std::vector<std::pair<model::NodeId, std::vector<std::size_t>>> kept;
+    // PaintStroke and EraserStroke: the points so far in the layer's space.
+    std::vector<geom::Point> points;
+    double radius = 0;  // EraserStroke, layer units
+    // PenDrag: the pen's open end before the press, to replay the click with a handle.
+    std::optional<std::size_t> press_anchor;
+    std::optional<geom::Vec2> press_anchor_handle;
+    std::vector<std::size_t> press_vertices;
+    bool moved_pointer = false;
+};
+
 using Interaction =
     std::variant<IdleState, MarqueeState, MoveLayersState, ResizeLayersState, RotateLayersState,
                  DrawShapeState, PanState, PencilStrokeState, TextBoxState, PenHandleState, OriginDragState,
-                 ShapeBuilderStrokeState>;
+                 ShapeBuilderStrokeState, VectorGestureState>;
 
 // The path the pen draws outside vector edit mode, in page units; handles are offsets from the anchor.
 struct PenPoint {
@@ -187,6 +214,10 @@ struct ShapeBuilderAnalysis;
 
 struct CanvasOverlay {
     std::optional<geom::Rect> marquee;
+    // Vector edit mode: the lasso's points, the cut tool's line and the eraser's brush (centre, radius).
+    std::vector<geom::Point> lasso;
+    std::optional<std::pair<geom::Point, geom::Point>> cut_line;
+    std::optional<std::pair<geom::Point, double>> eraser_brush;
     std::vector<OverlayItem> guides;
     std::vector<geom::Point> pencil;
     std::optional<model::NodeId> drop_target;

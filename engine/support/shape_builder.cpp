@@ -34,7 +34,8 @@ bool inside_instance_or_boolean(const model::Document& doc, NodeId id) {
     for (NodeId a : model::ancestor_ids(doc, id)) {
         auto n = model::node_by_id(doc, a);
         if (!n) return false;
-        if (model::is_kind<model::Instance>(n->kind) || model::is_kind<model::BooleanOp>(n->kind)) return true;
+        if (model::is_kind<model::Instance>(n->kind) || model::is_kind<model::BooleanOp>(n->kind))
+            return true;
     }
     return false;
 }
@@ -115,9 +116,10 @@ EngineResult<ShapeBuilderAnalysis> analyse(const model::Document& doc, std::span
                 kept = keep(id, false, std::move(g->path), rule_of(g->rule), to_page) || kept;
         if (a.parts.size() < kMaxShapeBuilderParts)
             if (auto st = render::node_stroke_geometry(doc, *n); st && st->first)
-                kept = keep(id, true, *st->first,
-                            st->second ? model::WindingRule::evenOdd : model::WindingRule::nonZero, to_page) ||
-                       kept;
+                kept =
+                    keep(id, true, *st->first,
+                         st->second ? model::WindingRule::evenOdd : model::WindingRule::nonZero, to_page) ||
+                    kept;
         if (kept) a.sources.push_back(id);
     }
     auto regions = pathops::compute_path_regions(inputs);
@@ -148,7 +150,8 @@ EngineResult<SharedShapeBuilderAnalysis> shape_builder_regions(Session& s, std::
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     const SharedShapeBuilderAnalysis& cached = s.tools.shape_builder;
-    if (cached && cached->tab == (*tab)->id && cached->snapshot == (*tab)->document && same_ids(cached->ids, ids))
+    if (cached && cached->tab == (*tab)->id && cached->snapshot == (*tab)->document &&
+        same_ids(cached->ids, ids))
         return cached;
     auto made = analyse(*(*tab)->document, ids);
     if (!made) return fail(made.error());
@@ -162,7 +165,8 @@ SharedShapeBuilderAnalysis cached_shape_builder_analysis(const Session& s) {
     auto tab = current_tab(s);
     const SharedShapeBuilderAnalysis& cached = s.tools.shape_builder;
     if (!tab || !cached) return nullptr;
-    if (cached->tab != (*tab)->id || cached->snapshot != (*tab)->document || !same_ids(cached->ids, (*tab)->selection))
+    if (cached->tab != (*tab)->id || cached->snapshot != (*tab)->document ||
+        !same_ids(cached->ids, (*tab)->selection))
         return nullptr;
     return cached;
 }
@@ -179,8 +183,8 @@ std::optional<std::size_t> shape_builder_region_at(std::span<const ShapeBuilderR
 }
 
 EngineResult<std::optional<geom::Path>> remaining_part_area(const ShapeBuilderAnalysis& analysis,
-                                                           std::span<const std::size_t> picked, NodeId layer,
-                                                           bool stroke) {
+                                                            std::span<const std::size_t> picked, NodeId layer,
+                                                            bool stroke) {
     const ShapeBuilderPart part{layer, stroke};
     std::vector<geom::Path> paths;
     for (std::size_t i = 0; i < analysis.regions.size(); ++i) {

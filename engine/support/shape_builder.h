@@ -30,19 +30,19 @@ struct ShapeBuilderPart {
 };
 
 struct ShapeBuilderRegion {
-    geom::Path path;                       // page space, closed
-    std::vector<NodeId> sources;           // top-most first, no repeats
-    std::vector<ShapeBuilderPart> parts;   // top-most first
+    geom::Path path;                              // page space, closed
+    std::vector<NodeId> sources;                  // top-most first, no repeats
+    std::vector<ShapeBuilderPart> parts;          // top-most first
     std::vector<std::vector<geom::Point>> rings;  // the outline flattened for drawing
     geom::Rect bounds;
     std::optional<geom::Point> point;  // inside the region
 };
 
 struct ShapeBuilderAnalysis {
-    std::vector<NodeId> ids;                // as asked for
-    std::vector<NodeId> sources;            // bottom to top
-    std::vector<ShapeBuilderPart> parts;    // bottom to top, a layer's fill before its stroke
-    std::vector<geom::Path> part_paths;     // page space, one per part
+    std::vector<NodeId> ids;                  // as asked for
+    std::vector<NodeId> sources;              // bottom to top
+    std::vector<ShapeBuilderPart> parts;      // bottom to top, a layer's fill before its stroke
+    std::vector<geom::Path> part_paths;       // page space, one per part
     std::vector<ShapeBuilderRegion> regions;  // by top, then left
     // Held, not just compared by address: a freed snapshot's address may be reused by a new one.
     std::shared_ptr<const model::Document> snapshot;
@@ -67,8 +67,8 @@ std::optional<std::size_t> shape_builder_region_at(std::span<const ShapeBuilderR
 
 // What is left of a part once the picked regions are taken away, in page space; none when nothing is.
 EngineResult<std::optional<geom::Path>> remaining_part_area(const ShapeBuilderAnalysis& analysis,
-                                                           std::span<const std::size_t> picked, NodeId layer,
-                                                           bool stroke);
+                                                            std::span<const std::size_t> picked, NodeId layer,
+                                                            bool stroke);
 
 // The page-space area in a layer's space as a network of even-odd regions; none for invalid coordinates.
 std::optional<model::VectorNetwork> network_from_page_path(const geom::Path& page_path,

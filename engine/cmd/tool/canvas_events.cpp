@@ -223,8 +223,9 @@ EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& e) 
     if (moving_tool)
         if (auto handled = origin_handle_event(s, e)) return *handled;
     if (auto tab = current_tab(s); moving_tool && tab && (*tab)->vector_edit) {
-        // Vector editing has pointer handlers of its own.
-        return {};
+        auto used = vector_edit_pointer(s, e);
+        if (!used) return fail(used.error());
+        if (*used) return {};
     }
     if (tool == Tool::shapeBuilder) return shape_builder_event(s, e);
     switch (e.kind) {

@@ -54,6 +54,10 @@ EngineResult<void> shape_builder_event(Session& s, const CanvasPointerEvent& e);
 // The rotation origin's handle for the move and scale tools; none when the event is not the handle's.
 std::optional<EngineResult<void>> origin_handle_event(Session& s, const CanvasPointerEvent& e);
 
+// The pointer in vector edit mode: whether the event was used; a press far from the edited layers ends
+// the mode and is left to the tool.
+EngineResult<bool> vector_edit_pointer(Session& s, const CanvasPointerEvent& e);
+
 // The pen outside vector edit mode.
 EngineResult<void> pen_press(Session& s, const CanvasPointerEvent& e);
 EngineResult<void> pen_handle_step(Session& s, const CanvasPointerEvent& e, const PenHandleState& state);

@@ -58,7 +58,8 @@ std::optional<EngineResult<bool>> guide_key(Session& s, std::string_view key, bo
 }  // namespace
 
 EngineResult<bool> handle_canvas_key(Session& s, std::string_view key, bool shift, bool alt, bool cmd) {
-    if (auto tab = current_tab(s); tab && (*tab)->vector_edit) return vector_edit_key(s, key, shift, alt, cmd);
+    if (auto tab = current_tab(s); tab && (*tab)->vector_edit)
+        return vector_edit_key(s, key, shift, alt, cmd);
     if (!alt && !cmd)
         if (auto used = guide_key(s, key, shift)) return *used;
     if (s.tools.current == Tool::shapeBuilder && (key == "Return" || key == "Enter")) {

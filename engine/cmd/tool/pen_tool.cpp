@@ -74,7 +74,8 @@ std::optional<std::pair<NodeId, std::uint64_t>> open_end_near_point(const Sessio
         for (std::size_t v = 0; v < network->vertices.size(); ++v) {
             if (degree[v] != 1) continue;
             const Point at = to_page.apply(Point{network->vertices[v].x, network->vertices[v].y});
-            if (std::hypot(at.x - p.x, at.y - p.y) <= radius) return std::pair{id, static_cast<std::uint64_t>(v)};
+            if (std::hypot(at.x - p.x, at.y - p.y) <= radius)
+                return std::pair{id, static_cast<std::uint64_t>(v)};
         }
     }
     (void)s;

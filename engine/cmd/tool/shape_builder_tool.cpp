@@ -96,15 +96,17 @@ EngineResult<void> shape_builder_event(Session& s, const CanvasPointerEvent& e) 
             const double zoom = std::max(e.zoom, 1e-6);
             const double distance = std::hypot(p.x - stroke->last.x, p.y - stroke->last.y);
             const double wanted = std::ceil(zoom * distance / 3);
-            const std::size_t n =
-                std::isfinite(wanted)
-                    ? static_cast<std::size_t>(std::clamp(wanted, 1.0, static_cast<double>(kMaxStrokeSamples)))
-                    : kMaxStrokeSamples;
+            const std::size_t n = std::isfinite(wanted)
+                                      ? static_cast<std::size_t>(
+                                            std::clamp(wanted, 1.0, static_cast<double>(kMaxStrokeSamples)))
+                                      : kMaxStrokeSamples;
             for (std::size_t i = 1; i <= n; ++i) {
                 const double t = static_cast<double>(i) / static_cast<double>(n);
-                const Point q{stroke->last.x + (p.x - stroke->last.x) * t, stroke->last.y + (p.y - stroke->last.y) * t};
+                const Point q{stroke->last.x + (p.x - stroke->last.x) * t,
+                              stroke->last.y + (p.y - stroke->last.y) * t};
                 const auto r = region_at(analysis, q);
-                if (r && std::find(stroke->regions.begin(), stroke->regions.end(), *r) == stroke->regions.end())
+                if (r &&
+                    std::find(stroke->regions.begin(), stroke->regions.end(), *r) == stroke->regions.end())
                     stroke->regions.push_back(*r);
             }
             stroke->last = p;
@@ -124,8 +126,9 @@ EngineResult<void> shape_builder_event(Session& s, const CanvasPointerEvent& e) 
             s.tools.shape_builder_hover.clear();
             EngineResult<void> result;
             if (!done.regions.empty()) {
-                auto r = execute_command(s, done.remove ? "shapeBuilder.remove" : "shapeBuilder.merge",
-                                         json::Json{{"ids", id_list(selection)}, {"regions", index_list(done.regions)}});
+                auto r = execute_command(
+                    s, done.remove ? "shapeBuilder.remove" : "shapeBuilder.merge",
+                    json::Json{{"ids", id_list(selection)}, {"regions", index_list(done.regions)}});
                 if (!r) return fail(r.error());
             } else if (std::hypot(p.x - done.start.x, p.y - done.start.y) * e.zoom < 3) {
                 result = shape_builder_click(s, e, selection);

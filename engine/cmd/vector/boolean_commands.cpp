@@ -68,7 +68,8 @@ CommandResult change_operands(Session& s, const std::vector<NodeId>& ids, model:
 
 std::optional<NodeId> id_of(const Json& v) {
     if (v.is_number_unsigned()) return v.get<NodeId>();
-    if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<NodeId>(v.get<std::int64_t>());
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
+        return static_cast<NodeId>(v.get<std::int64_t>());
     if (v.is_string())
         if (auto id = model::parse_node_id(v.get<std::string>())) return *id;
     return std::nullopt;
@@ -87,7 +88,8 @@ CommandResult wrap(Session& s, std::string_view command, const Json& params, mod
     if (!made) return r;
     model::Document& doc = document_make_mut((*tab)->document);
     for (NodeId child : made->children)
-        if (auto c = model::node_by_id(doc, child); c && c->bool_op) model::node_mut(doc, child)->bool_op.reset();
+        if (auto c = model::node_by_id(doc, child); c && c->bool_op)
+            model::node_mut(doc, child)->bool_op.reset();
     return r;
 }
 

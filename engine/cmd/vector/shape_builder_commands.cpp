@@ -133,8 +133,9 @@ EngineResult<void> reshape_layer(model::Document& doc, NodeId id, const geom::Pa
     return rebase_vector_network(doc, id);
 }
 
-Json edit_result(std::optional<NodeId> id, const std::vector<NodeId>& changed, const std::vector<NodeId>& removed,
-                 const std::vector<NodeId>& outlines, const std::vector<std::size_t>& picked) {
+Json edit_result(std::optional<NodeId> id, const std::vector<NodeId>& changed,
+                 const std::vector<NodeId>& removed, const std::vector<NodeId>& outlines,
+                 const std::vector<std::size_t>& picked) {
     return Json{{"id", id ? Json(*id) : Json()},
                 {"changed", id_list(changed)},
                 {"removed", id_list(removed)},
@@ -153,7 +154,8 @@ CommandResult remove(Session& s, const Json& params) {
 CommandResult mode(Session& s, const Json& params) {
     constexpr std::string_view command = "shapeBuilder.mode";
     std::optional<std::string> text = text_param(params, "mode");
-    if (!text || (*text != "merge" && *text != "remove")) return invalid_params(command, "mode: merge or remove");
+    if (!text || (*text != "merge" && *text != "remove"))
+        return invalid_params(command, "mode: merge or remove");
     const bool remove_mode = *text == "remove";
     s.tools.shape_builder_remove_mode = remove_mode;
     s.tools.shape_builder_remove_shown = remove_mode;
@@ -264,21 +266,26 @@ std::vector<CommandRecord> shape_builder_commands() {
     return {
         {"shapeBuilder.regions", "Shape builder regions",
          "{ids?} → {sources (bottom to top), regions: [{index, path (SVG, page), sources (top-most first), "
-         "parts: [{id, stroke}] (the fills and outlined strokes covering it, top-most first), bounds [x, y, w, "
-         "h], point [x, y] inside}]} — visible strokes take part as their outlined areas, so stroked lines and "
+         "parts: [{id, stroke}] (the fills and outlined strokes covering it, top-most first), bounds [x, y, "
+         "w, "
+         "h], point [x, y] inside}]} — visible strokes take part as their outlined areas, so stroked lines "
+         "and "
          "open paths split regions",
          regions, false},
         {"shapeBuilder.merge", "Merge regions",
-         "{ids?, regions?: [i, ...], points?: [[x, y], ...] (page)} → {id, changed, removed, outlines, regions} "
-         "— one new shape from the regions, styled like the top-most fill or stroke over the first; the shapes "
+         "{ids?, regions?: [i, ...], points?: [[x, y], ...] (page)} → {id, changed, removed, outlines, "
+         "regions} "
+         "— one new shape from the regions, styled like the top-most fill or stroke over the first; the "
+         "shapes "
          "lose those areas (strokes of the shapes involved become outlined vectors: `outlines`)",
          merge, true},
         {"shapeBuilder.remove", "Remove regions",
-         "{ids?, regions?: [i, ...], points?: [[x, y], ...] (page)} → {changed, removed, outlines, regions} — "
+         "{ids?, regions?: [i, ...], points?: [[x, y], ...] (page)} → {changed, removed, outlines, regions} "
+         "— "
          "the shapes (and strokes) covering the regions lose them",
          remove, true},
-        {"shapeBuilder.mode", "Shape builder mode", "{mode: merge|remove} (what a click does; Alt does the other)",
-         mode, false},
+        {"shapeBuilder.mode", "Shape builder mode",
+         "{mode: merge|remove} (what a click does; Alt does the other)", mode, false},
     };
 }
 

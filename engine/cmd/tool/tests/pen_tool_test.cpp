@@ -346,8 +346,12 @@ TEST(ViewZoom, ZoomIsClampedAndThePointStays) {
 }
 
 TEST(ToolShortcut, TheFirstDefaultKeyOfTheToolsCommand) {
-    for (auto [tool, key] : {std::pair{Tool::move, "V"}, {Tool::section, "Shift+S"}, {Tool::frame, "F"},
-                             {Tool::eyedropper, "I"}, {Tool::polygon, ""}, {Tool::star, ""}})
+    for (auto [tool, key] : {std::pair{Tool::move, "V"},
+                             {Tool::section, "Shift+S"},
+                             {Tool::frame, "F"},
+                             {Tool::eyedropper, "I"},
+                             {Tool::polygon, ""},
+                             {Tool::star, ""}})
         EXPECT_EQ(tool_shortcut(tool), key) << tool_label(tool);
 }
 

@@ -39,8 +39,9 @@ TEST(ShapeBuilder, TwoOverlappingRectanglesMakeThreeRegions) {
     // Sorted by top: the lower rectangle's own part starts at y 0.
     EXPECT_EQ(out["regions"][0]["sources"], ids({d.lower}));
     const Json& overlap = out["regions"][region_with(out["regions"], ids({d.upper, d.lower}))];
-    EXPECT_EQ(overlap["parts"], (Json::array({Json{{"id", d.upper}, {"stroke", false}},
-                                              Json{{"id", d.lower}, {"stroke", false}}})));
+    EXPECT_EQ(
+        overlap["parts"],
+        (Json::array({Json{{"id", d.upper}, {"stroke", false}}, Json{{"id", d.lower}, {"stroke", false}}})));
     EXPECT_EQ(overlap["bounds"], (Json::array({10.0, 10.0, 10.0, 10.0})));
     const double px = overlap["point"][0].get<double>(), py = overlap["point"][1].get<double>();
     EXPECT_TRUE(px > 10 && px < 20 && py > 10 && py < 20) << overlap["point"].dump();
@@ -86,8 +87,11 @@ TEST(ShapeBuilder, RemovingALayersOnlyRegionDeletesIt) {
     Session s = b.session();
     set_selection(s, {r});
     const Json out = run(s, "shapeBuilder.remove", Json{{"regions", Json::array({0})}});
-    EXPECT_EQ(out, (Json{{"id", nullptr}, {"changed", Json::array()}, {"removed", ids({r})},
-                         {"outlines", Json::array()}, {"regions", Json::array({0})}}));
+    EXPECT_EQ(out, (Json{{"id", nullptr},
+                         {"changed", Json::array()},
+                         {"removed", ids({r})},
+                         {"outlines", Json::array()},
+                         {"regions", Json::array({0})}}));
     EXPECT_FALSE(node(s, r));
 }
 
@@ -98,8 +102,11 @@ TEST(ShapeBuilder, MergingAllOfOneShapeChangesNothing) {
     set_selection(s, {r});
     const Snapshot before = s.tabs[0].document;
     const Json out = run(s, "shapeBuilder.merge", Json{{"regions", Json::array({0})}});
-    EXPECT_EQ(out, (Json{{"id", nullptr}, {"changed", Json::array()}, {"removed", Json::array()},
-                         {"outlines", Json::array()}, {"regions", Json::array({0})}}));
+    EXPECT_EQ(out, (Json{{"id", nullptr},
+                         {"changed", Json::array()},
+                         {"removed", Json::array()},
+                         {"outlines", Json::array()},
+                         {"regions", Json::array({0})}}));
     EXPECT_EQ(s.tabs[0].document, before);
 }
 
