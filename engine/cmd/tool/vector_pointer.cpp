@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/vector/point_structure.h"
@@ -183,6 +184,21 @@ bool near_edited_layer(const model::Document& doc, const VectorEditState& st, Po
     return false;
 }
 
+// With Shift and an open end, a new point's direction from the open end goes to a multiple of 45
+// degrees, keeping its distance.
+Point pen_constrained(const model::Document& doc, const VectorEditState& st, Point p, bool free) {
+    if (free || !st.anchor) return p;
+    const model::VectorNetwork* net = vector_network_of(doc, st.layer);
+    if (!net || !net->valid_vertex(*st.anchor)) return p;
+    const auto& v = net->vertices[*st.anchor];
+    const Point end = model::node_transform_to_page(doc, st.layer).apply(Point{v.x, v.y});
+    const double dx = p.x - end.x, dy = p.y - end.y;
+    const double step = std::numbers::pi / 4;
+    const double angle = std::round(std::atan2(dy, dx) / step) * step;
+    const double length = std::hypot(dx, dy);
+    return {end.x + std::cos(angle) * length, end.y + std::sin(angle) * length};
+}
+
 EngineResult<bool> move_press(Session& s, DocumentTab& t, const CanvasPointerEvent& e,
                               const std::optional<VectorHit>& hit) {
     VectorEditState& st = *t.vector_edit;
@@ -282,8 +298,9 @@ EngineResult<bool> vector_press(Session& s, const CanvasPointerEvent& e) {
             g.press_anchor = st.anchor;
             g.press_anchor_handle = st.anchor_handle;
             g.press_vertices = st.selected_vertices;
+            g.start = pen_constrained(*t.document, st, p, hit.has_value() || !e.shift);
             if (auto b = begin_gesture(s, "Pen"); !b) return fail(b.error());
-            auto placed = pen_point(s, p, {0, 0}, r);
+            auto placed = pen_point(s, g.start, {0, 0}, r);
             if (!placed) return fail(placed.error());
             s.tools.interaction = std::move(g);
             return true;

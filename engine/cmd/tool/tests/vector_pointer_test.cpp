@@ -122,6 +122,20 @@ TEST(VectorPointer, ThePenContinuesFromTheOpenEnd) {
     EXPECT_EQ(d.s.tabs[0].history.undo.back().label, "Pen");
 }
 
+TEST(VectorPointer, ShiftTurnsThePensNewPointToFortyFiveDegrees) {
+    Editing d;
+    ASSERT_TRUE(set_vector_tool(d.s, VectorTool::pen));
+    d.s.tabs[0].vector_edit->anchor = 2;
+    Pointer p{d.s, {}};
+    p.mods.shift = true;
+    p.press(110, 103);
+    p.release(110, 103);
+    ASSERT_EQ(d.net().vertices.size(), 4u);
+    const Point placed = d.page_of(3);
+    EXPECT_NEAR(placed.x, 100 + std::hypot(10, 3), 1e-9);
+    EXPECT_NEAR(placed.y, 100, 1e-9);
+}
+
 TEST(VectorPointer, AFastEraserDragErasesAllAlongAtMostFiveHundredStamps) {
     Editing d;
     ASSERT_TRUE(set_vector_tool(d.s, VectorTool::eraser));
