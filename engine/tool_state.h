@@ -16,7 +16,7 @@
 
 namespace brendosta::engine {
 
-enum class CanvasPointerEventKind : std::uint8_t { Press, Drag, Release, Hover };
+enum class CanvasPointerEventKind : std::uint8_t { Press, Drag, Release, Hover, DoubleClick };
 
 struct CanvasPointerEvent {
     std::optional<float> pressure;

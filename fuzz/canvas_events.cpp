@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         engine::CanvasPointerEvent e;
-        e.kind = static_cast<engine::CanvasPointerEventKind>(in.below(4));
+        e.kind = static_cast<engine::CanvasPointerEventKind>(in.below(5));
         const std::uint8_t mods = in.byte();
         e.shift = mods & 1;
         e.alt = mods & 2;

@@ -1,11 +1,14 @@
 #include "engine/cmd/tool/canvas_events.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/ascii.h"
 #include "engine/history.h"
 #include "engine/support/shape_builder.h"
 #include "engine/support/vector_edit.h"
+#include "model/hit_test.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
@@ -142,6 +145,51 @@ EngineResult<void> pointer_release(Session& s, const CanvasPointerEvent& e) {
     return result;
 }
 
+bool editable_as_vector(const model::NodeKind& k, bool booleans) {
+    return model::is_kind<model::Rectangle>(k) || model::is_kind<model::Ellipse>(k) ||
+           model::is_kind<model::Polygon>(k) || model::is_kind<model::Star>(k) ||
+           model::is_kind<model::Line>(k) || model::is_kind<model::Vector>(k) ||
+           (booleans && model::is_kind<model::BooleanOp>(k));
+}
+
+// A double click ends the pen's path, drops a drag its second press started, enters vector editing on a
+// selected shape, or selects one level deeper.
+EngineResult<void> double_click(Session& s, const CanvasPointerEvent& e) {
+    if (s.tools.current == Tool::pen) return finish_pen_path(s);
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    if (std::holds_alternative<DrawShapeState>(s.tools.interaction) ||
+        std::holds_alternative<MarqueeState>(s.tools.interaction) ||
+        std::holds_alternative<ResizeLayersState>(s.tools.interaction) ||
+        std::holds_alternative<MoveLayersState>(s.tools.interaction)) {
+        s.tools.interaction = IdleState{};
+        s.tools.overlay.marquee.reset();
+        if (auto r = cancel_gesture(s); !r) return r;
+    }
+    const model::Document& doc = *(*tab)->document;
+    const std::vector<NodeId> selection = (*tab)->selection;
+    const auto hit = model::hit_test_page(doc, (*tab)->page, {e.x, e.y}, pixels(2, e.zoom));
+    if (!hit) return {};
+    const NodeId target = model::click_selection_target(doc, *hit, selection, true);
+    const bool selected = std::find(selection.begin(), selection.end(), target) != selection.end();
+    const model::NodeRecord t = model::node_by_id(doc, target);
+    if (t && selected && editable_as_vector(t->kind, false)) {
+        std::vector<NodeId> ids{target};
+        const bool all = std::all_of(selection.begin(), selection.end(), [&](NodeId id) {
+            const model::NodeRecord n = model::node_by_id(doc, id);
+            return n && editable_as_vector(n->kind, true);
+        });
+        if (all)
+            for (NodeId id : selection)
+                if (id != target) ids.push_back(id);
+        return begin_vector_edit(s, ids);
+    }
+    const NodeId deeper = model::double_click_target(doc, *hit, selection);
+    if (deeper == target && selected) return {};
+    set_selection(s, {deeper});
+    return {};
+}
+
 }  // namespace
 
 bool is_shape_tool(Tool t) {
@@ -237,6 +285,8 @@ EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& e) 
             return pointer_release(s, e);
         case CanvasPointerEventKind::Hover:
             return pointer_hover(s, e);
+        case CanvasPointerEventKind::DoubleClick:
+            return double_click(s, e);
     }
     return {};
 }

@@ -119,7 +119,8 @@ EngineResult<void> shape_builder_event(Session& s, const CanvasPointerEvent& e) 
             if (const auto r = region_at(analysis, p)) s.tools.shape_builder_hover.push_back(*r);
             break;
         }
-        case CanvasPointerEventKind::Release: {
+        case CanvasPointerEventKind::Release:
+        case CanvasPointerEventKind::DoubleClick: {
             if (!stroke) return {};
             const ShapeBuilderStrokeState done = std::move(*stroke);
             s.tools.interaction = IdleState{};

@@ -486,6 +486,17 @@ EngineResult<bool> vector_edit_pointer(Session& s, const CanvasPointerEvent& e) 
             if (!r) return fail(r.error());
             return true;
         }
+        case CanvasPointerEventKind::DoubleClick: {
+            const VectorEditState& st = *(*tab)->vector_edit;
+            if (st.anchor) {
+                if (auto r = escape_vector_edit(s); !r) return fail(r.error());
+                return true;
+            }
+            const auto hit = hit_test_edited_layers(*(*tab)->document, st, {e.x, e.y}, hit_radius(e.zoom));
+            if (!hit && st.tool == VectorTool::move)
+                if (auto r = end_vector_edit(s); !r) return fail(r.error());
+            return true;
+        }
         case CanvasPointerEventKind::Hover: {
             const VectorEditState& st = *(*tab)->vector_edit;
             const auto hit = hit_test_edited_layers(*(*tab)->document, st, {e.x, e.y}, hit_radius(e.zoom));

@@ -325,6 +325,40 @@ TEST(ShapeBuilderTool, AFarStrokeAtLowZoomSamplesOnce) {
     EXPECT_EQ(t.s.tools.shape_builder_hover.size(), 1u);
 }
 
+TEST(DoubleClick, ThePenEndsItsPathInsteadOfSelecting) {
+    DocBuilder b;
+    const NodeId r = b.rect("R", 100, 100, 20, 20);
+    Session s = pen_session(b);
+    Pointer p{s, {}};
+    p.click(0, 0);
+    p.click(30, 0);
+    p.send(CanvasPointerEventKind::DoubleClick, 110, 110);
+    EXPECT_FALSE(s.tools.pen);
+    EXPECT_EQ(s.tabs[0].history.undo.back().label, "Pen");
+    EXPECT_NE(s.tabs[0].selection, (std::vector<NodeId>{r}));
+}
+
+TEST(DoubleClick, ASelectedRectangleEntersVectorEditingAGroupGoesOneLevelDown) {
+    DocBuilder b;
+    const NodeId group = b.add(model::Group{}, "G", 0, 0, 50, 50);
+    const NodeId inner = b.rect("Inner", 0, 0, 20, 20, group);
+    const NodeId r = b.rect("R", 100, 100, 20, 20);
+    Session s = b.session();
+    s.tabs[0].view.snap_pixel = false;
+    Pointer p{s, {}};
+    set_selection(s, {group});
+    p.send(CanvasPointerEventKind::DoubleClick, 10, 10);
+    EXPECT_EQ(s.tabs[0].selection, (std::vector<NodeId>{inner}));
+    EXPECT_FALSE(s.tabs[0].vector_edit);
+    set_selection(s, {r});
+    p.send(CanvasPointerEventKind::DoubleClick, 110, 110);
+    ASSERT_TRUE(s.tabs[0].vector_edit);
+    EXPECT_EQ(s.tabs[0].vector_edit->layer, r);
+    // In the mode, a double click on empty canvas with the move tool leaves it.
+    p.send(CanvasPointerEventKind::DoubleClick, 400, 400);
+    EXPECT_FALSE(s.tabs[0].vector_edit);
+}
+
 TEST(ViewZoom, ZoomIsClampedAndThePointStays) {
     ViewState v;
     v.center_x = 100;
