@@ -302,6 +302,12 @@ struct ToolState {
     std::optional<CanvasPointerEvent> last_drag;
     std::optional<VariableWidthDrag> width_drag;
     std::optional<SnapCache> snap_cache;  // serves whichever tab is active
+    std::optional<PenPath> pen;
+    // The latest shape-builder analysis, the regions it highlights and what a click does.
+    std::shared_ptr<const ShapeBuilderAnalysis> shape_builder;
+    std::vector<std::size_t> shape_builder_hover;
+    bool shape_builder_remove_mode = false;
+    bool shape_builder_remove_shown = false;
 };
 
 struct Session;

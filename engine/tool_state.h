@@ -3,8 +3,10 @@
 // press recorded, the snapping targets a drag snaps against, and the overlay the canvas draws.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,7 +16,7 @@
 
 namespace brendosta::engine {
 
-enum class CanvasPointerEventKind : std::uint8_t { Press, Drag, Release, Hover };
+enum class CanvasPointerEventKind : std::uint8_t { Press, Drag, Release, Hover, DoubleClick };
 
 struct CanvasPointerEvent {
     std::optional<float> pressure;
@@ -157,12 +159,76 @@ struct TextBoxState {
     double height = 0;
 };
 
+// The pen's last point, whose handles a drag right after the press pulls out.
+struct PenHandleState {
+    geom::Point start;
+};
+// A drag of the selection's rotation origin handle.
+struct OriginDragState {};
+struct ShapeBuilderStrokeState {
+    geom::Point start;
+    geom::Point last;
+    std::vector<std::size_t> regions;  // in the order first crossed
+    bool remove = false;
+};
+
+// A pointer action of vector edit mode, from the press to the release.
+struct VectorGestureState {
+    enum class Kind : std::uint8_t {
+        MovePoints,
+        Marquee,
+        Lasso,
+        PenDrag,
+        CutLine,
+        PaintStroke,
+        EraserStroke
+    };
+    Kind kind = Kind::Marquee;
+    geom::Point start;  // the press, page space
+    // MovePoints: the vertices moved in each edited layer.
+    std::vector<std::pair<model::NodeId, std::vector<std::uint64_t>>> moved;
+    // Marquee and Lasso: the selection kept from before the press, per layer.
+    std::vector<std::pair<model::NodeId, std::vector<std::size_t>>> kept;
+    // PaintStroke and EraserStroke: the points so far in the layer's space.
+    std::vector<geom::Point> points;
+    double radius = 0;  // EraserStroke, layer units
+    // PenDrag: the pen's open end before the press, to replay the click with a handle.
+    std::optional<std::size_t> press_anchor;
+    std::optional<geom::Vec2> press_anchor_handle;
+    std::vector<std::size_t> press_vertices;
+    bool moved_pointer = false;
+};
+
 using Interaction =
     std::variant<IdleState, MarqueeState, MoveLayersState, ResizeLayersState, RotateLayersState,
-                 DrawShapeState, PanState, PencilStrokeState, TextBoxState>;
+                 DrawShapeState, PanState, PencilStrokeState, TextBoxState, PenHandleState, OriginDragState,
+                 ShapeBuilderStrokeState, VectorGestureState>;
+
+// The path the pen draws outside vector edit mode, in page units; handles are offsets from the anchor.
+struct PenPoint {
+    geom::Point anchor;
+    geom::Vec2 in;
+    geom::Vec2 out;
+};
+struct PenPath {
+    std::optional<model::NodeId> layer;   // set once the second point made the layer
+    std::optional<model::NodeId> parent;  // chosen at the first press
+    std::vector<PenPoint> points;
+    std::optional<std::size_t> link;  // the inner point the last one connects to
+    bool closed = false;
+    // For the canvas: the anchors and the handle lines of the last two points.
+    std::vector<geom::Point> anchors;
+    std::vector<std::pair<geom::Point, geom::Point>> handle_lines;
+};
+
+struct ShapeBuilderAnalysis;
 
 struct CanvasOverlay {
     std::optional<geom::Rect> marquee;
+    // Vector edit mode: the lasso's points, the cut tool's line and the eraser's brush (centre, radius).
+    std::vector<geom::Point> lasso;
+    std::optional<std::pair<geom::Point, geom::Point>> cut_line;
+    std::optional<std::pair<geom::Point, double>> eraser_brush;
     std::vector<OverlayItem> guides;
     std::vector<geom::Point> pencil;
     std::optional<model::NodeId> drop_target;

@@ -1,5 +1,6 @@
 // Pointer events from automation clients (the control server's synthesised gestures) played against a
-// small document with every tool: the dispatcher answers or refuses each event without crashing, and the
+// small document with every tool, in and out of vector edit mode, with canvas keys and shape-builder
+// picks as clients send them: the dispatcher answers or refuses each event without crashing, and the
 // document keeps a sound tree: parent and child links agree, every layer's place and size are finite.
 
 #include <cmath>
@@ -7,7 +8,10 @@
 #include <cstdint>
 
 #include "engine/cmd/tool/canvas_events.h"
+#include "engine/cmd/tool/canvas_keys.h"
+#include "engine/dispatcher.h"
 #include "engine/session.h"
+#include "engine/support/vector_edit.h"
 #include "fuzz/byte_source.h"
 #include "fuzz/fuzz_check.h"
 #include "model/tree.h"
@@ -71,8 +75,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             view.snap_pixel = in.byte() & 1;
             continue;
         }
+        if (op % 16 == 2) {
+            // Vector edit mode on a layer, with one of its tools.
+            const auto& nodes = s.tabs[0].document->nodes;
+            const model::NodeId id = static_cast<model::NodeId>(in.below(nodes.size() + 2));
+            (void)engine::execute_command(s, "vector.edit.begin",
+                                          json::Json{{"ids", json::Json::array({id})}});
+            (void)engine::set_vector_tool(s, static_cast<engine::VectorTool>(in.below(8)));
+            continue;
+        }
+        if (op % 16 == 10) {
+            static constexpr const char* kKeys[] = {"Enter",      "Return",  "Escape",    "Delete",
+                                                    "Backspace",  "ArrowUp", "ArrowDown", "ArrowLeft",
+                                                    "ArrowRight", "x"};
+            const std::uint8_t mods = in.byte();
+            (void)engine::handle_canvas_key(s, kKeys[in.below(10)], mods & 1, mods & 2, mods & 4);
+            if (mods & 8) (void)engine::escape_key_step(s);
+            continue;
+        }
+        if (op % 16 == 3) {
+            // Region picks as a client writes them: numbers of any size, texts, points.
+            json::Json regions = json::Json::array(), points = json::Json::array();
+            for (std::size_t n = in.below(5); n > 0; --n) {
+                if (in.byte() & 1)
+                    regions.push_back(in.number(true));
+                else
+                    regions.push_back(std::to_string(in.below(6)));
+                points.push_back(json::Json::array({in.number(true), in.number(true)}));
+            }
+            const bool merge = in.byte() & 1;
+            (void)engine::execute_command(s, merge ? "shapeBuilder.merge" : "shapeBuilder.remove",
+                                          json::Json{{"regions", regions}, {"points", points}});
+            check_sound(*s.tabs[0].document);
+            continue;
+        }
         engine::CanvasPointerEvent e;
-        e.kind = static_cast<engine::CanvasPointerEventKind>(in.below(4));
+        e.kind = static_cast<engine::CanvasPointerEventKind>(in.below(5));
         const std::uint8_t mods = in.byte();
         e.shift = mods & 1;
         e.alt = mods & 2;

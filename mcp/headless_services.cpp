@@ -1,9 +1,8 @@
 #include "mcp/headless_services.h"
 
-#include <fmt/format.h>
-
 #include "engine/cmd/text/text_edit_session.h"
 #include "engine/cmd/tool/canvas_events.h"
+#include "engine/cmd/tool/canvas_keys.h"
 #include "engine/jobs.h"
 #include "engine/keys/key_bindings.h"
 #include "engine/support/document_report.h"
@@ -18,14 +17,6 @@
 #endif
 
 namespace brendosta::mcp {
-namespace {
-
-engine::EngineError missing(std::string_view what) {
-    return engine::Message{fmt::format("{} is not in this build", what)};
-}
-
-}  // namespace
-
 Outcome<std::string> render_job_png(const model::Document& doc, const RenderJob& job) {
     std::optional<render::Pixmap> pixmap;
     if (const auto* layers = std::get_if<LayersRender>(&job)) {
@@ -84,18 +75,14 @@ HeadlessServices default_headless_services() {
     s.apply_text_edit = [](engine::Session& session, std::string_view text) {
         return engine::apply_text_edit(session, text);
     };
-    s.tool_mode_key = [](engine::Session&, std::string_view, bool, bool, bool) -> engine::EngineResult<bool> {
-        return tl::unexpected(missing("keyboard handling of the canvas"));
+    s.tool_mode_key = [](engine::Session& session, std::string_view key, bool shift, bool alt, bool cmd) {
+        return engine::handle_canvas_key(session, key, shift, alt, cmd);
     };
-    s.escape_key_step = [](engine::Session&) -> engine::EngineResult<void> {
-        return tl::unexpected(missing("the Escape step"));
-    };
-    s.confirm_edit_step = [](engine::Session&) -> engine::EngineResult<void> {
-        return tl::unexpected(missing("confirming a path edit"));
-    };
+    s.escape_key_step = [](engine::Session& session) { return engine::escape_key_step(session); };
+    s.confirm_edit_step = [](engine::Session& session) { return engine::confirm_edit_step(session); };
     s.path_or_vector_edit_active = [](const engine::Session& session) {
         auto tab = engine::current_tab(session);
-        return tab && (*tab)->vector_edit.has_value();
+        return session.tools.pen.has_value() || (tab && (*tab)->vector_edit.has_value());
     };
     // The number-keys-for-opacity preference is not in this build's session: off.
     s.number_keys_opacity = [](const engine::Session&) { return false; };

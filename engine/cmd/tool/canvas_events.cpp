@@ -1,9 +1,14 @@
 #include "engine/cmd/tool/canvas_events.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/ascii.h"
 #include "engine/history.h"
+#include "engine/support/shape_builder.h"
+#include "engine/support/vector_edit.h"
+#include "model/hit_test.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
@@ -55,6 +60,7 @@ EngineResult<void> press(Session& s, const CanvasPointerEvent& e) {
         s.tools.cursor = {CursorKind::Grabbing};
         return {};
     }
+    if (tool == Tool::pen) return pen_press(s, e);
     if (tool == Tool::pencil) {
         s.tools.interaction = PencilStrokeState{{geom::Point{e.x, e.y}}, {e.pressure}};
         s.tools.overlay.pencil = {geom::Point{e.x, e.y}};
@@ -106,6 +112,10 @@ EngineResult<void> pointer_drag(Session& s, const CanvasPointerEvent& e) {
         s.tools.interaction = *t;
         return text_box_step(s, e, *t);
     }
+    if (auto* h = std::get_if<PenHandleState>(&state)) {
+        s.tools.interaction = *h;
+        return pen_handle_step(s, e, *h);
+    }
     return {};
 }
 
@@ -133,6 +143,51 @@ EngineResult<void> pointer_release(Session& s, const CanvasPointerEvent& e) {
     }
     bump(s);
     return result;
+}
+
+bool editable_as_vector(const model::NodeKind& k, bool booleans) {
+    return model::is_kind<model::Rectangle>(k) || model::is_kind<model::Ellipse>(k) ||
+           model::is_kind<model::Polygon>(k) || model::is_kind<model::Star>(k) ||
+           model::is_kind<model::Line>(k) || model::is_kind<model::Vector>(k) ||
+           (booleans && model::is_kind<model::BooleanOp>(k));
+}
+
+// A double click ends the pen's path, drops a drag its second press started, enters vector editing on a
+// selected shape, or selects one level deeper.
+EngineResult<void> double_click(Session& s, const CanvasPointerEvent& e) {
+    if (s.tools.current == Tool::pen) return finish_pen_path(s);
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    if (std::holds_alternative<DrawShapeState>(s.tools.interaction) ||
+        std::holds_alternative<MarqueeState>(s.tools.interaction) ||
+        std::holds_alternative<ResizeLayersState>(s.tools.interaction) ||
+        std::holds_alternative<MoveLayersState>(s.tools.interaction)) {
+        s.tools.interaction = IdleState{};
+        s.tools.overlay.marquee.reset();
+        if (auto r = cancel_gesture(s); !r) return r;
+    }
+    const model::Document& doc = *(*tab)->document;
+    const std::vector<NodeId> selection = (*tab)->selection;
+    const auto hit = model::hit_test_page(doc, (*tab)->page, {e.x, e.y}, pixels(2, e.zoom));
+    if (!hit) return {};
+    const NodeId target = model::click_selection_target(doc, *hit, selection, true);
+    const bool selected = std::find(selection.begin(), selection.end(), target) != selection.end();
+    const model::NodeRecord t = model::node_by_id(doc, target);
+    if (t && selected && editable_as_vector(t->kind, false)) {
+        std::vector<NodeId> ids{target};
+        const bool all = std::all_of(selection.begin(), selection.end(), [&](NodeId id) {
+            const model::NodeRecord n = model::node_by_id(doc, id);
+            return n && editable_as_vector(n->kind, true);
+        });
+        if (all)
+            for (NodeId id : selection)
+                if (id != target) ids.push_back(id);
+        return begin_vector_edit(s, ids);
+    }
+    const NodeId deeper = model::double_click_target(doc, *hit, selection);
+    if (deeper == target && selected) return {};
+    set_selection(s, {deeper});
+    return {};
 }
 
 }  // namespace
@@ -167,7 +222,13 @@ std::optional<Tool> parse_tool_name(std::string_view text) {
 }
 
 void set_tool(Session& s, Tool tool) {
-    if (!std::holds_alternative<IdleState>(s.tools.interaction)) {
+    if (s.tools.current == Tool::pen && tool != Tool::pen) (void)finish_pen_path(s);
+    if (tool != Tool::move && tool != Tool::scale && tool != Tool::hand)
+        if (auto tab = current_tab(s); tab && (*tab)->vector_edit) (void)end_vector_edit(s);
+    if (std::holds_alternative<PenHandleState>(s.tools.interaction)) {
+        // The pen's gesture belongs to its path, which stays open.
+        s.tools.interaction = IdleState{};
+    } else if (!std::holds_alternative<IdleState>(s.tools.interaction)) {
         s.tools.interaction = IdleState{};
         (void)cancel_gesture(s);
     }
@@ -176,6 +237,19 @@ void set_tool(Session& s, Tool tool) {
     s.tools.last_drag.reset();
     s.tools.current = tool;
     s.tools.cursor = cursor_for(tool);
+    s.tools.shape_builder_hover.clear();
+    s.tools.shape_builder_remove_shown = tool == Tool::shapeBuilder && s.tools.shape_builder_remove_mode;
+    s.tools.shape_builder.reset();
+    if (tool == Tool::shapeBuilder) {
+        // Analysed now so that the first hover is quick.
+        std::vector<NodeId> selection;
+        if (auto tab = current_tab(s)) selection = (*tab)->selection;
+        (void)shape_builder_regions(s, selection);
+    }
+    if (auto tab = current_tab(s)) {
+        if (tool != Tool::move && tool != Tool::text) (*tab)->text_edit.reset();
+        ++(*tab)->revision;
+    }
 }
 
 EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& e) {
@@ -192,10 +266,16 @@ EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& e) 
     } else {
         s.tools.last_drag.reset();
     }
-    if (auto tab = current_tab(s); tab && (*tab)->vector_edit) {
-        // Vector editing has pointer handlers of its own.
-        return {};
+    const Tool tool = s.tools.current;
+    const bool moving_tool = tool == Tool::move || tool == Tool::scale;
+    if (moving_tool)
+        if (auto handled = origin_handle_event(s, e)) return *handled;
+    if (auto tab = current_tab(s); moving_tool && tab && (*tab)->vector_edit) {
+        auto used = vector_edit_pointer(s, e);
+        if (!used) return fail(used.error());
+        if (*used) return {};
     }
+    if (tool == Tool::shapeBuilder) return shape_builder_event(s, e);
     switch (e.kind) {
         case CanvasPointerEventKind::Press:
             return press(s, e);
@@ -205,6 +285,8 @@ EngineResult<void> handle_canvas_event(Session& s, const CanvasPointerEvent& e) 
             return pointer_release(s, e);
         case CanvasPointerEventKind::Hover:
             return pointer_hover(s, e);
+        case CanvasPointerEventKind::DoubleClick:
+            return double_click(s, e);
     }
     return {};
 }

@@ -49,6 +49,25 @@ EngineResult<void> draw_shape_release(Session& s, const CanvasPointerEvent& e, c
 EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e);
 EngineResult<void> text_box_step(Session& s, const CanvasPointerEvent& e, const TextBoxState& state);
 
+// The shape-builder tool's events: strokes over regions, hovers and clicks.
+EngineResult<void> shape_builder_event(Session& s, const CanvasPointerEvent& e);
+// The rotation origin's handle for the move and scale tools; none when the event is not the handle's.
+std::optional<EngineResult<void>> origin_handle_event(Session& s, const CanvasPointerEvent& e);
+
+// The pointer in vector edit mode: whether the event was used; a press far from the edited layers ends
+// the mode and is left to the tool.
+EngineResult<bool> vector_edit_pointer(Session& s, const CanvasPointerEvent& e);
+
+// The pen outside vector edit mode.
+EngineResult<void> pen_press(Session& s, const CanvasPointerEvent& e);
+EngineResult<void> pen_handle_step(Session& s, const CanvasPointerEvent& e, const PenHandleState& state);
+// Rebuilds the pen's layer from its points (the layer is made with the second point).
+EngineResult<void> sync_pen_layer(Session& s);
+// Ends the pen's path: one "Pen" undo step when it made a layer.
+EngineResult<void> finish_pen_path(Session& s);
+// Where the pen would place a point, snapped to the other layers; the guides go to the overlay.
+EngineResult<geom::Point> pen_snapped_point(Session& s, const CanvasPointerEvent& e);
+
 EngineResult<void> pencil_drag_step(Session& s, const CanvasPointerEvent& e, PencilStrokeState& state);
 EngineResult<void> pencil_release(Session& s, PencilStrokeState state);
 

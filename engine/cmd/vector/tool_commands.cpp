@@ -163,13 +163,13 @@ CommandResult erase(Session& s, const Json& params) {
 
 }  // namespace
 
-EngineResult<std::optional<std::uint64_t>> pen_point(Session& s, Point page, Vec2 drag) {
+EngineResult<std::optional<std::uint64_t>> pen_point(Session& s, Point page, Vec2 drag, double radius) {
     auto st = current_vector_edit(s);
     if (!st) return fail(st.error());
     auto doc = document_mut(s);
     if (!doc) return fail(doc.error());
     const geom::Affine m = model::node_transform_to_page(**doc, st->layer);
-    const std::optional<VectorHit> hit = hit_test_layer(**doc, *st, page, 6);
+    const std::optional<VectorHit> hit = hit_test_layer(**doc, *st, page, radius);
     auto net = vector_network_mut(**doc, st->layer);
     if (!net) return fail(net.error());
     std::optional<Vec2> handle;
