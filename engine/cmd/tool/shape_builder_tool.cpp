@@ -184,6 +184,7 @@ std::optional<EngineResult<void>> origin_handle_event(Session& s, const CanvasPo
             s.tools.interaction = IdleState{};
             break;
         case CanvasPointerEventKind::Hover:
+        case CanvasPointerEventKind::DoubleClick:
             break;
     }
     if (result) s.tools.cursor = {CursorKind::Move};

@@ -18,8 +18,8 @@ struct WidthDoc {
         model::Document doc = model::new_document("D");
         const NodeId page = model::add_page(doc, "P");
         model::Vector v;
-        v.network.vertices = {model::Vertex{0, 0}, model::Vertex{100, 0}};
-        v.network.segments = {model::Segment{0, 1}};
+        v.network.vertices = {model::Vertex{.x = 0, .y = 0}, model::Vertex{.x = 100, .y = 0}};
+        v.network.segments = {model::Segment{.a = 0, .b = 1}};
         line = *model::add_new_node(doc, page, v, "Line", 100, 100, 100, 0);
         model::Node* n = model::node_mut(doc, line);
         n->stroke->weight = weight;

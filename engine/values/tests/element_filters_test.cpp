@@ -235,9 +235,9 @@ TEST(ElementFilters, AffectedVerticesOfLayer) {
     const model::NodeId page = model::add_page(doc, "P");
     model::Vector vector;
     for (int i = 0; i < 5; ++i)
-        vector.network.vertices.push_back(model::Vertex{double(i), 0});
-    vector.network.segments.push_back(model::Segment{3, 4});
-    vector.network.segments.push_back(model::Segment{0, 1});
+        vector.network.vertices.push_back(model::Vertex{.x = double(i), .y = 0});
+    vector.network.segments.push_back(model::Segment{.a = 3, .b = 4});
+    vector.network.segments.push_back(model::Segment{.a = 0, .b = 1});
     const model::NodeId v = *model::add_new_node(doc, page, vector, "V", 0, 0, 10, 10);
     const model::NodeId rect = *model::add_new_node(doc, page, model::Rectangle{}, "R", 0, 0, 10, 10);
 
