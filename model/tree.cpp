@@ -117,6 +117,8 @@ void remap_references(Node& n, const IdMap& ids) {
                 action.kind);
         });
     if (auto* instance = std::get_if<Instance>(&n.kind)) map_destination(instance->component, ids);
+    // A layer mirroring a main layer copied alongside mirrors the copy.
+    if (n.source) map_destination(*n.source, ids);
     for (auto* paints : {&n.fills, &n.strokes})
         for (Paint& p : *paints)
             if (auto* pattern = std::get_if<PatternPaint>(&p.kind)) map_destination(pattern->source, ids);

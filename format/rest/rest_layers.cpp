@@ -1103,6 +1103,8 @@ void map_rest_components(RestImportState& state) {
                 if (const json* value = member(*p, "value"); value && !is(text_of(*p, "type"), "VARIANT"))
                     instance.props.emplace(p.key(), model::PropValue(*value));
         layer->kind = std::move(instance);
+        // As the engine's own instances: the root names its main, so synchronisation sees it linked.
+        layer->source = it->second;
     }
     for (const PendingInstance& pending : state.pending_interactions) {
         auto list = map_rest_interactions(state, *pending.node);

@@ -12,14 +12,13 @@ namespace {
 struct LibraryDoc {
     model::Document doc = model::new_document("D");
     model::NodeId page = model::add_page(doc, "Page 1");
-    model::NodeId store = model::add_page(doc, "Library components");
+    model::NodeId store = model::library_components_page(doc);  // hidden: not among the pages
     model::NodeId button = add(store, model::Component{}, "Button");
     model::NodeId icon = add(store, model::Component{}, "Icon");
     model::NodeId badge = add(store, model::Component{}, "Badge");
 
     LibraryDoc() {
         model::Libraries& libs = model::libraries_mut(doc);
-        libs.store = store;
         libs.components = {{"L", 101, button, 1, {}}, {"L", 102, icon, 1, {}}, {"M", 201, badge, 1, {}}};
         libs.enabled = {{"L", "Lib", "  WSS://team.example/lib", 3},
                         {"F", "Local", "/home/ann/lib.pelto", 1},

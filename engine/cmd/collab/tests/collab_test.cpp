@@ -88,7 +88,8 @@ TEST(CollabCommands, NoneOfTheLiveRowsChangesTheDocument) {
         "collab.host",   "collab.share",      "collab.stop",       "collab.join",
         "collab.leave",  "collab.publish",    "collab.serverInfo", "collab.manageFile",
         "collab.report", "collab.peers",      "collab.follow",     "collab.removePerson",
-        "collab.cursor", "collab.cursorChat", "collab.spotlight"};
+        "collab.cursor", "collab.cursorChat", "collab.spotlight",  "collab.files",
+        "collab.openFile", "collab.forgetFile", "collab.recoverFile", "collab.diff"};
     for (const CommandRecord& r : collab_commands()) {
         EXPECT_FALSE(r.mutates) << r.id;
         EXPECT_NE(std::find(ids.begin(), ids.end(), r.id), ids.end()) << r.id;

@@ -171,7 +171,7 @@ TEST(FileImport, FigFilesBringTheirPagesAndLibraryComponents) {
         ASSERT_TRUE(opened);
         std::size_t mirrors = 0;
         for (const auto& [id, node] : opened->document.nodes)
-            if (node.source) {
+            if (node.source && !std::holds_alternative<model::Instance>(node.kind)) {
                 ++mirrors;
                 EXPECT_EQ(node.name, "Face");
                 EXPECT_TRUE(node.overrides->contains("name"));
