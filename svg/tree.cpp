@@ -230,8 +230,10 @@ class TreeBuilder {
         SvgTree tree;
         tree.width = size_of("width", vb ? vb->width : 0);
         tree.height = size_of("height", vb ? vb->height : 0);
-        if (!(tree.width > 0) || !(tree.height > 0) || !std::isfinite(tree.width) ||
-            !std::isfinite(tree.height))
+        // Layer sizes are single precision: a size past its range would become infinite.
+        constexpr double kMaxSize = 1e30;
+        if (!(tree.width > 0) || !(tree.height > 0) || !(tree.width <= kMaxSize) ||
+            !(tree.height <= kMaxSize))
             return tl::unexpected(std::string("SVG has an invalid size"));
         geom::Affine base;
         LengthContext viewport{tree.width, tree.height, style.font_size};

@@ -356,6 +356,8 @@ TEST(SvgTreeTest, DocumentSizeAndErrors) {
     EXPECT_NEAR(mm.width, 37.795275590551178, 1e-9);
     EXPECT_EQ(mm.height, 96);
     EXPECT_EQ(parse_svg_tree(svg("", "width='0' height='10'")).error(), "SVG has an invalid size");
+    // Past single precision a layer's size would be infinite.
+    EXPECT_EQ(parse_svg_tree(svg("", "width='3e57' height='10'")).error(), "SVG has an invalid size");
     EXPECT_EQ(parse_svg_tree("").error(), "SVG data parsing failed cause the document is empty");
     EXPECT_EQ(parse_svg_tree("\x1F\x8B\x08").error(), "compressed SVG cannot be decoded");
     EXPECT_FALSE(parse_svg_tree("<html/>"));
