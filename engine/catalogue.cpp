@@ -897,8 +897,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      "`from`], removed (nothing of `from` is used any more: it was removed)}",
      true, 19},
     {"library.remove", "Remove library",
-     "{id (library id, name or path)}  (copies still in use stay; unused ones are dropped)",
-     true, 19},
+     "{id (library id, name or path)}  (copies still in use stay; unused ones are dropped)", true, 19},
     {"library.updates", "Library updates",
      "{}  → the components, styles, variable collections and variables with a newer published version, and "
      "variables new to a library collection this file extends (listed without an `id`: no copy yet)",
@@ -916,8 +915,8 @@ constexpr CatalogueEntry kCatalogue[] = {
      "copies the component in and swaps the instance there to it (as instance.swapAt)",
      true, 19},
     {"library.import", "Import library component",
-     "{library, component}  → {component (local, read-only main to instantiate with instance.create)}",
-     true, 19},
+     "{library, component}  → {component (local, read-only main to instantiate with instance.create)}", true,
+     19},
     {"library.applyStyle", "Apply library style",
      "{library, style (id or name of a published style), ids?, target? (fill|stroke)}  copies the style in "
      "(linked, read-only) and applies it",
@@ -1269,9 +1268,8 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{}  the branches of the file shown (or of the file a branch tab belongs to), oldest first → [{id, "
      "name, time (Unix seconds), state: active|merged|archived, index? (its open tab)}]",
      false, 34},
-    {"branch.open", "Open branch",
-     "{id}  open the branch in a tab (or switch to its tab) → {index}",
-     false, 34},
+    {"branch.open", "Open branch", "{id}  open the branch in a tab (or switch to its tab) → {index}", false,
+     34},
     {"branch.review", "Review branch",
      "{id? (default: the branch tab shown)}  what changed on the branch and on the main file since the "
      "branch was made or last updated from main, and where they conflict (the same property changed on "
