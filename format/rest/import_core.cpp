@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
@@ -12,17 +13,6 @@ namespace brendosta::format::rest {
 using nlohmann::json;
 
 namespace {
-
-const json* member(const json& v, std::string_view key) {
-    if (!v.is_object()) return nullptr;
-    auto it = v.find(key);
-    return it == v.end() ? nullptr : &*it;
-}
-
-const std::string* text_member(const json& v, std::string_view key) {
-    const json* m = member(v, key);
-    return m && m->is_string() ? m->get_ptr<const std::string*>() : nullptr;
-}
 
 void index_entries(const json& root, std::string_view key,
                    std::map<std::string, const json*, std::less<>>& index) {
@@ -40,12 +30,12 @@ void map_style_definitions(RestImportState& state, const json& tree) {
     std::size_t n = 0;
     for (const json& def : *defs) {
         if (n++ == kMaxStyleDefinitions) break;
-        const std::string* id_text = text_member(def, "id");
+        const std::string* id_text = text_of(def, "id");
         const json* node = member(def, "node");
         if (!id_text || id_text->empty() || !node) continue;
         std::string id = cut_200(*id_text);
         if (state.doc.styles.find(id)) continue;
-        const std::string* type = text_member(def, "styleType");
+        const std::string* type = text_of(def, "styleType");
         if (!type) continue;
         model::StyleKind kind;
         if (*type == "FILL") {
@@ -64,9 +54,9 @@ void map_style_definitions(RestImportState& state, const json& tree) {
         }
         model::Style style;
         style.id = id;
-        const std::string* name = text_member(def, "name");
+        const std::string* name = text_of(def, "name");
         style.name = name && !name->empty() ? cut_200(*name) : fmt::format("Style {}", id);
-        const std::string* description = text_member(def, "description");
+        const std::string* description = text_of(def, "description");
         style.description = description ? cut_200(*description) : std::string();
         style.kind = std::move(kind);
         state.doc.styles.push_back(std::move(style));
@@ -77,14 +67,14 @@ void map_style_definitions(RestImportState& state, const json& tree) {
 
 const json* rest_entry_has_document(const json& v) {
     const json* doc = member(v, "document");
-    return doc && text_member(*doc, "type") ? &v : nullptr;
+    return doc && text_of(*doc, "type") ? &v : nullptr;
 }
 
 std::vector<const json*> collect_rest_roots(const json& tree) {
     std::vector<const json*> roots;
     const json* doc = member(tree, "document");
     if (doc && doc->is_object()) {
-        const std::string* type = text_member(*doc, "type");
+        const std::string* type = text_of(*doc, "type");
         if (type && *type == "DOCUMENT") return {&tree};
     }
     const json* nodes = member(tree, "nodes");
@@ -100,7 +90,7 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
     const std::vector<const json*> roots = collect_rest_roots(tree);
     if (roots.empty()) return invalid_file("not a REST API file JSON (no `document`)");
 
-    const std::string* tree_name = text_member(tree, "name");
+    const std::string* tree_name = text_of(tree, "name");
     std::string name =
         tree_name && !trim_whitespace(*tree_name).empty() ? cut_200(*tree_name) : "Imported file";
 
@@ -135,14 +125,14 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
     std::optional<model::NodeId> loose_page;
     for (const json* root : roots) {
         const json& doc = (*root)["document"];
-        const std::string& type = *text_member(doc, "type");
+        const std::string& type = *text_of(doc, "type");
         if (type == "CANVAS") {
             map_rest_page(state, doc);
         } else if (type == "DOCUMENT") {
             const json* children = member(doc, "children");
             if (children && children->is_array())
                 for (const json& child : *children) {
-                    const std::string* t = text_member(child, "type");
+                    const std::string* t = text_of(child, "type");
                     if (t && *t == "CANVAS")
                         map_rest_page(state, child);
                     else

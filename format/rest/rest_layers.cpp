@@ -9,6 +9,7 @@
 #include "base/unicode.h"
 #include "format/image_intake.h"
 #include "format/native_archive.h"
+#include "format/rest/json_access.h"
 #include "geom/svg_path.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
@@ -19,29 +20,6 @@ using model::json::push_import_note;
 using nlohmann::json;
 
 namespace {
-
-const json* member(const json& v, std::string_view key) {
-    if (!v.is_object()) return nullptr;
-    auto it = v.find(key);
-    return it == v.end() ? nullptr : &*it;
-}
-const std::string* text_of(const json& v, std::string_view key) {
-    const json* m = member(v, key);
-    return m && m->is_string() ? m->get_ptr<const std::string*>() : nullptr;
-}
-std::optional<double> number_of(const json& v, std::string_view key) {
-    const json* m = member(v, key);
-    if (!m || !m->is_number()) return std::nullopt;
-    const double d = m->get<double>();
-    return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
-}
-std::optional<bool> bool_of(const json& v, std::string_view key) {
-    const json* m = member(v, key);
-    return m && m->is_boolean() ? std::optional<bool>(m->get<bool>()) : std::nullopt;
-}
-bool is(const std::string* s, std::string_view v) {
-    return s && *s == v;
-}
 
 // [[a, c, e], [b, d, f]] with six finite numbers.
 std::optional<geom::Affine> read_rest_transform(const json& v) {

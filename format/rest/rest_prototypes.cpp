@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
 #include "model/tree.h"
 
@@ -18,24 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxItems = 256;
 
-const json* member(const json& v, std::string_view key) {
-    if (!v.is_object()) return nullptr;
-    auto it = v.find(key);
-    return it == v.end() ? nullptr : &*it;
-}
-const std::string* text_of(const json& v, std::string_view key) {
-    const json* m = member(v, key);
-    return m && m->is_string() ? m->get_ptr<const std::string*>() : nullptr;
-}
-std::optional<double> number_of(const json& v, std::string_view key) {
-    const json* m = member(v, key);
-    if (!m || !m->is_number()) return std::nullopt;
-    const double d = m->get<double>();
-    return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
-}
-bool is(const std::string* s, std::string_view v) {
-    return s && *s == v;
-}
 std::uint32_t millis(double v) {
     return static_cast<std::uint32_t>(std::clamp(v, 0.0, 60000.0));
 }

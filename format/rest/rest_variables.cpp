@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
 #include "model/json/variable_codec.h"
 #include "model/tree.h"
@@ -19,15 +20,6 @@ using nlohmann::json;
 
 namespace {
 
-const json* member(const json& v, std::string_view key) {
-    if (!v.is_object()) return nullptr;
-    auto it = v.find(key);
-    return it == v.end() ? nullptr : &*it;
-}
-const std::string* text_of(const json& v, std::string_view key) {
-    const json* m = member(v, key);
-    return m && m->is_string() ? m->get_ptr<const std::string*>() : nullptr;
-}
 bool blank(const std::string* s) {
     return !s || trim_whitespace(*s).empty();
 }
