@@ -34,6 +34,22 @@ EngineResult<Found> named_variable(std::string_view command, const model::Docume
     return Found{*at, doc.variables.variables.nth(*at)};
 }
 
+// The variable a command's `variable` parameter names, in the current tab.
+struct Target {
+    DocumentTab* tab = nullptr;
+    Found found;
+};
+
+EngineResult<Target> variable_target(Session& s, std::string_view command, const json::Json& params) {
+    auto ref = required_text_param(command, params, "variable");
+    if (!ref) return tl::unexpected(ref.error());
+    auto tab = current_tab(s);
+    if (!tab) return tl::unexpected(tab.error());
+    auto found = named_variable(command, *(*tab)->document, *ref);
+    if (!found) return tl::unexpected(found.error());
+    return Target{*tab, std::move(*found)};
+}
+
 CommandResult variable_create(Session& s, const json::Json& params) {
     constexpr std::string_view command = "variable.create";
     auto collection_ref = required_text_param(command, params, "collection");
@@ -91,13 +107,11 @@ CommandResult variable_create(Session& s, const json::Json& params) {
 
 CommandResult variable_set(Session& s, const json::Json& params) {
     constexpr std::string_view command = "variable.set";
-    auto ref = required_text_param(command, params, "variable");
-    if (!ref) return fail(ref.error());
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    const model::Document& seen = *(*tab)->document;
-    auto found = named_variable(command, seen, *ref);
-    if (!found) return fail(found.error());
+    auto target = variable_target(s, command, params);
+    if (!target) return fail(target.error());
+    DocumentTab* tab = target->tab;
+    const model::Document& seen = *tab->document;
+    Found* found = &target->found;
     model::Variable& v = found->variable;
     const model::Collection* c = model::collection_by_id_or_name(seen.variables, v.collection);
     if (c == nullptr) return invalid_params(command, "variable has no collection");
@@ -122,7 +136,7 @@ CommandResult variable_set(Session& s, const json::Json& params) {
     if (v.extends) v.overrides.insert(mode);
     v.values.insert_or_assign(mode, std::move(*value));
     if (v == seen.variables.variables.nth(found->index)) return ok_result();  // nothing to change
-    model::Document& doc = document_make_mut((*tab)->document);
+    model::Document& doc = document_make_mut(tab->document);
     *doc.variables.variables.mutate_nth(found->index) = std::move(v);
     return ok_result();
 }
@@ -147,13 +161,11 @@ EngineResult<std::optional<std::vector<std::string>>> scopes_param(std::string_v
 
 CommandResult variable_update(Session& s, const json::Json& params) {
     constexpr std::string_view command = "variable.update";
-    auto ref = required_text_param(command, params, "variable");
-    if (!ref) return fail(ref.error());
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    const model::Document& seen = *(*tab)->document;
-    auto found = named_variable(command, seen, *ref);
-    if (!found) return fail(found.error());
+    auto target = variable_target(s, command, params);
+    if (!target) return fail(target.error());
+    DocumentTab* tab = target->tab;
+    const model::Document& seen = *tab->document;
+    Found* found = &target->found;
     model::Variable v = found->variable;
     std::optional<std::string> name;
     if (auto text = text_param(params, "name")) {
@@ -202,20 +214,18 @@ CommandResult variable_update(Session& s, const json::Json& params) {
     if (const json::Json* given = param_value(params, "hiddenFromPublishing"); given && !given->is_null())
         if (auto flag = value_as_bool(*given)) v.hidden_from_publishing = *flag;
     if (v == found->variable) return ok_result();
-    model::Document& doc = document_make_mut((*tab)->document);
+    model::Document& doc = document_make_mut(tab->document);
     *doc.variables.variables.mutate_nth(found->index) = std::move(v);
     return ok_result();
 }
 
 CommandResult variable_duplicate(Session& s, const json::Json& params) {
     constexpr std::string_view command = "variable.duplicate";
-    auto ref = required_text_param(command, params, "variable");
-    if (!ref) return fail(ref.error());
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    const model::Document& seen = *(*tab)->document;
-    auto found = named_variable(command, seen, *ref);
-    if (!found) return fail(found.error());
+    auto target = variable_target(s, command, params);
+    if (!target) return fail(target.error());
+    DocumentTab* tab = target->tab;
+    const model::Document& seen = *tab->document;
+    Found* found = &target->found;
     model::Variable copy = found->variable;
     auto taken = [&](const std::string& candidate) {
         for (const model::Variable& v : seen.variables.variables)
@@ -229,7 +239,7 @@ CommandResult variable_duplicate(Session& s, const json::Json& params) {
         if (!taken(candidate)) name = std::move(candidate);
     }
     if (!name) return invalid_params(command, "too many copies");
-    model::Document& doc = document_make_mut((*tab)->document);
+    model::Document& doc = document_make_mut(tab->document);
     copy.id = model::new_variable_id(doc.variables, doc.client_id, doc.next_id);
     copy.name = std::move(*name);
     copy.extends.reset();
@@ -243,28 +253,24 @@ CommandResult variable_duplicate(Session& s, const json::Json& params) {
 
 CommandResult variable_delete(Session& s, const json::Json& params) {
     constexpr std::string_view command = "variable.delete";
-    auto ref = required_text_param(command, params, "variable");
-    if (!ref) return fail(ref.error());
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    auto found = named_variable(command, *(*tab)->document, *ref);
-    if (!found) return fail(found.error());
+    auto target = variable_target(s, command, params);
+    if (!target) return fail(target.error());
+    DocumentTab* tab = target->tab;
+    Found* found = &target->found;
     if (found->variable.extends)
         return invalid_params(command, "an inherited variable stays while the collection it extends has it");
-    model::Document& doc = document_make_mut((*tab)->document);
+    model::Document& doc = document_make_mut(tab->document);
     if (auto done = delete_variables(doc, {found->variable.id}); !done) return fail(done.error());
     return ok_result();
 }
 
 CommandResult variable_reset_override(Session& s, const json::Json& params) {
     constexpr std::string_view command = "variable.resetOverride";
-    auto ref = required_text_param(command, params, "variable");
-    if (!ref) return fail(ref.error());
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    const model::Document& seen = *(*tab)->document;
-    auto found = named_variable(command, seen, *ref);
-    if (!found) return fail(found.error());
+    auto target = variable_target(s, command, params);
+    if (!target) return fail(target.error());
+    DocumentTab* tab = target->tab;
+    const model::Document& seen = *tab->document;
+    Found* found = &target->found;
     model::Variable v = found->variable;
     const model::Variable* parent =
         v.extends ? model::variable_by_id_or_name(seen.variables, *v.extends) : nullptr;
@@ -286,7 +292,7 @@ CommandResult variable_reset_override(Session& s, const json::Json& params) {
             v.values.insert_or_assign(mode, it->second);
     }
     if (v == found->variable) return ok_result();
-    model::Document& doc = document_make_mut((*tab)->document);
+    model::Document& doc = document_make_mut(tab->document);
     *doc.variables.variables.mutate_nth(found->index) = std::move(v);
     return ok_result();
 }
