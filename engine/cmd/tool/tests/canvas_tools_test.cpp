@@ -11,6 +11,7 @@
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/handles.h"
+#include "engine/cmd/tool/tests/pointer_driver.h"
 #include "engine/cmd/tool/tool_report.h"
 #include "engine/snapshots.h"
 #include "engine/support/snapping.h"
@@ -20,22 +21,6 @@ namespace brendosta::engine {
 namespace {
 
 using namespace testing;
-
-struct Pointer {
-    Session& s;
-    CanvasPointerEvent mods;
-    void send(CanvasPointerEventKind k, double x, double y) {
-        CanvasPointerEvent e = mods;
-        e.kind = k;
-        e.x = e.screen_x = x;
-        e.y = e.screen_y = y;
-        auto r = handle_canvas_event(s, e);
-        ASSERT_TRUE(r) << r.error().text();
-    }
-    void press(double x, double y) { send(CanvasPointerEventKind::Press, x, y); }
-    void drag(double x, double y) { send(CanvasPointerEventKind::Drag, x, y); }
-    void release(double x, double y) { send(CanvasPointerEventKind::Release, x, y); }
-};
 
 geom::Rect bounds(const Session& s, NodeId id) {
     return *model::node_page_bounds(doc_of(s), id);

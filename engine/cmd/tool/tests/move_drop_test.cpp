@@ -4,28 +4,13 @@
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
+#include "engine/cmd/tool/tests/pointer_driver.h"
 #include "engine/cmd/tool/tool_report.h"
 
 namespace brendosta::engine {
 namespace {
 
 using namespace testing;
-
-struct Pointer {
-    Session& s;
-    CanvasPointerEvent mods;
-    void send(CanvasPointerEventKind k, double x, double y) {
-        CanvasPointerEvent e = mods;
-        e.kind = k;
-        e.x = e.screen_x = x;
-        e.y = e.screen_y = y;
-        auto r = handle_canvas_event(s, e);
-        ASSERT_TRUE(r) << r.error().text();
-    }
-    void press(double x, double y) { send(CanvasPointerEventKind::Press, x, y); }
-    void drag(double x, double y) { send(CanvasPointerEventKind::Drag, x, y); }
-    void release(double x, double y) { send(CanvasPointerEventKind::Release, x, y); }
-};
 
 // A vertical stack at the origin, 100 wide, children 40 tall and 10 apart without padding.
 struct StackDoc {

@@ -7,6 +7,7 @@
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
+#include "engine/cmd/tool/tests/pointer_driver.h"
 #include "engine/support/vector_edit.h"
 #include "model/vector_network_edit.h"
 
@@ -14,22 +15,6 @@ namespace brendosta::engine::testing {
 namespace {
 
 using geom::Point;
-
-struct Pointer {
-    Session& s;
-    CanvasPointerEvent mods;
-    void send(CanvasPointerEventKind k, double x, double y) {
-        CanvasPointerEvent e = mods;
-        e.kind = k;
-        e.x = e.screen_x = x;
-        e.y = e.screen_y = y;
-        auto r = handle_canvas_event(s, e);
-        ASSERT_TRUE(r) << r.error().text();
-    }
-    void press(double x, double y) { send(CanvasPointerEventKind::Press, x, y); }
-    void drag(double x, double y) { send(CanvasPointerEventKind::Drag, x, y); }
-    void release(double x, double y) { send(CanvasPointerEventKind::Release, x, y); }
-};
 
 // An open path (0,0) (100,0) (100,100) in vector edit mode.
 struct Editing {
