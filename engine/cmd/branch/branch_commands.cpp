@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "base/unix_time.h"
 #include "engine/cmd/branch/branch_rows.h"
 #include "engine/live.h"
 #include "engine/snapshots.h"
@@ -67,10 +68,7 @@ CommandResult branch_create(Session& s, const Json& params) {
     record.name = name;
     record.document = make_snapshot(std::move(head));
     record.base = base;
-    const auto secs =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    record.time = secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
+    record.time = base::unix_seconds();
     record.client = client;
     main.extra_dirty = true;
     main.branches.push_back(record);

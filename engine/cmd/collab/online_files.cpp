@@ -3,12 +3,12 @@
 // would send for the last edit.
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "base/unix_time.h"
 #include "collab/change_ops.h"
 #include "collab/diff_ops.h"
 #include "collab/position_keys.h"
@@ -26,13 +26,6 @@
 namespace brendosta::engine {
 
 namespace {
-
-std::uint64_t now_seconds() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return since.count() < 0
-               ? 0
-               : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
-}
 
 void cut_and_mark(Session& s) {
     auto& files = s.prefs.online_files;
@@ -307,7 +300,7 @@ EngineResult<std::uint64_t> open_online_file(Session& s, std::string_view comman
     auto id = start_join(s, command, record.edit, std::move(published), std::move(share), resume);
     if (!id) return id;
     auto& files = s.prefs.online_files;
-    record.opened = now_seconds();
+    record.opened = base::unix_seconds();
     files.erase(files.begin() + static_cast<std::ptrdiff_t>(index));
     files.insert(files.begin(), std::move(record));
     cut_and_mark(s);

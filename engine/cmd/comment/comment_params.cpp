@@ -1,10 +1,9 @@
 #include "engine/cmd/comment/comment_params.h"
 
-#include <chrono>
-
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "base/unix_time.h"
 #include "engine/session.h"
 #include "engine/support/params.h"
 #include "engine/support/text_cutting.h"
@@ -70,9 +69,7 @@ std::string comment_link(std::uint64_t id) {
 }
 
 std::uint64_t now_seconds() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+    return base::unix_seconds();
 }
 
 }  // namespace brendosta::engine
