@@ -75,6 +75,8 @@ struct FakeUi {
                     taken = std::exchange(queue->requests, {});
                 }
                 for (auto& r : taken) {
+                    // As the interface's pump: a request whose client stopped waiting is dropped.
+                    if (r.abandoned()) continue;
                     {
                         std::lock_guard lock(seen_mutex);
                         seen_params.push_back(r.params);
