@@ -4,6 +4,8 @@ JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# The sanitizer builds keep line tables only: enough for every report's stack, a third of the disk.
+DEBUG_LINES := -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
 .PHONY: all deps run test tsan bench fuzz format build-release build-test
 
@@ -20,7 +22,7 @@ run: build-release
 	@$(RELEASE_DIR)/apps/brendosta-cli/brendosta-cli info examples/sample.pelto
 
 build-test: deps
-	@cmake -S . -B $(TEST_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DPELTO_SANITIZE=ON -DPELTO_BENCH=OFF > /dev/null
+	@cmake -S . -B $(TEST_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug $(DEBUG_LINES) -DPELTO_SANITIZE=ON -DPELTO_BENCH=OFF > /dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
@@ -34,7 +36,7 @@ EMPTY :=
 SPACE := $(EMPTY) $(EMPTY)
 TSAN_PATTERN := ^($(subst $(SPACE),|,$(TSAN_MODULES)))\.
 tsan: deps
-	@cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DPELTO_TSAN=ON -DPELTO_BENCH=OFF > /dev/null
+	@cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug $(DEBUG_LINES) -DPELTO_TSAN=ON -DPELTO_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(patsubst %,pelto_%_tests,$(TSAN_MODULES))
 	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_PATTERN)'
