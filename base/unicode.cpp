@@ -261,6 +261,14 @@ std::string to_lower(std::string_view text) {
     return from_icu(s);
 }
 
+bool lowered_contains(std::string_view text, std::string_view lowered) {
+    if (lowered.empty()) return true;
+    if (!all_ascii(text)) return to_lower(text).find(lowered) != std::string::npos;
+    const auto hit = std::search(text.begin(), text.end(), lowered.begin(), lowered.end(),
+                                 [](char a, char b) { return ascii_lower(a) == b; });
+    return hit != text.end();
+}
+
 bool is_white_space(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }

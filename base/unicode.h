@@ -42,6 +42,8 @@ std::string_view char_substr(std::string_view text, std::size_t start, std::size
 // rule. Invalid sequences become U+FFFD.
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
+// Whether `lowered` (already lower-cased) occurs in to_lower(text); ASCII text is searched in place.
+bool lowered_contains(std::string_view text, std::string_view lowered);
 
 bool is_white_space(char32_t c);  // the White_Space property
 bool is_alphabetic(char32_t c);   // the Alphabetic property

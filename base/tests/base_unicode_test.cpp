@@ -173,6 +173,33 @@ TEST(BaseUnicode, FullCaseMappingInRootLocale) {
     }
 }
 
+TEST(BaseUnicode, LoweredContainsMatchesLowerThenFind) {
+    struct Case {
+        const char* text;
+        const char* lowered;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Check the SPACING", "spacing", true},
+        {"Check", "", true},
+        {"", "a", false},
+        {"Spac", "spacing", false},              // needle longer than the text
+        {"SPACE", "Space", false},               // the needle is taken as already lower-cased
+        {"\xCE\x9F\xCE\xA3", "\xCF\x82", true},  // non-ASCII text goes through the full mapping
+        {"Stra\xC3\x9F"
+         "e",
+         "stra\xC3\x9F"
+         "e",
+         true},
+        {"a\xFF", "\xEF\xBF\xBD", true},  // broken bytes compare as U+FFFD, as to_lower gives
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lowered_contains(c.text, c.lowered), c.found) << c.text << " / " << c.lowered;
+        EXPECT_EQ(lowered_contains(c.text, c.lowered), to_lower(c.text).find(c.lowered) != std::string::npos)
+            << c.text;
+    }
+}
+
 TEST(BaseUnicode, Properties) {
     for (char32_t c :
          {U' ', U'\t', U'\n', U'\r', char32_t{0x85}, char32_t{0xA0}, char32_t{0x2028}, char32_t{0x3000}}) {

@@ -280,6 +280,24 @@ std::optional<model::NodeId> CommentFrames::frame_of(const model::Comment& threa
     return std::nullopt;
 }
 
+bool CommentFrames::some_frame_name_contains(std::string_view search) {
+    if (named_known_ && named_search_ == search) return named_;
+    named_known_ = true;
+    named_search_ = search;
+    named_ = false;
+    for (model::NodeId page_id : doc_.pages) {
+        const model::Node* page = doc_.nodes.find(page_id);
+        if (page == nullptr) continue;
+        for (model::NodeId id : page->children) {
+            const model::Node* c = doc_.nodes.find(id);
+            if (c != nullptr && model::is_frame_like_or_section(c->kind) &&
+                base::lowered_contains(c->name, search))
+                return named_ = true;
+        }
+    }
+    return false;
+}
+
 bool comment_matches_search(const model::Document& doc, const model::Comment& thread,
                             std::string_view search) {
     CommentFrames frames(doc);
@@ -289,12 +307,11 @@ bool comment_matches_search(const model::Document& doc, const model::Comment& th
 bool comment_matches_search(const model::Document& doc, const model::Comment& thread, std::string_view search,
                             CommentFrames& frames) {
     if (search.empty()) return true;
-    auto found = [&](std::string_view text) {
-        return base::to_lower(text).find(search) != std::string::npos;
-    };
+    auto found = [&](std::string_view text) { return base::lowered_contains(text, search); };
     if (found(thread.message.text) || found(thread.message.author)) return true;
     for (const model::Message& reply : thread.replies)
         if (found(reply.text) || found(reply.author)) return true;
+    if (!frames.some_frame_name_contains(search)) return false;
     if (auto frame = frames.frame_of(thread)) {
         if (const model::Node* n = doc.nodes.find(*frame)) return found(n->name);
     }

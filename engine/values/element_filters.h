@@ -124,9 +124,15 @@ class CommentFrames {
   public:
     explicit CommentFrames(const model::Document& doc) : doc_(doc) {}
     std::optional<model::NodeId> frame_of(const model::Comment& thread);
+    // Whether a top-level frame of any page has `search` (lower-cased) in its name: when none has, no
+    // thread can match through its frame and the frame need not be found.
+    bool some_frame_name_contains(std::string_view search);
 
   private:
     const model::Document& doc_;
+    std::string named_search_;
+    bool named_ = false;
+    bool named_known_ = false;
     // Page -> its visible frame-like children with their page boxes, topmost first.
     std::unordered_map<model::NodeId, std::vector<std::pair<model::NodeId, geom::Rect>>> pages_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -192,6 +191,16 @@ CommandResult comment_zoom(Session& s, const json::Json& params) {
     return json::Json{{"zoom", json::json_f64(t.view.zoom)}};
 }
 
+json::Json rows_of(const model::Document& doc, std::span<const Comment* const> threads,
+                   std::string_view person) {
+    json::Json out = json::Json::array();
+    out.get_ref<json::Json::array_t&>().reserve(threads.size());
+    CommentFrames frames(doc);
+    for (const Comment* thread : threads)
+        out.push_back(comment_json(doc, *thread, person, frames));
+    return out;
+}
+
 CommandResult comment_list(Session& s, const json::Json& params) {
     constexpr std::string_view command = "comment.list";
     auto tab = current_tab(s);
@@ -200,50 +209,72 @@ CommandResult comment_list(Session& s, const json::Json& params) {
     if (!options) return fail(options.error());
     const std::string person = acting_author(s, params);
     const model::Document& doc = *(*tab)->document;
-    std::vector<NodeId> ids;
-    for (const Comment* thread : list_comments(doc, *options, person))
-        ids.push_back(thread->id);
-    return json::Json{{"comments", comment_rows(doc, ids, person)}};
+    return json::Json{{"comments", rows_of(doc, list_comments(doc, *options, person), person)}};
 }
 
 }  // namespace
 
 json::Json comment_rows(const model::Document& doc, std::span<const NodeId> ids, std::string_view person) {
-    json::Json out = json::Json::array();
+    std::vector<const Comment*> threads;
+    threads.reserve(ids.size());
     for (NodeId id : ids)
-        if (const Comment* thread = doc.comments.find(id)) out.push_back(comment_json(doc, *thread, person));
-    return out;
+        if (const Comment* thread = doc.comments.find(id)) threads.push_back(thread);
+    return rows_of(doc, threads, person);
 }
 
 json::Json comment_json(const model::Document& doc, const Comment& thread, std::string_view person) {
-    json::Json out = message_json(thread.message);
+    CommentFrames frames(doc);
+    return comment_json(doc, thread, person, frames);
+}
+
+json::Json comment_json(const model::Document& doc, const Comment& thread, std::string_view person,
+                        CommentFrames& frames) {
     const model::Node* page = doc.nodes.find(thread.page);
     const geom::Point pin = model::comment_page_position(doc, thread);
-    const std::optional<NodeId> frame = model::comment_thread_frame(doc, thread);
+    const std::optional<NodeId> frame = frames.frame_of(thread);
     const model::Node* frame_node = frame ? doc.nodes.find(*frame) : nullptr;
     json::Json replies = json::Json::array();
+    replies.get_ref<json::Json::array_t&>().reserve(thread.replies.size());
     for (const model::Message& reply : thread.replies)
         replies.push_back(message_json(reply));
-    out["id"] = json::json_uint(thread.id);
-    out["page"] = json::json_uint(thread.page);
-    out["pageName"] = page ? json::Json(page->name) : json::Json();
-    out["x"] = json::json_f64(pin.x);
-    out["y"] = json::json_f64(pin.y);
-    out["anchor"] = id_or_null(thread.anchor);
-    out["frame"] = id_or_null(frame);
-    out["frameName"] = frame_node ? json::Json(frame_node->name) : json::Json();
-    out["resolved"] = thread.resolved;
-    out["unread"] = model::thread_is_unread(thread, person);
-    out["link"] = comment_link(thread.id);
-    out["replies"] = std::move(replies);
+    json::Json reactions = json::Json::array();
+    for (const model::Reaction& r : thread.message.reactions)
+        reactions.push_back(reaction_entry(r));
+    // Members in key order, each placed at the end: a listing builds thousands of these.
+    json::Json out = json::Json::object();
+    auto& members = out.get_ref<json::Json::object_t&>();
+    auto put = [&members](const char* key, json::Json value) {
+        members.emplace_hint(members.end(), key, std::move(value));
+    };
+    put("anchor", id_or_null(thread.anchor));
+    put("author", thread.message.author);
+    put("created", json::json_uint(thread.message.created));
+    put("edited", json::json_uint(thread.message.edited));
+    put("frame", id_or_null(frame));
+    put("frameName", frame_node ? json::Json(frame_node->name) : json::Json());
+    put("id", json::json_uint(thread.id));
+    put("link", comment_link(thread.id));
+    put("page", json::json_uint(thread.page));
+    put("pageName", page ? json::Json(page->name) : json::Json());
+    put("reactions", std::move(reactions));
+    put("replies", std::move(replies));
+    put("resolved", thread.resolved);
+    put("text", thread.message.text);
+    put("unread", model::thread_is_unread(thread, person));
+    put("x", json::json_f64(pin.x));
+    put("y", json::json_f64(pin.y));
     return out;
 }
 
 std::vector<const Comment*> list_comments(const model::Document& doc, const CommentListOptions& options,
                                           std::string_view person) {
-    std::unordered_map<NodeId, std::size_t> page_order;
+    // Pages by id with their place in the document, searched by halving: a handful of pages each listed
+    // thread is looked up on.
+    std::vector<std::pair<NodeId, std::size_t>> page_order;
+    page_order.reserve(doc.pages.size());
     for (std::size_t i = 0; i < doc.pages.size(); ++i)
-        page_order.emplace(doc.pages[i], i);
+        page_order.emplace_back(doc.pages[i], i);
+    std::sort(page_order.begin(), page_order.end());
     const CommentListFilter& f = options.filter;
     const std::string query = f.query ? base::to_lower(base::trim_white_space(*f.query)) : std::string();
     struct Entry {
@@ -252,10 +283,12 @@ std::vector<const Comment*> list_comments(const model::Document& doc, const Comm
         std::uint64_t latest;
     };
     std::vector<Entry> kept;
+    kept.reserve(doc.comments.size());
     CommentFrames frames(doc);
     for (const Comment& thread : doc.comments) {
-        auto page = page_order.find(thread.page);
-        if (page == page_order.end()) continue;
+        auto page = std::lower_bound(page_order.begin(), page_order.end(),
+                                     std::pair<NodeId, std::size_t>{thread.page, 0});
+        if (page == page_order.end() || page->first != thread.page) continue;
         if (f.page && thread.page != *f.page) continue;
         switch (f.filter) {
             case CommentFilter::all:

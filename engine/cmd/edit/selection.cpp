@@ -251,7 +251,7 @@ CommandResult select_by_name(Session& s, const json::Json& params) {
         for (NodeId id : model::node_and_descendants(doc, p)) {
             auto n = model::node_by_id(doc, id);
             if (!n || model::is_kind<model::Page>(n->kind)) continue;
-            if (base::to_lower(n->name).find(needle) != std::string::npos) found.push_back(id);
+            if (base::lowered_contains(n->name, needle)) found.push_back(id);
         }
     }
     if (auto ok = select_layers(s, found); !ok) return fail(ok.error());
