@@ -265,26 +265,38 @@ InspectRow paint_row(const model::Paint& paint, ColorFormat format) {
 
 std::vector<InspectSection> layer_property_rows(const model::Document& doc, model::NodeId id,
                                                 ColorFormat format) {
+    return layer_property_rows(doc, id, format, {});
+}
+
+std::vector<InspectSection> layer_property_rows(const model::Document& doc, model::NodeId id,
+                                                ColorFormat format,
+                                                std::span<const std::string_view> titles) {
     std::vector<InspectSection> out;
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return out;
+    auto wanted = [titles](std::string_view title) {
+        return titles.empty() || std::find(titles.begin(), titles.end(), title) != titles.end();
+    };
     auto add = [&out](std::string_view title, std::vector<InspectRow> rows) {
         if (!rows.empty()) out.push_back(InspectSection{std::string(title), std::move(rows)});
     };
-    add("Layout", layout_rows(doc, *n));
-    if (n->layout) add("Auto layout", auto_layout_rows(doc, *n, *n->layout));
-    if (const auto* text = std::get_if<model::Text>(&n->kind))
+    if (wanted("Layout")) add("Layout", layout_rows(doc, *n));
+    if (n->layout && wanted("Auto layout")) add("Auto layout", auto_layout_rows(doc, *n, *n->layout));
+    if (const auto* text = std::get_if<model::Text>(&n->kind); text && wanted("Typography"))
         add("Typography", typography_rows(doc, *n, **text));
-    add("Fills", styled_paint_rows(doc, *n, true, format));
-    std::vector<InspectRow> strokes = styled_paint_rows(doc, *n, false, format);
-    if (!strokes.empty()) {
-        const model::StrokeProps& st = *n->stroke;
-        strokes.push_back(row(
-            doc, *n, "Weight",
-            fmt::format("{} {}", d(st.weight), model::kStrokeAlignNames[static_cast<std::size_t>(st.align)]),
-            "strokeWeight"));
+    if (wanted("Fills")) add("Fills", styled_paint_rows(doc, *n, true, format));
+    if (wanted("Strokes")) {
+        std::vector<InspectRow> strokes = styled_paint_rows(doc, *n, false, format);
+        if (!strokes.empty()) {
+            const model::StrokeProps& st = *n->stroke;
+            strokes.push_back(row(doc, *n, "Weight",
+                                  fmt::format("{} {}", d(st.weight),
+                                              model::kStrokeAlignNames[static_cast<std::size_t>(st.align)]),
+                                  "strokeWeight"));
+        }
+        add("Strokes", std::move(strokes));
     }
-    add("Strokes", std::move(strokes));
+    if (!wanted("Effects")) return out;
     std::vector<InspectRow> effects;
     for (EffectRow& e : effect_rows(n->effects, format)) {
         InspectRow r = row(std::move(e.label), std::move(e.value));

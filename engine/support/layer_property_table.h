@@ -5,6 +5,7 @@
 // change comparisons read it.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ namespace brendosta::engine {
 // empty for a layer the document does not hold.
 std::vector<InspectSection> layer_property_rows(const model::Document& doc, model::NodeId id,
                                                 ColorFormat format = ColorFormat::hex);
+// Only the sections of these titles, in the same order ("Layout", "Auto layout", "Typography", "Fills",
+// "Strokes", "Effects"); none given: all of them.
+std::vector<InspectSection> layer_property_rows(const model::Document& doc, model::NodeId id,
+                                                ColorFormat format, std::span<const std::string_view> titles);
 
 // The variable bound to the layer's property key ("fill" and "stroke" try their longer keys too); the
 // first key present decides.

@@ -93,10 +93,19 @@ std::vector<std::pair<const PinnableProperty*, std::optional<PinnedValue>>> pinn
     const model::Document& doc, model::NodeId layer, const model::Annotation& annotation) {
     std::vector<std::pair<const PinnableProperty*, std::optional<PinnedValue>>> out;
     if (annotation.properties.empty()) return out;
-    const std::vector<InspectSection> sections = layer_property_rows(doc, layer);
-    for (const std::string& id : annotation.properties)
-        if (const PinnableProperty* p = find_pinnable_property(id))
-            out.emplace_back(p, pinned_property_value(sections, *p));
+    // Only the sections the pinned properties read: a listing asks this of thousands of layers.
+    std::vector<const PinnableProperty*> pinned;
+    std::vector<std::string_view> titles;
+    for (const std::string& id : annotation.properties) {
+        const PinnableProperty* p = find_pinnable_property(id);
+        if (p == nullptr) continue;
+        pinned.push_back(p);
+        if (std::find(titles.begin(), titles.end(), p->section) == titles.end()) titles.push_back(p->section);
+    }
+    if (pinned.empty()) return out;
+    const std::vector<InspectSection> sections = layer_property_rows(doc, layer, ColorFormat::hex, titles);
+    for (const PinnableProperty* p : pinned)
+        out.emplace_back(p, pinned_property_value(sections, *p));
     return out;
 }
 
