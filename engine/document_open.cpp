@@ -140,6 +140,15 @@ EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view nam
     return out;
 }
 
+EngineResult<std::optional<OpenResult>> import_fig_data(std::string_view bytes, std::string_view name) {
+    if (!format::fig::looks_like_fig_file(bytes)) return std::optional<OpenResult>();
+    auto opened = open_fig_bytes(bytes, name);
+    if (!opened) return tl::unexpected(opened.error());
+    // The file's own name, when it carries one, gives way to the caller's.
+    opened->document.name = std::string(name);
+    return std::optional<OpenResult>(std::move(*opened));
+}
+
 EngineResult<OpenResult> open_path(std::string_view path) {
     auto bytes = read_file_checked(path);
     if (!bytes) return tl::unexpected(bytes.error());

@@ -3,6 +3,7 @@
 // it chooses the format from the name's extension and from the content, names a native document
 // after its file when it has no name of its own, and keeps the reader's repairs as notes.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ std::string name_extension(std::string_view name);
 EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view name);
 // A new document of one page holding the image as a rectangle of its pixel size at the origin.
 EngineResult<OpenResult> open_image_bytes(std::string_view bytes, std::string_view name);
+// Foreign `.fig` bytes read into a new document of the given name, with the reader's notes; none when
+// the bytes do not look like a `.fig` file.
+EngineResult<std::optional<OpenResult>> import_fig_data(std::string_view bytes, std::string_view name);
 // The whole file through the automation access guard, then `open_bytes` with the path as the name.
 EngineResult<OpenResult> open_path(std::string_view path);
 inline EngineResult<OpenResult> load_document_file(std::string_view path) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/cmd/edit/delete_duplicate.h"
+#include "engine/cmd/edit/design_layers.h"
 #include "engine/library/paste_links.h"
 #include "engine/session.h"
 #include "engine/support/doc_errors.h"
@@ -377,6 +378,13 @@ std::vector<CommandRecord> clipboard_commands() {
          "{parent?, x?, y? (page coordinates of the pasted top-left)}  a copied main component pastes as an "
          "instance of it within its file (cut ones, and pastes into other files, keep the component)",
          edit_paste, true},
+        {"edit.pasteDesignLayers", "Paste design layers",
+         "{html (the clipboard's HTML) | data (base64 of the clipboard's design data, at most 256 MB), "
+         "parent?, "
+         "x?, y?}  layers copied from another design app (a .fig canvas in the clipboard's HTML), read like "
+         "a "
+         ".fig file (best effort, with `warnings`), pasted as edit.paste pastes",
+         edit_paste_design_layers, true},
         {"edit.pasteOver", "Paste over selection", "{}", edit_paste_over, true},
         {"edit.pasteReplace", "Paste to replace", "{ids?}", edit_paste_replace, true},
     };

@@ -113,6 +113,61 @@ TEST(GoToMain, SelectsTheMainOfTheLayersInstance) {
                  not_now("component.goToMain", "the main component was deleted (use component.restoreMain)"));
 }
 
+// A linked copy of a library's component set on the hidden page of library components, and an instance
+// of one of its variants on the page; `link` names the library, else only its id is known.
+struct LinkedVariant {
+    DocBuilder b;
+    NodeId set = 0, variant = 0, face = 0, inst = 0, copy = 0;
+    Session s;
+    explicit LinkedVariant(bool link, bool covered = true) {
+        model::Document& doc = b.doc;
+        const NodeId store = model::library_components_page(doc);
+        set = b.add(model::ComponentSet{}, "Button", 0, 0, 200, 100, store);
+        variant = b.add(model::Component{}, "Size=L", 0, 0, 100, 40, set);
+        face = b.rect("Face", 0, 0, 100, 40, variant);
+        if (covered) {
+            model::ImportedComponent record;
+            record.library = "lib-7";
+            record.key = 70;
+            record.root = set;
+            record.ids = {{70, set}, {71, variant}, {72, face}};
+            model::libraries_mut(doc).components.push_back(record);
+        }
+        if (link) model::libraries_mut(doc).enabled.push_back({"lib-7", "Kit", "/libs/kit.pelto", 1});
+        model::Instance kind;
+        kind.component = variant;
+        inst = b.add(kind, "Button", 300, 300, 100, 40);
+        copy = b.rect("Face", 0, 0, 100, 40, inst);
+        b.node(copy).source = face;
+        s = b.session();
+    }
+};
+
+TEST(GoToMain, ALinkedLibraryCopyIsNotEditedHere) {
+    struct Case {
+        bool link;
+        bool inside;  // from a layer inside the instance
+        std::string_view library;
+    };
+    for (const Case& c : {Case{true, false, "Kit"}, Case{false, false, "lib-7"}, Case{true, true, "Kit"}}) {
+        SCOPED_TRACE(c.library);
+        LinkedVariant f(c.link);
+        set_selection(f.s, {f.inst});
+        const NodeId page = f.s.tabs[0].page;
+        expect_error(f.s, "component.goToMain", Json{{"id", c.inside ? f.copy : f.inst}},
+                     not_now("component.goToMain", fmt::format("the main component is in the library \"{}\": "
+                                                               "open that file to edit it",
+                                                               c.library)));
+        EXPECT_EQ(selected_ids(f.s), std::vector<NodeId>{f.inst});
+        EXPECT_EQ(f.s.tabs[0].page, page);
+    }
+    // On the hidden page without a record covering it, the main is no linked copy: going there fails
+    // only as selecting it does.
+    LinkedVariant f(true, false);
+    expect_error(f.s, "component.goToMain", Json{{"id", f.inst}},
+                 not_now("select", fmt::format("{} isn't on a page (it is a library component)", f.variant)));
+}
+
 TEST(ComponentList, RowsWithFoldersLabelsAndInstanceCounts) {
     DocBuilder b;
     NodeId frame = b.frame(" Kit ", 0, 0, 500, 500);
