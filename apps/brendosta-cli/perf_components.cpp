@@ -8,11 +8,16 @@
 
 #include "apps/brendosta-cli/fixtures.h"
 #include "apps/brendosta-cli/perf.h"
+#include "apps/brendosta-cli/perf_folder.h"
 #include "engine/history.h"
+#include "engine/library/import.h"
 #include "engine/support/drop_placement.h"
+#include "engine/support/library_cache.h"
+#include "engine/sync.h"
 #include "engine/synthetic_ds/design_documents.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
+#include "platform/private_folders.h"
 
 namespace brendosta::cli {
 namespace {
@@ -75,6 +80,100 @@ std::optional<geom::Point> swap_target(const model::Document& doc, NodeId page, 
             return centre;
     }
     return std::nullopt;
+}
+
+std::vector<NodeId> design_system_component_ids(const SyntheticDesignSystem& ds) {
+    std::vector<NodeId> ids = ds.icons;
+    ids.insert(ids.end(), {ds.button_set, ds.input_set, ds.card_set, ds.nav_set, ds.badge_set});
+    return ids;
+}
+
+SyntheticDesignSystem remap_design_system(const SyntheticDesignSystem& ds, const model::IdMap& map) {
+    auto local = [&map](NodeId id) {
+        auto it = map.find(id);
+        return it != map.end() ? it->second : id;
+    };
+    SyntheticDesignSystem out = ds;
+    for (NodeId& id : out.icons)
+        id = local(id);
+    for (NodeId* id : {&out.button_set, &out.input_set, &out.card_set, &out.nav_set, &out.badge_set})
+        *id = local(*id);
+    return out;
+}
+
+// Removes the folder and everything in it however the exchange ends.
+struct FolderRemoval {
+    std::string path;
+    ~FolderRemoval() { (void)platform::remove_tree(path); }
+};
+
+// Publishing the design system as a team library, a consumer that uses it, a second publication and the
+// consumer's check and acceptance of the updates.
+template <class Record>
+PerfResult<void> library_exchange(PerfRun& run, Record& record, std::uint64_t n) {
+    auto folder = make_perf_folder(platform::temporary_folder());
+    if (!folder) return tl::unexpected(std::move(folder.error()));
+    const FolderRemoval removal{*folder};
+    const std::string path = *folder + "/design-system.pelto";
+
+    auto library_doc = synthetic_ds::build_design_system_document(kOptions);
+    if (!library_doc) return tl::unexpected(std::move(library_doc.error()));
+    const SyntheticDesignSystem library_ds = library_doc->ds;
+    engine::Session publisher = engine::session_with_document(std::move(library_doc->document));
+    publisher.registry = run.registry;
+    record("publish the library",
+           time_command(run, publisher, "library.publish", json::Json::object(), false));
+    run_measured(run, publisher, "file.saveAs", json::Json{{"path", path}});
+
+    engine::LibraryCache cache;
+    auto library = engine::load_library(cache, path, engine::kLibraryFileLimit);
+    if (!library) return tl::unexpected(library.error().text());
+    const model::LibraryManifest& manifest = (*library)->manifest;
+
+    model::Document consumer = model::new_document("Consumer");
+    model::add_page(consumer, "Page 1");
+    model::libraries_mut(consumer).enabled.push_back({manifest.id, manifest.name, path, manifest.version});
+    auto ids = engine::import_library_components(consumer, **library, design_system_component_ids(library_ds),
+                                                 false);
+    if (!ids) return tl::unexpected(ids.error().text());
+    SyntheticDesignSystem consumer_ds = remap_design_system(library_ds, *ids);
+    consumer_ds.theme_collection.clear();
+    for (const model::ImportedRecord& r : consumer.libraries->collections) {
+        if (r.key == library_ds.theme_collection) {
+            consumer_ds.theme_collection = r.local;
+            break;
+        }
+    }
+    engine::sync_document_after_edit(consumer, model::Document{});
+    auto screens = synthetic_ds::build_synthetic_screens(consumer, consumer_ds, n);
+    if (!screens) return tl::unexpected(std::move(screens.error()));
+    engine::sync_document_after_edit(consumer, model::Document{});
+    engine::Session user = engine::session_with_document(std::move(consumer));
+    user.registry = run.registry;
+
+    auto publisher_tab = engine::current_tab(publisher);
+    if (!publisher_tab) return tl::unexpected(publisher_tab.error().text());
+    const model::Document& published = *(*publisher_tab)->document;
+    const model::Node* icon = library_ds.icons.empty() ? nullptr : published.nodes.find(library_ds.icons[0]);
+    if (icon == nullptr || icon->children.empty()) return tl::unexpected(std::string("no glyph"));
+    const NodeId glyph = icon->children.front();
+    const model::Node* set = published.nodes.find(library_ds.button_set);
+    const std::optional<NodeId> label =
+        set && !set->children.empty()
+            ? synthetic_ds::find_by_name_path(published, set->children.front(), kLabelPath)
+            : std::nullopt;
+    if (!label) return tl::unexpected(std::string("no label"));
+    run_measured(run, publisher, "node.set",
+                 json::Json{{"ids", id_list(glyph)}, {"props", {{"cornerRadius", 4}}}});
+    run_measured(run, publisher, "node.set",
+                 json::Json{{"ids", id_list(*label)}, {"props", {{"fontSize", 16}}}});
+    run_measured(run, publisher, "library.publish", json::Json::object());
+    run_measured(run, publisher, "file.save", json::Json::object());
+
+    record("check library updates", time_command(run, user, "library.updates", json::Json::object(), false));
+    record("accept library updates (overrides kept)",
+           time_command(run, user, "library.acceptUpdates", json::Json::object(), false));
+    return {};
 }
 
 }  // namespace
@@ -211,7 +310,7 @@ PerfResult<void> perf_component_suite(PerfRun& run, PerfTable& table, std::size_
 
     record("undo (deep main edit)", mean_ms(10, [&](std::size_t) { (void)engine::session_undo(s); }));
     record("redo", mean_ms(10, [&](std::size_t) { (void)engine::session_redo(s); }));
-    return {};
+    return library_exchange(run, record, n);
 }
 
 }  // namespace brendosta::cli

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "engine/registry.h"
 #include "engine/synthetic_ds/design_documents.h"
+#include "platform/files.h"
+#include "platform/private_folders.h"
 
 namespace brendosta::cli {
 namespace {
@@ -56,7 +59,7 @@ TEST(PerfComponents, ComponentTableFollowsTheLayerTable) {
               "measuring components with 8 instances\u2026\n");
     const auto lines = lines_of(r.out);
     const std::size_t first = 1 + 2 + 25;
-    ASSERT_EQ(lines.size(), first + 1 + 2 + 17);
+    ASSERT_EQ(lines.size(), first + 1 + 2 + 20);
     EXPECT_EQ(lines[first], "");
     EXPECT_TRUE(lines[first + 1].ends_with("|    1 inst. |    8 inst. |")) << lines[first + 1];
     struct Row {
@@ -79,7 +82,10 @@ TEST(PerfComponents, ComponentTableFollowsTheLayerTable) {
                         {"Alt-drop swap onto an instance", false},
                         {"copy + paste a nav", true},
                         {"undo (deep main edit)", false},
-                        {"redo", false}};
+                        {"redo", false},
+                        {"publish the library", false},
+                        {"check library updates", false},
+                        {"accept library updates (overrides kept)", false}};
     for (std::size_t k = 0; k < std::size(rows); ++k) {
         const std::string& line = lines[first + 3 + k];
         EXPECT_TRUE(line.starts_with(std::string("| ") + rows[k].label + " ")) << line;
@@ -89,6 +95,10 @@ TEST(PerfComponents, ComponentTableFollowsTheLayerTable) {
         EXPECT_EQ(one == "          - |", rows[k].none_at_one) << line;
         EXPECT_EQ(eight.find(" - |"), std::string::npos) << line;
     }
+    // The library file's folder is gone once the exchange is over.
+    const std::string prefix = "brendosta-perf-" + std::to_string(platform::process_id()) + "-";
+    for (const auto& entry : std::filesystem::directory_iterator(platform::temporary_folder()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(prefix)) << entry.path();
 }
 
 engine::CommandResult refuse(engine::Session&, const json::Json&) {
