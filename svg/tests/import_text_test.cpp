@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -26,8 +27,10 @@ struct ParsedText {
     SvgTree tree;
     const TextNode* text = nullptr;
     explicit ParsedText(const std::string& body) {
-        auto t = parse_svg_tree("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>" + body +
-                                "</svg>");
+        auto t = parse_svg_tree(
+            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' "
+            "height='100'>" +
+            body + "</svg>");
         EXPECT_TRUE(t) << (t ? "" : t.error());
         if (t) tree = std::move(*t);
         text = first_text(tree.root);
@@ -92,6 +95,51 @@ TEST(SvgTextTreeTest, TspanStylesMakeSpansWithByteRanges) {
     EXPECT_DOUBLE_EQ(spans[1].font_size, 20);
     ASSERT_TRUE(spans[1].fill);
     EXPECT_EQ(spans[1].fill->paint.color, (Color{255, 0, 0}));
+}
+
+TEST(SvgTextTreeTest, TrefDrawsTheReferencedCharactersInItsOwnStyle) {
+    const std::string defs =
+        "<defs><text id='t' fill='red' font-size='50'>F<tspan dx='9'>la</tspan>t</text></defs>"
+        "<foo xmlns='urn:x'><bar id='w'>  World <b>!</b></bar></foo>";
+    struct Case {
+        const char* body;
+        const char* want;
+        std::size_t chunks;
+    } cases[] = {
+        {"<text x='5' y='20'><tref href='#t'/> and <tref xlink:href='#w'/></text>", "Flat and World !", 1},
+        {"<text x='5' y='20'>a<tref x='40' href='#t'/></text>", "aFlat", 2},
+        {"<text x='5' y='20'>a<tref href='#none'/>b<tref href='t'/>c</text>", "abc", 1},  // local ids only
+        {"<text id='self' x='5' y='20'>a<tref href='#self'/></text>", "aa", 1},
+        {"<text x='5' y='20'><tref href='#t' display='none'/>b</text>", "b", 1},
+    };
+    for (const Case& c : cases) {
+        ParsedText p(defs + c.body);
+        const TextNode* last = nullptr;
+        for (const Node& n : p.tree.root.children)
+            if (const auto* t = std::get_if<TextNode>(&n.value)) last = t;
+        ASSERT_NE(last, nullptr) << c.body;
+        std::string joined;
+        for (const auto& chunk : last->chunks)
+            joined += chunk.text;
+        EXPECT_EQ(joined, c.want) << c.body;
+        EXPECT_EQ(last->chunks.size(), c.chunks) << c.body;
+    }
+    // The tref's style, not the target's: no red, no size 50, no dx from the target's tspan.
+    ParsedText styled(
+        defs +
+        "<text x='5' y='20' fill='#00ff00' font-size='12'>x<tref href='#t' font-weight='bold'/></text>");
+    const TextNode* last = std::get_if<TextNode>(&styled.tree.root.children.back().value);
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->chunks.size(), 1u);
+    const auto& spans = last->chunks[0].spans;
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[1].start, 1u);
+    EXPECT_EQ(spans[1].end, 5u);
+    EXPECT_EQ(spans[1].weight, 700);
+    EXPECT_DOUBLE_EQ(spans[1].font_size, 12);
+    ASSERT_TRUE(spans[1].fill);
+    EXPECT_EQ(spans[1].fill->paint.color, (Color{0, 255, 0}));
+    EXPECT_TRUE(std::all_of(last->dx.begin(), last->dx.end(), [](float d) { return d == 0; }));
 }
 
 TEST(SvgTextImportTest, WeightsAndSlantsNameTheStyle) {
