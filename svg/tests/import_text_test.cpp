@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "model/document.h"
 #include "model/node.h"
 #include "model/tree.h"
 #include "svg/import_layers.h"
+#include "svg/tests/corpus_files.h"
 
 namespace brendosta::svg {
 namespace {
@@ -140,6 +142,43 @@ TEST(SvgTextTreeTest, TrefDrawsTheReferencedCharactersInItsOwnStyle) {
     ASSERT_TRUE(spans[1].fill);
     EXPECT_EQ(spans[1].fill->paint.color, (Color{0, 255, 0}));
     EXPECT_TRUE(std::all_of(last->dx.begin(), last->dx.end(), [](float d) { return d == 0; }));
+}
+
+// The texts of every text element of a tree, drawn or not, in document order.
+void collect_texts(const Group& g, std::vector<std::string>& out) {
+    for (const Node& n : g.children) {
+        if (const auto* t = std::get_if<TextNode>(&n.value)) {
+            std::string joined;
+            for (const auto& c : t->chunks)
+                joined += c.text;
+            out.push_back(joined);
+        }
+        if (const auto* sub = std::get_if<Group>(&n.value)) collect_texts(*sub, out);
+    }
+}
+
+TEST(SvgTextTreeTest, W3cTrefFilesDrawTheirReferencedText) {
+    const auto dir = testing::kRsvgFixtures / "reftests/svg1.1";
+    struct Case {
+        const char* file;
+        const char* want;  // the second text element that draws anything
+    } cases[] = {
+        {"text-tref-02-b.svg", "Hello World"},  // targets outside the drawing, one in a foreign namespace
+        {"text-tref-03-b.svg", "Flattened"},    // the target's own tspans flattened
+        // Another file's element: nothing is fetched, so the tref's text draws nothing.
+        {"text-tref-01-b.svg", "'tref' to a string in another file"},
+    };
+    for (const Case& c : cases) {
+        if (!std::filesystem::is_regular_file(dir / c.file))
+            GTEST_SKIP() << "librsvg2-tests is not installed";
+        auto tree = parse_svg_tree(testing::read_file(dir / c.file));
+        ASSERT_TRUE(tree) << c.file;
+        std::vector<std::string> texts;
+        collect_texts(tree->root, texts);
+        // The first text is the test's label.
+        ASSERT_GE(texts.size(), 2u) << c.file;
+        EXPECT_EQ(texts[1], c.want) << c.file;
+    }
 }
 
 TEST(SvgTextImportTest, WeightsAndSlantsNameTheStyle) {
