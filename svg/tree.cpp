@@ -148,9 +148,9 @@ enum class Mode { normal, clip };
 
 // Characters of one text element; past it the rest are dropped.
 inline constexpr std::size_t kMaxTextChars = 1'000'000;
-// Text that tref elements of one file read from the elements they reference, in bytes; past it the rest
-// is dropped.
-inline constexpr std::size_t kMaxReferencedTextBytes = 64u << 20;
+// What the tref elements of one file walk of the elements they reference: one per node plus the bytes of
+// its text. Past it the rest is dropped.
+inline constexpr std::size_t kMaxReferencedText = 64u << 20;
 // Filter functions read from one `filter` list; the rest is ignored.
 inline constexpr std::size_t kMaxCssFilterFunctions = 64;
 
@@ -864,12 +864,12 @@ class TreeBuilder {
         std::uint32_t n = doc_.nodes[top].first_child;
         while (n != kNoNode && out.chars.size() < kMaxTextChars) {
             const XmlNode& node = doc_.nodes[n];
+            // Every tref walks its target anew: the nodes and bytes walked are bounded across the file.
+            std::size_t cost = 1 + (node.text ? node.value_length : 0);
+            if (cost > kMaxReferencedText - referenced_cost_) return;
+            referenced_cost_ += cost;
             if (node.text) {
-                std::string_view t = doc_.text(n);
-                // Every tref reads its target anew: the bytes read are bounded across the file.
-                if (t.size() > kMaxReferencedTextBytes - referenced_bytes_) return;
-                referenced_bytes_ += t.size();
-                append_text_chars(t, preserve, span, out);
+                append_text_chars(doc_.text(n), preserve, span, out);
             } else if (node.first_child != kNoNode) {
                 n = node.first_child;
                 continue;
@@ -880,7 +880,7 @@ class TreeBuilder {
             n = doc_.nodes[n].next_sibling;
         }
     }
-    std::size_t referenced_bytes_ = 0;
+    std::size_t referenced_cost_ = 0;
 
     void collect_text(std::uint32_t e, const Style& style, const LengthContext& ctx, std::uint32_t span,
                       TextCollect& out, int level) {
