@@ -1011,7 +1011,12 @@ class TreeBuilder {
         t.id = id_of(e);
         t.transform = abs;
         std::string_view wm = trim(style.get(Prop::writing_mode));
-        t.vertical = wm.starts_with("tb") || wm.starts_with("vertical");
+        // sideways-rl is a column of glyphs all turned clockwise.
+        bool sideways = wm == "sideways-rl";
+        t.vertical = wm.starts_with("tb") || wm.starts_with("vertical") || sideways;
+        if (sideways)
+            for (TextSpan& st : col.styles)
+                st.vertical_turn = 90;
         t.dx.reserve(col.chars.size());
         for (std::size_t i = 0; i < col.chars.size(); ++i) {
             const TextChar& c = col.chars[i];

@@ -45,6 +45,7 @@ TEST(SvgVerticalTextTest, GlyphsGoDownAColumnTurnedOrUpright) {
         {"writing-mode='tb-rl' text-orientation='upright'", true},
         {"writing-mode='vertical-lr' glyph-orientation-vertical='90deg' text-orientation='upright'", false},
         {"writing-mode='tb' text-orientation='sideways'", false},
+        {"writing-mode='sideways-rl' glyph-orientation-vertical='0'", false},
         {"writing-mode='tb' glyph-orientation-vertical='1.5708rad' text-orientation='upright'",
          true},  // not exact
     };
