@@ -282,7 +282,8 @@ struct VerticalPen {
 // One chunk of vertical text as glyph outlines: the chunk is shaped as a horizontal line, then its glyphs
 // go down a column centred on the chunk's x. Upright glyphs take an em box each (ascent plus descent, and
 // the letter spacing) and stand centred in it; turned glyphs keep their horizontal advances along the
-// column, the middle of their em box on its centre line. `dx` and `dy` move the pen at every character.
+// column, the middle of their em box on its centre line. An upward column runs from the chunk's y up, its
+// glyphs all turned counter-clockwise. `dx` and `dy` move the pen at every character.
 void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& chunk,
                              const std::vector<SpanRun>& runs, std::size_t chunk_first, VerticalPen& pen) {
     std::vector<TextLine> lines{TextLine{chunk.text, runs, 0, 0, chunk.anchor}};
@@ -340,10 +341,14 @@ void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& ch
             }
             double at = run_along + (glyph.x - run_x);
             double middle = (descent - ascent) / 2;  // the em box's middle, below the baseline
-            origin = {0, at};
-            m = turn == 90 ? geom::Affine::translate(0, at) * geom::Affine::rotate(std::numbers::pi / 2)
-                           : geom::Affine::translate(0, at + glyph.advance) *
-                                 geom::Affine::rotate(3 * std::numbers::pi / 2);
+            origin = {0, node.upward ? -at : at};
+            if (node.upward)
+                m = geom::Affine::translate(0, -at) * geom::Affine::rotate(3 * std::numbers::pi / 2);
+            else if (turn == 90)
+                m = geom::Affine::translate(0, at) * geom::Affine::rotate(std::numbers::pi / 2);
+            else
+                m = geom::Affine::translate(0, at + glyph.advance) *
+                    geom::Affine::rotate(3 * std::numbers::pi / 2);
             m = m * geom::Affine::translate(0, -middle) * local;
             along = std::max(along, at + glyph.advance);
         } else {
@@ -371,7 +376,7 @@ void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& ch
         if (outline.empty()) continue;
         placed.push_back(Placed{std::move(outline), m, origin, span, cluster});
     }
-    double lead = anchor_factor(chunk.anchor) * along;
+    double lead = anchor_factor(chunk.anchor) * (node.upward ? -along : along);
     for (Placed& p : placed) {
         geom::Point d = shift[std::min<std::size_t>(p.cluster, chars.size())];
         geom::Affine to_column = geom::Affine::translate(x0 + d.x, y0 + d.y - lead);
@@ -386,7 +391,7 @@ void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& ch
         add_glyph_path(g, node, geom::transformed(p.outline, m), p.span);
     }
     pen.x = x0 + shift[chars.size()].x;
-    pen.y = y0 + shift[chars.size()].y + along * (1 - anchor_factor(chunk.anchor));
+    pen.y = y0 + shift[chars.size()].y + (node.upward ? -along : along) * (1 - anchor_factor(chunk.anchor));
 }
 
 }  // namespace

@@ -1011,12 +1011,14 @@ class TreeBuilder {
         t.id = id_of(e);
         t.transform = abs;
         std::string_view wm = trim(style.get(Prop::writing_mode));
-        // sideways-rl is a column of glyphs all turned clockwise.
-        bool sideways = wm == "sideways-rl";
+        // sideways-rl is a column of glyphs all turned clockwise; sideways-lr one that runs upwards with
+        // every glyph turned counter-clockwise.
+        bool sideways = wm == "sideways-rl" || wm == "sideways-lr";
         t.vertical = wm.starts_with("tb") || wm.starts_with("vertical") || sideways;
+        t.upward = wm == "sideways-lr";
         if (sideways)
             for (TextSpan& st : col.styles)
-                st.vertical_turn = 90;
+                st.vertical_turn = t.upward ? 270 : 90;
         t.dx.reserve(col.chars.size());
         for (std::size_t i = 0; i < col.chars.size(); ++i) {
             const TextChar& c = col.chars[i];

@@ -181,6 +181,7 @@ struct TextNode {
     geom::Affine transform;  // absolute
     std::vector<float> dx, dy, rotate;
     bool vertical = false;
+    bool upward = false;  // a vertical column that runs from the bottom up (every glyph turned 270)
     std::vector<TextChunk> chunks;
 };
 

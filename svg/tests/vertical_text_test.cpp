@@ -88,6 +88,32 @@ TEST(SvgVerticalTextTest, HalfTurnsMirrorTheGlyphAboutItsBox) {
     }
 }
 
+TEST(SvgVerticalTextTest, SidewaysLeftToRightRunsUpwards) {
+    Outlines up("<text x='50' y='100' font-size='40' writing-mode='sideways-lr'>ll</text>");
+    ASSERT_EQ(up.boxes.size(), 2u);
+    for (const geom::Rect& b : up.boxes) {
+        EXPECT_GT(b.width(), b.height());  // turned, whatever the orientation says
+        EXPECT_LE(b.y1, 100 + kEps);
+    }
+    EXPECT_LT(up.boxes[1].y1, up.boxes[0].y0);
+    // Each glyph is the clockwise column's glyph given a half turn about the start point.
+    Outlines down("<text x='50' y='100' font-size='40' writing-mode='sideways-rl'>F</text>");
+    Outlines one("<text x='50' y='100' font-size='40' writing-mode='sideways-lr'>F</text>");
+    ASSERT_EQ(down.boxes.size(), 1u);
+    ASSERT_EQ(one.boxes.size(), 1u);
+    EXPECT_NEAR(one.boxes[0].x0 + down.boxes[0].x1, 100, 1e-6);
+    EXPECT_NEAR(one.boxes[0].y0 + down.boxes[0].y1, 200, 1e-6);
+    // The end anchor puts the column's end, its top, at the start point: the whole column moves down.
+    Outlines end(
+        "<text x='50' y='100' font-size='40' writing-mode='sideways-lr' text-anchor='end'>ll</text>");
+    ASSERT_EQ(end.boxes.size(), 2u);
+    for (const geom::Rect& b : end.boxes)
+        EXPECT_GE(b.y0, 100 - kEps);
+    double moved = end.boxes[0].y0 - up.boxes[0].y0;
+    EXPECT_GT(moved, 5);  // two advances of a narrow letter
+    EXPECT_NEAR(end.boxes[1].y0 - up.boxes[1].y0, moved, 1e-6);
+}
+
 TEST(SvgVerticalTextTest, IdeographsStandUprightByThemselves) {
     // Each text drawn by character orientation matches one with every glyph forced upright or turned.
     struct Case {
