@@ -104,6 +104,10 @@ void import_svg_text(SvgImportContext& ctx, const TextNode& text, model::NodeId 
 model::TextStyle span_text_style(const TextSpan& span, double scale,
                                  const std::unordered_set<std::string>& installed);
 std::optional<std::vector<std::string_view>> generic_family_candidates(std::string_view family);
+// The element drawn as glyph outlines with our own layout: each chunk laid out alone, glyphs turned by
+// their `rotate` values about their origins, chunks on a path placed along it, vertical chunks down a
+// column. Families match `ctx.installed_families` as they stand.
+Group text_outline_group(SvgImportContext& ctx, const TextNode& node);
 // "Thin" .. "Black" by weight, with " Italic" (or just "Italic" at weight class 4).
 std::string font_style_name(int weight, bool italic);
 

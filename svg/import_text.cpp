@@ -5,6 +5,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
 
 #include "base/unicode.h"
 #include "geom/affine.h"
@@ -249,8 +250,152 @@ bool finite_affine(const geom::Affine& m) {
            std::isfinite(m.e) && std::isfinite(m.f);
 }
 
-// The element drawn as glyph outlines with our own layout: each chunk laid out alone, glyphs turned by
-// their `rotate` values about their origins, chunks on a path placed along it.
+const TextSpan* span_at(const std::vector<SpanRun>& runs, unsigned cluster) {
+    const TextSpan* span = runs[0].span;
+    for (const SpanRun& r : runs)
+        if (cluster >= r.start && cluster < r.end) span = r.span;
+    return span;
+}
+
+void add_glyph_path(Group& g, const TextNode& node, geom::Path outline, const TextSpan* span) {
+    PathNode p;
+    p.transform = node.transform;
+    p.data = std::move(outline);
+    p.fill = span->fill;
+    p.stroke = span->stroke;
+    p.visible = span->visible;
+    p.bounds = geom::bounding_box(p.data).value_or(geom::Rect{});
+    g.children.push_back(Node{std::move(p)});
+}
+
+// Whether a character stands upright in vertical text when its span leaves it to the character:
+// ideographs, kana, Hangul and other characters that East Asian text sets upright.
+bool upright_by_character(char32_t c) {
+    auto vo = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_VERTICAL_ORIENTATION);
+    return vo == U_VO_UPRIGHT || vo == U_VO_TRANSFORMED_UPRIGHT;
+}
+
+struct VerticalPen {
+    double x = 0, y = 0;
+};
+
+// One chunk of vertical text as glyph outlines: the chunk is shaped as a horizontal line, then its glyphs
+// go down a column centred on the chunk's x. Upright glyphs take an em box each (ascent plus descent, and
+// the letter spacing) and stand centred in it; turned glyphs keep their horizontal advances along the
+// column, the middle of their em box on its centre line. An upward column runs from the chunk's y up, its
+// glyphs all turned counter-clockwise. `dx` and `dy` move the pen at every character.
+void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& chunk,
+                             const std::vector<SpanRun>& runs, std::size_t chunk_first, VerticalPen& pen) {
+    std::vector<TextLine> lines{TextLine{chunk.text, runs, 0, 0, chunk.anchor}};
+    auto layout = text::shape_and_break_lines(text_data_from_lines(lines, 1), false, 0, false, 0);
+    std::u32string chars = base::decode_utf8(chunk.text);
+    // The pen's shift by dx and dy up to and including each character.
+    std::vector<geom::Point> shift(chars.size() + 1);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        std::size_t at = chunk_first + i;
+        double dx = at < node.dx.size() ? node.dx[at] : 0;
+        double dy = at < node.dy.size() ? node.dy[at] : 0;
+        geom::Point before = i ? shift[i - 1] : geom::Point{0, 0};
+        shift[i] = {before.x + (std::isfinite(dx) ? dx : 0), before.y + (std::isfinite(dy) ? dy : 0)};
+    }
+    shift[chars.size()] = chars.empty() ? geom::Point{0, 0} : shift[chars.size() - 1];
+    double x0 = chunk.x.value_or(pen.x);
+    double y0 = chunk.y.value_or(pen.y);
+
+    struct Placed {
+        geom::Path outline;
+        geom::Affine m;
+        geom::Point origin;  // on the column, where the glyph's advance starts
+        const TextSpan* span;
+        unsigned cluster;
+    };
+    std::vector<Placed> placed;
+    double along = 0;  // the column's length so far
+    // A run of turned glyphs keeps the horizontal layout's spacing; an upright cluster shares one box.
+    bool in_turned_run = false;
+    double run_along = 0, run_x = 0;
+    std::optional<unsigned> box_cluster;
+    double box_along = 0, box_x = 0, box_width = 0;
+    for (std::size_t k = 0; k < layout.glyphs.size(); ++k) {
+        const text::LayoutGlyph& glyph = layout.glyphs[k];
+        unsigned cluster = glyph.cluster_start;
+        const TextSpan* span = span_at(runs, cluster);
+        int turn = span->vertical_turn;
+        if (turn < 0) turn = cluster < chars.size() && upright_by_character(chars[cluster]) ? 0 : 90;
+        const text::FontFace* face = glyph.face();
+        double ascent = 0.8 * glyph.font_size, descent = 0.2 * glyph.font_size;
+        if (face != nullptr && face->units_per_em > 0 && face->ascent + face->descent > 0) {
+            double per_unit = glyph.font_size / face->units_per_em;
+            ascent = face->ascent * per_unit;
+            descent = face->descent * per_unit;
+        }
+        geom::Affine local = geom::Affine::translate(-glyph.x, -glyph.y);
+        geom::Affine m;
+        geom::Point origin;
+        if (turn == 90 || turn == 270) {
+            box_cluster.reset();
+            if (!in_turned_run) {
+                in_turned_run = true;
+                run_along = along;
+                run_x = glyph.x;
+            }
+            double at = run_along + (glyph.x - run_x);
+            double middle = (descent - ascent) / 2;  // the em box's middle, below the baseline
+            origin = {0, node.upward ? -at : at};
+            if (node.upward)
+                m = geom::Affine::translate(0, -at) * geom::Affine::rotate(3 * std::numbers::pi / 2);
+            else if (turn == 90)
+                m = geom::Affine::translate(0, at) * geom::Affine::rotate(std::numbers::pi / 2);
+            else
+                m = geom::Affine::translate(0, at + glyph.advance) *
+                    geom::Affine::rotate(3 * std::numbers::pi / 2);
+            m = m * geom::Affine::translate(0, -middle) * local;
+            along = std::max(along, at + glyph.advance);
+        } else {
+            in_turned_run = false;
+            if (box_cluster != cluster) {
+                box_cluster = cluster;
+                box_along = along;
+                box_x = glyph.x;
+                box_width = 0;
+                for (std::size_t j = k; j < layout.glyphs.size() && layout.glyphs[j].cluster_start == cluster;
+                     ++j)
+                    box_width += layout.glyphs[j].advance;
+                double spacing = std::isfinite(span->letter_spacing) ? span->letter_spacing : 0;
+                along += std::max(ascent + descent + spacing, 0.0);
+            }
+            origin = {0, box_along};
+            m = geom::Affine::translate(glyph.x - box_x - box_width / 2, box_along + ascent) * local;
+            if (turn == 180) {
+                geom::Point c{0, box_along + (ascent + descent) / 2};
+                m = geom::Affine::translate(c.x, c.y) * geom::Affine::rotate(std::numbers::pi) *
+                    geom::Affine::translate(-c.x, -c.y) * m;
+            }
+        }
+        geom::Path outline = text::glyph_outline_path(glyph, glyph.glyph_id);
+        if (outline.empty()) continue;
+        placed.push_back(Placed{std::move(outline), m, origin, span, cluster});
+    }
+    double lead = anchor_factor(chunk.anchor) * (node.upward ? -along : along);
+    for (Placed& p : placed) {
+        geom::Point d = shift[std::min<std::size_t>(p.cluster, chars.size())];
+        geom::Affine to_column = geom::Affine::translate(x0 + d.x, y0 + d.y - lead);
+        geom::Affine m = to_column * p.m;
+        std::size_t at = chunk_first + p.cluster;
+        double turn = at < node.rotate.size() ? node.rotate[at] : 0;
+        if (turn != 0 && std::isfinite(turn)) {
+            geom::Point o = to_column.apply(p.origin);
+            m = geom::Affine::translate(o.x, o.y) * geom::Affine::rotate(turn * std::numbers::pi / 180) *
+                geom::Affine::translate(-o.x, -o.y) * m;
+        }
+        add_glyph_path(g, node, geom::transformed(p.outline, m), p.span);
+    }
+    pen.x = x0 + shift[chars.size()].x;
+    pen.y = y0 + shift[chars.size()].y + (node.upward ? -along : along) * (1 - anchor_factor(chunk.anchor));
+}
+
+}  // namespace
+
 Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
     Group g;
     g.transform = node.transform;
@@ -262,6 +407,13 @@ Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
         first += char_count(chunk.text);
         auto runs = chunk_span_runs(chunk, 1, ctx.installed_families);
         if (runs.empty()) continue;
+        if (node.vertical && !chunk.path) {
+            VerticalPen pen{pen_x, pen_y};
+            vertical_chunk_outlines(g, node, chunk, runs, chunk_first, pen);
+            pen_x = pen.x;
+            pen_y = pen.y;
+            continue;
+        }
         double dx = chunk_first < node.dx.size() ? node.dx[chunk_first] : 0;
         double dy = chunk_first < node.dy.size() ? node.dy[chunk_first] : 0;
         double x = chunk.x.value_or(pen_x) + dx;
@@ -292,23 +444,11 @@ Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
                 m = m * geom::Affine::translate(o.x, o.y) *
                     geom::Affine::rotate(turn * std::numbers::pi / 180) * geom::Affine::translate(-o.x, -o.y);
             }
-            const TextSpan* span = runs[0].span;
-            for (const SpanRun& r : runs)
-                if (glyph.cluster_start >= r.start && glyph.cluster_start < r.end) span = r.span;
-            PathNode p;
-            p.transform = node.transform;
-            p.data = geom::transformed(outline, m);
-            p.fill = span->fill;
-            p.stroke = span->stroke;
-            p.visible = span->visible;
-            p.bounds = geom::bounding_box(p.data).value_or(geom::Rect{});
-            g.children.push_back(Node{std::move(p)});
+            add_glyph_path(g, node, geom::transformed(outline, m), span_at(runs, glyph.cluster_start));
         }
     }
     return g;
 }
-
-}  // namespace
 
 std::optional<std::vector<std::string_view>> generic_family_candidates(std::string_view family) {
     std::string f = ascii_lower(family);
@@ -403,12 +543,7 @@ void import_svg_text(SvgImportContext& ctx, const TextNode& node, model::NodeId 
             return;
         }
     }
-    if (node.vertical) {
-        // Vertical lines are not laid out yet: such text is left out, and the note says so.
-        add_import_note(ctx, "vertical text was left out");
-        return;
-    }
-    if (rotated || on_path) {
+    if (rotated || on_path || node.vertical) {
         add_import_note(ctx, "text on a path, vertical or with rotated glyphs came in as outlines");
         list_installed(ctx);
         Group outline = text_outline_group(ctx, node);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "svg/font_shorthand.h"
 #include "svg/values.h"
 
 namespace brendosta::svg {
@@ -58,6 +59,8 @@ constexpr PropInfo kProps[kPropCount] = {
     {"text-decoration", false, "none"},
     {"white-space", true, "normal"},
     {"writing-mode", true, "horizontal-tb"},
+    {"glyph-orientation-vertical", true, "auto"},
+    {"text-orientation", true, "mixed"},
 };
 
 int prop_index(std::string_view name) {
@@ -145,6 +148,25 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
             for (Prop p : {Prop::marker_start, Prop::marker_mid, Prop::marker_end}) {
                 specified[static_cast<std::size_t>(p)] = value;
                 set[static_cast<std::size_t>(p)] = true;
+            }
+            return;
+        }
+        if (name == "font") {
+            // A shorthand only in style sheets and `style`: it sets its parts or, when invalid, nothing.
+            constexpr Prop kParts[] = {Prop::font_style, Prop::font_variant, Prop::font_weight,
+                                       Prop::font_size, Prop::font_family};
+            std::string_view v = trim(value);
+            std::array<std::string_view, 5> parts;
+            if (v == "inherit" || v == "initial" || v == "unset") {
+                parts.fill(v);
+            } else if (auto f = parse_font_shorthand(v)) {
+                parts = {f->style, f->variant, f->weight, f->size, f->family};
+            } else {
+                return;
+            }
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                specified[static_cast<std::size_t>(kParts[k])] = parts[k];
+                set[static_cast<std::size_t>(kParts[k])] = true;
             }
             return;
         }

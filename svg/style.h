@@ -57,6 +57,8 @@ enum class Prop : std::uint8_t {
     text_decoration,
     white_space,
     writing_mode,
+    glyph_orientation_vertical,
+    text_orientation,
     count
 };
 inline constexpr std::size_t kPropCount = static_cast<std::size_t>(Prop::count);

@@ -148,6 +148,9 @@ enum class Mode { normal, clip };
 
 // Characters of one text element; past it the rest are dropped.
 inline constexpr std::size_t kMaxTextChars = 1'000'000;
+// What the tref elements of one file walk of the elements they reference: one per node plus the bytes of
+// its text. Past it the rest is dropped.
+inline constexpr std::size_t kMaxReferencedText = 64u << 20;
 // Filter functions read from one `filter` list; the rest is ignored.
 inline constexpr std::size_t kMaxCssFilterFunctions = 64;
 
@@ -793,7 +796,39 @@ class TreeBuilder {
             (parent && parent->line_through) || deco.find("line-through") != std::string_view::npos;
         std::string_view vis = trim(style.get(Prop::visibility));
         s.visible = vis != "hidden" && vis != "collapse";
+        s.vertical_turn = vertical_turn(style);
         return s;
+    }
+
+    // The older glyph-orientation-vertical wins over text-orientation when it names an angle.
+    static int vertical_turn(const Style& style) {
+        std::string_view g = trim(style.get(Prop::glyph_orientation_vertical));
+        if (g != "auto") {
+            std::optional<double> deg;
+            double unit = 1;
+            if (g.ends_with("deg")) {
+                deg = parse_svg_number(g.substr(0, g.size() - 3));
+            } else if (g.ends_with("grad")) {
+                deg = parse_svg_number(g.substr(0, g.size() - 4));
+                unit = 0.9;
+            } else if (g.ends_with("rad")) {
+                deg = parse_svg_number(g.substr(0, g.size() - 3));
+                unit = 180 / std::numbers::pi;
+            } else {
+                deg = parse_svg_number(g);
+            }
+            if (deg) *deg *= unit;
+            if (deg && std::isfinite(*deg)) {
+                double turn = std::fmod(*deg, 360);
+                if (turn < 0) turn += 360;
+                for (int q : {0, 90, 180, 270, 360})
+                    if (std::abs(turn - q) < 1e-6) return q % 360;
+            }
+        }
+        std::string_view o = trim(style.get(Prop::text_orientation));
+        if (o == "upright") return 0;
+        if (o == "sideways" || o == "sideways-right") return 90;
+        return -1;
     }
 
     static bool preserves_space(const XmlDocument& doc, std::uint32_t e, const Style& style) {
@@ -805,29 +840,62 @@ class TreeBuilder {
         return false;
     }
 
+    void append_text_chars(std::string_view text, bool preserve, std::uint32_t span, TextCollect& out) {
+        for (char32_t ch : base::decode_utf8(text)) {
+            if (ch == '\r') continue;
+            if (ch == '\n') {
+                if (!preserve) continue;
+                ch = ' ';
+            }
+            if (ch == '\t') ch = ' ';
+            if (!preserve && ch == ' ' && (out.chars.empty() || out.chars.back().c == ' ')) continue;
+            if (out.chars.size() >= kMaxTextChars) break;
+            out.chars.push_back(TextChar{ch, span, out.flow});
+        }
+    }
+
+    // A tref draws the character data of the element it references, all of its descendants' in document
+    // order, in the tref's own style: the referenced element's styles and positions do not come along.
+    // It may reference any element of the file, outside the drawing too.
+    void referenced_text(std::uint32_t tref, bool preserve, std::uint32_t span, TextCollect& out) {
+        auto target = href_target(tref);
+        if (!target) return;
+        const std::uint32_t top = *target;
+        std::uint32_t n = doc_.nodes[top].first_child;
+        while (n != kNoNode && out.chars.size() < kMaxTextChars) {
+            const XmlNode& node = doc_.nodes[n];
+            // Every tref walks its target anew: the nodes and bytes walked are bounded across the file.
+            std::size_t cost = 1 + (node.text ? node.value_length : 0);
+            if (cost > kMaxReferencedText - referenced_cost_) return;
+            referenced_cost_ += cost;
+            if (node.text) {
+                append_text_chars(doc_.text(n), preserve, span, out);
+            } else if (node.first_child != kNoNode) {
+                n = node.first_child;
+                continue;
+            }
+            while (n != top && doc_.nodes[n].next_sibling == kNoNode)
+                n = doc_.nodes[n].parent;
+            if (n == top) break;
+            n = doc_.nodes[n].next_sibling;
+        }
+    }
+    std::size_t referenced_cost_ = 0;
+
     void collect_text(std::uint32_t e, const Style& style, const LengthContext& ctx, std::uint32_t span,
                       TextCollect& out, int level) {
         bool preserve = preserves_space(doc_, e, style);
         for (std::uint32_t c = doc_.nodes[e].first_child; c != kNoNode && !failed_;
              c = doc_.nodes[c].next_sibling) {
             if (doc_.nodes[c].text) {
-                for (char32_t ch : base::decode_utf8(doc_.text(c))) {
-                    if (ch == '\r') continue;
-                    if (ch == '\n') {
-                        if (!preserve) continue;
-                        ch = ' ';
-                    }
-                    if (ch == '\t') ch = ' ';
-                    if (!preserve && ch == ' ' && (out.chars.empty() || out.chars.back().c == ' ')) continue;
-                    if (out.chars.size() >= kMaxTextChars) break;
-                    out.chars.push_back(TextChar{ch, span, out.flow});
-                }
+                append_text_chars(doc_.text(c), preserve, span, out);
                 continue;
             }
             if (!is_svg(c)) continue;
             std::string_view n = name(c);
             bool path = n == "textPath";
-            if (n != "tspan" && n != "a" && !path) continue;
+            bool tref = n == "tref";
+            if (n != "tspan" && n != "a" && !path && !tref) continue;
             if (level >= 64 || !count_element()) continue;
             Style cs = styles_.cascade(c, style);
             if (trim(cs.get(Prop::display)) == "none") continue;
@@ -848,7 +916,10 @@ class TreeBuilder {
                                                      : TextAnchor::start);
             std::size_t at = out.positions.size();
             if (!path) out.positions.push_back(TextPositions{out.chars.size(), 0, c, cctx});
-            collect_text(c, cs, cctx, child_span, out, level + 1);
+            if (tref)
+                referenced_text(c, preserves_space(doc_, c, cs), child_span, out);
+            else
+                collect_text(c, cs, cctx, child_span, out, level + 1);
             if (!path) out.positions[at].end = out.chars.size();
             out.flow = outer_flow;
         }
@@ -940,7 +1011,14 @@ class TreeBuilder {
         t.id = id_of(e);
         t.transform = abs;
         std::string_view wm = trim(style.get(Prop::writing_mode));
-        t.vertical = wm.starts_with("tb") || wm.starts_with("vertical");
+        // sideways-rl is a column of glyphs all turned clockwise; sideways-lr one that runs upwards with
+        // every glyph turned counter-clockwise.
+        bool sideways = wm == "sideways-rl" || wm == "sideways-lr";
+        t.vertical = wm.starts_with("tb") || wm.starts_with("vertical") || sideways;
+        t.upward = wm == "sideways-lr";
+        if (sideways)
+            for (TextSpan& st : col.styles)
+                st.vertical_turn = t.upward ? 270 : 90;
         t.dx.reserve(col.chars.size());
         for (std::size_t i = 0; i < col.chars.size(); ++i) {
             const TextChar& c = col.chars[i];

@@ -156,6 +156,9 @@ struct TextSpan {
     bool small_caps = false;
     bool underline = false, overline = false, line_through = false;
     bool visible = true;
+    // How glyphs stand in vertical text: -1 by character (upright for ideographs and the like, turned a
+    // quarter clockwise otherwise), else every glyph turned clockwise by 0, 90, 180 or 270 degrees.
+    int vertical_turn = -1;
 };
 
 // Characters from one absolutely placed character to the next.
@@ -178,6 +181,7 @@ struct TextNode {
     geom::Affine transform;  // absolute
     std::vector<float> dx, dy, rotate;
     bool vertical = false;
+    bool upward = false;  // a vertical column that runs from the bottom up (every glyph turned 270)
     std::vector<TextChunk> chunks;
 };
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "model/document.h"
 #include "model/node.h"
 #include "model/tree.h"
 #include "svg/import_layers.h"
+#include "svg/tests/corpus_files.h"
 
 namespace brendosta::svg {
 namespace {
@@ -26,8 +29,10 @@ struct ParsedText {
     SvgTree tree;
     const TextNode* text = nullptr;
     explicit ParsedText(const std::string& body) {
-        auto t = parse_svg_tree("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>" + body +
-                                "</svg>");
+        auto t = parse_svg_tree(
+            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' "
+            "height='100'>" +
+            body + "</svg>");
         EXPECT_TRUE(t) << (t ? "" : t.error());
         if (t) tree = std::move(*t);
         text = first_text(tree.root);
@@ -92,6 +97,88 @@ TEST(SvgTextTreeTest, TspanStylesMakeSpansWithByteRanges) {
     EXPECT_DOUBLE_EQ(spans[1].font_size, 20);
     ASSERT_TRUE(spans[1].fill);
     EXPECT_EQ(spans[1].fill->paint.color, (Color{255, 0, 0}));
+}
+
+TEST(SvgTextTreeTest, TrefDrawsTheReferencedCharactersInItsOwnStyle) {
+    const std::string defs =
+        "<defs><text id='t' fill='red' font-size='50'>F<tspan dx='9'>la</tspan>t</text></defs>"
+        "<foo xmlns='urn:x'><bar id='w'>  World <b>!</b></bar></foo>";
+    struct Case {
+        const char* body;
+        const char* want;
+        std::size_t chunks;
+    } cases[] = {
+        {"<text x='5' y='20'><tref href='#t'/> and <tref xlink:href='#w'/></text>", "Flat and World !", 1},
+        {"<text x='5' y='20'>a<tref x='40' href='#t'/></text>", "aFlat", 2},
+        {"<text x='5' y='20'>a<tref href='#none'/>b<tref href='t'/>c</text>", "abc", 1},  // local ids only
+        {"<text id='self' x='5' y='20'>a<tref href='#self'/></text>", "aa", 1},
+        {"<text x='5' y='20'><tref href='#t' display='none'/>b</text>", "b", 1},
+    };
+    for (const Case& c : cases) {
+        ParsedText p(defs + c.body);
+        const TextNode* last = nullptr;
+        for (const Node& n : p.tree.root.children)
+            if (const auto* t = std::get_if<TextNode>(&n.value)) last = t;
+        ASSERT_NE(last, nullptr) << c.body;
+        std::string joined;
+        for (const auto& chunk : last->chunks)
+            joined += chunk.text;
+        EXPECT_EQ(joined, c.want) << c.body;
+        EXPECT_EQ(last->chunks.size(), c.chunks) << c.body;
+    }
+    // The tref's style, not the target's: no red, no size 50, no dx from the target's tspan.
+    ParsedText styled(
+        defs +
+        "<text x='5' y='20' fill='#00ff00' font-size='12'>x<tref href='#t' font-weight='bold'/></text>");
+    const TextNode* last = std::get_if<TextNode>(&styled.tree.root.children.back().value);
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->chunks.size(), 1u);
+    const auto& spans = last->chunks[0].spans;
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[1].start, 1u);
+    EXPECT_EQ(spans[1].end, 5u);
+    EXPECT_EQ(spans[1].weight, 700);
+    EXPECT_DOUBLE_EQ(spans[1].font_size, 12);
+    ASSERT_TRUE(spans[1].fill);
+    EXPECT_EQ(spans[1].fill->paint.color, (Color{0, 255, 0}));
+    EXPECT_TRUE(std::all_of(last->dx.begin(), last->dx.end(), [](float d) { return d == 0; }));
+}
+
+// The texts of every text element of a tree, drawn or not, in document order.
+void collect_texts(const Group& g, std::vector<std::string>& out) {
+    for (const Node& n : g.children) {
+        if (const auto* t = std::get_if<TextNode>(&n.value)) {
+            std::string joined;
+            for (const auto& c : t->chunks)
+                joined += c.text;
+            out.push_back(joined);
+        }
+        if (const auto* sub = std::get_if<Group>(&n.value)) collect_texts(*sub, out);
+    }
+}
+
+TEST(SvgTextTreeTest, W3cTrefFilesDrawTheirReferencedText) {
+    const auto dir = testing::kRsvgFixtures / "reftests/svg1.1";
+    struct Case {
+        const char* file;
+        const char* want;  // the second text element that draws anything
+    } cases[] = {
+        {"text-tref-02-b.svg", "Hello World"},  // targets outside the drawing, one in a foreign namespace
+        {"text-tref-03-b.svg", "Flattened"},    // the target's own tspans flattened
+        // Another file's element: nothing is fetched, so the tref's text draws nothing.
+        {"text-tref-01-b.svg", "'tref' to a string in another file"},
+    };
+    for (const Case& c : cases) {
+        if (!std::filesystem::is_regular_file(dir / c.file))
+            GTEST_SKIP() << "librsvg2-tests is not installed";
+        auto tree = parse_svg_tree(testing::read_file(dir / c.file));
+        ASSERT_TRUE(tree) << c.file;
+        std::vector<std::string> texts;
+        collect_texts(tree->root, texts);
+        // The first text is the test's label.
+        ASSERT_GE(texts.size(), 2u) << c.file;
+        EXPECT_EQ(texts[1], c.want) << c.file;
+    }
 }
 
 TEST(SvgTextImportTest, WeightsAndSlantsNameTheStyle) {
