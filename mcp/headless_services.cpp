@@ -101,8 +101,10 @@ HeadlessServices default_headless_services() {
         event.ctrl = e.ctrl;
         switch (e.phase) {
             case PointerPhase::down:
-            case PointerPhase::double_click:
                 event.kind = Kind::Press;
+                break;
+            case PointerPhase::double_click:
+                event.kind = Kind::DoubleClick;
                 break;
             case PointerPhase::move:
                 event.kind = Kind::Drag;

@@ -328,5 +328,25 @@ TEST(McpHeadless, PointerDragsReachTheCanvasTools) {
     EXPECT_EQ(tab.history.undo.size(), 1u);
 }
 
+// A double-click is one: on the selected rectangle it opens its points for editing, which a press
+// would not.
+TEST(McpHeadless, ADoubleClickReachesTheCanvasAsADoubleClick) {
+    HeadlessBackend backend(new_headless_session(), default_headless_services());
+    ASSERT_TRUE(backend.call("engine.execute", Json{{"command", "tool.rectangle"}}));
+    auto& view = backend.session().tabs.front().view;
+    view.center_x = 0;
+    view.center_y = 0;
+    view.zoom = 1;
+    view.width = 800;
+    view.height = 600;
+    ASSERT_TRUE(backend.call(
+        "ui.pointer",
+        Json{{"kind", "drag"}, {"x", 10}, {"y", 10}, {"to", Json::array({60, 30})}, {"steps", 4}}));
+    ASSERT_EQ(backend.session().tabs.front().selection.size(), 1u);
+    ASSERT_TRUE(backend.call("engine.execute", Json{{"command", "tool.move"}}));
+    ASSERT_TRUE(backend.call("ui.pointer", Json{{"kind", "double"}, {"x", 35}, {"y", 20}}));
+    EXPECT_TRUE(backend.session().tabs.front().vector_edit.has_value());
+}
+
 }  // namespace
 }  // namespace brendosta::mcp
