@@ -1,6 +1,8 @@
 #include "render/backdrop.h"
 
+#include <algorithm>
 #include <numbers>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,38 @@ TEST(BackgroundBlur, SeesTheLayersOwnDropShadow) {
     };
     EXPECT_EQ(near_edge(false), 255);
     EXPECT_LT(near_edge(true), 240);
+}
+
+TEST(BackgroundBlur, AChildReadsItsParentsBlurWhileTheParentWaitsForItsShadow) {
+    // A frame blurring the stripes behind it holds a layer that blurs a little more. Whether the frame
+    // has a drop shadow (far off the canvas) or not, the layer must see the frame's blurred backdrop
+    // beneath it, not the sharp stripes.
+    auto child_row = [](bool with_shadow) {
+        Doc d;
+        stripes(d);
+        const model::NodeId f = d.add(d.page, model::Frame{}, 0, 0, 40, 40, {});
+        d.node(f).effects = {background_blur(12)};
+        if (with_shadow) {
+            model::Shadow s;
+            s.offset = {400, 400};
+            s.radius = 0;
+            s.color = {0, 0, 0, 1};
+            d.node(f).effects.push_back(model::Effect{model::DropShadow{s}});
+        }
+        const model::NodeId r = d.rect(f, 10, 10, 20, 20, {solid(1, 1, 1, 0.01f)});
+        d.node(r).effects = {background_blur(1)};
+        const Pixmap out = render_all(d, 40, 40);
+        std::vector<int> row;
+        for (std::uint32_t x = 12; x < 28; ++x)
+            row.push_back(px(out, x, 20)[0]);
+        return row;
+    };
+    const std::vector<int> plain = child_row(false);
+    const std::vector<int> shadowed = child_row(true);
+    const auto [lo, hi] = std::minmax_element(shadowed.begin(), shadowed.end());
+    EXPECT_LT(*hi - *lo, 40);  // sharp stripes behind a radius-1 blur would swing far more
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        EXPECT_NEAR(shadowed[i], plain[i], 3) << i;
 }
 
 TEST(LayerStack, FlatteningCompositesPendingLayers) {
