@@ -23,7 +23,8 @@ void store(LibraryCache& cache, std::string_view key, LibraryCacheEntry entry) {
         cache.asked.erase(oldest->first);
         cache.entries.erase(oldest);
     }
-    if (cache.asked.size() > kMaxCachedLibraries) cache.asked.clear();  // only when the next ask may be
+    // The times of asking only hold asks back: forgetting them costs one early ask each.
+    if (cache.asked.size() > kMaxCachedLibraries) cache.asked.clear();
     entry.used = ++cache.clock;
     cache.entries.insert_or_assign(std::move(k), std::move(entry));
 }
