@@ -175,6 +175,39 @@ std::string layer_name_in(const BranchSnapshots& snaps, NodeId id) {
     return std::to_string(id);
 }
 
+// Where the layer sits in each version: its parent's name when the parents differ, else its place among
+// the children both parents share, counted from the top of the layers list.
+std::optional<ComparedProperty> place_in_layers(const model::Document& first, const model::Document& second,
+                                                NodeId id) {
+    const model::Node* a = first.nodes.find(id);
+    const model::Node* b = second.nodes.find(id);
+    if (!a || !b) return std::nullopt;
+    auto parent_name = [](const model::Document& d, std::optional<NodeId> p) {
+        const model::Node* n = p ? d.nodes.find(*p) : nullptr;
+        return n ? n->name : std::string();
+    };
+    if (a->parent != b->parent)
+        return ComparedProperty{"parent", parent_name(first, a->parent), parent_name(second, b->parent)};
+    if (!a->parent) return std::nullopt;
+    const model::Node* pa = first.nodes.find(*a->parent);
+    const model::Node* pb = second.nodes.find(*b->parent);
+    if (!pa || !pb) return std::nullopt;
+    auto position = [&](const model::Node& parent, const model::Node& other) -> std::optional<std::size_t> {
+        std::size_t at = 0;
+        for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it) {
+            if (std::find(other.children.begin(), other.children.end(), *it) == other.children.end())
+                continue;
+            if (*it == id) return at;
+            ++at;
+        }
+        return std::nullopt;
+    };
+    auto pos_a = position(*pa, *pb);
+    auto pos_b = position(*pb, *pa);
+    if (!pos_a || !pos_b || *pos_a == *pos_b) return std::nullopt;
+    return ComparedProperty{"order", std::to_string(*pos_a + 1), std::to_string(*pos_b + 1)};
+}
+
 // The values of a layer property each side would leave: the branch's operations of the conflict applied
 // to a copy of main, compared with main.
 std::pair<std::string, std::string> layer_property_values(const collab::ThreeWayDiff& diff,
@@ -182,7 +215,8 @@ std::pair<std::string, std::string> layer_property_values(const collab::ThreeWay
                                                           const model::Document& main, NodeId id) {
     const model::Document with_branch =
         collab::preview_side_changes(diff, main, collab::MergeSide::Branch, c.branch);
-    const std::vector<ComparedProperty> rows = node_value_diff(main, with_branch, id);
+    std::vector<ComparedProperty> rows = node_value_diff(main, with_branch, id);
+    if (auto place = place_in_layers(main, with_branch, id)) rows.insert(rows.begin(), std::move(*place));
     if (rows.empty()) return {"changed", "changed"};
     std::vector<std::string> branch, ours;
     for (const ComparedProperty& r : rows) {

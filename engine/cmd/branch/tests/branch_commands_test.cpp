@@ -186,6 +186,27 @@ TEST(Branches, ReviewListsFileRowsAndWhatEachSideWants) {
                                             {"main", "Removed"}}));
 }
 
+TEST(Branches, MovesOnBothSidesShowWhereEachPutTheLayer) {
+    BranchFile f;
+    const NodeId left = f.b.frame("Left", 0, 100, 50, 50);
+    const NodeId right = f.b.frame("Right", 100, 100, 50, 50);
+    f.s = f.b.session();
+    Session& s = f.s;
+    const std::string id = run(s, "branch.create")["id"];
+    run(s, "node.reparent", Json{{"ids", ids({f.a})}, {"parent", left}});
+    s.active = 0;
+    run(s, "node.reparent", Json{{"ids", ids({f.a})}, {"parent", right}});
+    Json review = run(s, "branch.review", Json{{"id", id}});
+    const std::string key = std::to_string(f.a) + "/parent";
+    const Json* moved = nullptr;
+    for (const Json& c : review["conflicts"])
+        if (c["key"] == key) moved = &c;
+    ASSERT_NE(moved, nullptr) << review["conflicts"].dump();
+    EXPECT_EQ((*moved)["property"], "place in layers") << moved->dump();
+    EXPECT_EQ((*moved)["branch"], "Left");
+    EXPECT_EQ((*moved)["main"], "Right");
+}
+
 TEST(Branches, SavedReopenedAndMerged) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("pelto-branches-" + std::to_string(::getpid()));
