@@ -35,11 +35,14 @@ std::uint64_t add_counts(std::uint64_t a, std::uint64_t b) {
                                                              : a + b;
 }
 
-// The body of a library answer, or why there is none.
-EngineResult<Json> library_exchange(Session& s, std::string_view address, Json body,
-                                    std::string_view no_link) {
+// The body of a library answer, or why there is none. Keeping a file is an upload and goes through the
+// link's upload runner; the other exchanges ask the library's server.
+EngineResult<Json> library_exchange(Session& s, std::string_view address, Json body, std::string_view no_link,
+                                    bool upload = false) {
     if (!s.live.link) return fail(Message{std::string(no_link)});
-    ServerAnswer answer = s.live.link->run_request(LibraryRequest{std::string(address), std::move(body)});
+    LibraryRequest request{std::string(address), std::move(body)};
+    ServerAnswer answer = upload ? s.live.link->run_exchange_request(std::move(request))
+                                 : s.live.link->ask_server(std::move(request));
     auto* library = std::get_if<LibraryAnswer>(&answer);
     if (!library) return fail(Message{std::string(kSomethingElse)});
     if (!library->body) return fail(Message{library->body.error()});
@@ -69,7 +72,7 @@ EngineResult<KeptFile> keep_file(Session& s, std::string_view command, const std
     if (!bytes)
         return fail(
             Message{fmt::format("couldn't pack the file: {}", format::load_error_text(bytes.error()))});
-    auto body = library_exchange(s, server, keep_file_body(key, doc.name, *bytes), kNoPublishLink);
+    auto body = library_exchange(s, server, keep_file_body(key, doc.name, *bytes), kNoPublishLink, true);
     if (!body) return fail(body.error());
     auto reply = keep_reply_from_json(*body);
     if (!reply) return fail(Message{std::string(kSomethingElse)});
