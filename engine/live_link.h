@@ -16,6 +16,7 @@
 
 #include "collab/messages.h"
 #include "engine/presence_records.h"
+#include "engine/support/library_reply.h"
 #include "json/value.h"
 #include "model/document.h"
 
@@ -175,6 +176,7 @@ struct LibraryRequest {
 struct LibraryFetchItem {
     std::string address{};
     std::optional<std::uint64_t> version{};  // of the package the cache holds
+    LibraryUsage usage{};                    // how the active document uses the library
 };
 struct ShareRequest {
     std::string server{};

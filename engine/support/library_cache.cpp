@@ -1,5 +1,7 @@
 #include "engine/support/library_cache.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/ascii.h"
@@ -14,8 +16,23 @@ namespace {
 
 void store(LibraryCache& cache, std::string_view key, LibraryCacheEntry entry) {
     std::string k(key);
-    if (cache.entries.size() >= kMaxCachedLibraries && !cache.entries.contains(k)) cache.entries.clear();
+    if (cache.entries.size() >= kMaxCachedLibraries && !cache.entries.contains(k)) {
+        auto oldest =
+            std::min_element(cache.entries.begin(), cache.entries.end(),
+                             [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        cache.asked.erase(oldest->first);
+        cache.entries.erase(oldest);
+    }
+    // The times of asking only hold asks back: forgetting them costs one early ask each.
+    if (cache.asked.size() > kMaxCachedLibraries) cache.asked.clear();
+    entry.used = ++cache.clock;
     cache.entries.insert_or_assign(std::move(k), std::move(entry));
+}
+
+EngineResult<SharedLibrary> answer(LibraryCache& cache, LibraryCacheEntry& entry) {
+    entry.used = ++cache.clock;
+    if (const auto* lib = std::get_if<SharedLibrary>(&entry.result)) return *lib;
+    return fail(Message{std::get<std::string>(entry.result)});
 }
 
 EngineResult<SharedLibrary> answer(const LibraryCacheEntry& entry) {
@@ -46,7 +63,7 @@ EngineResult<SharedLibrary> load_library(LibraryCache& cache, std::string_view t
         auto it = cache.entries.find(std::string(text));
         if (it == cache.entries.end())
             return fail(Message{"the library hasn't been fetched from its server yet"});
-        return answer(it->second);
+        return answer(cache, it->second);
     }
     auto failed = [&](std::string message) -> EngineResult<SharedLibrary> {
         store(cache, text, LibraryCacheEntry{message, 0, 0, false, platform::file_time_now()});
@@ -63,9 +80,10 @@ EngineResult<SharedLibrary> load_library(LibraryCache& cache, std::string_view t
             fmt::format("{} is too large to use as a library (the limit is {} MB)", text, limit / 1048576)});
 
     if (auto it = cache.entries.find(std::string(text)); it != cache.entries.end()) {
-        const LibraryCacheEntry& e = it->second;
+        LibraryCacheEntry& e = it->second;
         bool trusted = e.made > e.modified && e.made - e.modified > kLibraryTrustTicks;
-        if (e.validated && e.size == info->size && e.modified == stamp->modified && trusted) return answer(e);
+        if (e.validated && e.size == info->size && e.modified == stamp->modified && trusted)
+            return answer(cache, e);
     }
     LibraryCacheEntry entry{read_library(text, limit), info->size, stamp->modified, true,
                             platform::file_time_now()};

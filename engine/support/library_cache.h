@@ -1,7 +1,7 @@
 #pragma once
 // The session's cache of team libraries, keyed by the text that names them (a file path or a server
 // link, byte for byte): the assets panel asks for the same libraries every frame. Failures are kept too,
-// so a broken file is not read again until it changes.
+// so a broken file is not read again until it changes. When full, the entry used least recently goes.
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +17,7 @@ namespace brendosta::engine {
 
 using SharedLibrary = std::shared_ptr<const model::PublishedLibrary>;
 
-inline constexpr std::size_t kMaxCachedLibraries = 64;
+inline constexpr std::size_t kMaxCachedLibraries = 256;
 inline constexpr std::uint64_t kLibraryFileLimit = 1ull << 30;
 // A file changed within this many file-time ticks (2 seconds) before it was read may have changed again
 // under the same time stamp.
@@ -29,12 +29,14 @@ struct LibraryCacheEntry {
     std::uint64_t modified = 0;  // file time
     bool validated = false;      // size and time were read
     std::uint64_t made = 0;      // file time
+    std::uint64_t used = 0;      // the cache's clock when last stored or read
 };
 
 struct LibraryCache {
     std::unordered_map<std::string, LibraryCacheEntry> entries;
     // When each server link was last asked for a newer version (file time).
     std::unordered_map<std::string, std::uint64_t> asked;
+    std::uint64_t clock = 0;
 };
 
 // Pelto invite links and ws:// or wss:// addresses, once trimmed and lower-cased.

@@ -13,7 +13,9 @@
 #include "engine/support/document_compare.h"
 #include "engine/support/listings.h"
 #include "engine/support/params.h"
+#include "engine/support/text_cutting.h"
 #include "engine/sync.h"
+#include "model/json/entry_values.h"
 #include "model/json/node_codec.h"
 
 namespace brendosta::engine {
@@ -50,7 +52,8 @@ std::string words_of(std::string_view name) {
     return out;
 }
 
-// The properties of one layer whose stored values differ, each as its JSON text on both sides.
+// The properties of one layer whose stored values differ, on both sides: a text as it is, any other
+// value as its JSON text.
 std::vector<ComparedProperty> node_value_diff(const model::Document& first, const model::Document& second,
                                               NodeId id) {
     const model::Node* a = first.nodes.find(id);
@@ -67,12 +70,79 @@ std::vector<ComparedProperty> node_value_diff(const model::Document& first, cons
         if (key == "children" || key == "parent") continue;
         const Json x = va.contains(key) ? va[key] : Json(nullptr);
         const Json y = vb.contains(key) ? vb[key] : Json(nullptr);
-        if (x != y) rows.push_back({key, x.dump(), y.dump()});
+        auto shown = [](const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
+        if (x != y) rows.push_back({key, shown(x), shown(y)});
     }
     return rows;
 }
 
-Json side_json(const model::Document& before, const model::Document& after) {
+// The words people read for an entry's kind; dev snapshots and images have none.
+std::string_view entry_kind_word(const model::json::EntryKey& key) {
+    using namespace model::json;
+    if (std::holds_alternative<StyleEntry>(key)) return "style";
+    if (std::holds_alternative<CommentEntry>(key)) return "comment";
+    if (std::holds_alternative<CollectionEntry>(key)) return "variable collection";
+    if (std::holds_alternative<VariableEntry>(key)) return "variable";
+    return {};
+}
+
+// The entry's name: from the value given, else from the entry in the document; its `name`, else its
+// `text`; the first 60 characters.
+std::string entry_label_name(const model::Document& doc, const model::json::EntryKey& key,
+                             const Json* value) {
+    std::optional<Json> stored;
+    if (!value) {
+        stored = model::json::entry_value_of(doc, key);
+        if (stored) value = &*stored;
+    }
+    if (!value || !value->is_object()) return {};
+    for (const char* member : {"name", "text"})
+        if (auto it = value->find(member); it != value->end() && it->is_string())
+            return take_chars(it->get<std::string>(), 60);
+    return {};
+}
+
+// "Added" for a put of an entry the base lacks, "Removed" for a removal, else "Changed".
+std::string_view op_change_kind(const collab::ChangeOp& op, const model::Document& base) {
+    if (const auto* put = std::get_if<collab::PutOp>(&op))
+        return model::json::entry_value_of(base, put->entry) ? "Changed" : "Added";
+    if (std::holds_alternative<collab::RemoveOp>(op)) return "Removed";
+    return "Changed";
+}
+
+const model::json::EntryKey* op_entry(const collab::ChangeOp& op) {
+    if (const auto* put = std::get_if<collab::PutOp>(&op)) return &put->entry;
+    if (const auto* rm = std::get_if<collab::RemoveOp>(&op)) return &rm->entry;
+    return nullptr;
+}
+
+const Json* op_value(const collab::ChangeOp& op) {
+    if (const auto* put = std::get_if<collab::PutOp>(&op)) return &put->value;
+    return nullptr;
+}
+
+// One row per operation of the side on a document property or a labelled entry.
+Json document_rows(const model::Document& base, const collab::ChangeBatch& ops) {
+    Json rows = Json::array();
+    for (const collab::ChangeOp& op : ops) {
+        std::string what;
+        if (const auto* set = std::get_if<collab::SetDocOp>(&op)) {
+            what = words_of(model::json::kDocPropNames[static_cast<std::size_t>(set->prop)]);
+            if (!what.empty() && what[0] >= 'a' && what[0] <= 'z')
+                what[0] = static_cast<char>(what[0] - 'a' + 'A');
+        } else if (const model::json::EntryKey* entry = op_entry(op)) {
+            const std::string_view kind = entry_kind_word(*entry);
+            if (kind.empty()) continue;
+            what = fmt::format("{} \u201c{}\u201d", kind, entry_label_name(base, *entry, op_value(op)));
+        } else {
+            continue;
+        }
+        rows.push_back(Json{{"change", op_change_kind(op, base)}, {"what", std::move(what)}});
+    }
+    return rows;
+}
+
+Json side_json(const model::Document& before, const model::Document& after, const collab::ChangeBatch& ops) {
     ChangeReport report = compare_documents(before, after, node_value_diff);
     Json layers = Json::array();
     static constexpr std::string_view kChange[] = {"added", "removed", "changed"};
@@ -94,7 +164,9 @@ Json side_json(const model::Document& before, const model::Document& after) {
         }
         layers.push_back(std::move(o));
     }
-    return Json{{"document", Json::array()}, {"layers", std::move(layers)}, {"truncated", report.truncated}};
+    return Json{{"document", document_rows(before, ops)},
+                {"layers", std::move(layers)},
+                {"truncated", report.truncated}};
 }
 
 std::string layer_name_in(const BranchSnapshots& snaps, NodeId id) {
@@ -103,7 +175,59 @@ std::string layer_name_in(const BranchSnapshots& snaps, NodeId id) {
     return std::to_string(id);
 }
 
-Json conflict_json(const collab::Conflict& c, const BranchSnapshots& snaps) {
+// Where the layer sits in each version: its parent's name when the parents differ, else its place among
+// the children both parents share, counted from the top of the layers list.
+std::optional<ComparedProperty> place_in_layers(const model::Document& first, const model::Document& second,
+                                                NodeId id) {
+    const model::Node* a = first.nodes.find(id);
+    const model::Node* b = second.nodes.find(id);
+    if (!a || !b) return std::nullopt;
+    auto parent_name = [](const model::Document& d, std::optional<NodeId> p) {
+        const model::Node* n = p ? d.nodes.find(*p) : nullptr;
+        return n ? n->name : std::string();
+    };
+    if (a->parent != b->parent)
+        return ComparedProperty{"parent", parent_name(first, a->parent), parent_name(second, b->parent)};
+    if (!a->parent) return std::nullopt;
+    const model::Node* pa = first.nodes.find(*a->parent);
+    const model::Node* pb = second.nodes.find(*b->parent);
+    if (!pa || !pb) return std::nullopt;
+    auto position = [&](const model::Node& parent, const model::Node& other) -> std::optional<std::size_t> {
+        std::size_t at = 0;
+        for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it) {
+            if (std::find(other.children.begin(), other.children.end(), *it) == other.children.end())
+                continue;
+            if (*it == id) return at;
+            ++at;
+        }
+        return std::nullopt;
+    };
+    auto pos_a = position(*pa, *pb);
+    auto pos_b = position(*pb, *pa);
+    if (!pos_a || !pos_b || *pos_a == *pos_b) return std::nullopt;
+    return ComparedProperty{"order", std::to_string(*pos_a + 1), std::to_string(*pos_b + 1)};
+}
+
+// The values of a layer property each side would leave: the branch's operations of the conflict applied
+// to a copy of main, compared with main.
+std::pair<std::string, std::string> layer_property_values(const collab::ThreeWayDiff& diff,
+                                                          const collab::Conflict& c,
+                                                          const model::Document& main, NodeId id) {
+    const model::Document with_branch =
+        collab::preview_side_changes(diff, main, collab::MergeSide::Branch, c.branch);
+    std::vector<ComparedProperty> rows = node_value_diff(main, with_branch, id);
+    if (auto place = place_in_layers(main, with_branch, id)) rows.insert(rows.begin(), std::move(*place));
+    if (rows.empty()) return {"changed", "changed"};
+    std::vector<std::string> branch, ours;
+    for (const ComparedProperty& r : rows) {
+        branch.push_back(r.second);
+        ours.push_back(r.first);
+    }
+    return {fmt::format("{}", fmt::join(branch, ", ")), fmt::format("{}", fmt::join(ours, ", "))};
+}
+
+Json conflict_json(const collab::ThreeWayDiff& diff, const collab::Conflict& c,
+                   const BranchSnapshots& snaps) {
     Json o = Json::object();
     o["key"] = model::json::entry_key_text(c.key);
     std::string branch = "changed", main = "changed";
@@ -113,6 +237,7 @@ Json conflict_json(const collab::Conflict& c, const BranchSnapshots& snaps) {
         o["property"] = p->prop == model::json::NodeProp::parent
                             ? std::string("place in layers")
                             : words_of(model::json::kNodePropNames[static_cast<std::size_t>(p->prop)]);
+        std::tie(branch, main) = layer_property_values(diff, c, *snaps.main, p->id);
     } else if (const auto* n = std::get_if<model::json::NodeTarget>(&c.key)) {
         o["id"] = json::json_uint(n->id);
         o["name"] = layer_name_in(snaps, n->id);
@@ -126,8 +251,17 @@ Json conflict_json(const collab::Conflict& c, const BranchSnapshots& snaps) {
         o["name"] = "File";
         o["property"] = words_of(model::json::kDocPropNames[static_cast<std::size_t>(d->prop)]);
     } else {
-        o["name"] = "";
-        o["property"] = "entry";
+        const auto& entry = std::get<model::json::EntryTarget>(c.key).key;
+        const collab::ChangeOp* first_branch =
+            c.branch.empty() ? nullptr : &diff.branch_ops[c.branch.front()];
+        const collab::ChangeOp* first_main = c.main.empty() ? nullptr : &diff.main_ops[c.main.front()];
+        const Json* value = first_branch ? op_value(*first_branch) : nullptr;
+        if (!value && first_main) value = op_value(*first_main);
+        const std::string_view kind = entry_kind_word(entry);
+        o["name"] = kind.empty() ? std::string() : entry_label_name(*snaps.base, entry, value);
+        o["property"] = kind.empty() ? std::string("entry") : std::string(kind);
+        branch = first_branch ? std::string(op_change_kind(*first_branch, *snaps.base)) : "unchanged";
+        main = first_main ? std::string(op_change_kind(*first_main, *snaps.base)) : "unchanged";
     }
     o["branch"] = branch;
     o["main"] = main;
@@ -144,12 +278,12 @@ CommandResult branch_review(Session& s, const Json& params) {
     const BranchRecord& record = s.tabs[at->main].branches[at->branch];
     Json conflicts = Json::array();
     for (const collab::Conflict& c : diff->conflicts)
-        conflicts.push_back(conflict_json(c, *snaps));
+        conflicts.push_back(conflict_json(*diff, c, *snaps));
     Json out = Json::object();
-    out["branch"] = side_json(*snaps->base, *snaps->head);
+    out["branch"] = side_json(*snaps->base, *snaps->head, diff->branch_ops);
     out["conflicts"] = std::move(conflicts);
     out["id"] = record.id;
-    out["main"] = side_json(*snaps->base, *snaps->main);
+    out["main"] = side_json(*snaps->base, *snaps->main, diff->main_ops);
     out["name"] = record.name;
     out["state"] = branch_state_to_value(record.state);
     return out;

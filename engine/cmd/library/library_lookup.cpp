@@ -5,7 +5,10 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "base/log.h"
 #include "base/unicode.h"
+#include "engine/library/server.h"
+#include "engine/live_events.h"
 #include "engine/live_link.h"
 #include "engine/registry.h"
 #include "engine/support/params.h"
@@ -56,6 +59,34 @@ std::string absolute_path_text(std::string_view text) {
     return p.lexically_normal().string();
 }
 
+namespace {
+
+// How the active document uses the library its first enabled link with this path names.
+LibraryUsage usage_of_link(const Session& s, std::string_view path) {
+    auto tab = current_tab(s);
+    if (!tab) return {};
+    const model::Document& doc = *(*tab)->document;
+    for (const model::LibraryLink& l : doc.libraries->enabled)
+        if (l.path == path) return library_usage(doc, l.id);
+    return library_usage(doc, "");
+}
+
+}  // namespace
+
+void refresh_team_libraries(Session& s) {
+    auto tab = current_tab(s);
+    if (!tab || !s.live.link) return;
+    std::vector<LibraryFetchItem> items;
+    for (ServerLibraryCheck& check : server_library_checks(*(*tab)->document, s.libraries))
+        items.push_back({std::move(check.location), check.version, std::move(check.usage)});
+    if (items.empty()) return;
+    const std::uint64_t now = platform::file_time_now();
+    for (const LibraryFetchItem& item : items)
+        s.libraries.asked[item.address] = now;
+    if (auto started = s.live.link->fetch_team_libraries(std::move(items)); !started)
+        base::log(kLibraryServerLogTarget, base::LogLevel::Warn, started.error());
+}
+
 EngineResult<SharedLibrary> load_library_ref(Session& s, std::string_view path, bool refresh) {
     if (!is_server_link(path)) return load_library(s.libraries, path, kLibraryFileLimit);
     const std::string key(path);
@@ -66,7 +97,7 @@ EngineResult<SharedLibrary> load_library_ref(Session& s, std::string_view path, 
         auto& last = s.libraries.asked[key];
         if (last == 0 || now < last || now - last >= kLibraryRefreshTicks) {
             last = now;
-            LibraryFetchItem item{key, std::nullopt};
+            LibraryFetchItem item{key, std::nullopt, usage_of_link(s, key)};
             if (have)
                 if (const auto* lib = std::get_if<SharedLibrary>(&cached->second.result); lib && *lib)
                     item.version = (*lib)->manifest.version;

@@ -32,6 +32,10 @@ std::string absolute_path_text(std::string_view text);
 // "waiting for the server" is the answer.
 EngineResult<SharedLibrary> load_library_ref(Session& s, std::string_view path, bool refresh);
 
+// Asks the live link to download, in the background, every server library the active document enabled,
+// each with the version cached and how the document uses it. Nothing without a tab or a link.
+void refresh_team_libraries(Session& s);
+
 struct ResolvedLibrary {
     model::LibraryLink link;
     SharedLibrary library;

@@ -141,15 +141,20 @@ TEST(LibraryCache, ServerLinks) {
     EXPECT_EQ(load_library(cache, "wss://srv/broken", kLibraryFileLimit).error().text(),
               "server: no such library");
 
-    // 64 entries: refreshing one keeps them all; the 65th text empties the cache first.
-    for (int i = 2; i < 64; ++i)
+    // 256 entries: refreshing one keeps them all; a new text drops the one read or stored longest ago.
+    for (int i = 2; i < 256; ++i)
         cache_fetched_library(cache, "wss://srv/" + std::to_string(i), lib);
-    ASSERT_EQ(cache.entries.size(), 64u);
-    cache_fetched_library(cache, "wss://srv/lib", lib);
-    EXPECT_EQ(cache.entries.size(), 64u);
+    ASSERT_EQ(cache.entries.size(), 256u);
+    cache_fetched_library(cache, "wss://srv/2", lib);
+    EXPECT_EQ(cache.entries.size(), 256u);
+    ASSERT_TRUE(load_library(cache, "wss://srv/lib", kLibraryFileLimit));
     cache_fetched_library(cache, "wss://srv/new", lib);
-    EXPECT_EQ(cache.entries.size(), 1u);
-    EXPECT_FALSE(load_library(cache, "wss://srv/lib", kLibraryFileLimit));
+    EXPECT_EQ(cache.entries.size(), 256u);
+    EXPECT_FALSE(cache.entries.contains("wss://srv/broken"));
+    EXPECT_TRUE(load_library(cache, "wss://srv/lib", kLibraryFileLimit));
+    cache_fetched_library(cache, "wss://srv/newer", lib);
+    EXPECT_FALSE(cache.entries.contains("wss://srv/3"));
+    EXPECT_TRUE(cache.entries.contains("wss://srv/2"));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include <unistd.h>
 
@@ -127,6 +129,82 @@ TEST(Branches, ConflictsNeedResolutions) {
     EXPECT_EQ(updated["updated"], true);
     EXPECT_EQ(model::node_by_id(*s.tabs[1].document, f.a)->name, "On main");
     EXPECT_TRUE(s.tabs[1].history.undo.empty());
+}
+
+TEST(Branches, ReviewListsFileRowsAndWhatEachSideWants) {
+    BranchFile f;
+    model::Style brand;
+    brand.id = "S:1";
+    brand.name = "Brand";
+    brand.kind = model::StylePaint{};
+    f.b.doc.styles.push_back(brand);
+    f.s = f.b.session();
+    Session& s = f.s;
+    const std::string id = run(s, "branch.create")["id"];
+    model::Document& branch = document_make_mut(s.tabs[1].document);
+    model::node_mut(branch, f.a)->name = "On branch";
+    branch.styles.mutate("S:1")->name = "Brand blue";
+    model::Style extra = brand;
+    extra.id = "S:2";
+    extra.name = std::string(70, 'x');
+    branch.styles.push_back(extra);
+    branch.document_colors.push_back(model::Color{1, 0, 0, 1});
+    s.active = 0;
+    model::Document& main = document_make_mut(s.tabs[0].document);
+    model::node_mut(main, f.a)->name = "On main";
+    main.styles.erase("S:1");
+
+    Json review = run(s, "branch.review", Json{{"id", id}});
+    auto rows = [](const Json& list) {
+        std::multiset<std::string> out;
+        for (const Json& r : list)
+            out.insert(r["change"].get<std::string>() + " " + r["what"].get<std::string>());
+        return out;
+    };
+    EXPECT_EQ(rows(review["branch"]["document"]),
+              (std::multiset<std::string>{"Changed style \u201cBrand blue\u201d",
+                                          "Added style \u201c" + std::string(60, 'x') + "\u201d",
+                                          "Changed Document colors"}));
+    EXPECT_EQ(rows(review["main"]["document"]),
+              (std::multiset<std::string>{"Removed style \u201cBrand\u201d"}));
+
+    std::map<std::string, Json> conflicts;
+    for (const Json& c : review["conflicts"])
+        conflicts[c["key"]] = c;
+    ASSERT_EQ(conflicts.size(), 2u) << review["conflicts"].dump();
+    const std::string name_key = std::to_string(f.a) + "/name";
+    EXPECT_EQ(conflicts[name_key], (Json{{"key", name_key},
+                                         {"id", f.a},
+                                         {"name", "On main"},
+                                         {"property", "name"},
+                                         {"branch", "On branch"},
+                                         {"main", "On main"}}));
+    EXPECT_EQ(conflicts["style/S:1"], (Json{{"key", "style/S:1"},
+                                            {"name", "Brand blue"},
+                                            {"property", "style"},
+                                            {"branch", "Changed"},
+                                            {"main", "Removed"}}));
+}
+
+TEST(Branches, MovesOnBothSidesShowWhereEachPutTheLayer) {
+    BranchFile f;
+    const NodeId left = f.b.frame("Left", 0, 100, 50, 50);
+    const NodeId right = f.b.frame("Right", 100, 100, 50, 50);
+    f.s = f.b.session();
+    Session& s = f.s;
+    const std::string id = run(s, "branch.create")["id"];
+    run(s, "node.reparent", Json{{"ids", ids({f.a})}, {"parent", left}});
+    s.active = 0;
+    run(s, "node.reparent", Json{{"ids", ids({f.a})}, {"parent", right}});
+    Json review = run(s, "branch.review", Json{{"id", id}});
+    const std::string key = std::to_string(f.a) + "/parent";
+    const Json* moved = nullptr;
+    for (const Json& c : review["conflicts"])
+        if (c["key"] == key) moved = &c;
+    ASSERT_NE(moved, nullptr) << review["conflicts"].dump();
+    EXPECT_EQ((*moved)["property"], "place in layers") << moved->dump();
+    EXPECT_EQ((*moved)["branch"], "Left");
+    EXPECT_EQ((*moved)["main"], "Right");
 }
 
 TEST(Branches, SavedReopenedAndMerged) {

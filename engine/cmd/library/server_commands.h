@@ -1,0 +1,18 @@
+#pragma once
+// The library commands that talk to a relay server: publishing the next library version there, and
+// asking which files use a team library.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/library/server_exchange.h"
+#include "engine/registry.h"
+
+namespace brendosta::engine {
+
+// One team-library exchange with the server under `address`; a refusal inside the answer is the error.
+EngineResult<LibraryReply> library_server_request(Session& s, std::string_view address, json::Json body);
+
+std::vector<CommandRecord> library_server_commands();
+
+}  // namespace brendosta::engine
