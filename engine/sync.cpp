@@ -174,7 +174,8 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         const Document& walk = in_doc != nullptr ? doc : previous;
         keep.clear();
         const model::Node* at = in_doc != nullptr ? in_doc : previous.nodes.find(id);
-        if (ready(doc, id) && ready(previous, id)) keep.push_back(id);
+        const bool ready_here = in_doc != nullptr && in_doc->dev_status == model::DevStatus::readyForDev;
+        if (ready_here && ready(previous, id)) keep.push_back(id);
         if (at != nullptr && at->parent) {
             const std::vector<NodeId>& above = ready_from(walk, *at->parent);
             keep.insert(keep.end(), above.begin(), above.end());

@@ -275,6 +275,7 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     }
     fold(doc, changes);
     auto present = present_ids(doc, changes);
+    const std::vector<NodeId> texts_possible = present;
     if (paint_only != nullptr && !paint_only->empty()) {
         std::vector<NodeId> all;
         all.reserve(present.size() + paint_only->size());
@@ -283,7 +284,8 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
         present = std::move(all);
     }
     if (sv.detach_edited_styles) sv.detach_edited_styles(doc, before, present);
-    if (sv.sync_text_style_links) sv.sync_text_style_links(doc, present);
+    // A repainted layer is never a text, so only the others can have text style links.
+    if (sv.sync_text_style_links) sv.sync_text_style_links(doc, texts_possible);
 }
 
 void apply_variables_after_instances(const Document& before, Document& doc, std::set<NodeId>& changes,

@@ -549,11 +549,9 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
     if (doc.variables.variables.empty() && doc.variables.collections.empty()) return;
     std::vector<NodeId> visit;
     if (ids) {
-        for (NodeId id : *ids) {
-            const Node* n = doc.nodes.find(id);
-            if (n != nullptr && !n->bound->empty()) visit.push_back(id);
-        }
-        std::sort(visit.begin(), visit.end());
+        // Layers without bindings are skipped below, where each layer is read anyway.
+        visit.assign(ids->begin(), ids->end());
+        if (!std::is_sorted(visit.begin(), visit.end())) std::sort(visit.begin(), visit.end());
         visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
     } else {
         for (const auto& [id, rec] : doc.nodes)
@@ -565,7 +563,7 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
     model::ChosenModes own;
     for (NodeId id : visit) {
         const Node* n = doc.nodes.find(id);
-        if (n == nullptr) continue;
+        if (n == nullptr || n->bound->empty()) continue;
         const model::ChosenModes* modes = &no_modes;
         if (n->parent) {
             auto it = parent_modes.find(*n->parent);
