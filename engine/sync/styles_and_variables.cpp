@@ -162,9 +162,10 @@ std::vector<NodeId> variable_scope(const Document& doc, const Document& previous
         return !n.bound->empty() || (styles_bound() && (!model::style_refs_is_empty(*n.styles) ||
                                                         model::is_kind<model::Text>(n.kind)));
     };
-    // A small subtree is walked; past this many layers the roots left are found in one pass over the
-    // document, which reads the layers in map order instead of looking each one up.
-    constexpr std::size_t kWalkBudget = 4096;
+    // A small subtree is walked; one that outgrows an eighth of the document is found in one pass over
+    // the document instead, which reads the layers in map order rather than looking each one up (a few
+    // times cheaper per layer), so the pass never costs much more than the walk it replaces.
+    const std::size_t walk_budget = std::max<std::size_t>(4096, doc.nodes.size() / 8);
     const bool may_pass = doc.nodes.size() <= model::kMaxSubtreeIds;
     std::set<NodeId> large_roots;
     auto add_subtree = [&](NodeId root) {
@@ -172,7 +173,7 @@ std::vector<NodeId> variable_scope(const Document& doc, const Document& previous
         std::vector<NodeId> stack{root};
         std::size_t visited = 0;
         while (!stack.empty() && visited <= model::kMaxSubtreeIds) {
-            if (may_pass && visited >= kWalkBudget) {
+            if (may_pass && visited >= walk_budget) {
                 scope.resize(before);
                 large_roots.insert(root);
                 return;
