@@ -154,17 +154,31 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     };
     std::set<NodeId> marked;
     std::vector<NodeId> keep;
+    // The ancestors from a parent up that are ready in both, per parent and per document walked: siblings
+    // share them, and nothing below writes the documents until every layer has been looked at.
+    std::map<std::pair<bool, NodeId>, std::vector<NodeId>> ready_above;
+    auto ready_from = [&](const Document& walk, NodeId parent) -> const std::vector<NodeId>& {
+        auto [it, fresh] = ready_above.try_emplace({&walk == &doc, parent});
+        if (!fresh) return it->second;
+        std::optional<NodeId> a = parent;
+        for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
+            if (ready(doc, *a) && ready(previous, *a)) it->second.push_back(*a);
+            const model::Node* at = walk.nodes.find(*a);
+            a = at != nullptr ? at->parent : std::nullopt;
+        }
+        return it->second;
+    };
     auto look_at = [&](NodeId id) {
         // The layer and its ancestors (in whichever document still holds it) that are ready in both.
         const model::Node* in_doc = doc.nodes.find(id);
         const Document& walk = in_doc != nullptr ? doc : previous;
         keep.clear();
         const model::Node* at = in_doc != nullptr ? in_doc : previous.nodes.find(id);
-        if (ready(doc, id) && ready(previous, id)) keep.push_back(id);
-        for (std::size_t up = 0; at != nullptr && at->parent && up < model::kMaxAncestors; ++up) {
-            const NodeId a = *at->parent;
-            if (ready(doc, a) && ready(previous, a)) keep.push_back(a);
-            at = walk.nodes.find(a);
+        const bool ready_here = in_doc != nullptr && in_doc->dev_status == model::DevStatus::readyForDev;
+        if (ready_here && ready(previous, id)) keep.push_back(id);
+        if (at != nullptr && at->parent) {
+            const std::vector<NodeId>& above = ready_from(walk, *at->parent);
+            keep.insert(keep.end(), above.begin(), above.end());
         }
         if (keep.empty()) return;
         auto n = model::node_by_id(doc, id);

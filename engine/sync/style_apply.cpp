@@ -276,7 +276,6 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
         const auto* text = std::get_if<model::Text>(&n->kind);
         const bool has_refs = !model::style_refs_is_empty(*n->styles);
         if (!has_refs && text == nullptr) continue;
-        const Node* old = previous.nodes.find(id);
         // Most layers already show their styles: look before copying the layer.
         if (text == nullptr) {
             bool differs = false;
@@ -292,6 +291,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
             }
             if (!differs) continue;
         }
+        const Node* old = previous.nodes.find(id);
         Node copy = *n;
         for (const ListField& f : kListFields) {
             const auto& ref = (*n->styles).*(f.ref);

@@ -43,8 +43,9 @@ bool formatting_matches(const model::TextStyle& style,
 void detach_edited_styles(Document& doc, const Document& previous, std::span<const NodeId> ids) {
     for (NodeId id : ids) {
         const Node* n = doc.nodes.find(id);
+        if (n == nullptr || model::style_refs_is_empty(*n->styles)) continue;
         const Node* old = previous.nodes.find(id);
-        if (n == nullptr || old == nullptr || model::style_refs_is_empty(*n->styles)) continue;
+        if (old == nullptr) continue;
         const model::StyleRefs& refs = *n->styles;
         const bool fill = link_goes<model::StylePaint>(
             doc, id, refs.fill, old->fills, n->fills, [](const auto& v) -> const auto& { return v.paints; });

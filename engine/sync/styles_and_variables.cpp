@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/support/paint_slots.h"
 #include "model/tree.h"
@@ -151,24 +152,38 @@ std::vector<NodeId> variable_scope(const Document& doc, const Document& previous
     // Below a layer whose modes changed only bindings see the change: those of the layers, and those of
     // styles (when any style has one) that layers and texts link.
     std::optional<bool> any_bound_style;
-    auto add_subtree = [&](NodeId root) {
+    auto styles_bound = [&] {
         if (!any_bound_style)
             any_bound_style = std::any_of(doc.styles.begin(), doc.styles.end(),
                                           [](const model::Style& st) { return !st.bound.empty(); });
-        const bool styles_bound = *any_bound_style;
-        // One look-up per layer, within the bound of a subtree walk.
+        return *any_bound_style;
+    };
+    auto wanted = [&](const model::Node& n) {
+        return !n.bound->empty() || (styles_bound() && (!model::style_refs_is_empty(*n.styles) ||
+                                                        model::is_kind<model::Text>(n.kind)));
+    };
+    // A small subtree is walked; one that outgrows an eighth of the document is found in one pass over
+    // the document instead, which reads the layers in map order rather than looking each one up (a few
+    // times cheaper per layer), so the pass never costs much more than the walk it replaces.
+    const std::size_t walk_budget = std::max<std::size_t>(4096, doc.nodes.size() / 8);
+    const bool may_pass = doc.nodes.size() <= model::kMaxSubtreeIds;
+    std::set<NodeId> large_roots;
+    auto add_subtree = [&](NodeId root) {
+        const std::size_t before = scope.size();
         std::vector<NodeId> stack{root};
         std::size_t visited = 0;
         while (!stack.empty() && visited <= model::kMaxSubtreeIds) {
+            if (may_pass && visited >= walk_budget) {
+                scope.resize(before);
+                large_roots.insert(root);
+                return;
+            }
             const NodeId d = stack.back();
             stack.pop_back();
             const model::Node* n = doc.nodes.find(d);
             if (n == nullptr) continue;
             ++visited;
-            if (d == root || !n->bound->empty() ||
-                (styles_bound &&
-                 (!model::style_refs_is_empty(*n->styles) || model::is_kind<model::Text>(n->kind))))
-                scope.push_back(d);
+            if (d == root || wanted(*n)) scope.push_back(d);
             stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
         }
     };
@@ -189,6 +204,35 @@ std::vector<NodeId> variable_scope(const Document& doc, const Document& previous
                 if (inst && inst->component == id) add_subtree(iid);
             }
         }
+    }
+    if (!large_roots.empty()) {
+        scope.insert(scope.end(), large_roots.begin(), large_roots.end());
+        // Whether a layer lies below one of the large roots, remembered for every layer met on the way up.
+        std::unordered_map<NodeId, bool> below;
+        std::vector<NodeId> chain;
+        auto under_root = [&](const model::Node& n) {
+            chain.clear();
+            bool found = false;
+            std::optional<NodeId> up = n.parent;
+            for (std::size_t steps = 0; up && steps < model::kMaxAncestors; ++steps) {
+                if (large_roots.contains(*up)) {
+                    found = true;
+                    break;
+                }
+                if (auto it = below.find(*up); it != below.end()) {
+                    found = it->second;
+                    break;
+                }
+                chain.push_back(*up);
+                const model::Node* p = doc.nodes.find(*up);
+                up = p != nullptr ? p->parent : std::nullopt;
+            }
+            for (NodeId c : chain)
+                below.emplace(c, found);
+            return found;
+        };
+        for (const auto& [id, rec] : doc.nodes)
+            if (wanted(rec) && under_root(rec)) scope.push_back(id);
     }
     std::sort(scope.begin(), scope.end());
     scope.erase(std::unique(scope.begin(), scope.end()), scope.end());
@@ -232,6 +276,7 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     }
     fold(doc, changes);
     auto present = present_ids(doc, changes);
+    const std::vector<NodeId> texts_possible = present;
     if (paint_only != nullptr && !paint_only->empty()) {
         std::vector<NodeId> all;
         all.reserve(present.size() + paint_only->size());
@@ -240,7 +285,8 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
         present = std::move(all);
     }
     if (sv.detach_edited_styles) sv.detach_edited_styles(doc, before, present);
-    if (sv.sync_text_style_links) sv.sync_text_style_links(doc, present);
+    // A repainted layer is never a text, so only the others can have text style links.
+    if (sv.sync_text_style_links) sv.sync_text_style_links(doc, texts_possible);
 }
 
 void apply_variables_after_instances(const Document& before, Document& doc, std::set<NodeId>& changes,

@@ -433,9 +433,35 @@ void set_grid_value(std::vector<model::LayoutGrid>& grids, std::uint64_t index, 
     if (field == "count") g.count = static_cast<std::uint32_t>(std::clamp(std::round(value), 1.0, 1000.0));
 }
 
+namespace {
+
+// Whether one entry alone would change the list, told without a copy.
+bool paint_color_changes(const std::vector<model::Paint>& paints, const PaintColorEntry& e) {
+    if (e.index < paints.size()) {
+        const model::Paint& p = paints[e.index];
+        if (e.kind == PaintColorKind::stop) {
+            const auto* g = std::get_if<model::Gradient>(&p.kind);
+            return g != nullptr && e.stop < g->stops.size() && !(g->stops[e.stop].color == e.color);
+        }
+        const auto* solid = std::get_if<model::SolidPaint>(&p.kind);
+        return solid == nullptr || !(*solid == model::SolidPaint{e.color});
+    }
+    return e.kind == PaintColorKind::solid && e.index == 0 && paints.empty();
+}
+
+}  // namespace
+
 void apply_paint_color_values(Document& doc, NodeId id, std::span<const PaintColorEntry> entries) {
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return;
+    if (entries.size() == 1) {
+        // The usual single binding: the layer is copied only when the colour differs, then written in place.
+        const PaintColorEntry& e = entries.front();
+        if (!paint_color_changes(e.strokes ? n->strokes : n->fills, e)) return;
+        Node* w = model::node_mut(doc, id);
+        set_paint_color(e.strokes ? w->strokes : w->fills, e.index, e.kind, e.stop, e.color);
+        return;
+    }
     // Only the lists the entries name are copied and compared.
     bool any_fills = false, any_strokes = false;
     for (const PaintColorEntry& e : entries)
@@ -549,11 +575,9 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
     if (doc.variables.variables.empty() && doc.variables.collections.empty()) return;
     std::vector<NodeId> visit;
     if (ids) {
-        for (NodeId id : *ids) {
-            const Node* n = doc.nodes.find(id);
-            if (n != nullptr && !n->bound->empty()) visit.push_back(id);
-        }
-        std::sort(visit.begin(), visit.end());
+        // Layers without bindings are skipped below, where each layer is read anyway.
+        visit.assign(ids->begin(), ids->end());
+        if (!std::is_sorted(visit.begin(), visit.end())) std::sort(visit.begin(), visit.end());
         visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
     } else {
         for (const auto& [id, rec] : doc.nodes)
@@ -565,7 +589,7 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
     model::ChosenModes own;
     for (NodeId id : visit) {
         const Node* n = doc.nodes.find(id);
-        if (n == nullptr) continue;
+        if (n == nullptr || n->bound->empty()) continue;
         const model::ChosenModes* modes = &no_modes;
         if (n->parent) {
             auto it = parent_modes.find(*n->parent);

@@ -48,6 +48,43 @@ TEST(SyncStylesAndVariables, AModeChoiceAppliesOverTheSubtree) {
     EXPECT_FLOAT_EQ(v.node(rect).opacity, 0.5f);
 }
 
+// The scope of a mode choice is the layer and the bound layers below it, however large the subtree (a
+// large one is gathered by a pass over the document instead of a walk): never a layer beside it.
+TEST(SyncStylesAndVariables, AModeChoiceScopeIsTheSubtreeAtAnySize) {
+    for (const std::size_t fillers : {std::size_t{3}, std::size_t{6000}}) {
+        SCOPED_TRACE(fillers);
+        VarDoc v;
+        const NodeId frame = v.add(model::Frame{});
+        const NodeId inner = v.add(model::Frame{}, frame);
+        const NodeId deep = v.add(model::Frame{}, inner);
+        const NodeId beside = v.add(model::Frame{});
+        for (std::size_t i = 0; i < fillers; ++i)
+            v.add(model::Rectangle{}, i % 2 == 0 ? inner : deep);
+        const NodeId near = v.add(model::Rectangle{}, frame);
+        const NodeId far = v.add(model::Rectangle{}, deep);
+        const NodeId outside = v.add(model::Rectangle{}, beside);
+        const NodeId on_page = v.add(model::Rectangle{});
+        for (NodeId id : {near, far, outside, on_page})
+            v.bind(id, "opacity", "VariableID:2");
+        apply_bound_variables_to_all(v.doc);
+        v.doc.touched.clear();
+
+        const model::Document before = v.doc;
+        v.mut(frame).var_modes = model::ChosenModes{{kCollection, kDark}};
+        v.doc.touched.insert(frame);
+        EXPECT_EQ(variable_scope(v.doc, before, {frame}), (std::vector<NodeId>{frame, near, far}));
+        // Two changed roots, one inside the other, and a bound layer changed on its own.
+        EXPECT_EQ(variable_scope(v.doc, before, {frame, deep, on_page}),
+                  (std::vector<NodeId>{frame, deep, near, far, on_page}));
+
+        sync_document_after_edit(v.doc, before);
+        EXPECT_FLOAT_EQ(v.node(near).opacity, 1.0f);
+        EXPECT_FLOAT_EQ(v.node(far).opacity, 1.0f);
+        EXPECT_FLOAT_EQ(v.node(outside).opacity, 0.5f);
+        EXPECT_FLOAT_EQ(v.node(on_page).opacity, 0.5f);
+    }
+}
+
 // Instance synchronisation that keeps undoing a bound value: variables are applied again and instances
 // synchronised again over what they wrote, a bounded number of times.
 TEST(SyncStylesAndVariables, InstancesAndVariablesSettleInBoundedRounds) {
