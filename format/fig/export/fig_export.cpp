@@ -42,7 +42,8 @@ void number_pass(FigExporter& ex, const std::vector<NodeId>& roots, bool& stoppe
                 stack.push_back(*it);
         if (const auto* page = std::get_if<model::Page>(&n->kind))
             for (std::size_t i = 0; i < page->flows.size(); ++i)
-                ex.flows.try_emplace(page->flows[i].start, static_cast<std::uint32_t>(i), page->flows[i].name);
+                ex.flows.try_emplace(page->flows[i].start, static_cast<std::uint32_t>(i),
+                                     page->flows[i].name);
         if (const auto* c = std::get_if<model::Component>(&n->kind))
             for (const auto& [key, def] : c->props) {
                 std::string_view type;
@@ -61,8 +62,8 @@ std::uint32_t next_local(FigExporter& ex, std::uint32_t& counter) {
     return counter;
 }
 
-KiwiObject child_header(std::uint32_t& position, std::uint32_t parent, std::uint32_t own, std::string_view type,
-                        std::string_view name) {
+KiwiObject child_header(std::uint32_t& position, std::uint32_t parent, std::uint32_t own,
+                        std::string_view type, std::string_view name) {
     ++position;
     const std::string pos = fig_position(position);
     return {{"guid", fig_guid(1, own)},
@@ -187,7 +188,8 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
             f.push_back({"backgroundOpacity", fig_float(page->background.a)});
             f.push_back({"backgroundEnabled", fig_bool(true)});
             if (!page->guides.empty()) add_export_note(ex, "ruler guides were left out");
-            if (!default_prototype(*page->prototype)) add_export_note(ex, "prototype device settings were left out");
+            if (!default_prototype(*page->prototype))
+                add_export_note(ex, "prototype device settings were left out");
             write_fig_variable_modes(ex, *n, f);
         } else {
             children = write_fig_layer(ex, *n, item.parent, f, false);
@@ -204,7 +206,8 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
     const std::uint32_t canvas = ex.internal_canvas_id;
     KiwiObject c{{"guid", fig_guid(1, canvas)},
                  {"phase", fig_enum("CREATED")},
-                 {"parentIndex", fig_object({{"guid", fig_guid(0, 0)}, {"position", fig_str_value(fig_position(position))}})},
+                 {"parentIndex", fig_object({{"guid", fig_guid(0, 0)},
+                                             {"position", fig_str_value(fig_position(position))}})},
                  {"type", fig_enum("CANVAS")},
                  {"name", fig_str_value("Internal Only Canvas")}};
     write_fig_default_fields(c);
@@ -216,7 +219,10 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
         auto it = ex.styles.find(style.id);
         if (it == ex.styles.end()) continue;
         static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kTypes = {
-            {{"ROUNDED_RECTANGLE", "FILL"}, {"TEXT", "TEXT"}, {"ROUNDED_RECTANGLE", "EFFECT"}, {"FRAME", "GRID"}}};
+            {{"ROUNDED_RECTANGLE", "FILL"},
+             {"TEXT", "TEXT"},
+             {"ROUNDED_RECTANGLE", "EFFECT"},
+             {"FRAME", "GRID"}}};
         const auto& [type, style_type] = kTypes[style.kind.index()];
         KiwiObject f = child_header(counter, canvas, it->second, type, style.name);
         f.push_back({"styleType", fig_enum(style_type)});
@@ -232,7 +238,8 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
         if (!style.bound.empty()) {
             bindings = fig_variable_bindings(ex, style.bound);
             if (!bindings.consumption.empty())
-                f.push_back({"variableConsumptionMap", fig_object({{"entries", KiwiValue{bindings.consumption}}})});
+                f.push_back(
+                    {"variableConsumptionMap", fig_object({{"entries", KiwiValue{bindings.consumption}}})});
         }
         if (const auto* p = std::get_if<model::StylePaint>(&style.kind)) {
             f.push_back({"fillPaints", write_fig_paint_list(ex, p->paints, true, bindings)});
@@ -277,13 +284,15 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
         }
         f.push_back({"variableSetModes", KiwiValue{std::move(modes)}});
         ex.node_changes.push_back(fig_object(std::move(f)));
-        if (col.extends) add_export_note(ex, "extended variable collections were written as collections of their own");
+        if (col.extends)
+            add_export_note(ex, "extended variable collections were written as collections of their own");
     }
     static const std::set<std::string_view> kScopes = {
-        "ALL_SCOPES",   "TEXT_CONTENT", "CORNER_RADIUS", "WIDTH_HEIGHT", "GAP",          "ALL_FILLS",
-        "FRAME_FILL",   "SHAPE_FILL",   "TEXT_FILL",     "STROKE_COLOR", "STROKE_FLOAT", "EFFECT_FLOAT",
-        "EFFECT_COLOR", "OPACITY",      "FONT_STYLE",    "FONT_FAMILY",  "FONT_SIZE",    "LINE_HEIGHT",
-        "LETTER_SPACING", "PARAGRAPH_SPACING", "PARAGRAPH_INDENT"};
+        "ALL_SCOPES",      "TEXT_CONTENT", "CORNER_RADIUS", "WIDTH_HEIGHT",   "GAP",
+        "ALL_FILLS",       "FRAME_FILL",   "SHAPE_FILL",    "TEXT_FILL",      "STROKE_COLOR",
+        "STROKE_FLOAT",    "EFFECT_FLOAT", "EFFECT_COLOR",  "OPACITY",        "FONT_STYLE",
+        "FONT_FAMILY",     "FONT_SIZE",    "LINE_HEIGHT",   "LETTER_SPACING", "PARAGRAPH_SPACING",
+        "PARAGRAPH_INDENT"};
     for (const auto& v : ex.doc.variables.variables) {
         const model::Collection* col = ex.doc.variables.collections.find(v.collection);
         if (col == nullptr) {
@@ -316,25 +325,29 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                         one.emplace(Entry{"boolValue", fig_bool(val.value)}, "BOOLEAN");
                     } else {
                         const model::Variable* target = nullptr;
-                        if (auto t = ex.variable_by_id.find(val.value); t != ex.variable_by_id.end()) target = t->second;
+                        if (auto t = ex.variable_by_id.find(val.value); t != ex.variable_by_id.end())
+                            target = t->second;
                         if (target == nullptr)
                             if (auto t = ex.variable_by_name.find(val.value); t != ex.variable_by_name.end())
                                 target = t->second;
                         auto local = target != nullptr ? ex.variables.find(target->id) : ex.variables.end();
                         if (local == ex.variables.end()) {
-                            add_export_note(ex, "variable aliases to variables that aren't in the document were left out");
+                            add_export_note(
+                                ex,
+                                "variable aliases to variables that aren't in the document were left out");
                             return;
                         }
-                        one.emplace(Entry{"alias", fig_object({{"guid", fig_guid(1, local->second)}})}, "ALIAS");
+                        one.emplace(Entry{"alias", fig_object({{"guid", fig_guid(1, local->second)}})},
+                                    "ALIAS");
                     }
                 },
                 value->second);
             if (!one) continue;
-            entries.push_back(fig_object(
-                {{"modeID", fig_guid(2, mode->second)},
-                 {"variableData", fig_object({{"value", fig_object({std::move(one->first)})},
-                                              {"dataType", fig_enum(one->second)},
-                                              {"resolvedDataType", fig_enum(resolved)}})}}));
+            entries.push_back(
+                fig_object({{"modeID", fig_guid(2, mode->second)},
+                            {"variableData", fig_object({{"value", fig_object({std::move(one->first)})},
+                                                         {"dataType", fig_enum(one->second)},
+                                                         {"resolvedDataType", fig_enum(resolved)}})}}));
         }
         KiwiObject f = child_header(counter, canvas, vit->second, "VARIABLE", v.name);
         f.push_back({"variableSetID", fig_object({{"guid", fig_guid(1, cit->second)}})});
@@ -367,11 +380,14 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
             ex.node_field_numbers.try_emplace(field.name, field.value);
     number_fig_layers(ex);
 
-    KiwiObject doc_node{{"guid", fig_guid(0, 0)}, {"phase", fig_enum("CREATED")}, {"type", fig_enum("DOCUMENT")},
+    KiwiObject doc_node{{"guid", fig_guid(0, 0)},
+                        {"phase", fig_enum("CREATED")},
+                        {"type", fig_enum("DOCUMENT")},
                         {"name", fig_str_value(document.name)}};
     write_fig_default_fields(doc_node);
-    doc_node.push_back({"documentColorProfile",
-                        fig_enum(document.color_profile == model::ColorProfile::srgb ? "SRGB" : "DISPLAY_P3")});
+    doc_node.push_back(
+        {"documentColorProfile",
+         fig_enum(document.color_profile == model::ColorProfile::srgb ? "SRGB" : "DISPLAY_P3")});
     ex.node_changes.push_back(fig_object(std::move(doc_node)));
     for (std::size_t i = 0; i < document.pages.size(); ++i)
         walk_fig_node(ex, document.pages[i], fig_guid(0, 0), i, nullptr, 0);
@@ -382,7 +398,8 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
 
     KiwiArray blobs;
     for (auto& b : ex.blobs)
-        blobs.push_back(fig_object({{"bytes", KiwiValue{KiwiBytes{std::vector<std::uint8_t>(b.begin(), b.end())}}}}));
+        blobs.push_back(
+            fig_object({{"bytes", KiwiValue{KiwiBytes{std::vector<std::uint8_t>(b.begin(), b.end())}}}}));
     ex.blobs.clear();
     ex.blob_index.clear();
     KiwiValue message = fig_object({{"type", fig_enum("NODE_CHANGES")},
@@ -403,11 +420,13 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
     };
     if (auto r = add("canvas.fig", true, *canvas); !r) return tl::unexpected(r.error());
     if (thumbnail)
-        if (auto r = add("thumbnail.png", true,
-                         std::string_view(reinterpret_cast<const char*>(thumbnail->data()), thumbnail->size()));
+        if (auto r =
+                add("thumbnail.png", true,
+                    std::string_view(reinterpret_cast<const char*>(thumbnail->data()), thumbnail->size()));
             !r)
             return tl::unexpected(r.error());
-    if (auto r = add("meta.json", false, meta_json(document, thumbnail)); !r) return tl::unexpected(r.error());
+    if (auto r = add("meta.json", false, meta_json(document, thumbnail)); !r)
+        return tl::unexpected(r.error());
     std::uint64_t total = canvas->size();
     canvas->clear();
     for (const auto& [digest, bytes] : ex.images) {

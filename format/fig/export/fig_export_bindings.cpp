@@ -8,10 +8,14 @@ namespace {
 
 std::string_view resolved_type_name(model::VariableType t) {
     switch (t) {
-        case model::VariableType::color: return "COLOR";
-        case model::VariableType::number: return "FLOAT";
-        case model::VariableType::string: return "STRING";
-        case model::VariableType::boolean: return "BOOLEAN";
+        case model::VariableType::color:
+            return "COLOR";
+        case model::VariableType::number:
+            return "FLOAT";
+        case model::VariableType::string:
+            return "STRING";
+        case model::VariableType::boolean:
+            return "BOOLEAN";
     }
     return "COLOR";
 }
@@ -98,7 +102,8 @@ const std::vector<PlainKey>& plain_keys() {
     return kKeys;
 }
 
-constexpr std::string_view kUnboundNote = "variables bound to properties the format has no field for were written as their values";
+constexpr std::string_view kUnboundNote =
+    "variables bound to properties the format has no field for were written as their values";
 
 }  // namespace
 
@@ -123,7 +128,8 @@ FigBindings fig_variable_bindings(FigExporter& ex, const std::map<std::string, s
     FigBindings out;
     for (const auto& [key, reference] : bound) {
         if (key == "fill" || key == "fills" || key == "fills/0" || key == "stroke") {
-            if (auto alias = fig_variable_alias(ex, reference)) out.paint_colors[{key != "stroke", 0}] = std::move(*alias);
+            if (auto alias = fig_variable_alias(ex, reference))
+                out.paint_colors[{key != "stroke", 0}] = std::move(*alias);
             continue;
         }
         const auto parts = split(key);
@@ -152,7 +158,8 @@ FigBindings fig_variable_bindings(FigExporter& ex, const std::map<std::string, s
                 continue;
             }
             if (auto alias = fig_variable_alias(ex, reference))
-                (effects ? out.effect_fields : out.grid_fields)[{*index, std::string(parts[2])}] = std::move(*alias);
+                (effects ? out.effect_fields : out.grid_fields)[{*index, std::string(parts[2])}] =
+                    std::move(*alias);
             continue;
         }
         bool plain = false;
@@ -187,7 +194,8 @@ void write_fig_variable_modes(FigExporter& ex, const model::Node& node, KiwiObje
         entries.push_back(fig_object({{"variableSetID", fig_object({{"guid", fig_guid(1, c->second)}})},
                                       {"variableModeID", fig_guid(2, m->second)}}));
     }
-    if (!entries.empty()) fields.push_back({"variableModeBySetMap", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
+    if (!entries.empty())
+        fields.push_back({"variableModeBySetMap", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
 }
 
 }  // namespace brendosta::format::fig

@@ -10,11 +10,12 @@ namespace {
 
 using model::Node;
 
-constexpr std::string_view kNoCounterpart = "instance layers that don't come from their main component were left out";
+constexpr std::string_view kNoCounterpart =
+    "instance layers that don't come from their main component were left out";
 
 bool keeps_symbol_field(std::string_view name) {
-    return name != "guid" && name != "type" && name != "phase" && name != "transform" && name != "parentIndex" &&
-           name != "fillGeometry" && name != "strokeGeometry";
+    return name != "guid" && name != "type" && name != "phase" && name != "transform" &&
+           name != "parentIndex" && name != "fillGeometry" && name != "strokeGeometry";
 }
 
 // The comparison list of a layer: written once per export, as every instance of a component compares
@@ -112,7 +113,8 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
     bool keep_name = true;
     if (main->parent)
         if (const Node* set = ex.node(*main->parent);
-            set != nullptr && std::holds_alternative<model::ComponentSet>(set->kind) && set->name == instance.name)
+            set != nullptr && std::holds_alternative<model::ComponentSet>(set->kind) &&
+            set->name == instance.name)
             keep_name = false;
     const KiwiObject own = override_source_fields(fields, keep_name);
 
@@ -157,7 +159,8 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
     std::optional<double> scale;
     const double s = instance.width / main->width;
     if (s > 0 && std::isfinite(s) && std::abs(s - 1) > 1e-6 &&
-        std::abs(instance.height / main->height - s) <= std::max(s, 1.0) * 1e-6 && is_uniform_scale_of(s, own_diff, m)) {
+        std::abs(instance.height / main->height - s) <= std::max(s, 1.0) * 1e-6 &&
+        is_uniform_scale_of(s, own_diff, m)) {
         bool all = true;
         for (const auto& c : candidates)
             if (!is_uniform_scale_of(s, c.diff, *c.counterpart)) all = false;
@@ -201,16 +204,19 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
         if (j.is_boolean()) {
             type = "BOOL";
             v = fig_object({{"boolValue", fig_bool(j.get<bool>())}});
-        } else if (j.is_string() && def != defs.end() && std::holds_alternative<model::PropInstanceSwap>(def->second)) {
+        } else if (j.is_string() && def != defs.end() &&
+                   std::holds_alternative<model::PropInstanceSwap>(def->second)) {
             auto id = model::parse_node_id(j.get<std::string>());
             const Node* target = id ? ex.node(*id) : nullptr;
             auto g = id ? ex.guid_of(*id) : std::nullopt;
             if (target == nullptr || !std::holds_alternative<model::Component>(target->kind) || !g) continue;
             type = "INSTANCE_SWAP";
             v = fig_object({{"guidValue", fig_guid(1, *g)}});
-        } else if (j.is_string() && (def == defs.end() || std::holds_alternative<model::PropText>(def->second))) {
+        } else if (j.is_string() &&
+                   (def == defs.end() || std::holds_alternative<model::PropText>(def->second))) {
             type = "TEXT";
-            v = fig_object({{"textValue", fig_object({{"characters", fig_str_value(j.get<std::string>())}})}});
+            v = fig_object(
+                {{"textValue", fig_object({{"characters", fig_str_value(j.get<std::string>())}})}});
         } else {
             continue;
         }
@@ -218,7 +224,8 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
         if (it == ex.prop_defs.end()) continue;
         assignments.push_back(fig_object({{"defID", fig_guid(2, it->second)}, {"value", std::move(v)}}));
     }
-    if (!assignments.empty()) fields.push_back({"componentPropAssignments", KiwiValue{std::move(assignments)}});
+    if (!assignments.empty())
+        fields.push_back({"componentPropAssignments", KiwiValue{std::move(assignments)}});
     for (model::NodeId child : instance.children)
         if (const Node* c = ex.node(child); c != nullptr && !c->source) add_export_note(ex, kNoCounterpart);
 }

@@ -31,8 +31,8 @@ bool is_frame_kind(const Node& n) {
 
 std::string_view cap_name(model::StrokeCap cap) {
     static constexpr std::array<std::string_view, 8> kCaps = {
-        "NONE", "ROUND", "SQUARE", "ARROW_LINES", "ARROW_EQUILATERAL", "ARROW_EQUILATERAL", "CIRCLE_FILLED",
-        "DIAMOND_FILLED"};
+        "NONE",          "ROUND",         "SQUARE", "ARROW_LINES", "ARROW_EQUILATERAL", "ARROW_EQUILATERAL",
+        "CIRCLE_FILLED", "DIAMOND_FILLED"};
     return kCaps[static_cast<std::size_t>(cap) % 8];
 }
 std::string_view join_name(model::StrokeJoin join) {
@@ -58,15 +58,16 @@ model::NodeId root_layer(const FigExporter& ex, model::NodeId id) {
 KiwiValue track_map(const std::vector<std::uint32_t>& ids) {
     KiwiArray entries;
     for (std::size_t i = 0; i < ids.size(); ++i)
-        entries.push_back(fig_object({{"id", fig_guid(2, ids[i])}, {"position", fig_str_value(fig_position(i))}}));
+        entries.push_back(
+            fig_object({{"id", fig_guid(2, ids[i])}, {"position", fig_str_value(fig_position(i))}}));
     return fig_object({{"entries", KiwiValue{std::move(entries)}}});
 }
 
 void write_auto_layout(FigExporter& ex, const Node& layer, KiwiObject& f) {
     const model::AutoLayout& l = *layer.layout;
     static constexpr std::array<std::string_view, 3> kModes = {"HORIZONTAL", "VERTICAL", "GRID"};
-    static constexpr std::array<std::string_view, 6> kMain = {"MIN",           "CENTER",       "MAX",
-                                                              "SPACE_BETWEEN", "SPACE_AROUND", "SPACE_EVENLY_CSS"};
+    static constexpr std::array<std::string_view, 6> kMain = {
+        "MIN", "CENTER", "MAX", "SPACE_BETWEEN", "SPACE_AROUND", "SPACE_EVENLY_CSS"};
     static constexpr std::array<std::string_view, 4> kCross = {"MIN", "CENTER", "MAX", "BASELINE"};
     f.push_back({"stackMode", fig_enum(kModes[static_cast<std::size_t>(l.mode) % 3])});
     f.push_back({"stackWrap", fig_enum(l.wrap ? "WRAP" : "NO_WRAP")});
@@ -87,8 +88,9 @@ void write_auto_layout(FigExporter& ex, const Node& layer, KiwiObject& f) {
     if (l.mode != model::LayoutMode::grid) {
         f.push_back({"stackSpacing", fig_float(l.gap)});
         f.push_back({"stackCounterSpacing", fig_float(l.cross_gap)});
-        f.push_back({"stackCounterAlignContent",
-                     fig_enum(l.content_align == model::ContentAlign::spaceBetween ? "SPACE_BETWEEN" : "AUTO")});
+        f.push_back(
+            {"stackCounterAlignContent",
+             fig_enum(l.content_align == model::ContentAlign::spaceBetween ? "SPACE_BETWEEN" : "AUTO")});
         return;
     }
     const model::NodeId root = root_layer(ex, layer.id);
@@ -122,9 +124,11 @@ void write_auto_layout(FigExporter& ex, const Node& layer, KiwiObject& f) {
 void write_child_layout(FigExporter& ex, const Node& layer, const Node* parent, KiwiObject& f) {
     const model::ChildLayout& c = *layer.child_layout;
     if (c.min_w || c.min_h)
-        f.push_back({"minSize", fig_object({{"value", fig_vector_value(c.min_w.value_or(0), c.min_h.value_or(0))}})});
+        f.push_back(
+            {"minSize", fig_object({{"value", fig_vector_value(c.min_w.value_or(0), c.min_h.value_or(0))}})});
     if (c.max_w || c.max_h)
-        f.push_back({"maxSize", fig_object({{"value", fig_vector_value(c.max_w.value_or(0), c.max_h.value_or(0))}})});
+        f.push_back(
+            {"maxSize", fig_object({{"value", fig_vector_value(c.max_w.value_or(0), c.max_h.value_or(0))}})});
     if (parent == nullptr || !parent->layout) return;
     const bool vertical = parent->layout->mode == model::LayoutMode::vertical;
     const model::Sizing on_primary = vertical ? c.sizing_v : c.sizing_h;
@@ -138,35 +142,46 @@ void write_child_layout(FigExporter& ex, const Node& layer, const Node* parent, 
     const auto& [columns, rows] = it->second;
     if (c.grid_column && *c.grid_column < columns.size())
         f.push_back({"gridColumnAnchor", fig_guid(2, columns[*c.grid_column])});
-    if (c.grid_row && *c.grid_row < rows.size()) f.push_back({"gridRowAnchor", fig_guid(2, rows[*c.grid_row])});
+    if (c.grid_row && *c.grid_row < rows.size())
+        f.push_back({"gridRowAnchor", fig_guid(2, rows[*c.grid_row])});
     if (c.grid_column_span != 0)
         f.push_back({"gridColumnSpan", fig_int(std::min<std::int64_t>(c.grid_column_span, 2147483647))});
-    if (c.grid_row_span != 0) f.push_back({"gridRowSpan", fig_int(std::min<std::int64_t>(c.grid_row_span, 2147483647))});
+    if (c.grid_row_span != 0)
+        f.push_back({"gridRowSpan", fig_int(std::min<std::int64_t>(c.grid_row_span, 2147483647))});
 }
 
 void write_prototype_fields(FigExporter& ex, const Node& layer, KiwiObject& f) {
     if (!layer.interactions.empty()) add_export_note(ex, "prototype interactions were left out");
     switch (layer.overflow) {
-        case model::Overflow::horizontal: f.push_back({"scrollDirection", fig_enum("HORIZONTAL")}); break;
-        case model::Overflow::vertical: f.push_back({"scrollDirection", fig_enum("VERTICAL")}); break;
-        case model::Overflow::both: f.push_back({"scrollDirection", fig_enum("BOTH")}); break;
-        case model::Overflow::none: break;
+        case model::Overflow::horizontal:
+            f.push_back({"scrollDirection", fig_enum("HORIZONTAL")});
+            break;
+        case model::Overflow::vertical:
+            f.push_back({"scrollDirection", fig_enum("VERTICAL")});
+            break;
+        case model::Overflow::both:
+            f.push_back({"scrollDirection", fig_enum("BOTH")});
+            break;
+        case model::Overflow::none:
+            break;
     }
     if (layer.scroll_position == model::ScrollPosition::fixed)
         f.push_back({"scrollBehavior", fig_enum("FIXED_WHEN_CHILD_OF_SCROLLING_FRAME")});
     else if (layer.scroll_position == model::ScrollPosition::sticky)
         f.push_back({"scrollBehavior", fig_enum("STICKY_SCROLLS")});
     if (auto it = ex.flows.find(layer.id); it != ex.flows.end())
-        f.push_back({"prototypeStartingPoint", fig_object({{"name", fig_str_value(it->second.second)},
-                                                           {"position", fig_str_value(fig_position(it->second.first))}})});
+        f.push_back({"prototypeStartingPoint",
+                     fig_object({{"name", fig_str_value(it->second.second)},
+                                 {"position", fig_str_value(fig_position(it->second.first))}})});
 }
 
 struct PropRefKind {
     std::string_view field, type, resolved, variable_field;
 };
-constexpr std::array<PropRefKind, 3> kPropRefs = {{{"visible", "BOOL", "BOOLEAN", "VISIBLE"},
-                                                   {"characters", "TEXT", "TEXT_DATA", "TEXT_DATA"},
-                                                   {"mainComponent", "INSTANCE_SWAP", "SYMBOL_ID", "OVERRIDDEN_SYMBOL_ID"}}};
+constexpr std::array<PropRefKind, 3> kPropRefs = {
+    {{"visible", "BOOL", "BOOLEAN", "VISIBLE"},
+     {"characters", "TEXT", "TEXT_DATA", "TEXT_DATA"},
+     {"mainComponent", "INSTANCE_SWAP", "SYMBOL_ID", "OVERRIDDEN_SYMBOL_ID"}}};
 
 void write_prop_refs(FigExporter& ex, const Node& layer, KiwiObject& f) {
     KiwiArray entries;
@@ -182,12 +197,14 @@ void write_prop_refs(FigExporter& ex, const Node& layer, KiwiObject& f) {
         if (it == ex.prop_defs.end()) continue;
         entries.push_back(fig_object(
             {{"variableData",
-              fig_object({{"value", fig_object({{"propRefValue", fig_object({{"defId", fig_guid(2, it->second)}})}})},
+              fig_object({{"value",
+                           fig_object({{"propRefValue", fig_object({{"defId", fig_guid(2, it->second)}})}})},
                           {"dataType", fig_enum("PROP_REF")},
                           {"resolvedDataType", fig_enum(kind->resolved)}})},
              {"variableField", fig_enum(kind->variable_field)}}));
     }
-    if (!entries.empty()) f.push_back({"parameterConsumptionMap", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
+    if (!entries.empty())
+        f.push_back({"parameterConsumptionMap", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
 }
 
 }  // namespace
@@ -242,7 +259,8 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
                                          {"descent", fig_float(0.5 * p.scale)}}));
         }
         if (one_sided)
-            add_export_note(ex, "strokes wider on one side of their path were written with that width on both sides");
+            add_export_note(
+                ex, "strokes wider on one side of their path were written with that width on both sides");
         f.push_back({"variableWidthPoints", KiwiValue{std::move(points)}});
     }
     if (s.brush) add_export_note(ex, "brush strokes were written as plain strokes");
@@ -271,9 +289,12 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         }
         if (layer.corners.smoothing > 0) f.push_back({"cornerSmoothing", fig_float(layer.corners.smoothing)});
     }
-    static constexpr std::array<std::string_view, 5> kConstraints = {"MIN", "MAX", "STRETCH", "CENTER", "SCALE"};
-    f.push_back({"horizontalConstraint", fig_enum(kConstraints[static_cast<std::size_t>(layer.constraints.horizontal) % 5])});
-    f.push_back({"verticalConstraint", fig_enum(kConstraints[static_cast<std::size_t>(layer.constraints.vertical) % 5])});
+    static constexpr std::array<std::string_view, 5> kConstraints = {"MIN", "MAX", "STRETCH", "CENTER",
+                                                                     "SCALE"};
+    f.push_back({"horizontalConstraint",
+                 fig_enum(kConstraints[static_cast<std::size_t>(layer.constraints.horizontal) % 5])});
+    f.push_back({"verticalConstraint",
+                 fig_enum(kConstraints[static_cast<std::size_t>(layer.constraints.vertical) % 5])});
     if (kind_in<model::Frame, model::Section, model::Component, model::ComponentSet, model::Instance>(layer))
         f.push_back({"frameMaskDisabled", fig_bool(!layer.clip)});
     if (is_frame_kind(layer)) {
@@ -288,15 +309,18 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
     write_child_layout(ex, layer, parent, f);
     if (!layer.exports.empty()) {
         static constexpr std::array<std::string_view, 5> kFormats = {"PNG", "JPEG", "SVG", "PDF", "PNG"};
-        static constexpr std::array<std::string_view, 3> kBy = {"CONTENT_SCALE", "CONTENT_WIDTH", "CONTENT_HEIGHT"};
+        static constexpr std::array<std::string_view, 3> kBy = {"CONTENT_SCALE", "CONTENT_WIDTH",
+                                                                "CONTENT_HEIGHT"};
         KiwiArray settings;
         for (const auto& e : layer.exports) {
-            if (e.format == model::ExportFormat::webp) add_export_note(ex, "WebP export settings were written as PNG");
+            if (e.format == model::ExportFormat::webp)
+                add_export_note(ex, "WebP export settings were written as PNG");
             const double value = std::visit([](const auto& v) { return v.value; }, e.size);
             settings.push_back(fig_object(
                 {{"suffix", fig_str_value(e.suffix)},
                  {"imageType", fig_enum(kFormats[static_cast<std::size_t>(e.format) % 5])},
-                 {"constraint", fig_object({{"type", fig_enum(kBy[e.size.index() % 3])}, {"value", fig_float(value)}})}}));
+                 {"constraint",
+                  fig_object({{"type", fig_enum(kBy[e.size.index() % 3])}, {"value", fig_float(value)}})}}));
         }
         f.push_back({"exportSettings", KiwiValue{std::move(settings)}});
     }
@@ -317,13 +341,16 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         if (it != ex.styles.end() && allowed)
             f.push_back({std::string(field), fig_object({{"guid", fig_guid(1, it->second)}})});
         else
-            add_export_note(ex, "links to shared styles that aren't in the document were left out (their layers keep the values)");
+            add_export_note(ex,
+                            "links to shared styles that aren't in the document were left out (their layers "
+                            "keep the values)");
     }
     if (text != nullptr && !refs.text) {
         bool partial = (*text)->style.style_id.has_value();
         for (const auto& run : (*text)->runs)
             if (run.style.style_id) partial = true;
-        if (partial) add_export_note(ex, "text styles applied to part of a text were written as their values");
+        if (partial)
+            add_export_note(ex, "text styles applied to part of a text were written as their values");
     }
     if (!bindings.consumption.empty())
         f.push_back({"variableConsumptionMap", fig_object({{"entries", KiwiValue{bindings.consumption}}})});
@@ -376,8 +403,9 @@ void write_fig_geometry(FigExporter& ex, std::string_view field, const geom::Pat
     }
     auto index = intern_blob(ex, std::move(bytes));
     if (!index) return;
-    KiwiArray paths{fig_object(
-        {{"windingRule", fig_enum(even_odd ? "ODD" : "NONZERO")}, {"commandsBlob", fig_uint(*index)}, {"styleID", fig_uint(0)}})};
+    KiwiArray paths{fig_object({{"windingRule", fig_enum(even_odd ? "ODD" : "NONZERO")},
+                                {"commandsBlob", fig_uint(*index)},
+                                {"styleID", fig_uint(0)}})};
     fields.push_back({std::string(field), KiwiValue{std::move(paths)}});
 }
 
@@ -457,8 +485,10 @@ void write_vector_data(FigExporter& ex, const Node& layer, const model::VectorNe
             KiwiObject list;
             if (v.radius > 0) list.push_back({"cornerRadius", fig_float(v.radius)});
             if (v.mirror) {
-                static constexpr std::array<std::string_view, 3> kMirror = {"NONE", "ANGLE", "ANGLE_AND_LENGTH"};
-                list.push_back({"handleMirroring", fig_enum(kMirror[static_cast<std::size_t>(*v.mirror) % 3])});
+                static constexpr std::array<std::string_view, 3> kMirror = {"NONE", "ANGLE",
+                                                                            "ANGLE_AND_LENGTH"};
+                list.push_back(
+                    {"handleMirroring", fig_enum(kMirror[static_cast<std::size_t>(*v.mirror) % 3])});
             }
             if (v.cap)
                 list.push_back({"strokeCap", fig_enum(cap_name(*v.cap))});
@@ -501,17 +531,21 @@ void write_vector_data(FigExporter& ex, const Node& layer, const model::VectorNe
                     entry.push_back(std::move(e));
                 table.push_back(fig_object(std::move(entry)));
             }
-            f.push_back({"vectorData", fig_object({{"vectorNetworkBlob", fig_uint(*index)},
-                                                   {"normalizedSize", fig_vector_value(layer.width, layer.height)},
-                                                   {"styleOverrideTable", KiwiValue{std::move(table)}}})});
+            f.push_back(
+                {"vectorData", fig_object({{"vectorNetworkBlob", fig_uint(*index)},
+                                           {"normalizedSize", fig_vector_value(layer.width, layer.height)},
+                                           {"styleOverrideTable", KiwiValue{std::move(table)}}})});
         }
     }
     if (net.regions.empty()) return;
     const auto rule = net.regions.front().winding;
     for (const auto& r : net.regions)
         if (r.winding != rule)
-            add_export_note(ex, "vectors whose filled areas use different winding rules use the first one's in their outline");
-    write_fig_geometry(ex, "fillGeometry", model::vector_network_fill_path(net), rule == model::WindingRule::evenOdd, f);
+            add_export_note(ex,
+                            "vectors whose filled areas use different winding rules use the first one's in "
+                            "their outline");
+    write_fig_geometry(ex, "fillGeometry", model::vector_network_fill_path(net),
+                       rule == model::WindingRule::evenOdd, f);
 }
 
 void write_stroke_geometry(FigExporter& ex, const Node& layer, KiwiObject& f) {
@@ -519,9 +553,11 @@ void write_stroke_geometry(FigExporter& ex, const Node& layer, KiwiObject& f) {
     for (const auto& p : layer.strokes)
         if (p.visible) visible = true;
     const model::StrokeProps& s = *layer.stroke;
-    if (!visible || s.sides || !s.dashes.empty() || (s.width_profile && !s.width_profile->points.empty()) || s.brush)
+    if (!visible || s.sides || !s.dashes.empty() || (s.width_profile && !s.width_profile->points.empty()) ||
+        s.brush)
         return;
-    if (!(s.weight > 0) || !std::isfinite(s.weight) || !std::isfinite(layer.width) || !std::isfinite(layer.height))
+    if (!(s.weight > 0) || !std::isfinite(s.weight) || !std::isfinite(layer.width) ||
+        !std::isfinite(layer.height))
         return;
     const auto* ellipse = std::get_if<model::Ellipse>(&layer.kind);
     const bool full_ellipse =
@@ -552,7 +588,8 @@ void write_prop_defs(FigExporter& ex, const model::Component& c, KiwiObject& f) 
             initial = fig_object({{"textValue", fig_object({{"characters", fig_str_value(t->default_)}})}});
         } else if (const auto* s = std::get_if<model::PropInstanceSwap>(&def)) {
             type = "INSTANCE_SWAP";
-            if (!s->preferred.empty()) add_export_note(ex, "preferred values of instance swap properties were left out");
+            if (!s->preferred.empty())
+                add_export_note(ex, "preferred values of instance swap properties were left out");
             auto g = ex.guid_of(s->default_);
             if (!g) continue;
             initial = fig_object({{"guidValue", fig_guid(1, *g)}});
@@ -574,15 +611,17 @@ void write_prop_defs(FigExporter& ex, const model::Component& c, KiwiObject& f) 
 
 std::string_view type_name(const Node& layer, bool qualifies) {
     static constexpr std::array<std::string_view, 16> kTypes = {
-        "CANVAS", "FRAME", "FRAME",     "SECTION",           "ROUNDED_RECTANGLE", "ELLIPSE", "REGULAR_POLYGON", "STAR",
-        "LINE",   "VECTOR", "TEXT", "BOOLEAN_OPERATION", "SYMBOL",            "FRAME",   "INSTANCE",        "SLICE"};
+        "CANVAS",   "FRAME", "FRAME",  "SECTION", "ROUNDED_RECTANGLE", "ELLIPSE", "REGULAR_POLYGON",
+        "STAR",     "LINE",  "VECTOR", "TEXT",    "BOOLEAN_OPERATION", "SYMBOL",  "FRAME",
+        "INSTANCE", "SLICE"};
     if (std::holds_alternative<model::Instance>(layer.kind)) return qualifies ? "INSTANCE" : "FRAME";
     return kTypes[layer.kind.index()];
 }
 
 }  // namespace
 
-bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, KiwiObject& f, bool as_override) {
+bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, KiwiObject& f,
+                     bool as_override) {
     const bool is_instance = std::holds_alternative<model::Instance>(layer.kind);
     const bool qualifies = is_instance && fig_instance_qualifies(ex, layer);
     if (is_instance && !qualifies && !as_override)
@@ -611,17 +650,21 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
             } else if constexpr (std::is_same_v<K, model::Text>) {
                 write_fig_text(ex, *k, layer.fills, f);
             } else if constexpr (std::is_same_v<K, model::BooleanOp>) {
-                static constexpr std::array<std::string_view, 4> kOps = {"UNION", "SUBTRACT", "INTERSECT", "XOR"};
+                static constexpr std::array<std::string_view, 4> kOps = {"UNION", "SUBTRACT", "INTERSECT",
+                                                                         "XOR"};
                 f.push_back({"booleanOperation", fig_enum(kOps[static_cast<std::size_t>(k.op) % 4])});
                 for (model::NodeId child : layer.children)
                     if (const Node* c = ex.node(child); c != nullptr && c->bool_op)
-                        add_export_note(ex, "boolean groups whose layers combine in different ways use the group's operation");
+                        add_export_note(ex,
+                                        "boolean groups whose layers combine in different ways use the "
+                                        "group's operation");
             } else if constexpr (std::is_same_v<K, model::Component>) {
                 if (!as_override) write_prop_defs(ex, k, f);
             } else if constexpr (std::is_same_v<K, model::ComponentSet>) {
                 if (!as_override) {
                     f.push_back({"isStateGroup", fig_bool(true)});
-                    if (!k.description.empty()) f.push_back({"symbolDescription", fig_str_value(k.description)});
+                    if (!k.description.empty())
+                        f.push_back({"symbolDescription", fig_str_value(k.description)});
                 }
             } else if constexpr (std::is_same_v<K, model::Instance>) {
                 if (qualifies && !as_override) write_fig_instance(ex, layer, f);
@@ -630,7 +673,8 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
         layer.kind);
     if (kind_in<model::Frame, model::Section, model::Rectangle, model::Ellipse, model::Polygon, model::Star,
                 model::Component, model::ComponentSet, model::Instance>(layer))
-        if (auto path = model::node_shape_path(layer)) write_fig_geometry(ex, "fillGeometry", *path, false, f);
+        if (auto path = model::node_shape_path(layer))
+            write_fig_geometry(ex, "fillGeometry", *path, false, f);
     write_stroke_geometry(ex, layer, f);
     return !qualifies;
 }

@@ -67,8 +67,8 @@ KiwiValue hash_bytes(const std::optional<std::string>& hex) {
     return KiwiValue{std::move(out)};
 }
 
-std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& paint, std::uint64_t index, bool is_fill,
-                                         const FigBindings& bindings) {
+std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& paint, std::uint64_t index,
+                                         bool is_fill, const FigBindings& bindings) {
     if (std::holds_alternative<model::PatternPaint>(paint.kind)) {
         add_export_note(ex, "pattern fills were left out");
         return std::nullopt;
@@ -91,7 +91,8 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
         o.push_back({"type", fig_enum(kTypes[static_cast<std::size_t>(g->kind) % 4])});
         KiwiArray stops;
         for (const auto& s : g->stops)
-            stops.push_back(fig_object({{"color", fig_color_value(s.color)}, {"position", fig_float(s.position)}}));
+            stops.push_back(
+                fig_object({{"color", fig_color_value(s.color)}, {"position", fig_float(s.position)}}));
         o.push_back({"stops", KiwiValue{stops}});
         o.push_back({"transform", fig_matrix_value(gradient_matrix(ex, *g))});
         auto first = bindings.stop_colors.lower_bound({is_fill, index, 0});
@@ -100,7 +101,8 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
             KiwiArray vars;
             for (std::size_t j = 0; j < g->stops.size(); ++j) {
                 KiwiObject s{{"color", fig_color_value(g->stops[j].color)}};
-                if (auto it = bindings.stop_colors.find({is_fill, index, j}); it != bindings.stop_colors.end())
+                if (auto it = bindings.stop_colors.find({is_fill, index, j});
+                    it != bindings.stop_colors.end())
                     s.push_back({"colorVar", it->second});
                 s.push_back({"position", fig_float(g->stops[j].position)});
                 vars.push_back(fig_object(std::move(s)));
@@ -111,10 +113,13 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
         const auto& image = std::get<model::ImagePaint>(paint.kind);
         o.push_back({"type", fig_enum("IMAGE")});
         const auto& f = image.filters;
-        const float values[] = {f.exposure, f.contrast, f.saturation, f.temperature, f.tint, f.highlights, f.shadows};
+        const float values[] = {f.exposure, f.contrast,   f.saturation, f.temperature,
+                                f.tint,     f.highlights, f.shadows};
         for (float v : values)
-            if (!(v == 0)) add_export_note(ex, "image adjustments (exposure, contrast, \xE2\x80\xA6) were left out");
-        o.push_back({"image", fig_object({{"hash", hash_bytes(image_digest(ex, image.image))}, {"name", fig_str_value("")}})});
+            if (!(v == 0))
+                add_export_note(ex, "image adjustments (exposure, contrast, \xE2\x80\xA6) were left out");
+        o.push_back({"image", fig_object({{"hash", hash_bytes(image_digest(ex, image.image))},
+                                          {"name", fig_str_value("")}})});
         static constexpr std::array<std::string_view, 4> kModes = {"FILL", "FIT", "STRETCH", "TILE"};
         o.push_back({"imageScaleMode", fig_enum(kModes[static_cast<std::size_t>(image.scale_mode) % 4])});
         o.push_back({"rotation", fig_float(90.0 * static_cast<double>(image.rotation & 3))});
@@ -147,7 +152,8 @@ KiwiValue write_fig_effect(FigExporter& ex, const model::Effect& effect, std::ui
          {"offsetY", "yVar"},
          {"startRadius", "startRadiusVar"}}};
     for (const auto& [field, entry] : kVars)
-        if (auto it = bindings.effect_fields.find({index, std::string(field)}); it != bindings.effect_fields.end())
+        if (auto it = bindings.effect_fields.find({index, std::string(field)});
+            it != bindings.effect_fields.end())
             o.push_back({std::string(entry), it->second});
     auto shadow = [&](std::string_view type, const model::Shadow& s) {
         o.push_back({"type", fig_enum(type)});
@@ -180,7 +186,8 @@ KiwiValue write_fig_effect(FigExporter& ex, const model::Effect& effect, std::ui
             } else if constexpr (std::is_same_v<K, model::BackgroundBlur>) {
                 blur("BACKGROUND_BLUR", k);
             } else if constexpr (std::is_same_v<K, model::Noise>) {
-                static constexpr std::array<std::string_view, 3> kNoise = {"MONOTONE", "DUOTONE", "MULTITONE"};
+                static constexpr std::array<std::string_view, 3> kNoise = {"MONOTONE", "DUOTONE",
+                                                                           "MULTITONE"};
                 o.push_back({"type", fig_enum("NOISE")});
                 o.push_back({"noiseType", fig_enum(kNoise[static_cast<std::size_t>(k.mode) % 3])});
                 o.push_back({"noiseSize", fig_vector_value(k.size, k.size_y.value_or(k.size))});

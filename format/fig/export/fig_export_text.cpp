@@ -14,7 +14,8 @@ bool has_lost_look(const model::TextStyle& s) {
     if (!s.variations.empty()) return true;
     if (!s.decoration_look) return false;
     const auto& d = *s.decoration_look;
-    return d.style != model::DecorationStyle::solid || !std::holds_alternative<model::LineHeightAuto>(d.thickness) ||
+    return d.style != model::DecorationStyle::solid ||
+           !std::holds_alternative<model::LineHeightAuto>(d.thickness) ||
            !std::holds_alternative<model::LineHeightAuto>(d.offset) || d.color.has_value();
 }
 
@@ -40,8 +41,10 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
     f.push_back({"textBidiVersion", fig_uint(1)});
     f.push_back({"textTracking", fig_float(0)});
     f.push_back({"emojiImageSet", fig_enum("APPLE")});
-    if (text.auto_resize == model::TextAutoResize::truncate) f.push_back({"textTruncation", fig_enum("ENDING")});
-    if (text.max_lines != 0) f.push_back({"maxLines", fig_int(std::min<std::int64_t>(text.max_lines, 2147483647))});
+    if (text.auto_resize == model::TextAutoResize::truncate)
+        f.push_back({"textTruncation", fig_enum("ENDING")});
+    if (text.max_lines != 0)
+        f.push_back({"maxLines", fig_int(std::min<std::int64_t>(text.max_lines, 2147483647))});
 
     const std::u32string chars = base::decode_utf8(text.characters);
     if (chars.size() > kMaxFigTextChars) add_export_note(ex, "text longer than 1,048,576 characters was cut");
@@ -85,7 +88,8 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
             const model::TextStyle& s = *distinct[k];
             KiwiObject o{{"styleID", fig_uint(k + 1)}};
             write_fig_text_style(s, o);
-            if (!s.link && text.style.link) o.push_back({"hyperlink", fig_object({{"url", fig_str_value("")}})});
+            if (!s.link && text.style.link)
+                o.push_back({"hyperlink", fig_object({{"url", fig_str_value("")}})});
             if (s.fills)
                 o.push_back({"fillPaints", write_fig_paint_list(ex, *s.fills, true, FigBindings{})});
             else if (text.style.fills)
@@ -113,14 +117,15 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
         previous = style;
         static constexpr std::array<std::string_view, 3> kTypes = {"PLAIN", "UNORDERED_LIST", "ORDERED_LIST"};
         const bool list = style != model::ListStyle::none;
-        lines.push_back(fig_object(
-            {{"lineType", fig_enum(kTypes[static_cast<std::size_t>(style) % 3])},
-             {"styleId", fig_int(0)},
-             {"indentationLevel", fig_int(list ? 1 : 0)},
-             {"sourceDirectionality", fig_enum("AUTO")},
-             {"listStartOffset",
-              fig_int(style == model::ListStyle::numbered ? std::min<std::int64_t>(start_offset, 2147483647) : 0)},
-             {"isFirstLineOfList", fig_bool(first)}}));
+        lines.push_back(
+            fig_object({{"lineType", fig_enum(kTypes[static_cast<std::size_t>(style) % 3])},
+                        {"styleId", fig_int(0)},
+                        {"indentationLevel", fig_int(list ? 1 : 0)},
+                        {"sourceDirectionality", fig_enum("AUTO")},
+                        {"listStartOffset", fig_int(style == model::ListStyle::numbered
+                                                        ? std::min<std::int64_t>(start_offset, 2147483647)
+                                                        : 0)},
+                        {"isFirstLineOfList", fig_bool(first)}}));
     }
     data.push_back({"lines", KiwiValue{std::move(lines)}});
     f.push_back({"textData", fig_object(std::move(data))});
@@ -132,7 +137,8 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
     if (text.path) add_export_note(ex, "text on a path was written as plain text");
     if (!(text.list_spacing == 0) || text.hanging_punctuation || text.hanging_list ||
         text.leading_trim != model::LeadingTrim::none || !text.features.empty())
-        add_export_note(ex, "list spacing, hanging punctuation, leading trim and OpenType features were left out");
+        add_export_note(
+            ex, "list spacing, hanging punctuation, leading trim and OpenType features were left out");
 }
 
 }  // namespace brendosta::format::fig

@@ -65,7 +65,8 @@ KiwiValue fig_vector_value(double x, double y) {
     return fig_object({{"x", fig_float(x)}, {"y", fig_float(y)}});
 }
 KiwiValue fig_color_value(const model::Color& c) {
-    return fig_object({{"r", fig_float(c.r)}, {"g", fig_float(c.g)}, {"b", fig_float(c.b)}, {"a", fig_float(c.a)}});
+    return fig_object(
+        {{"r", fig_float(c.r)}, {"g", fig_float(c.g)}, {"b", fig_float(c.b)}, {"a", fig_float(c.a)}});
 }
 KiwiValue fig_matrix_value(const geom::Affine& m) {
     return fig_object({{"m00", fig_float(m.a)},
@@ -87,14 +88,15 @@ void write_fig_default_fields(KiwiObject& fields) {
 
 std::string_view fig_blend_mode_name(model::BlendMode mode) {
     static constexpr std::array<std::string_view, 19> kNames = {
-        "PASS_THROUGH", "NORMAL",       "DARKEN",      "MULTIPLY",   "LINEAR_BURN", "COLOR_BURN", "LIGHTEN",
-        "SCREEN",       "LINEAR_DODGE", "COLOR_DODGE", "OVERLAY",    "SOFT_LIGHT",  "HARD_LIGHT", "DIFFERENCE",
-        "EXCLUSION",    "HUE",          "SATURATION",  "COLOR",      "LUMINOSITY"};
+        "PASS_THROUGH", "NORMAL",       "DARKEN",      "MULTIPLY", "LINEAR_BURN", "COLOR_BURN", "LIGHTEN",
+        "SCREEN",       "LINEAR_DODGE", "COLOR_DODGE", "OVERLAY",  "SOFT_LIGHT",  "HARD_LIGHT", "DIFFERENCE",
+        "EXCLUSION",    "HUE",          "SATURATION",  "COLOR",    "LUMINOSITY"};
     const auto i = static_cast<std::size_t>(mode);
     return i < kNames.size() ? kNames[i] : "NORMAL";
 }
 
-KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t index, const FigBindings& bindings) {
+KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t index,
+                                const FigBindings& bindings) {
     static constexpr std::array<std::string_view, 4> kAlign = {"STRETCH", "MIN", "CENTER", "MAX"};
     const bool rows = grid.kind == model::GridKind::rows;
     KiwiObject o;
@@ -108,7 +110,10 @@ KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t ind
     o.push_back({"color", fig_color_value(grid.color)});
     o.push_back({"pattern", fig_enum(grid.kind == model::GridKind::grid ? "GRID" : "STRIPES")});
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kVars = {
-        {{"count", "numSectionsVar"}, {"offset", "offsetVar"}, {"size", "sectionSizeVar"}, {"gutter", "gutterSizeVar"}}};
+        {{"count", "numSectionsVar"},
+         {"offset", "offsetVar"},
+         {"size", "sectionSizeVar"},
+         {"gutter", "gutterSizeVar"}}};
     for (const auto& [field, entry] : kVars) {
         auto it = bindings.grid_fields.find({index, std::string(field)});
         if (it != bindings.grid_fields.end()) o.push_back({std::string(entry), it->second});
@@ -125,9 +130,10 @@ KiwiValue number_value(double value, std::string_view units) {
 }  // namespace
 
 void write_fig_text_style(const model::TextStyle& style, KiwiObject& fields) {
-    fields.push_back({"fontName", fig_object({{"family", fig_str_value(style.font_family)},
-                                              {"style", fig_str_value(rest::canonical_font_style_name(style.font_style))},
-                                              {"postscript", fig_str_value("")}})});
+    fields.push_back(
+        {"fontName", fig_object({{"family", fig_str_value(style.font_family)},
+                                 {"style", fig_str_value(rest::canonical_font_style_name(style.font_style))},
+                                 {"postscript", fig_str_value("")}})});
     fields.push_back({"fontSize", fig_float(style.font_size)});
     KiwiValue lh;
     if (const auto* px = std::get_if<model::LineHeightPixels>(&style.line_height))
@@ -140,12 +146,15 @@ void write_fig_text_style(const model::TextStyle& style, KiwiObject& fields) {
     if (const auto* px = std::get_if<model::LetterSpacingPixels>(&style.letter_spacing))
         fields.push_back({"letterSpacing", number_value(px->value, "PIXELS")});
     else
-        fields.push_back({"letterSpacing",
-                          number_value(std::get<model::LetterSpacingPercent>(style.letter_spacing).value, "PERCENT")});
-    static constexpr std::array<std::string_view, 5> kCase = {"ORIGINAL", "UPPER", "LOWER", "TITLE", "SMALL_CAPS"};
+        fields.push_back(
+            {"letterSpacing",
+             number_value(std::get<model::LetterSpacingPercent>(style.letter_spacing).value, "PERCENT")});
+    static constexpr std::array<std::string_view, 5> kCase = {"ORIGINAL", "UPPER", "LOWER", "TITLE",
+                                                              "SMALL_CAPS"};
     static constexpr std::array<std::string_view, 3> kDecoration = {"NONE", "UNDERLINE", "STRIKETHROUGH"};
     fields.push_back({"textCase", fig_enum(kCase[static_cast<std::size_t>(style.text_case) % 5])});
-    fields.push_back({"textDecoration", fig_enum(kDecoration[static_cast<std::size_t>(style.decoration) % 3])});
+    fields.push_back(
+        {"textDecoration", fig_enum(kDecoration[static_cast<std::size_t>(style.decoration) % 3])});
     bool skip_ink = true;
     if (style.decoration == model::TextDecoration::underline)
         skip_ink = style.decoration_look && style.decoration_look->skip_ink;
@@ -190,11 +199,11 @@ std::optional<KiwiValue> reset_value(std::string_view name) {
                                                       "rectangleCornerRadiiIndependent"};
     static const std::set<std::string_view> kZeroInt = {"maxLines", "gridRowSpan", "gridColumnSpan"};
     static const std::set<std::string_view> kZeroFloat = {"cornerSmoothing", "stackChildPrimaryGrow"};
-    static const std::set<std::string_view> kArrays = {"effects",        "dashPattern",         "layoutGrids",
-                                                       "fillGeometry",   "exportSettings",      "variableWidthPoints",
-                                                       "prototypeInteractions"};
-    static const std::set<std::string_view> kStyleIds = {"styleIdForFill", "styleIdForStrokeFill", "styleIdForText",
-                                                         "styleIdForEffect", "styleIdForGrid"};
+    static const std::set<std::string_view> kArrays = {
+        "effects",        "dashPattern",         "layoutGrids",          "fillGeometry",
+        "exportSettings", "variableWidthPoints", "prototypeInteractions"};
+    static const std::set<std::string_view> kStyleIds = {
+        "styleIdForFill", "styleIdForStrokeFill", "styleIdForText", "styleIdForEffect", "styleIdForGrid"};
     static const std::set<std::string_view> kMaps = {"variableConsumptionMap", "variableModeBySetMap",
                                                      "parameterConsumptionMap"};
     if (kFalse.contains(name)) return fig_bool(false);
@@ -270,8 +279,8 @@ KiwiArray paints_for_comparison(const KiwiValue& value) {
 }
 
 KiwiObject override_source_fields(const KiwiObject& fields, bool keep_name) {
-    static const std::set<std::string_view> kDropped = {"guid",        "type",         "phase",         "transform",
-                                                        "parentIndex", "fillGeometry", "strokeGeometry"};
+    static const std::set<std::string_view> kDropped = {
+        "guid", "type", "phase", "transform", "parentIndex", "fillGeometry", "strokeGeometry"};
     KiwiObject out;
     for (const auto& f : fields) {
         if (kDropped.contains(f.name)) continue;

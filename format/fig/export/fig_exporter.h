@@ -106,7 +106,8 @@ KiwiValue fig_color_value(const model::Color& c);
 KiwiValue fig_matrix_value(const geom::Affine& m);
 void write_fig_default_fields(KiwiObject& fields);
 std::string_view fig_blend_mode_name(model::BlendMode mode);
-KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t index, const FigBindings& bindings);
+KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t index,
+                                const FigBindings& bindings);
 void write_fig_text_style(const model::TextStyle& style, KiwiObject& fields);
 bool fig_values_close(const KiwiValue& x, const KiwiValue& y, double s, double t);
 KiwiObject fig_reset_entries(const KiwiObject& component_fields, const KiwiObject& instance_fields);

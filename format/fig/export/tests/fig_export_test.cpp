@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "format/fig/export/fig_export.h"
+#include "format/fig/export/fig_exporter.h"
+#include "format/fig/fig_file.h"
+#include "format/fig/read_fig_file.h"
+#include "model/document.h"
+#include "model/tree.h"
+
+namespace brendosta::model::json {
+void PrintTo(const KiwiValue& v, std::ostream* os) {
+    *os << kiwi_debug_text(v);
+}
+}  // namespace brendosta::model::json
+
+namespace brendosta::format::fig {
+namespace {
+
+using model::Document;
+using model::Node;
+using model::NodeId;
+
+NodeId add(Document& doc, NodeId parent, model::NodeKind kind, std::string name, double w, double h,
+           double x = 0, double y = 0) {
+    const NodeId id = model::take_new_id(doc);
+    Node n = model::new_node(id, std::move(kind), std::move(name), w, h);
+    n.transform = geom::Affine::translate(x, y);
+    EXPECT_TRUE(model::insert_node(doc, std::move(n), parent));
+    return id;
+}
+
+Node& edit(Document& doc, NodeId id) {
+    return *model::node_mut(doc, id);
+}
+
+std::vector<std::string> names_of(const KiwiObject& fields) {
+    std::vector<std::string> out;
+    for (const auto& f : fields)
+        out.push_back(f.name);
+    return out;
+}
+
+// An instance whose layers copy the component's, each pointing back to its counterpart.
+NodeId add_instance(Document& doc, NodeId parent, NodeId main, double scale = 1) {
+    const Node& m = *doc.nodes.find(main);
+    model::Instance inst;
+    inst.component = main;
+    Node top = m;
+    top.id = model::take_new_id(doc);
+    top.kind = inst;
+    top.children.clear();
+    top.parent.reset();
+    top.width *= scale;
+    top.height *= scale;
+    top.transform = geom::Affine::translate(300, 0);
+    top.stroke->weight *= scale;
+    const NodeId id = top.id;
+    EXPECT_TRUE(model::insert_node(doc, std::move(top), parent));
+    std::vector<std::pair<NodeId, NodeId>> todo;  // (source, copy's parent)
+    for (NodeId c : m.children)
+        todo.emplace_back(c, id);
+    while (!todo.empty()) {
+        auto [src, into] = todo.front();
+        todo.erase(todo.begin());
+        Node copy = *doc.nodes.find(src);
+        copy.id = model::take_new_id(doc);
+        copy.children.clear();
+        copy.parent.reset();
+        copy.source = src;
+        copy.width *= scale;
+        copy.height *= scale;
+        copy.transform.e *= scale;
+        copy.transform.f *= scale;
+        copy.stroke->weight *= scale;
+        const NodeId cid = copy.id;
+        EXPECT_TRUE(model::insert_node(doc, std::move(copy), into));
+        for (NodeId g : doc.nodes.find(src)->children)
+            todo.emplace_back(g, cid);
+    }
+    return id;
+}
+
+TEST(FigExportState, PositionsNotesAndBlobs) {
+    const std::vector<std::pair<std::uint64_t, std::string>> positions = {
+        {0, "!!!!"}, {1, "!!!\""}, {93, "!!!~"}, {94, "!!\"!"}, {95, "!!\"\""}};
+    for (const auto& [i, text] : positions)
+        EXPECT_EQ(fig_position(i), text) << i;
+
+    Document doc = model::new_document("d");
+    FigExporter ex(doc);
+    add_export_note(ex, "first");
+    for (int i = 0; i < 1000; ++i)
+        add_export_note(ex, "ruler guides were left out");
+    add_export_note(ex, "first");
+    EXPECT_EQ(ex.notes, (std::vector<std::string>{"first", "ruler guides were left out"}));
+
+    EXPECT_EQ(intern_blob(ex, "abc"), 0u);
+    EXPECT_EQ(intern_blob(ex, "xyz"), 1u);
+    EXPECT_EQ(intern_blob(ex, "abc"), 0u);
+    EXPECT_EQ(ex.blobs.size(), 2u);
+    EXPECT_EQ(intern_blob(ex, std::string(300u << 20, 'v')), std::nullopt);
+    EXPECT_EQ(ex.notes.back(), "vector data too large for the format was left out");
+    EXPECT_EQ(intern_blob(ex, "small but new"), std::nullopt);  // the total has passed the limit
+    EXPECT_EQ(intern_blob(ex, "xyz"), 1u);                      // known bytes are still found
+}
+
+TEST(FigExportState, FloatRuleAndScaledComparison) {
+    EXPECT_EQ(std::get<float>(fig_float(NAN).v), 0.0f);
+    EXPECT_EQ(std::get<float>(fig_float(INFINITY).v), 0.0f);
+    EXPECT_EQ(std::get<float>(fig_float(3e38).v), 1e30f);
+    EXPECT_EQ(std::get<float>(fig_float(-1e40).v), -1e30f);
+    EXPECT_TRUE(fig_values_close(fig_float(100), fig_float(50), 2, 0));
+    EXPECT_FALSE(fig_values_close(fig_float(100), fig_float(49.9), 2, 0));
+    EXPECT_TRUE(fig_values_close(fig_float(100), fig_float(49.9), 2, 0.1));
+    EXPECT_FALSE(fig_values_close(fig_vector_value(1, 2), fig_object({{"x", fig_float(1)}}), 1, 0));
+}
+
+TEST(FigExportState, ResetEntriesAndMerge) {
+    const KiwiObject component{{"opacity", fig_float(0.5)},
+                               {"effects", KiwiValue{KiwiArray{fig_float(1)}}},
+                               {"styleIdForText", fig_object({})}};
+    const KiwiObject instance{{"opacity", fig_float(0.5)}, {"name", fig_str_value("x")}};
+    const KiwiObject merged = merge_fig_entries(instance, component);
+    ASSERT_EQ(names_of(merged), (std::vector<std::string>{"name", "effects", "styleIdForText"}));
+    EXPECT_EQ(merged[1].value, KiwiValue{KiwiArray{}});
+    EXPECT_EQ(merged[2].value, fig_object({{"guid", fig_guid(4294967295u, 4294967295u)}}));
+}
+
+TEST(FigExportDriver, NumbersPagesAndLayersInPreOrder) {
+    Document doc = model::new_document("d");
+    const NodeId page = model::add_page(doc, "Page");
+    const NodeId frame = add(doc, page, model::Frame{}, "Frame", 100, 100);
+    const NodeId inner = add(doc, frame, model::Rectangle{}, "Inner", 10, 10);
+    const NodeId second = add(doc, page, model::Rectangle{}, "Second", 10, 10);
+    const NodeId page2 = model::add_page(doc, "Page 2");
+    model::Style style;
+    style.id = "S:1";
+    style.name = "Red";
+    style.kind = model::StylePaint{};
+    doc.styles.push_back(style);
+    FigExporter ex(doc);
+    number_fig_layers(ex);
+    EXPECT_EQ(ex.guid_of(page), 1u);
+    EXPECT_EQ(ex.guid_of(frame), 2u);
+    EXPECT_EQ(ex.guid_of(inner), 3u);
+    EXPECT_EQ(ex.guid_of(second), 4u);
+    EXPECT_EQ(ex.guid_of(page2), 5u);
+    EXPECT_EQ(ex.internal_canvas_id, 6u);
+    EXPECT_EQ(ex.styles.at("S:1"), 7u);
+}
+
+TEST(FigExportDriver, StopsAtTheLayerLimitWithOneNote) {
+    for (const std::size_t total : {std::size_t{200000}, std::size_t{200001}}) {
+        Document doc = model::new_document("d");
+        const NodeId page = model::add_page(doc, "Page");
+        NodeId last = page;
+        for (std::size_t i = 1; i < total; ++i)
+            last = add(doc, page, model::Rectangle{}, "r", 1, 1);
+        FigExporter ex(doc);
+        number_fig_layers(ex);
+        EXPECT_EQ(ex.layers_numbered, std::min<std::size_t>(total, 200000)) << total;
+        EXPECT_EQ(ex.guid_of(last).has_value(), total == 200000) << total;
+        const std::vector<std::string> expected =
+            total == 200000
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{
+                      "the document has more layers than a .fig file is read with; the rest were left out"};
+        EXPECT_EQ(ex.notes, expected);
+    }
+}
+
+TEST(FigExportLayer, PlainRectangleAndCornerFields) {
+    Document doc = model::new_document("d");
+    const NodeId page = model::add_page(doc, "Page");
+    const NodeId rect = add(doc, page, model::Rectangle{}, "R", 10, 20);
+    const NodeId frame = add(doc, page, model::Frame{}, "F", 10, 20);
+    edit(doc, rect).fills.clear();
+    edit(doc, frame).fills.clear();
+    FigExporter ex(doc);
+    number_fig_layers(ex);
+
+    const std::vector<std::string> plain = {
+        "visible",           "locked",     "opacity",      "blendMode",    "size",
+        "transform",         "fillPaints", "strokePaints", "strokeWeight", "strokeAlign",
+        "strokeJoin",        "strokeCap",  "miterLimit",   "cornerRadius", "horizontalConstraint",
+        "verticalConstraint"};
+    KiwiObject f;
+    write_fig_layer_props(ex, *doc.nodes.find(rect), nullptr, f);
+    EXPECT_EQ(names_of(f), plain);
+    EXPECT_EQ(*fig_entry(f, "fillPaints"), KiwiValue{KiwiArray{}});
+    KiwiObject ff;
+    write_fig_layer_props(ex, *doc.nodes.find(frame), nullptr, ff);
+    auto with_clip = plain;
+    with_clip.push_back("frameMaskDisabled");
+    EXPECT_EQ(names_of(ff), with_clip);
+
+    struct Case {
+        std::array<double, 4> radii;
+        bool flag;
+        bool corners;
+    };
+    for (const Case& c : {Case{{8, 8, 8, 8}, false, true}, Case{{8, 8, 8, 4}, true, true},
+                          Case{{0, 0, 0, 0}, false, false}, Case{{0, 0, 0, 3}, true, true}}) {
+        edit(doc, rect).corners.radii = c.radii;
+        KiwiObject g;
+        write_fig_layer_props(ex, *doc.nodes.find(rect), nullptr, g);
+        EXPECT_EQ(fig_entry(g, "rectangleCornerRadiiIndependent") != nullptr, c.flag) << c.radii[3];
+        EXPECT_EQ(fig_entry(g, "rectangleBottomLeftCornerRadius") != nullptr, c.corners) << c.radii[3];
+        if (c.corners) EXPECT_EQ(*fig_entry(g, "rectangleBottomLeftCornerRadius"), fig_float(c.radii[3]));
+    }
+}
+
+const KiwiValue* symbol_data(const KiwiObject& fields) {
+    return fig_entry(fields, "symbolData");
+}
+
+TEST(FigExportInstance, IdenticalAndUniformlyScaledInstances) {
+    Document doc = model::new_document("d");
+    const NodeId page = model::add_page(doc, "Page");
+    const NodeId main = add(doc, page, model::Component{}, "Button", 100, 40);
+    const NodeId shape = add(doc, main, model::Rectangle{}, "Shape", 80, 20, 10, 10);
+    edit(doc, shape).strokes.push_back(model::paint_solid({0, 0, 0, 1}));
+    edit(doc, shape).stroke->weight = 2;
+    const NodeId same = add_instance(doc, page, main);
+    const NodeId twice = add_instance(doc, page, main, 2);
+    const NodeId recoloured = add_instance(doc, page, main);
+    const NodeId inner = doc.nodes.find(recoloured)->children.front();
+    edit(doc, inner).fills = {model::paint_solid({1, 0, 0, 1})};
+    edit(doc, inner).overrides->insert("fills");
+
+    FigExporter ex(doc);
+    number_fig_layers(ex);
+    const std::uint32_t main_id = *ex.guid_of(main);
+    auto write = [&](NodeId id) {
+        KiwiObject f;
+        EXPECT_FALSE(write_fig_layer(ex, *doc.nodes.find(id), doc.nodes.find(page), f, false));
+        return f;
+    };
+
+    const KiwiObject a = write(same);
+    ASSERT_NE(symbol_data(a), nullptr);
+    EXPECT_EQ(*symbol_data(a), fig_object({{"symbolID", fig_guid(1, main_id)},
+                                           {"symbolOverrides", KiwiValue{KiwiArray{}}},
+                                           {"uniformScaleFactor", fig_float(1)}}));
+    EXPECT_EQ(fig_entry(a, "derivedSymbolData"), nullptr);
+
+    const KiwiObject b = write(twice);
+    const KiwiValue* data = symbol_data(b);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(*data->get("uniformScaleFactor"), fig_float(2));
+    const auto& overrides = std::get<KiwiArray>(data->get("symbolOverrides")->v);
+    ASSERT_EQ(overrides.size(), 1u);  // the instance's own size under the component's path
+    EXPECT_EQ(*overrides[0].get("guidPath"),
+              fig_object({{"guids", KiwiValue{KiwiArray{fig_guid(1, main_id)}}}}));
+    EXPECT_NE(overrides[0].get("size"), nullptr);
+    const KiwiValue* derived = fig_entry(b, "derivedSymbolData");
+    ASSERT_NE(derived, nullptr);
+    const auto& d = std::get<KiwiArray>(derived->v);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(*d[0].get("guidPath"),
+              fig_object({{"guids", KiwiValue{KiwiArray{fig_guid(1, *ex.guid_of(shape))}}}}));
+    EXPECT_NE(d[0].get("strokeWeight"), nullptr);
+
+    const KiwiObject c = write(recoloured);
+    const auto& changed = std::get<KiwiArray>(symbol_data(c)->get("symbolOverrides")->v);
+    ASSERT_EQ(changed.size(), 1u);
+    ASSERT_NE(changed[0].get("fillPaints"), nullptr);
+    EXPECT_EQ(std::get<KiwiArray>(changed[0].get("fillPaints")->v).size(), 1u);
+    EXPECT_EQ(*symbol_data(c)->get("uniformScaleFactor"), fig_float(1));
+}
+
+// The layers below the pages, in pre-order.
+const Node* find_named(const Document& doc, std::string_view name) {
+    for (const auto& [id, n] : doc.nodes)
+        if (n.name == name) return &n;
+    return nullptr;
+}
+
+std::vector<const Node*> layers_of(const Document& doc) {
+    std::vector<const Node*> out;
+    std::vector<NodeId> stack(doc.pages.rbegin(), doc.pages.rend());
+    while (!stack.empty()) {
+        const Node* n = doc.nodes.find(stack.back());
+        stack.pop_back();
+        if (n == nullptr) continue;
+        if (!std::holds_alternative<model::Page>(n->kind)) out.push_back(n);
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return out;
+}
+
+TEST(FigExportRoundTrip, KeepsLayersGeometryAndPaints) {
+    Document doc = model::new_document("Round trip");
+    const NodeId page = model::add_page(doc, "Page");
+    const NodeId frame = add(doc, page, model::Frame{}, "Card", 200, 120, 10, 20);
+    edit(doc, frame).fills = {model::paint_solid({0.2f, 0.4f, 0.6f, 1})};
+    const NodeId rect = add(doc, frame, model::Rectangle{}, "Box", 50, 30, 5, 6);
+    edit(doc, rect).strokes = {model::paint_solid({1, 0, 0, 1})};
+    edit(doc, rect).stroke->weight = 3;
+    edit(doc, rect).corners.radii = {8, 8, 8, 4};
+    model::Ellipse ellipse;
+    ellipse.sweep = 6.283185307179586;
+    add(doc, frame, ellipse, "Dot", 12, 12, 60, 6);
+    model::Star star;
+    star.count = 5;
+    star.inner_ratio = 0.4;
+    add(doc, page, star, "Star", 40, 40, 300, 10);
+    model::Text text(model::TextData{});
+    text->characters = "Hello";
+    const NodeId label = add(doc, page, text, "Label", 80, 16, 300, 80);
+    edit(doc, label).fills = {model::paint_solid({0, 0, 0, 1})};
+    const NodeId group = add(doc, page, model::Group{}, "Group", 30, 30, 400, 0);
+    add(doc, group, model::Rectangle{}, "Tile", 30, 30);
+    add(doc, page, model::Line{}, "Rule", 30, 0, 0, 150);
+    const NodeId main = add(doc, page, model::Component{}, "Button", 100, 40, 0, 200);
+    const NodeId face = add(doc, main, model::Rectangle{}, "Face", 100, 40);
+    edit(doc, face).fills = {model::paint_solid({0, 1, 0, 1})};
+    const NodeId copy = add_instance(doc, page, main);
+    edit(doc, copy).name = "Button copy";
+
+    auto exported = export_fig_file(doc, std::nullopt);
+    ASSERT_TRUE(exported) << load_error_text(exported.error());
+    ASSERT_TRUE(looks_like_fig_file(exported->bytes));
+    auto back = read_fig_file(exported->bytes, "Round trip");
+    ASSERT_TRUE(back) << load_error_text(back.error());
+    const Document& got = back->document;
+    ASSERT_EQ(got.pages.size(), 1u);
+    const auto before = layers_of(doc);
+    const auto after = layers_of(got);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const Node& original = *before[i];
+        const Node* n = after[i];
+        SCOPED_TRACE(original.name);
+        EXPECT_EQ(n->name, original.name);
+        EXPECT_EQ(n->kind.index(), original.kind.index());
+        EXPECT_NEAR(n->width, original.width, 1e-3);
+        EXPECT_NEAR(n->height, original.height, 1e-3);
+        EXPECT_NEAR(n->transform.e, original.transform.e, 1e-3);
+        EXPECT_NEAR(n->transform.f, original.transform.f, 1e-3);
+        EXPECT_EQ(n->fills, original.fills);
+        EXPECT_EQ(n->strokes, original.strokes);
+        if (!original.strokes.empty()) EXPECT_NEAR(n->stroke->weight, original.stroke->weight, 1e-3);
+    }
+    const Node* box = find_named(got, "Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->corners.radii, (std::array<double, 4>{8, 8, 8, 4}));
+    const Node* instance = nullptr;
+    for (const auto& [id, n] : got.nodes)
+        if (std::holds_alternative<model::Instance>(n.kind)) instance = &n;
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(got.nodes.find(std::get<model::Instance>(instance->kind).component)->name, "Button");
+}
+
+TEST(FigExportRoundTrip, LibraryInstancesKeepTheirLayers) {
+    Document doc = model::new_document("Library");
+    const NodeId page = model::add_page(doc, "Page");
+    const NodeId store = model::library_components_page(doc);
+    const NodeId main = add(doc, store, model::Component{}, "Library button", 60, 20);
+    add(doc, main, model::Rectangle{}, "Shape", 60, 20);
+    add_instance(doc, page, main);
+
+    auto exported = export_fig_file(doc, std::nullopt);
+    ASSERT_TRUE(exported) << load_error_text(exported.error());
+    for (const auto& note : exported->notes)
+        EXPECT_NE(note, "instances of components that aren't in the file were written as frames");
+    auto back = read_fig_file(exported->bytes, "Library");
+    ASSERT_TRUE(back) << load_error_text(back.error());
+    const Document& got = back->document;
+    ASSERT_EQ(got.pages.size(), 1u);
+    const auto library = model::existing_library_components_page(got);
+    ASSERT_TRUE(library);
+    const Node& instance = *got.nodes.find(got.nodes.find(got.pages[0])->children.at(0));
+    ASSERT_TRUE(std::holds_alternative<model::Instance>(instance.kind));
+    EXPECT_TRUE(model::in_library_components_page(got, std::get<model::Instance>(instance.kind).component));
+    ASSERT_EQ(instance.children.size(), 1u);
+    EXPECT_EQ(got.nodes.find(instance.children[0])->name, "Shape");
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig
