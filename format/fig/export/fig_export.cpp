@@ -44,6 +44,7 @@ void number_pass(FigExporter& ex, const std::vector<NodeId>& roots, bool& stoppe
             for (std::size_t i = 0; i < page->flows.size(); ++i)
                 ex.flows.try_emplace(page->flows[i].start, static_cast<std::uint32_t>(i),
                                      page->flows[i].name);
+        collect_fig_overlays(ex, *n);
         if (const auto* c = std::get_if<model::Component>(&n->kind))
             for (const auto& [key, def] : c->props) {
                 std::string_view type;
@@ -138,8 +139,8 @@ void number_fig_layers(FigExporter& ex) {
     for (const auto& c : ex.doc.variables.collections)
         if (!ex.collections.contains(c.id)) ex.collections.emplace(c.id, next_local(ex, counter));
     for (const auto& v : ex.doc.variables.variables) {
-        ex.variable_by_id.try_emplace(v.id, &v);
-        ex.variable_by_name.try_emplace(v.name, &v);
+        ex.variable_by_ref.try_emplace(v.id, &v);
+        ex.variable_by_ref.try_emplace(v.name, &v);
         if (ex.collections.contains(v.collection) && !ex.variables.contains(v.id))
             ex.variables.emplace(v.id, next_local(ex, counter));
     }
@@ -325,11 +326,8 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                         one.emplace(Entry{"boolValue", fig_bool(val.value)}, "BOOLEAN");
                     } else {
                         const model::Variable* target = nullptr;
-                        if (auto t = ex.variable_by_id.find(val.value); t != ex.variable_by_id.end())
+                        if (auto t = ex.variable_by_ref.find(val.value); t != ex.variable_by_ref.end())
                             target = t->second;
-                        if (target == nullptr)
-                            if (auto t = ex.variable_by_name.find(val.value); t != ex.variable_by_name.end())
-                                target = t->second;
                         auto local = target != nullptr ? ex.variables.find(target->id) : ex.variables.end();
                         if (local == ex.variables.end()) {
                             add_export_note(

@@ -109,9 +109,7 @@ constexpr std::string_view kUnboundNote =
 
 std::optional<KiwiValue> fig_variable_alias(FigExporter& ex, std::string_view reference) {
     const model::Variable* v = nullptr;
-    if (auto it = ex.variable_by_id.find(reference); it != ex.variable_by_id.end()) v = it->second;
-    if (v == nullptr)
-        if (auto it = ex.variable_by_name.find(reference); it != ex.variable_by_name.end()) v = it->second;
+    if (auto it = ex.variable_by_ref.find(reference); it != ex.variable_by_ref.end()) v = it->second;
     std::optional<std::uint32_t> local;
     if (v != nullptr)
         if (auto it = ex.variables.find(v->id); it != ex.variables.end()) local = it->second;

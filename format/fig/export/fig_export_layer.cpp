@@ -150,31 +150,6 @@ void write_child_layout(FigExporter& ex, const Node& layer, const Node* parent, 
         f.push_back({"gridRowSpan", fig_int(std::min<std::int64_t>(c.grid_row_span, 2147483647))});
 }
 
-void write_prototype_fields(FigExporter& ex, const Node& layer, KiwiObject& f) {
-    if (!layer.interactions.empty()) add_export_note(ex, "prototype interactions were left out");
-    switch (layer.overflow) {
-        case model::Overflow::horizontal:
-            f.push_back({"scrollDirection", fig_enum("HORIZONTAL")});
-            break;
-        case model::Overflow::vertical:
-            f.push_back({"scrollDirection", fig_enum("VERTICAL")});
-            break;
-        case model::Overflow::both:
-            f.push_back({"scrollDirection", fig_enum("BOTH")});
-            break;
-        case model::Overflow::none:
-            break;
-    }
-    if (layer.scroll_position == model::ScrollPosition::fixed)
-        f.push_back({"scrollBehavior", fig_enum("FIXED_WHEN_CHILD_OF_SCROLLING_FRAME")});
-    else if (layer.scroll_position == model::ScrollPosition::sticky)
-        f.push_back({"scrollBehavior", fig_enum("STICKY_SCROLLS")});
-    if (auto it = ex.flows.find(layer.id); it != ex.flows.end())
-        f.push_back({"prototypeStartingPoint",
-                     fig_object({{"name", fig_str_value(it->second.second)},
-                                 {"position", fig_str_value(fig_position(it->second.first))}})});
-}
-
 struct PropRefKind {
     std::string_view field, type, resolved, variable_field;
 };
@@ -324,7 +299,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         }
         f.push_back({"exportSettings", KiwiValue{std::move(settings)}});
     }
-    write_prototype_fields(ex, layer, f);
+    write_fig_prototype_fields(ex, layer, f);
     write_prop_refs(ex, layer, f);
     const model::StyleRefs& refs = *layer.styles;
     const std::array<std::pair<const std::optional<std::string>*, std::string_view>, 5> slots = {
@@ -562,7 +537,12 @@ void write_stroke_geometry(FigExporter& ex, const Node& layer, KiwiObject& f) {
     const auto* ellipse = std::get_if<model::Ellipse>(&layer.kind);
     const bool full_ellipse =
         ellipse != nullptr && ellipse->inner == 0 && std::abs(ellipse->sweep) >= 6.283185306179586;
-    if (!is_box_kind(layer) && !full_ellipse) return;  // other kinds carry their stroke as settings only
+    if (!is_box_kind(layer) && !full_ellipse) {
+        if (s.align != model::StrokeAlign::center) return;
+        if (auto outline = centred_stroke_outline(layer))
+            write_fig_geometry(ex, "strokeGeometry", *outline, false, f);
+        return;
+    }
     const double w = s.weight;
     double o = w / 2, i = w / 2;
     if (s.align == model::StrokeAlign::inside) o = 0, i = w;
@@ -622,6 +602,17 @@ std::string_view type_name(const Node& layer, bool qualifies) {
 
 bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, KiwiObject& f,
                      bool as_override) {
+    if (auto outlined = outline_one_sided_stroke(layer)) {
+        add_export_note(
+            ex,
+            "strokes wider on one side of their path were written as filled outlines (the stroke itself is "
+            "kept for Pelto)");
+        const bool result = write_fig_layer(ex, outlined->first, parent, f, as_override);
+        f.push_back({"pluginData", KiwiValue{KiwiArray{fig_object({{"pluginID", fig_str_value("pelto")},
+                                                                   {"value", fig_str_value(outlined->second)},
+                                                                   {"key", fig_str_value("stroke")}})}}});
+        return result;
+    }
     const bool is_instance = std::holds_alternative<model::Instance>(layer.kind);
     const bool qualifies = is_instance && fig_instance_qualifies(ex, layer);
     if (is_instance && !qualifies && !as_override)

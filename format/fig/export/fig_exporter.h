@@ -40,6 +40,14 @@ struct FigBindings {
     std::map<std::pair<std::uint64_t, std::string>, KiwiValue> grid_fields;
 };
 
+// The overlay settings the format keeps on the layer an overlay opens.
+struct FigOverlay {
+    model::OverlayPosition position = model::OverlayPosition::center;
+    bool close_on_outside = true;
+    std::optional<model::Color> background;
+    bool operator==(const FigOverlay&) const = default;
+};
+
 struct FigExporter {
     explicit FigExporter(const model::Document& d) : doc(d) {}
 
@@ -69,11 +77,11 @@ struct FigExporter {
     std::uint32_t internal_canvas_id = 0;
 
     std::map<model::NodeId, std::pair<std::uint32_t, std::string>> flows;  // start -> (index, name)
+    std::map<model::NodeId, FigOverlay> overlays;                          // destination -> first settings
     std::map<model::NodeId, std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>> grid_tracks;
 
-    // Look-ups built once per export: variables by id and by name (the first of each).
-    std::unordered_map<std::string_view, const model::Variable*> variable_by_id;
-    std::unordered_map<std::string_view, const model::Variable*> variable_by_name;
+    // Variables by id or name, the first in list order for each text: built once per export.
+    std::unordered_map<std::string_view, const model::Variable*> variable_by_ref;
     // Comparison lists of the layers instances are compared with, by layer id.
     std::unordered_map<model::NodeId, KiwiObject> comparison_cache;
     // Field numbers of the NodeChange definition, by name.
@@ -134,12 +142,21 @@ void write_fig_geometry(FigExporter& ex, std::string_view field, const geom::Pat
                         KiwiObject& fields);
 std::optional<geom::Path> offset_box_outline(const model::Node& layer, double w, double h, bool ellipse,
                                              double d);
+// A shape whose stroke is wider on one side: a copy whose fill is that stroke's outline, and the stroke
+// as it was in our own JSON text (kept in the plug-in data so it can come back).
+std::optional<std::pair<model::Node, std::string>> outline_one_sided_stroke(const model::Node& layer);
+// The centred stroke of a layer that is not box-shaped, expanded into an outline.
+std::optional<geom::Path> centred_stroke_outline(const model::Node& layer);
 // True when the layer's children are written as node changes of their own.
 bool write_fig_layer(FigExporter& ex, const model::Node& layer, const model::Node* parent, KiwiObject& fields,
                      bool as_override);
 void write_fig_instance(FigExporter& ex, const model::Node& instance, KiwiObject& fields);
 // The instance's main component qualifies: a component of the document with a GUID.
 bool fig_instance_qualifies(const FigExporter& ex, const model::Node& instance);
+
+// Prototype settings.
+void write_fig_prototype_fields(FigExporter& ex, const model::Node& layer, KiwiObject& fields);
+void collect_fig_overlays(FigExporter& ex, const model::Node& node);
 
 // Driver steps.
 void number_fig_layers(FigExporter& ex);

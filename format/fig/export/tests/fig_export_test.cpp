@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "format/fig/export/fig_export.h"
 #include "format/fig/export/fig_exporter.h"
 #include "format/fig/fig_file.h"
+#include "format/fig/map/tests/fig_builder.h"
 #include "format/fig/read_fig_file.h"
 #include "model/document.h"
+#include "model/style_runs.h"
 #include "model/tree.h"
 
 namespace brendosta::model::json {
@@ -271,6 +274,135 @@ TEST(FigExportInstance, IdenticalAndUniformlyScaledInstances) {
     EXPECT_EQ(*symbol_data(c)->get("uniformScaleFactor"), fig_float(1));
 }
 
+TEST(FigExportLayer, StrokeGeometryByKindAndAlignment) {
+    Document doc = model::new_document("d");
+    const NodeId page = model::add_page(doc, "Page");
+    model::Polygon polygon;
+    polygon.count = 5;
+    model::Ellipse full;
+    full.sweep = 6.283185307179586;
+    struct Case {
+        model::NodeKind kind;
+        model::StrokeAlign align;
+        bool dashed;
+        std::optional<std::string> winding;  // none: no strokeGeometry
+    };
+    const std::vector<Case> cases = {
+        {polygon, model::StrokeAlign::inside, false, std::nullopt},
+        {polygon, model::StrokeAlign::center, false, "NONZERO"},
+        {full, model::StrokeAlign::inside, false, "ODD"},
+        {model::Rectangle{}, model::StrokeAlign::outside, false, "ODD"},
+        {model::Rectangle{}, model::StrokeAlign::center, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const NodeId id = add(doc, page, c.kind, "s", 40, 40);
+        edit(doc, id).strokes = {model::paint_solid({0, 0, 0, 1})};
+        edit(doc, id).stroke->weight = 4;
+        edit(doc, id).stroke->align = c.align;
+        if (c.dashed) edit(doc, id).stroke->dashes = {2, 2};
+        FigExporter ex(doc);
+        number_fig_layers(ex);
+        KiwiObject f;
+        write_fig_layer(ex, *doc.nodes.find(id), nullptr, f, false);
+        const KiwiValue* g = fig_entry(f, "strokeGeometry");
+        SCOPED_TRACE(c.kind.index());
+        ASSERT_EQ(g != nullptr, c.winding.has_value());
+        if (c.winding) EXPECT_EQ(*std::get<KiwiArray>(g->v)[0].get("windingRule"), fig_enum(*c.winding));
+        EXPECT_NE(fig_entry(f, "fillGeometry"), nullptr);
+    }
+}
+
+TEST(FigExportLayer, OneSidedStrokesBecomeFilledOutlines) {
+    Document doc = model::new_document("d");
+    const NodeId page = model::add_page(doc, "Page");
+    for (const bool filled : {false, true}) {
+        const NodeId id = add(doc, page, model::Rectangle{}, "r", 40, 20);
+        Node& n = edit(doc, id);
+        n.fills.clear();
+        if (filled) n.fills = {model::paint_solid({0, 0, 1, 1})};
+        n.strokes = {model::paint_solid({1, 0, 0, 1})};
+        n.stroke->weight = 4;
+        n.stroke->width_profile = model::WidthProfile{{{0, 1, 0.5}, {1, 1, 0.5}}};
+        FigExporter ex(doc);
+        number_fig_layers(ex);
+        KiwiObject f;
+        write_fig_layer(ex, *doc.nodes.find(id), nullptr, f, false);
+        SCOPED_TRACE(filled);
+        EXPECT_EQ(*fig_entry(f, "type"), fig_enum(filled ? "ROUNDED_RECTANGLE" : "VECTOR"));
+        EXPECT_EQ(fig_entry(f, "pluginData") != nullptr, !filled);
+        if (filled) continue;
+        const std::string stored =
+            std::get<KiwiStr>(std::get<KiwiArray>(fig_entry(f, "pluginData")->v)[0].get("value")->v).text;
+        EXPECT_TRUE(stored.starts_with("{\"fills\":[]")) << stored;
+        EXPECT_NE(stored.find("\"strokes\":["), std::string::npos);
+        EXPECT_EQ(std::get<KiwiArray>(fig_entry(f, "fillPaints")->v).size(), 1u);  // the stroke's paint
+        EXPECT_EQ(*fig_entry(f, "strokePaints"), KiwiValue{KiwiArray{}});
+        EXPECT_EQ(ex.notes.front(),
+                  "strokes wider on one side of their path were written as filled outlines (the stroke "
+                  "itself is kept "
+                  "for Pelto)");
+    }
+}
+
+TEST(FigExportText, StyleIdsCountUtf16UnitsAndSkipNul) {
+    Document doc = model::new_document("d");
+    FigExporter ex(doc);
+    model::TextData text;
+    text.characters = std::string(
+                          "a\xF0\x9F\x98\x80"
+                          "b") +
+                      '\0' + "c";
+    model::StyleRun bold{1, 2, text.style};
+    bold.style.font_style = "Bold";
+    text.runs.push_back(bold);
+    KiwiObject f;
+    write_fig_text(ex, text, {}, f);
+    const KiwiValue& data = *fig_entry(f, "textData");
+    EXPECT_EQ(*data.get("characters"), fig_str_value("a\xF0\x9F\x98\x80"
+                                                     "bc"));
+    KiwiArray ids;
+    for (std::uint64_t id : {0, 1, 1, 0, 0})
+        ids.push_back(fig_uint(id));
+    EXPECT_EQ(*data.get("characterStyleIDs"), KiwiValue{ids});
+    EXPECT_EQ(std::get<KiwiArray>(data.get("styleOverrideTable")->v).size(), 1u);
+}
+
+TEST(FigExportPrototype, InteractionsOverlaysAndTheirNotes) {
+    Document doc = model::new_document("d");
+    const NodeId page = model::add_page(doc, "Page");
+    const NodeId a = add(doc, page, model::Frame{}, "A", 10, 10);
+    const NodeId b = add(doc, page, model::Frame{}, "B", 10, 10);
+    model::Interaction click;
+    click.actions = {model::Action{model::Navigate{b, true}}, model::Action{model::Navigate{999999, false}}};
+    model::Interaction open;
+    model::OpenOverlay plain;
+    plain.dest = b;
+    model::OpenOverlay shaded = plain;
+    shaded.background = model::Color{0, 0, 0, 0.5f};
+    open.actions = {model::Action{plain}, model::Action{shaded}};
+    model::Interaction key;
+    key.trigger = model::KeyPress{"NoSuchKeyAnywhere"};
+    key.actions = {model::Action{model::Back{}}};
+    edit(doc, a).interactions = {click, open, key};
+    FigExporter ex(doc);
+    number_fig_layers(ex);
+    KiwiObject fa, fb;
+    write_fig_layer(ex, *doc.nodes.find(a), nullptr, fa, false);
+    write_fig_layer(ex, *doc.nodes.find(b), nullptr, fb, false);
+    const auto& interactions = std::get<KiwiArray>(fig_entry(fa, "prototypeInteractions")->v);
+    ASSERT_EQ(interactions.size(), 2u);  // the key trigger has no code
+    const auto& actions = std::get<KiwiArray>(interactions[0].get("actions")->v);
+    ASSERT_EQ(actions.size(), 1u);  // the missing destination is left out
+    EXPECT_EQ(*actions[0].get("transitionNodeID"), fig_guid(1, *ex.guid_of(b)));
+    EXPECT_EQ(*actions[0].get("transitionPreserveScroll"), fig_bool(true));
+    EXPECT_EQ(*fig_entry(fb, "overlayBackgroundAppearance"),
+              fig_object({{"backgroundType", fig_enum("NONE")}}));
+    for (const char* note : {"overlays opened with different settings keep the first one's",
+                             "prototype actions whose destination isn't written were left out",
+                             "key triggers on keys the format has no code for were left out"})
+        EXPECT_EQ(std::count(ex.notes.begin(), ex.notes.end(), note), 1) << note;
+}
+
 // The layers below the pages, in pre-order.
 const Node* find_named(const Document& doc, std::string_view name) {
     for (const auto& [id, n] : doc.nodes)
@@ -320,6 +452,32 @@ TEST(FigExportRoundTrip, KeepsLayersGeometryAndPaints) {
     edit(doc, face).fills = {model::paint_solid({0, 1, 0, 1})};
     const NodeId copy = add_instance(doc, page, main);
     edit(doc, copy).name = "Button copy";
+    model::Polygon polygon;
+    polygon.count = 6;
+    add(doc, page, polygon, "Hexagon", 30, 30, 500, 0);
+    const NodeId section = add(doc, page, model::Section{}, "Area", 300, 300, 0, 400);
+    model::Vector vector;
+    vector.network.vertices = {model::new_vertex({0, 0}), model::new_vertex({20, 0}),
+                               model::new_vertex({20, 10})};
+    vector.network.segments = {{0, 1, {}, {}}, {1, 2, {}, {}}, {2, 0, {}, {}}};
+    vector.network.regions = {{{{0, 1, 2}}, model::WindingRule::nonZero}};
+    const NodeId arrow = add(doc, section, vector, "Arrow", 20, 10, 10, 10);
+    edit(doc, arrow).fills = {model::paint_solid({0.5f, 0.5f, 0.5f, 1})};
+    model::Collection colours;
+    colours.id = "VariableCollectionId:1";
+    colours.name = "Colours";
+    colours.modes = {{"VariableCollectionId:1/mode1", "Light"}};
+    doc.variables.collections.push_back(colours);
+    model::Variable brand;
+    brand.id = "VariableID:1";
+    brand.name = "Brand";
+    brand.collection = colours.id;
+    brand.values["VariableCollectionId:1/mode1"] = model::ColorValue{{0.2f, 0.4f, 0.6f, 1}};
+    doc.variables.variables.push_back(brand);
+    edit(doc, frame).bound->emplace("fills/0/color", "VariableID:1");
+    model::Interaction click;
+    click.actions = {model::Action{model::Navigate{arrow, false}}};
+    edit(doc, frame).interactions = {click};
 
     auto exported = export_fig_file(doc, std::nullopt);
     ASSERT_TRUE(exported) << load_error_text(exported.error());
@@ -345,6 +503,18 @@ TEST(FigExportRoundTrip, KeepsLayersGeometryAndPaints) {
         EXPECT_EQ(n->strokes, original.strokes);
         if (!original.strokes.empty()) EXPECT_NEAR(n->stroke->weight, original.stroke->weight, 1e-3);
     }
+    ASSERT_EQ(got.variables.variables.size(), 1u);
+    const model::Variable& variable = *got.variables.variables.begin();
+    EXPECT_EQ(variable.name, "Brand");
+    const Node* card = find_named(got, "Card");
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->bound->size(), 1u);
+    EXPECT_EQ(card->bound->begin()->second, variable.id);
+    ASSERT_EQ(card->interactions.size(), 1u);
+    ASSERT_EQ(card->interactions[0].actions.size(), 1u);
+    const auto* go = std::get_if<model::Navigate>(&card->interactions[0].actions[0].kind);
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(got.nodes.find(go->dest)->name, "Arrow");
     const Node* box = find_named(got, "Box");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->corners.radii, (std::array<double, 4>{8, 8, 8, 4}));
@@ -378,6 +548,32 @@ TEST(FigExportRoundTrip, LibraryInstancesKeepTheirLayers) {
     EXPECT_TRUE(model::in_library_components_page(got, std::get<model::Instance>(instance.kind).component));
     ASSERT_EQ(instance.children.size(), 1u);
     EXPECT_EQ(got.nodes.find(instance.children[0])->name, "Shape");
+}
+
+TEST(FigExportRoundTrip, ImportedLibraryInstancesKeepTheirLayers) {
+    using namespace testing;
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    b.add(2, "CANVAS", 0, "b", {{"internalOnly", flag(true)}});
+    b.add(30, "SYMBOL", 2, "a", {{"name", str("Library button")}, {"size", vec(60, 20)}});
+    b.add(31, "RECTANGLE", 30, "a", {{"name", str("Shape")}, {"size", vec(60, 20)}});
+    b.add(40, "INSTANCE", 1, "a",
+          {{"name", str("Use")}, {"size", vec(60, 20)}, {"symbolData", obj({{"symbolID", guid(1, 30)}})}});
+    std::string bytes = b.file();
+    for (int round = 0; round < 2; ++round) {
+        auto doc = read_fig_file(bytes, "lib");
+        ASSERT_TRUE(doc) << load_error_text(doc.error());
+        const Document& got = doc->document;
+        const Node& instance = *got.nodes.find(got.nodes.find(got.pages.at(0))->children.at(0));
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(std::holds_alternative<model::Instance>(instance.kind));
+        ASSERT_EQ(instance.children.size(), 1u);
+        EXPECT_EQ(got.nodes.find(instance.children[0])->name, "Shape");
+        auto exported = export_fig_file(got, std::nullopt);
+        ASSERT_TRUE(exported) << load_error_text(exported.error());
+        bytes = exported->bytes;
+    }
 }
 
 }  // namespace
