@@ -1,6 +1,7 @@
 #include "format/fig/export/fig_export.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "format/fig/export/fig_exporter.h"
 #include "format/fig/fig_file.h"
@@ -18,7 +19,22 @@ using model::NodeId;
 constexpr std::string_view kTooManyLayers =
     "the document has more layers than a .fig file is read with; the rest were left out";
 
-void number_pass(FigExporter& ex, const std::vector<NodeId>& roots, bool& stopped) {
+// Every layer below the given pages, instances' own layers included.
+std::unordered_set<NodeId> reachable_layers(const FigExporter& ex, const std::vector<NodeId>& roots) {
+    std::unordered_set<NodeId> seen;
+    std::vector<NodeId> stack(roots.begin(), roots.end());
+    while (!stack.empty()) {
+        const NodeId id = stack.back();
+        stack.pop_back();
+        const Node* n = ex.node(id);
+        if (n == nullptr || !seen.insert(id).second) continue;
+        stack.insert(stack.end(), n->children.begin(), n->children.end());
+    }
+    return seen;
+}
+
+void number_pass(FigExporter& ex, const std::vector<NodeId>& roots,
+                 const std::unordered_set<NodeId>& reachable, bool& stopped) {
     std::vector<NodeId> stack(roots.rbegin(), roots.rend());
     while (!stack.empty() && !stopped) {
         const NodeId id = stack.back();
@@ -34,8 +50,11 @@ void number_pass(FigExporter& ex, const std::vector<NodeId>& roots, bool& stoppe
         ++ex.layers_numbered;
         bool children = true;
         if (const auto* inst = std::get_if<model::Instance>(&n->kind)) {
+            // Children come from the main component only when it is written too; otherwise they are
+            // numbered like a frame's, so that the instance, written as a frame, keeps its layers.
             const Node* main = ex.node(inst->component);
-            children = main == nullptr || !std::holds_alternative<model::Component>(main->kind);
+            children = main == nullptr || !std::holds_alternative<model::Component>(main->kind) ||
+                       !reachable.contains(inst->component);
         }
         if (children)
             for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
@@ -122,13 +141,17 @@ std::string meta_json(const model::Document& doc, std::optional<std::span<const 
 
 void number_fig_layers(FigExporter& ex) {
     bool stopped = false;
-    number_pass(ex, ex.doc.pages, stopped);
+    std::vector<NodeId> roots = ex.doc.pages;
+    const auto store = model::existing_library_components_page(ex.doc);
+    if (store) roots.push_back(*store);
+    const std::unordered_set<NodeId> reachable = reachable_layers(ex, roots);
+    number_pass(ex, ex.doc.pages, reachable, stopped);
     // Library components live on a hidden page; written as an internal canvas, their instances stay
     // instances instead of turning into empty frames.
-    if (auto store = model::existing_library_components_page(ex.doc); store && !stopped) {
+    if (store && !stopped) {
         const Node* page = ex.node(*store);
         if (page != nullptr && !page->children.empty() && !ex.guids.contains(*store)) {
-            number_pass(ex, {*store}, stopped);
+            number_pass(ex, {*store}, reachable, stopped);
             if (ex.guids.contains(*store)) ex.library_page = *store;
         }
     }

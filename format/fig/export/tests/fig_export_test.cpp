@@ -550,6 +550,28 @@ TEST(FigExportRoundTrip, LibraryInstancesKeepTheirLayers) {
     EXPECT_EQ(got.nodes.find(instance.children[0])->name, "Shape");
 }
 
+TEST(FigExportRoundTrip, InstancesOfUnwrittenComponentsBecomeFramesWithTheirLayers) {
+    Document doc = model::new_document("Lost");
+    const NodeId page = model::add_page(doc, "Page");
+    const NodeId elsewhere = model::add_page(doc, "Elsewhere");
+    const NodeId main = add(doc, elsewhere, model::Component{}, "Button", 60, 20);
+    add(doc, main, model::Rectangle{}, "Shape", 60, 20);
+    add_instance(doc, page, main);
+    doc.pages.pop_back();  // the component's page is not part of the document's pages
+    auto exported = export_fig_file(doc, std::nullopt);
+    ASSERT_TRUE(exported) << load_error_text(exported.error());
+    EXPECT_EQ(std::count(exported->notes.begin(), exported->notes.end(),
+                         "instances of components that aren't in the file were written as frames"),
+              1);
+    auto back = read_fig_file(exported->bytes, "Lost");
+    ASSERT_TRUE(back) << load_error_text(back.error());
+    const Document& got = back->document;
+    const Node& frame = *got.nodes.find(got.nodes.find(got.pages.at(0))->children.at(0));
+    EXPECT_TRUE(std::holds_alternative<model::Frame>(frame.kind));
+    ASSERT_EQ(frame.children.size(), 1u);
+    EXPECT_EQ(got.nodes.find(frame.children[0])->name, "Shape");
+}
+
 TEST(FigExportRoundTrip, ImportedLibraryInstancesKeepTheirLayers) {
     using namespace testing;
     FigBuilder b;
