@@ -274,6 +274,87 @@ TEST(FigExportInstance, IdenticalAndUniformlyScaledInstances) {
     EXPECT_EQ(*symbol_data(c)->get("uniformScaleFactor"), fig_float(1));
 }
 
+TEST(FigExportLayer, AutoLayoutSizingAndGridTracks) {
+    Document doc = model::new_document("d");
+    const NodeId page = model::add_page(doc, "Page");
+    struct Case {
+        model::LayoutMode mode;
+        std::string primary, counter;
+    };
+    for (const Case& c : {Case{model::LayoutMode::horizontal, "RESIZE_TO_FIT", "FIXED"},
+                          Case{model::LayoutMode::vertical, "FIXED", "RESIZE_TO_FIT"}}) {
+        const NodeId id = add(doc, page, model::Frame{}, "row", 100, 50);
+        model::AutoLayout layout;
+        layout.mode = c.mode;
+        edit(doc, id).layout = layout;
+        edit(doc, id).child_layout->sizing_h = model::Sizing::hug;
+        FigExporter ex(doc);
+        number_fig_layers(ex);
+        KiwiObject f;
+        write_fig_layer_props(ex, *doc.nodes.find(id), nullptr, f);
+        EXPECT_EQ(*fig_entry(f, "stackPrimarySizing"), fig_enum(c.primary));
+        EXPECT_EQ(*fig_entry(f, "stackCounterSizing"), fig_enum(c.counter));
+        EXPECT_NE(fig_entry(f, "stackSpacing"), nullptr);
+        EXPECT_EQ(fig_entry(f, "gridColumns"), nullptr);
+    }
+
+    const NodeId grid = add(doc, page, model::Frame{}, "grid", 300, 200);
+    model::AutoLayout layout;
+    layout.mode = model::LayoutMode::grid;
+    layout.grid_columns = 3;
+    layout.grid_rows = 2;
+    layout.row_tracks = {{model::Sizing::fixed, 40}};
+    edit(doc, grid).layout = layout;
+    const NodeId cell = add(doc, grid, model::Rectangle{}, "cell", 10, 10);
+    edit(doc, cell).child_layout->grid_column = 1;
+    edit(doc, cell).child_layout->grid_row = 0;
+    const NodeId outside = add(doc, grid, model::Rectangle{}, "outside", 10, 10);
+    edit(doc, outside).child_layout->grid_column = 7;
+    FigExporter ex(doc);
+    number_fig_layers(ex);
+    KiwiObject g, a, b;
+    write_fig_layer_props(ex, *doc.nodes.find(grid), nullptr, g);
+    write_fig_layer_props(ex, *doc.nodes.find(cell), doc.nodes.find(grid), a);
+    write_fig_layer_props(ex, *doc.nodes.find(outside), doc.nodes.find(grid), b);
+    EXPECT_EQ(fig_entry(g, "stackSpacing"), nullptr);
+    const auto& columns = std::get<KiwiArray>(fig_entry(g, "gridColumns")->get("entries")->v);
+    ASSERT_EQ(columns.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(*columns[i].get("id"), fig_guid(2, static_cast<std::uint32_t>(i + 1)));
+        EXPECT_EQ(*columns[i].get("position"), fig_str_value(fig_position(i)));
+    }
+    EXPECT_EQ(*fig_entry(a, "gridColumnAnchor"), fig_guid(2, 2));
+    EXPECT_EQ(*fig_entry(a, "gridRowAnchor"), fig_guid(2, 4));
+    EXPECT_EQ(fig_entry(b, "gridColumnAnchor"), nullptr);
+    EXPECT_EQ(
+        ex.notes,
+        (std::vector<std::string>{"grid tracks of fixed or content size were written as equal tracks"}));
+}
+
+TEST(FigExportLayer, EffectsInOrderWithBindings) {
+    Document doc = model::new_document("d");
+    FigExporter ex(doc);
+    model::DropShadow shadow;
+    shadow.offset = {4, 6};
+    shadow.radius = 10;
+    model::LayerBlur blur;
+    blur.radius = 8;
+    model::Glass glass;
+    FigBindings bindings;
+    bindings.effect_fields[{1, "color"}] = fig_str_value("bound");
+    const KiwiValue a = write_fig_effect(ex, {shadow, true}, 0, bindings);
+    const KiwiValue b = write_fig_effect(ex, {blur, false}, 1, bindings);
+    const KiwiValue c = write_fig_effect(ex, {glass, true}, 2, bindings);
+    EXPECT_EQ(names_of(std::get<KiwiObject>(a.v)),
+              (std::vector<std::string>{"visible", "type", "color", "offset", "radius", "spread", "blendMode",
+                                        "showShadowBehindNode"}));
+    EXPECT_EQ(names_of(std::get<KiwiObject>(b.v)),
+              (std::vector<std::string>{"visible", "colorVar", "type", "radius"}));
+    EXPECT_EQ(*b.get("visible"), fig_bool(false));
+    EXPECT_EQ(*c.get("type"), fig_enum("GLASS"));
+    EXPECT_EQ(ex.notes, (std::vector<std::string>{"glass effects keep only their frost"}));
+}
+
 TEST(FigExportLayer, StrokeGeometryByKindAndAlignment) {
     Document doc = model::new_document("d");
     const NodeId page = model::add_page(doc, "Page");
