@@ -290,4 +290,32 @@ KiwiObject override_source_fields(const KiwiObject& fields, bool keep_name) {
     return out;
 }
 
+std::optional<std::string> instance_child_rest_id(std::string_view p, std::string_view q) {
+    if (p.size() + q.size() > 11350) return std::nullopt;
+    std::string out;
+    if (!p.starts_with('I')) out.push_back('I');
+    out.append(p);
+    out.push_back(';');
+    out.append(q);
+    return out;
+}
+
+bool is_fig_node_id(std::string_view text) {
+    if (text.size() >= 42) return false;
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    auto digits = [](std::string_view part) {
+        if (part.empty()) return false;
+        std::uint64_t v = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9') return false;
+            const auto d = static_cast<std::uint64_t>(c - '0');
+            if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return false;
+            v = v * 10 + d;
+        }
+        return true;
+    };
+    return digits(text.substr(0, colon)) && digits(text.substr(colon + 1));
+}
+
 }  // namespace brendosta::format::fig

@@ -123,6 +123,10 @@ KiwiObject merge_fig_entries(const KiwiObject& first, const KiwiObject& second);
 KiwiArray paints_for_comparison(const KiwiValue& value);
 KiwiObject override_source_fields(const KiwiObject& fields, bool keep_name);
 const KiwiValue* fig_entry(const KiwiObject& fields, std::string_view name);
+// The id the REST form gives layer `q` inside instance `p`: "I{p};{q}"; none past 11,350 bytes.
+std::optional<std::string> instance_child_rest_id(std::string_view p, std::string_view q);
+// Two runs of ASCII digits joined by one colon, each fitting 64 bits, shorter than 42 bytes.
+bool is_fig_node_id(std::string_view text);
 
 // Bindings and modes.
 std::optional<KiwiValue> fig_variable_alias(FigExporter& ex, std::string_view reference);

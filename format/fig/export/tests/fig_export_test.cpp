@@ -120,6 +120,25 @@ TEST(FigExportState, FloatRuleAndScaledComparison) {
     EXPECT_FALSE(fig_values_close(fig_vector_value(1, 2), fig_object({{"x", fig_float(1)}}), 1, 0));
 }
 
+TEST(FigExportState, RestIdsOfInstanceLayers) {
+    const std::vector<std::pair<std::string, bool>> ids = {{"1:2", true},
+                                                           {"123:456", true},
+                                                           {":2", false},
+                                                           {"1:", false},
+                                                           {"1:2:3", false},
+                                                           {"+1:2", false},
+                                                           {"1:-2", false},
+                                                           {"18446744073709551615:0", true},
+                                                           {"18446744073709551616:0", false},
+                                                           {"1:" + std::string(40, '0'), false},
+                                                           {"1:" + std::string(39, '0'), true}};
+    for (const auto& [text, ok] : ids)
+        EXPECT_EQ(is_fig_node_id(text), ok) << text;
+    EXPECT_EQ(instance_child_rest_id("1:2", "3:4"), "I1:2;3:4");
+    EXPECT_EQ(instance_child_rest_id("I1:2;3:4", "5:6"), "I1:2;3:4;5:6");
+    EXPECT_EQ(instance_child_rest_id(std::string(6000, '1'), std::string(6000, '2')), std::nullopt);
+}
+
 TEST(FigExportState, ResetEntriesAndMerge) {
     const KiwiObject component{{"opacity", fig_float(0.5)},
                                {"effects", KiwiValue{KiwiArray{fig_float(1)}}},
