@@ -503,6 +503,34 @@ TEST(FigExportPrototype, InteractionsOverlaysAndTheirNotes) {
         EXPECT_EQ(std::count(ex.notes.begin(), ex.notes.end(), note), 1) << note;
 }
 
+TEST(FigExportInstance, SwappedNestedInstancesAndLayersAddedByHand) {
+    Document doc = model::new_document("d");
+    const NodeId page = model::add_page(doc, "Page");
+    const NodeId icon = add(doc, page, model::Component{}, "Icon", 10, 10);
+    const NodeId other = add(doc, page, model::Component{}, "Other icon", 10, 10);
+    const NodeId main = add(doc, page, model::Component{}, "Button", 100, 40);
+    const NodeId nested = add_instance(doc, main, icon);
+    const NodeId instance = add_instance(doc, page, main);
+    const NodeId copy_of_nested = doc.nodes.find(instance)->children.front();
+    std::get<model::Instance>(edit(doc, copy_of_nested).kind).component = other;
+    add(doc, instance, model::Rectangle{}, "Extra", 5, 5);
+    add(doc, instance, model::Rectangle{}, "Extra 2", 5, 5);
+    FigExporter ex(doc);
+    number_fig_layers(ex);
+    KiwiObject f;
+    EXPECT_FALSE(write_fig_layer(ex, *doc.nodes.find(instance), doc.nodes.find(page), f, false));
+    const auto& overrides = std::get<KiwiArray>(fig_entry(f, "symbolData")->get("symbolOverrides")->v);
+    ASSERT_FALSE(overrides.empty());
+    const auto& swap = std::get<KiwiObject>(overrides.back().v);
+    EXPECT_EQ(*fig_entry(swap, "guidPath"),
+              fig_object({{"guids", KiwiValue{KiwiArray{fig_guid(1, *ex.guid_of(nested))}}}}));
+    EXPECT_EQ(swap.back().name, "overriddenSymbolID");
+    EXPECT_EQ(swap.back().value, fig_guid(1, *ex.guid_of(other)));
+    EXPECT_EQ(std::count(ex.notes.begin(), ex.notes.end(),
+                         "instance layers that don't come from their main component were left out"),
+              1);
+}
+
 // The layers below the pages, in pre-order.
 const Node* find_named(const Document& doc, std::string_view name) {
     for (const auto& [id, n] : doc.nodes)
