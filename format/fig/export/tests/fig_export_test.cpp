@@ -193,6 +193,57 @@ TEST(FigExportDriver, StopsAtTheLayerLimitWithOneNote) {
     }
 }
 
+TEST(FigExportDriver, InternalCanvasWritesStylesCollectionsAndVariables) {
+    Document doc = model::new_document("d");
+    const NodeId page = model::add_page(doc, "Page");
+    model::Component button;
+    button.props["Show icon"] = model::PropBoolean{true};
+    add(doc, page, button, "Button", 10, 10);
+    model::Style style;
+    style.id = "S:1";
+    style.name = "Red";
+    style.kind = model::StylePaint{{model::paint_solid({1, 0, 0, 1})}};
+    doc.styles.push_back(style);
+    model::Collection c;
+    c.id = "VariableCollectionId:1";
+    c.name = "Texts";
+    c.modes = {{"VariableCollectionId:1/mode1", "One"}, {"VariableCollectionId:1/mode2", "Two"}};
+    doc.variables.collections.push_back(c);
+    model::Variable v;
+    v.id = "VariableID:1";
+    v.name = "Label";
+    v.collection = c.id;
+    v.resolved_type = model::VariableType::string;
+    v.values["VariableCollectionId:1/mode1"] = model::StringValue{std::string("a") + '\0' + "b"};
+    v.scopes = std::vector<std::string>{"STROKE_COLOR", "NOT_A_SCOPE"};
+    doc.variables.variables.push_back(v);
+    FigExporter ex(doc);
+    number_fig_layers(ex);
+    EXPECT_EQ(ex.prop_defs.at({"Show icon", "BOOL"}), 1u);
+    EXPECT_EQ(ex.modes.at({c.id, c.modes[0].id}), 2u);
+    EXPECT_EQ(ex.modes.at({c.id, c.modes[1].id}), 3u);
+    write_internal_canvas(ex, 1);
+    ASSERT_EQ(ex.node_changes.size(), 4u);  // the canvas, the style, the collection, the variable
+    const KiwiValue& canvas = ex.node_changes[0];
+    EXPECT_EQ(*canvas.get("parentIndex")->get("position"), fig_str_value(fig_position(1)));
+    EXPECT_EQ(*canvas.get("internalOnly"), fig_bool(true));
+    const KiwiValue& paint_style = ex.node_changes[1];
+    EXPECT_EQ(*paint_style.get("parentIndex")->get("position"), fig_str_value(fig_position(1)));
+    EXPECT_EQ(*paint_style.get("sortPosition"), fig_str_value(fig_position(1)));
+    EXPECT_EQ(*paint_style.get("styleType"), fig_enum("FILL"));
+    const auto& modes = std::get<KiwiArray>(ex.node_changes[2].get("variableSetModes")->v);
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(*modes[1].get("id"), fig_guid(2, 3));
+    EXPECT_EQ(*modes[1].get("sortPosition"), fig_str_value(fig_position(1)));
+    const KiwiValue& variable = ex.node_changes[3];
+    const auto& entries = std::get<KiwiArray>(variable.get("variableDataValues")->get("entries")->v);
+    ASSERT_EQ(entries.size(), 1u);  // the second mode has no value
+    EXPECT_EQ(*entries[0].get("variableData")->get("value")->get("textValue"), fig_str_value("ab"));
+    EXPECT_EQ(*variable.get("variableScopes"), KiwiValue{KiwiArray{fig_enum("STROKE")}});
+    EXPECT_EQ(ex.notes,
+              (std::vector<std::string>{"variable scopes the format has no name for were left out"}));
+}
+
 TEST(FigExportLayer, PlainRectangleAndCornerFields) {
     Document doc = model::new_document("d");
     const NodeId page = model::add_page(doc, "Page");
