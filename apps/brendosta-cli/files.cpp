@@ -11,8 +11,10 @@
 #include "base/unicode.h"
 #include "engine/cmd/file/export_commands.h"
 #include "engine/document_open.h"
+#include "format/fig/export/fig_export.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
+#include "render/thumbnail.h"
 
 namespace brendosta::cli {
 namespace {
@@ -147,8 +149,14 @@ TextResult<std::string> export_vector_layers(const LayerExport& request, const s
     return std::move(*bytes);
 }
 
-TextResult<std::string> export_fig_bytes(OutStream&, const model::Document&) {
-    return text_error(".fig export is not built yet");
+TextResult<std::string> export_fig_bytes(OutStream& err, const model::Document& doc) {
+    const auto thumbnail = render::render_thumbnail(doc);
+    std::optional<std::span<const std::uint8_t>> png;
+    if (thumbnail) png.emplace(*thumbnail);
+    auto exported = format::fig::export_fig_file(doc, png);
+    if (!exported) return text_error(format::load_error_text(exported.error()));
+    print_notes(err, exported->notes);
+    return std::move(exported->bytes);
 }
 
 TextResult<void> write_document_as(OutStream& err, const model::Document& doc, NodeId page,

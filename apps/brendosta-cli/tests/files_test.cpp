@@ -8,6 +8,7 @@
 #include "apps/brendosta-cli/files.h"
 #include "apps/brendosta-cli/outputs.h"
 #include "apps/brendosta-cli/tests/cli_fixture.h"
+#include "format/fig/fig_file.h"
 #include "format/native_archive.h"
 #include "format/zip.h"
 #include "model/node_geometry.h"
@@ -236,8 +237,6 @@ TEST(CliFiles, ExportAndRenderCheckTheirOptionsBeforeWhatIsNotBuilt) {
         {{"export", a, "-o", dir.file("o.png"), "--format", "bmp", "--node", "zzz"},
          "error: unknown --format `bmp` (png|jpg|svg|webp|pdf|fig)\n"},
         {{"export", a, "-o", dir.file("o.png"), "--node", "zzz"}, "error: no layer with id or name `zzz`\n"},
-        {{"export", a, "-o", dir.file("o.fig"), "--page", "Nope"}, "error: .fig export is not built yet\n"},
-        {{"export", a, "-o", dir.file("o.png"), "--format", "FIG"}, "error: .fig export is not built yet\n"},
         {{"render", a, "-o", dir.file("o.bmp"), "--page", "Nope"},
          "error: no page named `Nope` (pages: Page 1)\n"},
         {{"render", a, "-o", dir.file("o.bmp")},
@@ -263,6 +262,19 @@ using testing::read_text;
 using testing::run;
 using testing::ScratchDir;
 using testing::write_text;
+
+TEST(CliFiles, ExportWritesFigFilesByExtensionOrFormat) {
+    ScratchDir dir;
+    const std::string a = dir.file("a.pelto");
+    write_text(a, *native_document_bytes(testing::small_document()));
+    for (const std::string& out : {dir.file("o.fig"), dir.file("p.bin")}) {
+        std::vector<std::string> args{"export", a, "-o", out};
+        if (!out.ends_with(".fig")) args.insert(args.end(), {"--format", "FIG"});
+        auto r = run(args);
+        EXPECT_EQ(r.out, out + "\n") << r.err;
+        EXPECT_TRUE(format::fig::looks_like_fig_file(read_text(out))) << out;
+    }
+}
 
 TEST(CliFiles, ExportAndConvertWriteSvg) {
     ScratchDir dir;

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/base64.h"
 #include "engine/cmd/file/export_plan.h"
+#include "engine/cmd/file/fig_export_command.h"
 #include "engine/cmd/file/file_support.h"
 #include "engine/document_open.h"
 #include "engine/file_access.h"
@@ -124,7 +125,7 @@ CommandResult file_export(Session& s, const json::Json& params) {
     const std::optional<std::string> path = text_param(params, "path");
     const bool fig =
         format_text ? base::ascii_lowered(*format_text) == "fig" : path && name_extension(*path) == "fig";
-    if (fig) return unavailable("file.export", "writing .fig files is not available in this build");
+    if (fig) return export_fig_copy(s, path ? std::optional<std::string_view>(*path) : std::nullopt);
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     const model::Document& doc = *(*tab)->document;

@@ -1,5 +1,6 @@
 #include "engine/cmd/file/save_commands.h"
 
+#include "engine/cmd/file/fig_export_command.h"
 #include "engine/cmd/file/file_support.h"
 #include "engine/document_open.h"
 #include "engine/save_jobs.h"
@@ -38,8 +39,7 @@ CommandResult file_save_as(Session& s, const json::Json& params) {
 }  // namespace
 
 CommandResult save_to_path(Session& s, std::string_view command, std::string_view path, bool background) {
-    if (name_extension(path) == "fig")
-        return unavailable(command, "writing .fig files is not available in this build");
+    if (name_extension(path) == "fig") return export_fig_copy(s, path);
     auto job = prepare_save_job(s, path);
     if (!job) return fail(job.error());
     if (background) {

@@ -1,0 +1,233 @@
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "format/fig/export/fig_exporter.h"
+
+namespace brendosta::format::fig {
+
+namespace {
+
+using model::Node;
+
+constexpr std::string_view kNoCounterpart =
+    "instance layers that don't come from their main component were left out";
+
+bool keeps_symbol_field(std::string_view name) {
+    return name != "guid" && name != "type" && name != "phase" && name != "transform" &&
+           name != "parentIndex" && name != "fillGeometry" && name != "strokeGeometry";
+}
+
+// The comparison list of a layer: written once per export, as every instance of a component compares
+// its layers with the same counterparts.
+const KiwiObject& comparison_list(FigExporter& ex, const Node& layer) {
+    if (auto it = ex.comparison_cache.find(layer.id); it != ex.comparison_cache.end()) return it->second;
+    KiwiObject fields;
+    const Node* parent = layer.parent ? ex.node(*layer.parent) : nullptr;
+    write_fig_layer(ex, layer, parent, fields, true);
+    return ex.comparison_cache.emplace(layer.id, std::move(fields)).first->second;
+}
+
+bool is_uniform_scale_of(double s, const KiwiObject& d, const KiwiObject& b) {
+    if (const KiwiValue* bw = fig_entry(b, "strokeWeight")) {
+        const auto* f = std::get_if<float>(&bw->v);
+        if (f != nullptr && std::isfinite(*f) && *f != 0) {
+            const KiwiValue* dw = fig_entry(d, "strokeWeight");
+            if (dw == nullptr || !fig_values_close(*dw, *bw, s, 0)) return false;
+        }
+    }
+    const KiwiValue* ds = fig_entry(d, "size");
+    const KiwiValue* bs = fig_entry(b, "size");
+    if (ds == nullptr || bs == nullptr || !fig_values_close(*ds, *bs, s, 1)) return false;
+    const KiwiValue* dt = fig_entry(d, "transform");
+    const KiwiValue* bt = fig_entry(b, "transform");
+    if (dt != nullptr && bt != nullptr) return fig_values_close(*dt, *bt, s, 1);
+    return true;
+}
+
+bool is_derived_field(std::optional<double> scale, const Entry& field, const KiwiObject& b) {
+    const std::string& name = field.name;
+    if (name == "size" || name == "transform" || name == "vectorData" || name == "fillGeometry" ||
+        name == "strokeGeometry")
+        return true;
+    if (name == "fillPaints" || name == "strokePaints") {
+        if (b.empty()) return false;
+        const KiwiArray mine = paints_for_comparison(field.value);
+        for (const auto& e : b)
+            if (e.name == name && paints_for_comparison(e.value) == mine) return true;
+    }
+    if (!scale) return false;
+    const KiwiValue* other = fig_entry(b, name);
+    return other != nullptr && fig_values_close(field.value, *other, *scale, 0);
+}
+
+// The layer's counterpart chain as the format addresses it: the instances it sits in inside the
+// instance, then the layer, each by the first layer along its source links that has a GUID.
+std::optional<KiwiArray> guid_path(const FigExporter& ex, const Node& layer, model::NodeId top) {
+    auto resolved = [&](const Node& n) -> std::optional<std::uint32_t> {
+        std::optional<model::NodeId> cur = n.source;
+        for (int step = 0; step < 32 && cur; ++step) {
+            if (auto g = ex.guid_of(*cur)) return g;
+            const Node* next = ex.node(*cur);
+            if (next == nullptr) return std::nullopt;
+            cur = next->source;
+        }
+        return std::nullopt;
+    };
+    std::vector<const Node*> chain{&layer};
+    std::optional<model::NodeId> up = layer.parent;
+    for (int step = 0; up && *up != top; ++step) {
+        const Node* n = ex.node(*up);
+        if (n == nullptr || step > 256) return std::nullopt;
+        if (std::holds_alternative<model::Instance>(n->kind)) chain.push_back(n);
+        up = n->parent;
+    }
+    if (!up) return std::nullopt;
+    KiwiArray guids;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        auto g = resolved(**it);
+        if (!g) return std::nullopt;
+        guids.push_back(fig_guid(1, *g));
+    }
+    return guids;
+}
+
+struct Candidate {
+    KiwiObject diff;
+    KiwiValue guid_path;
+    std::optional<KiwiValue> swapped;
+    const KiwiObject* counterpart = nullptr;
+    bool size_overridden = false;
+};
+
+}  // namespace
+
+void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& fields) {
+    const auto& inst = std::get<model::Instance>(instance.kind);
+    const Node* main = ex.node(inst.component);
+    const auto main_guid = ex.guid_of(inst.component);
+    if (main == nullptr || !main_guid) return;
+    KiwiObject m;
+    for (const auto& e : comparison_list(ex, *main))
+        if (keeps_symbol_field(e.name)) m.push_back(e);
+    bool keep_name = true;
+    if (main->parent)
+        if (const Node* set = ex.node(*main->parent);
+            set != nullptr && std::holds_alternative<model::ComponentSet>(set->kind) &&
+            set->name == instance.name)
+            keep_name = false;
+    const KiwiObject own = override_source_fields(fields, keep_name);
+
+    std::vector<Candidate> candidates;
+    std::vector<std::pair<model::NodeId, model::NodeId>> stack;
+    for (auto it = instance.children.rbegin(); it != instance.children.rend(); ++it)
+        stack.emplace_back(*it, instance.id);
+    std::uint64_t found = 0;
+    while (!stack.empty()) {
+        const auto [id, parent_id] = stack.back();
+        stack.pop_back();
+        const Node* layer = ex.node(id);
+        if (layer == nullptr) continue;
+        if (++found > kMaxFigExportLayers) break;
+        for (auto it = layer->children.rbegin(); it != layer->children.rend(); ++it)
+            stack.emplace_back(*it, id);
+        auto path = guid_path(ex, *layer, instance.id);
+        const Node* source = layer->source ? ex.node(*layer->source) : nullptr;
+        if (!path || source == nullptr) {
+            add_export_note(ex, kNoCounterpart);
+            continue;
+        }
+        const KiwiObject& b = comparison_list(ex, *source);
+        KiwiObject a;
+        write_fig_layer(ex, *layer, ex.node(parent_id), a, true);
+        Candidate c;
+        c.diff = merge_fig_entries(a, b);
+        c.guid_path = fig_object({{"guids", KiwiValue{std::move(*path)}}});
+        c.counterpart = &b;
+        if (const auto* li = std::get_if<model::Instance>(&layer->kind)) {
+            const auto* si = std::get_if<model::Instance>(&source->kind);
+            if (si == nullptr || si->component != li->component)
+                if (auto g = ex.guid_of(li->component)) c.swapped = fig_guid(1, *g);
+            c.size_overridden = true;
+        } else {
+            c.size_overridden = layer->overrides->contains("size");
+        }
+        candidates.push_back(std::move(c));
+    }
+
+    const KiwiObject own_diff = merge_fig_entries(own, m);
+    std::optional<double> scale;
+    const double s = instance.width / main->width;
+    if (s > 0 && std::isfinite(s) && std::abs(s - 1) > 1e-6 &&
+        std::abs(instance.height / main->height - s) <= std::max(s, 1.0) * 1e-6 &&
+        is_uniform_scale_of(s, own_diff, m)) {
+        bool all = true;
+        for (const auto& c : candidates)
+            if (!is_uniform_scale_of(s, c.diff, *c.counterpart)) all = false;
+        if (all) scale = s;
+    }
+
+    KiwiArray overrides;
+    KiwiArray derived;
+    const KiwiValue main_path = fig_object({{"guids", KiwiValue{KiwiArray{fig_guid(1, *main_guid)}}}});
+    KiwiObject top{{"guidPath", main_path}};
+    for (const auto& e : own_diff)
+        if (e.name == "size" || !is_derived_field(scale, e, m)) top.push_back(e);
+    if (top.size() > 1) overrides.push_back(fig_object(std::move(top)));
+    for (auto& c : candidates) {
+        KiwiObject d{{"guidPath", c.guid_path}};
+        KiwiObject o{{"guidPath", c.guid_path}};
+        for (auto& e : c.diff) {
+            if (is_derived_field(scale, e, *c.counterpart)) {
+                if (e.name == "size" && c.size_overridden) o.push_back(e);
+                d.push_back(std::move(e));
+            } else {
+                o.push_back(std::move(e));
+            }
+        }
+        if (d.size() > 1) derived.push_back(fig_object(std::move(d)));
+        if (c.swapped) o.push_back({"overriddenSymbolID", std::move(*c.swapped)});
+        if (o.size() > 1) overrides.push_back(fig_object(std::move(o)));
+    }
+    fields.push_back({"symbolData", fig_object({{"symbolID", fig_guid(1, *main_guid)},
+                                                {"symbolOverrides", KiwiValue{std::move(overrides)}},
+                                                {"uniformScaleFactor", fig_float(scale.value_or(1))}})});
+    if (!derived.empty()) fields.push_back({"derivedSymbolData", KiwiValue{std::move(derived)}});
+
+    const auto& defs = std::get<model::Component>(main->kind).props;
+    KiwiArray assignments;
+    for (const auto& [key, value] : inst.props) {
+        const auto& j = value.get();
+        std::string_view type;
+        KiwiValue v;
+        auto def = defs.find(key);
+        if (j.is_boolean()) {
+            type = "BOOL";
+            v = fig_object({{"boolValue", fig_bool(j.get<bool>())}});
+        } else if (j.is_string() && def != defs.end() &&
+                   std::holds_alternative<model::PropInstanceSwap>(def->second)) {
+            auto id = model::parse_node_id(j.get<std::string>());
+            const Node* target = id ? ex.node(*id) : nullptr;
+            auto g = id ? ex.guid_of(*id) : std::nullopt;
+            if (target == nullptr || !std::holds_alternative<model::Component>(target->kind) || !g) continue;
+            type = "INSTANCE_SWAP";
+            v = fig_object({{"guidValue", fig_guid(1, *g)}});
+        } else if (j.is_string() &&
+                   (def == defs.end() || std::holds_alternative<model::PropText>(def->second))) {
+            type = "TEXT";
+            v = fig_object(
+                {{"textValue", fig_object({{"characters", fig_str_value(j.get<std::string>())}})}});
+        } else {
+            continue;
+        }
+        auto it = ex.prop_defs.find({key, std::string(type)});
+        if (it == ex.prop_defs.end()) continue;
+        assignments.push_back(fig_object({{"defID", fig_guid(2, it->second)}, {"value", std::move(v)}}));
+    }
+    if (!assignments.empty())
+        fields.push_back({"componentPropAssignments", KiwiValue{std::move(assignments)}});
+    for (model::NodeId child : instance.children)
+        if (const Node* c = ex.node(child); c != nullptr && !c->source) add_export_note(ex, kNoCounterpart);
+}
+
+}  // namespace brendosta::format::fig

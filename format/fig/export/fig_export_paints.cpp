@@ -1,0 +1,214 @@
+#include <cmath>
+
+#include "base/hash.h"
+#include "format/fig/export/fig_exporter.h"
+
+namespace brendosta::format::fig {
+
+namespace {
+
+geom::Affine gradient_matrix(FigExporter& ex, const model::Gradient& g) {
+    const geom::Point f = g.from, t = g.to, w = g.width;
+    double ux, uy, vx, vy, ox, oy;
+    if (g.kind == model::GradientKind::linear) {
+        ux = t.x - f.x, uy = t.y - f.y;
+        vx = 2 * (w.x - f.x), vy = 2 * (w.y - f.y);
+        ox = 2 * f.x - w.x, oy = 2 * f.y - w.y;
+    } else {
+        ux = 2 * (t.x - f.x), uy = 2 * (t.y - f.y);
+        vx = 2 * (w.x - f.x), vy = 2 * (w.y - f.y);
+        ox = f.x - (t.x - f.x) - (w.x - f.x), oy = f.y - (t.y - f.y) - (w.y - f.y);
+    }
+    const double det = ux * vy - uy * vx;
+    const bool finite = std::isfinite(ux) && std::isfinite(uy) && std::isfinite(vx) && std::isfinite(vy) &&
+                        std::isfinite(ox) && std::isfinite(oy);
+    if (!finite || !(std::abs(det) > 1e-12)) {
+        add_export_note(ex, "gradients with handles on one line were written with the default direction");
+        return geom::Affine::identity();
+    }
+    // Our Affine's (a, c, e / b, d, f) are the rows m00 m01 m02 / m10 m11 m12.
+    geom::Affine m;
+    m.a = vy / det;
+    m.c = -vx / det;
+    m.e = (vx * oy - vy * ox) / det;
+    m.b = -uy / det;
+    m.d = ux / det;
+    m.f = (uy * ox - ux * oy) / det;
+    return m;
+}
+
+std::optional<std::string> image_digest(FigExporter& ex, const std::string& key) {
+    if (auto it = ex.image_cache.find(key); it != ex.image_cache.end()) return it->second;
+    std::optional<std::string> digest;
+    const model::StoredImage* stored = ex.doc.images.find(key);
+    if (stored == nullptr || !stored->bytes) {
+        add_export_note(ex, "image fills whose image isn't in the document were written without one");
+    } else if (stored->bytes.size() > 268435456) {
+        add_export_note(ex, "images larger than 256 MB were left out");
+    } else {
+        auto bytes = stored->bytes.shared();
+        const std::string hex =
+            base::sha256_hex(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        bool known = false;
+        for (const auto& [d, _] : ex.images)
+            if (d == hex) known = true;
+        if (!known) ex.images.emplace_back(hex, std::move(bytes));
+        digest = hex;
+    }
+    ex.image_cache.emplace(key, digest);
+    return digest;
+}
+
+KiwiValue hash_bytes(const std::optional<std::string>& hex) {
+    KiwiBytes out;
+    if (hex && hex->size() == 64)
+        for (std::size_t i = 0; i < 64; i += 2)
+            out.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex->substr(i, 2), nullptr, 16)));
+    return KiwiValue{std::move(out)};
+}
+
+std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& paint, std::uint64_t index,
+                                         bool is_fill, const FigBindings& bindings) {
+    if (std::holds_alternative<model::PatternPaint>(paint.kind)) {
+        add_export_note(ex, "pattern fills were left out");
+        return std::nullopt;
+    }
+    KiwiObject o;
+    o.push_back({"visible", fig_bool(paint.visible)});
+    o.push_back({"blendMode", fig_enum(fig_blend_mode_name(paint.blend))});
+    double opacity = paint.opacity;
+    if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+        o.push_back({"type", fig_enum("SOLID")});
+        model::Color c = solid->color;
+        opacity = static_cast<double>(paint.opacity) * static_cast<double>(c.a);
+        c.a = 1;
+        o.push_back({"color", fig_color_value(c)});
+        if (auto it = bindings.paint_colors.find({is_fill, index}); it != bindings.paint_colors.end())
+            o.push_back({"colorVar", it->second});
+    } else if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+        static constexpr std::array<std::string_view, 4> kTypes = {"GRADIENT_LINEAR", "GRADIENT_RADIAL",
+                                                                   "GRADIENT_ANGULAR", "GRADIENT_DIAMOND"};
+        o.push_back({"type", fig_enum(kTypes[static_cast<std::size_t>(g->kind) % 4])});
+        KiwiArray stops;
+        for (const auto& s : g->stops)
+            stops.push_back(
+                fig_object({{"color", fig_color_value(s.color)}, {"position", fig_float(s.position)}}));
+        o.push_back({"stops", KiwiValue{stops}});
+        o.push_back({"transform", fig_matrix_value(gradient_matrix(ex, *g))});
+        auto first = bindings.stop_colors.lower_bound({is_fill, index, 0});
+        if (first != bindings.stop_colors.end() && std::get<0>(first->first) == is_fill &&
+            std::get<1>(first->first) == index) {
+            KiwiArray vars;
+            for (std::size_t j = 0; j < g->stops.size(); ++j) {
+                KiwiObject s{{"color", fig_color_value(g->stops[j].color)}};
+                if (auto it = bindings.stop_colors.find({is_fill, index, j});
+                    it != bindings.stop_colors.end())
+                    s.push_back({"colorVar", it->second});
+                s.push_back({"position", fig_float(g->stops[j].position)});
+                vars.push_back(fig_object(std::move(s)));
+            }
+            o.push_back({"stopsVar", KiwiValue{std::move(vars)}});
+        }
+    } else {
+        const auto& image = std::get<model::ImagePaint>(paint.kind);
+        o.push_back({"type", fig_enum("IMAGE")});
+        const auto& f = image.filters;
+        const float values[] = {f.exposure, f.contrast,   f.saturation, f.temperature,
+                                f.tint,     f.highlights, f.shadows};
+        for (float v : values)
+            if (!(v == 0))
+                add_export_note(ex, "image adjustments (exposure, contrast, \xE2\x80\xA6) were left out");
+        o.push_back({"image", fig_object({{"hash", hash_bytes(image_digest(ex, image.image))},
+                                          {"name", fig_str_value("")}})});
+        static constexpr std::array<std::string_view, 4> kModes = {"FILL", "FIT", "STRETCH", "TILE"};
+        o.push_back({"imageScaleMode", fig_enum(kModes[static_cast<std::size_t>(image.scale_mode) % 4])});
+        o.push_back({"rotation", fig_float(90.0 * static_cast<double>(image.rotation & 3))});
+        o.push_back({"scale", fig_float(image.scale)});
+        if (image.scale_mode == model::ImageScaleMode::crop && image.crop)
+            o.push_back({"transform", fig_matrix_value(*image.crop)});
+    }
+    o.push_back({"opacity", fig_float(opacity)});
+    return fig_object(std::move(o));
+}
+
+}  // namespace
+
+KiwiValue write_fig_paint_list(FigExporter& ex, const std::vector<model::Paint>& paints, bool is_fill,
+                               const FigBindings& bindings) {
+    KiwiArray out;
+    for (std::size_t i = 0; i < paints.size(); ++i)
+        if (auto p = write_fig_paint(ex, paints[i], i, is_fill, bindings)) out.push_back(std::move(*p));
+    return KiwiValue{std::move(out)};
+}
+
+KiwiValue write_fig_effect(FigExporter& ex, const model::Effect& effect, std::uint64_t index,
+                           const FigBindings& bindings) {
+    KiwiObject o{{"visible", fig_bool(effect.visible)}};
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kVars = {
+        {{"color", "colorVar"},
+         {"radius", "radiusVar"},
+         {"spread", "spreadVar"},
+         {"offsetX", "xVar"},
+         {"offsetY", "yVar"},
+         {"startRadius", "startRadiusVar"}}};
+    for (const auto& [field, entry] : kVars)
+        if (auto it = bindings.effect_fields.find({index, std::string(field)});
+            it != bindings.effect_fields.end())
+            o.push_back({std::string(entry), it->second});
+    auto shadow = [&](std::string_view type, const model::Shadow& s) {
+        o.push_back({"type", fig_enum(type)});
+        o.push_back({"color", fig_color_value(s.color)});
+        o.push_back({"offset", fig_vector_value(s.offset.x, s.offset.y)});
+        o.push_back({"radius", fig_float(s.radius)});
+        o.push_back({"spread", fig_float(s.spread)});
+        o.push_back({"blendMode", fig_enum(fig_blend_mode_name(s.blend))});
+        o.push_back({"showShadowBehindNode", fig_bool(s.show_behind)});
+    };
+    auto blur = [&](std::string_view type, const model::Blur& b) {
+        o.push_back({"type", fig_enum(type)});
+        o.push_back({"radius", fig_float(b.radius)});
+        if (b.blur_type == model::BlurType::progressive) {
+            o.push_back({"blurOpType", fig_enum("PROGRESSIVE")});
+            o.push_back({"startRadius", fig_float(b.start_radius)});
+            o.push_back({"startOffset", fig_vector_value(b.start.x, b.start.y)});
+            o.push_back({"endOffset", fig_vector_value(b.end.x, b.end.y)});
+        }
+    };
+    std::visit(
+        [&](const auto& k) {
+            using K = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, model::DropShadow>) {
+                shadow("DROP_SHADOW", k);
+            } else if constexpr (std::is_same_v<K, model::InnerShadow>) {
+                shadow("INNER_SHADOW", k);
+            } else if constexpr (std::is_same_v<K, model::LayerBlur>) {
+                blur("FOREGROUND_BLUR", k);
+            } else if constexpr (std::is_same_v<K, model::BackgroundBlur>) {
+                blur("BACKGROUND_BLUR", k);
+            } else if constexpr (std::is_same_v<K, model::Noise>) {
+                static constexpr std::array<std::string_view, 3> kNoise = {"MONOTONE", "DUOTONE",
+                                                                           "MULTITONE"};
+                o.push_back({"type", fig_enum("NOISE")});
+                o.push_back({"noiseType", fig_enum(kNoise[static_cast<std::size_t>(k.mode) % 3])});
+                o.push_back({"noiseSize", fig_vector_value(k.size, k.size_y.value_or(k.size))});
+                o.push_back({"density", fig_float(k.density)});
+                o.push_back({"color", fig_color_value(k.color)});
+                o.push_back({"secondaryColor", fig_color_value(k.secondary)});
+                o.push_back({"opacity", fig_float(k.opacity)});
+                o.push_back({"blendMode", fig_enum(fig_blend_mode_name(k.blend))});
+            } else if constexpr (std::is_same_v<K, model::Texture>) {
+                o.push_back({"type", fig_enum("GRAIN")});
+                o.push_back({"noiseSize", fig_vector_value(k.size, k.size_y.value_or(k.size))});
+                o.push_back({"radius", fig_float(k.radius)});
+                o.push_back({"clipToShape", fig_bool(k.clip_to_shape)});
+            } else {
+                add_export_note(ex, "glass effects keep only their frost");
+                o.push_back({"type", fig_enum("GLASS")});
+                o.push_back({"radius", fig_float(k.frost)});
+            }
+        },
+        effect.kind);
+    return fig_object(std::move(o));
+}
+
+}  // namespace brendosta::format::fig

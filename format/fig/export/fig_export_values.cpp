@@ -1,0 +1,321 @@
+#include <cmath>
+#include <limits>
+
+#include "format/fig/export/fig_exporter.h"
+#include "format/rest/import_core.h"
+
+namespace brendosta::format::fig {
+
+void add_export_note(FigExporter& ex, std::string_view text) {
+    std::string t(text);
+    if (!ex.note_set.insert(t).second) return;
+    ex.notes.push_back(std::move(t));
+}
+
+std::optional<std::uint32_t> intern_blob(FigExporter& ex, std::string bytes) {
+    if (auto it = ex.blob_index.find(bytes); it != ex.blob_index.end()) return it->second;
+    ex.blob_total += bytes.size();
+    if (ex.blob_total > kMaxFigBlobTotal) {
+        add_export_note(ex, "vector data too large for the format was left out");
+        return std::nullopt;
+    }
+    const auto index = static_cast<std::uint32_t>(ex.blobs.size());
+    ex.blobs.push_back(std::move(bytes));
+    ex.blob_index.emplace(std::string_view(ex.blobs.back()), index);
+    return index;
+}
+
+std::string fig_position(std::uint64_t index) {
+    std::string out(4, '!');
+    for (int i = 3; i >= 0; --i) {
+        out[static_cast<std::size_t>(i)] = static_cast<char>(33 + index % 94);
+        index /= 94;
+    }
+    return out;
+}
+
+KiwiValue fig_float(double v) {
+    if (!std::isfinite(v)) return KiwiValue{0.0f};
+    if (v > 1e30) v = 1e30;
+    if (v < -1e30) v = -1e30;
+    return KiwiValue{static_cast<float>(v)};
+}
+KiwiValue fig_str_value(std::string_view s) {
+    return KiwiValue{KiwiStr{std::string(s)}};
+}
+KiwiValue fig_enum(std::string_view s) {
+    return KiwiValue{KiwiEnum{std::string(s)}};
+}
+KiwiValue fig_bool(bool b) {
+    return KiwiValue{b};
+}
+KiwiValue fig_uint(std::uint64_t v) {
+    return KiwiValue{v};
+}
+KiwiValue fig_int(std::int64_t v) {
+    return KiwiValue{v};
+}
+KiwiValue fig_object(KiwiObject entries) {
+    return KiwiValue{std::move(entries)};
+}
+KiwiValue fig_guid(std::uint32_t session, std::uint32_t local) {
+    return fig_object({{"sessionID", fig_uint(session)}, {"localID", fig_uint(local)}});
+}
+KiwiValue fig_vector_value(double x, double y) {
+    return fig_object({{"x", fig_float(x)}, {"y", fig_float(y)}});
+}
+KiwiValue fig_color_value(const model::Color& c) {
+    return fig_object(
+        {{"r", fig_float(c.r)}, {"g", fig_float(c.g)}, {"b", fig_float(c.b)}, {"a", fig_float(c.a)}});
+}
+KiwiValue fig_matrix_value(const geom::Affine& m) {
+    return fig_object({{"m00", fig_float(m.a)},
+                       {"m01", fig_float(m.c)},
+                       {"m02", fig_float(m.e)},
+                       {"m10", fig_float(m.b)},
+                       {"m11", fig_float(m.d)},
+                       {"m12", fig_float(m.f)}});
+}
+
+void write_fig_default_fields(KiwiObject& fields) {
+    fields.push_back({"visible", fig_bool(true)});
+    fields.push_back({"opacity", fig_float(1)});
+    fields.push_back({"transform", fig_matrix_value(geom::Affine::identity())});
+    fields.push_back({"strokeWeight", fig_float(0)});
+    fields.push_back({"strokeAlign", fig_enum("CENTER")});
+    fields.push_back({"strokeJoin", fig_enum("BEVEL")});
+}
+
+std::string_view fig_blend_mode_name(model::BlendMode mode) {
+    static constexpr std::array<std::string_view, 19> kNames = {
+        "PASS_THROUGH", "NORMAL",       "DARKEN",      "MULTIPLY", "LINEAR_BURN", "COLOR_BURN", "LIGHTEN",
+        "SCREEN",       "LINEAR_DODGE", "COLOR_DODGE", "OVERLAY",  "SOFT_LIGHT",  "HARD_LIGHT", "DIFFERENCE",
+        "EXCLUSION",    "HUE",          "SATURATION",  "COLOR",    "LUMINOSITY"};
+    const auto i = static_cast<std::size_t>(mode);
+    return i < kNames.size() ? kNames[i] : "NORMAL";
+}
+
+KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t index,
+                                const FigBindings& bindings) {
+    static constexpr std::array<std::string_view, 4> kAlign = {"STRETCH", "MIN", "CENTER", "MAX"};
+    const bool rows = grid.kind == model::GridKind::rows;
+    KiwiObject o;
+    o.push_back({"type", fig_enum(kAlign[static_cast<std::size_t>(grid.align) % 4])});
+    o.push_back({"axis", fig_enum(rows ? "Y" : "X")});
+    o.push_back({"visible", fig_bool(grid.visible)});
+    o.push_back({"numSections", fig_int(std::min<std::int64_t>(grid.count, 2147483647))});
+    o.push_back({"offset", fig_float(grid.offset)});
+    o.push_back({"sectionSize", fig_float(grid.size)});
+    o.push_back({"gutterSize", fig_float(grid.gutter)});
+    o.push_back({"color", fig_color_value(grid.color)});
+    o.push_back({"pattern", fig_enum(grid.kind == model::GridKind::grid ? "GRID" : "STRIPES")});
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kVars = {
+        {{"count", "numSectionsVar"},
+         {"offset", "offsetVar"},
+         {"size", "sectionSizeVar"},
+         {"gutter", "gutterSizeVar"}}};
+    for (const auto& [field, entry] : kVars) {
+        auto it = bindings.grid_fields.find({index, std::string(field)});
+        if (it != bindings.grid_fields.end()) o.push_back({std::string(entry), it->second});
+    }
+    return fig_object(std::move(o));
+}
+
+namespace {
+
+KiwiValue number_value(double value, std::string_view units) {
+    return fig_object({{"value", fig_float(value)}, {"units", fig_enum(units)}});
+}
+
+}  // namespace
+
+void write_fig_text_style(const model::TextStyle& style, KiwiObject& fields) {
+    fields.push_back(
+        {"fontName", fig_object({{"family", fig_str_value(style.font_family)},
+                                 {"style", fig_str_value(rest::canonical_font_style_name(style.font_style))},
+                                 {"postscript", fig_str_value("")}})});
+    fields.push_back({"fontSize", fig_float(style.font_size)});
+    KiwiValue lh;
+    if (const auto* px = std::get_if<model::LineHeightPixels>(&style.line_height))
+        lh = number_value(px->value, "PIXELS");
+    else if (const auto* pc = std::get_if<model::LineHeightPercent>(&style.line_height))
+        lh = number_value(pc->value / 100, "RAW");
+    else
+        lh = number_value(100, "PERCENT");
+    fields.push_back({"lineHeight", std::move(lh)});
+    if (const auto* px = std::get_if<model::LetterSpacingPixels>(&style.letter_spacing))
+        fields.push_back({"letterSpacing", number_value(px->value, "PIXELS")});
+    else
+        fields.push_back(
+            {"letterSpacing",
+             number_value(std::get<model::LetterSpacingPercent>(style.letter_spacing).value, "PERCENT")});
+    static constexpr std::array<std::string_view, 5> kCase = {"ORIGINAL", "UPPER", "LOWER", "TITLE",
+                                                              "SMALL_CAPS"};
+    static constexpr std::array<std::string_view, 3> kDecoration = {"NONE", "UNDERLINE", "STRIKETHROUGH"};
+    fields.push_back({"textCase", fig_enum(kCase[static_cast<std::size_t>(style.text_case) % 5])});
+    fields.push_back(
+        {"textDecoration", fig_enum(kDecoration[static_cast<std::size_t>(style.decoration) % 3])});
+    bool skip_ink = true;
+    if (style.decoration == model::TextDecoration::underline)
+        skip_ink = style.decoration_look && style.decoration_look->skip_ink;
+    fields.push_back({"textDecorationSkipInk", fig_bool(skip_ink)});
+    if (style.link) fields.push_back({"hyperlink", fig_object({{"url", fig_str_value(*style.link)}})});
+}
+
+bool fig_values_close(const KiwiValue& x, const KiwiValue& y, double s, double t) {
+    const auto* fx = std::get_if<float>(&x.v);
+    const auto* fy = std::get_if<float>(&y.v);
+    if (fx != nullptr && fy != nullptr) {
+        if (*fx == *fy) return true;
+        const double a = *fx;
+        const double b = *fy;
+        return std::abs(a - s * b) <= t + 0.001 * std::max(std::abs(a), 1.0);
+    }
+    const auto* ax = std::get_if<KiwiArray>(&x.v);
+    const auto* ay = std::get_if<KiwiArray>(&y.v);
+    if (ax != nullptr && ay != nullptr) {
+        if (ax->size() != ay->size()) return false;
+        for (std::size_t i = 0; i < ax->size(); ++i)
+            if (!fig_values_close((*ax)[i], (*ay)[i], s, t)) return false;
+        return true;
+    }
+    const auto* ox = std::get_if<KiwiObject>(&x.v);
+    const auto* oy = std::get_if<KiwiObject>(&y.v);
+    if (ox != nullptr && oy != nullptr) {
+        if (ox->size() != oy->size()) return false;
+        for (std::size_t i = 0; i < ox->size(); ++i)
+            if ((*ox)[i].name != (*oy)[i].name || !fig_values_close((*ox)[i].value, (*oy)[i].value, s, t))
+                return false;
+        return true;
+    }
+    return x == y;
+}
+
+namespace {
+
+std::optional<KiwiValue> reset_value(std::string_view name) {
+    auto empty_array = [] { return KiwiValue{KiwiArray{}}; };
+    static const std::set<std::string_view> kFalse = {"mask", "borderStrokeWeightsIndependent",
+                                                      "rectangleCornerRadiiIndependent"};
+    static const std::set<std::string_view> kZeroInt = {"maxLines", "gridRowSpan", "gridColumnSpan"};
+    static const std::set<std::string_view> kZeroFloat = {"cornerSmoothing", "stackChildPrimaryGrow"};
+    static const std::set<std::string_view> kArrays = {
+        "effects",        "dashPattern",         "layoutGrids",          "fillGeometry",
+        "exportSettings", "variableWidthPoints", "prototypeInteractions"};
+    static const std::set<std::string_view> kStyleIds = {
+        "styleIdForFill", "styleIdForStrokeFill", "styleIdForText", "styleIdForEffect", "styleIdForGrid"};
+    static const std::set<std::string_view> kMaps = {"variableConsumptionMap", "variableModeBySetMap",
+                                                     "parameterConsumptionMap"};
+    if (kFalse.contains(name)) return fig_bool(false);
+    if (kZeroInt.contains(name)) return fig_int(0);
+    if (kZeroFloat.contains(name)) return fig_float(0);
+    if (kArrays.contains(name)) return empty_array();
+    if (name == "minSize" || name == "maxSize") return fig_object({{"value", fig_vector_value(0, 0)}});
+    if (name == "hyperlink") return fig_object({{"url", fig_str_value("")}});
+    if (name == "stackMode" || name == "scrollDirection") return fig_enum("NONE");
+    if (name == "stackPositioning" || name == "stackChildAlignSelf") return fig_enum("AUTO");
+    if (name == "scrollBehavior") return fig_enum("SCROLLS");
+    if (name == "textTruncation") return fig_enum("DISABLED");
+    if (kStyleIds.contains(name)) return fig_object({{"guid", fig_guid(4294967295u, 4294967295u)}});
+    if (kMaps.contains(name)) return fig_object({{"entries", empty_array()}});
+    return std::nullopt;
+}
+
+bool has_name(const KiwiObject& fields, std::string_view name) {
+    for (const auto& f : fields)
+        if (f.name == name) return true;
+    return false;
+}
+
+}  // namespace
+
+const KiwiValue* fig_entry(const KiwiObject& fields, std::string_view name) {
+    for (const auto& f : fields)
+        if (f.name == name) return &f.value;
+    return nullptr;
+}
+
+KiwiObject fig_reset_entries(const KiwiObject& component_fields, const KiwiObject& instance_fields) {
+    KiwiObject out;
+    for (const auto& f : component_fields) {
+        if (has_name(instance_fields, f.name)) continue;
+        if (auto v = reset_value(f.name)) out.push_back({f.name, std::move(*v)});
+    }
+    return out;
+}
+
+KiwiObject merge_fig_entries(const KiwiObject& first, const KiwiObject& second) {
+    KiwiObject out;
+    for (const auto& f : first) {
+        bool same = false;
+        for (const auto& o : second)
+            if (o.name == f.name && o.value == f.value) {
+                same = true;
+                break;
+            }
+        if (!same) out.push_back(f);
+    }
+    for (auto& r : fig_reset_entries(second, first))
+        out.push_back(std::move(r));
+    return out;
+}
+
+KiwiArray paints_for_comparison(const KiwiValue& value) {
+    KiwiArray out;
+    const auto* arr = std::get_if<KiwiArray>(&value.v);
+    if (arr == nullptr) return out;
+    for (const auto& e : *arr) {
+        const auto* o = std::get_if<KiwiObject>(&e.v);
+        if (o != nullptr && has_name(*o, "colorVar")) {
+            KiwiObject copy;
+            for (const auto& f : *o)
+                if (f.name != "color") copy.push_back(f);
+            out.push_back(fig_object(std::move(copy)));
+        } else {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+KiwiObject override_source_fields(const KiwiObject& fields, bool keep_name) {
+    static const std::set<std::string_view> kDropped = {
+        "guid", "type", "phase", "transform", "parentIndex", "fillGeometry", "strokeGeometry"};
+    KiwiObject out;
+    for (const auto& f : fields) {
+        if (kDropped.contains(f.name)) continue;
+        if (!keep_name && f.name == "name") continue;
+        out.push_back(f);
+    }
+    return out;
+}
+
+std::optional<std::string> instance_child_rest_id(std::string_view p, std::string_view q) {
+    if (p.size() + q.size() > 11350) return std::nullopt;
+    std::string out;
+    if (!p.starts_with('I')) out.push_back('I');
+    out.append(p);
+    out.push_back(';');
+    out.append(q);
+    return out;
+}
+
+bool is_fig_node_id(std::string_view text) {
+    if (text.size() >= 42) return false;
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    auto digits = [](std::string_view part) {
+        if (part.empty()) return false;
+        std::uint64_t v = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9') return false;
+            const auto d = static_cast<std::uint64_t>(c - '0');
+            if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return false;
+            v = v * 10 + d;
+        }
+        return true;
+    };
+    return digits(text.substr(0, colon)) && digits(text.substr(colon + 1));
+}
+
+}  // namespace brendosta::format::fig
