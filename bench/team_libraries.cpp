@@ -1,6 +1,7 @@
 // Team libraries at size: publishing n components with n/2 styles, and importing one component into a
 // document of many layers; both should grow linearly.
 
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include "engine/library/import.h"
 #include "engine/library/publish.h"
 #include "engine/library/updates.h"
+#include "engine/sync.h"
 #include "model/document.h"
 #include "model/tree.h"
 
@@ -86,5 +88,55 @@ void BM_AcceptOneUpdatedComponent(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_AcceptOneUpdatedComponent)->Arg(2500)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN);
+
+// The whole update as the user sees it, against the same instances following a local edit of the main:
+// taking the newer version and synchronising, beside synchronising alone.
+struct UpdateFixture {
+    model::Document target;
+    std::optional<model::PublishedLibrary> v2;
+    model::NodeId local_child = 0;
+};
+
+UpdateFixture update_fixture(std::int64_t instances) {
+    model::Document lib_file = library_file(10);
+    auto v1 = engine::publish_library(lib_file, nullptr, everything(lib_file), 1);
+    const model::NodeId first = v1->manifest.components.front().id;
+    model::Document edited = lib_file;
+    model::node_mut(edited, model::node_by_id(edited, first)->children.front())->opacity = 0.5f;
+    UpdateFixture f;
+    f.v2 = *engine::publish_library(edited, &*v1, everything(edited), 1);
+    f.target = model::new_document("Big");
+    const model::NodeId page = model::add_page(f.target, "Page 1");
+    auto map = engine::import_library_components(f.target, *v1, {first}, false);
+    model::Instance kind;
+    kind.component = map->at(first);
+    for (std::int64_t i = 0; i < instances; ++i)
+        (void)model::add_new_node(f.target, page, kind, "i", double(i), 0, 8, 8);
+    engine::sync_document_after_edit(f.target, model::Document{});
+    f.local_child = model::node_by_id(f.target, kind.component)->children.front();
+    return f;
+}
+
+void BM_UpdateOneComponentAndSync(benchmark::State& state) {
+    const UpdateFixture f = update_fixture(state.range(0));
+    for (auto _ : state) {
+        model::Document doc = f.target;
+        benchmark::DoNotOptimize(engine::accept_library_updates(doc, *f.v2));
+        engine::sync_document_after_edit(doc, f.target);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(BM_UpdateOneComponentAndSync)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_EditMainAndSyncAlone(benchmark::State& state) {
+    const UpdateFixture f = update_fixture(state.range(0));
+    for (auto _ : state) {
+        model::Document doc = f.target;
+        model::node_mut(doc, f.local_child)->opacity = 0.5f;
+        engine::sync_document_after_edit(doc, f.target);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(BM_EditMainAndSyncAlone)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
