@@ -574,7 +574,7 @@ CodecFailure TextReader::refuse(std::string_view expected) {
 
 CodecResult<void> TextReader::enter() {
     ++pos_;
-    if (++depth_ >= kMaxNesting) {
+    if (++depth_ >= max_nesting_) {
         --depth_;
         return CodecFailure(error_here(kRecursionLimit));
     }

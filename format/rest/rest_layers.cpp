@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -10,7 +11,9 @@
 #include "format/image_intake.h"
 #include "format/native_archive.h"
 #include "format/rest/json_access.h"
+#include "format/rest/placeholder_image.h"
 #include "geom/svg_path.h"
+#include "model/json/library_codec.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 
@@ -74,26 +77,50 @@ geom::Point rest_point(const json& v) {
 
 constexpr std::size_t kMaxListItems = 256;
 
-// A stored image for the reference, or none (counted as missing, or refused past the store's cap).
-std::optional<std::string> image_for(RestImportState& state, std::string_view ref) {
+std::uint64_t stored_bytes(const model::Document& doc) {
+    std::uint64_t total = 0;
+    for (const model::StoredImage& image : doc.images)
+        total += image.bytes.size();
+    return total;
+}
+
+// The placeholder's key for a reference without usable bytes: the reference itself when the native
+// file can name an image so, else the placeholder's own hash. One store slot stays free for the
+// shared placeholder, so the store never passes its cap.
+std::string placeholder_for(RestImportState& state, std::string_view ref) {
+    std::string key = model::json::is_image_hash_text(ref) && state.doc.images.size() + 1 < kMaxImages
+                          ? std::string(ref)
+                          : placeholder_hash();
+    if (state.image_bytes + placeholder_png().size() > kImageBudget) key = placeholder_hash();
+    if (!state.doc.images.find(key)) {
+        store_placeholder(state.doc, key);
+        state.image_bytes += placeholder_png().size();
+    }
+    return key;
+}
+
+// The store key of the reference's image: its bytes stored under their hash, or a placeholder (counted
+// as missing, or as refused past the store's caps). Each reference is resolved once.
+std::string image_for(RestImportState& state, std::string_view ref) {
     if (auto it = state.stored_images.find(ref); it != state.stored_images.end()) return it->second;
+    if (state.stored_images.empty()) state.image_bytes = stored_bytes(state.doc);
     std::optional<std::span<const std::uint8_t>> bytes;
     if (!ref.empty() && state.images) bytes = state.images(ref);
+    std::optional<std::string> key;
     if (!bytes || bytes->empty()) {
         ++state.missing_images;
-        return std::nullopt;
-    }
-    if (state.stored_images.size() >= kMaxImages) {
+    } else if (state.doc.images.size() + 2 > kMaxImages ||
+               state.image_bytes + bytes->size() + placeholder_png().size() > kImageBudget) {
         ++state.refused_images;
-        return std::nullopt;
-    }
-    auto stored = store_image_bytes(state.doc, model::ImageBytes(bytes->begin(), bytes->end()));
-    if (!stored) {
+    } else if (auto stored = store_image_bytes(state.doc, model::ImageBytes(bytes->begin(), bytes->end()))) {
+        state.image_bytes += bytes->size();
+        key = stored->hash;
+    } else {
         ++state.missing_images;
-        return std::nullopt;
     }
-    state.stored_images.emplace(std::string(ref), stored->hash);
-    return stored->hash;
+    if (!key) key = placeholder_for(state, ref.substr(0, first_200_chars(ref)));
+    state.stored_images.emplace(std::string(ref), *key);
+    return *key;
 }
 
 std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& p) {
@@ -137,34 +164,28 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
         paint.kind = std::move(g);
     } else if (*type == "IMAGE") {
         const std::string* ref = text_of(p, "imageRef");
-        auto hash = image_for(state, ref ? std::string_view(*ref) : std::string_view());
-        if (!hash) {
-            // The grey placeholder a missing image shows.
-            paint.kind = model::SolidPaint{model::Color{0.8f, 0.8f, 0.8f, 1}};
-        } else {
-            model::ImagePaint image;
-            image.image = *hash;
-            const std::string* mode = text_of(p, "scaleMode");
-            if (is(mode, "FIT"))
-                image.scale_mode = model::ImageScaleMode::fit;
-            else if (is(mode, "TILE"))
-                image.scale_mode = model::ImageScaleMode::tile;
-            else if (is(mode, "STRETCH") || is(mode, "CROP"))
-                image.scale_mode = model::ImageScaleMode::crop;
-            if (auto s = number_of(p, "scalingFactor")) image.scale = *s;
-            if (const json* t = member(p, "imageTransform"))
-                if (auto crop = read_rest_transform(*t)) image.crop = *crop;
-            if (const json* f = member(p, "filters"); f && f->is_object()) {
-                auto get = [&](std::string_view k) {
-                    return static_cast<float>(std::clamp(number_of(*f, k).value_or(0), -1.0, 1.0));
-                };
-                image.filters = {get("exposure"), get("contrast"),   get("saturation"), get("temperature"),
-                                 -get("tint"),    get("highlights"), get("shadows")};  // stored negated
-                if (state.fig && !model::filters_are_identity(image.filters))
-                    push_import_note(state.notes, "image filters use Pelto's approximate renderer");
-            }
-            paint.kind = std::move(image);
+        model::ImagePaint image;
+        image.image = image_for(state, ref ? std::string_view(*ref) : std::string_view());
+        const std::string* mode = text_of(p, "scaleMode");
+        if (is(mode, "FIT"))
+            image.scale_mode = model::ImageScaleMode::fit;
+        else if (is(mode, "TILE"))
+            image.scale_mode = model::ImageScaleMode::tile;
+        else if (is(mode, "STRETCH") || is(mode, "CROP"))
+            image.scale_mode = model::ImageScaleMode::crop;
+        if (auto s = number_of(p, "scalingFactor"); s && *s > 0) image.scale = std::min(*s, 1000.0);
+        if (const json* t = member(p, "imageTransform"))
+            if (auto crop = read_rest_transform(*t)) image.crop = *crop;
+        if (const json* f = member(p, "filters"); f && f->is_object()) {
+            auto get = [&](std::string_view k) {
+                return static_cast<float>(std::clamp(number_of(*f, k).value_or(0), -1.0, 1.0));
+            };
+            image.filters = {get("exposure"), get("contrast"),   get("saturation"), get("temperature"),
+                             -get("tint"),    get("highlights"), get("shadows")};  // stored negated
+            if (state.fig && !model::filters_are_identity(image.filters))
+                push_import_note(state.notes, "image filters use Pelto's approximate renderer");
         }
+        paint.kind = std::move(image);
     } else {
         push_import_note(state.notes,
                          fmt::format("{} paints are not supported and were skipped", cut_200(*type)));
@@ -1062,27 +1083,121 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     if (grouping) (void)model::fit_group_to_children(state.doc, id);
 }
 
+namespace {
+
+// The strongly connected component of every vertex of the graph, numbered from 0; found without
+// recursion (the graph comes from outside data).
+std::map<model::NodeId, std::size_t> strong_components(
+    const std::map<model::NodeId, std::vector<model::NodeId>>& graph) {
+    std::map<model::NodeId, std::size_t> component, order, low;
+    std::vector<model::NodeId> stack;
+    std::set<model::NodeId> on_stack;
+    std::size_t next_order = 0, next_component = 0;
+    static const std::vector<model::NodeId> kNone;
+    auto edges = [&](model::NodeId v) -> const std::vector<model::NodeId>& {
+        auto it = graph.find(v);
+        return it == graph.end() ? kNone : it->second;
+    };
+    struct Frame {
+        model::NodeId v;
+        std::size_t next = 0;
+    };
+    for (const auto& [root, unused] : graph) {
+        if (order.contains(root)) continue;
+        std::vector<Frame> frames{{root}};
+        order[root] = low[root] = next_order++;
+        stack.push_back(root);
+        on_stack.insert(root);
+        while (!frames.empty()) {
+            Frame& f = frames.back();
+            const auto& out = edges(f.v);
+            if (f.next < out.size()) {
+                const model::NodeId w = out[f.next++];
+                if (!order.contains(w)) {
+                    order[w] = low[w] = next_order++;
+                    stack.push_back(w);
+                    on_stack.insert(w);
+                    frames.push_back({w});
+                } else if (on_stack.contains(w)) {
+                    low[f.v] = std::min(low[f.v], order[w]);
+                }
+                continue;
+            }
+            const model::NodeId v = f.v;
+            frames.pop_back();
+            if (!frames.empty()) low[frames.back().v] = std::min(low[frames.back().v], low[v]);
+            if (low[v] != order[v]) continue;
+            while (true) {
+                const model::NodeId w = stack.back();
+                stack.pop_back();
+                on_stack.erase(w);
+                component[w] = next_component;
+                if (w == v) break;
+            }
+            ++next_component;
+        }
+    }
+    return component;
+}
+
+}  // namespace
+
 void map_rest_components(RestImportState& state) {
+    // Main components: the instance's `componentId` must name a component outside the instance's own
+    // line of ancestors.
+    struct Candidate {
+        model::NodeId layer = 0;
+        model::NodeId component = 0;
+        const json* node = nullptr;
+        std::optional<model::NodeId> enclosing;
+    };
+    std::vector<Candidate> candidates;
     for (const PendingInstance& pending : state.instances) {
         const std::string* component = text_of(*pending.node, "componentId");
         auto it = component ? state.ids.find(*component) : state.ids.end();
-        model::Node* layer = model::node_mut(state.doc, pending.layer);
-        if (!layer) continue;
         const model::Node* main =
             it == state.ids.end() ? nullptr : model::node_by_id(state.doc, it->second).get();
         if (!main || !model::is_kind<model::Component>(main->kind)) {
-            push_import_note(state.notes,
-                             "instances whose main component isn't in the file import as frames");
+            push_import_note(state.notes, "instances of components that aren't in the file were imported as frames");
             continue;
         }
-        model::Instance instance{it->second, {}};
-        if (const json* props = member(*pending.node, "componentProperties"); props && props->is_object())
+        const std::vector<model::NodeId> ancestors = model::ancestor_ids(state.doc, pending.layer);
+        if (it->second == pending.layer ||
+            std::find(ancestors.begin(), ancestors.end(), it->second) != ancestors.end()) {
+            push_import_note(state.notes, "instances inside their own main component were imported as frames");
+            continue;
+        }
+        Candidate c{pending.layer, it->second, pending.node, std::nullopt};
+        for (model::NodeId a : ancestors)
+            if (const model::Node* n = state.doc.nodes.find(a); n && model::is_kind<model::Component>(n->kind)) {
+                c.enclosing = a;
+                break;
+            }
+        candidates.push_back(c);
+    }
+    // An instance whose main reaches, through the instances inside it, the component enclosing the
+    // instance would nest that component inside itself. With the edge enclosing -> main in the graph,
+    // that is the two sharing a strongly connected component.
+    std::map<model::NodeId, std::vector<model::NodeId>> nesting;
+    for (const Candidate& c : candidates)
+        if (c.enclosing) nesting[*c.enclosing].push_back(c.component);
+    const auto components = strong_components(nesting);
+    for (const Candidate& c : candidates) {
+        if (c.enclosing && components.at(*c.enclosing) == components.at(c.component)) {
+            push_import_note(state.notes,
+                             "instances that would nest a component inside itself were imported as frames");
+            continue;
+        }
+        model::Node* layer = model::node_mut(state.doc, c.layer);
+        if (!layer) continue;
+        model::Instance instance{c.component, {}};
+        if (const json* props = member(*c.node, "componentProperties"); props && props->is_object())
             for (auto p = props->begin(); p != props->end(); ++p)
                 if (const json* value = member(*p, "value"); value && !is(text_of(*p, "type"), "VARIANT"))
                     instance.props.emplace(p.key(), model::PropValue(*value));
         layer->kind = std::move(instance);
         // As the engine's own instances: the root names its main, so synchronisation sees it linked.
-        layer->source = it->second;
+        layer->source = c.component;
     }
     for (const PendingInstance& pending : state.pending_interactions) {
         auto list = map_rest_interactions(state, *pending.node);
@@ -1140,8 +1255,8 @@ void map_rest_components(RestImportState& state) {
     }
     if (state.refused_images > 0)
         push_import_note(state.notes,
-                         fmt::format("{} image fill(s) beyond the {} images a document holds show a grey "
-                                     "placeholder",
+                         fmt::format("{} image fill(s) beyond the {} images or 4 GiB of images a document "
+                                     "holds show a grey placeholder",
                                      state.refused_images, kMaxImages));
 }
 
