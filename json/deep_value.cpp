@@ -54,7 +54,8 @@ CodecResult<Json> read_leaf(TextReader& r, TextReader::Next next) {
 }  // namespace
 
 CodecResult<Json> json_value_from_deep_text(std::string_view text, std::size_t max_nesting) {
-    TextReader r(text, max_nesting);
+    // The reader's own budget is never used: brackets are taken with `eat`, and the levels counted here.
+    TextReader r(text);
     std::vector<Open> open;
     Json done;
     bool finished = false;
@@ -63,8 +64,8 @@ CodecResult<Json> json_value_from_deep_text(std::string_view text, std::size_t m
         Json value;
         const TextReader::Next next = r.peek();
         if (next == TextReader::Next::Array || next == TextReader::Next::Object) {
-            auto begun = next == TextReader::Next::Array ? r.begin_array() : r.begin_object();
-            if (!begun) return CodecFailure(std::move(begun.error()));
+            (void)r.eat(next == TextReader::Next::Array ? '[' : '{');
+            if (open.size() + 1 >= max_nesting) return CodecFailure(r.error_here(kRecursionLimit));
             open.push_back({next == TextReader::Next::Array ? Json::array() : Json::object(), {}, true});
         } else {
             auto leaf = read_leaf(r, next);
@@ -95,7 +96,6 @@ CodecResult<Json> json_value_from_deep_text(std::string_view text, std::size_t m
                     break;
                 }
             }
-            r.leave();
             Json closed = std::move(top.value);
             open.pop_back();
             if (open.empty()) {

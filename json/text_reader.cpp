@@ -574,7 +574,7 @@ CodecFailure TextReader::refuse(std::string_view expected) {
 
 CodecResult<void> TextReader::enter() {
     ++pos_;
-    if (++depth_ >= max_nesting_) {
+    if (++depth_ >= kMaxNesting) {
         --depth_;
         return CodecFailure(error_here(kRecursionLimit));
     }

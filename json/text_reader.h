@@ -54,9 +54,6 @@ class TextReader {
     explicit TextReader(std::string_view text) : text_(text) {}
     explicit TextReader(const char* text) : text_(text) {}
     explicit TextReader(std::string&&) = delete;
-    // A reader whose containers may nest `max_nesting - 1` levels, for sources that promise deep trees
-    // and read them without recursion.
-    TextReader(std::string_view text, std::size_t max_nesting) : text_(text), max_nesting_(max_nesting) {}
 
     enum class Next : std::uint8_t { End, Null, True, False, Number, String, Array, Object, Other };
     // Skips white space (space, tab, line feed, carriage return) and classifies the next byte.
@@ -310,7 +307,7 @@ class TextReader {
     CodecResult<void> begin() {
         // Compact text within the budget: the bracket is the next byte.
         if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ' &&
-            depth_ + 1 < max_nesting_) {
+            depth_ + 1 < kMaxNesting) {
             ++pos_;
             ++depth_;
             return {};
@@ -360,7 +357,6 @@ class TextReader {
     std::string_view text_;
     std::size_t pos_ = 0;
     std::size_t depth_ = 0;
-    std::size_t max_nesting_ = kMaxNesting;
     std::uint32_t content_mode_ = 0;
     std::string scratch_;
 };

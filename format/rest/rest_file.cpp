@@ -24,8 +24,7 @@ LoadResult<ImportResult> import_rest_api_json(const json& tree, const json* vari
     return import_rest_file(tree, variables, std::move(images), {}, kRestLayerBudget, false);
 }
 
-std::optional<LoadResult<ImportResult>> detect_rest_json(std::string_view text, const json* variables,
-                                                         ImageSource images) {
+std::optional<LoadResult<json>> read_rest_json_tree(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() &&
            (text[at] == '\t' || text[at] == '\n' || text[at] == '\f' || text[at] == '\r' || text[at] == ' '))
@@ -37,12 +36,19 @@ std::optional<LoadResult<ImportResult>> detect_rest_json(std::string_view text, 
     auto tree = brendosta::json::json_value_from_deep_text(text, kRestJsonNesting);
     if (!tree) {
         if (text.find("\"DOCUMENT\"") != std::string_view::npos)
-            return LoadResult<ImportResult>(
-                invalid_file(fmt::format("REST API file JSON: {}", tree.error().to_string())));
+            return LoadResult<json>(invalid_file(fmt::format("REST API file JSON: {}", tree.error().to_string())));
         return std::nullopt;
     }
     if (!is_rest_file_json(*tree)) return std::nullopt;
-    return import_rest_api_json(*tree, variables, std::move(images));
+    return LoadResult<json>(std::move(*tree));
+}
+
+std::optional<LoadResult<ImportResult>> detect_rest_json(std::string_view text, const json* variables,
+                                                         ImageSource images) {
+    auto tree = read_rest_json_tree(text);
+    if (!tree) return std::nullopt;
+    if (!*tree) return LoadResult<ImportResult>(tl::unexpected(std::move(tree->error())));
+    return import_rest_api_json(**tree, variables, std::move(images));
 }
 
 bool is_rest_image_reference(std::string_view ref) {

@@ -26,6 +26,9 @@ bool is_rest_file_json(const nlohmann::json& value);
 std::optional<LoadResult<ImportResult>> detect_rest_json(std::string_view text, const nlohmann::json* variables,
                                                          ImageSource images);
 
+// The first half of detect_rest_json: the parsed tree of a REST API file JSON, its parse error, or none.
+std::optional<LoadResult<nlohmann::json>> read_rest_json_tree(std::string_view text);
+
 // The parsed file JSON through the import core: no vector networks, 200,000 layers, not a `.fig` source.
 LoadResult<ImportResult> import_rest_api_json(const nlohmann::json& tree, const nlohmann::json* variables,
                                               ImageSource images);
