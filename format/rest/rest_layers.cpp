@@ -26,14 +26,15 @@ namespace {
 
 // [[a, c, e], [b, d, f]] with six finite numbers.
 std::optional<geom::Affine> read_rest_transform(const json& v) {
-    if (!v.is_array() || v.size() != 2) return std::nullopt;
+    if (!v.is_array() || v.size() < 2) return std::nullopt;
     double m[2][3];
-    for (int r = 0; r < 2; ++r) {
-        if (!v[r].is_array() || v[r].size() != 3) return std::nullopt;
-        for (int c = 0; c < 3; ++c) {
+    for (std::size_t r = 0; r < 2; ++r) {
+        if (!v[r].is_array() || v[r].size() < 3) return std::nullopt;
+        for (std::size_t c = 0; c < 3; ++c) {
             if (!v[r][c].is_number()) return std::nullopt;
             m[r][c] = v[r][c].get<double>();
-            if (!std::isfinite(m[r][c])) return std::nullopt;
+            // The linear part within 1e6, the translation within 1e7.
+            if (!std::isfinite(m[r][c]) || std::abs(m[r][c]) > (c == 2 ? 1e7 : 1e6)) return std::nullopt;
         }
     }
     return geom::Affine{m[0][0], m[1][0], m[0][1], m[1][1], m[0][2], m[1][2]};
@@ -913,32 +914,70 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
 
     // Size and placement.
+    struct Box {
+        double x, y, w, h;
+    };
+    std::optional<Box> box;
+    if (const json* b = member(node, "absoluteBoundingBox")) {
+        auto x = number_of(*b, "x"), y = number_of(*b, "y"), bw = number_of(*b, "width"),
+             bh = number_of(*b, "height");
+        if (x && y && bw && bh)
+            box = Box{std::clamp(*x, -1e7, 1e7), std::clamp(*y, -1e7, 1e7), std::clamp(*bw, 0.0, 1e6),
+                      std::clamp(*bh, 0.0, 1e6)};
+    }
+    const double theta = std::clamp(number_of(node, "rotation").value_or(0), -1000.0, 1000.0);
     double w = 0, h = 0;
     if (const json* s = member(node, "size"); s && number_of(*s, "x") && number_of(*s, "y")) {
         w = std::clamp(*number_of(*s, "x"), 0.0, 1e6);
         h = std::clamp(*number_of(*s, "y"), 0.0, 1e6);
-    }
-    std::optional<geom::Affine> box;
-    if (const json* b = member(node, "absoluteBoundingBox")) {
-        auto x = number_of(*b, "x"), y = number_of(*b, "y"), bw = number_of(*b, "width"),
-             bh = number_of(*b, "height");
-        if (x && y && bw && bh) {
-            box = geom::Affine::translate(std::clamp(*x, -1e7, 1e7), std::clamp(*y, -1e7, 1e7));
-            if (!member(node, "size")) {
-                w = std::clamp(*bw, 0.0, 1e6);
-                h = std::clamp(*bh, 0.0, 1e6);
+    } else if (box) {
+        // The box of a rotated layer is larger than the layer: undo the rotation's spread.
+        const double sn = std::abs(std::sin(theta)), cs = std::abs(std::cos(theta));
+        const double d = cs * cs - sn * sn;
+        w = box->w;
+        h = box->h;
+        if (sn >= 1e-9) {
+            const double W = (cs * box->w - sn * box->h) / d, H = (cs * box->h - sn * box->w) / d;
+            if (std::abs(d) > 0.05 && W >= 0 && H >= 0) {
+                w = W;
+                h = H;
+            } else {
+                w = box->w / (cs + sn);
+                h = box->h / (cs + sn);
             }
         }
     }
     geom::Affine page_transform = frames.parent;
     const json* rt = member(node, "relativeTransform");
     auto relative = rt ? read_rest_transform(*rt) : std::nullopt;
-    if (relative && (!box || !single_root))
+    // How far the layer's bounds under a transform lie from the box, summed over the four edges.
+    auto distance = [&](const geom::Affine& t) {
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (const geom::Point corner : {geom::Point{0, 0}, geom::Point{w, 0}, geom::Point{0, h}, geom::Point{w, h}}) {
+            const double px = t.a * corner.x + t.c * corner.y + t.e, py = t.b * corner.x + t.d * corner.y + t.f;
+            x0 = std::min(x0, px);
+            y0 = std::min(y0, py);
+            x1 = std::max(x1, px);
+            y1 = std::max(y1, py);
+        }
+        return std::abs(x0 - box->x) + std::abs(y0 - box->y) + std::abs(x1 - (box->x + box->w)) +
+               std::abs(y1 - (box->y + box->h));
+    };
+    if (relative && !box) {
         page_transform = frames.reference * *relative;
-    else if (box)
-        page_transform = *box;
-    else
+    } else if (relative && !single_root) {
+        const geom::Affine t1 = frames.parent * *relative, t2 = frames.reference * *relative;
+        // Ties, and sums that do not compare (NaN), choose the reference reading.
+        page_transform = distance(t1) < distance(t2) ? t1 : t2;
+    } else if (box) {
+        const double cs = std::cos(theta), sn = std::sin(theta);
+        geom::Affine t{cs, -sn, sn, cs, 0, 0};
+        t.e = box->x + box->w / 2 - (cs * w / 2 + sn * h / 2);
+        t.f = box->y + box->h / 2 - (-sn * w / 2 + cs * h / 2);
+        page_transform = t;
+    } else {
         push_import_note(state.notes, "layers without a position were placed at their parent's origin");
+    }
 
     const std::string* name = text_of(node, "name");
     model::Node layer = model::new_node(model::take_new_id(state.doc), std::move(kind),

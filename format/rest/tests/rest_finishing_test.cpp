@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "format/rest/rest_file.h"
@@ -119,6 +121,84 @@ TEST(RestPrototypes, TriggersKeysAndDelays) {
         EXPECT_EQ(list[0].trigger, *c.expected) << c.trigger;
         EXPECT_EQ(list[0].delay_ms, c.delay) << c.trigger;
     }
+}
+
+TEST(RestPlacement, BoxRotationAndRelativeTransform) {
+    struct Case {
+        json node;
+        double w, h;
+        geom::Affine page;  // the layer's transform against the page
+    };
+    const double quarter = std::acos(-1.0) / 4;
+    const Case cases[] = {
+        {{{"size", {{"x", 100}, {"y", 50}}}, {"absoluteBoundingBox", {{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}}},
+         100, 50, geom::Affine::translate(10, 20)},
+        // Without a size, a box of a layer turned by 45 degrees gives back the layer's own size.
+        {{{"rotation", quarter}, {"absoluteBoundingBox", {{"x", 0}, {"y", 0}, {"width", 141.4213562}, {"height", 141.4213562}}}},
+         100, 100, geom::Affine{std::cos(quarter), -std::sin(quarter), std::sin(quarter), std::cos(quarter), 0, 0}},
+        // A transform past its bounds is no transform: the box places the layer.
+        {{{"size", {{"x", 4}, {"y", 4}}}, {"relativeTransform", {{1, 0, 2e7}, {0, 1, 0}}},
+          {"absoluteBoundingBox", {{"x", 3}, {"y", 4}, {"width", 4}, {"height", 4}}}},
+         4, 4, geom::Affine::translate(3, 4)},
+    };
+    for (const Case& c : cases) {
+        json node = c.node;
+        node["type"] = "RECTANGLE";
+        auto r = import_rest_api_json(page_of({node}), nullptr, {});
+        ASSERT_TRUE(r);
+        const auto page = model::node_by_id(r->document, r->document.pages[0]);
+        const auto made = model::node_by_id(r->document, page->children[0]);
+        EXPECT_NEAR(made->width, c.w, 1e-6) << c.node;
+        EXPECT_NEAR(made->height, c.h, 1e-6) << c.node;
+        const geom::Affine& t = made->transform;
+        EXPECT_NEAR(t.a, c.page.a, 1e-9) << c.node;
+        EXPECT_NEAR(t.b, c.page.b, 1e-9) << c.node;
+        EXPECT_NEAR(t.c, c.page.c, 1e-9) << c.node;
+        EXPECT_NEAR(t.d, c.page.d, 1e-9) << c.node;
+        // The rotated case keeps the box centre.
+        if (c.page.b != 0) {
+            EXPECT_NEAR(t.a * 50 + t.c * 50 + t.e, 141.4213562 / 2, 1e-6);
+            EXPECT_NEAR(t.b * 50 + t.d * 50 + t.f, 141.4213562 / 2, 1e-6);
+        } else {
+            EXPECT_NEAR(t.e, c.page.e, 1e-9) << c.node;
+            EXPECT_NEAR(t.f, c.page.f, 1e-9) << c.node;
+        }
+    }
+}
+
+TEST(RestStyles, TheFirstLayerGivesAStyleItsBindingsAndRepeatsAreDropped) {
+    const json solid = {{"type", "SOLID"}, {"color", {{"r", 1}, {"g", 0}, {"b", 0}}}};
+    auto alias = [](std::string id) { return json{{"type", "VARIABLE_ALIAS"}, {"id", std::move(id)}}; };
+    auto bound_rect = [&](std::string id, std::string variable) {
+        json r = layer("RECTANGLE", std::move(id));
+        r["fills"] = {solid};
+        r["styles"] = {{"fill", "S:1"}};
+        r["boundVariables"] = {{"fills", {alias(std::move(variable))}}};
+        return r;
+    };
+    json tree = page_of({bound_rect("1:1", "V1"), bound_rect("1:2", "V1"), bound_rect("1:3", "V2")});
+    tree["styleDefinitions"] = {{{"id", "S:1"}, {"styleType", "FILL"}, {"node", {{"fills", {solid}}}}},
+                                {{"id", "S:2"},
+                                 {"styleType", "FILL"},
+                                 {"node", {{"fills", {solid}}, {"boundVariables", {{"fills", {alias("V2")}}}}}}}};
+    json vars = json::object();
+    for (const char* id : {"V1", "V2"})
+        vars[id] = {{"resolvedType", "COLOR"},
+                    {"variableCollectionId", "C"},
+                    {"valuesByMode", {{"M", {{"r", 0}, {"g", 0}, {"b", 1}}}}}};
+    tree["meta"] = {{"variableCollections", {{"C", {{"modes", {{{"modeId", "M"}}}}}}}}, {"variables", vars}};
+    auto r = import_rest_api_json(tree, nullptr, {});
+    ASSERT_TRUE(r);
+    const model::Document& doc = r->document;
+    using Bound = std::map<std::string, std::string>;
+    EXPECT_EQ(doc.styles.find("S:1")->bound, (Bound{{"fills/0/color", "V1"}}));
+    EXPECT_EQ(doc.styles.find("S:2")->bound, (Bound{{"fills/0/color", "V2"}}));
+    const auto page = model::node_by_id(doc, doc.pages[0]);
+    std::vector<Bound> layers;
+    for (model::NodeId id : page->children)
+        layers.push_back(*model::node_by_id(doc, id)->bound);
+    EXPECT_EQ(layers, (std::vector<Bound>{{}, {}, {{"fill", "V2"}}}));
+    EXPECT_TRUE(r->notes.empty()) << r->notes.front();
 }
 
 }  // namespace
