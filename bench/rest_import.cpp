@@ -21,7 +21,8 @@ namespace {
 // One page of frames, each with a row of shapes carrying what real files carry: paints, strokes,
 // effects, text with a style, a prototype link. About 1 KB per layer.
 std::string rest_text(std::size_t layers, bool instances) {
-    std::string out = R"({"name": "Bench", "document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "name": "Page", "children": [)";
+    std::string out =
+        R"({"name": "Bench", "document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "name": "Page", "children": [)";
     const std::size_t per_frame = 50;
     std::size_t made = 0;
     for (std::size_t f = 0; made < layers; ++f) {
@@ -33,7 +34,11 @@ std::string rest_text(std::size_t layers, bool instances) {
             R"({{"id": "{}:0", "type": "{}", "name": "Frame {}", "absoluteBoundingBox": {{"x": {}, "y": {}, "width": 1200, "height": 800}},)"
             R"( "relativeTransform": [[1, 0, {}], [0, 1, {}]], "size": {{"x": 1200, "y": 800}}, "clipsContent": true,)"
             R"( "fills": [{{"type": "SOLID", "color": {{"r": 1, "g": 1, "b": 1, "a": 1}}}}], "layoutMode": "VERTICAL", "itemSpacing": 8,)",
-            f, instance ? "INSTANCE" : instances ? "COMPONENT" : "FRAME", f, f * 1300, 0, f * 1300, 0);
+            f,
+            instance    ? "INSTANCE"
+            : instances ? "COMPONENT"
+                        : "FRAME",
+            f, f * 1300, 0, f * 1300, 0);
         ++made;
         if (instance) {
             out += fmt::format(R"( "componentId": "{}:0"}})", f / 10 * 10);
@@ -41,8 +46,9 @@ std::string rest_text(std::size_t layers, bool instances) {
         }
         out += R"( "children": [)";
         if (instances && f >= 10) {
-            out += fmt::format(R"({{"id": "{}:i", "type": "INSTANCE", "componentId": "{}:0", "relativeTransform": [[1, 0, 0], [0, 1, 0]]}})",
-                               f, f - 10);
+            out += fmt::format(
+                R"({{"id": "{}:i", "type": "INSTANCE", "componentId": "{}:0", "relativeTransform": [[1, 0, 0], [0, 1, 0]]}})",
+                f, f - 10);
             ++made;
             if (made < layers) out += ",";
         }

@@ -12,8 +12,8 @@
 #include "engine/errors.h"
 #include "format/branches.h"
 #include "format/rest/import_core.h"
-#include "json/value.h"
 #include "format/version_history.h"
+#include "json/value.h"
 #include "model/document.h"
 
 namespace brendosta::engine {

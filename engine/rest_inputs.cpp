@@ -42,7 +42,8 @@ format::rest::ImageSource rest_images_beside(std::string_view json_path) {
         for (std::size_t i = 0; !found && i < format::rest::kRestImageExtensions.size(); ++i)
             found = try_read(base + std::string(format::rest::kRestImageExtensions[i]));
         if (!found) return std::nullopt;
-        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(held->data()), held->size());
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(held->data()),
+                                             held->size());
     };
 }
 

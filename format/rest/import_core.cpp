@@ -91,13 +91,17 @@ void move_style_bindings(RestImportState& state) {
         const std::map<std::string, std::string> bound = *node->bound;
         std::set<std::string> marked;
         const std::pair<std::string_view, const std::optional<std::string>*> kinds[] = {
-            {"fill", &refs.fill}, {"stroke", &refs.stroke}, {"effect", &refs.effect}, {"grid", &refs.grid},
+            {"fill", &refs.fill},
+            {"stroke", &refs.stroke},
+            {"effect", &refs.effect},
+            {"grid", &refs.grid},
             {"text", &refs.text}};
         for (const auto& [kind, ref] : kinds) {
             if (!*ref) continue;
             std::vector<std::tuple<std::string, std::string, std::string>> candidates;
             for (const auto& [key, variable] : bound)
-                if (auto style_key = style_binding_key(kind, key)) candidates.emplace_back(key, *style_key, variable);
+                if (auto style_key = style_binding_key(kind, key))
+                    candidates.emplace_back(key, *style_key, variable);
             if (candidates.empty()) continue;
             model::Style* style = state.doc.styles.mutate(**ref);
             if (!style) continue;
@@ -106,7 +110,8 @@ void move_style_bindings(RestImportState& state) {
                 if (fresh) {
                     style->bound[style_key] = variable;
                     marked.insert(key);
-                } else if (auto it = style->bound.find(style_key); it != style->bound.end() && it->second == variable) {
+                } else if (auto it = style->bound.find(style_key);
+                           it != style->bound.end() && it->second == variable) {
                     marked.insert(key);
                 }
             }

@@ -36,7 +36,8 @@ std::optional<LoadResult<json>> read_rest_json_tree(std::string_view text) {
     auto tree = brendosta::json::json_value_from_deep_text(text, kRestJsonNesting);
     if (!tree) {
         if (text.find("\"DOCUMENT\"") != std::string_view::npos)
-            return LoadResult<json>(invalid_file(fmt::format("REST API file JSON: {}", tree.error().to_string())));
+            return LoadResult<json>(
+                invalid_file(fmt::format("REST API file JSON: {}", tree.error().to_string())));
         return std::nullopt;
     }
     if (!is_rest_file_json(*tree)) return std::nullopt;
@@ -54,8 +55,8 @@ std::optional<LoadResult<ImportResult>> detect_rest_json(std::string_view text, 
 bool is_rest_image_reference(std::string_view ref) {
     if (ref.empty() || ref.size() > 128) return false;
     for (char c : ref) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;

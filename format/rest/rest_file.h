@@ -23,8 +23,8 @@ bool is_rest_file_json(const nlohmann::json& value);
 
 // None when the text is no REST API file JSON (the caller tries its next reader). A text that names
 // "DOCUMENT" but does not parse is an error ("REST API file JSON: {parser message}").
-std::optional<LoadResult<ImportResult>> detect_rest_json(std::string_view text, const nlohmann::json* variables,
-                                                         ImageSource images);
+std::optional<LoadResult<ImportResult>> detect_rest_json(std::string_view text,
+                                                         const nlohmann::json* variables, ImageSource images);
 
 // The first half of detect_rest_json: the parsed tree of a REST API file JSON, its parse error, or none.
 std::optional<LoadResult<nlohmann::json>> read_rest_json_tree(std::string_view text);

@@ -953,8 +953,10 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     // How far the layer's bounds under a transform lie from the box, summed over the four edges.
     auto distance = [&](const geom::Affine& t) {
         double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-        for (const geom::Point corner : {geom::Point{0, 0}, geom::Point{w, 0}, geom::Point{0, h}, geom::Point{w, h}}) {
-            const double px = t.a * corner.x + t.c * corner.y + t.e, py = t.b * corner.x + t.d * corner.y + t.f;
+        for (const geom::Point corner :
+             {geom::Point{0, 0}, geom::Point{w, 0}, geom::Point{0, h}, geom::Point{w, h}}) {
+            const double px = t.a * corner.x + t.c * corner.y + t.e,
+                         py = t.b * corner.x + t.d * corner.y + t.f;
             x0 = std::min(x0, px);
             y0 = std::min(y0, py);
             x1 = std::max(x1, px);
@@ -1197,18 +1199,21 @@ void map_rest_components(RestImportState& state) {
         const model::Node* main =
             it == state.ids.end() ? nullptr : model::node_by_id(state.doc, it->second).get();
         if (!main || !model::is_kind<model::Component>(main->kind)) {
-            push_import_note(state.notes, "instances of components that aren't in the file were imported as frames");
+            push_import_note(state.notes,
+                             "instances of components that aren't in the file were imported as frames");
             continue;
         }
         const std::vector<model::NodeId> ancestors = model::ancestor_ids(state.doc, pending.layer);
         if (it->second == pending.layer ||
             std::find(ancestors.begin(), ancestors.end(), it->second) != ancestors.end()) {
-            push_import_note(state.notes, "instances inside their own main component were imported as frames");
+            push_import_note(state.notes,
+                             "instances inside their own main component were imported as frames");
             continue;
         }
         Candidate c{pending.layer, it->second, pending.node, std::nullopt};
         for (model::NodeId a : ancestors)
-            if (const model::Node* n = state.doc.nodes.find(a); n && model::is_kind<model::Component>(n->kind)) {
+            if (const model::Node* n = state.doc.nodes.find(a);
+                n && model::is_kind<model::Component>(n->kind)) {
                 c.enclosing = a;
                 break;
             }

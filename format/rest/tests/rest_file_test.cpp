@@ -8,8 +8,8 @@
 #include "format/image_intake.h"
 #include "format/native_archive.h"
 #include "format/rest/placeholder_image.h"
-#include "format/tests/images_fixture.h"
 #include "format/rest/rest_file.h"
+#include "format/tests/images_fixture.h"
 #include "json/deep_value.h"
 #include "json/text_reader.h"
 #include "model/json/equality.h"
@@ -51,7 +51,8 @@ TEST(RestDetection, ToldApartByContent) {
         const Outcome got = !r ? Outcome::declined : *r ? Outcome::imported : Outcome::failed;
         EXPECT_EQ(got, c.outcome) << c.text;
         if (got == Outcome::failed) {
-            EXPECT_TRUE(load_error_text(r->error()).starts_with("not a valid Pelto file: REST API file JSON: "))
+            EXPECT_TRUE(
+                load_error_text(r->error()).starts_with("not a valid Pelto file: REST API file JSON: "))
                 << load_error_text(r->error());
         }
     }
@@ -64,8 +65,8 @@ std::string deep_file(int levels) {
         open += R"({"type": "FRAME", "relativeTransform": [[1,0,0],[0,1,0]], "children": [)";
         close += "]}";
     }
-    return R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [)" + open + close +
-           "]}]}}";
+    return R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [)" + open +
+           close + "]}]}}";
 }
 
 TEST(RestDetection, DeepTreesReadWithoutRecursion) {
@@ -96,16 +97,19 @@ TEST(DeepValue, ReadsAsTheGeneralReaderDoes) {
         ASSERT_FALSE(flat) << bad;
         EXPECT_EQ(deep.error(), flat.error()) << bad;
     }
-    EXPECT_TRUE(brendosta::json::json_value_from_deep_text(std::string(1099, '[') + std::string(1099, ']'), 1100));
-    EXPECT_FALSE(brendosta::json::json_value_from_deep_text(std::string(1100, '[') + std::string(1100, ']'), 1100));
+    EXPECT_TRUE(
+        brendosta::json::json_value_from_deep_text(std::string(1099, '[') + std::string(1099, ']'), 1100));
+    EXPECT_FALSE(
+        brendosta::json::json_value_from_deep_text(std::string(1100, '[') + std::string(1100, ']'), 1100));
 }
 
 std::string image_file(std::string_view refs) {
-    return fmt::format(R"({{"name": "Pictures", "document": {{"type": "DOCUMENT", "children": [{{"type": "CANVAS",
+    return fmt::format(
+        R"({{"name": "Pictures", "document": {{"type": "DOCUMENT", "children": [{{"type": "CANVAS",
         "children": [{{"type": "RECTANGLE", "id": "1:1", "size": {{"x": 10, "y": 10}},
         "absoluteBoundingBox": {{"x": 0, "y": 0, "width": 10, "height": 10}},
         "fills": [{}]}}]}}]}}}})",
-                       refs);
+        refs);
 }
 
 TEST(RestImages, MissingImagesGetAPlaceholderTheNativeFileCanName) {
@@ -124,7 +128,8 @@ TEST(RestImages, MissingImagesGetAPlaceholderTheNativeFileCanName) {
     const std::string present = testing_images::png(2, 3);
     ImageSource images = [&](std::string_view ref) -> std::optional<std::span<const std::uint8_t>> {
         if (ref != "present") return std::nullopt;
-        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(present.data()), present.size());
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(present.data()),
+                                             present.size());
     };
     auto r = detect_rest_json(text, nullptr, images);
     ASSERT_TRUE(r && *r);
@@ -135,11 +140,12 @@ TEST(RestImages, MissingImagesGetAPlaceholderTheNativeFileCanName) {
     std::vector<std::string> keys;
     for (const model::Paint& p : fills)
         keys.push_back(std::get<model::ImagePaint>(p.kind).image);
-    EXPECT_EQ(keys, (std::vector<std::string>{hash_ref, placeholder_hash(), placeholder_hash(), sha256_hex(present),
-                                              placeholder_hash()}));
+    EXPECT_EQ(keys, (std::vector<std::string>{hash_ref, placeholder_hash(), placeholder_hash(),
+                                              sha256_hex(present), placeholder_hash()}));
     EXPECT_EQ(doc.images.size(), 3u);
     EXPECT_EQ((*r)->notes.size(), 1u);
-    EXPECT_TRUE((*r)->notes[0].starts_with("4 images without image data show a grey placeholder")) << (*r)->notes[0];
+    EXPECT_TRUE((*r)->notes[0].starts_with("4 images without image data show a grey placeholder"))
+        << (*r)->notes[0];
 
     auto saved = write_native_document(doc, std::nullopt);
     ASSERT_TRUE(saved) << load_error_text(saved.error());
@@ -172,7 +178,8 @@ TEST(RestFixture, SeveralKindsWithVariablesAndImages) {
     const std::string photo = testing_images::png(4, 3);
     ImageSource images = [&](std::string_view ref) -> std::optional<std::span<const std::uint8_t>> {
         if (ref != "abc123") return std::nullopt;
-        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(photo.data()), photo.size());
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(photo.data()),
+                                             photo.size());
     };
     auto vars = brendosta::json::json_value_from_text(read_data("rest_kinds.variables.json"));
     ASSERT_TRUE(vars);

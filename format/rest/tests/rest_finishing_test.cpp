@@ -43,17 +43,21 @@ TEST(RestComponents, InstancesThatWouldNestTheirComponentStayFrames) {
     ASSERT_TRUE(r);
     const model::Document& doc = r->document;
     const auto page = model::node_by_id(doc, doc.pages[0]);
-    auto child = [&](std::size_t i, std::size_t j) { return model::node_by_id(doc, page->children[i])->children[j]; };
+    auto child = [&](std::size_t i, std::size_t j) {
+        return model::node_by_id(doc, page->children[i])->children[j];
+    };
     EXPECT_FALSE(is_instance(doc, child(0, 0)));
     EXPECT_FALSE(is_instance(doc, child(0, 1)));
     EXPECT_FALSE(is_instance(doc, child(1, 0)));
     EXPECT_FALSE(is_instance(doc, child(2, 0)));
     EXPECT_TRUE(is_instance(doc, child(3, 0)));
-    EXPECT_EQ(std::get<model::Instance>(model::node_by_id(doc, child(3, 0))->kind).component, page->children[0]);
-    EXPECT_EQ(r->notes, (std::vector<std::string>{
-                            "instances inside their own main component were imported as frames",
-                            "instances of components that aren't in the file were imported as frames",
-                            "instances that would nest a component inside itself were imported as frames (\u00d73)"}));
+    EXPECT_EQ(std::get<model::Instance>(model::node_by_id(doc, child(3, 0))->kind).component,
+              page->children[0]);
+    EXPECT_EQ(r->notes,
+              (std::vector<std::string>{
+                  "instances inside their own main component were imported as frames",
+                  "instances of components that aren't in the file were imported as frames",
+                  "instances that would nest a component inside itself were imported as frames (\u00d73)"}));
 }
 
 json variables_with_chain(int length, bool grounded) {
@@ -68,9 +72,10 @@ json variables_with_chain(int length, bool grounded) {
                                          {"variableCollectionId", "C"},
                                          {"valuesByMode", {{"M", value}}}};
     }
-    return {{"meta",
-             {{"variableCollections", {{"C", {{"name", "C"}, {"modes", {{{"modeId", "M"}, {"name", "M"}}}}}}}},
-              {"variables", vars}}}};
+    return {
+        {"meta",
+         {{"variableCollections", {{"C", {{"name", "C"}, {"modes", {{{"modeId", "M"}, {"name", "M"}}}}}}}},
+          {"variables", vars}}}};
 }
 
 TEST(RestVariables, AliasChainsAreCheckedToTheEnd) {
@@ -131,15 +136,24 @@ TEST(RestPlacement, BoxRotationAndRelativeTransform) {
     };
     const double quarter = std::acos(-1.0) / 4;
     const Case cases[] = {
-        {{{"size", {{"x", 100}, {"y", 50}}}, {"absoluteBoundingBox", {{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}}},
-         100, 50, geom::Affine::translate(10, 20)},
+        {{{"size", {{"x", 100}, {"y", 50}}},
+          {"absoluteBoundingBox", {{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}}},
+         100,
+         50,
+         geom::Affine::translate(10, 20)},
         // Without a size, a box of a layer turned by 45 degrees gives back the layer's own size.
-        {{{"rotation", quarter}, {"absoluteBoundingBox", {{"x", 0}, {"y", 0}, {"width", 141.4213562}, {"height", 141.4213562}}}},
-         100, 100, geom::Affine{std::cos(quarter), -std::sin(quarter), std::sin(quarter), std::cos(quarter), 0, 0}},
+        {{{"rotation", quarter},
+          {"absoluteBoundingBox", {{"x", 0}, {"y", 0}, {"width", 141.4213562}, {"height", 141.4213562}}}},
+         100,
+         100,
+         geom::Affine{std::cos(quarter), -std::sin(quarter), std::sin(quarter), std::cos(quarter), 0, 0}},
         // A transform past its bounds is no transform: the box places the layer.
-        {{{"size", {{"x", 4}, {"y", 4}}}, {"relativeTransform", {{1, 0, 2e7}, {0, 1, 0}}},
+        {{{"size", {{"x", 4}, {"y", 4}}},
+          {"relativeTransform", {{1, 0, 2e7}, {0, 1, 0}}},
           {"absoluteBoundingBox", {{"x", 3}, {"y", 4}, {"width", 4}, {"height", 4}}}},
-         4, 4, geom::Affine::translate(3, 4)},
+         4,
+         4,
+         geom::Affine::translate(3, 4)},
     };
     for (const Case& c : cases) {
         json node = c.node;
@@ -177,10 +191,11 @@ TEST(RestStyles, TheFirstLayerGivesAStyleItsBindingsAndRepeatsAreDropped) {
         return r;
     };
     json tree = page_of({bound_rect("1:1", "V1"), bound_rect("1:2", "V1"), bound_rect("1:3", "V2")});
-    tree["styleDefinitions"] = {{{"id", "S:1"}, {"styleType", "FILL"}, {"node", {{"fills", {solid}}}}},
-                                {{"id", "S:2"},
-                                 {"styleType", "FILL"},
-                                 {"node", {{"fills", {solid}}, {"boundVariables", {{"fills", {alias("V2")}}}}}}}};
+    tree["styleDefinitions"] = {
+        {{"id", "S:1"}, {"styleType", "FILL"}, {"node", {{"fills", {solid}}}}},
+        {{"id", "S:2"},
+         {"styleType", "FILL"},
+         {"node", {{"fills", {solid}}, {"boundVariables", {{"fills", {alias("V2")}}}}}}}};
     json vars = json::object();
     for (const char* id : {"V1", "V2"})
         vars[id] = {{"resolvedType", "COLOR"},
