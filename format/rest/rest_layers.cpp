@@ -780,6 +780,35 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
     return text;
 }
 
+namespace {
+
+bool finite_layer(const model::Node& n) {
+    return finite_affine(n.transform) && std::isfinite(n.width) && std::isfinite(n.height);
+}
+
+// A group takes the bounds of its children. Refitting goes through the inverse of the group's placement
+// on the page: a flattened or overflowing chain of transforms keeps the placement it was given.
+void refit_group(model::Document& doc, model::NodeId id) {
+    const auto before = model::node_by_id(doc, id);
+    if (!before) return;
+    std::vector<model::Node> kept{*before};
+    for (model::NodeId c : before->children)
+        if (const auto child = model::node_by_id(doc, c)) kept.push_back(*child);
+    (void)model::fit_group_to_children(doc, id);
+    bool finite = true;
+    for (const model::Node& n : kept)
+        if (const model::Node* now = doc.nodes.find(n.id); now && !finite_layer(*now)) finite = false;
+    if (finite) return;
+    for (const model::Node& n : kept)
+        if (model::Node* now = model::node_mut(doc, n.id)) {
+            now->transform = n.transform;
+            now->width = n.width;
+            now->height = n.height;
+        }
+}
+
+}  // namespace
+
 void map_rest_page(RestImportState& state, const json& page) {
     const std::string* name = text_of(page, "name");
     const model::NodeId id = model::add_page(state.doc, name ? cut_200(*name) : std::string("Page"));
@@ -1121,7 +1150,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     const ParentFrames inner{page_transform, grouping ? frames.reference : page_transform};
     for (const json& child : *children)
         map_rest_node(state, child, id, inner, own_mode, depth + 1, false);
-    if (grouping) (void)model::fit_group_to_children(state.doc, id);
+    if (grouping) refit_group(state.doc, id);
 }
 
 namespace {

@@ -180,6 +180,21 @@ TEST(RestPlacement, BoxRotationAndRelativeTransform) {
     }
 }
 
+TEST(RestPlacement, AFlattenedFrameChainKeepsItsGroupsFinite) {
+    json frame = layer("FRAME", "1:1", {layer("BOOLEAN_OPERATION", "1:2", {layer("RECTANGLE", "1:3")})});
+    frame["relativeTransform"] = {{0, -10, 5}, {0, 1, 0}};  // no area: nothing inverts it
+    frame["children"][0]["absoluteBoundingBox"] = {{"x", 3}, {"y", 4}, {"width", 10}, {"height", 10}};
+    frame["children"][0].erase("relativeTransform");
+    auto r = import_rest_api_json(page_of({frame}), nullptr, {});
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->document.nodes.size(), 4u);
+    for (const auto& [id, node] : r->document.nodes) {
+        const geom::Affine& t = node.transform;
+        for (double v : {t.a, t.b, t.c, t.d, t.e, t.f, node.width, node.height})
+            EXPECT_TRUE(std::isfinite(v)) << node.name;
+    }
+}
+
 TEST(RestStyles, TheFirstLayerGivesAStyleItsBindingsAndRepeatsAreDropped) {
     const json solid = {{"type", "SOLID"}, {"color", {{"r", 1}, {"g", 0}, {"b", 0}}}};
     auto alias = [](std::string id) { return json{{"type", "VARIABLE_ALIAS"}, {"id", std::move(id)}}; };
