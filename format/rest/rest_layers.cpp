@@ -15,6 +15,7 @@
 #include "geom/svg_path.h"
 #include "model/json/library_codec.h"
 #include "model/node_geometry.h"
+#include "model/style_runs.h"
 #include "model/tree.h"
 
 namespace brendosta::format::rest {
@@ -828,6 +829,9 @@ void map_rest_page(RestImportState& state, const json& page) {
             const std::string* start = text_of((*flows)[i], "nodeId");
             auto it = start ? state.ids.find(*start) : state.ids.end();
             if (it == state.ids.end()) continue;
+            // A flow starts on its own page.
+            const auto line = model::ancestor_ids(state.doc, it->second);
+            if (std::find(line.begin(), line.end(), id) == line.end()) continue;
             const std::string* flow_name = text_of((*flows)[i], "name");
             list.push_back({flow_name ? cut_200(*flow_name) : std::string("Flow"), it->second, {}});
         }
@@ -1094,22 +1098,46 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                                     it.key() == "mainComponent" || (it.key() == "slot" && state.fig)))
                 (*layer.prop_refs)[it.key()] = it->get<std::string>();
     read_vector_geometry(state, node, layer);
+    // Shared styles: the first layer that names a style gives it its values; every layer keeps the id.
     if (const json* styles = member(node, "styles"); styles && styles->is_object()) {
         model::StyleRefs refs;
         for (auto it = styles->begin(); it != styles->end(); ++it) {
             if (!it->is_string()) continue;
             const std::string id = cut_200(it->get<std::string>());
             const std::string& k = it.key();
-            if ((k == "fill" || k == "fills") && state.doc.styles.find(id))
-                refs.fill = id;
-            else if ((k == "stroke" || k == "strokes") && state.doc.styles.find(id))
-                refs.stroke = id;
-            else if ((k == "effect" || k == "effects") && state.doc.styles.find(id))
-                refs.effect = id;
-            else if ((k == "grid" || k == "grids") && state.doc.styles.find(id))
-                refs.grid = id;
-            else if (k == "text" && is_text && state.doc.styles.find(id))
-                refs.text = id;
+            std::optional<std::string>* field = nullptr;
+            model::StyleKind values;
+            if (k == "fill" || k == "fills") {
+                field = &refs.fill;
+                values = model::StylePaint{layer.fills};
+            } else if (k == "stroke" || k == "strokes") {
+                field = &refs.stroke;
+                values = model::StylePaint{layer.strokes};
+            } else if (k == "effect" || k == "effects") {
+                field = &refs.effect;
+                values = model::StyleEffect{layer.effects};
+            } else if (k == "grid" || k == "grids") {
+                field = &refs.grid;
+                values = model::StyleGrid{layer.grids};
+            } else if (const auto* text = std::get_if<model::Text>(&layer.kind); k == "text" && text) {
+                field = &refs.text;
+                values = model::StyleText{model::text_style_for_style((**text).style)};
+            } else {
+                continue;
+            }
+            *field = id;
+            if (state.doc.styles.find(id)) continue;
+            model::Style style;
+            style.id = id;
+            style.name = fmt::format("Style {}", id);
+            if (auto entry = state.styles.find(id); entry != state.styles.end()) {
+                if (const std::string* n = text_of(*entry->second, "name"); n && !n->empty())
+                    style.name = cut_200(*n);
+                if (const std::string* d = text_of(*entry->second, "description"))
+                    style.description = cut_200(*d);
+            }
+            style.kind = std::move(values);
+            state.doc.styles.push_back(std::move(style));
         }
         if (!model::style_refs_is_empty(refs)) layer.styles = std::move(refs);
     }
@@ -1326,6 +1354,15 @@ void map_rest_components(RestImportState& state) {
                         "the downloaded images, named by imageRef, in an `images` folder next to the JSON)",
                         n, n == 1 ? "" : "s", n == 1 ? "shows" : "show"));
     }
+    std::size_t unused_styles = 0;
+    for (const auto& [style_id, unused] : state.styles)
+        if (!state.doc.styles.find(style_id)) ++unused_styles;
+    if (unused_styles > 0)
+        push_import_note(
+            state.notes,
+            fmt::format("{} style{} that no layer uses {} skipped (the file JSON carries style values "
+                        "only on layers)",
+                        unused_styles, unused_styles == 1 ? "" : "s", unused_styles == 1 ? "was" : "were"));
     if (state.refused_images > 0)
         push_import_note(state.notes,
                          fmt::format("{} image fill(s) beyond the {} images or 4 GiB of images a document "

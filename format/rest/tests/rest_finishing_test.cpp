@@ -195,6 +195,41 @@ TEST(RestPlacement, AFlattenedFrameChainKeepsItsGroupsFinite) {
     }
 }
 
+TEST(RestStyles, TheFirstLayerNamingAStyleGivesItsValuesAndUnusedStylesAreNoted) {
+    auto filled = [](std::string id, double red) {
+        json r = layer("RECTANGLE", std::move(id));
+        r["fills"] = {{{"type", "SOLID"}, {"color", {{"r", red}, {"g", 0}, {"b", 0}}}}};
+        r["styles"] = {{"fill", "S:1"}, {"effect", 7}};
+        return r;
+    };
+    json text = layer("TEXT", "1:3");
+    text["characters"] = "a";
+    text["style"] = {{"fontSize", 30}};
+    text["styles"] = {{"text", "S:4"}, {"fill", "S:5"}};
+    json tree = page_of({filled("1:1", 1), filled("1:2", 0), text});
+    tree["styles"] = {{"S:1", {{"name", "Brand"}, {"description", "Red"}}},
+                      {"S:2", json::object()},
+                      {"S:3", json::object()}};
+    auto r = import_rest_api_json(tree, nullptr, {});
+    ASSERT_TRUE(r);
+    const model::Document& doc = r->document;
+    ASSERT_EQ(doc.styles.size(), 3u);
+    const model::Style* brand = doc.styles.find("S:1");
+    EXPECT_EQ(brand->name, "Brand");
+    EXPECT_EQ(brand->description, "Red");
+    const auto& paints = std::get<model::StylePaint>(brand->kind).paints;
+    ASSERT_EQ(paints.size(), 1u);
+    EXPECT_EQ(std::get<model::SolidPaint>(paints[0].kind).color.r, 1.0f);  // the first layer's
+    EXPECT_EQ(doc.styles.find("S:4")->name, "Style S:4");
+    EXPECT_EQ(std::get<model::StyleText>(doc.styles.find("S:4")->kind).style.font_size, 30);
+    const auto page = model::node_by_id(doc, doc.pages[0]);
+    EXPECT_EQ(model::node_by_id(doc, page->children[1])->styles->fill, "S:1");
+    EXPECT_EQ(model::node_by_id(doc, page->children[2])->styles->text, "S:4");
+    EXPECT_EQ(r->notes,
+              (std::vector<std::string>{"2 styles that no layer uses were skipped (the file JSON carries "
+                                        "style values only on layers)"}));
+}
+
 TEST(RestStyles, TheFirstLayerGivesAStyleItsBindingsAndRepeatsAreDropped) {
     const json solid = {{"type", "SOLID"}, {"color", {{"r", 1}, {"g", 0}, {"b", 0}}}};
     auto alias = [](std::string id) { return json{{"type", "VARIABLE_ALIAS"}, {"id", std::move(id)}}; };
