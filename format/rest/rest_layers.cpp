@@ -1292,10 +1292,28 @@ void map_rest_components(RestImportState& state) {
         model::Node* layer = model::node_mut(state.doc, c.layer);
         if (!layer) continue;
         model::Instance instance{c.component, {}};
-        if (const json* props = member(*c.node, "componentProperties"); props && props->is_object())
-            for (auto p = props->begin(); p != props->end(); ++p)
-                if (const json* value = member(*p, "value"); value && !is(text_of(*p, "type"), "VARIANT"))
+        // Property values by type; variants are told by the component named, never stored.
+        if (const json* props = member(*c.node, "componentProperties"); props && props->is_object()) {
+            std::size_t n = 0;
+            for (auto p = props->begin(); p != props->end() && n < kMaxListItems; ++p, ++n) {
+                const std::string* type = text_of(*p, "type");
+                const json* value = member(*p, "value");
+                if (!type || !value) continue;
+                if (*type == "TEXT" && value->is_string()) {
                     instance.props.emplace(p.key(), model::PropValue(*value));
+                } else if (*type == "BOOLEAN" &&
+                           (value->is_boolean() || *value == "true" || *value == "false")) {
+                    const bool on = value->is_boolean() ? value->get<bool>() : *value == "true";
+                    instance.props.emplace(p.key(), model::PropValue(json(on)));
+                } else if (*type == "INSTANCE_SWAP" && value->is_string()) {
+                    auto swap = state.ids.find(value->get<std::string>());
+                    const model::Node* target =
+                        swap == state.ids.end() ? nullptr : state.doc.nodes.find(swap->second);
+                    if (target && model::is_kind<model::Component>(target->kind))
+                        instance.props.emplace(p.key(), model::PropValue(json(std::uint64_t{swap->second})));
+                }
+            }
+        }
         layer->kind = std::move(instance);
         // As the engine's own instances: the root names its main, so synchronisation sees it linked.
         layer->source = c.component;

@@ -60,6 +60,29 @@ TEST(RestComponents, InstancesThatWouldNestTheirComponentStayFrames) {
                   "instances that would nest a component inside itself were imported as frames (\u00d73)"}));
 }
 
+TEST(RestComponents, PropertyValuesAreKeptByTheirType) {
+    json use = instance_of("2:1", "A");
+    use["componentProperties"] = {{"Label#1:1", {{"type", "TEXT"}, {"value", "Buy"}}},
+                                  {"Count#1:2", {{"type", "TEXT"}, {"value", 3}}},
+                                  {"On#1:3", {{"type", "BOOLEAN"}, {"value", "false"}}},
+                                  {"Off#1:4", {{"type", "BOOLEAN"}, {"value", "no"}}},
+                                  {"Icon#1:5", {{"type", "INSTANCE_SWAP"}, {"value", "B"}}},
+                                  {"Bad#1:6", {{"type", "INSTANCE_SWAP"}, {"value", "2:1"}}},
+                                  {"Size", {{"type", "VARIANT"}, {"value", "Large"}}}};
+    auto r =
+        import_rest_api_json(page_of({layer("COMPONENT", "A"), layer("COMPONENT", "B"), use}), nullptr, {});
+    ASSERT_TRUE(r);
+    const auto page = model::node_by_id(r->document, r->document.pages[0]);
+    const auto& props =
+        std::get<model::Instance>(model::node_by_id(r->document, page->children[2])->kind).props;
+    std::map<std::string, json> got;
+    for (const auto& [name, value] : props)
+        got[name] = value.get();
+    const std::map<std::string, json> expected = {
+        {"Label#1:1", "Buy"}, {"On#1:3", false}, {"Icon#1:5", json(std::uint64_t{page->children[1]})}};
+    EXPECT_EQ(got, expected);
+}
+
 json variables_with_chain(int length, bool grounded) {
     json vars = json::object();
     for (int i = 0; i < length; ++i) {
