@@ -129,40 +129,62 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
     const std::string* type = text_of(p, "type");
     if (!type) return std::nullopt;
     model::Paint paint;
+    float alpha = 1;
     if (*type == "SOLID") {
-        paint.kind = model::SolidPaint{rest_color(member(p, "color") ? p["color"] : json())};
-    } else if (type->starts_with("GRADIENT_")) {
+        // The colour's alpha folds into the paint's opacity; without a readable colour, opaque black.
+        model::Color color{0, 0, 0, 1};
+        if (const json* c = member(p, "color");
+            c && c->is_object() && number_of(*c, "r") && number_of(*c, "g") && number_of(*c, "b")) {
+            color = rest_color(*c);
+            alpha = color.a;
+            color.a = 1;
+        }
+        paint.kind = model::SolidPaint{color};
+    } else if (*type == "GRADIENT_LINEAR" || *type == "GRADIENT_RADIAL" || *type == "GRADIENT_ANGULAR" ||
+               *type == "GRADIENT_DIAMOND") {
         model::Gradient g;
-        if (*type == "GRADIENT_LINEAR")
-            g.kind = model::GradientKind::linear;
-        else if (*type == "GRADIENT_RADIAL")
-            g.kind = model::GradientKind::radial;
-        else if (*type == "GRADIENT_ANGULAR")
-            g.kind = model::GradientKind::angular;
-        else if (*type == "GRADIENT_DIAMOND")
-            g.kind = model::GradientKind::diamond;
-        else
-            return std::nullopt;
-        const json* handles = member(p, "gradientHandlePositions");
-        if (handles && handles->is_array() && handles->size() >= 3) {
-            g.from = rest_point((*handles)[0]);
-            g.to = rest_point((*handles)[1]);
-            g.width = rest_point((*handles)[2]);
+        g.kind = *type == "GRADIENT_LINEAR"    ? model::GradientKind::linear
+                 : *type == "GRADIENT_RADIAL"  ? model::GradientKind::radial
+                 : *type == "GRADIENT_ANGULAR" ? model::GradientKind::angular
+                                               : model::GradientKind::diamond;
+        std::vector<geom::Point> points;
+        if (const json* handles = member(p, "gradientHandlePositions"); handles && handles->is_array())
+            for (std::size_t i = 0; i < handles->size() && i < kMaxListItems; ++i) {
+                auto x = number_of((*handles)[i], "x"), y = number_of((*handles)[i], "y");
+                if (x && y)
+                    points.push_back({std::clamp(*x, -1000.0, 1000.0), std::clamp(*y, -1000.0, 1000.0)});
+            }
+        if (points.size() >= 2) {
+            g.from = points[0];
+            g.to = points[1];
+            // Two handles: the width handle a quarter turn from the axis.
+            g.width = points.size() >= 3
+                          ? points[2]
+                          : geom::Point{g.from.x - (g.to.y - g.from.y), g.from.y + (g.to.x - g.from.x)};
+        } else if (g.kind == model::GradientKind::linear) {
+            g.from = {0.5, 0};
+            g.to = {0.5, 1};
+            g.width = {-0.5, 0};
         } else {
-            g.from = {0, 0.5};
-            g.to = {1, 0.5};
-            g.width = {0, 1};
+            g.from = {0.5, 0.5};
+            g.to = {0.5, 1};
+            g.width = {1, 0.5};
         }
         const json* stops = member(p, "gradientStops");
         if (stops && stops->is_array())
             for (std::size_t i = 0; i < stops->size() && i < kMaxListItems; ++i) {
                 const json& s = (*stops)[i];
+                const json* color = member(s, "color");
+                auto position = number_of(s, "position");
+                if (!position || !color || !color->is_object() || !number_of(*color, "r") ||
+                    !number_of(*color, "g") || !number_of(*color, "b"))
+                    continue;
                 model::ColorStop stop;
-                stop.position =
-                    static_cast<float>(std::clamp(number_of(s, "position").value_or(0), 0.0, 1.0));
-                stop.color = rest_color(member(s, "color") ? s["color"] : json());
+                stop.position = static_cast<float>(std::clamp(*position, 0.0, 1.0));
+                stop.color = rest_color(*color);
                 g.stops.push_back(stop);
             }
+        if (g.stops.empty()) g.stops = {{0, model::Color{0, 0, 0, 1}}, {1, model::Color{0, 0, 0, 0}}};
         paint.kind = std::move(g);
     } else if (*type == "IMAGE") {
         const std::string* ref = text_of(p, "imageRef");
@@ -173,19 +195,46 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
             image.scale_mode = model::ImageScaleMode::fit;
         else if (is(mode, "TILE"))
             image.scale_mode = model::ImageScaleMode::tile;
-        else if (is(mode, "STRETCH") || is(mode, "CROP"))
+        else if (is(mode, "STRETCH"))
             image.scale_mode = model::ImageScaleMode::crop;
         if (auto s = number_of(p, "scalingFactor"); s && *s > 0) image.scale = std::min(*s, 1000.0);
-        if (const json* t = member(p, "imageTransform"))
-            if (auto crop = read_rest_transform(*t)) image.crop = *crop;
-        if (const json* f = member(p, "filters"); f && f->is_object()) {
+        if (is(mode, "STRETCH"))
+            if (const json* t = member(p, "imageTransform"))
+                if (auto crop = read_rest_transform(*t);
+                    crop && std::abs(crop->a) > 1e-9 && std::abs(crop->d) > 1e-9)
+                    image.crop = *crop;
+        // Quarter turns, halves away from zero.
+        const double degrees = std::clamp(number_of(p, "rotation").value_or(0), -1e6, 1e6);
+        const auto quarters = static_cast<long long>(std::round(degrees / 90));
+        image.rotation = static_cast<std::int32_t>(((quarters % 4) + 4) % 4);
+        const json* f = member(p, "filters");
+        if (f && f->is_object()) {
+            static constexpr std::string_view kKnown[] = {
+                "exposure", "contrast", "saturation", "temperature", "tint", "highlights", "shadows"};
+            bool active = false;
+            for (auto it = f->begin(); it != f->end(); ++it) {
+                const bool finite = it->is_number() && std::isfinite(it->get<double>());
+                const bool known =
+                    std::find(std::begin(kKnown), std::end(kKnown), it.key()) != std::end(kKnown);
+                if (!finite)
+                    push_import_note(state.notes, fmt::format("malformed image filter `{}` was skipped",
+                                                              cut_200(it.key())));
+                else if (known)
+                    active = active || it->get<double>() != 0;
+                else if (it->get<double>() != 0)
+                    push_import_note(
+                        state.notes,
+                        fmt::format("nonzero unsupported image filter `{}` was skipped", cut_200(it.key())));
+            }
             auto get = [&](std::string_view k) {
                 return static_cast<float>(std::clamp(number_of(*f, k).value_or(0), -1.0, 1.0));
             };
             image.filters = {get("exposure"), get("contrast"),   get("saturation"), get("temperature"),
                              -get("tint"),    get("highlights"), get("shadows")};  // stored negated
-            if (state.fig && !model::filters_are_identity(image.filters))
+            if (state.fig && active)
                 push_import_note(state.notes, "image filters use Pelto's approximate renderer");
+        } else if (f && !f->is_null()) {
+            push_import_note(state.notes, "malformed image filters container was skipped");
         }
         paint.kind = std::move(image);
     } else {
@@ -194,6 +243,7 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
         return std::nullopt;
     }
     if (auto o = number_of(p, "opacity")) paint.opacity = static_cast<float>(std::clamp(*o, 0.0, 1.0));
+    paint.opacity *= alpha;
     if (auto v = bool_of(p, "visible")) paint.visible = *v;
     if (const std::string* b = text_of(p, "blendMode"))
         if (auto mode = rest_blend_mode(*b))

@@ -291,3 +291,66 @@ TEST(RestStyles, TheFirstLayerGivesAStyleItsBindingsAndRepeatsAreDropped) {
 
 }  // namespace
 }  // namespace brendosta::format::rest
+
+namespace brendosta::format::rest {
+namespace {
+
+// The fills of one rectangle carrying the paints, and the import's notes.
+std::pair<std::vector<model::Paint>, std::vector<std::string>> paints_of(nlohmann::json fills) {
+    nlohmann::json rect = {
+        {"type", "RECTANGLE"}, {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}}, {"fills", fills}};
+    nlohmann::json tree = {
+        {"document", {{"type", "DOCUMENT"}, {"children", {{{"type", "CANVAS"}, {"children", {rect}}}}}}}};
+    auto r = import_rest_api_json(tree, nullptr, {});
+    EXPECT_TRUE(r);
+    const auto page = model::node_by_id(r->document, r->document.pages[0]);
+    return {model::node_by_id(r->document, page->children[0])->fills, r->notes};
+}
+
+TEST(RestPaints, SolidsFoldTheirAlphaAndGradientsFillInTheirHandles) {
+    auto [paints, notes] = paints_of(nlohmann::json::parse(R"([
+        {"type": "SOLID", "opacity": 0.5, "color": {"r": 1, "g": 0, "b": 0, "a": 0.5}},
+        {"type": "SOLID", "opacity": 0.5, "color": {"r": 1, "g": 0}},
+        {"type": "GRADIENT_RADIAL", "gradientHandlePositions": [{"x": 0, "y": 0}, {"x": 1, "y": 2}],
+         "gradientStops": [{"position": 0.5, "color": {"r": 1}}, {"color": {"r": 1, "g": 1, "b": 1}}]},
+        {"type": "GRADIENT_CONIC"}])"));
+    ASSERT_EQ(paints.size(), 3u);
+    EXPECT_EQ(std::get<model::SolidPaint>(paints[0].kind).color, (model::Color{1, 0, 0, 1}));
+    EXPECT_EQ(paints[0].opacity, 0.25f);
+    EXPECT_EQ(std::get<model::SolidPaint>(paints[1].kind).color, (model::Color{0, 0, 0, 1}));
+    EXPECT_EQ(paints[1].opacity, 0.5f);
+    const auto& g = std::get<model::Gradient>(paints[2].kind);
+    EXPECT_EQ(g.width, (geom::Point{-2, 1}));
+    EXPECT_EQ(g.stops, (std::vector<model::ColorStop>{{0, {0, 0, 0, 1}}, {1, {0, 0, 0, 0}}}));
+    EXPECT_EQ(notes, std::vector<std::string>{"GRADIENT_CONIC paints are not supported and were skipped"});
+}
+
+TEST(RestPaints, ImageRotationScaleModeAndFilters) {
+    struct Case {
+        double degrees;
+        std::int32_t quarters;
+    };
+    for (const Case c : {Case{90, 1}, Case{-90, 3}, Case{45, 1}, Case{44, 0}, Case{1e6, 3}}) {
+        auto [paints, notes] =
+            paints_of({{{"type", "IMAGE"}, {"rotation", c.degrees}, {"scaleMode", "CROP"}}});
+        ASSERT_EQ(paints.size(), 1u);
+        const auto& image = std::get<model::ImagePaint>(paints[0].kind);
+        EXPECT_EQ(image.rotation, c.quarters) << c.degrees;
+        EXPECT_EQ(image.scale_mode, model::ImageScaleMode::fill);
+    }
+    auto [paints, notes] = paints_of(nlohmann::json::parse(R"([
+        {"type": "IMAGE", "filters": {"tint": 0.3, "glow": 0.5, "blur": 0, "exposure": "x"}},
+        {"type": "IMAGE", "filters": [1]}])"));
+    ASSERT_EQ(paints.size(), 2u);
+    EXPECT_EQ(std::get<model::ImagePaint>(paints[0].kind).filters.tint, -0.3f);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "malformed image filter `exposure` was skipped",
+                         "nonzero unsupported image filter `glow` was skipped",
+                         "malformed image filters container was skipped",
+                         // One reference (the empty one), resolved once.
+                         "1 image without image data shows a grey placeholder named by its imageRef (put the "
+                         "downloaded images, named by imageRef, in an `images` folder next to the JSON)"}));
+}
+
+}  // namespace
+}  // namespace brendosta::format::rest
