@@ -488,7 +488,7 @@ std::optional<model::Effect> read_rest_effect(RestImportState& state, const json
     model::Effect out;
     const auto color_or = [&](std::string_view key, model::Color dflt) {
         const json* c = member(e, key);
-        return c && c->is_object() ? rest_color(*c) : dflt;
+        return c ? read_rest_color(*c).value_or(dflt) : dflt;
     };
     if (*type == "DROP_SHADOW" || *type == "INNER_SHADOW") {
         model::Shadow s;
@@ -584,7 +584,8 @@ std::optional<model::LayoutGrid> read_rest_layout_grid(const json& g) {
                 : is(align, "CENTER") ? model::GridAlign::center
                 : is(align, "MAX")    ? model::GridAlign::max
                                       : model::GridAlign::stretch;
-    if (const json* c = member(g, "color"); c && c->is_object()) out.color = rest_color(*c);
+    if (const json* c = member(g, "color"))
+        if (auto color = read_rest_color(*c)) out.color = *color;
     out.visible = bool_of(g, "visible").value_or(true);
     return out;
 }
@@ -731,6 +732,11 @@ model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model
     return out;
 }
 
+std::optional<model::Color> read_rest_color(const json& v) {
+    if (!number_of(v, "r") || !number_of(v, "g") || !number_of(v, "b")) return std::nullopt;
+    return rest_color(v);
+}
+
 model::Color rest_color(const json& v) {
     auto channel = [&](std::string_view k, double dflt) {
         return static_cast<float>(std::clamp(number_of(v, k).value_or(dflt), 0.0, 1.0));
@@ -865,7 +871,8 @@ void map_rest_page(RestImportState& state, const json& page) {
     const model::NodeId id = model::add_page(state.doc, name ? cut_200(*name) : std::string("Page"));
     model::Node* node = model::node_mut(state.doc, id);
     if (const json* bg = member(page, "backgroundColor"); bg && node)
-        if (auto* p = std::get_if<model::Page>(&node->kind)) p->background = rest_color(*bg);
+        if (auto* p = std::get_if<model::Page>(&node->kind))
+            if (auto color = read_rest_color(*bg)) p->background = *color;
     if (const std::string* rest_id = text_of(page, "id")) state.ids.emplace(*rest_id, id);
     if (auto modes = read_explicit_variable_modes(state, page); !modes.empty())
         if (model::Node* p = model::node_mut(state.doc, id)) p->var_modes = std::move(modes);

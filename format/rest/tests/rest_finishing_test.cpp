@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "format/rest/rest_file.h"
+#include "format/rest/rest_layers.h"
 #include "model/tree.h"
 
 namespace brendosta::format::rest {
@@ -305,6 +306,23 @@ std::pair<std::vector<model::Paint>, std::vector<std::string>> paints_of(nlohman
     EXPECT_TRUE(r);
     const auto page = model::node_by_id(r->document, r->document.pages[0]);
     return {model::node_by_id(r->document, page->children[0])->fills, r->notes};
+}
+
+TEST(RestColors, ChannelsMustBeNumbersAlphaDefaultsToOne) {
+    struct Case {
+        const char* text;
+        std::optional<model::Color> color;
+    };
+    const Case cases[] = {
+        {R"({"r": 1, "g": 0.5, "b": 0})", model::Color{1, 0.5f, 0, 1}},
+        {R"({"r": 2, "g": -1, "b": 0.5, "a": 0.25})", model::Color{1, 0, 0.5f, 0.25f}},
+        {R"({"r": 1, "g": 1, "b": 1, "a": "x"})", model::Color{1, 1, 1, 1}},
+        {R"({"r": 1, "g": 1})", std::nullopt},
+        {R"({"r": "1", "g": 1, "b": 1})", std::nullopt},
+        {R"([1, 1, 1])", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_rest_color(nlohmann::json::parse(c.text)), c.color) << c.text;
 }
 
 TEST(RestPaints, SolidsFoldTheirAlphaAndGradientsFillInTheirHandles) {
