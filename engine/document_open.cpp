@@ -6,12 +6,13 @@
 #include "engine/components/component_cycles.h"
 #include "engine/components/override_groups.h"
 #include "engine/file_access.h"
+#include "engine/rest_inputs.h"
 #include "engine/save_jobs.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/read_fig_file.h"
 #include "format/image_intake.h"
 #include "format/native_archive.h"
-#include "json/text_reader.h"
+#include "format/rest/rest_file.h"
 #include "model/tree.h"
 #include "svg/import_layers.h"
 
@@ -26,12 +27,6 @@ EngineError format_error(const format::LoadError& e) {
 
 bool is_zip(std::string_view bytes) {
     return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06");
-}
-
-// A REST API file keeps its layers under "document" and has no node map.
-bool looks_like_rest_file(std::string_view bytes) {
-    auto v = json::json_value_from_text(bytes);
-    return v && v->is_object() && v->contains("document") && !v->contains("nodes");
 }
 
 EngineResult<OpenResult> open_svg_bytes(std::string_view bytes, std::string_view name) {
@@ -64,18 +59,22 @@ void mark_instance_overrides(model::Document& doc) {
                 node->overrides->insert(std::move(g));
 }
 
-EngineResult<OpenResult> open_fig_bytes(std::string_view bytes, std::string_view name) {
-    auto imported = format::fig::read_fig_file(bytes, file_stem_or_untitled(name));
-    if (!imported) return fail(format_error(imported.error()));
+OpenResult imported_result(format::rest::ImportResult imported) {
     OpenResult out;
-    out.document = std::move(imported->document);
-    out.notes = std::move(imported->notes);
+    out.document = std::move(imported.document);
+    out.notes = std::move(imported.notes);
     mark_instance_overrides(out.document);
     for (std::string& note : cut_component_cycles(out.document))
         out.notes.push_back(std::move(note));
     out.document.touched.clear();
     out.imported = true;
     return out;
+}
+
+EngineResult<OpenResult> open_fig_bytes(std::string_view bytes, std::string_view name) {
+    auto imported = format::fig::read_fig_file(bytes, file_stem_or_untitled(name));
+    if (!imported) return fail(format_error(imported.error()));
+    return imported_result(std::move(*imported));
 }
 
 }  // namespace
@@ -109,6 +108,10 @@ EngineResult<OpenResult> open_image_bytes(std::string_view bytes, std::string_vi
 }
 
 EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view name) {
+    return open_bytes(bytes, name, OpenInputs{});
+}
+
+EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view name, const OpenInputs& inputs) {
     const std::string ext = name_extension(name);
     for (std::string_view image : kImageExtensions)
         if (ext == image) return open_image_bytes(bytes, name);
@@ -119,11 +122,22 @@ EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view nam
     // The archive only for what is a zip archive (or is named .pelto); everything else, a .json file
     // holding an array, a number or bytes that are no JSON included, gets the JSON reader's own error.
     const bool archive = ext != "json" && (ext == "pelto" || is_zip(bytes));
+    if (!archive) {
+        if (auto tree = format::rest::read_rest_json_tree(bytes)) {
+            if (!*tree) return fail(format_error(tree->error()));
+            std::optional<json::Json> beside;
+            const json::Json* variables = inputs.variables;
+            if (!variables && inputs.default_variables) {
+                beside = inputs.default_variables();
+                if (beside) variables = &*beside;
+            }
+            auto imported = format::rest::import_rest_api_json(**tree, variables, inputs.images);
+            if (!imported) return fail(format_error(imported.error()));
+            return imported_result(std::move(*imported));
+        }
+    }
     auto loaded = archive ? format::read_native_document(bytes) : format::read_bare_document_json(bytes);
     if (!loaded) {
-        // Told apart only when the native reader refuses it, so a large native file is parsed once.
-        if (!archive && looks_like_rest_file(bytes))
-            return fail(Message{"opening REST API JSON files is not available in this build"});
         return fail(format_error(loaded.error()));
     }
     OpenResult out;
@@ -150,9 +164,17 @@ EngineResult<std::optional<OpenResult>> import_fig_data(std::string_view bytes, 
 }
 
 EngineResult<OpenResult> open_path(std::string_view path) {
+    return open_path(path, nullptr);
+}
+
+EngineResult<OpenResult> open_path(std::string_view path, const json::Json* variables) {
     auto bytes = read_file_checked(path);
     if (!bytes) return tl::unexpected(bytes.error());
-    return open_bytes(*bytes, path);
+    OpenInputs inputs;
+    inputs.variables = variables;
+    inputs.default_variables = [p = std::string(path)] { return rest_variables_beside(p); };
+    inputs.images = rest_images_beside(path);
+    return open_bytes(*bytes, path, inputs);
 }
 
 std::string_view open_notes_key(const OpenResult& result, std::string_view name) {

@@ -3,6 +3,7 @@
 // it chooses the format from the name's extension and from the content, names a native document
 // after its file when it has no name of its own, and keeps the reader's repairs as notes.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +11,9 @@
 
 #include "engine/errors.h"
 #include "format/branches.h"
+#include "format/rest/import_core.h"
 #include "format/version_history.h"
+#include "json/value.h"
 #include "model/document.h"
 
 namespace brendosta::engine {
@@ -31,9 +34,20 @@ struct OpenResult {
 // no ".", starts with its only ".", ends with "." or is "..".
 std::string name_extension(std::string_view name);
 
+// What a REST API file JSON is opened with besides its text.
+struct OpenInputs {
+    // The local variables JSON given by the caller; when none, `default_variables` is asked (once, and
+    // only for REST API file JSON).
+    const json::Json* variables = nullptr;
+    std::function<std::optional<json::Json>()> default_variables;
+    // The downloaded images by reference; none without.
+    format::rest::ImageSource images;
+};
+
 // Reads the bytes as the format the name's extension and the content say. The name supplies only the
 // extension and the document's name; nothing is read from it.
 EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view name);
+EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view name, const OpenInputs& inputs);
 // A new document of one page holding the image as a rectangle of its pixel size at the origin.
 EngineResult<OpenResult> open_image_bytes(std::string_view bytes, std::string_view name);
 // Foreign `.fig` bytes read into a new document of the given name, with the reader's notes; none when
@@ -41,6 +55,9 @@ EngineResult<OpenResult> open_image_bytes(std::string_view bytes, std::string_vi
 EngineResult<std::optional<OpenResult>> import_fig_data(std::string_view bytes, std::string_view name);
 // The whole file through the automation access guard, then `open_bytes` with the path as the name.
 EngineResult<OpenResult> open_path(std::string_view path);
+// As open_path, a REST API file JSON with the given variables JSON (else the one saved beside it) and
+// the images of the `images` folder beside it.
+EngineResult<OpenResult> open_path(std::string_view path, const json::Json* variables);
 inline EngineResult<OpenResult> load_document_file(std::string_view path) {
     return open_path(path);
 }

@@ -1,5 +1,8 @@
 #include "format/rest/import_core.h"
 
+#include <set>
+#include <tuple>
+
 #include <fmt/format.h>
 
 #include "base/unicode.h"
@@ -38,17 +41,27 @@ void map_style_definitions(RestImportState& state, const json& tree) {
         const std::string* type = text_of(def, "styleType");
         if (!type) continue;
         model::StyleKind kind;
+        // A scratch layer holding what was read takes the definition's bindings.
+        model::Node scratch = model::new_node(0, model::Rectangle{}, std::string(), 0, 0);
+        std::string_view kind_key;
         if (*type == "FILL") {
-            kind = model::StylePaint{
-                read_rest_paints(state, *node, "fills").value_or(std::vector<model::Paint>{})};
+            scratch.fills = read_rest_paints(state, *node, "fills").value_or(std::vector<model::Paint>{});
+            kind = model::StylePaint{scratch.fills};
+            kind_key = "fill";
         } else if (*type == "TEXT") {
             auto text = map_rest_text(state, *node);
             kind = model::StyleText{
                 model::text_style_for_style(text ? text->style : model::default_text_style())};
+            if (text) scratch.kind = model::Text{std::move(*text)};
+            kind_key = "text";
         } else if (*type == "EFFECT") {
-            kind = model::StyleEffect{read_rest_effects(state, *node)};
+            scratch.effects = read_rest_effects(state, *node);
+            kind = model::StyleEffect{scratch.effects};
+            kind_key = "effect";
         } else if (*type == "GRID") {
-            kind = model::StyleGrid{read_rest_layout_grids(*node)};
+            scratch.grids = read_rest_layout_grids(*node);
+            kind = model::StyleGrid{scratch.grids};
+            kind_key = "grid";
         } else {
             continue;
         }
@@ -59,7 +72,54 @@ void map_style_definitions(RestImportState& state, const json& tree) {
         const std::string* description = text_of(def, "description");
         style.description = description ? cut_200(*description) : std::string();
         style.kind = std::move(kind);
+        map_rest_bound_variables(state, scratch, *node);
+        for (const auto& [key, variable] : *scratch.bound)
+            if (auto style_key = style_binding_key(kind_key, key)) style.bound[*style_key] = variable;
         state.doc.styles.push_back(std::move(style));
+    }
+}
+
+// The first layer (in id order) that uses a style without bindings gives the style the bindings it
+// has for that style's kind; bindings that repeat the style's are dropped from the layers.
+void move_style_bindings(RestImportState& state) {
+    std::vector<model::NodeId> layers;
+    for (const auto& [id, node] : state.doc.nodes)
+        if (!model::style_refs_is_empty(*node.styles) && !node.bound->empty()) layers.push_back(id);
+    for (model::NodeId id : layers) {
+        const auto node = model::node_by_id(state.doc, id);
+        const model::StyleRefs refs = *node->styles;
+        const std::map<std::string, std::string> bound = *node->bound;
+        std::set<std::string> marked;
+        const std::pair<std::string_view, const std::optional<std::string>*> kinds[] = {
+            {"fill", &refs.fill},
+            {"stroke", &refs.stroke},
+            {"effect", &refs.effect},
+            {"grid", &refs.grid},
+            {"text", &refs.text}};
+        for (const auto& [kind, ref] : kinds) {
+            if (!*ref) continue;
+            std::vector<std::tuple<std::string, std::string, std::string>> candidates;
+            for (const auto& [key, variable] : bound)
+                if (auto style_key = style_binding_key(kind, key))
+                    candidates.emplace_back(key, *style_key, variable);
+            if (candidates.empty()) continue;
+            model::Style* style = state.doc.styles.mutate(**ref);
+            if (!style) continue;
+            const bool fresh = style->bound.empty();
+            for (const auto& [key, style_key, variable] : candidates) {
+                if (fresh) {
+                    style->bound[style_key] = variable;
+                    marked.insert(key);
+                } else if (auto it = style->bound.find(style_key);
+                           it != style->bound.end() && it->second == variable) {
+                    marked.insert(key);
+                }
+            }
+        }
+        if (marked.empty()) continue;
+        if (model::Node* layer = model::node_mut(state.doc, id))
+            for (const std::string& key : marked)
+                layer->bound->erase(key);
     }
 }
 
@@ -161,6 +221,7 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
         }
     if (!state.doc.current_page && !state.doc.pages.empty()) state.doc.current_page = state.doc.pages.front();
 
+    move_style_bindings(state);
     map_rest_components(state);
     ImportResult out;
     out.document = std::move(state.doc);

@@ -68,6 +68,7 @@ struct RestImportState {
     std::map<std::string, std::string, std::less<>> stored_images;  // image reference -> store hash
     std::uint64_t missing_images = 0;
     std::uint64_t refused_images = 0;
+    std::uint64_t image_bytes = 0;  // held by the document's image store
 };
 
 // The tree's roots: the tree itself when its `document` is a DOCUMENT, else the entries of `nodes`

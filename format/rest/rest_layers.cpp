@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -10,8 +11,11 @@
 #include "format/image_intake.h"
 #include "format/native_archive.h"
 #include "format/rest/json_access.h"
+#include "format/rest/placeholder_image.h"
 #include "geom/svg_path.h"
+#include "model/json/library_codec.h"
 #include "model/node_geometry.h"
+#include "model/style_runs.h"
 #include "model/tree.h"
 
 namespace brendosta::format::rest {
@@ -23,14 +27,15 @@ namespace {
 
 // [[a, c, e], [b, d, f]] with six finite numbers.
 std::optional<geom::Affine> read_rest_transform(const json& v) {
-    if (!v.is_array() || v.size() != 2) return std::nullopt;
+    if (!v.is_array() || v.size() < 2) return std::nullopt;
     double m[2][3];
-    for (int r = 0; r < 2; ++r) {
-        if (!v[r].is_array() || v[r].size() != 3) return std::nullopt;
-        for (int c = 0; c < 3; ++c) {
+    for (std::size_t r = 0; r < 2; ++r) {
+        if (!v[r].is_array() || v[r].size() < 3) return std::nullopt;
+        for (std::size_t c = 0; c < 3; ++c) {
             if (!v[r][c].is_number()) return std::nullopt;
             m[r][c] = v[r][c].get<double>();
-            if (!std::isfinite(m[r][c])) return std::nullopt;
+            // The linear part within 1e6, the translation within 1e7.
+            if (!std::isfinite(m[r][c]) || std::abs(m[r][c]) > (c == 2 ? 1e7 : 1e6)) return std::nullopt;
         }
     }
     return geom::Affine{m[0][0], m[1][0], m[0][1], m[1][1], m[0][2], m[1][2]};
@@ -74,103 +79,171 @@ geom::Point rest_point(const json& v) {
 
 constexpr std::size_t kMaxListItems = 256;
 
-// A stored image for the reference, or none (counted as missing, or refused past the store's cap).
-std::optional<std::string> image_for(RestImportState& state, std::string_view ref) {
+std::uint64_t stored_bytes(const model::Document& doc) {
+    std::uint64_t total = 0;
+    for (const model::StoredImage& image : doc.images)
+        total += image.bytes.size();
+    return total;
+}
+
+// The placeholder's key for a reference without usable bytes: the reference itself when the native
+// file can name an image so, else the placeholder's own hash. One store slot stays free for the
+// shared placeholder, so the store never passes its cap.
+std::string placeholder_for(RestImportState& state, std::string_view ref) {
+    std::string key = model::json::is_image_hash_text(ref) && state.doc.images.size() + 1 < kMaxImages
+                          ? std::string(ref)
+                          : placeholder_hash();
+    if (state.image_bytes + placeholder_png().size() > kImageBudget) key = placeholder_hash();
+    if (!state.doc.images.find(key)) {
+        store_placeholder(state.doc, key);
+        state.image_bytes += placeholder_png().size();
+    }
+    return key;
+}
+
+// The store key of the reference's image: its bytes stored under their hash, or a placeholder (counted
+// as missing, or as refused past the store's caps). Each reference is resolved once.
+std::string image_for(RestImportState& state, std::string_view ref) {
     if (auto it = state.stored_images.find(ref); it != state.stored_images.end()) return it->second;
+    if (state.stored_images.empty()) state.image_bytes = stored_bytes(state.doc);
     std::optional<std::span<const std::uint8_t>> bytes;
     if (!ref.empty() && state.images) bytes = state.images(ref);
+    std::optional<std::string> key;
     if (!bytes || bytes->empty()) {
         ++state.missing_images;
-        return std::nullopt;
-    }
-    if (state.stored_images.size() >= kMaxImages) {
+    } else if (state.doc.images.size() + 2 > kMaxImages ||
+               state.image_bytes + bytes->size() + placeholder_png().size() > kImageBudget) {
         ++state.refused_images;
-        return std::nullopt;
-    }
-    auto stored = store_image_bytes(state.doc, model::ImageBytes(bytes->begin(), bytes->end()));
-    if (!stored) {
+    } else if (auto stored = store_image_bytes(state.doc, model::ImageBytes(bytes->begin(), bytes->end()))) {
+        state.image_bytes += bytes->size();
+        key = stored->hash;
+    } else {
         ++state.missing_images;
-        return std::nullopt;
     }
-    state.stored_images.emplace(std::string(ref), stored->hash);
-    return stored->hash;
+    if (!key) key = placeholder_for(state, ref.substr(0, first_200_chars(ref)));
+    state.stored_images.emplace(std::string(ref), *key);
+    return *key;
 }
 
 std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& p) {
     const std::string* type = text_of(p, "type");
     if (!type) return std::nullopt;
     model::Paint paint;
+    float alpha = 1;
     if (*type == "SOLID") {
-        paint.kind = model::SolidPaint{rest_color(member(p, "color") ? p["color"] : json())};
-    } else if (type->starts_with("GRADIENT_")) {
+        // The colour's alpha folds into the paint's opacity; without a readable colour, opaque black.
+        model::Color color{0, 0, 0, 1};
+        if (const json* c = member(p, "color");
+            c && c->is_object() && number_of(*c, "r") && number_of(*c, "g") && number_of(*c, "b")) {
+            color = rest_color(*c);
+            alpha = color.a;
+            color.a = 1;
+        }
+        paint.kind = model::SolidPaint{color};
+    } else if (*type == "GRADIENT_LINEAR" || *type == "GRADIENT_RADIAL" || *type == "GRADIENT_ANGULAR" ||
+               *type == "GRADIENT_DIAMOND") {
         model::Gradient g;
-        if (*type == "GRADIENT_LINEAR")
-            g.kind = model::GradientKind::linear;
-        else if (*type == "GRADIENT_RADIAL")
-            g.kind = model::GradientKind::radial;
-        else if (*type == "GRADIENT_ANGULAR")
-            g.kind = model::GradientKind::angular;
-        else if (*type == "GRADIENT_DIAMOND")
-            g.kind = model::GradientKind::diamond;
-        else
-            return std::nullopt;
-        const json* handles = member(p, "gradientHandlePositions");
-        if (handles && handles->is_array() && handles->size() >= 3) {
-            g.from = rest_point((*handles)[0]);
-            g.to = rest_point((*handles)[1]);
-            g.width = rest_point((*handles)[2]);
+        g.kind = *type == "GRADIENT_LINEAR"    ? model::GradientKind::linear
+                 : *type == "GRADIENT_RADIAL"  ? model::GradientKind::radial
+                 : *type == "GRADIENT_ANGULAR" ? model::GradientKind::angular
+                                               : model::GradientKind::diamond;
+        std::vector<geom::Point> points;
+        if (const json* handles = member(p, "gradientHandlePositions"); handles && handles->is_array())
+            for (std::size_t i = 0; i < handles->size() && i < kMaxListItems; ++i) {
+                auto x = number_of((*handles)[i], "x"), y = number_of((*handles)[i], "y");
+                if (x && y)
+                    points.push_back({std::clamp(*x, -1000.0, 1000.0), std::clamp(*y, -1000.0, 1000.0)});
+            }
+        if (points.size() >= 2) {
+            g.from = points[0];
+            g.to = points[1];
+            // Two handles: the width handle a quarter turn from the axis.
+            g.width = points.size() >= 3
+                          ? points[2]
+                          : geom::Point{g.from.x - (g.to.y - g.from.y), g.from.y + (g.to.x - g.from.x)};
+        } else if (g.kind == model::GradientKind::linear) {
+            g.from = {0.5, 0};
+            g.to = {0.5, 1};
+            g.width = {-0.5, 0};
         } else {
-            g.from = {0, 0.5};
-            g.to = {1, 0.5};
-            g.width = {0, 1};
+            g.from = {0.5, 0.5};
+            g.to = {0.5, 1};
+            g.width = {1, 0.5};
         }
         const json* stops = member(p, "gradientStops");
         if (stops && stops->is_array())
             for (std::size_t i = 0; i < stops->size() && i < kMaxListItems; ++i) {
                 const json& s = (*stops)[i];
+                const json* color = member(s, "color");
+                auto position = number_of(s, "position");
+                if (!position || !color || !color->is_object() || !number_of(*color, "r") ||
+                    !number_of(*color, "g") || !number_of(*color, "b"))
+                    continue;
                 model::ColorStop stop;
-                stop.position =
-                    static_cast<float>(std::clamp(number_of(s, "position").value_or(0), 0.0, 1.0));
-                stop.color = rest_color(member(s, "color") ? s["color"] : json());
+                stop.position = static_cast<float>(std::clamp(*position, 0.0, 1.0));
+                stop.color = rest_color(*color);
                 g.stops.push_back(stop);
             }
+        if (g.stops.empty()) g.stops = {{0, model::Color{0, 0, 0, 1}}, {1, model::Color{0, 0, 0, 0}}};
         paint.kind = std::move(g);
     } else if (*type == "IMAGE") {
         const std::string* ref = text_of(p, "imageRef");
-        auto hash = image_for(state, ref ? std::string_view(*ref) : std::string_view());
-        if (!hash) {
-            // The grey placeholder a missing image shows.
-            paint.kind = model::SolidPaint{model::Color{0.8f, 0.8f, 0.8f, 1}};
-        } else {
-            model::ImagePaint image;
-            image.image = *hash;
-            const std::string* mode = text_of(p, "scaleMode");
-            if (is(mode, "FIT"))
-                image.scale_mode = model::ImageScaleMode::fit;
-            else if (is(mode, "TILE"))
-                image.scale_mode = model::ImageScaleMode::tile;
-            else if (is(mode, "STRETCH") || is(mode, "CROP"))
-                image.scale_mode = model::ImageScaleMode::crop;
-            if (auto s = number_of(p, "scalingFactor")) image.scale = *s;
+        model::ImagePaint image;
+        image.image = image_for(state, ref ? std::string_view(*ref) : std::string_view());
+        const std::string* mode = text_of(p, "scaleMode");
+        if (is(mode, "FIT"))
+            image.scale_mode = model::ImageScaleMode::fit;
+        else if (is(mode, "TILE"))
+            image.scale_mode = model::ImageScaleMode::tile;
+        else if (is(mode, "STRETCH"))
+            image.scale_mode = model::ImageScaleMode::crop;
+        if (auto s = number_of(p, "scalingFactor"); s && *s > 0) image.scale = std::min(*s, 1000.0);
+        if (is(mode, "STRETCH"))
             if (const json* t = member(p, "imageTransform"))
-                if (auto crop = read_rest_transform(*t)) image.crop = *crop;
-            if (const json* f = member(p, "filters"); f && f->is_object()) {
-                auto get = [&](std::string_view k) {
-                    return static_cast<float>(std::clamp(number_of(*f, k).value_or(0), -1.0, 1.0));
-                };
-                image.filters = {get("exposure"), get("contrast"),   get("saturation"), get("temperature"),
-                                 -get("tint"),    get("highlights"), get("shadows")};  // stored negated
-                if (state.fig && !model::filters_are_identity(image.filters))
-                    push_import_note(state.notes, "image filters use Pelto's approximate renderer");
+                if (auto crop = read_rest_transform(*t);
+                    crop && std::abs(crop->a) > 1e-9 && std::abs(crop->d) > 1e-9)
+                    image.crop = *crop;
+        // Quarter turns, halves away from zero.
+        const double degrees = std::clamp(number_of(p, "rotation").value_or(0), -1e6, 1e6);
+        const auto quarters = static_cast<long long>(std::round(degrees / 90));
+        image.rotation = static_cast<std::int32_t>(((quarters % 4) + 4) % 4);
+        const json* f = member(p, "filters");
+        if (f && f->is_object()) {
+            static constexpr std::string_view kKnown[] = {
+                "exposure", "contrast", "saturation", "temperature", "tint", "highlights", "shadows"};
+            bool active = false;
+            for (auto it = f->begin(); it != f->end(); ++it) {
+                const bool finite = it->is_number() && std::isfinite(it->get<double>());
+                const bool known =
+                    std::find(std::begin(kKnown), std::end(kKnown), it.key()) != std::end(kKnown);
+                if (!finite)
+                    push_import_note(state.notes, fmt::format("malformed image filter `{}` was skipped",
+                                                              cut_200(it.key())));
+                else if (known)
+                    active = active || it->get<double>() != 0;
+                else if (it->get<double>() != 0)
+                    push_import_note(
+                        state.notes,
+                        fmt::format("nonzero unsupported image filter `{}` was skipped", cut_200(it.key())));
             }
-            paint.kind = std::move(image);
+            auto get = [&](std::string_view k) {
+                return static_cast<float>(std::clamp(number_of(*f, k).value_or(0), -1.0, 1.0));
+            };
+            image.filters = {get("exposure"), get("contrast"),   get("saturation"), get("temperature"),
+                             -get("tint"),    get("highlights"), get("shadows")};  // stored negated
+            if (state.fig && active)
+                push_import_note(state.notes, "image filters use Pelto's approximate renderer");
+        } else if (f && !f->is_null()) {
+            push_import_note(state.notes, "malformed image filters container was skipped");
         }
+        paint.kind = std::move(image);
     } else {
         push_import_note(state.notes,
                          fmt::format("{} paints are not supported and were skipped", cut_200(*type)));
         return std::nullopt;
     }
     if (auto o = number_of(p, "opacity")) paint.opacity = static_cast<float>(std::clamp(*o, 0.0, 1.0));
+    paint.opacity *= alpha;
     if (auto v = bool_of(p, "visible")) paint.visible = *v;
     if (const std::string* b = text_of(p, "blendMode"))
         if (auto mode = rest_blend_mode(*b))
@@ -415,7 +488,7 @@ std::optional<model::Effect> read_rest_effect(RestImportState& state, const json
     model::Effect out;
     const auto color_or = [&](std::string_view key, model::Color dflt) {
         const json* c = member(e, key);
-        return c && c->is_object() ? rest_color(*c) : dflt;
+        return c ? read_rest_color(*c).value_or(dflt) : dflt;
     };
     if (*type == "DROP_SHADOW" || *type == "INNER_SHADOW") {
         model::Shadow s;
@@ -511,7 +584,8 @@ std::optional<model::LayoutGrid> read_rest_layout_grid(const json& g) {
                 : is(align, "CENTER") ? model::GridAlign::center
                 : is(align, "MAX")    ? model::GridAlign::max
                                       : model::GridAlign::stretch;
-    if (const json* c = member(g, "color"); c && c->is_object()) out.color = rest_color(*c);
+    if (const json* c = member(g, "color"))
+        if (auto color = read_rest_color(*c)) out.color = *color;
     out.visible = bool_of(g, "visible").value_or(true);
     return out;
 }
@@ -658,6 +732,11 @@ model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model
     return out;
 }
 
+std::optional<model::Color> read_rest_color(const json& v) {
+    if (!number_of(v, "r") || !number_of(v, "g") || !number_of(v, "b")) return std::nullopt;
+    return rest_color(v);
+}
+
 model::Color rest_color(const json& v) {
     auto channel = [&](std::string_view k, double dflt) {
         return static_cast<float>(std::clamp(number_of(v, k).value_or(dflt), 0.0, 1.0));
@@ -758,12 +837,42 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
     return text;
 }
 
+namespace {
+
+bool finite_layer(const model::Node& n) {
+    return finite_affine(n.transform) && std::isfinite(n.width) && std::isfinite(n.height);
+}
+
+// A group takes the bounds of its children. Refitting goes through the inverse of the group's placement
+// on the page: a flattened or overflowing chain of transforms keeps the placement it was given.
+void refit_group(model::Document& doc, model::NodeId id) {
+    const auto before = model::node_by_id(doc, id);
+    if (!before) return;
+    std::vector<model::Node> kept{*before};
+    for (model::NodeId c : before->children)
+        if (const auto child = model::node_by_id(doc, c)) kept.push_back(*child);
+    (void)model::fit_group_to_children(doc, id);
+    bool finite = true;
+    for (const model::Node& n : kept)
+        if (const model::Node* now = doc.nodes.find(n.id); now && !finite_layer(*now)) finite = false;
+    if (finite) return;
+    for (const model::Node& n : kept)
+        if (model::Node* now = model::node_mut(doc, n.id)) {
+            now->transform = n.transform;
+            now->width = n.width;
+            now->height = n.height;
+        }
+}
+
+}  // namespace
+
 void map_rest_page(RestImportState& state, const json& page) {
     const std::string* name = text_of(page, "name");
     const model::NodeId id = model::add_page(state.doc, name ? cut_200(*name) : std::string("Page"));
     model::Node* node = model::node_mut(state.doc, id);
     if (const json* bg = member(page, "backgroundColor"); bg && node)
-        if (auto* p = std::get_if<model::Page>(&node->kind)) p->background = rest_color(*bg);
+        if (auto* p = std::get_if<model::Page>(&node->kind))
+            if (auto color = read_rest_color(*bg)) p->background = *color;
     if (const std::string* rest_id = text_of(page, "id")) state.ids.emplace(*rest_id, id);
     if (auto modes = read_explicit_variable_modes(state, page); !modes.empty())
         if (model::Node* p = model::node_mut(state.doc, id)) p->var_modes = std::move(modes);
@@ -777,6 +886,9 @@ void map_rest_page(RestImportState& state, const json& page) {
             const std::string* start = text_of((*flows)[i], "nodeId");
             auto it = start ? state.ids.find(*start) : state.ids.end();
             if (it == state.ids.end()) continue;
+            // A flow starts on its own page.
+            const auto line = model::ancestor_ids(state.doc, it->second);
+            if (std::find(line.begin(), line.end(), id) == line.end()) continue;
             const std::string* flow_name = text_of((*flows)[i], "name");
             list.push_back({flow_name ? cut_200(*flow_name) : std::string("Flow"), it->second, {}});
         }
@@ -892,32 +1004,72 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
 
     // Size and placement.
+    struct Box {
+        double x, y, w, h;
+    };
+    std::optional<Box> box;
+    if (const json* b = member(node, "absoluteBoundingBox")) {
+        auto x = number_of(*b, "x"), y = number_of(*b, "y"), bw = number_of(*b, "width"),
+             bh = number_of(*b, "height");
+        if (x && y && bw && bh)
+            box = Box{std::clamp(*x, -1e7, 1e7), std::clamp(*y, -1e7, 1e7), std::clamp(*bw, 0.0, 1e6),
+                      std::clamp(*bh, 0.0, 1e6)};
+    }
+    const double theta = std::clamp(number_of(node, "rotation").value_or(0), -1000.0, 1000.0);
     double w = 0, h = 0;
     if (const json* s = member(node, "size"); s && number_of(*s, "x") && number_of(*s, "y")) {
         w = std::clamp(*number_of(*s, "x"), 0.0, 1e6);
         h = std::clamp(*number_of(*s, "y"), 0.0, 1e6);
-    }
-    std::optional<geom::Affine> box;
-    if (const json* b = member(node, "absoluteBoundingBox")) {
-        auto x = number_of(*b, "x"), y = number_of(*b, "y"), bw = number_of(*b, "width"),
-             bh = number_of(*b, "height");
-        if (x && y && bw && bh) {
-            box = geom::Affine::translate(std::clamp(*x, -1e7, 1e7), std::clamp(*y, -1e7, 1e7));
-            if (!member(node, "size")) {
-                w = std::clamp(*bw, 0.0, 1e6);
-                h = std::clamp(*bh, 0.0, 1e6);
+    } else if (box) {
+        // The box of a rotated layer is larger than the layer: undo the rotation's spread.
+        const double sn = std::abs(std::sin(theta)), cs = std::abs(std::cos(theta));
+        const double d = cs * cs - sn * sn;
+        w = box->w;
+        h = box->h;
+        if (sn >= 1e-9) {
+            const double W = (cs * box->w - sn * box->h) / d, H = (cs * box->h - sn * box->w) / d;
+            if (std::abs(d) > 0.05 && W >= 0 && H >= 0) {
+                w = W;
+                h = H;
+            } else {
+                w = box->w / (cs + sn);
+                h = box->h / (cs + sn);
             }
         }
     }
     geom::Affine page_transform = frames.parent;
     const json* rt = member(node, "relativeTransform");
     auto relative = rt ? read_rest_transform(*rt) : std::nullopt;
-    if (relative && (!box || !single_root))
+    // How far the layer's bounds under a transform lie from the box, summed over the four edges.
+    auto distance = [&](const geom::Affine& t) {
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (const geom::Point corner :
+             {geom::Point{0, 0}, geom::Point{w, 0}, geom::Point{0, h}, geom::Point{w, h}}) {
+            const double px = t.a * corner.x + t.c * corner.y + t.e,
+                         py = t.b * corner.x + t.d * corner.y + t.f;
+            x0 = std::min(x0, px);
+            y0 = std::min(y0, py);
+            x1 = std::max(x1, px);
+            y1 = std::max(y1, py);
+        }
+        return std::abs(x0 - box->x) + std::abs(y0 - box->y) + std::abs(x1 - (box->x + box->w)) +
+               std::abs(y1 - (box->y + box->h));
+    };
+    if (relative && !box) {
         page_transform = frames.reference * *relative;
-    else if (box)
-        page_transform = *box;
-    else
+    } else if (relative && !single_root) {
+        const geom::Affine t1 = frames.parent * *relative, t2 = frames.reference * *relative;
+        // Ties, and sums that do not compare (NaN), choose the reference reading.
+        page_transform = distance(t1) < distance(t2) ? t1 : t2;
+    } else if (box) {
+        const double cs = std::cos(theta), sn = std::sin(theta);
+        geom::Affine t{cs, -sn, sn, cs, 0, 0};
+        t.e = box->x + box->w / 2 - (cs * w / 2 + sn * h / 2);
+        t.f = box->y + box->h / 2 - (-sn * w / 2 + cs * h / 2);
+        page_transform = t;
+    } else {
         push_import_note(state.notes, "layers without a position were placed at their parent's origin");
+    }
 
     const std::string* name = text_of(node, "name");
     model::Node layer = model::new_node(model::take_new_id(state.doc), std::move(kind),
@@ -1003,22 +1155,46 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                                     it.key() == "mainComponent" || (it.key() == "slot" && state.fig)))
                 (*layer.prop_refs)[it.key()] = it->get<std::string>();
     read_vector_geometry(state, node, layer);
+    // Shared styles: the first layer that names a style gives it its values; every layer keeps the id.
     if (const json* styles = member(node, "styles"); styles && styles->is_object()) {
         model::StyleRefs refs;
         for (auto it = styles->begin(); it != styles->end(); ++it) {
             if (!it->is_string()) continue;
             const std::string id = cut_200(it->get<std::string>());
             const std::string& k = it.key();
-            if ((k == "fill" || k == "fills") && state.doc.styles.find(id))
-                refs.fill = id;
-            else if ((k == "stroke" || k == "strokes") && state.doc.styles.find(id))
-                refs.stroke = id;
-            else if ((k == "effect" || k == "effects") && state.doc.styles.find(id))
-                refs.effect = id;
-            else if ((k == "grid" || k == "grids") && state.doc.styles.find(id))
-                refs.grid = id;
-            else if (k == "text" && is_text && state.doc.styles.find(id))
-                refs.text = id;
+            std::optional<std::string>* field = nullptr;
+            model::StyleKind values;
+            if (k == "fill" || k == "fills") {
+                field = &refs.fill;
+                values = model::StylePaint{layer.fills};
+            } else if (k == "stroke" || k == "strokes") {
+                field = &refs.stroke;
+                values = model::StylePaint{layer.strokes};
+            } else if (k == "effect" || k == "effects") {
+                field = &refs.effect;
+                values = model::StyleEffect{layer.effects};
+            } else if (k == "grid" || k == "grids") {
+                field = &refs.grid;
+                values = model::StyleGrid{layer.grids};
+            } else if (const auto* text = std::get_if<model::Text>(&layer.kind); k == "text" && text) {
+                field = &refs.text;
+                values = model::StyleText{model::text_style_for_style((**text).style)};
+            } else {
+                continue;
+            }
+            *field = id;
+            if (state.doc.styles.find(id)) continue;
+            model::Style style;
+            style.id = id;
+            style.name = fmt::format("Style {}", id);
+            if (auto entry = state.styles.find(id); entry != state.styles.end()) {
+                if (const std::string* n = text_of(*entry->second, "name"); n && !n->empty())
+                    style.name = cut_200(*n);
+                if (const std::string* d = text_of(*entry->second, "description"))
+                    style.description = cut_200(*d);
+            }
+            style.kind = std::move(values);
+            state.doc.styles.push_back(std::move(style));
         }
         if (!model::style_refs_is_empty(refs)) layer.styles = std::move(refs);
     }
@@ -1059,30 +1235,145 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     const ParentFrames inner{page_transform, grouping ? frames.reference : page_transform};
     for (const json& child : *children)
         map_rest_node(state, child, id, inner, own_mode, depth + 1, false);
-    if (grouping) (void)model::fit_group_to_children(state.doc, id);
+    if (grouping) refit_group(state.doc, id);
 }
 
+namespace {
+
+// The strongly connected component of every vertex of the graph, numbered from 0; found without
+// recursion (the graph comes from outside data).
+std::map<model::NodeId, std::size_t> strong_components(
+    const std::map<model::NodeId, std::vector<model::NodeId>>& graph) {
+    std::map<model::NodeId, std::size_t> component, order, low;
+    std::vector<model::NodeId> stack;
+    std::set<model::NodeId> on_stack;
+    std::size_t next_order = 0, next_component = 0;
+    static const std::vector<model::NodeId> kNone;
+    auto edges = [&](model::NodeId v) -> const std::vector<model::NodeId>& {
+        auto it = graph.find(v);
+        return it == graph.end() ? kNone : it->second;
+    };
+    struct Frame {
+        model::NodeId v;
+        std::size_t next = 0;
+    };
+    for (const auto& [root, unused] : graph) {
+        if (order.contains(root)) continue;
+        std::vector<Frame> frames{{root}};
+        order[root] = low[root] = next_order++;
+        stack.push_back(root);
+        on_stack.insert(root);
+        while (!frames.empty()) {
+            Frame& f = frames.back();
+            const auto& out = edges(f.v);
+            if (f.next < out.size()) {
+                const model::NodeId w = out[f.next++];
+                if (!order.contains(w)) {
+                    order[w] = low[w] = next_order++;
+                    stack.push_back(w);
+                    on_stack.insert(w);
+                    frames.push_back({w});
+                } else if (on_stack.contains(w)) {
+                    low[f.v] = std::min(low[f.v], order[w]);
+                }
+                continue;
+            }
+            const model::NodeId v = f.v;
+            frames.pop_back();
+            if (!frames.empty()) low[frames.back().v] = std::min(low[frames.back().v], low[v]);
+            if (low[v] != order[v]) continue;
+            while (true) {
+                const model::NodeId w = stack.back();
+                stack.pop_back();
+                on_stack.erase(w);
+                component[w] = next_component;
+                if (w == v) break;
+            }
+            ++next_component;
+        }
+    }
+    return component;
+}
+
+}  // namespace
+
 void map_rest_components(RestImportState& state) {
+    // Main components: the instance's `componentId` must name a component outside the instance's own
+    // line of ancestors.
+    struct Candidate {
+        model::NodeId layer = 0;
+        model::NodeId component = 0;
+        const json* node = nullptr;
+        std::optional<model::NodeId> enclosing;
+    };
+    std::vector<Candidate> candidates;
     for (const PendingInstance& pending : state.instances) {
         const std::string* component = text_of(*pending.node, "componentId");
         auto it = component ? state.ids.find(*component) : state.ids.end();
-        model::Node* layer = model::node_mut(state.doc, pending.layer);
-        if (!layer) continue;
         const model::Node* main =
             it == state.ids.end() ? nullptr : model::node_by_id(state.doc, it->second).get();
         if (!main || !model::is_kind<model::Component>(main->kind)) {
             push_import_note(state.notes,
-                             "instances whose main component isn't in the file import as frames");
+                             "instances of components that aren't in the file were imported as frames");
             continue;
         }
-        model::Instance instance{it->second, {}};
-        if (const json* props = member(*pending.node, "componentProperties"); props && props->is_object())
-            for (auto p = props->begin(); p != props->end(); ++p)
-                if (const json* value = member(*p, "value"); value && !is(text_of(*p, "type"), "VARIANT"))
+        const std::vector<model::NodeId> ancestors = model::ancestor_ids(state.doc, pending.layer);
+        if (it->second == pending.layer ||
+            std::find(ancestors.begin(), ancestors.end(), it->second) != ancestors.end()) {
+            push_import_note(state.notes,
+                             "instances inside their own main component were imported as frames");
+            continue;
+        }
+        Candidate c{pending.layer, it->second, pending.node, std::nullopt};
+        for (model::NodeId a : ancestors)
+            if (const model::Node* n = state.doc.nodes.find(a);
+                n && model::is_kind<model::Component>(n->kind)) {
+                c.enclosing = a;
+                break;
+            }
+        candidates.push_back(c);
+    }
+    // An instance whose main reaches, through the instances inside it, the component enclosing the
+    // instance would nest that component inside itself. With the edge enclosing -> main in the graph,
+    // that is the two sharing a strongly connected component.
+    std::map<model::NodeId, std::vector<model::NodeId>> nesting;
+    for (const Candidate& c : candidates)
+        if (c.enclosing) nesting[*c.enclosing].push_back(c.component);
+    const auto components = strong_components(nesting);
+    for (const Candidate& c : candidates) {
+        if (c.enclosing && components.at(*c.enclosing) == components.at(c.component)) {
+            push_import_note(state.notes,
+                             "instances that would nest a component inside itself were imported as frames");
+            continue;
+        }
+        model::Node* layer = model::node_mut(state.doc, c.layer);
+        if (!layer) continue;
+        model::Instance instance{c.component, {}};
+        // Property values by type; variants are told by the component named, never stored.
+        if (const json* props = member(*c.node, "componentProperties"); props && props->is_object()) {
+            std::size_t n = 0;
+            for (auto p = props->begin(); p != props->end() && n < kMaxListItems; ++p, ++n) {
+                const std::string* type = text_of(*p, "type");
+                const json* value = member(*p, "value");
+                if (!type || !value) continue;
+                if (*type == "TEXT" && value->is_string()) {
                     instance.props.emplace(p.key(), model::PropValue(*value));
+                } else if (*type == "BOOLEAN" &&
+                           (value->is_boolean() || *value == "true" || *value == "false")) {
+                    const bool on = value->is_boolean() ? value->get<bool>() : *value == "true";
+                    instance.props.emplace(p.key(), model::PropValue(json(on)));
+                } else if (*type == "INSTANCE_SWAP" && value->is_string()) {
+                    auto swap = state.ids.find(value->get<std::string>());
+                    const model::Node* target =
+                        swap == state.ids.end() ? nullptr : state.doc.nodes.find(swap->second);
+                    if (target && model::is_kind<model::Component>(target->kind))
+                        instance.props.emplace(p.key(), model::PropValue(json(std::uint64_t{swap->second})));
+                }
+            }
+        }
         layer->kind = std::move(instance);
         // As the engine's own instances: the root names its main, so synchronisation sees it linked.
-        layer->source = it->second;
+        layer->source = c.component;
     }
     for (const PendingInstance& pending : state.pending_interactions) {
         auto list = map_rest_interactions(state, *pending.node);
@@ -1138,10 +1429,19 @@ void map_rest_components(RestImportState& state) {
                         "the downloaded images, named by imageRef, in an `images` folder next to the JSON)",
                         n, n == 1 ? "" : "s", n == 1 ? "shows" : "show"));
     }
+    std::size_t unused_styles = 0;
+    for (const auto& [style_id, unused] : state.styles)
+        if (!state.doc.styles.find(style_id)) ++unused_styles;
+    if (unused_styles > 0)
+        push_import_note(
+            state.notes,
+            fmt::format("{} style{} that no layer uses {} skipped (the file JSON carries style values "
+                        "only on layers)",
+                        unused_styles, unused_styles == 1 ? "" : "s", unused_styles == 1 ? "was" : "were"));
     if (state.refused_images > 0)
         push_import_note(state.notes,
-                         fmt::format("{} image fill(s) beyond the {} images a document holds show a grey "
-                                     "placeholder",
+                         fmt::format("{} image fill(s) beyond the {} images or 4 GiB of images a document "
+                                     "holds show a grey placeholder",
                                      state.refused_images, kMaxImages));
 }
 

@@ -38,6 +38,8 @@ std::vector<model::LayoutGrid> read_rest_layout_grids(const nlohmann::json& node
 std::vector<model::ExportSetting> read_rest_export_settings(const nlohmann::json& node);
 // A REST colour object {r, g, b, a} with channels 0..1.
 model::Color rest_color(const nlohmann::json& v);
+// The same, none unless `r`, `g` and `b` are finite numbers (a missing alpha is 1).
+std::optional<model::Color> read_rest_color(const nlohmann::json& v);
 // The text body of a TEXT layer (characters, base style, style runs).
 std::optional<model::TextData> map_rest_text(RestImportState& state, const nlohmann::json& node);
 

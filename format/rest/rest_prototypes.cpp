@@ -139,8 +139,8 @@ void map_rest_prototypes(RestImportState& state, const json& action, std::vector
                     !member(node, "overlayBackgroundInteraction") || is(outside, "CLOSE_ON_CLICK_OUTSIDE");
                 if (const json* bg = member(node, "overlayBackground");
                     bg && is(text_of(*bg, "type"), "SOLID_COLOR"))
-                    if (const json* c = member(*bg, "color"); c && c->is_object())
-                        overlay.background = rest_color(*c);
+                    if (const json* c = member(*bg, "color"))
+                        if (auto color = read_rest_color(*c)) overlay.background = *color;
                 if (overlay.position == model::OverlayPosition::manual)
                     if (const json* rel = member(action, "overlayRelativePosition")) {
                         auto x = number_of(*rel, "x"), y = number_of(*rel, "y");

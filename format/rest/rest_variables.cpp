@@ -199,27 +199,59 @@ void map_rest_variables(RestImportState& state, const json& value) {
         pending.push_back(std::move(v));
     }
 
-    // Aliases must name a known variable of the same type.
+    // Aliases must name a known variable of the same type. A variable left without values is dropped,
+    // which breaks the aliases to it in turn: followed through the reverse references to a fixed point.
     bool removed = false;
-    for (int pass = 0; pass < 8; ++pass) {
+    {
         std::map<std::string, model::VariableType, std::less<>> known = state.variable_types;
-        for (const auto& v : pending)
-            known.emplace(v.id, v.resolved_type);
-        bool broken = false;
-        for (auto& v : pending)
+        std::map<std::string, std::size_t, std::less<>> index;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            known.emplace(pending[i].id, pending[i].resolved_type);
+            index.emplace(pending[i].id, i);
+        }
+        std::map<std::string, std::vector<std::size_t>, std::less<>> referrers;
+        std::vector<bool> dropped(pending.size(), false);
+        std::vector<std::size_t> work;
+        auto drop_if_empty = [&](std::size_t i) {
+            if (dropped[i] || !pending[i].values.empty()) return;
+            dropped[i] = true;
+            work.push_back(i);
+        };
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            model::Variable& v = pending[i];
             for (auto it = v.values.begin(); it != v.values.end();) {
                 const auto* a = std::get_if<model::AliasValue>(&it->second);
                 auto target = a ? known.find(a->value) : known.end();
                 if (a && (target == known.end() || target->second != v.resolved_type)) {
                     it = v.values.erase(it);
-                    broken = true;
-                } else {
-                    ++it;
+                    removed = true;
+                    continue;
                 }
+                if (a && index.contains(a->value)) referrers[a->value].push_back(i);
+                ++it;
             }
-        if (!broken) break;
-        removed = true;
-        std::erase_if(pending, [](const model::Variable& v) { return v.values.empty(); });
+            drop_if_empty(i);
+        }
+        while (!work.empty()) {
+            const std::string gone = pending[work.back()].id;
+            work.pop_back();
+            auto refs = referrers.find(gone);
+            if (refs == referrers.end()) continue;
+            for (std::size_t i : refs->second) {
+                if (dropped[i]) continue;
+                std::erase_if(pending[i].values, [&](const auto& entry) {
+                    const auto* a = std::get_if<model::AliasValue>(&entry.second);
+                    return a && a->value == gone;
+                });
+                removed = true;
+                drop_if_empty(i);
+            }
+        }
+        std::vector<model::Variable> kept;
+        kept.reserve(pending.size());
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            if (!dropped[i]) kept.push_back(std::move(pending[i]));
+        pending = std::move(kept);
     }
     if (removed)
         push_import_note(state.notes,

@@ -9,6 +9,7 @@
 #include "engine/document_open.h"
 #include "engine/file_access.h"
 #include "engine/library/import.h"
+#include "engine/rest_inputs.h"
 #include "engine/save_jobs.h"
 #include "engine/support/params.h"
 #include "engine/support/variables_param.h"
@@ -68,7 +69,13 @@ CommandResult file_import(Session& s, const json::Json& params) {
 
     const std::string ext = name_extension(name);
     if (ext == "pelto" || ext == "json" || ext == "fig") {
-        auto read = open_bytes(bytes, name);
+        OpenInputs inputs;
+        inputs.variables = *variables ? &**variables : nullptr;
+        if (path) {
+            inputs.default_variables = [p = *path] { return rest_variables_beside(p); };
+            inputs.images = rest_images_beside(*path);
+        }
+        auto read = open_bytes(bytes, name, inputs);
         if (!read) return fail(read.error());
         json::Json summary = document_summary(read->document);
         auto doc = document_mut(s);

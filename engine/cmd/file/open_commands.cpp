@@ -53,6 +53,7 @@ void set_open_notice(Session& s, std::string_view path, const std::vector<std::s
 CommandResult file_open(Session& s, const json::Json& params) {
     auto variables = variables_param("file.open", params);
     if (!variables) return fail(variables.error());
+    const json::Json* given_variables = *variables ? &**variables : nullptr;
     std::optional<std::string> path = text_param(params, "path");
     std::optional<OpenResult> opened;
     std::string name;
@@ -63,7 +64,9 @@ CommandResult file_open(Session& s, const json::Json& params) {
         if (!given) return invalid_params("file.open", "`name` must be a string");
         auto bytes = base::base64_decode(*data);
         if (!bytes) return invalid_params("file.open", "`data` is not valid base64");
-        auto read = open_bytes(*bytes, *given);
+        OpenInputs inputs;
+        inputs.variables = given_variables;
+        auto read = open_bytes(*bytes, *given, inputs);
         if (!read) return fail(read.error());
         opened = std::move(*read);
         name = *given;
@@ -73,7 +76,7 @@ CommandResult file_open(Session& s, const json::Json& params) {
             remember_recent_file(s, *path);
             return index_json(*open);
         }
-        auto read = open_path(*path);
+        auto read = open_path(*path, given_variables);
         if (!read) return fail(read.error());
         opened = std::move(*read);
         name = *path;
