@@ -44,17 +44,25 @@ TEST(InstanceRules, MovingALayerInsideAnInstanceIsShownRefusedAndUndone) {
     EXPECT_TRUE(document_snapshot_eq(*at_press, doc_of(f.s)));
 }
 
-TEST(InstanceRules, ResizingALayerInsideAnInstanceIsUndoneAtTheRelease) {
-    InstanceFixture f;
-    const std::size_t before = f.steps();
-    Pointer p{f.s, {}};
-    p.press(260, 35);  // the right edge of the inner rectangle
-    ASSERT_TRUE(std::holds_alternative<ResizeLayersState>(f.s.tools.interaction));
-    p.drag(280, 35);
-    EXPECT_EQ(node(f.s, f.inner)->width, 70);
-    p.release(280, 35);
-    EXPECT_EQ(f.steps(), before);
-    EXPECT_EQ(node(f.s, f.inner)->width, 50);
+// An instance keeps its layers' positions but lets their sizes be overridden: a drag of the left edge
+// moves the layer and is undone at the release, one of the right edge is kept.
+TEST(InstanceRules, AResizeThatMovesALayerInsideAnInstanceIsUndoneAtTheRelease) {
+    struct Case {
+        double edge, to;
+        bool refused;
+    };
+    for (const Case& c : {Case{210, 190, true}, Case{260, 280, false}}) {
+        InstanceFixture f;
+        const std::size_t before = f.steps();
+        Pointer p{f.s, {}};
+        p.press(c.edge, 35);
+        ASSERT_TRUE(std::holds_alternative<ResizeLayersState>(f.s.tools.interaction)) << c.edge;
+        p.drag(c.to, 35);
+        EXPECT_EQ(node(f.s, f.inner)->width, 70) << c.edge;
+        p.release(c.to, 35);
+        EXPECT_EQ(f.steps(), before + (c.refused ? 0 : 1)) << c.edge;
+        EXPECT_EQ(node(f.s, f.inner)->width, c.refused ? 50 : 70) << c.edge;
+    }
 }
 
 TEST(InstanceRules, AFreeMoveStillShowsTheDefaultCursorAndIsOneStep) {
