@@ -84,7 +84,7 @@ EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
         o.measure_box.reset();
         o.guides.clear();
     }
-    const auto hit = model::hit_test_page(doc, tab.page, p, pixels(2, e.zoom));
+    const auto hit = select_at_point(tab, doc, p, pixels(2, e.zoom));
     if (!hit) return {};
     const NodeId hovered = model::click_selection_target(doc, *hit, tab.selection, e.cmd);
     const bool selected =
@@ -226,7 +226,7 @@ EngineResult<void> double_click(Session& s, const CanvasPointerEvent& e) {
     }
     const model::Document& doc = *(*tab)->document;
     const std::vector<NodeId> selection = (*tab)->selection;
-    const auto hit = model::hit_test_page(doc, (*tab)->page, {e.x, e.y}, pixels(2, e.zoom));
+    const auto hit = select_at_point(**tab, doc, {e.x, e.y}, pixels(2, e.zoom));
     if (!hit) return {};
     const NodeId target = model::click_selection_target(doc, *hit, selection, true);
     const bool selected = std::find(selection.begin(), selection.end(), target) != selection.end();

@@ -26,6 +26,11 @@ EngineResult<void> place_with_tool(Session& s, std::optional<geom::Point> centre
 
 // ---- The tool families (one file each)
 
+// The layer under the page point within the tolerance on the tab's page (outline view as the view says);
+// boolean operations are hit by their result unless they hold the selection.
+std::optional<NodeId> select_at_point(const DocumentTab& tab, const model::Document& doc, geom::Point p,
+                                      double tolerance);
+
 EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e);
 EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveLayersState state);
 // The drop target is the one the last drag step showed.

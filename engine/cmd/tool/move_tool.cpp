@@ -245,7 +245,7 @@ EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e) {
     if (auto handled = shape_handle_press(s, e)) return *handled;
     if (auto h = selection_handle_at(doc, tab.selection, p, e.zoom)) return handle_press(s, tab, e, *h);
 
-    const auto hit = model::hit_test_page(doc, tab.page, p, pixels(2, e.zoom));
+    const auto hit = select_at_point(tab, doc, p, pixels(2, e.zoom));
     if (!hit) return start_marquee(s, tab, e);
     if (!e.cmd && !contains(tab.selection, *hit)) {
         const model::NodeRecord n = model::node_by_id(doc, *hit);

@@ -79,6 +79,26 @@ TEST(InstanceRules, AFreeMoveStillShowsTheDefaultCursorAndIsOneStep) {
     EXPECT_EQ(model::node_page_bounds(doc_of(s), r)->x0, 30);
 }
 
+// A click in the hole of a square with a smaller one subtracted misses it, unless it holds the selection.
+TEST(PointSelection, BooleanHolesMissUnlessSelected) {
+    DocBuilder b;
+    const NodeId op = b.add(model::BooleanOp{model::BoolOp::subtract}, "Op", 0, 0, 100, 100);
+    const NodeId big = b.rect("Big", 0, 0, 100, 100, op);
+    const NodeId small = b.rect("Small", 40, 40, 20, 20, op);
+    for (NodeId id : {big, small})
+        b.node(id).fills = {model::paint_solid({0, 0, 0, 1})};
+    Session s = b.session();
+    const auto& tab = s.tabs[0];
+    EXPECT_EQ(select_at_point(tab, doc_of(s), {50, 50}, 0), std::nullopt);
+    EXPECT_TRUE(select_at_point(tab, doc_of(s), {10, 10}, 0));
+    Pointer p{s, {}};
+    p.press(50, 50);
+    EXPECT_TRUE(std::holds_alternative<MarqueeState>(s.tools.interaction)) << "the hole is empty canvas";
+    p.release(50, 50);
+    s.tabs[0].selection = {big};
+    EXPECT_TRUE(select_at_point(s.tabs[0], doc_of(s), {50, 50}, 0)) << "operands are tested directly";
+}
+
 TEST(MoveMeasure, AltShowsTheGapsToTheNeighbours) {
     DocBuilder b;
     b.rect("A", 0, 0, 20, 20);
