@@ -61,6 +61,11 @@ EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
     s.tools.cursor = cursor_for(s.tools.current);
     o.arc_hover.reset();
     o.shape_hover.reset();
+    // Each hover measures afresh.
+    if (o.measure_box) {
+        o.measure_box.reset();
+        o.guides.clear();
+    }
     if (handles_offered(s, tab)) {
         o.arc_hover = arc_handle_at(doc, tab.selection, p, e.zoom);
         if (!near_selection_corner(doc, tab.selection, p, e.zoom))
@@ -77,12 +82,6 @@ EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
         if (auto box = selection_box(doc, tab.selection))
             s.tools.cursor = handle_angle(box_corners(*box), *h);
         return {};
-    }
-    // Measuring replaces what a previous hover measured.
-    const bool measured = o.measure_box.has_value();
-    if (measured) {
-        o.measure_box.reset();
-        o.guides.clear();
     }
     const auto hit = select_at_point(tab, doc, p, pixels(2, e.zoom));
     if (!hit) return {};
