@@ -66,6 +66,21 @@ EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
         o.measure_box.reset();
         o.guides.clear();
     }
+    // Over the text being edited: its page box grown by 4 screen pixels.
+    bool over_edited_text = false;
+    if (tab.text_edit)
+        if (auto box = model::node_page_bounds(doc, tab.text_edit->node)) {
+            const double m = pixels(4, e.zoom);
+            over_edited_text =
+                p.x >= box->x0 - m && p.x < box->x1 + m && p.y >= box->y0 - m && p.y < box->y1 + m;
+        }
+    if (s.tools.current == Tool::text) {
+        const auto hit = over_edited_text ? std::nullopt : select_at_point(tab, doc, p, pixels(2, e.zoom));
+        const model::NodeRecord n = hit ? model::node_by_id(doc, *hit) : model::NodeRecord{};
+        if (over_edited_text || (n && model::is_kind<model::Text>(n->kind)))
+            s.tools.cursor = {CursorKind::Text};
+        return {};
+    }
     if (handles_offered(s, tab)) {
         o.arc_hover = arc_handle_at(doc, tab.selection, p, e.zoom);
         if (!near_selection_corner(doc, tab.selection, p, e.zoom))
@@ -77,7 +92,12 @@ EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
             }
     }
     const bool moving_tool = s.tools.current == Tool::move || s.tools.current == Tool::scale;
-    if (!moving_tool || tab.text_edit || o.arc_hover || o.shape_hover) return {};
+    if (!moving_tool) return {};
+    if (over_edited_text) {
+        s.tools.cursor = {CursorKind::Text};
+        return {};
+    }
+    if (o.arc_hover || o.shape_hover) return {};
     if (auto h = selection_handle_at(doc, tab.selection, p, e.zoom)) {
         if (auto box = selection_box(doc, tab.selection))
             s.tools.cursor = handle_angle(box_corners(*box), *h);

@@ -10,6 +10,7 @@
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/tests/pointer_driver.h"
 #include "engine/cmd/tool/tool_report.h"
+#include "model/node_geometry.h"
 
 namespace brendosta::engine {
 namespace {
@@ -83,6 +84,27 @@ TEST(Hover, HandlesUnderThePointerAreReported) {
     set_tool(s, Tool::scale);
     p.send(CanvasPointerEventKind::Hover, 490, 50);
     EXPECT_TRUE(canvas_tool_report(s)["overlay"]["arc_hover"].is_null());
+}
+
+TEST(Hover, TextCursorOverTextAndTheTextBeingEdited) {
+    DocBuilder b;
+    const NodeId t = b.text("T", "Hello");
+    b.rect("R", 300, 0, 50, 50);
+    Session s = b.session();
+    const geom::Rect box = *model::node_page_bounds(doc_of(s), t);
+    Pointer p{s, {}};
+    set_tool(s, Tool::text);
+    p.send(CanvasPointerEventKind::Hover, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    EXPECT_EQ(s.tools.cursor.kind, CursorKind::Text);
+    p.send(CanvasPointerEventKind::Hover, 320, 20);
+    EXPECT_EQ(s.tools.cursor.kind, CursorKind::Crosshair);
+    set_tool(s, Tool::move);
+    s.tabs[0].text_edit = TextEditState{};
+    s.tabs[0].text_edit->node = t;
+    p.send(CanvasPointerEventKind::Hover, box.x1 + 3.5, box.y0);  // within the 4-pixel margin
+    EXPECT_EQ(s.tools.cursor.kind, CursorKind::Text);
+    p.send(CanvasPointerEventKind::Hover, box.x1 + 4.5, box.y0);
+    EXPECT_EQ(s.tools.cursor.kind, CursorKind::Default);
 }
 
 TEST(Hover, HandleCursorsTurnWithTheSelection) {
