@@ -464,7 +464,13 @@ EngineResult<void> move_release(Session& s, const CanvasPointerEvent&, MoveLayer
         }
     }
     if (move_not_allowed(s, moved)) return cancel_gesture(s);
-    return end_gesture(s);
+    const std::size_t steps = tab.history.undo.size();
+    if (auto r = end_gesture(s); !r) return r;
+    // A duplicate-drag is what the duplicate command repeats next: the sources and the copies it made.
+    if (st.duplicate && !placed && tab.history.undo.size() > steps &&
+        tab.selection.size() == st.layers.size())
+        tab.last_duplicate = LastDuplicate{st.layers, tab.selection};
+    return {};
 }
 
 EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, ResizeLayersState st) {

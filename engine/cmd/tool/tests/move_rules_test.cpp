@@ -99,6 +99,24 @@ TEST(PointSelection, BooleanHolesMissUnlessSelected) {
     EXPECT_TRUE(select_at_point(s.tabs[0], doc_of(s), {50, 50}, 0)) << "operands are tested directly";
 }
 
+TEST(DuplicateDrag, TheDuplicateCommandRepeatsItsOffset) {
+    DocBuilder b;
+    b.rect("R", 100, 100, 50, 50);
+    Session s = b.session();
+    s.tabs[0].view.snap_objects = false;
+    CanvasPointerEvent alt_mods;
+    alt_mods.alt = true;
+    Pointer alt{s, alt_mods};
+    alt.press(120, 120);
+    alt.drag(220, 130);
+    alt.release(220, 130);
+    ASSERT_EQ(children(s, b.page).size(), 2u);
+    run(s, "edit.duplicate");
+    ASSERT_EQ(children(s, b.page).size(), 3u);
+    const geom::Rect third = *model::node_page_bounds(doc_of(s), s.tabs[0].selection.at(0));
+    EXPECT_EQ(third, (geom::Rect{300, 120, 350, 170}));
+}
+
 TEST(MoveMeasure, AltShowsTheGapsToTheNeighbours) {
     DocBuilder b;
     b.rect("A", 0, 0, 20, 20);
