@@ -308,7 +308,11 @@ struct ToolState {
     std::vector<std::size_t> shape_builder_hover;
     bool shape_builder_remove_mode = false;
     bool shape_builder_remove_shown = false;
+    // Colours the eyedropper picked, newest first, without repeats.
+    std::vector<model::Color> recent_colors;
+    std::optional<std::string> status_message;  // the status area's line
 };
+inline constexpr std::size_t kMaxRecentColors = 16;
 
 struct Session;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geom/geom.h"
+#include "model/json/report_codec.h"
 #include "model/paint.h"
 #include "model/stroke.h"
 
@@ -199,10 +200,33 @@ struct VectorGestureState {
     bool moved_pointer = false;
 };
 
+// An ellipse's arc: start and sweep in radians, inner as a ratio of the outline.
+struct ArcValues {
+    double start = 0;
+    double sweep = 0;
+    double inner = 0;
+    bool operator==(const ArcValues&) const = default;
+};
+// A drag of an ellipse arc handle; `values` are where the drag has got to (the layer's at the press).
+struct ArcDragState {
+    model::NodeId layer = 0;
+    ArcValues values;
+    model::json::ArcHandleKind kind = model::json::ArcHandleKind::sweep;
+};
+// A drag of a corner-radius (kind 0) or star-ratio (kind 1) handle, with the value and page position
+// the handle had at the press.
+struct CornerDragState {
+    std::uint8_t kind = 0;
+    std::size_t corner = 0;
+    model::NodeId layer = 0;
+    double start_value = 0;
+    geom::Point start_position;
+};
+
 using Interaction =
     std::variant<IdleState, MarqueeState, MoveLayersState, ResizeLayersState, RotateLayersState,
                  DrawShapeState, PanState, PencilStrokeState, TextBoxState, PenHandleState, OriginDragState,
-                 ShapeBuilderStrokeState, VectorGestureState>;
+                 ShapeBuilderStrokeState, VectorGestureState, ArcDragState, CornerDragState>;
 
 // The path the pen draws outside vector edit mode, in page units; handles are offsets from the anchor.
 struct PenPoint {
@@ -232,6 +256,13 @@ struct CanvasOverlay {
     std::vector<OverlayItem> guides;
     std::vector<geom::Point> pencil;
     std::optional<model::NodeId> drop_target;
+    // The arc or corner handle being dragged, with the label or value shown beside it.
+    std::optional<model::json::ArcHandleLabel> arc;
+    std::optional<model::json::ShapeHandleLabel> shape;
+    // The arc or corner handle under the pointer, and the box the Alt distances are measured from.
+    std::optional<model::json::ArcHandleKind> arc_hover;
+    std::optional<model::json::HandleTarget> shape_hover;
+    std::optional<geom::Rect> measure_box;
 };
 
 }  // namespace brendosta::engine

@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "engine/cmd/tool/handles.h"
 #include "engine/history.h"
+#include "engine/support/distance_lines.h"
 #include "engine/support/shape_builder.h"
 #include "engine/support/vector_edit.h"
 #include "model/hit_test.h"
+#include "model/node_geometry.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -17,6 +20,11 @@ void clear_overlay(Session& s) {
     s.tools.overlay.marquee.reset();
     s.tools.overlay.guides.clear();
     s.tools.overlay.drop_target.reset();
+    s.tools.overlay.arc.reset();
+    s.tools.overlay.shape.reset();
+    s.tools.overlay.arc_hover.reset();
+    s.tools.overlay.shape_hover.reset();
+    s.tools.overlay.measure_box.reset();
 }
 
 void bump(Session& s) {
@@ -41,9 +49,72 @@ Cursor cursor_for(Tool tool) {
     }
 }
 
-EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent&) {
-    if (auto tab = current_tab(s); !tab) return fail(tab.error());
+// The hover reads the tab's document and never changes it: the handle under the pointer, the cursor and,
+// with Alt, the distances from the selection to the layer a click would select.
+EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
+    auto found = current_tab(s);
+    if (!found) return fail(found.error());
+    const DocumentTab& tab = **found;
+    const model::Document& doc = *tab.document;
+    const geom::Point p{e.x, e.y};
+    CanvasOverlay& o = s.tools.overlay;
     s.tools.cursor = cursor_for(s.tools.current);
+    o.arc_hover.reset();
+    o.shape_hover.reset();
+    // Each hover measures afresh.
+    if (o.measure_box) {
+        o.measure_box.reset();
+        o.guides.clear();
+    }
+    // Over the text being edited: its page box grown by 4 screen pixels.
+    bool over_edited_text = false;
+    if (tab.text_edit)
+        if (auto box = model::node_page_bounds(doc, tab.text_edit->node)) {
+            const double m = pixels(4, e.zoom);
+            over_edited_text =
+                p.x >= box->x0 - m && p.x < box->x1 + m && p.y >= box->y0 - m && p.y < box->y1 + m;
+        }
+    if (s.tools.current == Tool::text) {
+        const auto hit = over_edited_text ? std::nullopt : select_at_point(tab, doc, p, pixels(2, e.zoom));
+        const model::NodeRecord n = hit ? model::node_by_id(doc, *hit) : model::NodeRecord{};
+        if (over_edited_text || (n && model::is_kind<model::Text>(n->kind)))
+            s.tools.cursor = {CursorKind::Text};
+        return {};
+    }
+    if (handles_offered(s, tab)) {
+        o.arc_hover = arc_handle_at(doc, tab.selection, p, e.zoom);
+        if (!near_selection_corner(doc, tab.selection, p, e.zoom))
+            if (auto hit = corner_handle_at(doc, tab.selection, p, e.zoom)) {
+                if (hit->kind == kStarRatioHandle)
+                    o.shape_hover = model::json::RatioHandle{};
+                else
+                    o.shape_hover = model::json::RadiusHandle{static_cast<std::uint32_t>(hit->corner)};
+            }
+    }
+    const bool moving_tool = s.tools.current == Tool::move || s.tools.current == Tool::scale;
+    if (!moving_tool) return {};
+    if (over_edited_text) {
+        s.tools.cursor = {CursorKind::Text};
+        return {};
+    }
+    if (o.arc_hover || o.shape_hover) return {};
+    if (auto h = selection_handle_at(doc, tab.selection, p, e.zoom)) {
+        if (auto box = selection_box(doc, tab.selection))
+            s.tools.cursor = handle_angle(box_corners(*box), *h);
+        return {};
+    }
+    const auto hit = select_at_point(tab, doc, p, pixels(2, e.zoom));
+    if (!hit) return {};
+    const NodeId hovered = model::click_selection_target(doc, *hit, tab.selection, e.cmd);
+    const bool selected =
+        std::find(tab.selection.begin(), tab.selection.end(), hovered) != tab.selection.end();
+    if (e.alt && s.tools.current == Tool::move && selected && !locked_or_in_locked(doc, hovered))
+        s.tools.cursor = {CursorKind::Copy};
+    if (!e.alt || tab.selection.empty() || selected) return {};
+    MeasuredDistances m = measure_distance_lines(doc, tab.page, tab.selection, MeasureToLayer{hovered});
+    for (const MeasureLine& l : m.lines)
+        o.guides.push_back({l.label, geom::Rect{l.x0, l.y0, l.x1, l.y1}, false});
+    o.measure_box = model::nodes_page_bounds(doc, tab.selection);
     return {};
 }
 
@@ -61,12 +132,13 @@ EngineResult<void> press(Session& s, const CanvasPointerEvent& e) {
         return {};
     }
     if (tool == Tool::pen) return pen_press(s, e);
+    if (tool == Tool::eyedropper) return pick_color_at(s, e);
     if (tool == Tool::pencil) {
         s.tools.interaction = PencilStrokeState{{geom::Point{e.x, e.y}}, {e.pressure}};
         s.tools.overlay.pencil = {geom::Point{e.x, e.y}};
         return {};
     }
-    // The pen, comments, the eyedropper and the shape builder press through handlers of their own.
+    // Comments and the shape builder press through handlers of their own.
     return {};
 }
 
@@ -88,6 +160,8 @@ EngineResult<void> pointer_drag(Session& s, const CanvasPointerEvent& e) {
         if (out) s.tools.interaction = std::move(*r);
         return out;
     }
+    if (auto* a = std::get_if<ArcDragState>(&state)) return arc_drag_step(s, e, *a);
+    if (auto* c = std::get_if<CornerDragState>(&state)) return corner_drag_step(s, e, *c);
     if (auto* d = std::get_if<DrawShapeState>(&state)) {
         // Put back first: a failing step keeps the drawing alive.
         DrawShapeState keep = *d;
@@ -128,8 +202,9 @@ EngineResult<void> pointer_release(Session& s, const CanvasPointerEvent& e) {
     if (!tab) return fail(tab.error());
     EngineResult<void> result;
     if (std::holds_alternative<ResizeLayersState>(state) ||
-        std::holds_alternative<RotateLayersState>(state)) {
-        result = end_gesture(s);
+        std::holds_alternative<RotateLayersState>(state) || std::holds_alternative<ArcDragState>(state) ||
+        std::holds_alternative<CornerDragState>(state)) {
+        result = handle_drag_release(s);
     } else if (auto* m = std::get_if<MoveLayersState>(&state)) {
         result = move_release(s, e, std::move(*m), drop_target);
     } else if (auto* d = std::get_if<DrawShapeState>(&state)) {
@@ -161,6 +236,8 @@ EngineResult<void> double_click(Session& s, const CanvasPointerEvent& e) {
     if (std::holds_alternative<DrawShapeState>(s.tools.interaction) ||
         std::holds_alternative<MarqueeState>(s.tools.interaction) ||
         std::holds_alternative<ResizeLayersState>(s.tools.interaction) ||
+        std::holds_alternative<ArcDragState>(s.tools.interaction) ||
+        std::holds_alternative<CornerDragState>(s.tools.interaction) ||
         std::holds_alternative<MoveLayersState>(s.tools.interaction)) {
         s.tools.interaction = IdleState{};
         s.tools.overlay.marquee.reset();
@@ -168,7 +245,7 @@ EngineResult<void> double_click(Session& s, const CanvasPointerEvent& e) {
     }
     const model::Document& doc = *(*tab)->document;
     const std::vector<NodeId> selection = (*tab)->selection;
-    const auto hit = model::hit_test_page(doc, (*tab)->page, {e.x, e.y}, pixels(2, e.zoom));
+    const auto hit = select_at_point(**tab, doc, {e.x, e.y}, pixels(2, e.zoom));
     if (!hit) return {};
     const NodeId target = model::click_selection_target(doc, *hit, selection, true);
     const bool selected = std::find(selection.begin(), selection.end(), target) != selection.end();

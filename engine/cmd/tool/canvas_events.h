@@ -26,6 +26,11 @@ EngineResult<void> place_with_tool(Session& s, std::optional<geom::Point> centre
 
 // ---- The tool families (one file each)
 
+// The layer under the page point within the tolerance on the tab's page (outline view as the view says);
+// boolean operations are hit by their result unless they hold the selection.
+std::optional<NodeId> select_at_point(const DocumentTab& tab, const model::Document& doc, geom::Point p,
+                                      double tolerance);
+
 EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e);
 EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveLayersState state);
 // The drop target is the one the last drag step showed.
@@ -38,13 +43,31 @@ struct MoveDropMarkers {
     std::optional<geom::Rect> drop_cell;
 };
 MoveDropMarkers move_drop_markers(const Session& s);
+// With a gesture open: a moved layer changed as its instance does not allow.
+bool move_not_allowed(const Session& s, std::span<const NodeId> moved);
 EngineResult<void> marquee_step(Session& s, const CanvasPointerEvent& e, const MarqueeState& state);
 EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, ResizeLayersState state);
 EngineResult<void> rotate_drag_step(Session& s, const CanvasPointerEvent& e, const RotateLayersState& state);
 
+// The arc and corner-radius handles: offered with the Move tool outside text and vector editing while
+// nothing else is dragged; a press on one opens its gesture (none when the press is not on a handle).
+bool handles_offered(const Session& s, const DocumentTab& tab);
+std::optional<EngineResult<void>> shape_handle_press(Session& s, const CanvasPointerEvent& e);
+EngineResult<void> arc_drag_step(Session& s, const CanvasPointerEvent& e, ArcDragState state);
+EngineResult<void> corner_drag_step(Session& s, const CanvasPointerEvent& e, CornerDragState state);
+// On a selection handle or within 4 screen pixels of a corner of the selection's box.
+bool near_selection_corner(const model::Document& doc, std::span<const NodeId> ids, geom::Point p,
+                           double zoom);
+// Ends the gesture of a handle drag, or cancels it when a selected layer changed as its instance forbids.
+EngineResult<void> handle_drag_release(Session& s);
+
 EngineResult<void> shape_tool_press(Session& s, const CanvasPointerEvent& e);
 EngineResult<void> draw_shape_step(Session& s, const CanvasPointerEvent& e, const DrawShapeState& state);
 EngineResult<void> draw_shape_release(Session& s, const CanvasPointerEvent& e, const DrawShapeState& state);
+
+// The eyedropper's press: the colour rendered under the pointer fills the selection and joins the recent
+// colours; the Move tool comes back. Nothing happens where nothing renders.
+EngineResult<void> pick_color_at(Session& s, const CanvasPointerEvent& e);
 
 EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e);
 EngineResult<void> text_box_step(Session& s, const CanvasPointerEvent& e, const TextBoxState& state);

@@ -12,9 +12,6 @@
 namespace brendosta::engine {
 namespace {
 
-constexpr double kTau = 2 * std::numbers::pi;
-constexpr double kFullSweep = 6.283185306179586;
-
 double px(double pixels, double zoom) {
     return pixels / std::max(zoom, 0.000001);
 }
@@ -35,28 +32,45 @@ bool inside_quad(const std::array<geom::Point, 4>& q, geom::Point p) {
     return !(pos && neg) && (pos || neg);
 }
 
-bool is_rect_like(const model::NodeKind& k) {
-    return model::is_kind<model::Frame>(k) || model::is_kind<model::Section>(k) ||
-           model::is_kind<model::Rectangle>(k) || model::is_kind<model::Component>(k) ||
-           model::is_kind<model::ComponentSet>(k) || model::is_kind<model::Instance>(k);
-}
-
-struct Corner {
-    geom::Point vertex;
-    geom::Vec2 bisector;
-    double half_angle = 0;
-    double max_radius = 0;
-    double radius = 0;
-};
-std::vector<Corner> corner_records(const model::Node& n) {
-    if (!is_rect_like(n.kind)) return {};
-    const double w = n.width, h = n.height, s = 1 / std::sqrt(2.0);
-    const double m = std::min(w, h) / 2, q = std::numbers::pi / 4;
-    const auto& r = n.corners.radii;
-    return {{{0, 0}, {s, s}, q, m, r[0]},
-            {{w, 0}, {-s, s}, q, m, r[1]},
-            {{w, h}, {-s, -s}, q, m, r[2]},
-            {{0, h}, {s, -s}, q, m, r[3]}};
+// Layers turned alike (the same angle modulo a half turn, not a multiple of a quarter turn) share a box
+// turned with them: their boxes' union in the frame turned by that angle.
+std::optional<OrientedBox> shared_rotation_box(const model::Document& doc,
+                                               std::span<const model::NodeId> top) {
+    constexpr double kTolerance = 1e-4;
+    std::optional<double> theta;
+    std::vector<std::pair<geom::Affine, model::NodeRecord>> layers;
+    for (model::NodeId id : top) {
+        const model::NodeRecord n = model::node_by_id(doc, id);
+        if (!n) continue;
+        const geom::Affine m = model::node_transform_to_page(doc, id);
+        const double angle = std::atan2(m.b, m.a);
+        if (!theta) {
+            if (!std::isfinite(angle) || std::abs(std::remainder(angle, std::numbers::pi / 2)) <= kTolerance)
+                return std::nullopt;
+            theta = angle;
+        } else if (!(std::abs(std::remainder(angle - *theta, std::numbers::pi)) <= kTolerance)) {
+            return std::nullopt;
+        }
+        layers.emplace_back(m, n);
+    }
+    if (!theta) return std::nullopt;
+    const geom::Affine unturn = geom::Affine::rotate(-*theta);
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const auto& [m, n] : layers) {
+        const geom::Affine to_frame = unturn * m;
+        for (geom::Point corner : {geom::Point{0, 0}, geom::Point{n->width, 0},
+                                   geom::Point{n->width, n->height}, geom::Point{0, n->height}}) {
+            const geom::Point q = to_frame.apply(corner);
+            x0 = std::min(x0, q.x);
+            y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x);
+            y1 = std::max(y1, q.y);
+        }
+    }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return std::nullopt;
+    const double c = std::cos(*theta), s = std::sin(*theta);
+    return OrientedBox{geom::Affine{c, s, -s, c, c * x0 - s * y0, s * x0 + c * y0}, x1 - x0, y1 - y0};
 }
 
 }  // namespace
@@ -75,6 +89,7 @@ std::optional<OrientedBox> selection_box(const model::Document& doc, std::span<c
         if (!n) return std::nullopt;
         return OrientedBox{model::node_transform_to_page(doc, top[0]), n->width, n->height};
     }
+    if (auto turned = shared_rotation_box(doc, top)) return turned;
     const auto bounds = model::nodes_page_bounds(doc, top);
     if (!bounds) return std::nullopt;
     return OrientedBox{geom::Affine::translate(bounds->x0, bounds->y0), bounds->width(), bounds->height()};
@@ -131,6 +146,27 @@ std::optional<Handle> handle_at_point(const std::array<geom::Point, 4>& q, geom:
         if (d > r && d <= px(18, zoom) && dot > 0) return Handle{2, static_cast<std::uint8_t>(i)};
     }
     return std::nullopt;
+}
+
+Cursor handle_angle(const std::array<geom::Point, 4>& q, Handle h) {
+    constexpr double kDegrees = 57.29577951308232;
+    const std::size_t i = h.index % 4;
+    if (h.kind == 0) {
+        const geom::Point c = q[i], next = q[(i + 1) % 4], prev = q[(i + 3) % 4];
+        const double ln = dist(c, next), lp = dist(c, prev);
+        geom::Vec2 d{q[(i + 2) % 4].x - c.x, q[(i + 2) % 4].y - c.y};
+        if (ln >= 1e-9 && lp >= 1e-9 && std::isfinite(ln) && std::isfinite(lp))
+            d = {(next.x - c.x) / ln + (prev.x - c.x) / lp, (next.y - c.y) / ln + (prev.y - c.y) / lp};
+        return {CursorKind::Resize, std::atan2(d.y, d.x) * kDegrees};
+    }
+    if (h.kind == 1) {
+        const geom::Point a = q[i], b = q[(i + 1) % 4];
+        return {CursorKind::Resize, std::atan2(b.y - a.y, b.x - a.x) * kDegrees + 90};
+    }
+    const geom::Point centre{(q[0].x + q[1].x + q[2].x + q[3].x) / 4,
+                             (q[0].y + q[1].y + q[2].y + q[3].y) / 4};
+    const geom::Point corner = h.index < 4 ? q[h.index] : geom::Point{0, 0};
+    return {CursorKind::Rotate, std::atan2(corner.y - centre.y, corner.x - centre.x) * kDegrees};
 }
 
 bool locked_or_in_locked(const model::Document& doc, model::NodeId id) {
@@ -208,112 +244,6 @@ double ruler_step(double zoom) {
     for (double s : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000})
         if (zoom * s >= 50) return s;
     return 10000;
-}
-
-// ---- Arcs
-
-namespace {
-struct EllipseGeometry {
-    geom::Affine m;
-    double rx = 0, ry = 0;
-    ArcValues v;
-    geom::Point at(double theta, double k) const {
-        return m.apply(geom::Point{rx * (1 + k * std::cos(theta)), ry * (1 + k * std::sin(theta))});
-    }
-};
-std::optional<EllipseGeometry> ellipse_geometry(const model::Document& doc, model::NodeId id) {
-    const model::NodeRecord n = model::node_by_id(doc, id);
-    if (!n) return std::nullopt;
-    const auto* e = std::get_if<model::Ellipse>(&n->kind);
-    if (!e) return std::nullopt;
-    EllipseGeometry g;
-    g.m = model::node_transform_to_page(doc, id);
-    if (!(std::abs(g.m.determinant()) > 1e-12)) return std::nullopt;
-    g.rx = n->width / 2;
-    g.ry = n->height / 2;
-    if (!(g.rx > 0 && std::isfinite(g.rx) && g.ry > 0 && std::isfinite(g.ry))) return std::nullopt;
-    g.v.start = std::isfinite(e->start) ? e->start : 0;
-    g.v.sweep = std::clamp(std::isfinite(e->sweep) ? e->sweep : 0.0, -kTau, kTau);
-    g.v.inner = std::clamp(std::isfinite(e->inner) ? e->inner : 0.0, 0.0, 1.0);
-    return g;
-}
-}  // namespace
-
-std::optional<ArcHandles> arc_handles(const model::Document& doc, std::span<const model::NodeId> sel,
-                                      double zoom) {
-    if (sel.size() != 1 || !(zoom > 0) || !std::isfinite(zoom)) return std::nullopt;
-    const model::NodeRecord n = model::node_by_id(doc, sel[0]);
-    if (!n || n->locked || !n->visible) return std::nullopt;
-    const auto g = ellipse_geometry(doc, sel[0]);
-    if (!g) return std::nullopt;
-    const double w = std::hypot(g->m.a, g->m.b) * 2 * g->rx, h = std::hypot(g->m.c, g->m.d) * 2 * g->ry;
-    if (!(std::min(w, h) * zoom >= 40)) return std::nullopt;
-    const geom::Point centre = g->at(0, 0);
-    const double pull = px(10, zoom);
-    auto pulled = [&](geom::Point q) {
-        const double l = dist(centre, q);
-        if (!(l > 1e-12)) return q;
-        const double t = std::min(pull, l / 2) / l;
-        return geom::Point{q.x + (centre.x - q.x) * t, q.y + (centre.y - q.y) * t};
-    };
-    ArcHandles out;
-    out.id = sel[0];
-    out.sweep = pulled(g->at(g->v.start + g->v.sweep, 1));
-    const bool full = !(std::abs(g->v.sweep) < kFullSweep);
-    if (!full) out.start = pulled(g->at(g->v.start, 1));
-    if (!(full && g->v.inner <= 0)) out.ratio = g->at(g->v.start + g->v.sweep / 2, g->v.inner);
-    return out;
-}
-
-json::Json arc_props(const ArcValues& v) {
-    constexpr double kDeg = 57.29577951308232;
-    json::Json o = json::Json::object();
-    o["arcInner"] = json::json_f64(v.inner);
-    o["arcStart"] = json::json_f64(v.start * kDeg);
-    o["arcSweep"] = json::json_f64(v.sweep * kDeg);
-    return o;
-}
-
-// ---- Corners
-
-std::vector<ShapeHandle> shape_handles(const model::Document& doc, std::span<const model::NodeId> sel,
-                                       double zoom) {
-    if (sel.size() != 1) return {};
-    const model::NodeRecord n = model::node_by_id(doc, sel[0]);
-    if (!n || n->locked || !n->visible || !(zoom > 0) || !std::isfinite(zoom)) return {};
-    const geom::Affine m = model::node_transform_to_page(doc, sel[0]);
-    const double k = std::sqrt(std::abs(m.determinant()));
-    if (!std::isfinite(k) || !(k > 1e-9)) return {};
-    if (!(std::min(n->width, n->height) * k * zoom >= 48)) return {};
-    const double inset = 10 / (zoom * k);
-    std::vector<ShapeHandle> out;
-    const auto records = corner_records(*n);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const Corner& c = records[i];
-        const double d =
-            std::max(std::min(std::max(c.radius, 0.0), c.max_radius) / std::sin(c.half_angle), inset);
-        out.push_back(
-            {0, i, m.apply(geom::Point{c.vertex.x + c.bisector.x * d, c.vertex.y + c.bisector.y * d})});
-    }
-    return out;
-}
-
-std::optional<json::Json> drag_corner_handle(const model::Document& doc, model::NodeId layer,
-                                             std::size_t corner, geom::Point p, bool independent) {
-    const model::NodeRecord n = model::node_by_id(doc, layer);
-    if (!n) return std::nullopt;
-    const geom::Point q = model::node_transform_to_page(doc, layer).inverse().apply(p);
-    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return std::nullopt;
-    const auto records = corner_records(*n);
-    if (corner >= records.size()) return std::nullopt;
-    const Corner& c = records[corner];
-    const double proj = (q.x - c.vertex.x) * c.bisector.x + (q.y - c.vertex.y) * c.bisector.y;
-    const double radius = std::clamp(proj * std::sin(c.half_angle), 0.0, c.max_radius);
-    static constexpr std::array<const char*, 4> kKeys = {"topLeftRadius", "topRightRadius",
-                                                         "bottomRightRadius", "bottomLeftRadius"};
-    json::Json o = json::Json::object();
-    o[independent && is_rect_like(n->kind) ? kKeys[corner] : "cornerRadius"] = json::json_f64(radius);
-    return o;
 }
 
 }  // namespace brendosta::engine

@@ -11,6 +11,7 @@
 #include "engine/history.h"
 #include "engine/instance_rules.h"
 #include "engine/snapshots.h"
+#include "engine/support/distance_lines.h"
 #include "engine/support/doc_errors.h"
 #include "engine/support/drop_placement.h"
 #include "engine/support/layer_lists.h"
@@ -209,7 +210,28 @@ EngineResult<void> handle_press(Session& s, DocumentTab& tab, const CanvasPointe
     return {};
 }
 
+// The Alt measurement while moving: the gaps between the moved layers' box and the layers around it.
+std::vector<OverlayItem> distance_guides(const model::Document& doc, NodeId page,
+                                         std::span<const NodeId> moved) {
+    std::vector<OverlayItem> out;
+    const auto box = model::nodes_page_bounds(doc, moved);
+    if (!box) return out;
+    for (const MeasureLine& l : neighbour_spacing_lines(doc, page, moved, *box))
+        out.push_back({l.label, geom::Rect{l.x0, l.y0, l.x1, l.y1}, false});
+    return out;
+}
+
 }  // namespace
+
+bool move_not_allowed(const Session& s, std::span<const NodeId> moved) {
+    auto tab = current_tab(s);
+    if (!tab || !(*tab)->gesture) return false;
+    const model::Document& before = *(*tab)->gesture->document;
+    const model::Document& after = *(*tab)->document;
+    for (NodeId id : moved)
+        if (locked_instance_change(before, after, id)) return true;
+    return false;
+}
 
 EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e) {
     auto found = current_tab(s);
@@ -220,9 +242,10 @@ EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e) {
     const model::Document& doc = *tab.document;
     const geom::Point p{e.x, e.y};
 
+    if (auto handled = shape_handle_press(s, e)) return *handled;
     if (auto h = selection_handle_at(doc, tab.selection, p, e.zoom)) return handle_press(s, tab, e, *h);
 
-    const auto hit = model::hit_test_page(doc, tab.page, p, pixels(2, e.zoom));
+    const auto hit = select_at_point(tab, doc, p, pixels(2, e.zoom));
     if (!hit) return start_marquee(s, tab, e);
     if (!e.cmd && !contains(tab.selection, *hit)) {
         const model::NodeRecord n = model::node_by_id(doc, *hit);
@@ -347,12 +370,16 @@ EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveL
     } else if (auto r = edit_with_undo(s, edit); !r) {
         return fail(r.error());
     }
+    if (e.alt && !plan.auto_layout) guides = distance_guides(*tab.document, page, moved_ids);
     CanvasOverlay& o = s.tools.overlay;
     o.guides = plan.auto_layout ? std::vector<OverlayItem>{} : std::move(guides);
     const bool flag =
         plan.auto_layout ? plan.container != plan.first_parent : plan.considered && plan.container != page;
     o.drop_target = flag ? std::optional(plan.container) : std::nullopt;
-    s.tools.cursor = {duplicate ? CursorKind::Copy : CursorKind::Default};
+    const CursorKind cursor = move_not_allowed(s, moved_ids) ? CursorKind::NotAllowed
+                              : duplicate                    ? CursorKind::Copy
+                                                             : CursorKind::Default;
+    s.tools.cursor = {cursor};
     st.moved = true;
     s.tools.interaction = std::move(st);
     return {};
@@ -436,7 +463,14 @@ EngineResult<void> move_release(Session& s, const CanvasPointerEvent&, MoveLayer
             ++tab.revision;
         }
     }
-    return end_gesture(s);
+    if (move_not_allowed(s, moved)) return cancel_gesture(s);
+    const std::size_t steps = tab.history.undo.size();
+    if (auto r = end_gesture(s); !r) return r;
+    // A duplicate-drag is what the duplicate command repeats next: the sources and the copies it made.
+    if (st.duplicate && !placed && tab.history.undo.size() > steps &&
+        tab.selection.size() == st.layers.size())
+        tab.last_duplicate = LastDuplicate{st.layers, tab.selection};
+    return {};
 }
 
 EngineResult<void> resize_drag_step(Session& s, const CanvasPointerEvent& e, ResizeLayersState st) {

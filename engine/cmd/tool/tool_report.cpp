@@ -36,13 +36,6 @@ json::Json cursor_value(const Cursor& c) {
     return name;
 }
 
-// Handles are offered with the Move tool while nothing else is being dragged, outside text and vector
-// editing.
-bool handles_offered(const Session& s, const DocumentTab& tab) {
-    return s.tools.current == Tool::move && std::holds_alternative<IdleState>(s.tools.interaction) &&
-           !tab.text_edit && !tab.vector_edit;
-}
-
 }  // namespace
 
 json::Json canvas_tool_report(const Session& s) {
@@ -92,6 +85,11 @@ json::Json canvas_tool_report(const Session& s) {
             line.push_back(point(p));
         overlay["brush"] = std::move(line);
     }
+    if (o.arc_hover) overlay["arc_hover"] = model::json::arc_handle_kind_to_value(*o.arc_hover);
+    if (o.shape_hover) overlay["shape_hover"] = model::json::handle_target_to_value(*o.shape_hover);
+    if (o.measure_box) overlay["measure_box"] = rect(*o.measure_box);
+    if (o.arc) overlay["arc"] = model::json::arc_handle_label_to_value(*o.arc);
+    if (o.shape) overlay["shape"] = model::json::shape_handle_label_to_value(*o.shape);
     if (o.drop_target) overlay["drop_target"] = json::json_uint(*o.drop_target);
     const MoveDropMarkers drop = move_drop_markers(s);
     if (drop.insert_line) overlay["insert_line"] = rect(*drop.insert_line);

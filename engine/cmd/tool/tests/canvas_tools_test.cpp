@@ -284,9 +284,15 @@ TEST(Handles, ArcCornerAndRulerGeometry) {
     EXPECT_FALSE(handles->ratio);
     EXPECT_EQ(arc_props({std::numbers::pi / 2, std::numbers::pi, 0.25}).dump(),
               R"({"arcInner":0.25,"arcStart":90.0,"arcSweep":180.0})");
-    EXPECT_NEAR((*drag_corner_handle(b.doc, r, 0, {15, 25}, false))["cornerRadius"].get<double>(), 20, 1e-9);
-    EXPECT_NEAR((*drag_corner_handle(b.doc, r, 0, {15, 25}, true))["topLeftRadius"].get<double>(), 20, 1e-9);
-    EXPECT_EQ((*drag_corner_handle(b.doc, r, 0, {-5, -5}, false))["cornerRadius"].get<double>(), 0);
+    EXPECT_NEAR((*drag_corner_handle(b.doc, r, kCornerRadiusHandle, 0, {15, 25}, false))["cornerRadius"]
+                    .get<double>(),
+                20, 1e-9);
+    EXPECT_NEAR((*drag_corner_handle(b.doc, r, kCornerRadiusHandle, 0, {15, 25}, true))["topLeftRadius"]
+                    .get<double>(),
+                20, 1e-9);
+    EXPECT_EQ((*drag_corner_handle(b.doc, r, kCornerRadiusHandle, 0, {-5, -5}, false))["cornerRadius"]
+                  .get<double>(),
+              0);
     EXPECT_EQ(ruler_step(1), 50);
     EXPECT_EQ(ruler_step(0.004), 10000);
     EXPECT_EQ(handle_drag_delta({1, 1}, {200, 20}, 100, 50, true, false), (geom::Rect{0, -25, 200, 75}));
