@@ -15,6 +15,7 @@
 #include "format/native_archive.h"
 #include "fuzz/byte_source.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/imported_document_checks.h"
 #include "model/document.h"
 
 using namespace brendosta;
@@ -162,25 +163,13 @@ KiwiValue node_change(ByteSource& in, std::size_t blobs) {
     return object(std::move(e));
 }
 
-void check_document(const model::Document& doc) {
-    for (const auto& [id, node] : doc.nodes) {
-        const geom::Affine& t = node.transform;
-        FUZZ_CHECK(std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
-                       std::isfinite(t.e) && std::isfinite(t.f),
-                   "every layer's transform is finite");
-        FUZZ_CHECK(std::isfinite(node.width) && std::isfinite(node.height), "every layer's size is finite");
-    }
-    auto saved = write_native_document(doc, std::nullopt);
-    FUZZ_CHECK(saved.has_value(), "the imported document saves");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (fig::looks_like_fig_file(bytes)) {
         auto r = fig::read_fig_file(bytes, "fuzz");
-        if (r) check_document(r->document);
+        if (r) fuzz::check_imported_document(r->document);
         return 0;
     }
     ByteSource in(data, size);
@@ -200,6 +189,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto imported = rest::import_rest_file(mapped.tree, nullptr, {}, std::move(mapped.networks), 2000, true);
     FUZZ_CHECK(imported.has_value(), "a mapped tree always has a document");
     FUZZ_CHECK(imported->document.nodes.size() <= 2000 + kMaxChanges + 2, "the layer budget holds");
-    check_document(imported->document);
+    fuzz::check_imported_document(imported->document);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "format/rest/rest_file.h"
 #include "fuzz/byte_source.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/imported_document_checks.h"
 #include "model/document.h"
 
 using namespace brendosta;
@@ -90,18 +91,6 @@ Json variables(ByteSource& in) {
               {"variables", std::move(vars)}}}};
 }
 
-void check_document(const model::Document& doc) {
-    for (const auto& [id, node] : doc.nodes) {
-        const geom::Affine& t = node.transform;
-        FUZZ_CHECK(std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
-                       std::isfinite(t.e) && std::isfinite(t.f),
-                   "every layer's transform is finite");
-        FUZZ_CHECK(std::isfinite(node.width) && std::isfinite(node.height), "every layer's size is finite");
-    }
-    auto saved = write_native_document(doc, std::nullopt);
-    FUZZ_CHECK(saved.has_value(), "the imported document saves");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -116,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto r = rest::detect_rest_json(bytes, nullptr, images)) {
         if (*r) {
             FUZZ_CHECK((*r)->notes.size() <= 200, "notes are capped");
-            check_document((*r)->document);
+            fuzz::check_imported_document((*r)->document);
         }
         return 0;
     }
@@ -135,6 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto r = rest::import_rest_api_json(tree, &vars, images);
     FUZZ_CHECK(r.has_value(), "a tree with a document imports");
     FUZZ_CHECK(r->notes.size() <= 200, "notes are capped");
-    check_document(r->document);
+    fuzz::check_imported_document(r->document);
     return 0;
 }

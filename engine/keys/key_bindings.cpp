@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "engine/registry.h"
 
 namespace brendosta::engine {
@@ -212,20 +213,9 @@ constexpr std::array<std::string_view, 12> kGroupHeadings = {
     "Essential", "Tools", "View",      "Zoom",    "Text",       "Shape",
     "Selection", "Edit",  "Transform", "Arrange", "Components", "Prototype"};
 
-bool same_key(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool chord_matches(bool non_mac, std::string_view chord, const ParsedKey& pressed, const KeyModifiers& held) {
     auto c = parse_chord(chord);
-    if (!c || !same_key(c->key, pressed.key)) return false;
+    if (!c || !base::ascii_iequal(c->key, pressed.key)) return false;
     const bool shift = held.shift || pressed.implies_shift;
     if (shift != c->modifiers.shift || held.alt != c->modifiers.alt) return false;
     if (non_mac) return (c->modifiers.cmd || c->modifiers.ctrl) == (held.cmd || held.ctrl);

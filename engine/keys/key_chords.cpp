@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
+
 namespace brendosta::engine {
 namespace {
 
@@ -79,22 +81,11 @@ bool one_scalar(std::string_view t) {
     return cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
-bool equal_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool named_key(std::string_view t) {
     for (std::string_view n : {"Tab", "Space", "PageUp", "PageDown", "Home", "End"})
-        if (equal_folded(t, n)) return true;
+        if (base::ascii_iequal(t, n)) return true;
     for (std::string_view n : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"})
-        if (equal_folded(t, n)) return true;
+        if (base::ascii_iequal(t, n)) return true;
     return false;
 }
 

@@ -22,17 +22,6 @@ std::string normalized_style(std::string_view name) {
     return out;
 }
 
-bool same_family_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The weight the face draws the requested weight with: clamped to a usable "wght" axis, else its own.
 double effective_weight(const text::FontFace& face, double requested) {
     for (const text::FontAxis& axis : face.axes) {
@@ -68,7 +57,7 @@ std::vector<std::string> font_style_warnings(std::span<const std::string> famili
             if (normalized_style(s) == wanted) listed = true;
         if (listed) continue;
         auto face = text::resolve_font(family, style, store);
-        if (!face || !*face || !same_family_name((*face)->family, family)) continue;
+        if (!face || !*face || !base::ascii_iequal((*face)->family, family)) continue;
         if (text::find_named_instance(**face, style)) continue;
         if (effective_weight(**face, weight) == weight && (*face)->italic == italic) continue;
         out.push_back(fmt::format("{} has no `{}` style: it draws in {}, the nearest (it has: {})", family,

@@ -305,9 +305,9 @@ TEST(McpHeadless, TypingReachesTheTextEditorAndTheReportShowsIt) {
     EXPECT_EQ(report["pages"][0]["children"][0]["id"], json::json_uint(text));
 }
 
-// The real canvas handler behind ui.pointer: a drag with the rectangle tool draws a rectangle.
-TEST(McpHeadless, PointerDragsReachTheCanvasTools) {
-    HeadlessBackend backend(new_headless_session(), default_headless_services());
+// A view of 800 × 600 at zoom 1 centred on the origin, and a drag with the rectangle tool from (10, 10)
+// to (60, 30).
+void drag_a_rectangle(HeadlessBackend& backend) {
     ASSERT_TRUE(backend.call("engine.execute", Json{{"command", "tool.rectangle"}}));
     auto& view = backend.session().tabs.front().view;
     view.center_x = 0;
@@ -318,6 +318,12 @@ TEST(McpHeadless, PointerDragsReachTheCanvasTools) {
     ASSERT_TRUE(backend.call(
         "ui.pointer",
         Json{{"kind", "drag"}, {"x", 10}, {"y", 10}, {"to", Json::array({60, 30})}, {"steps", 4}}));
+}
+
+// The real canvas handler behind ui.pointer: a drag with the rectangle tool draws a rectangle.
+TEST(McpHeadless, PointerDragsReachTheCanvasTools) {
+    HeadlessBackend backend(new_headless_session(), default_headless_services());
+    ASSERT_NO_FATAL_FAILURE(drag_a_rectangle(backend));
     const auto& tab = backend.session().tabs.front();
     ASSERT_EQ(tab.selection.size(), 1u);
     const model::NodeRecord n = model::node_by_id(*tab.document, tab.selection[0]);
@@ -332,16 +338,7 @@ TEST(McpHeadless, PointerDragsReachTheCanvasTools) {
 // would not.
 TEST(McpHeadless, ADoubleClickReachesTheCanvasAsADoubleClick) {
     HeadlessBackend backend(new_headless_session(), default_headless_services());
-    ASSERT_TRUE(backend.call("engine.execute", Json{{"command", "tool.rectangle"}}));
-    auto& view = backend.session().tabs.front().view;
-    view.center_x = 0;
-    view.center_y = 0;
-    view.zoom = 1;
-    view.width = 800;
-    view.height = 600;
-    ASSERT_TRUE(backend.call(
-        "ui.pointer",
-        Json{{"kind", "drag"}, {"x", 10}, {"y", 10}, {"to", Json::array({60, 30})}, {"steps", 4}}));
+    ASSERT_NO_FATAL_FAILURE(drag_a_rectangle(backend));
     ASSERT_EQ(backend.session().tabs.front().selection.size(), 1u);
     ASSERT_TRUE(backend.call("engine.execute", Json{{"command", "tool.move"}}));
     ASSERT_TRUE(backend.call("ui.pointer", Json{{"kind", "double"}, {"x", 35}, {"y", 20}}));
