@@ -12,6 +12,7 @@
 #include "format/native_archive.h"
 #include "format/rest/json_access.h"
 #include "format/rest/placeholder_image.h"
+#include "format/rest/vector_network_json.h"
 #include "geom/svg_path.h"
 #include "model/json/library_codec.h"
 #include "model/node_geometry.h"
@@ -315,16 +316,27 @@ model::VConstraint v_constraint(const std::string* s) {
     return V::top;
 }
 
-// The network of a `.fig` layer, else the outline paths.
+// The network of the layer, else its outline paths.
 void read_vector_geometry(RestImportState& state, const json& node, model::Node& layer) {
     auto* vector = std::get_if<model::Vector>(&layer.kind);
     if (!vector) return;
-    if (auto ref = number_of(node, "vectorNetworkRef");
-        ref && *ref >= 0 && *ref < double(state.networks.size())) {
-        if (auto& network = state.networks[static_cast<std::size_t>(*ref)]) {
-            vector->network = *network;
+    // A network given with the layer comes first; one that does not read falls back to the outlines.
+    if (const json* ref = member(node, "vectorNetworkRef")) {
+        const std::optional<model::VectorNetwork>* entry =
+            ref->is_number_unsigned() && ref->get<std::uint64_t>() < state.networks.size()
+                ? &state.networks[ref->get<std::size_t>()]
+                : nullptr;
+        if (entry && *entry) {
+            vector->network = **entry;
             return;
         }
+        push_import_note(state.notes, "invalid or oversized vector networks import as outlines");
+    } else if (const json* given = member(node, "vectorNetwork")) {
+        if (auto network = read_vector_network_json(*given)) {
+            vector->network = std::move(*network);
+            return;
+        }
+        push_import_note(state.notes, "invalid or oversized vector networks import as outlines");
     }
     for (std::string_view key : {"fillGeometry", "strokeGeometry"}) {
         const json* paths = member(node, key);
