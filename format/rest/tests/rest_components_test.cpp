@@ -64,6 +64,8 @@ TEST(RestSlots, SlotLayersBindToTheirComponentsSlotProperty) {
                        }()}),
         // Outside any component: nothing to bind to.
         named(layer("SLOT", "3:1"), "Loose"),
+        // Below an instance left as a frame: skipped without a note of its own.
+        instance_of("4:1", "9:9", {named(layer("SLOT", "4:2"), "Lost")}),
     });
     auto r = import_rest_api_json(tree, nullptr, {});
     ASSERT_TRUE(r);
@@ -73,8 +75,9 @@ TEST(RestSlots, SlotLayersBindToTheirComponentsSlotProperty) {
     EXPECT_EQ(*find.by_name("Other").prop_refs, Refs{});
     // Body#6:1 is the only name with its base, so it loses the suffix.
     EXPECT_EQ(*find.by_name("Head").prop_refs, (Refs{{"slot", "Body"}}));
-    EXPECT_EQ(r->notes, std::vector<std::string>{
-                            "slot layers without a matching slot property were imported as frames (×2)"});
+    EXPECT_EQ(r->notes, (std::vector<std::string>{
+                            "instances of components that aren't in the file were imported as frames",
+                            "slot layers without a matching slot property were imported as frames (×2)"}));
 }
 
 TEST(RestSlots, AnInstanceOverridesASlotWhenItsContentDiffersFromTheDefault) {
