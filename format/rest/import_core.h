@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,8 +52,18 @@ struct RestImportState {
 
     std::map<std::string, model::NodeId, std::less<>> ids;  // REST id -> the first layer with it
     std::vector<PendingInstance> instances;
-    // Layers of `.fig` instance expansions: the layer and its REST id, linked to their main's layers.
-    std::vector<std::pair<model::NodeId, std::string>> expanded;
+    std::vector<PendingInstance> slots;  // layers of `type` SLOT, made as frames
+    // The default content of each slot property, by its owner and name.
+    std::map<std::pair<model::NodeId, std::string>, const nlohmann::json*> slot_defaults;
+    std::set<std::string, std::less<>> repeated_ids;  // REST ids met on more than one layer
+    // Layers of `.fig` instance expansions, linked to their main's layers once every layer is in.
+    struct FigLink {
+        model::NodeId layer = 0;
+        std::string rest_id;
+        std::string origin;  // the id of the layer in the main that this one was copied from
+        bool slot_content = false;
+    };
+    std::vector<FigLink> fig_links;
     // INSTANCE_SWAP defaults: the component, the property and the REST id of the default component.
     struct SwapDefault {
         model::NodeId component = 0;

@@ -12,6 +12,7 @@
 #include "format/native_archive.h"
 #include "format/rest/json_access.h"
 #include "format/rest/placeholder_image.h"
+#include "format/rest/vector_network_json.h"
 #include "geom/svg_path.h"
 #include "model/json/library_codec.h"
 #include "model/node_geometry.h"
@@ -315,16 +316,27 @@ model::VConstraint v_constraint(const std::string* s) {
     return V::top;
 }
 
-// The network of a `.fig` layer, else the outline paths.
+// The network of the layer, else its outline paths.
 void read_vector_geometry(RestImportState& state, const json& node, model::Node& layer) {
     auto* vector = std::get_if<model::Vector>(&layer.kind);
     if (!vector) return;
-    if (auto ref = number_of(node, "vectorNetworkRef");
-        ref && *ref >= 0 && *ref < double(state.networks.size())) {
-        if (auto& network = state.networks[static_cast<std::size_t>(*ref)]) {
-            vector->network = *network;
+    // A network given with the layer comes first; one that does not read falls back to the outlines.
+    if (const json* ref = member(node, "vectorNetworkRef")) {
+        const std::optional<model::VectorNetwork>* entry =
+            ref->is_number_unsigned() && ref->get<std::uint64_t>() < state.networks.size()
+                ? &state.networks[ref->get<std::size_t>()]
+                : nullptr;
+        if (entry && *entry) {
+            vector->network = **entry;
             return;
         }
+        push_import_note(state.notes, "invalid or oversized vector networks import as outlines");
+    } else if (const json* given = member(node, "vectorNetwork")) {
+        if (auto network = read_vector_network_json(*given)) {
+            vector->network = std::move(*network);
+            return;
+        }
+        push_import_note(state.notes, "invalid or oversized vector networks import as outlines");
     }
     for (std::string_view key : {"fillGeometry", "strokeGeometry"}) {
         const json* paths = member(node, key);
@@ -428,21 +440,29 @@ void read_prop_definitions(RestImportState& state, const json& node, model::Node
         } else if (is(type, "INSTANCE_SWAP")) {
             if (dflt && dflt->is_string())
                 state.swap_defaults.push_back({layer, it.key(), dflt->get<std::string>()});
+        } else if (is(type, "SLOT")) {
+            props[it.key()] = model::PropSlot{};
+            if (dflt) state.slot_defaults.insert_or_assign({layer, it.key()}, dflt);
+            if (const json* preferred = member(*it, "preferredValues");
+                preferred && preferred->is_array() && !preferred->empty())
+                push_import_note(
+                    state.notes,
+                    "preferred slot component keys cannot be resolved to file nodes and were skipped");
+            if (const json* settings = member(*it, "slotSettings"); settings && settings->is_object()) {
+                auto limit = [&](std::string_view key) {
+                    auto v = number_of(*settings, key);
+                    return v && *v != 0;
+                };
+                if (limit("minChildren") || limit("maxChildren") ||
+                    bool_of(*settings, "allowPreferredValuesOnly") == true)
+                    push_import_note(state.notes,
+                                     "non-default slot settings are not represented and were skipped");
+            }
         } else if (is(type, "VARIANT")) {
         } else {
             push_import_note(state.notes, "unknown component property types were skipped");
         }
     }
-}
-
-// The REST id of the main component's layer an expanded layer mirrors: the outermost instance dropped.
-std::optional<std::string> mirrored_rest_id(std::string_view id) {
-    if (!id.starts_with("I")) return std::nullopt;
-    const std::size_t semi = id.find(';');
-    if (semi == std::string_view::npos) return std::nullopt;
-    const std::string_view tail = id.substr(semi + 1);
-    if (tail.find(';') == std::string_view::npos) return std::string(tail);
-    return "I" + std::string(tail);
 }
 
 double clamped(const json& node, std::string_view key, double lo, double hi, double dflt) {
@@ -1211,8 +1231,10 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     const model::NodeId id = layer.id;
     if (!model::insert_node(state.doc, std::move(layer), parent)) return;
     ++state.layers;
-    if (const std::string* rest_id = text_of(node, "id")) state.ids.emplace(*rest_id, id);
+    if (const std::string* rest_id = text_of(node, "id"))
+        if (!state.ids.emplace(*rest_id, id).second) state.repeated_ids.insert(*rest_id);
     if (t == "INSTANCE") state.instances.push_back({id, &node});
+    if (t == "SLOT") state.slots.push_back({id, &node});
     if (const json* list = member(node, "interactions");
         (list && list->is_array() && !list->empty()) || text_of(node, "transitionNodeID"))
         state.pending_interactions.push_back({id, &node});
@@ -1222,7 +1244,10 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             state.overlay_nodes.emplace(*rest_id, &node);
     if (state.fig)
         if (const json* source = member(node, "_figSource"); source && bool_of(*source, "expanded") == true)
-            if (const std::string* rest_id = text_of(node, "id")) state.expanded.emplace_back(id, *rest_id);
+            if (const std::string* rest_id = text_of(node, "id"))
+                if (const std::string* origin = text_of(*source, "origin"))
+                    state.fig_links.push_back(
+                        {id, *rest_id, *origin, bool_of(*source, "slotContent").value_or(false)});
 
     const json* children = member(node, "children");
     if (!children || !children->is_array() || children->empty()) return;
@@ -1236,213 +1261,6 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     for (const json& child : *children)
         map_rest_node(state, child, id, inner, own_mode, depth + 1, false);
     if (grouping) refit_group(state.doc, id);
-}
-
-namespace {
-
-// The strongly connected component of every vertex of the graph, numbered from 0; found without
-// recursion (the graph comes from outside data).
-std::map<model::NodeId, std::size_t> strong_components(
-    const std::map<model::NodeId, std::vector<model::NodeId>>& graph) {
-    std::map<model::NodeId, std::size_t> component, order, low;
-    std::vector<model::NodeId> stack;
-    std::set<model::NodeId> on_stack;
-    std::size_t next_order = 0, next_component = 0;
-    static const std::vector<model::NodeId> kNone;
-    auto edges = [&](model::NodeId v) -> const std::vector<model::NodeId>& {
-        auto it = graph.find(v);
-        return it == graph.end() ? kNone : it->second;
-    };
-    struct Frame {
-        model::NodeId v;
-        std::size_t next = 0;
-    };
-    for (const auto& [root, unused] : graph) {
-        if (order.contains(root)) continue;
-        std::vector<Frame> frames{{root}};
-        order[root] = low[root] = next_order++;
-        stack.push_back(root);
-        on_stack.insert(root);
-        while (!frames.empty()) {
-            Frame& f = frames.back();
-            const auto& out = edges(f.v);
-            if (f.next < out.size()) {
-                const model::NodeId w = out[f.next++];
-                if (!order.contains(w)) {
-                    order[w] = low[w] = next_order++;
-                    stack.push_back(w);
-                    on_stack.insert(w);
-                    frames.push_back({w});
-                } else if (on_stack.contains(w)) {
-                    low[f.v] = std::min(low[f.v], order[w]);
-                }
-                continue;
-            }
-            const model::NodeId v = f.v;
-            frames.pop_back();
-            if (!frames.empty()) low[frames.back().v] = std::min(low[frames.back().v], low[v]);
-            if (low[v] != order[v]) continue;
-            while (true) {
-                const model::NodeId w = stack.back();
-                stack.pop_back();
-                on_stack.erase(w);
-                component[w] = next_component;
-                if (w == v) break;
-            }
-            ++next_component;
-        }
-    }
-    return component;
-}
-
-}  // namespace
-
-void map_rest_components(RestImportState& state) {
-    // Main components: the instance's `componentId` must name a component outside the instance's own
-    // line of ancestors.
-    struct Candidate {
-        model::NodeId layer = 0;
-        model::NodeId component = 0;
-        const json* node = nullptr;
-        std::optional<model::NodeId> enclosing;
-    };
-    std::vector<Candidate> candidates;
-    for (const PendingInstance& pending : state.instances) {
-        const std::string* component = text_of(*pending.node, "componentId");
-        auto it = component ? state.ids.find(*component) : state.ids.end();
-        const model::Node* main =
-            it == state.ids.end() ? nullptr : model::node_by_id(state.doc, it->second).get();
-        if (!main || !model::is_kind<model::Component>(main->kind)) {
-            push_import_note(state.notes,
-                             "instances of components that aren't in the file were imported as frames");
-            continue;
-        }
-        const std::vector<model::NodeId> ancestors = model::ancestor_ids(state.doc, pending.layer);
-        if (it->second == pending.layer ||
-            std::find(ancestors.begin(), ancestors.end(), it->second) != ancestors.end()) {
-            push_import_note(state.notes,
-                             "instances inside their own main component were imported as frames");
-            continue;
-        }
-        Candidate c{pending.layer, it->second, pending.node, std::nullopt};
-        for (model::NodeId a : ancestors)
-            if (const model::Node* n = state.doc.nodes.find(a);
-                n && model::is_kind<model::Component>(n->kind)) {
-                c.enclosing = a;
-                break;
-            }
-        candidates.push_back(c);
-    }
-    // An instance whose main reaches, through the instances inside it, the component enclosing the
-    // instance would nest that component inside itself. With the edge enclosing -> main in the graph,
-    // that is the two sharing a strongly connected component.
-    std::map<model::NodeId, std::vector<model::NodeId>> nesting;
-    for (const Candidate& c : candidates)
-        if (c.enclosing) nesting[*c.enclosing].push_back(c.component);
-    const auto components = strong_components(nesting);
-    for (const Candidate& c : candidates) {
-        if (c.enclosing && components.at(*c.enclosing) == components.at(c.component)) {
-            push_import_note(state.notes,
-                             "instances that would nest a component inside itself were imported as frames");
-            continue;
-        }
-        model::Node* layer = model::node_mut(state.doc, c.layer);
-        if (!layer) continue;
-        model::Instance instance{c.component, {}};
-        // Property values by type; variants are told by the component named, never stored.
-        if (const json* props = member(*c.node, "componentProperties"); props && props->is_object()) {
-            std::size_t n = 0;
-            for (auto p = props->begin(); p != props->end() && n < kMaxListItems; ++p, ++n) {
-                const std::string* type = text_of(*p, "type");
-                const json* value = member(*p, "value");
-                if (!type || !value) continue;
-                if (*type == "TEXT" && value->is_string()) {
-                    instance.props.emplace(p.key(), model::PropValue(*value));
-                } else if (*type == "BOOLEAN" &&
-                           (value->is_boolean() || *value == "true" || *value == "false")) {
-                    const bool on = value->is_boolean() ? value->get<bool>() : *value == "true";
-                    instance.props.emplace(p.key(), model::PropValue(json(on)));
-                } else if (*type == "INSTANCE_SWAP" && value->is_string()) {
-                    auto swap = state.ids.find(value->get<std::string>());
-                    const model::Node* target =
-                        swap == state.ids.end() ? nullptr : state.doc.nodes.find(swap->second);
-                    if (target && model::is_kind<model::Component>(target->kind))
-                        instance.props.emplace(p.key(), model::PropValue(json(std::uint64_t{swap->second})));
-                }
-            }
-        }
-        layer->kind = std::move(instance);
-        // As the engine's own instances: the root names its main, so synchronisation sees it linked.
-        layer->source = c.component;
-    }
-    for (const PendingInstance& pending : state.pending_interactions) {
-        auto list = map_rest_interactions(state, *pending.node);
-        if (model::Node* layer = model::node_mut(state.doc, pending.layer))
-            layer->interactions = std::move(list);
-    }
-    for (const auto& [layer_id, rest_id] : state.expanded) {
-        auto mirrored = mirrored_rest_id(rest_id);
-        auto it = mirrored ? state.ids.find(*mirrored) : state.ids.end();
-        if (it == state.ids.end() || it->second == layer_id) continue;
-        if (model::Node* layer = model::node_mut(state.doc, layer_id)) layer->source = it->second;
-    }
-    for (const auto& swap : state.swap_defaults) {
-        if (auto set = state.set_props.find(swap.component); set != state.set_props.end()) {
-            if (auto it = state.ids.find(swap.rest_id); it != state.ids.end())
-                set->second[swap.prop] = model::PropInstanceSwap{it->second, {}};
-            else
-                push_import_note(
-                    state.notes,
-                    "instance swap properties whose default component isn't in the file were skipped");
-            continue;
-        }
-        auto it = state.ids.find(swap.rest_id);
-        model::Node* component = model::node_mut(state.doc, swap.component);
-        if (!component) continue;
-        auto* kind = std::get_if<model::Component>(&component->kind);
-        if (!kind) continue;
-        if (it == state.ids.end()) {
-            push_import_note(
-                state.notes,
-                "instance swap properties whose default component isn't in the file were skipped");
-            continue;
-        }
-        kind->props[swap.prop] = model::PropInstanceSwap{it->second, {}};
-    }
-    // A component set's definitions reach its variants; a variant's own definition wins.
-    for (const auto& [set, defs] : state.set_props) {
-        const auto owner = model::node_by_id(state.doc, set);
-        if (!owner || defs.empty()) continue;
-        for (model::NodeId child : owner->children) {
-            model::Node* variant = model::node_mut(state.doc, child);
-            auto* component = variant ? std::get_if<model::Component>(&variant->kind) : nullptr;
-            if (!component) continue;
-            for (const auto& [name, def] : defs)
-                component->props.emplace(name, def);
-        }
-    }
-    if (state.missing_images > 0) {
-        const auto n = state.missing_images;
-        push_import_note(
-            state.notes,
-            fmt::format("{} image{} without image data {} a grey placeholder named by its imageRef (put "
-                        "the downloaded images, named by imageRef, in an `images` folder next to the JSON)",
-                        n, n == 1 ? "" : "s", n == 1 ? "shows" : "show"));
-    }
-    std::size_t unused_styles = 0;
-    for (const auto& [style_id, unused] : state.styles)
-        if (!state.doc.styles.find(style_id)) ++unused_styles;
-    if (unused_styles > 0)
-        push_import_note(
-            state.notes,
-            fmt::format("{} style{} that no layer uses {} skipped (the file JSON carries style values "
-                        "only on layers)",
-                        unused_styles, unused_styles == 1 ? "" : "s", unused_styles == 1 ? "was" : "were"));
-    if (state.refused_images > 0)
-        push_import_note(state.notes,
-                         fmt::format("{} image fill(s) beyond the {} images or 4 GiB of images a document "
-                                     "holds show a grey placeholder",
-                                     state.refused_images, kMaxImages));
 }
 
 }  // namespace brendosta::format::rest

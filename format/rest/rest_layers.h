@@ -55,7 +55,20 @@ std::vector<model::Interaction> map_rest_interactions(RestImportState& state, co
 model::Easing read_rest_easing(const std::string* name, const nlohmann::json* easing);
 std::optional<std::string> key_name_from_code(double code);
 
-// Instances linked to their main components, notes for images without data.
+// The finishing pass, once every layer is in: instances linked to their main components, slot layers
+// to their properties, overrides and source links recorded, property names shortened, interactions
+// read, and the notes about images without data and unused styles.
 void map_rest_components(RestImportState& state);
+
+// The override group a field name of the foreign tool belongs to ("strokeWeight" -> "strokes"), or none.
+std::optional<std::string_view> override_group_of_field(std::string_view field);
+
+// Links the layers of `.fig` instance expansions to the layers of their main components they copy,
+// noting the links that do not resolve.
+void link_fig_sources(RestImportState& state);
+
+// The REST id of the main-side layer an expanded layer copies: its outermost instance dropped
+// ("I1:2;3:4" -> "3:4", "I1:2;3:4;5:6" -> "I3:4;5:6"); none for an id of another shape.
+std::optional<std::string> mirrored_rest_id(std::string_view id);
 
 }  // namespace brendosta::format::rest

@@ -281,10 +281,10 @@ TEST(ImportCore, ComponentSetDefinitionsReachTheirVariants) {
         std::get<model::Component>(model::node_by_id(r->document, set->children[0])->kind).props;
     const auto& plain =
         std::get<model::Component>(model::node_by_id(r->document, set->children[1])->kind).props;
-    EXPECT_EQ(own.at("Label#1:7"), model::PropDef(model::PropText{"Own"}));
-    EXPECT_EQ(plain.at("Label#1:7"), model::PropDef(model::PropText{"Set"}));
-    EXPECT_EQ(plain.at("Icon#1:8"), model::PropDef(model::PropInstanceSwap{page->children[1], {}}));
-    EXPECT_FALSE(plain.contains("Size#1:9"));
+    EXPECT_EQ(own.at("Label"), model::PropDef(model::PropText{"Own"}));
+    EXPECT_EQ(plain.at("Label"), model::PropDef(model::PropText{"Set"}));
+    EXPECT_EQ(plain.at("Icon"), model::PropDef(model::PropInstanceSwap{page->children[1], {}}));
+    EXPECT_FALSE(plain.contains("Size"));
     EXPECT_TRUE(r->notes.empty());
 }
 

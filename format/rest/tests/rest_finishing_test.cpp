@@ -80,7 +80,7 @@ TEST(RestComponents, PropertyValuesAreKeptByTheirType) {
     for (const auto& [name, value] : props)
         got[name] = value.get();
     const std::map<std::string, json> expected = {
-        {"Label#1:1", "Buy"}, {"On#1:3", false}, {"Icon#1:5", json(std::uint64_t{page->children[1]})}};
+        {"Label", "Buy"}, {"On", false}, {"Icon", json(std::uint64_t{page->children[1]})}};
     EXPECT_EQ(got, expected);
 }
 

@@ -131,7 +131,7 @@ TEST(ReadFigFile, ImportsTheDesign) {
     ASSERT_TRUE(model::is_kind<model::Instance>(instance.kind));
     EXPECT_EQ(std::get<model::Instance>(instance.kind).component, button.id);
     EXPECT_EQ(std::get<model::Text>(child(doc, instance.id, 0).kind)->characters, "Go");
-    EXPECT_EQ(child(doc, button.id, 0).prop_refs->at("characters"), "Label#5:1");
+    EXPECT_EQ(child(doc, button.id, 0).prop_refs->at("characters"), "Label");
     EXPECT_EQ(r->notes, std::vector<std::string>{});
 }
 

@@ -1,0 +1,541 @@
+// The finishing pass of an import: once every layer exists, instances are linked to their main
+// components, slot layers to their properties, overrides and source links recorded, property names
+// shortened, interactions read, and the notes that need the whole import added.
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "format/native_archive.h"
+#include "format/rest/json_access.h"
+#include "format/rest/rest_layers.h"
+#include "model/json/library_codec.h"
+#include "model/tree.h"
+
+namespace brendosta::format::rest {
+
+using model::json::push_import_note;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kMaxListItems = 256;
+constexpr std::size_t kMaxUpWalk = 10001;
+
+const char* const kSlotNote = "slot layers without a matching slot property were imported as frames";
+
+const model::Node* find(const model::Document& doc, model::NodeId id) {
+    return doc.nodes.find(id);
+}
+
+// True when `top` is the layer or one of its ancestors, within the walk's bound.
+bool lies_within(const model::Document& doc, model::NodeId layer, model::NodeId top) {
+    std::optional<model::NodeId> at = layer;
+    for (std::size_t i = 0; at && i < kMaxUpWalk; ++i) {
+        if (*at == top) return true;
+        const model::Node* n = find(doc, *at);
+        if (!n) return false;
+        at = n->parent;
+    }
+    return false;
+}
+
+// The strongly connected component of every vertex of the graph, numbered from 0; found without
+// recursion (the graph comes from outside data).
+std::map<model::NodeId, std::size_t> strong_components(
+    const std::map<model::NodeId, std::vector<model::NodeId>>& graph) {
+    std::map<model::NodeId, std::size_t> component, order, low;
+    std::vector<model::NodeId> stack;
+    std::set<model::NodeId> on_stack;
+    std::size_t next_order = 0, next_component = 0;
+    static const std::vector<model::NodeId> kNone;
+    auto edges = [&](model::NodeId v) -> const std::vector<model::NodeId>& {
+        auto it = graph.find(v);
+        return it == graph.end() ? kNone : it->second;
+    };
+    struct Frame {
+        model::NodeId v;
+        std::size_t next = 0;
+    };
+    for (const auto& [root, unused] : graph) {
+        if (order.contains(root)) continue;
+        std::vector<Frame> frames{{root}};
+        order[root] = low[root] = next_order++;
+        stack.push_back(root);
+        on_stack.insert(root);
+        while (!frames.empty()) {
+            Frame& f = frames.back();
+            const auto& out = edges(f.v);
+            if (f.next < out.size()) {
+                const model::NodeId w = out[f.next++];
+                if (!order.contains(w)) {
+                    order[w] = low[w] = next_order++;
+                    stack.push_back(w);
+                    on_stack.insert(w);
+                    frames.push_back({w});
+                } else if (on_stack.contains(w)) {
+                    low[f.v] = std::min(low[f.v], order[w]);
+                }
+                continue;
+            }
+            const model::NodeId v = f.v;
+            frames.pop_back();
+            if (!frames.empty()) low[frames.back().v] = std::min(low[frames.back().v], low[v]);
+            if (low[v] != order[v]) continue;
+            while (true) {
+                const model::NodeId w = stack.back();
+                stack.pop_back();
+                on_stack.erase(w);
+                component[w] = next_component;
+                if (w == v) break;
+            }
+            ++next_component;
+        }
+    }
+    return component;
+}
+
+void resolve_swap_defaults(RestImportState& state) {
+    for (const auto& swap : state.swap_defaults) {
+        auto it = state.ids.find(swap.rest_id);
+        const model::Node* target = it == state.ids.end() ? nullptr : find(state.doc, it->second);
+        if (!target || !model::is_kind<model::Component>(target->kind)) {
+            push_import_note(
+                state.notes,
+                "instance swap properties whose default component isn't in the file were skipped");
+            continue;
+        }
+        model::PropDef def = model::PropInstanceSwap{it->second, {}};
+        if (auto set = state.set_props.find(swap.component); set != state.set_props.end()) {
+            set->second.insert_or_assign(swap.prop, std::move(def));
+            continue;
+        }
+        model::Node* owner = model::node_mut(state.doc, swap.component);
+        if (auto* kind = owner ? std::get_if<model::Component>(&owner->kind) : nullptr)
+            kind->props.insert_or_assign(swap.prop, std::move(def));
+    }
+}
+
+// A component set's definitions reach its variants; a variant's own definition wins.
+void copy_set_definitions(RestImportState& state) {
+    for (const auto& [set, defs] : state.set_props) {
+        const auto owner = model::node_by_id(state.doc, set);
+        if (!owner || defs.empty()) continue;
+        for (model::NodeId child : owner->children) {
+            model::Node* variant = model::node_mut(state.doc, child);
+            auto* component = variant ? std::get_if<model::Component>(&variant->kind) : nullptr;
+            if (!component) continue;
+            for (const auto& [name, def] : defs)
+                component->props.emplace(name, def);
+        }
+    }
+    state.set_props.clear();
+}
+
+std::map<std::string, model::PropValue> instance_values(const RestImportState& state, const json& node) {
+    std::map<std::string, model::PropValue> out;
+    const json* props = member(node, "componentProperties");
+    if (!props || !props->is_object()) return out;
+    std::size_t n = 0;
+    for (auto p = props->begin(); p != props->end() && n < kMaxListItems; ++p, ++n) {
+        const std::string* type = text_of(*p, "type");
+        const json* value = member(*p, "value");
+        if (!type || !value) continue;
+        if (*type == "TEXT" && value->is_string()) {
+            out.emplace(p.key(), model::PropValue(*value));
+        } else if (*type == "BOOLEAN" && (value->is_boolean() || *value == "true" || *value == "false")) {
+            const bool on = value->is_boolean() ? value->get<bool>() : *value == "true";
+            out.emplace(p.key(), model::PropValue(json(on)));
+        } else if (*type == "INSTANCE_SWAP" && value->is_string()) {
+            auto swap = state.ids.find(value->get<std::string>());
+            const model::Node* target = swap == state.ids.end() ? nullptr : find(state.doc, swap->second);
+            if (target && model::is_kind<model::Component>(target->kind))
+                out.emplace(p.key(), model::PropValue(json(std::uint64_t{swap->second})));
+        }
+    }
+    return out;
+}
+
+// Instances whose `componentId` names a component outside the instance's own line of ancestors, and
+// that would not nest a component inside itself, become instances; the others stay frames.
+std::map<model::NodeId, const json*> resolve_instances(RestImportState& state) {
+    struct Candidate {
+        model::NodeId layer = 0;
+        model::NodeId component = 0;
+        const json* node = nullptr;
+        std::optional<model::NodeId> enclosing;
+    };
+    std::vector<Candidate> candidates;
+    for (const PendingInstance& pending : state.instances) {
+        const std::string* component = text_of(*pending.node, "componentId");
+        auto it = component ? state.ids.find(*component) : state.ids.end();
+        const model::Node* main = it == state.ids.end() ? nullptr : find(state.doc, it->second);
+        if (!main || !model::is_kind<model::Component>(main->kind)) {
+            push_import_note(state.notes,
+                             "instances of components that aren't in the file were imported as frames");
+            continue;
+        }
+        const std::vector<model::NodeId> ancestors = model::ancestor_ids(state.doc, pending.layer);
+        if (it->second == pending.layer ||
+            std::find(ancestors.begin(), ancestors.end(), it->second) != ancestors.end()) {
+            push_import_note(state.notes,
+                             "instances inside their own main component were imported as frames");
+            continue;
+        }
+        Candidate c{pending.layer, it->second, pending.node, std::nullopt};
+        for (model::NodeId a : ancestors)
+            if (const model::Node* n = find(state.doc, a); n && model::is_kind<model::Component>(n->kind)) {
+                c.enclosing = a;
+                break;
+            }
+        candidates.push_back(c);
+    }
+    // An instance whose main reaches, through the instances inside it, the component enclosing the
+    // instance would nest that component inside itself. With the edge enclosing -> main in the graph,
+    // that is the two sharing a strongly connected component.
+    std::map<model::NodeId, std::vector<model::NodeId>> nesting;
+    for (const Candidate& c : candidates)
+        if (c.enclosing) nesting[*c.enclosing].push_back(c.component);
+    const auto components = strong_components(nesting);
+    std::map<model::NodeId, const json*> resolved;
+    for (const Candidate& c : candidates) {
+        if (c.enclosing && components.at(*c.enclosing) == components.at(c.component)) {
+            push_import_note(state.notes,
+                             "instances that would nest a component inside itself were imported as frames");
+            continue;
+        }
+        model::Node* layer = model::node_mut(state.doc, c.layer);
+        if (!layer) continue;
+        // Variants are told by the component named, never stored.
+        layer->kind = model::Instance{c.component, instance_values(state, *c.node)};
+        // As the engine's own instances: the root names its main, so synchronisation sees it linked.
+        layer->source = c.component;
+        resolved.emplace(c.layer, c.node);
+    }
+    return resolved;
+}
+
+// JSON values equal by type and content; numbers only within one representation. Without recursion:
+// the values come from outside.
+bool same_json(const json& a, const json& b) {
+    std::vector<std::pair<const json*, const json*>> work{{&a, &b}};
+    while (!work.empty()) {
+        auto [x, y] = work.back();
+        work.pop_back();
+        const bool xi = x->is_number_integer(), yi = y->is_number_integer();
+        if (x->is_number() && y->is_number()) {
+            if (xi != yi || x->is_number_float() != y->is_number_float()) return false;
+            if (*x != *y) return false;
+            continue;
+        }
+        if (x->type() != y->type()) return false;
+        if (x->is_object()) {
+            if (x->size() != y->size()) return false;
+            for (auto it = x->begin(); it != x->end(); ++it) {
+                auto other = y->find(it.key());
+                if (other == y->end()) return false;
+                work.emplace_back(&*it, &*other);
+            }
+        } else if (x->is_array()) {
+            if (x->size() != y->size()) return false;
+            for (std::size_t i = 0; i < x->size(); ++i)
+                work.emplace_back(&(*x)[i], &(*y)[i]);
+        } else if (*x != *y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Property names made unique in the file ("Label#12:3") and the name without that suffix.
+std::string_view base_name(std::string_view name) {
+    const std::size_t hash = name.rfind('#');
+    if (hash == std::string_view::npos || hash == 0 || hash + 1 == name.size()) return name;
+    for (char c : name.substr(hash + 1))
+        if (!(c >= '0' && c <= '9') && c != ':') return name;
+    return name.substr(0, hash);
+}
+
+void bind_slots(RestImportState& state, const std::map<model::NodeId, const json*>& resolved) {
+    std::set<model::NodeId> pending;
+    for (const PendingInstance& p : state.instances)
+        pending.insert(p.layer);
+    std::set<std::pair<model::NodeId, std::string>> bound;
+    for (const PendingInstance& slot : state.slots) {
+        // The container: a component around the slot layer, or the main of a linked instance around it.
+        std::optional<model::NodeId> container;
+        const json* instance_node = nullptr;
+        bool skip = false;
+        for (model::NodeId a : model::ancestor_ids(state.doc, slot.layer)) {
+            const model::Node* n = find(state.doc, a);
+            if (!n) break;
+            if (model::is_kind<model::Component>(n->kind)) {
+                container = a;
+                break;
+            }
+            if (auto it = resolved.find(a); it != resolved.end()) {
+                container = std::get<model::Instance>(n->kind).component;
+                instance_node = it->second;
+                break;
+            }
+            if (model::is_kind<model::Instance>(n->kind) || pending.contains(a)) {
+                skip = true;
+                break;
+            }
+        }
+        if (skip) continue;
+        if (!container) {
+            push_import_note(state.notes, kSlotNote);
+            continue;
+        }
+        const model::Node* owner = find(state.doc, *container);
+        const auto* component = owner ? std::get_if<model::Component>(&owner->kind) : nullptr;
+        const model::Node* layer = find(state.doc, slot.layer);
+        if (!component || !layer) continue;
+        std::vector<std::string> names, candidates;
+        for (const auto& [name, def] : component->props) {
+            if (!std::holds_alternative<model::PropSlot>(def)) continue;
+            names.push_back(name);
+            if (instance_node || !bound.contains({*container, name})) candidates.push_back(name);
+        }
+        std::set<std::string> refs;
+        if (const json* r = member(*slot.node, "componentPropertyReferences"); r && r->is_object())
+            for (const json& v : *r)
+                if (v.is_string()) refs.insert(v.get<std::string>());
+        std::optional<std::string> chosen;
+        for (const std::string& name : names)
+            if (refs.contains(name)) {
+                chosen = name;
+                break;
+            }
+        if (!chosen)
+            for (const std::string& name : names)
+                if (base_name(name) == layer->name) {
+                    chosen = name;
+                    break;
+                }
+        if (!chosen && candidates.size() == 1) chosen = candidates.front();
+
+        if (!instance_node) {
+            if (!chosen || !bound.insert({*container, *chosen}).second) {
+                push_import_note(state.notes, kSlotNote);
+                continue;
+            }
+            (*model::node_mut(state.doc, slot.layer)->prop_refs)["slot"] = *chosen;
+            continue;
+        }
+        if (!chosen) continue;
+        const json* dflt = nullptr;
+        if (auto d = state.slot_defaults.find({*container, *chosen}); d != state.slot_defaults.end())
+            dflt = d->second;
+        else if (owner->parent)
+            if (auto p = state.slot_defaults.find({*owner->parent, *chosen}); p != state.slot_defaults.end())
+                dflt = p->second;
+        const json* props = member(*instance_node, "componentProperties");
+        const json* given = props ? member(*props, *chosen) : nullptr;
+        const json* value = given ? member(*given, "value") : nullptr;
+        const bool filled = !layer->children.empty();
+        const bool overridden =
+            (!value && filled) || (!dflt && filled) || (dflt && value && !same_json(*value, *dflt));
+        if (overridden) model::node_mut(state.doc, slot.layer)->overrides->insert("slot");
+    }
+    state.slots.clear();
+}
+
+void record_overrides(RestImportState& state, const std::map<model::NodeId, const json*>& resolved) {
+    for (const auto& [instance, node] : resolved) {
+        const json* list = member(*node, "overrides");
+        if (!list || !list->is_array()) continue;
+        for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i) {
+            const json& entry = (*list)[i];
+            const std::string* id = text_of(entry, "id");
+            auto it = id ? state.ids.find(*id) : state.ids.end();
+            if (it == state.ids.end() || !lies_within(state.doc, it->second, instance)) continue;
+            const json* fields = member(entry, "overriddenFields");
+            if (!fields || !fields->is_array()) continue;
+            model::Node* layer = model::node_mut(state.doc, it->second);
+            if (!layer) continue;
+            for (std::size_t f = 0; f < fields->size() && f < kMaxListItems; ++f)
+                if ((*fields)[f].is_string())
+                    if (auto group = override_group_of_field((*fields)[f].get<std::string>()))
+                        layer->overrides->emplace(*group);
+        }
+    }
+}
+
+// Names whose suffix is not needed to tell them apart lose it, in components, instances and references.
+void shorten_property_names(model::Document& doc) {
+    std::map<std::string, std::set<std::string>, std::less<>> by_base;
+    auto note = [&](const std::string& name) { by_base[std::string(base_name(name))].insert(name); };
+    for (const auto& [id, node] : doc.nodes) {
+        if (const auto* c = std::get_if<model::Component>(&node.kind))
+            for (const auto& [name, def] : c->props)
+                note(name);
+        if (const auto* i = std::get_if<model::Instance>(&node.kind))
+            for (const auto& [name, value] : i->props)
+                note(name);
+        for (const auto& [key, name] : *node.prop_refs)
+            note(name);
+    }
+    std::map<std::string, std::string, std::less<>> renamed;
+    for (const auto& [base, names] : by_base)
+        if (names.size() == 1 && *names.begin() != base) renamed.emplace(*names.begin(), base);
+    if (renamed.empty()) return;
+    auto rename = [&](const std::string& name) -> const std::string& {
+        auto it = renamed.find(name);
+        return it == renamed.end() ? name : it->second;
+    };
+    auto rekey = [&](auto& map) {
+        std::remove_reference_t<decltype(map)> out;
+        for (auto& [name, value] : map)
+            out.emplace(rename(name), std::move(value));
+        map = std::move(out);
+    };
+    std::vector<model::NodeId> touched;
+    for (const auto& [id, node] : doc.nodes) {
+        bool hit = std::any_of(node.prop_refs->begin(), node.prop_refs->end(),
+                               [&](const auto& ref) { return renamed.contains(ref.second); });
+        if (const auto* c = std::get_if<model::Component>(&node.kind))
+            hit = hit || std::any_of(c->props.begin(), c->props.end(),
+                                     [&](const auto& p) { return renamed.contains(p.first); });
+        if (const auto* i = std::get_if<model::Instance>(&node.kind))
+            hit = hit || std::any_of(i->props.begin(), i->props.end(),
+                                     [&](const auto& p) { return renamed.contains(p.first); });
+        if (hit) touched.push_back(id);
+    }
+    for (model::NodeId id : touched) {
+        model::Node* node = model::node_mut(doc, id);
+        for (auto& [key, name] : *node->prop_refs)
+            name = rename(name);
+        if (auto* c = std::get_if<model::Component>(&node->kind)) rekey(c->props);
+        if (auto* i = std::get_if<model::Instance>(&node->kind)) rekey(i->props);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string_view> override_group_of_field(std::string_view field) {
+    struct Row {
+        std::string_view field, group;
+    };
+    static constexpr Row kRows[] = {
+        {"bottomLeftRadius", "corners"},
+        {"bottomRightRadius", "corners"},
+        {"characterStyleOverrides", "textStyle"},
+        {"characters", "characters"},
+        {"cornerRadius", "corners"},
+        {"cornerSmoothing", "corners"},
+        {"counterAxisAlignContent", "resizing"},
+        {"counterAxisSizingMode", "resizing"},
+        {"counterAxisSpacing", "gap"},
+        {"effectStyleId", "effects"},
+        {"effects", "effects"},
+        {"exportSettings", "exports"},
+        {"fillStyleId", "fills"},
+        {"fills", "fills"},
+        {"fontFamily", "textStyle"},
+        {"fontName", "textStyle"},
+        {"fontSize", "textStyle"},
+        {"fontStyle", "textStyle"},
+        {"fontWeight", "textStyle"},
+        {"gridStyleId", "grids"},
+        {"height", "size"},
+        {"horizontalPadding", "padding"},
+        {"hyperlink", "textStyle"},
+        {"interactions", "interactions"},
+        {"italic", "textStyle"},
+        {"itemSpacing", "gap"},
+        {"layoutAlign", "resizing"},
+        {"layoutGrids", "grids"},
+        {"layoutGrow", "resizing"},
+        {"layoutPositioning", "resizing"},
+        {"layoutSizingHorizontal", "resizing"},
+        {"layoutSizingVertical", "resizing"},
+        {"leadingTrim", "textStyle"},
+        {"letterSpacing", "textStyle"},
+        {"lineHeight", "textStyle"},
+        {"listSpacing", "textStyle"},
+        {"maxHeight", "resizing"},
+        {"maxLines", "textStyle"},
+        {"maxWidth", "resizing"},
+        {"minHeight", "resizing"},
+        {"minWidth", "resizing"},
+        {"name", "name"},
+        {"opacity", "opacity"},
+        {"openTypeFeatures", "textStyle"},
+        {"paddingBottom", "padding"},
+        {"paddingLeft", "padding"},
+        {"paddingRight", "padding"},
+        {"paddingTop", "padding"},
+        {"paragraphIndent", "textStyle"},
+        {"paragraphSpacing", "textStyle"},
+        {"primaryAxisSizingMode", "resizing"},
+        {"reactions", "interactions"},
+        {"rectangleCornerRadii", "corners"},
+        {"size", "size"},
+        {"strokeAlign", "strokes"},
+        {"strokeCap", "strokes"},
+        {"strokeDashes", "strokes"},
+        {"strokeJoin", "strokes"},
+        {"strokeStyleId", "strokes"},
+        {"strokeWeight", "strokes"},
+        {"strokes", "strokes"},
+        {"textAlignHorizontal", "textStyle"},
+        {"textAlignVertical", "textStyle"},
+        {"textAutoResize", "textStyle"},
+        {"textCase", "textStyle"},
+        {"textDecoration", "textStyle"},
+        {"textStyleId", "textStyle"},
+        {"textTruncation", "textStyle"},
+        {"topLeftRadius", "corners"},
+        {"topRightRadius", "corners"},
+        {"visible", "visible"},
+        {"width", "size"},
+    };
+    auto it = std::lower_bound(std::begin(kRows), std::end(kRows), field,
+                               [](const Row& r, std::string_view f) { return r.field < f; });
+    if (it == std::end(kRows) || it->field != field) return std::nullopt;
+    return it->group;
+}
+
+void map_rest_components(RestImportState& state) {
+    resolve_swap_defaults(state);
+    copy_set_definitions(state);
+    const auto resolved = resolve_instances(state);
+    bind_slots(state, resolved);
+    record_overrides(state, resolved);
+    link_fig_sources(state);
+    shorten_property_names(state.doc);
+    state.instances.clear();
+    for (const PendingInstance& pending : state.pending_interactions) {
+        auto list = map_rest_interactions(state, *pending.node);
+        if (model::Node* layer = model::node_mut(state.doc, pending.layer))
+            layer->interactions = std::move(list);
+    }
+    if (state.missing_images > 0) {
+        const auto n = state.missing_images;
+        push_import_note(
+            state.notes,
+            fmt::format("{} image{} without image data {} a grey placeholder named by its imageRef (put "
+                        "the downloaded images, named by imageRef, in an `images` folder next to the JSON)",
+                        n, n == 1 ? "" : "s", n == 1 ? "shows" : "show"));
+    }
+    std::size_t unused_styles = 0;
+    for (const auto& [style_id, unused] : state.styles)
+        if (!state.doc.styles.find(style_id)) ++unused_styles;
+    if (unused_styles > 0)
+        push_import_note(
+            state.notes,
+            fmt::format("{} style{} that no layer uses {} skipped (the file JSON carries style values "
+                        "only on layers)",
+                        unused_styles, unused_styles == 1 ? "" : "s", unused_styles == 1 ? "was" : "were"));
+    if (state.refused_images > 0)
+        push_import_note(state.notes,
+                         fmt::format("{} image fill(s) beyond the {} images or 4 GiB of images a document "
+                                     "holds show a grey placeholder",
+                                     state.refused_images, kMaxImages));
+}
+
+}  // namespace brendosta::format::rest
