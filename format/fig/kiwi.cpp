@@ -1,5 +1,6 @@
 #include "format/fig/kiwi.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -674,6 +675,88 @@ tl::expected<std::vector<std::uint8_t>, std::string> encode_kiwi_message(const K
     Encoder enc{schema, {}, {}};
     if (!enc.definition(definition, value, 0)) return failed(enc.error);
     return std::move(enc.out);
+}
+
+KiwiMessageWriter::KiwiMessageWriter(const KiwiSchema& schema, std::uint32_t definition)
+    : schema_(schema), definition_(definition) {
+    if (definition >= schema.definitions.size()) {
+        error_ = "encode: missing definition";
+    } else if (schema.definitions[definition].kind != DefinitionKind::Message) {
+        error_ = "encode: " + schema.definitions[definition].name + " is not a message";
+    }
+}
+
+// The field's number, as the whole-message encoder checks and writes it.
+bool KiwiMessageWriter::start_field(std::string_view name) {
+    if (failed()) return false;
+    const auto& def = schema_.definitions[definition_];
+    auto f = def.field_by_name(name, hint_);
+    if (!f) {
+        error_ = "encode: " + def.name + " has no field " + std::string(name);
+        return false;
+    }
+    hint_ = *f + 1;
+    const auto& field = def.fields[*f];
+    if (field.value == 0) {
+        error_ = "encode: " + def.name + "." + field.name + " is numbered 0";
+        return false;
+    }
+    put_u32(out_, field.value);
+    list_field_ = *f;
+    return true;
+}
+
+void KiwiMessageWriter::field(std::string_view name, const KiwiValue& value) {
+    if (!start_field(name)) return;
+    Encoder enc{schema_, std::move(out_), {}};
+    if (!enc.field(schema_.definitions[definition_].fields[*list_field_], value, 0)) error_ = enc.error;
+    out_ = std::move(enc.out);
+    list_field_.reset();
+}
+
+void KiwiMessageWriter::begin_list(std::string_view name) {
+    if (!start_field(name)) return;
+    const auto& field = schema_.definitions[definition_].fields[*list_field_];
+    if (!field.type) {
+        error_ = "encode: untyped field";
+    } else if (!field.is_array) {
+        error_ = "encode: " + field.name + " needs a list";
+    }
+    // Room for the count, which is known at the end; the unused bytes are taken out then.
+    list_start_ = out_.size();
+    out_.resize(out_.size() + 5, 0);
+    item_count_ = 0;
+}
+
+void KiwiMessageWriter::item(const KiwiValue& value) {
+    if (failed() || !list_field_) return;
+    ++item_count_;
+    Encoder enc{schema_, std::move(out_), {}};
+    if (!enc.value(*schema_.definitions[definition_].fields[*list_field_].type, value, 0)) error_ = enc.error;
+    out_ = std::move(enc.out);
+}
+
+void KiwiMessageWriter::end_list() {
+    if (failed() || !list_field_) return;
+    const auto& field = schema_.definitions[definition_].fields[*list_field_];
+    if (item_count_ > 0xFFFFFFFFull ||
+        (item_count_ > kMaxEmptyElements && takes_no_bytes(schema_, *field.type))) {
+        error_ = "encode: " + field.name + " is too long";
+        return;
+    }
+    std::vector<std::uint8_t> count;
+    put_u32(count, static_cast<std::uint32_t>(item_count_));
+    const auto at = out_.begin() + static_cast<std::ptrdiff_t>(list_start_);
+    std::copy(count.begin(), count.end(), at);
+    out_.erase(at + static_cast<std::ptrdiff_t>(count.size()), at + 5);
+    list_field_.reset();
+}
+
+tl::expected<std::vector<std::uint8_t>, std::string> KiwiMessageWriter::finish() {
+    if (!failed() && list_field_) end_list();
+    if (failed()) return tl::unexpected(error_);
+    out_.push_back(0);
+    return std::move(out_);
 }
 
 }  // namespace brendosta::format::fig

@@ -110,6 +110,32 @@ tl::expected<std::vector<std::uint8_t>, std::string> encode_kiwi_message(const K
                                                                          std::uint32_t definition,
                                                                          const KiwiValue& value);
 
+// Writes one message field by field, giving the same bytes as encode_kiwi_message on the whole value.
+// An array field can take its items one at a time, so a long list need not be held as one tree.
+// The first failure is kept and ends the writing; finish() reports it.
+class KiwiMessageWriter {
+  public:
+    KiwiMessageWriter(const KiwiSchema& schema, std::uint32_t definition);
+    void field(std::string_view name, const KiwiValue& value);
+    // Items added until end_list() form the array field `name`.
+    void begin_list(std::string_view name);
+    void item(const KiwiValue& value);
+    void end_list();
+    bool failed() const { return !error_.empty(); }
+    tl::expected<std::vector<std::uint8_t>, std::string> finish();
+
+  private:
+    bool start_field(std::string_view name);
+    const KiwiSchema& schema_;
+    std::uint32_t definition_;
+    std::uint32_t hint_ = 0;
+    std::vector<std::uint8_t> out_;
+    std::size_t list_start_ = 0;
+    std::uint64_t item_count_ = 0;
+    std::optional<std::uint32_t> list_field_;
+    std::string error_;
+};
+
 // The schema our `.fig` exports are written against (111 definitions; "Message" is the last).
 std::string_view fig_schema_text();
 

@@ -16,6 +16,7 @@ namespace {
 using model::Node;
 using model::NodeId;
 
+constexpr std::size_t kFieldsPerLayer = 48;
 constexpr std::string_view kTooManyLayers =
     "the document has more layers than a .fig file is read with; the rest were left out";
 
@@ -86,12 +87,13 @@ KiwiObject child_header(std::uint32_t& position, std::uint32_t parent, std::uint
                         std::string_view type, std::string_view name) {
     ++position;
     const std::string pos = fig_position(position);
-    return {{"guid", fig_guid(1, own)},
-            {"phase", fig_enum("CREATED")},
-            {"parentIndex", fig_object({{"guid", fig_guid(1, parent)}, {"position", fig_str_value(pos)}})},
-            {"type", fig_enum(type)},
-            {"name", fig_str_value(name)},
-            {"sortPosition", fig_str_value(pos)}};
+    return fig_fields(
+        {{"guid", fig_guid(1, own)},
+         {"phase", fig_enum("CREATED")},
+         {"parentIndex", fig_object({{"guid", fig_guid(1, parent)}, {"position", fig_str_value(pos)}})},
+         {"type", fig_enum(type)},
+         {"name", fig_str_value(name)},
+         {"sortPosition", fig_str_value(pos)}});
 }
 
 bool default_prototype(const model::PrototypeSettings& p) {
@@ -194,10 +196,12 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
             add_export_note(ex, "layers nested deeper than 256 levels were left out");
             continue;
         }
-        KiwiObject f{{"guid", fig_guid(1, *local)},
-                     {"phase", fig_enum("CREATED")},
-                     {"parentIndex", fig_object({{"guid", std::move(item.parent_guid)},
-                                                 {"position", fig_str_value(fig_position(item.index))}})}};
+        KiwiObject f = fig_fields(
+            {{"guid", fig_guid(1, *local)},
+             {"phase", fig_enum("CREATED")},
+             {"parentIndex", fig_object({{"guid", std::move(item.parent_guid)},
+                                         {"position", fig_str_value(fig_position(item.index))}})}});
+        f.reserve(kFieldsPerLayer);  // growing one field at a time moves every field many times
         bool children = true;
         if (const auto* page = std::get_if<model::Page>(&n->kind)) {
             const bool hidden = ex.library_page == item.id;
@@ -218,7 +222,7 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
         } else {
             children = write_fig_layer(ex, *n, item.parent, f, false);
         }
-        ex.node_changes.push_back(fig_object(std::move(f)));
+        add_node_change(ex, std::move(f));
         if (!children) continue;
         for (std::size_t k = n->children.size(); k-- > 0;)
             stack.push_back({n->children[k], fig_guid(1, *local), k, n, item.depth + 1});
@@ -228,16 +232,17 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
 void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
     if (ex.styles.empty() && ex.collections.empty()) return;
     const std::uint32_t canvas = ex.internal_canvas_id;
-    KiwiObject c{{"guid", fig_guid(1, canvas)},
-                 {"phase", fig_enum("CREATED")},
-                 {"parentIndex", fig_object({{"guid", fig_guid(0, 0)},
-                                             {"position", fig_str_value(fig_position(position))}})},
-                 {"type", fig_enum("CANVAS")},
-                 {"name", fig_str_value("Internal Only Canvas")}};
+    KiwiObject c = fig_fields(
+        {{"guid", fig_guid(1, canvas)},
+         {"phase", fig_enum("CREATED")},
+         {"parentIndex",
+          fig_object({{"guid", fig_guid(0, 0)}, {"position", fig_str_value(fig_position(position))}})},
+         {"type", fig_enum("CANVAS")},
+         {"name", fig_str_value("Internal Only Canvas")}});
     write_fig_default_fields(c);
     c[5].value = fig_bool(false);
     c.push_back({"internalOnly", fig_bool(true)});
-    ex.node_changes.push_back(fig_object(std::move(c)));
+    add_node_change(ex, std::move(c));
     std::uint32_t counter = 0;
     for (const auto& style : ex.doc.styles) {
         auto it = ex.styles.find(style.id);
@@ -262,8 +267,8 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
         if (!style.bound.empty()) {
             bindings = fig_variable_bindings(ex, style.bound);
             if (!bindings.consumption.empty())
-                f.push_back(
-                    {"variableConsumptionMap", fig_object({{"entries", KiwiValue{bindings.consumption}}})});
+                f.push_back({"variableConsumptionMap",
+                             fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}})});
         }
         if (const auto* p = std::get_if<model::StylePaint>(&style.kind)) {
             f.push_back({"fillPaints", write_fig_paint_list(ex, p->paints, true, bindings)});
@@ -291,7 +296,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                 grids.push_back(write_fig_layout_grid(g->grids[i], i, bindings));
             f.push_back({"layoutGrids", KiwiValue{std::move(grids)}});
         }
-        ex.node_changes.push_back(fig_object(std::move(f)));
+        add_node_change(ex, std::move(f));
     }
     for (const auto& col : ex.doc.variables.collections) {
         auto it = ex.collections.find(col.id);
@@ -307,7 +312,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                                         {"sortPosition", fig_str_value(fig_position(index++))}}));
         }
         f.push_back({"variableSetModes", KiwiValue{std::move(modes)}});
-        ex.node_changes.push_back(fig_object(std::move(f)));
+        add_node_change(ex, std::move(f));
         if (col.extends)
             add_export_note(ex, "extended variable collections were written as collections of their own");
     }
@@ -385,7 +390,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
         }
         if (v.hidden_from_publishing || !v.code_syntax.empty() || v.extends || !v.overrides.empty())
             add_export_note(ex, "variables' publishing, code syntax and inheritance settings were left out");
-        ex.node_changes.push_back(fig_object(std::move(f)));
+        add_node_change(ex, std::move(f));
     }
 }
 
@@ -401,39 +406,47 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
             ex.node_field_numbers.try_emplace(field.name, field.value);
     number_fig_layers(ex);
 
-    KiwiObject doc_node{{"guid", fig_guid(0, 0)},
-                        {"phase", fig_enum("CREATED")},
-                        {"type", fig_enum("DOCUMENT")},
-                        {"name", fig_str_value(document.name)}};
+    // Each node change is encoded as it is made, so the message is never held as one tree.
+    KiwiMessageWriter writer(*schema, *message_def);
+    writer.field("type", fig_enum("NODE_CHANGES"));
+    writer.field("sessionID", fig_uint(0));
+    writer.begin_list("nodeChanges");
+    ex.writer = &writer;
+    KiwiObject doc_node = fig_fields({{"guid", fig_guid(0, 0)},
+                                      {"phase", fig_enum("CREATED")},
+                                      {"type", fig_enum("DOCUMENT")},
+                                      {"name", fig_str_value(document.name)}});
     write_fig_default_fields(doc_node);
     doc_node.push_back(
         {"documentColorProfile",
          fig_enum(document.color_profile == model::ColorProfile::srgb ? "SRGB" : "DISPLAY_P3")});
-    ex.node_changes.push_back(fig_object(std::move(doc_node)));
+    add_node_change(ex, std::move(doc_node));
     for (std::size_t i = 0; i < document.pages.size(); ++i)
         walk_fig_node(ex, document.pages[i], fig_guid(0, 0), i, nullptr, 0);
     std::uint64_t canvases = document.pages.size();
     if (ex.library_page) walk_fig_node(ex, *ex.library_page, fig_guid(0, 0), canvases++, nullptr, 0);
     write_internal_canvas(ex, canvases);
     if (!document.comments.empty()) add_export_note(ex, "comments were left out");
+    ex.writer = nullptr;
+    writer.end_list();
+    ex.comparison_cache.clear();
+    ex.symbol_cache.clear();
 
-    KiwiArray blobs;
-    for (auto& b : ex.blobs)
-        blobs.push_back(
-            fig_object({{"bytes", KiwiValue{KiwiBytes{std::vector<std::uint8_t>(b.begin(), b.end())}}}}));
-    ex.blobs.clear();
     ex.blob_index.clear();
-    KiwiValue message = fig_object({{"type", fig_enum("NODE_CHANGES")},
-                                    {"sessionID", fig_uint(0)},
-                                    {"nodeChanges", KiwiValue{std::move(ex.node_changes)}},
-                                    {"blobs", KiwiValue{std::move(blobs)}}});
-    auto message_bytes = encode_kiwi_message(*schema, *message_def, message);
+    writer.begin_list("blobs");
+    while (!ex.blobs.empty()) {
+        std::string& b = ex.blobs.front();
+        writer.item(
+            fig_object({{"bytes", KiwiValue{KiwiBytes{std::vector<std::uint8_t>(b.begin(), b.end())}}}}));
+        ex.blobs.pop_front();
+    }
+    writer.end_list();
+    auto message_bytes = writer.finish();
     if (!message_bytes) return load_other(".fig export: " + message_bytes.error());
-    message = KiwiValue{};
     const auto schema_bytes = encode_kiwi_schema(*schema);
     auto canvas = write_fig_container(schema_bytes, *message_bytes);
     if (!canvas) return tl::unexpected(canvas.error());
-    message_bytes->clear();
+    *message_bytes = {};
 
     ZipWriter zip;
     auto add = [&](std::string_view name, bool stored, std::string_view bytes) -> LoadResult<void> {
@@ -449,7 +462,7 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
     if (auto r = add("meta.json", false, meta_json(document, thumbnail)); !r)
         return tl::unexpected(r.error());
     std::uint64_t total = canvas->size();
-    canvas->clear();
+    *canvas = std::string();
     for (const auto& [digest, bytes] : ex.images) {
         total += bytes->size();
         if (total > 2147483648ull) return load_other("the document is too large for a .fig file");

@@ -23,6 +23,7 @@ bool keeps_symbol_field(std::string_view name) {
 const KiwiObject& comparison_list(FigExporter& ex, const Node& layer) {
     if (auto it = ex.comparison_cache.find(layer.id); it != ex.comparison_cache.end()) return it->second;
     KiwiObject fields;
+    fields.reserve(48);
     const Node* parent = layer.parent ? ex.node(*layer.parent) : nullptr;
     write_fig_layer(ex, layer, parent, fields, true);
     return ex.comparison_cache.emplace(layer.id, std::move(fields)).first->second;
@@ -107,16 +108,21 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
     const Node* main = ex.node(inst.component);
     const auto main_guid = ex.guid_of(inst.component);
     if (main == nullptr || !main_guid) return;
-    KiwiObject m;
-    for (const auto& e : comparison_list(ex, *main))
-        if (keeps_symbol_field(e.name)) m.push_back(e);
+    auto cached = ex.symbol_cache.find(main->id);
+    if (cached == ex.symbol_cache.end()) {
+        KiwiObject kept;
+        for (const auto& e : comparison_list(ex, *main))
+            if (keeps_symbol_field(e.name)) kept.push_back(e);
+        cached = ex.symbol_cache.emplace(main->id, std::move(kept)).first;
+    }
+    const KiwiObject& m = cached->second;
     bool keep_name = true;
     if (main->parent)
         if (const Node* set = ex.node(*main->parent);
             set != nullptr && std::holds_alternative<model::ComponentSet>(set->kind) &&
             set->name == instance.name)
             keep_name = false;
-    const KiwiObject own = override_source_fields(fields, keep_name);
+    KiwiObject own = override_source_fields(fields, keep_name);
 
     std::vector<Candidate> candidates;
     std::vector<std::pair<model::NodeId, model::NodeId>> stack;
@@ -139,9 +145,10 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
         }
         const KiwiObject& b = comparison_list(ex, *source);
         KiwiObject a;
+        a.reserve(48);
         write_fig_layer(ex, *layer, ex.node(parent_id), a, true);
         Candidate c;
-        c.diff = merge_fig_entries(a, b);
+        c.diff = merge_fig_entries(std::move(a), b);
         c.guid_path = fig_object({{"guids", KiwiValue{std::move(*path)}}});
         c.counterpart = &b;
         if (const auto* li = std::get_if<model::Instance>(&layer->kind)) {
@@ -155,7 +162,7 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
         candidates.push_back(std::move(c));
     }
 
-    const KiwiObject own_diff = merge_fig_entries(own, m);
+    KiwiObject own_diff = merge_fig_entries(std::move(own), m);
     std::optional<double> scale;
     const double s = instance.width / main->width;
     if (s > 0 && std::isfinite(s) && std::abs(s - 1) > 1e-6 &&
@@ -169,14 +176,14 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
 
     KiwiArray overrides;
     KiwiArray derived;
-    const KiwiValue main_path = fig_object({{"guids", KiwiValue{KiwiArray{fig_guid(1, *main_guid)}}}});
-    KiwiObject top{{"guidPath", main_path}};
-    for (const auto& e : own_diff)
-        if (e.name == "size" || !is_derived_field(scale, e, m)) top.push_back(e);
+    KiwiValue main_path = fig_object({{"guids", KiwiValue{KiwiArray{fig_guid(1, *main_guid)}}}});
+    KiwiObject top = fig_fields({{"guidPath", std::move(main_path)}});
+    for (auto& e : own_diff)
+        if (e.name == "size" || !is_derived_field(scale, e, m)) top.push_back(std::move(e));
     if (top.size() > 1) overrides.push_back(fig_object(std::move(top)));
     for (auto& c : candidates) {
-        KiwiObject d{{"guidPath", c.guid_path}};
-        KiwiObject o{{"guidPath", c.guid_path}};
+        KiwiObject d = fig_fields({{"guidPath", c.guid_path}});
+        KiwiObject o = fig_fields({{"guidPath", std::move(c.guid_path)}});
         for (auto& e : c.diff) {
             if (is_derived_field(scale, e, *c.counterpart)) {
                 if (e.name == "size" && c.size_overridden) o.push_back(e);

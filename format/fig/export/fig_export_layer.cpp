@@ -196,7 +196,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         f.push_back({"mask", fig_bool(true)});
         f.push_back({"maskType", fig_enum(kMask[static_cast<std::size_t>(layer.mask_type) % 3])});
     }
-    const FigBindings bindings = fig_variable_bindings(ex, *layer.bound);
+    FigBindings bindings = fig_variable_bindings(ex, *layer.bound);
     const auto* text = std::get_if<model::Text>(&layer.kind);
     if (text != nullptr && (*text)->style.fills)
         f.push_back({"fillPaints", write_fig_paint_list(ex, *(*text)->style.fills, true, FigBindings{})});
@@ -328,7 +328,8 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
             add_export_note(ex, "text styles applied to part of a text were written as their values");
     }
     if (!bindings.consumption.empty())
-        f.push_back({"variableConsumptionMap", fig_object({{"entries", KiwiValue{bindings.consumption}}})});
+        f.push_back({"variableConsumptionMap",
+                     fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}})});
     write_fig_variable_modes(ex, layer, f);
     if (!layer.guides.empty()) add_export_note(ex, "ruler guides were left out");
     if (!layer.annotations.empty() || !layer.code_links.empty() || !layer.dev_resources.empty() ||
@@ -378,9 +379,10 @@ void write_fig_geometry(FigExporter& ex, std::string_view field, const geom::Pat
     }
     auto index = intern_blob(ex, std::move(bytes));
     if (!index) return;
-    KiwiArray paths{fig_object({{"windingRule", fig_enum(even_odd ? "ODD" : "NONZERO")},
+    KiwiArray paths;
+    paths.push_back(fig_object({{"windingRule", fig_enum(even_odd ? "ODD" : "NONZERO")},
                                 {"commandsBlob", fig_uint(*index)},
-                                {"styleID", fig_uint(0)}})};
+                                {"styleID", fig_uint(0)}}));
     fields.push_back({std::string(field), KiwiValue{std::move(paths)}});
 }
 
@@ -501,7 +503,7 @@ void write_vector_data(FigExporter& ex, const Node& layer, const model::VectorNe
         if (auto index = intern_blob(ex, std::string(blob.begin(), blob.end()))) {
             KiwiArray table;
             for (std::size_t k = 0; k < styles.size(); ++k) {
-                KiwiObject entry{{"styleID", fig_uint(k + 1)}};
+                KiwiObject entry = fig_fields({{"styleID", fig_uint(k + 1)}});
                 for (auto& e : styles[k])
                     entry.push_back(std::move(e));
                 table.push_back(fig_object(std::move(entry)));

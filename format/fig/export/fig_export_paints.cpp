@@ -93,14 +93,14 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
         for (const auto& s : g->stops)
             stops.push_back(
                 fig_object({{"color", fig_color_value(s.color)}, {"position", fig_float(s.position)}}));
-        o.push_back({"stops", KiwiValue{stops}});
+        o.push_back({"stops", KiwiValue{std::move(stops)}});
         o.push_back({"transform", fig_matrix_value(gradient_matrix(ex, *g))});
         auto first = bindings.stop_colors.lower_bound({is_fill, index, 0});
         if (first != bindings.stop_colors.end() && std::get<0>(first->first) == is_fill &&
             std::get<1>(first->first) == index) {
             KiwiArray vars;
             for (std::size_t j = 0; j < g->stops.size(); ++j) {
-                KiwiObject s{{"color", fig_color_value(g->stops[j].color)}};
+                KiwiObject s = fig_fields({{"color", fig_color_value(g->stops[j].color)}});
                 if (auto it = bindings.stop_colors.find({is_fill, index, j});
                     it != bindings.stop_colors.end())
                     s.push_back({"colorVar", it->second});
@@ -143,7 +143,7 @@ KiwiValue write_fig_paint_list(FigExporter& ex, const std::vector<model::Paint>&
 
 KiwiValue write_fig_effect(FigExporter& ex, const model::Effect& effect, std::uint64_t index,
                            const FigBindings& bindings) {
-    KiwiObject o{{"visible", fig_bool(effect.visible)}};
+    KiwiObject o = fig_fields({{"visible", fig_bool(effect.visible)}});
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kVars = {
         {{"color", "colorVar"},
          {"radius", "radiusVar"},

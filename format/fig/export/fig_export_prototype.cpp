@@ -99,12 +99,12 @@ std::optional<KiwiValue> write_fig_navigation(FigExporter& ex, const model::Inte
     const std::size_t easing = interaction.easing.index();
     if (easing == 8 || easing == 9 || easing == 10 || easing == 12)
         add_export_note(ex, "spring animations other than Gentle were written as ease out");
-    KiwiObject o{{"transitionNodeID", fig_guid(1, *local)},
-                 {"connectionType", fig_enum("INTERNAL_NODE")},
-                 {"navigationType", fig_enum(navigation)},
-                 {"transitionType", fig_enum(transition_name(interaction.transition))},
-                 {"transitionDuration", fig_float(interaction.duration_ms / 1000.0)},
-                 {"easingType", fig_enum(kEasings[easing % 13])}};
+    KiwiObject o = fig_fields({{"transitionNodeID", fig_guid(1, *local)},
+                               {"connectionType", fig_enum("INTERNAL_NODE")},
+                               {"navigationType", fig_enum(navigation)},
+                               {"transitionType", fig_enum(transition_name(interaction.transition))},
+                               {"transitionDuration", fig_float(interaction.duration_ms / 1000.0)},
+                               {"easingType", fig_enum(kEasings[easing % 13])}});
     if (const auto* b = std::get_if<model::CustomBezier>(&interaction.easing))
         o.push_back({"easingFunction", KiwiValue{KiwiArray{fig_float(b->x1), fig_float(b->y1),
                                                            fig_float(b->x2), fig_float(b->y2)}}});
@@ -156,7 +156,8 @@ std::optional<KiwiValue> write_interaction(FigExporter& ex, const model::Interac
     static constexpr std::array<std::string_view, 10> kTriggers = {
         "ON_CLICK",  "ON_HOVER",   "ON_PRESS", "DRAG",          "MOUSE_IN",
         "MOUSE_OUT", "MOUSE_DOWN", "MOUSE_UP", "AFTER_TIMEOUT", "ON_KEY_DOWN"};
-    KiwiObject event{{"interactionType", fig_enum(kTriggers[interaction.trigger.index() % 10])}};
+    KiwiObject event =
+        fig_fields({{"interactionType", fig_enum(kTriggers[interaction.trigger.index() % 10])}});
     const std::size_t t = interaction.trigger.index();
     if (const auto* delay = std::get_if<model::AfterDelay>(&interaction.trigger)) {
         event.push_back({"transitionTimeout", fig_float(delay->ms / 1000.0)});

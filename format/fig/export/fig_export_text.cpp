@@ -80,13 +80,13 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
         ids.push_back(fig_uint(id));
         if (c >= 0x10000) ids.push_back(fig_uint(id));
     }
-    KiwiObject data{{"characters", fig_str_value(out)}};
+    KiwiObject data = fig_fields({{"characters", fig_str_value(out)}});
     if (styled) {
         data.push_back({"characterStyleIDs", KiwiValue{std::move(ids)}});
         KiwiArray table;
         for (std::size_t k = 0; k < distinct.size(); ++k) {
             const model::TextStyle& s = *distinct[k];
-            KiwiObject o{{"styleID", fig_uint(k + 1)}};
+            KiwiObject o = fig_fields({{"styleID", fig_uint(k + 1)}});
             write_fig_text_style(s, o);
             if (!s.link && text.style.link)
                 o.push_back({"hyperlink", fig_object({{"url", fig_str_value("")}})});

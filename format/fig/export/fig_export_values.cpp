@@ -55,8 +55,25 @@ KiwiValue fig_uint(std::uint64_t v) {
 KiwiValue fig_int(std::int64_t v) {
     return KiwiValue{v};
 }
+KiwiObject fig_fields(std::initializer_list<FigField> entries) {
+    KiwiObject out;
+    out.reserve(entries.size());
+    for (const auto& e : entries)
+        out.push_back({std::string(e.name), e.value != nullptr ? std::move(*e.value) : *e.copied});
+    return out;
+}
+KiwiValue fig_object(std::initializer_list<FigField> entries) {
+    return KiwiValue{fig_fields(entries)};
+}
 KiwiValue fig_object(KiwiObject entries) {
     return KiwiValue{std::move(entries)};
+}
+void add_node_change(FigExporter& ex, KiwiObject fields) {
+    if (ex.writer == nullptr) {
+        ex.node_changes.push_back(fig_object(std::move(fields)));
+        return;
+    }
+    ex.writer->item(KiwiValue{std::move(fields)});
 }
 KiwiValue fig_guid(std::uint32_t session, std::uint32_t local) {
     return fig_object({{"sessionID", fig_uint(session)}, {"localID", fig_uint(local)}});
@@ -244,18 +261,19 @@ KiwiObject fig_reset_entries(const KiwiObject& component_fields, const KiwiObjec
     return out;
 }
 
-KiwiObject merge_fig_entries(const KiwiObject& first, const KiwiObject& second) {
+KiwiObject merge_fig_entries(KiwiObject first, const KiwiObject& second) {
+    KiwiObject resets = fig_reset_entries(second, first);
     KiwiObject out;
-    for (const auto& f : first) {
+    for (auto& f : first) {
         bool same = false;
         for (const auto& o : second)
             if (o.name == f.name && o.value == f.value) {
                 same = true;
                 break;
             }
-        if (!same) out.push_back(f);
+        if (!same) out.push_back(std::move(f));
     }
-    for (auto& r : fig_reset_entries(second, first))
+    for (auto& r : resets)
         out.push_back(std::move(r));
     return out;
 }

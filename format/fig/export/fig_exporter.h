@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -53,6 +54,8 @@ struct FigExporter {
 
     const model::Document& doc;
     KiwiArray node_changes;
+    // When set, each node change is encoded as it is made and not kept.
+    KiwiMessageWriter* writer = nullptr;
 
     std::vector<std::string> notes;
     std::unordered_set<std::string> note_set;
@@ -84,6 +87,8 @@ struct FigExporter {
     std::unordered_map<std::string_view, const model::Variable*> variable_by_ref;
     // Comparison lists of the layers instances are compared with, by layer id.
     std::unordered_map<model::NodeId, KiwiObject> comparison_cache;
+    // A main component's list without the fields instances never carry, by component id.
+    std::unordered_map<model::NodeId, KiwiObject> symbol_cache;
     // Field numbers of the NodeChange definition, by name.
     std::unordered_map<std::string, std::uint32_t> node_field_numbers;
 
@@ -108,7 +113,22 @@ KiwiValue fig_bool(bool b);
 KiwiValue fig_uint(std::uint64_t v);
 KiwiValue fig_int(std::int64_t v);
 KiwiValue fig_guid(std::uint32_t session, std::uint32_t local);
+// One entry of a braced object list. The items of a braced list are const, so a list of KiwiField
+// would copy every value (and a nested object once per level); this keeps the value's address so it
+// can be moved. Only for the argument lists below: it points at temporaries of the calling expression.
+struct FigField {
+    FigField(std::string_view n, KiwiValue&& v) : name(n), value(&v) {}
+    FigField(std::string_view n, const KiwiValue& v) : name(n), copied(&v) {}
+    FigField(Entry&& e) : name(e.name), value(&e.value) {}  // NOLINT: implicit for braced lists
+    std::string_view name;
+    KiwiValue* value = nullptr;
+    const KiwiValue* copied = nullptr;
+};
+KiwiObject fig_fields(std::initializer_list<FigField> entries);
+KiwiValue fig_object(std::initializer_list<FigField> entries);
 KiwiValue fig_object(KiwiObject entries);
+// The node changes go to the message writer when there is one, else into `node_changes`.
+void add_node_change(FigExporter& ex, KiwiObject fields);
 KiwiValue fig_vector_value(double x, double y);
 KiwiValue fig_color_value(const model::Color& c);
 KiwiValue fig_matrix_value(const geom::Affine& m);
@@ -119,7 +139,7 @@ KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t ind
 void write_fig_text_style(const model::TextStyle& style, KiwiObject& fields);
 bool fig_values_close(const KiwiValue& x, const KiwiValue& y, double s, double t);
 KiwiObject fig_reset_entries(const KiwiObject& component_fields, const KiwiObject& instance_fields);
-KiwiObject merge_fig_entries(const KiwiObject& first, const KiwiObject& second);
+KiwiObject merge_fig_entries(KiwiObject first, const KiwiObject& second);
 KiwiArray paints_for_comparison(const KiwiValue& value);
 KiwiObject override_source_fields(const KiwiObject& fields, bool keep_name);
 const KiwiValue* fig_entry(const KiwiObject& fields, std::string_view name);

@@ -243,6 +243,54 @@ TEST(KiwiEncoder, WritesWhatTheDecoderReads) {
     }
 }
 
+TEST(KiwiMessageWriter, WritesTheBytesOfTheWholeMessage) {
+    const auto schema = schema_of(
+        "struct P float x, float y\n"
+        "message M int i=1, P[] ps=2, string s=3\n");
+    auto p = [](float x, float y) { return object({{"x", {x}}, {"y", {y}}}); };
+    struct Case {
+        std::vector<KiwiValue> items;
+        std::string error;  // empty when both succeed
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{p(1, 2)}, ""},
+        {{p(1, 2), p(0, -3.5f), p(1e6f, 7)}, ""},
+        {{p(1, 2), object({{"x", {1.0f}}}), KiwiValue{true}}, "encode: P needs field y"},
+    };
+    for (const auto& c : cases) {
+        KiwiMessageWriter writer(schema, 1);
+        writer.field("i", {std::int64_t{-7}});
+        writer.begin_list("ps");
+        for (const auto& item : c.items)
+            writer.item(item);
+        writer.end_list();
+        writer.field("s", {KiwiStr{"tail"}});
+        auto streamed = writer.finish();
+        auto whole = encode_kiwi_message(
+            schema, 1,
+            object({{"i", {std::int64_t{-7}}}, {"ps", {KiwiArray(c.items)}}, {"s", {KiwiStr{"tail"}}}}));
+        if (c.error.empty()) {
+            ASSERT_TRUE(streamed) << streamed.error();
+            ASSERT_TRUE(whole) << whole.error();
+            EXPECT_EQ(*streamed, *whole) << c.items.size();
+        } else {
+            EXPECT_EQ(streamed.error(), c.error);
+            EXPECT_EQ(whole.error(), c.error);
+        }
+    }
+
+    // The field checks of the whole encoder: unknown names, fields that are not lists, other kinds.
+    KiwiMessageWriter unknown(schema, 1);
+    unknown.field("zz", {true});
+    EXPECT_EQ(unknown.finish().error(), "encode: M has no field zz");
+    KiwiMessageWriter not_list(schema, 1);
+    not_list.begin_list("s");
+    EXPECT_EQ(not_list.finish().error(), "encode: s needs a list");
+    KiwiMessageWriter not_message(schema, 0);
+    EXPECT_EQ(not_message.finish().error(), "encode: P is not a message");
+}
+
 TEST(FigSchema, BuiltInSchemaShapeAndBinaryRoundTrip) {
     const auto text = fig_schema_text();
     EXPECT_EQ(text.size(), 14384u);
