@@ -40,17 +40,6 @@ std::vector<NodeId> present_ids(const Document& doc, const std::set<NodeId>& cha
     return out;
 }
 
-std::vector<NodeId> former_parents(const Document& doc, const Document& previous,
-                                   const std::set<NodeId>& changes) {
-    std::vector<NodeId> out;
-    for (NodeId id : changes) {
-        if (model::contains_node(doc, id)) continue;
-        auto old = model::node_by_id(previous, id);
-        if (old && old->parent && model::contains_node(doc, *old->parent)) out.push_back(*old->parent);
-    }
-    return out;
-}
-
 bool is_group_like(const model::Node& n) {
     return model::is_kind<model::Group>(n.kind) || model::is_kind<model::BooleanOp>(n.kind);
 }
@@ -74,26 +63,53 @@ void push_once(std::vector<NodeId>& out, std::set<NodeId>& seen, NodeId id) {
     if (seen.insert(id).second) out.push_back(id);
 }
 
+// The changed layers still present, and the parents (still present) of those removed, in one pass.
+struct ChangeSplit {
+    std::vector<NodeId> present;
+    std::vector<NodeId> former_parents;
+};
+
+ChangeSplit split_changes(const Document& doc, const Document& previous, const std::set<NodeId>& changes) {
+    ChangeSplit out;
+    out.present.reserve(changes.size());
+    for (NodeId id : changes) {
+        if (doc.nodes.contains(id)) {
+            out.present.push_back(id);
+            continue;
+        }
+        const model::Node* old = previous.nodes.find(id);
+        if (old != nullptr && old->parent && doc.nodes.contains(*old->parent))
+            out.former_parents.push_back(*old->parent);
+    }
+    return out;
+}
+
 void groups_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
                  const SyncServices& sv) {
-    std::vector<NodeId> candidates = present_ids(doc, changes);
-    for (NodeId p : former_parents(doc, previous, changes))
-        candidates.push_back(p);
+    ChangeSplit split = split_changes(doc, previous, changes);
     std::vector<NodeId> collected;
     std::set<NodeId> seen;
-    for (NodeId c : candidates) {
-        auto n = model::node_by_id(doc, c);
-        if (n && is_group_like(*n) && !moved_only(previous, doc, c)) push_once(collected, seen, c);
-        for (NodeId a : model::ancestor_ids(doc, c)) {
-            auto an = model::node_by_id(doc, a);
-            if (!an || !is_group_like(*an)) break;
-            push_once(collected, seen, a);
+    auto look_at = [&](NodeId c) {
+        const model::Node* n = doc.nodes.find(c);
+        if (n == nullptr) return;
+        if (is_group_like(*n) && !moved_only(previous, doc, c)) push_once(collected, seen, c);
+        // Only the run of groups right above the layer: the walk stops at the first other layer.
+        std::optional<NodeId> a = n->parent;
+        for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
+            const model::Node* an = doc.nodes.find(*a);
+            if (an == nullptr || !is_group_like(*an)) break;
+            push_once(collected, seen, *a);
+            a = an->parent;
         }
-    }
+    };
+    for (NodeId c : split.present)
+        look_at(c);
+    for (NodeId c : split.former_parents)
+        look_at(c);
     sort_deepest_first(doc, collected);
     for (NodeId id : collected) {
-        auto n = model::node_by_id(doc, id);
-        if (n && n->children.empty()) {
+        const model::Node* n = doc.nodes.find(id);
+        if (n != nullptr && n->children.empty()) {
             if (sv.delete_node) sv.delete_node(doc, id);
         } else if (sv.fit_group_to_children) {
             sv.fit_group_to_children(doc, id);
@@ -111,9 +127,9 @@ void auto_layout_step(Document& doc, const Document& previous, const std::set<No
                       const SyncServices& sv) {
     if (!sv.run_auto_layout) return;
     auto changed = [&](NodeId id) {
-        auto n = model::node_by_id(doc, id);
-        auto o = model::node_by_id(previous, id);
-        return !(n && o && layout_inputs_equal(*n, *o));
+        const model::Node* n = doc.nodes.find(id);
+        const model::Node* o = previous.nodes.find(id);
+        return !(n != nullptr && o != nullptr && layout_inputs_equal(*n, *o));
     };
     std::vector<NodeId> contributed;
     std::set<NodeId> seen;
@@ -122,9 +138,10 @@ void auto_layout_step(Document& doc, const Document& previous, const std::set<No
         for (NodeId a : model::ancestor_ids(doc, id))
             push_once(contributed, seen, a);
     };
-    for (NodeId id : present_ids(doc, changes))
+    const ChangeSplit split = split_changes(doc, previous, changes);
+    for (NodeId id : split.present)
         if (changed(id)) contribute(id, true);
-    for (NodeId p : former_parents(doc, previous, changes))
+    for (NodeId p : split.former_parents)
         contribute(p, changed(p));
     std::vector<NodeId> frames;
     for (NodeId id : contributed) {
@@ -162,8 +179,11 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         if (!fresh) return it->second;
         std::optional<NodeId> a = parent;
         for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
-            if (ready(doc, *a) && ready(previous, *a)) it->second.push_back(*a);
+            // One look-up per level when the walk is in the current document.
             const model::Node* at = walk.nodes.find(*a);
+            const model::Node* now = &walk == &doc ? at : doc.nodes.find(*a);
+            if (now != nullptr && now->dev_status == model::DevStatus::readyForDev && ready(previous, *a))
+                it->second.push_back(*a);
             a = at != nullptr ? at->parent : std::nullopt;
         }
         return it->second;

@@ -396,6 +396,11 @@ bool propagate_properties(Pass& p) {
             if (runs)
                 if (auto* t = std::get_if<model::Text>(&w->kind)) (*t)->runs = std::move(*runs);
             if (geometry || has(apply, "textStyle") || has(apply, "characters")) remeasure_text(p, q);
+            // A copy nothing copies in turn ends the chain here; it still counts as a step.
+            if (!model::has_layers_with_source(p.doc, q) && !model::is_kind<model::Component>(w->kind)) {
+                if (++steps > kMaxReplaySteps) return false;
+                continue;
+            }
             list.emplace_back(q, std::move(apply));
         }
     }
