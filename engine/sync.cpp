@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <map>
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/components/instance_sync.h"
@@ -84,8 +84,9 @@ ChangeSplit split_changes(const Document& doc, const Document& previous, const s
     return out;
 }
 
-void groups_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
-                 const SyncServices& sv) {
+// Returns the split it worked from.
+ChangeSplit groups_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+                        const SyncServices& sv) {
     ChangeSplit split = split_changes(doc, previous, changes);
     std::vector<NodeId> collected;
     std::set<NodeId> seen;
@@ -115,6 +116,7 @@ void groups_step(Document& doc, const Document& previous, const std::set<NodeId>
             sv.fit_group_to_children(doc, id);
         }
     }
+    return split;
 }
 
 bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
@@ -123,7 +125,8 @@ bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
            a.layout == b.layout && a.child_layout == b.child_layout && a.stroke == b.stroke;
 }
 
-void auto_layout_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+// `split` is that of the changes so far against the document as it is now.
+void auto_layout_step(Document& doc, const Document& previous, const ChangeSplit& split,
                       const SyncServices& sv) {
     if (!sv.run_auto_layout) return;
     auto changed = [&](NodeId id) {
@@ -138,7 +141,6 @@ void auto_layout_step(Document& doc, const Document& previous, const std::set<No
         for (NodeId a : model::ancestor_ids(doc, id))
             push_once(contributed, seen, a);
     };
-    const ChangeSplit split = split_changes(doc, previous, changes);
     for (NodeId id : split.present)
         if (changed(id)) contribute(id, true);
     for (NodeId p : split.former_parents)
@@ -173,9 +175,12 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     std::vector<NodeId> keep;
     // The ancestors from a parent up that are ready in both, per parent and per document walked: siblings
     // share them, and nothing below writes the documents until every layer has been looked at.
-    std::map<std::pair<bool, NodeId>, std::vector<NodeId>> ready_above;
+    std::unordered_map<NodeId, std::vector<NodeId>> ready_above_now;
+    std::unordered_map<NodeId, std::vector<NodeId>> ready_above_before;
+    ready_above_now.reserve(changes.size() + repainted.size());
     auto ready_from = [&](const Document& walk, NodeId parent) -> const std::vector<NodeId>& {
-        auto [it, fresh] = ready_above.try_emplace({&walk == &doc, parent});
+        auto& memo = &walk == &doc ? ready_above_now : ready_above_before;
+        auto [it, fresh] = memo.try_emplace(parent);
         if (!fresh) return it->second;
         std::optional<NodeId> a = parent;
         for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
@@ -331,9 +336,13 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     }
 
     fold(doc, changes);
-    groups_step(doc, previous, changes, sv);
-    fold(doc, changes);
-    auto_layout_step(doc, previous, changes, sv);
+    ChangeSplit split = groups_step(doc, previous, changes, sv);
+    // Unless the group step wrote something, the changes and the layers present are as it found them.
+    if (!doc.touched.empty()) {
+        fold(doc, changes);
+        split = split_changes(doc, previous, changes);
+    }
+    auto_layout_step(doc, previous, split, sv);
     fold(doc, changes);
     dev_step(doc, previous, changes, repainted);
     doc.touched.clear();
