@@ -357,6 +357,9 @@ bool propagate_properties(Pass& p) {
     std::vector<std::pair<NodeId, std::vector<std::string>>> list = p.work;
     std::size_t steps = 0;
     model::refresh_component_index(p.doc);
+    // Whether the document's lazy values were reset with nothing reading the document since: further
+    // writes then need not reset them again (each reset allocates fresh cells).
+    bool lazy_fresh = false;
     while (!list.empty()) {
         if (++steps > kMaxReplaySteps) return false;
         auto [x, groups] = std::move(list.back());
@@ -390,12 +393,22 @@ bool propagate_properties(Pass& p) {
             std::optional<std::vector<model::StyleRun>> runs;
             if (qt && (qn->overrides->contains("textStyle") || qn->overrides->contains("characters")))
                 runs = (*qt)->runs;
-            Node* w = model::node_mut(p.doc, q);
+            Node* w = nullptr;
+            if (lazy_fresh) {
+                w = p.doc.nodes.mutate(q);
+                p.doc.touched.insert(q);
+            } else {
+                w = model::node_mut(p.doc, q);
+                lazy_fresh = true;
+            }
             for (const std::string& g : apply)
                 copy_override_group(n, *w, g);
             if (runs)
                 if (auto* t = std::get_if<model::Text>(&w->kind)) (*t)->runs = std::move(*runs);
-            if (geometry || has(apply, "textStyle") || has(apply, "characters")) remeasure_text(p, q);
+            if (geometry || has(apply, "textStyle") || has(apply, "characters")) {
+                remeasure_text(p, q);
+                lazy_fresh = false;
+            }
             // A copy nothing copies in turn ends the chain here; it still counts as a step.
             if (!model::has_layers_with_source(p.doc, q) && !model::is_kind<model::Component>(w->kind)) {
                 if (++steps > kMaxReplaySteps) return false;
