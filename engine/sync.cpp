@@ -66,15 +66,19 @@ void push_once(std::vector<NodeId>& out, std::set<NodeId>& seen, NodeId id) {
 // The changed layers still present, and the parents (still present) of those removed, in one pass.
 struct ChangeSplit {
     std::vector<NodeId> present;
+    // The records of `present`, good until the document is next written.
+    std::vector<const model::Node*> present_nodes;
     std::vector<NodeId> former_parents;
 };
 
 ChangeSplit split_changes(const Document& doc, const Document& previous, const std::set<NodeId>& changes) {
     ChangeSplit out;
     out.present.reserve(changes.size());
+    out.present_nodes.reserve(changes.size());
     for (NodeId id : changes) {
-        if (doc.nodes.contains(id)) {
+        if (const model::Node* n = doc.nodes.find(id)) {
             out.present.push_back(id);
+            out.present_nodes.push_back(n);
             continue;
         }
         const model::Node* old = previous.nodes.find(id);
@@ -90,8 +94,7 @@ ChangeSplit groups_step(Document& doc, const Document& previous, const std::set<
     ChangeSplit split = split_changes(doc, previous, changes);
     std::vector<NodeId> collected;
     std::set<NodeId> seen;
-    auto look_at = [&](NodeId c) {
-        const model::Node* n = doc.nodes.find(c);
+    auto look_at = [&](NodeId c, const model::Node* n) {
         if (n == nullptr) return;
         if (is_group_like(*n) && !moved_only(previous, doc, c)) push_once(collected, seen, c);
         // Only the run of groups right above the layer: the walk stops at the first other layer.
@@ -103,10 +106,10 @@ ChangeSplit groups_step(Document& doc, const Document& previous, const std::set<
             a = an->parent;
         }
     };
-    for (NodeId c : split.present)
-        look_at(c);
+    for (std::size_t i = 0; i < split.present.size(); ++i)
+        look_at(split.present[i], split.present_nodes[i]);
     for (NodeId c : split.former_parents)
-        look_at(c);
+        look_at(c, doc.nodes.find(c));
     sort_deepest_first(doc, collected);
     for (NodeId id : collected) {
         const model::Node* n = doc.nodes.find(id);
@@ -129,8 +132,7 @@ bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
 void auto_layout_step(Document& doc, const Document& previous, const ChangeSplit& split,
                       const SyncServices& sv) {
     if (!sv.run_auto_layout) return;
-    auto changed = [&](NodeId id) {
-        const model::Node* n = doc.nodes.find(id);
+    auto changed = [&](NodeId id, const model::Node* n) {
         const model::Node* o = previous.nodes.find(id);
         return !(n != nullptr && o != nullptr && layout_inputs_equal(*n, *o));
     };
@@ -141,10 +143,10 @@ void auto_layout_step(Document& doc, const Document& previous, const ChangeSplit
         for (NodeId a : model::ancestor_ids(doc, id))
             push_once(contributed, seen, a);
     };
-    for (NodeId id : split.present)
-        if (changed(id)) contribute(id, true);
+    for (std::size_t i = 0; i < split.present.size(); ++i)
+        if (changed(split.present[i], split.present_nodes[i])) contribute(split.present[i], true);
     for (NodeId p : split.former_parents)
-        contribute(p, changed(p));
+        contribute(p, changed(p, doc.nodes.find(p)));
     std::vector<NodeId> frames;
     for (NodeId id : contributed) {
         auto n = model::node_by_id(doc, id);
