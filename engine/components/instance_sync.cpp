@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -352,8 +353,21 @@ bool replicate_structure(Pass& p) {
     return true;
 }
 
-// The changed groups of main layers copied into their copies; false to rebuild instead.
-bool propagate_properties(Pass& p) {
+// The ids join `touched` in one ordered merge rather than one insertion each.
+void record_touched(Document& doc, std::vector<NodeId>& ids) {
+    if (ids.empty()) return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<NodeId> merged;
+    merged.reserve(doc.touched.size() + ids.size());
+    std::set_union(doc.touched.begin(), doc.touched.end(), ids.begin(), ids.end(),
+                   std::back_inserter(merged));
+    doc.touched = model::IdSet::from_sorted(merged);
+}
+
+// The changed groups of main layers copied into their copies; false to rebuild instead. Copies written
+// without their own record of the change go to `written`.
+bool replay_properties(Pass& p, std::vector<NodeId>& written) {
     std::vector<std::pair<NodeId, std::vector<std::string>>> list = p.work;
     std::size_t steps = 0;
     model::refresh_component_index(p.doc);
@@ -396,7 +410,7 @@ bool propagate_properties(Pass& p) {
             Node* w = nullptr;
             if (lazy_fresh) {
                 w = p.doc.nodes.mutate(q);
-                p.doc.touched.insert(q);
+                written.push_back(q);
             } else {
                 w = model::node_mut(p.doc, q);
                 lazy_fresh = true;
@@ -418,6 +432,13 @@ bool propagate_properties(Pass& p) {
         }
     }
     return true;
+}
+
+bool propagate_properties(Pass& p) {
+    std::vector<NodeId> written;
+    const bool replayed = replay_properties(p, written);
+    record_touched(p.doc, written);
+    return replayed;
 }
 
 std::optional<NodeId> component_around(const Document& doc, NodeId id) {
