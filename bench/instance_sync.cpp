@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "bench/heap_counter.h"
 #include "engine/components/instance_links.h"
 #include "engine/sync.h"
@@ -44,15 +46,17 @@ void sync_after(benchmark::State& state, const std::function<void(Document&, con
     long long bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Document doc = base;
-        edit(doc, f);
+        auto doc = std::make_unique<Document>(base);
+        edit(*doc, f);
         const long long at = bench_heap::allocated.load();
         state.ResumeTiming();
-        engine::sync_document_after_edit(doc, base);
+        engine::sync_document_after_edit(*doc, base);
         state.PauseTiming();
         bytes = bench_heap::allocated.load() - at;
-        touched = model::diff_node_ids(doc, base, 1u << 30)->size();
-        benchmark::DoNotOptimize(doc);
+        touched = model::diff_node_ids(*doc, base, 1u << 30)->size();
+        benchmark::DoNotOptimize(*doc);
+        // The edited copy would live on in the history: dropping it is not part of the edit.
+        doc.reset();
         state.ResumeTiming();
     }
     state.counters["layers"] = static_cast<double>(base.nodes.size());

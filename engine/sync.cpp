@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <map>
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/components/instance_sync.h"
@@ -40,17 +40,6 @@ std::vector<NodeId> present_ids(const Document& doc, const std::set<NodeId>& cha
     return out;
 }
 
-std::vector<NodeId> former_parents(const Document& doc, const Document& previous,
-                                   const std::set<NodeId>& changes) {
-    std::vector<NodeId> out;
-    for (NodeId id : changes) {
-        if (model::contains_node(doc, id)) continue;
-        auto old = model::node_by_id(previous, id);
-        if (old && old->parent && model::contains_node(doc, *old->parent)) out.push_back(*old->parent);
-    }
-    return out;
-}
-
 bool is_group_like(const model::Node& n) {
     return model::is_kind<model::Group>(n.kind) || model::is_kind<model::BooleanOp>(n.kind);
 }
@@ -74,31 +63,63 @@ void push_once(std::vector<NodeId>& out, std::set<NodeId>& seen, NodeId id) {
     if (seen.insert(id).second) out.push_back(id);
 }
 
-void groups_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
-                 const SyncServices& sv) {
-    std::vector<NodeId> candidates = present_ids(doc, changes);
-    for (NodeId p : former_parents(doc, previous, changes))
-        candidates.push_back(p);
+// The changed layers still present, and the parents (still present) of those removed, in one pass.
+struct ChangeSplit {
+    std::vector<NodeId> present;
+    // The records of `present`, good until the document is next written.
+    std::vector<const model::Node*> present_nodes;
+    std::vector<NodeId> former_parents;
+};
+
+ChangeSplit split_changes(const Document& doc, const Document& previous, const std::set<NodeId>& changes) {
+    ChangeSplit out;
+    out.present.reserve(changes.size());
+    out.present_nodes.reserve(changes.size());
+    for (NodeId id : changes) {
+        if (const model::Node* n = doc.nodes.find(id)) {
+            out.present.push_back(id);
+            out.present_nodes.push_back(n);
+            continue;
+        }
+        const model::Node* old = previous.nodes.find(id);
+        if (old != nullptr && old->parent && doc.nodes.contains(*old->parent))
+            out.former_parents.push_back(*old->parent);
+    }
+    return out;
+}
+
+// Returns the split it worked from.
+ChangeSplit groups_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+                        const SyncServices& sv) {
+    ChangeSplit split = split_changes(doc, previous, changes);
     std::vector<NodeId> collected;
     std::set<NodeId> seen;
-    for (NodeId c : candidates) {
-        auto n = model::node_by_id(doc, c);
-        if (n && is_group_like(*n) && !moved_only(previous, doc, c)) push_once(collected, seen, c);
-        for (NodeId a : model::ancestor_ids(doc, c)) {
-            auto an = model::node_by_id(doc, a);
-            if (!an || !is_group_like(*an)) break;
-            push_once(collected, seen, a);
+    auto look_at = [&](NodeId c, const model::Node* n) {
+        if (n == nullptr) return;
+        if (is_group_like(*n) && !moved_only(previous, doc, c)) push_once(collected, seen, c);
+        // Only the run of groups right above the layer: the walk stops at the first other layer.
+        std::optional<NodeId> a = n->parent;
+        for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
+            const model::Node* an = doc.nodes.find(*a);
+            if (an == nullptr || !is_group_like(*an)) break;
+            push_once(collected, seen, *a);
+            a = an->parent;
         }
-    }
+    };
+    for (std::size_t i = 0; i < split.present.size(); ++i)
+        look_at(split.present[i], split.present_nodes[i]);
+    for (NodeId c : split.former_parents)
+        look_at(c, doc.nodes.find(c));
     sort_deepest_first(doc, collected);
     for (NodeId id : collected) {
-        auto n = model::node_by_id(doc, id);
-        if (n && n->children.empty()) {
+        const model::Node* n = doc.nodes.find(id);
+        if (n != nullptr && n->children.empty()) {
             if (sv.delete_node) sv.delete_node(doc, id);
         } else if (sv.fit_group_to_children) {
             sv.fit_group_to_children(doc, id);
         }
     }
+    return split;
 }
 
 bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
@@ -107,13 +128,13 @@ bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
            a.layout == b.layout && a.child_layout == b.child_layout && a.stroke == b.stroke;
 }
 
-void auto_layout_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+// `split` is that of the changes so far against the document as it is now.
+void auto_layout_step(Document& doc, const Document& previous, const ChangeSplit& split,
                       const SyncServices& sv) {
     if (!sv.run_auto_layout) return;
-    auto changed = [&](NodeId id) {
-        auto n = model::node_by_id(doc, id);
-        auto o = model::node_by_id(previous, id);
-        return !(n && o && layout_inputs_equal(*n, *o));
+    auto changed = [&](NodeId id, const model::Node* n) {
+        const model::Node* o = previous.nodes.find(id);
+        return !(n != nullptr && o != nullptr && layout_inputs_equal(*n, *o));
     };
     std::vector<NodeId> contributed;
     std::set<NodeId> seen;
@@ -122,10 +143,10 @@ void auto_layout_step(Document& doc, const Document& previous, const std::set<No
         for (NodeId a : model::ancestor_ids(doc, id))
             push_once(contributed, seen, a);
     };
-    for (NodeId id : present_ids(doc, changes))
-        if (changed(id)) contribute(id, true);
-    for (NodeId p : former_parents(doc, previous, changes))
-        contribute(p, changed(p));
+    for (std::size_t i = 0; i < split.present.size(); ++i)
+        if (changed(split.present[i], split.present_nodes[i])) contribute(split.present[i], true);
+    for (NodeId p : split.former_parents)
+        contribute(p, changed(p, doc.nodes.find(p)));
     std::vector<NodeId> frames;
     for (NodeId id : contributed) {
         auto n = model::node_by_id(doc, id);
@@ -156,14 +177,20 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     std::vector<NodeId> keep;
     // The ancestors from a parent up that are ready in both, per parent and per document walked: siblings
     // share them, and nothing below writes the documents until every layer has been looked at.
-    std::map<std::pair<bool, NodeId>, std::vector<NodeId>> ready_above;
+    std::unordered_map<NodeId, std::vector<NodeId>> ready_above_now;
+    std::unordered_map<NodeId, std::vector<NodeId>> ready_above_before;
+    ready_above_now.reserve(changes.size() + repainted.size());
     auto ready_from = [&](const Document& walk, NodeId parent) -> const std::vector<NodeId>& {
-        auto [it, fresh] = ready_above.try_emplace({&walk == &doc, parent});
+        auto& memo = &walk == &doc ? ready_above_now : ready_above_before;
+        auto [it, fresh] = memo.try_emplace(parent);
         if (!fresh) return it->second;
         std::optional<NodeId> a = parent;
         for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
-            if (ready(doc, *a) && ready(previous, *a)) it->second.push_back(*a);
+            // One look-up per level when the walk is in the current document.
             const model::Node* at = walk.nodes.find(*a);
+            const model::Node* now = &walk == &doc ? at : doc.nodes.find(*a);
+            if (now != nullptr && now->dev_status == model::DevStatus::readyForDev && ready(previous, *a))
+                it->second.push_back(*a);
             a = at != nullptr ? at->parent : std::nullopt;
         }
         return it->second;
@@ -311,9 +338,13 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     }
 
     fold(doc, changes);
-    groups_step(doc, previous, changes, sv);
-    fold(doc, changes);
-    auto_layout_step(doc, previous, changes, sv);
+    ChangeSplit split = groups_step(doc, previous, changes, sv);
+    // Unless the group step wrote something, the changes and the layers present are as it found them.
+    if (!doc.touched.empty()) {
+        fold(doc, changes);
+        split = split_changes(doc, previous, changes);
+    }
+    auto_layout_step(doc, previous, split, sv);
     fold(doc, changes);
     dev_step(doc, previous, changes, repainted);
     doc.touched.clear();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -352,11 +353,27 @@ bool replicate_structure(Pass& p) {
     return true;
 }
 
-// The changed groups of main layers copied into their copies; false to rebuild instead.
-bool propagate_properties(Pass& p) {
+// The ids join `touched` in one ordered merge rather than one insertion each.
+void record_touched(Document& doc, std::vector<NodeId>& ids) {
+    if (ids.empty()) return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<NodeId> merged;
+    merged.reserve(doc.touched.size() + ids.size());
+    std::set_union(doc.touched.begin(), doc.touched.end(), ids.begin(), ids.end(),
+                   std::back_inserter(merged));
+    doc.touched = model::IdSet::from_sorted(merged);
+}
+
+// The changed groups of main layers copied into their copies; false to rebuild instead. Copies written
+// without their own record of the change go to `written`.
+bool replay_properties(Pass& p, std::vector<NodeId>& written) {
     std::vector<std::pair<NodeId, std::vector<std::string>>> list = p.work;
     std::size_t steps = 0;
     model::refresh_component_index(p.doc);
+    // Whether the document's lazy values were reset with nothing reading the document since: further
+    // writes then need not reset them again (each reset allocates fresh cells).
+    bool lazy_fresh = false;
     while (!list.empty()) {
         if (++steps > kMaxReplaySteps) return false;
         auto [x, groups] = std::move(list.back());
@@ -390,16 +407,38 @@ bool propagate_properties(Pass& p) {
             std::optional<std::vector<model::StyleRun>> runs;
             if (qt && (qn->overrides->contains("textStyle") || qn->overrides->contains("characters")))
                 runs = (*qt)->runs;
-            Node* w = model::node_mut(p.doc, q);
+            Node* w = nullptr;
+            if (lazy_fresh) {
+                w = p.doc.nodes.mutate(q);
+                written.push_back(q);
+            } else {
+                w = model::node_mut(p.doc, q);
+                lazy_fresh = true;
+            }
             for (const std::string& g : apply)
                 copy_override_group(n, *w, g);
             if (runs)
                 if (auto* t = std::get_if<model::Text>(&w->kind)) (*t)->runs = std::move(*runs);
-            if (geometry || has(apply, "textStyle") || has(apply, "characters")) remeasure_text(p, q);
+            if (geometry || has(apply, "textStyle") || has(apply, "characters")) {
+                remeasure_text(p, q);
+                lazy_fresh = false;
+            }
+            // A copy nothing copies in turn ends the chain here; it still counts as a step.
+            if (!model::has_layers_with_source(p.doc, q) && !model::is_kind<model::Component>(w->kind)) {
+                if (++steps > kMaxReplaySteps) return false;
+                continue;
+            }
             list.emplace_back(q, std::move(apply));
         }
     }
     return true;
+}
+
+bool propagate_properties(Pass& p) {
+    std::vector<NodeId> written;
+    const bool replayed = replay_properties(p, written);
+    record_touched(p.doc, written);
+    return replayed;
 }
 
 std::optional<NodeId> component_around(const Document& doc, NodeId id) {

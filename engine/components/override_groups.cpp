@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/support/paint_slots.h"
 #include "engine/values/binding_pruning.h"
@@ -57,6 +58,13 @@ bool has_binding_in(const Node& n, std::string_view group) {
     for (const auto& [key, var] : *n.bound)
         if (override_group_of(key) == group) return true;
     return false;
+}
+
+// Writes the style link only when it differs: a write opens the layer's style box even for no link.
+void copy_style_ref(const Node& source, Node& target, std::optional<std::string> model::StyleRefs::*field) {
+    const std::optional<std::string>& from = (*source.styles).*field;
+    if ((*std::as_const(target).styles).*field == from) return;
+    (*target.styles).*field = from;
 }
 
 void copy_group_bindings(const Node& source, Node& target, std::string_view group) {
@@ -139,17 +147,17 @@ void copy_override_group(const Node& source, Node& target, std::string_view grou
         target.transform = source.transform;
     } else if (group == "fills") {
         target.fills = source.fills;
-        target.styles->fill = source.styles->fill;
+        copy_style_ref(source, target, &model::StyleRefs::fill);
     } else if (group == "strokes") {
         target.strokes = source.strokes;
         target.stroke = source.stroke;
-        target.styles->stroke = source.styles->stroke;
+        copy_style_ref(source, target, &model::StyleRefs::stroke);
     } else if (group == "effects") {
         target.effects = source.effects;
-        target.styles->effect = source.styles->effect;
+        copy_style_ref(source, target, &model::StyleRefs::effect);
     } else if (group == "grids") {
         target.grids = source.grids;
-        target.styles->grid = source.styles->grid;
+        copy_style_ref(source, target, &model::StyleRefs::grid);
     } else if (group == "opacity") {
         target.opacity = source.opacity;
         target.blend = source.blend;
@@ -207,7 +215,7 @@ void copy_override_group(const Node& source, Node& target, std::string_view grou
         tt->hanging_list = ts->hanging_list;
         tt->max_lines = ts->max_lines;
         tt->features = ts->features;
-        target.styles->text = source.styles->text;
+        copy_style_ref(source, target, &model::StyleRefs::text);
     } else if (group == "component") {
         const auto* s = std::get_if<model::Instance>(&source.kind);
         auto* t = std::get_if<model::Instance>(&target.kind);

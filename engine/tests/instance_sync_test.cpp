@@ -103,6 +103,33 @@ TEST(InstanceSync, MainFillReachesCopiesExceptOverridden) {
     }
 }
 
+// Copies written by the replay count as changed for the steps after it, and take the main's style link,
+// also when the link is cleared.
+TEST(InstanceSync, ReplayedCopiesAreRecordedAsChanged) {
+    Cards c;
+    const std::optional<std::string> linked = "S:fill";
+    const std::optional<std::string> none;
+    const Document* before = &c.doc;
+    Document linked_doc;
+    for (const auto& link : {linked, none}) {
+        Document d = *before;
+        Node* label = model::node_mut(d, c.label);
+        label->fills = {solid(0, 0, link ? 1 : 0.5f)};
+        label->styles->fill = link;
+        d.touched.clear();
+        const std::vector<NodeId> ids{c.label};
+        ASSERT_FALSE(sync_instances(d, *before, ids, ids, nullptr));
+        for (NodeId i : c.instances) {
+            NodeId copy = c.copy_in(d, i, c.label);
+            EXPECT_TRUE(d.touched.contains(copy)) << copy;
+            EXPECT_EQ(d.nodes.find(copy)->fills, d.nodes.find(c.label)->fills);
+            EXPECT_EQ(d.nodes.find(copy)->styles->fill, link);
+        }
+        linked_doc = std::move(d);
+        before = &linked_doc;
+    }
+}
+
 TEST(InstanceSync, RevertingAnOverrideRemovesIt) {
     Cards c;
     Driver run(c.doc);
