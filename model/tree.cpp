@@ -495,8 +495,7 @@ std::vector<NodeId> nodes_matching_name(const Document& doc, std::string_view qu
         for (NodeId id : subtree_ids(doc, p, kMaxSubtreeIds)) {
             const Node* n = doc.nodes.find(id);
             if (n == nullptr || is_kind<Page>(n->kind)) continue;
-            if (base::lowered_contains(n->name, needle))
-                out.push_back(id);
+            if (base::lowered_contains(n->name, needle)) out.push_back(id);
         }
     return out;
 }

@@ -78,7 +78,7 @@ void number_pass(FigExporter& ex, const std::vector<NodeId>& roots,
     }
 }
 
-std::uint32_t next_local(FigExporter& ex, std::uint32_t& counter) {
+std::uint32_t next_local(std::uint32_t& counter) {
     if (counter < 4294967295u) ++counter;
     return counter;
 }
@@ -158,16 +158,16 @@ void number_fig_layers(FigExporter& ex) {
         }
     }
     std::uint32_t counter = ex.layers_numbered;
-    ex.internal_canvas_id = next_local(ex, counter);
+    ex.internal_canvas_id = next_local(counter);
     for (const auto& style : ex.doc.styles)
-        if (!ex.styles.contains(style.id)) ex.styles.emplace(style.id, next_local(ex, counter));
+        if (!ex.styles.contains(style.id)) ex.styles.emplace(style.id, next_local(counter));
     for (const auto& c : ex.doc.variables.collections)
-        if (!ex.collections.contains(c.id)) ex.collections.emplace(c.id, next_local(ex, counter));
+        if (!ex.collections.contains(c.id)) ex.collections.emplace(c.id, next_local(counter));
     for (const auto& v : ex.doc.variables.variables) {
         ex.variable_by_ref.try_emplace(v.id, &v);
         ex.variable_by_ref.try_emplace(v.name, &v);
         if (ex.collections.contains(v.collection) && !ex.variables.contains(v.id))
-            ex.variables.emplace(v.id, next_local(ex, counter));
+            ex.variables.emplace(v.id, next_local(counter));
     }
     for (const auto& c : ex.doc.variables.collections)
         for (const auto& m : c.modes)

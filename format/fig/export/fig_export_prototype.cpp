@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 #include "format/fig/export/fig_exporter.h"
 #include "format/rest/rest_layers.h"
@@ -14,17 +15,6 @@ constexpr std::array<std::string_view, 17> kGamepadButtons = {
     "Gamepad A",  "Gamepad B",    "Gamepad X",    "Gamepad Y",     "Gamepad LB",  "Gamepad RB",
     "Gamepad LT", "Gamepad RT",   "Gamepad View", "Gamepad Menu",  "Gamepad LS",  "Gamepad RS",
     "Gamepad Up", "Gamepad Down", "Gamepad Left", "Gamepad Right", "Gamepad Home"};
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string_view trimmed(std::string_view s) {
     const std::u32string chars = base::decode_utf8(s);
@@ -53,13 +43,13 @@ std::string_view trimmed(std::string_view s) {
 std::optional<KiwiValue> key_trigger(std::string_view key) {
     const std::string_view t = trimmed(key);
     for (std::size_t k = 0; k < kGamepadButtons.size(); ++k)
-        if (ascii_iequal(t, kGamepadButtons[k]))
+        if (base::ascii_iequal(t, kGamepadButtons[k]))
             return fig_object({{"keyCodes", KiwiValue{KiwiArray{fig_int(static_cast<std::int64_t>(k))}}},
                                {"triggerDevice", fig_enum("UNKNOWN_CONTROLLER")}});
     const model::KeyCombo combo = model::parse_key_combo(key);
     std::optional<int> code;
     for (int c = 0; c < 256 && !code; ++c)
-        if (auto name = rest::key_name_from_code(c); name && ascii_iequal(*name, combo.key)) code = c;
+        if (auto name = rest::key_name_from_code(c); name && base::ascii_iequal(*name, combo.key)) code = c;
     if (!code) return std::nullopt;
     KiwiArray codes;
     if (combo.modifiers.shift) codes.push_back(fig_int(16));

@@ -37,7 +37,9 @@ TEST(FileExportFig, ExportAndSaveAsWriteACopyWithWarnings) {
         const std::string bytes = c.params.contains("path")
                                       ? slurp(c.params["path"].get<std::string>())
                                       : base::base64_decode(r["data"].get<std::string>()).value_or("");
-        if (c.params.contains("path")) EXPECT_EQ(r["bytes"], bytes.size());
+        if (c.params.contains("path")) {
+            EXPECT_EQ(r["bytes"], bytes.size());
+        }
         auto back = format::fig::read_fig_file(bytes, "copy");
         ASSERT_TRUE(back) << c.command;
         const auto& doc = back->document;

@@ -281,7 +281,9 @@ TEST(FigExportLayer, PlainRectangleAndCornerFields) {
         write_fig_layer_props(ex, *doc.nodes.find(rect), nullptr, g);
         EXPECT_EQ(fig_entry(g, "rectangleCornerRadiiIndependent") != nullptr, c.flag) << c.radii[3];
         EXPECT_EQ(fig_entry(g, "rectangleBottomLeftCornerRadius") != nullptr, c.corners) << c.radii[3];
-        if (c.corners) EXPECT_EQ(*fig_entry(g, "rectangleBottomLeftCornerRadius"), fig_float(c.radii[3]));
+        if (c.corners) {
+            EXPECT_EQ(*fig_entry(g, "rectangleBottomLeftCornerRadius"), fig_float(c.radii[3]));
+        }
     }
 }
 
@@ -458,7 +460,9 @@ TEST(FigExportLayer, StrokeGeometryByKindAndAlignment) {
         const KiwiValue* g = fig_entry(f, "strokeGeometry");
         SCOPED_TRACE(c.kind.index());
         ASSERT_EQ(g != nullptr, c.winding.has_value());
-        if (c.winding) EXPECT_EQ(*std::get<KiwiArray>(g->v)[0].get("windingRule"), fig_enum(*c.winding));
+        if (c.winding) {
+            EXPECT_EQ(*std::get<KiwiArray>(g->v)[0].get("windingRule"), fig_enum(*c.winding));
+        }
         EXPECT_NE(fig_entry(f, "fillGeometry"), nullptr);
     }
 }
@@ -680,7 +684,9 @@ TEST(FigExportRoundTrip, KeepsLayersGeometryAndPaints) {
         EXPECT_NEAR(n->transform.f, original.transform.f, 1e-3);
         EXPECT_EQ(n->fills, original.fills);
         EXPECT_EQ(n->strokes, original.strokes);
-        if (!original.strokes.empty()) EXPECT_NEAR(n->stroke->weight, original.stroke->weight, 1e-3);
+        if (!original.strokes.empty()) {
+            EXPECT_NEAR(n->stroke->weight, original.stroke->weight, 1e-3);
+        }
     }
     ASSERT_EQ(got.variables.variables.size(), 1u);
     const model::Variable& variable = *got.variables.variables.begin();
