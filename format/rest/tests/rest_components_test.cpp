@@ -2,24 +2,16 @@
 
 #include "format/rest/rest_file.h"
 #include "format/rest/rest_layers.h"
+#include "format/rest/tests/rest_trees.h"
 #include "model/tree.h"
 
 namespace brendosta::format::rest {
 namespace {
 
 using nlohmann::json;
-
-json page_of(json layers) {
-    return {{"document",
-             {{"type", "DOCUMENT"}, {"children", {{{"type", "CANVAS"}, {"children", std::move(layers)}}}}}}};
-}
-
-json layer(std::string type, std::string id, json children = json::array()) {
-    return {{"type", std::move(type)},
-            {"id", std::move(id)},
-            {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}},
-            {"children", std::move(children)}};
-}
+using testing::instance_of;
+using testing::layer;
+using testing::page_of;
 
 json named(json node, std::string name) {
     node["name"] = std::move(name);
@@ -30,12 +22,6 @@ json component_with(std::string id, json defs, json children) {
     json c = layer("COMPONENT", std::move(id), std::move(children));
     c["componentPropertyDefinitions"] = std::move(defs);
     return c;
-}
-
-json instance_of(std::string id, std::string component, json children = json::array()) {
-    json i = layer("INSTANCE", std::move(id), std::move(children));
-    i["componentId"] = std::move(component);
-    return i;
 }
 
 // The layer made from the REST id, found by walking the document (ids of the model are not REST ids).

@@ -4,30 +4,16 @@
 
 #include "format/rest/rest_file.h"
 #include "format/rest/rest_layers.h"
+#include "format/rest/tests/rest_trees.h"
 #include "model/tree.h"
 
 namespace brendosta::format::rest {
 namespace {
 
 using nlohmann::json;
-
-json page_of(json layers) {
-    return {{"document",
-             {{"type", "DOCUMENT"}, {"children", {{{"type", "CANVAS"}, {"children", std::move(layers)}}}}}}};
-}
-
-json layer(std::string type, std::string id, json children = json::array()) {
-    return {{"type", std::move(type)},
-            {"id", std::move(id)},
-            {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}},
-            {"children", std::move(children)}};
-}
-
-json instance_of(std::string id, std::string component) {
-    json i = layer("INSTANCE", std::move(id));
-    i["componentId"] = std::move(component);
-    return i;
-}
+using testing::instance_of;
+using testing::layer;
+using testing::page_of;
 
 bool is_instance(const model::Document& doc, model::NodeId id) {
     return model::is_kind<model::Instance>(model::node_by_id(doc, id)->kind);
@@ -128,11 +114,11 @@ TEST(RestPrototypes, TriggersKeysAndDelays) {
         std::string note;
     };
     const Case cases[] = {
-        {{{"type", "ON_KEY_DOWN"}, {"keyCodes", {17, 16, 75}}}, model::KeyPress{"Ctrl+Shift+K"}},
-        {{{"type", "ON_KEY_DOWN"}, {"keyCodes", {112}}}, model::KeyPress{"F1"}},
+        {{{"type", "ON_KEY_DOWN"}, {"keyCodes", {17, 16, 75}}}, model::KeyPress{"Ctrl+Shift+K"}, 0, ""},
+        {{{"type", "ON_KEY_DOWN"}, {"keyCodes", {112}}}, model::KeyPress{"F1"}, 0, ""},
         {{{"type", "ON_MEDIA_HIT"}}, std::nullopt, 0, "video triggers are not supported and were skipped"},
-        {{{"type", "AFTER_TIMEOUT"}, {"timeout", 90000}}, model::AfterDelay{60000}},
-        {{{"type", "MOUSE_ENTER"}, {"delay", 90000}}, model::MouseEnter{}, 60000},
+        {{{"type", "AFTER_TIMEOUT"}, {"timeout", 90000}}, model::AfterDelay{60000}, 0, ""},
+        {{{"type", "MOUSE_ENTER"}, {"delay", 90000}}, model::MouseEnter{}, 60000, ""},
     };
     for (const Case& c : cases) {
         json frame = layer("FRAME", "1:1");
