@@ -28,8 +28,10 @@ std::string take_printable_chars(std::string_view text, std::size_t n) {
         auto c = base::next_char(text, pos);
         if (!c) break;
         if (is_control(*c)) continue;
-        // The character's own bytes, so text that is not valid UTF-8 is cut but not rewritten.
-        out.append(text.substr(start, pos - start));
+        // A broken sequence becomes U+FFFD: kept as bytes, it could join what follows a dropped control
+        // character into a new character, a control character among them.
+        const std::string_view bytes = text.substr(start, pos - start);
+        out.append(*c == 0xFFFD ? std::string_view("\xEF\xBF\xBD") : bytes);
         ++taken;
     }
     return out;

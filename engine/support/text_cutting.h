@@ -14,7 +14,8 @@ namespace brendosta::engine {
 // The first n characters; a character is never split.
 std::string take_chars(std::string_view text, std::size_t n);
 // The first n characters that are not C0 or C1 control characters (below U+0020, U+007F..U+009F; tab,
-// line feed and carriage return included), the control characters dropped and not counted.
+// line feed and carriage return included), the control characters dropped and not counted; a broken
+// UTF-8 sequence comes out as U+FFFD, so cutting again gives the same text.
 std::string take_printable_chars(std::string_view text, std::size_t n);
 
 // Each ASCII capital becomes '_' and its lower case: "lineHeight" -> "line_height", "URL" -> "_u_r_l".

@@ -24,6 +24,10 @@ TEST(TextCutting, TakePrintableChars) {
     EXPECT_EQ(take_printable_chars("\xC2\xA0x\xC2\x85y", 10), "\xC2\xA0xy");
     EXPECT_EQ(take_printable_chars(" \xE2\x80\x8B\x7F!", 10), " \xE2\x80\x8B!");
     EXPECT_EQ(take_printable_chars("\r\n", 3), "");
+    // Broken bytes around a dropped control must not join into a new character (here U+009B, a control).
+    const std::string cut = take_printable_chars("\xC2\xC2\x85\x9B", 10);
+    EXPECT_EQ(cut, "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(take_printable_chars(cut, 10), cut);
 }
 
 TEST(TextCutting, SnakeCaseKey) {
