@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -13,6 +14,7 @@
 #include "format/rest/json_access.h"
 #include "format/rest/placeholder_image.h"
 #include "format/rest/vector_network_json.h"
+#include "geom/path_ops.h"
 #include "geom/svg_path.h"
 #include "model/json/library_codec.h"
 #include "model/node_geometry.h"
@@ -71,11 +73,6 @@ std::optional<model::BlendMode> rest_blend_mode(std::string_view s) {
     for (const auto& [name, mode] : kModes)
         if (name == s) return mode;
     return std::nullopt;
-}
-
-geom::Point rest_point(const json& v) {
-    auto x = number_of(v, "x"), y = number_of(v, "y");
-    return {x.value_or(0), y.value_or(0)};
 }
 
 constexpr std::size_t kMaxListItems = 256;
@@ -317,9 +314,56 @@ model::VConstraint v_constraint(const std::string* s) {
 }
 
 // The network of the layer, else its outline paths.
-void read_vector_geometry(RestImportState& state, const json& node, model::Node& layer) {
+// The outline paths under the key, joined: the first 256 elements, each accepted when its path data
+// parses with finite bounds within ±1e7 and the joined elements stay within 200,000; even-odd when the
+// first accepted element says so.
+struct RestGeometry {
+    geom::Path path;
+    bool even_odd = false;
+};
+
+std::optional<RestGeometry> read_rest_geometry(RestImportState& state, const json& node,
+                                               std::string_view key) {
+    constexpr double kMaxCoordinate = 1e7;
+    constexpr std::size_t kMaxElements = 200000;
+    const json* paths = member(node, key);
+    if (!paths || !paths->is_array() || paths->empty()) return std::nullopt;
+    RestGeometry out;
+    bool any = false;
+    for (std::size_t i = 0; i < paths->size() && i < kMaxListItems; ++i) {
+        const std::string* data = text_of((*paths)[i], "path");
+        if (!data) continue;
+        if (data->size() > 4 * 1024 * 1024) {
+            push_import_note(state.notes, "very long vector paths were skipped");
+            continue;
+        }
+        auto path = geom::parse_svg_path(*data);
+        const std::optional<geom::Rect> box = path ? geom::bounding_box(*path) : std::nullopt;
+        const bool within = box && std::isfinite(box->x0) && std::isfinite(box->y0) &&
+                            std::isfinite(box->x1) && std::isfinite(box->y1) &&
+                            std::abs(box->x0) <= kMaxCoordinate && std::abs(box->y0) <= kMaxCoordinate &&
+                            std::abs(box->x1) <= kMaxCoordinate && std::abs(box->y1) <= kMaxCoordinate;
+        if (!within || out.path.els.size() + path->els.size() > kMaxElements) {
+            push_import_note(state.notes, "invalid or oversized vector path data was skipped");
+            continue;
+        }
+        if (!any) out.even_odd = is(text_of((*paths)[i], "windingRule"), "EVENODD");
+        any = true;
+        out.path.els.insert(out.path.els.end(), path->els.begin(), path->els.end());
+    }
+    if (!any) return std::nullopt;
+    return out;
+}
+
+bool any_visible(const std::vector<model::Paint>& paints) {
+    return std::any_of(paints.begin(), paints.end(), [](const model::Paint& p) { return p.visible; });
+}
+
+// The vector layer's network: from the file's table, from the layer's own network, else from its outline
+// paths. True when the stroke outline was used, so the stroke paints are to become the fills.
+bool read_vector_geometry(RestImportState& state, const json& node, model::Node& layer) {
     auto* vector = std::get_if<model::Vector>(&layer.kind);
-    if (!vector) return;
+    if (!vector) return false;
     // A network given with the layer comes first; one that does not read falls back to the outlines.
     if (const json* ref = member(node, "vectorNetworkRef")) {
         const std::optional<model::VectorNetwork>* entry =
@@ -328,45 +372,54 @@ void read_vector_geometry(RestImportState& state, const json& node, model::Node&
                 : nullptr;
         if (entry && *entry) {
             vector->network = **entry;
-            return;
+            return false;
         }
         push_import_note(state.notes, "invalid or oversized vector networks import as outlines");
     } else if (const json* given = member(node, "vectorNetwork")) {
         if (auto network = read_vector_network_json(*given)) {
             vector->network = std::move(*network);
-            return;
+            return false;
         }
         push_import_note(state.notes, "invalid or oversized vector networks import as outlines");
     }
-    for (std::string_view key : {"fillGeometry", "strokeGeometry"}) {
-        const json* paths = member(node, key);
-        if (!paths || !paths->is_array() || paths->empty()) continue;
-        geom::Path all;
-        for (std::size_t i = 0; i < paths->size() && i < kMaxListItems; ++i) {
-            const std::string* data = text_of((*paths)[i], "path");
-            if (!data) continue;
-            if (data->size() > 4 * 1024 * 1024) {
-                push_import_note(state.notes, "very long vector paths were left out");
-                continue;
-            }
-            auto path = geom::parse_svg_path(*data);
-            if (!path) {
-                push_import_note(state.notes, "invalid or oversized vector paths were left out");
-                continue;
-            }
-            all.els.insert(all.els.end(), path->els.begin(), path->els.end());
-        }
-        if (!all.empty()) {
-            vector->network = model::path_to_vector_network(all);
-            if (key == "strokeGeometry") {
-                layer.fills = layer.strokes;
-                layer.strokes.clear();
-            }
-            return;
-        }
+    const bool stroke_wanted =
+        any_visible(layer.strokes) && !any_visible(layer.fills) && std::as_const(layer).stroke->weight > 0;
+    std::optional<RestGeometry> fill = read_rest_geometry(state, node, "fillGeometry");
+    std::optional<RestGeometry> stroke = read_rest_geometry(state, node, "strokeGeometry");
+    const bool from_stroke = stroke && (stroke_wanted || !fill);
+    const std::optional<RestGeometry>& chosen = from_stroke ? stroke : fill;
+    if (!chosen) {
+        push_import_note(state.notes,
+                         "vectors without geometry are empty (export the file JSON with geometry=paths)");
+        return false;
     }
-    push_import_note(state.notes,
-                     "vectors without geometry are empty (export the file JSON with geometry=paths)");
+    vector->network = model::path_to_vector_network(chosen->path);
+    for (model::Region& r : vector->network.regions)
+        r.winding = chosen->even_odd ? model::WindingRule::evenOdd : model::WindingRule::nonZero;
+    return from_stroke;
+}
+
+// A layer drawn from its stroke outline: its stroke paints, style and bindings become its fill's.
+void stroke_outline_becomes_fill(model::Node& layer) {
+    layer.fills = std::move(layer.strokes);
+    layer.strokes.clear();
+    if (std::as_const(layer).styles->fill || std::as_const(layer).styles->stroke) {
+        model::StyleRefs& refs = *layer.styles;
+        refs.fill = std::move(refs.stroke);
+        refs.stroke.reset();
+    }
+    if (std::as_const(layer).bound->empty()) return;
+    std::map<std::string, std::string> moved;
+    for (auto& [path, variable] : *layer.bound) {
+        if (path == "fills" || path.starts_with("fills/")) continue;
+        if (path == "strokes")
+            moved.emplace("fills", std::move(variable));
+        else if (path.starts_with("strokes/"))
+            moved.emplace("fills/" + path.substr(8), std::move(variable));
+        else
+            moved.emplace(path, std::move(variable));
+    }
+    *layer.bound = std::move(moved);
 }
 
 model::TextStyle read_rest_text_style(RestImportState& state, const json& s, model::TextStyle style) {
@@ -1174,7 +1227,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             if (it->is_string() && (it.key() == "visible" || it.key() == "characters" ||
                                     it.key() == "mainComponent" || (it.key() == "slot" && state.fig)))
                 (*layer.prop_refs)[it.key()] = it->get<std::string>();
-    read_vector_geometry(state, node, layer);
+    const bool outline_from_stroke = read_vector_geometry(state, node, layer);
     // Shared styles: the first layer that names a style gives it its values; every layer keeps the id.
     if (const json* styles = member(node, "styles"); styles && styles->is_object()) {
         model::StyleRefs refs;
@@ -1220,6 +1273,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
 
     map_rest_bound_variables(state, layer, node);
+    if (outline_from_stroke) stroke_outline_becomes_fill(layer);
     if (auto* component = std::get_if<model::Component>(&layer.kind)) {
         read_prop_definitions(state, node, layer.id, component->props);
     } else if (model::is_kind<model::ComponentSet>(layer.kind)) {

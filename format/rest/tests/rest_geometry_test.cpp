@@ -1,0 +1,95 @@
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "format/rest/rest_file.h"
+#include "format/rest/tests/rest_trees.h"
+#include "model/tree.h"
+
+namespace brendosta::format::rest {
+namespace {
+
+using nlohmann::json;
+using testing::layer;
+using testing::page_of;
+
+json solid(bool visible) {
+    return {{"type", "SOLID"}, {"visible", visible}, {"color", {{"r", 1}, {"g", 0}, {"b", 0}, {"a", 1}}}};
+}
+
+json outline(std::string path, std::string winding = "NONZERO") {
+    return json::array({{{"path", std::move(path)}, {"windingRule", std::move(winding)}}});
+}
+
+const model::Node& only_layer(const model::Document& doc) {
+    const model::Node* page = doc.nodes.find(doc.pages.front());
+    return *doc.nodes.find(page->children.front());
+}
+
+bool has_note(const std::vector<std::string>& notes, std::string_view note) {
+    return std::find(notes.begin(), notes.end(), note) != notes.end();
+}
+
+TEST(RestGeometry, TheStrokeOutlineIsUsedForAStrokeOnlyVectorOrWhenTheFillOneIsMissing) {
+    struct Case {
+        const char* what;
+        bool fill_visible;
+        bool fill_geometry_reads;
+        bool from_stroke;
+    };
+    const Case cases[] = {
+        {"a visible stroke and no visible fill", false, true, true},
+        {"a visible fill", true, true, false},
+        {"an unreadable fill outline", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json v = layer("VECTOR", "1:1");
+        v["size"] = {{"x", 10}, {"y", 10}};
+        v["fills"] = json::array({solid(c.fill_visible)});
+        v["strokes"] = json::array({solid(true)});
+        v["strokeWeight"] = 2;
+        v["styles"] = {{"stroke", "S:1"}};
+        v["fillGeometry"] = outline(c.fill_geometry_reads ? "M0 0 L10 0 L10 10 Z" : "M0 0 L");
+        v["strokeGeometry"] = outline("M0 0 L10 0 L10 10 L0 10 Z", "EVENODD");
+        auto r = import_rest_api_json(page_of(json::array({v})), nullptr, {});
+        ASSERT_TRUE(r);
+        const model::Node& n = only_layer(r->document);
+        const auto* vector = std::get_if<model::Vector>(&n.kind);
+        ASSERT_NE(vector, nullptr);
+        ASSERT_FALSE(vector->network.regions.empty());
+        EXPECT_EQ(vector->network.regions.front().winding,
+                  c.from_stroke ? model::WindingRule::evenOdd : model::WindingRule::nonZero);
+        EXPECT_EQ(vector->network.vertices.size(), c.from_stroke ? 4u : 3u);
+        EXPECT_EQ(n.strokes.empty(), c.from_stroke);
+        EXPECT_EQ(n.fills.size(), 1u);
+        // The stroke style follows the paints it named.
+        EXPECT_EQ(n.styles->fill.has_value(), c.from_stroke);
+        EXPECT_EQ(n.styles->stroke.has_value(), !c.from_stroke);
+    }
+}
+
+TEST(RestGeometry, OversizedAndOverlongPathsAreSkippedWithTheirNotes) {
+    struct Case {
+        std::string path;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"M0 0 L20000000 0 L0 10 Z", "invalid or oversized vector path data was skipped"},
+        {"M0 0 L" + std::string(4 * 1024 * 1024, '1'), "very long vector paths were skipped"},
+    };
+    for (const Case& c : cases) {
+        json v = layer("VECTOR", "1:1");
+        v["fills"] = json::array({solid(true)});
+        v["fillGeometry"] = outline(c.path);
+        auto r = import_rest_api_json(page_of(json::array({v})), nullptr, {});
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(has_note(r->notes, c.note)) << c.note;
+        EXPECT_TRUE(has_note(
+            r->notes, "vectors without geometry are empty (export the file JSON with geometry=paths)"));
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::format::rest
