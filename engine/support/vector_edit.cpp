@@ -352,4 +352,16 @@ std::optional<CommandResult> join_in_vector_edit(Session& s, bool smooth) {
     return json::Json{{"joins", joins}};
 }
 
+void clear_vector_selection(VectorEditState& st) {
+    st.selected_vertices.clear();
+    st.selected_segments.clear();
+    st.selected_handles.clear();
+    st.regions.clear();
+    st.region_vertices.clear();
+    for (LayerSelection& o : st.others) {
+        o.selected_vertices.clear();
+        o.selected_segments.clear();
+    }
+}
+
 }  // namespace brendosta::engine

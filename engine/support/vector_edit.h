@@ -25,6 +25,8 @@ EngineError not_in_vector_edit_error();
 EngineResult<VectorEditState> current_vector_edit(const Session& s);
 // The active tab's state for changing in place; the same errors.
 EngineResult<VectorEditState*> vector_edit_mut(Session& s);
+// Nothing selected: no vertices, segments, handles or regions, in the edited layer or the others.
+void clear_vector_selection(VectorEditState& st);
 // The canvas tools' transient state back at rest.
 void reset_canvas_tool_state(Session& s);
 EngineResult<void> end_vector_edit(Session& s);

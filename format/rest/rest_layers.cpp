@@ -970,6 +970,19 @@ void map_rest_page(RestImportState& state, const json& page) {
     }
 }
 
+bool rest_kind_has_corners(const model::NodeKind& kind) {
+    return std::visit(
+        [](const auto& k) {
+            using K = std::decay_t<decltype(k)>;
+            return std::is_same_v<K, model::Frame> || std::is_same_v<K, model::Section> ||
+                   std::is_same_v<K, model::Rectangle> || std::is_same_v<K, model::Polygon> ||
+                   std::is_same_v<K, model::Star> || std::is_same_v<K, model::Vector> ||
+                   std::is_same_v<K, model::Component> || std::is_same_v<K, model::ComponentSet> ||
+                   std::is_same_v<K, model::Instance>;
+        },
+        kind);
+}
+
 void map_rest_node(RestImportState& state, const json& node, model::NodeId parent, const ParentFrames& frames,
                    std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
     if (depth > kMaxRestDepth) {
@@ -1174,16 +1187,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     layer.strokes = read_rest_paints(state, node, "strokes").value_or(std::vector<model::Paint>{});
     read_rest_strokes(node, layer);
     layer.effects = read_rest_effects(state, node);
-    const bool cornered = std::visit(
-        [](const auto& k) {
-            using K = std::decay_t<decltype(k)>;
-            return std::is_same_v<K, model::Frame> || std::is_same_v<K, model::Section> ||
-                   std::is_same_v<K, model::Rectangle> || std::is_same_v<K, model::Polygon> ||
-                   std::is_same_v<K, model::Star> || std::is_same_v<K, model::Vector> ||
-                   std::is_same_v<K, model::Component> || std::is_same_v<K, model::ComponentSet> ||
-                   std::is_same_v<K, model::Instance>;
-        },
-        layer.kind);
+    const bool cornered = rest_kind_has_corners(layer.kind);
     if (cornered) {
         if (auto r = number_of(node, "cornerRadius")) layer.corners.radii.fill(std::clamp(*r, 0.0, 1e6));
         if (const json* radii = member(node, "rectangleCornerRadii");

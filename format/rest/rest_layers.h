@@ -20,6 +20,9 @@ struct ParentFrames {
 };
 
 void map_rest_page(RestImportState& state, const nlohmann::json& page);
+// Layers whose corners can be rounded (frames, sections, rectangles, polygons, stars, vectors, components,
+// component sets, instances).
+bool rest_kind_has_corners(const model::NodeKind& kind);
 // `parent_mode`: the parent's auto-layout mode, none without auto layout.
 void map_rest_node(RestImportState& state, const nlohmann::json& node, model::NodeId parent,
                    const ParentFrames& frames, std::optional<model::LayoutMode> parent_mode, int depth,

@@ -335,16 +335,7 @@ bool layer_has_binding_property(const model::Node& layer, std::string_view name)
     if (std::find(std::begin(kLayout), std::end(kLayout), name) != std::end(kLayout))
         return layer.layout.has_value();
     if (std::find(std::begin(kCorners), std::end(kCorners), name) != std::end(kCorners))
-        return std::visit(
-            [](const auto& k) {
-                using K = std::decay_t<decltype(k)>;
-                return std::is_same_v<K, model::Frame> || std::is_same_v<K, model::Section> ||
-                       std::is_same_v<K, model::Rectangle> || std::is_same_v<K, model::Polygon> ||
-                       std::is_same_v<K, model::Star> || std::is_same_v<K, model::Vector> ||
-                       std::is_same_v<K, model::Component> || std::is_same_v<K, model::ComponentSet> ||
-                       std::is_same_v<K, model::Instance>;
-            },
-            layer.kind);
+        return rest_kind_has_corners(layer.kind);
     if (name == "characters" || is_text_field(name)) return model::is_kind<model::Text>(layer.kind);
     return true;
 }

@@ -32,18 +32,6 @@ double hit_radius(double zoom) {
     return pixels(6, zoom);
 }
 
-void clear_selection(VectorEditState& st) {
-    st.selected_vertices.clear();
-    st.selected_segments.clear();
-    st.selected_handles.clear();
-    st.regions.clear();
-    st.region_vertices.clear();
-    for (LayerSelection& o : st.others) {
-        o.selected_vertices.clear();
-        o.selected_segments.clear();
-    }
-}
-
 // Swaps the layer's selection with the active one's and makes it active.
 void make_active(VectorEditState& st, NodeId layer) {
     if (st.layer == layer) return;
@@ -267,7 +255,7 @@ EngineResult<bool> move_press(Session& s, DocumentTab& t, const CanvasPointerEve
     }
     g.kind = Kind::Marquee;
     g.kept = kept_selection(st, e.shift);
-    if (!e.shift) clear_selection(st);
+    if (!e.shift) clear_vector_selection(st);
     ++t.revision;
     s.tools.interaction = std::move(g);
     return true;

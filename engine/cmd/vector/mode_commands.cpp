@@ -100,18 +100,6 @@ CommandResult tool(Session& s, const Json& params) {
     return Json{{"tool", std::string(kVectorToolNames[static_cast<std::size_t>(*t)])}};
 }
 
-void clear_selections(VectorEditState& st) {
-    st.selected_vertices.clear();
-    st.selected_segments.clear();
-    st.selected_handles.clear();
-    st.regions.clear();
-    st.region_vertices.clear();
-    for (LayerSelection& o : st.others) {
-        o.selected_vertices.clear();
-        o.selected_segments.clear();
-    }
-}
-
 bool contains(const std::vector<std::size_t>& l, std::size_t v) {
     return std::find(l.begin(), l.end(), v) != l.end();
 }
@@ -138,7 +126,7 @@ CommandResult select(Session& s, const Json& params) {
     static const model::VectorNetwork kEmpty;
     const model::VectorNetwork* found = vector_network_of(*tab.document, target);
     const model::VectorNetwork& net = found ? *found : kEmpty;
-    if (!add) clear_selections(st);
+    if (!add) clear_vector_selection(st);
     if (target != st.layer) {
         auto other = std::find_if(st.others.begin(), st.others.end(),
                                   [&](const LayerSelection& o) { return o.layer == target; });
@@ -198,7 +186,7 @@ CommandResult select_all(Session& s, const Json&) {
         const model::VectorNetwork* n = vector_network_of(*tab.document, id);
         return n ? n->vertices.size() : std::size_t{0};
     };
-    clear_selections(st);
+    clear_vector_selection(st);
     auto all = [](std::size_t n) {
         std::vector<std::size_t> out(n);
         for (std::size_t i = 0; i < n; ++i)

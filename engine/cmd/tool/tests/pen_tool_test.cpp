@@ -8,32 +8,13 @@
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/canvas_support.h"
+#include "engine/cmd/tool/tests/pointer_driver.h"
 #include "engine/support/rotation_origin.h"
 #include "engine/support/shape_builder.h"
 #include "engine/support/tool_labels.h"
 
 namespace brendosta::engine::testing {
 namespace {
-
-struct Pointer {
-    Session& s;
-    CanvasPointerEvent mods;
-    void send(CanvasPointerEventKind k, double x, double y) {
-        CanvasPointerEvent e = mods;
-        e.kind = k;
-        e.x = e.screen_x = x;
-        e.y = e.screen_y = y;
-        auto r = handle_canvas_event(s, e);
-        ASSERT_TRUE(r) << r.error().text();
-    }
-    void press(double x, double y) { send(CanvasPointerEventKind::Press, x, y); }
-    void drag(double x, double y) { send(CanvasPointerEventKind::Drag, x, y); }
-    void release(double x, double y) { send(CanvasPointerEventKind::Release, x, y); }
-    void click(double x, double y) {
-        press(x, y);
-        release(x, y);
-    }
-};
 
 Session pen_session(DocBuilder& b) {
     Session s = b.session();

@@ -22,6 +22,10 @@ struct Pointer {
     void press(double x, double y) { send(CanvasPointerEventKind::Press, x, y); }
     void drag(double x, double y) { send(CanvasPointerEventKind::Drag, x, y); }
     void release(double x, double y) { send(CanvasPointerEventKind::Release, x, y); }
+    void click(double x, double y) {
+        press(x, y);
+        release(x, y);
+    }
 };
 
 }  // namespace brendosta::engine::testing
