@@ -12,6 +12,7 @@
 #include "engine/jobs.h"
 #include "engine/live.h"
 #include "engine/presence.h"
+#include "engine/server_replay.h"
 #include "engine/support/online_files.h"
 #include "engine/support/text_cutting.h"
 #include "format/archive_entries.h"
@@ -312,13 +313,6 @@ std::string file_label_name(const Session& s, const LiveEntry& e) {
     return {};
 }
 
-void keep_answer(Session& s, std::uint64_t tag, ServerAnswer answer) {
-    auto& answers = s.live.answers;
-    answers.insert_or_assign(tag, std::move(answer));
-    while (answers.size() > kMaxKeptAnswers)
-        answers.erase(answers.begin());
-}
-
 }  // namespace
 
 std::string redact_token(std::string_view address) {
@@ -467,7 +461,7 @@ void fail_live_session(Session& s, std::uint64_t id, std::string_view text) {
 
 void apply_live_event(Session& s, std::uint64_t id, LiveEvent ev) {
     if (auto* done = std::get_if<event::RequestFinished>(&ev)) {
-        keep_answer(s, done->request, std::move(done->answer));
+        deliver_server_answer(s, done->request, std::move(done->answer));
         return;
     }
     if (auto* lib = std::get_if<event::LibraryFetched>(&ev)) {

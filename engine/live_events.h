@@ -16,7 +16,6 @@
 namespace brendosta::engine {
 
 inline constexpr std::size_t kMaxQueuedServerMessages = 100'000;
-inline constexpr std::size_t kMaxKeptAnswers = 256;
 
 // Takes every event of the link and applies it; false (and nothing done) when there is no link or no
 // event arrived.

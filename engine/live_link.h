@@ -108,24 +108,33 @@ struct ResumePoint {
 // ---- Relay-server requests and their answers.
 
 namespace manage {
-struct Links {};
+struct Links {
+    bool operator==(const Links&) const = default;
+};
 struct CreateLink {
     LinkAccess access = LinkAccess::view;
     std::string label{};
+    bool operator==(const CreateLink&) const = default;
 };
 struct Revoke {
     std::string link{};
+    bool operator==(const Revoke&) const = default;
 };
-struct Remove {};
+struct Remove {
+    bool operator==(const Remove&) const = default;
+};
 struct Rename {
     std::string name{};
+    bool operator==(const Rename&) const = default;
 };
 struct RemovePerson {
     std::uint32_t client = 0;
+    bool operator==(const RemovePerson&) const = default;
 };
 // What became of these files (id, owner token); the file and owner of the request stay empty.
 struct Owned {
     std::vector<std::pair<std::string, std::string>> files{};
+    bool operator==(const Owned&) const = default;
 };
 }  // namespace manage
 using ManageAction = std::variant<manage::Links, manage::CreateLink, manage::Revoke, manage::Remove,
@@ -168,15 +177,18 @@ using ManageReply = std::variant<reply::Failed, reply::Links, reply::Link, reply
 struct DirectoryRequest {
     std::string server{};
     json::Json body{};
+    bool operator==(const DirectoryRequest&) const = default;
 };
 struct LibraryRequest {
     std::string address{};
     json::Json body{};
+    bool operator==(const LibraryRequest&) const = default;
 };
 struct LibraryFetchItem {
     std::string address{};
     std::optional<std::uint64_t> version{};  // of the package the cache holds
     LibraryUsage usage{};                    // how the active document uses the library
+    bool operator==(const LibraryFetchItem&) const = default;
 };
 struct ShareRequest {
     std::string server{};
@@ -184,12 +196,14 @@ struct ShareRequest {
     std::string owner{};  // empty when none is known
     std::vector<std::string> revoke{};
     bool share = false;  // make new links and codes; false only revokes
+    bool operator==(const ShareRequest&) const = default;
 };
 struct ManageRequest {
     std::string server{};
     std::string file{};
     std::string owner{};
     std::optional<ManageAction> action{};
+    bool operator==(const ManageRequest&) const = default;
 };
 using ServerRequest =
     std::variant<DirectoryRequest, LibraryRequest, LibraryFetchItem, ShareRequest, ManageRequest>;

@@ -341,12 +341,40 @@ struct LiveTable {
     std::vector<RecoveredItem> recovered;
     std::shared_ptr<LiveLink> link;     // the network side; none in hosts without live sessions
     std::uint64_t last_session_id = 0;  // the id most recently handed out
-    // Answers of server requests that came back from the link, by request tag; the oldest go first.
-    std::map<std::uint64_t, ServerAnswer> answers;
-    std::uint64_t last_request = 0;
     bool online_files_changed = false;  // the host saves the preferences and clears it
     // Servers that failed the last refresh of the online files; replaced per server, never saved.
     std::map<std::string, ServerProblem, std::less<>> online_problems;
+};
+
+// A command waiting for a server answer, run again from the start as each answer arrives.
+struct PendingServerCommand {
+    std::optional<std::uint64_t> tab;  // the document id of the tab active at its first run
+    std::string command;
+    std::vector<std::pair<ServerRequest, ServerAnswer>> answers;  // in arrival order
+    std::optional<ServerRequest> awaiting;                        // running in the background
+    json::Json params;
+    std::uint64_t request_id = 0;  // the same for all passes
+};
+
+// Present only while a pending command runs: its answers, which of them this pass used, and the request
+// it started.
+struct ReplayContext {
+    std::vector<std::pair<ServerRequest, ServerAnswer>> answers;
+    std::vector<bool> used;
+    std::optional<ServerRequest> awaiting;
+};
+
+struct FinishedCommand {
+    std::string command;
+    CommandResult result;
+};
+
+struct ServerReplay {
+    std::vector<PendingServerCommand> pending;  // in order of registration
+    std::deque<FinishedCommand> finished;       // taken oldest first by the frame update
+    std::optional<ReplayContext> context;
+    std::uint64_t current_request = 0;
+    std::uint64_t request_counter = 0;
 };
 
 class CommandRegistry;
@@ -375,6 +403,7 @@ struct Session {
     std::vector<JobRecord> jobs;
     std::uint64_t job_counter = 0;
     LiveTable live;
+    ServerReplay replay;
     // Per-component records kept for one tab at a time; an undo there prunes them.
     std::optional<std::uint64_t> component_records_tab;
     std::map<NodeId, json::Json> component_records;

@@ -4,15 +4,17 @@
 
 #include "base/log.h"
 #include "engine/dispatcher.h"
+#include "engine/server_replay.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
 
 DeferrableOutcome run_deferrable_command(engine::Session& s, std::string_view id, const json::Json& params) {
-    auto result = engine::execute_command(s, id, params);
-    if (result) return std::move(*result);
-    if (result.error().is<engine::WaitingForServer>()) return AnswerLater{};
-    return std::move(result.error());
+    auto outcome = engine::run_deferrable_command(s, id, params);
+    auto* result = std::get_if<engine::CommandResult>(&outcome);
+    if (!result) return AnswerLater{};
+    if (*result) return std::move(**result);
+    return std::move(result->error());
 }
 
 AppState app_state_new(engine::Session session, PlatformServices platform) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/server_replay.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
@@ -11,7 +12,7 @@ void run_command_async(AppState& app, Toolkit* toolkit, std::string_view id, jso
     std::erase_if(app.pending_commands, [&](const PendingCommand& p) { return p.id == id; });
     if (app.cancel_parked) app.cancel_parked(app.session, id);
     DeferrableOutcome outcome = app.deferrable ? app.deferrable(app.session, id, params)
-                                               : run_deferrable_command(app.session, id, params);
+                                               : ui::run_deferrable_command(app.session, id, params);
     drain_ui_requests(app);
     if (auto* answer = std::get_if<json::Json>(&outcome)) {
         if (completion) completion(app, toolkit, *answer);
@@ -42,6 +43,11 @@ void deliver_finished_command(AppState& app, Toolkit* toolkit, std::string_view 
         return;
     }
     if (entry && entry->completion) entry->completion(app, toolkit, *result);
+}
+
+void deliver_finished_commands(AppState& app, Toolkit* toolkit) {
+    while (auto done = engine::take_finished_command(app.session))
+        deliver_finished_command(app, toolkit, done->command, done->result);
 }
 
 }  // namespace brendosta::ui

@@ -18,8 +18,10 @@
 #include "base/log.h"
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
+#include "engine/live_events.h"
 #include "text/font_queries.h"
 #include "ui-support/native_window.h"
+#include "ui/async_commands.h"
 #include "ui/control_pump.h"
 #include "ui/ui_requests.h"
 
@@ -104,6 +106,8 @@ int run_editor_main(int argc, char** argv) {
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
         engine::poll_background_jobs(app.session);
+        engine::poll_live_link(app.session);
+        ui::deliver_finished_commands(app, app.toolkit);
         ui::drain_ui_requests(app);
         if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
         if (!app.session.save_jobs.empty()) saves.start(app, false);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <set>
 
+#include "engine/live_link_fake.h"
 #include "engine/registry.h"
+#include "engine/server_replay.h"
 #include "engine/ui_requests.h"
 #include "model/document.h"
 #include "ui/async_commands.h"
@@ -28,8 +30,10 @@ engine::CommandResult notice_and_answer(engine::Session& s, const json::Json& pa
     return params;
 }
 
-engine::CommandResult wait_for_server(engine::Session&, const json::Json&) {
-    return engine::fail(engine::WaitingForServer{});
+engine::CommandResult wait_for_server(engine::Session& s, const json::Json&) {
+    auto answer = engine::request_from_server(s, engine::DirectoryRequest{"wss://plugins.example/", {}});
+    if (!answer) return engine::fail(answer.error());
+    return json::Json("answered");
 }
 
 const engine::CommandRegistry& test_registry() {
@@ -58,6 +62,9 @@ const engine::CommandRegistry& test_registry() {
 AppState test_app() {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
     app.session.registry = &test_registry();
+    auto link = std::make_shared<engine::FakeLiveLink>();
+    link->start_requests = true;  // every server request waits for a later frame
+    app.session.live.link = link;
     return app;
 }
 
@@ -276,6 +283,21 @@ TEST(AsyncCommands, OnlyTheNewestRunOfACommandIsAnswered) {
     deliver_finished_command(app, nullptr, "plugin.directory.list", json::Json(3));
     deliver_finished_command(app, nullptr, "plugin.directory.list", json::Json(4));  // nobody waits
     EXPECT_EQ(called, (std::vector<std::string>{"second 3"}));
+    EXPECT_TRUE(app.pending_commands.empty());
+}
+
+TEST(AsyncCommands, TheServersAnswerRunsTheCommandAgainAndReachesItsCompletion) {
+    AppState app = test_app();
+    std::vector<std::string> called;
+    run_command_async(app, nullptr, "plugin.directory.list", {},
+                      [&](AppState&, Toolkit*, const json::Json& a) { called.push_back(a.dump()); });
+    deliver_finished_commands(app, nullptr);
+    EXPECT_TRUE(called.empty());
+    ASSERT_EQ(app.session.replay.pending.size(), 1u);
+    engine::deliver_server_answer(app.session, app.session.replay.pending[0].request_id,
+                                  engine::DirectoryAnswer{json::Json::object()});
+    deliver_finished_commands(app, nullptr);
+    EXPECT_EQ(called, (std::vector<std::string>{"\"answered\""}));
     EXPECT_TRUE(app.pending_commands.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "engine/live.h"
 #include "engine/live_events.h"
+#include "engine/server_replay.h"
 #include "engine/support/online_files.h"
 #include "engine/support/text_cutting.h"
 
@@ -68,8 +69,7 @@ void add_live_session(Session& s, std::uint64_t id, LiveEntry entry) {
 }
 
 EngineResult<ServerAnswer> dispatch_server_request(Session& s, ServerRequest request) {
-    if (!s.live.link) return fail(Message{std::string(kNoServerLink)});
-    return s.live.link->run_request(std::move(request));
+    return request_from_server(s, std::move(request));
 }
 
 EngineResult<ManageAnswer::Ok> manage_request(Session& s, std::string_view command, std::string server,

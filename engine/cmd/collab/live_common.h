@@ -19,8 +19,6 @@ inline constexpr std::string_view kLiveUnavailableReason =
     "build joins)";
 inline constexpr std::string_view kOnlineSharingOff =
     "online sharing is off: choose a server in Preferences (or share on the local network)";
-inline constexpr std::string_view kNoServerLink =
-    "publishing to a server needs the desktop app or the MCP server";
 
 tl::unexpected<EngineError> live_unavailable(std::string_view command);
 

@@ -11,6 +11,7 @@
 #include "engine/live_events.h"
 #include "engine/live_link.h"
 #include "engine/registry.h"
+#include "engine/server_replay.h"
 #include "engine/support/params.h"
 #include "platform/file_times.h"
 
@@ -90,25 +91,28 @@ void refresh_team_libraries(Session& s) {
 EngineResult<SharedLibrary> load_library_ref(Session& s, std::string_view path, bool refresh) {
     if (!is_server_link(path)) return load_library(s.libraries, path, kLibraryFileLimit);
     const std::string key(path);
-    auto cached = s.libraries.entries.find(key);
-    const bool have = cached != s.libraries.entries.end();
-    if (s.live.link && (refresh || !have)) {
-        const std::uint64_t now = platform::file_time_now();
-        auto& last = s.libraries.asked[key];
-        if (last == 0 || now < last || now - last >= kLibraryRefreshTicks) {
-            last = now;
-            LibraryFetchItem item{key, std::nullopt, usage_of_link(s, key)};
-            if (have)
-                if (const auto* lib = std::get_if<SharedLibrary>(&cached->second.result); lib && *lib)
-                    item.version = (*lib)->manifest.version;
-            (void)s.live.link->fetch_team_libraries({std::move(item)});
-        }
+    SharedLibrary cached;
+    if (auto it = s.libraries.entries.find(key); it != s.libraries.entries.end())
+        if (const auto* lib = std::get_if<SharedLibrary>(&it->second.result)) cached = *lib;
+    if (cached && !refresh) return cached;
+    // Commands that refresh ask a server at most once in a few seconds.
+    const std::uint64_t now = platform::file_time_now();
+    std::uint64_t& last = s.libraries.asked[key];
+    if (cached && last != 0 && now >= last && now - last < kLibraryRefreshTicks) return cached;
+    last = now;
+    LibraryFetchItem item{key, std::nullopt, usage_of_link(s, key)};
+    if (cached) item.version = cached->manifest.version;
+    auto answer = request_from_server(s, std::move(item));
+    if (!answer && answer.error().is<WaitingForServer>()) return fail(answer.error());
+    LibraryFetchResult result;
+    if (!answer) {
+        result.text = answer.error().text();
+    } else if (auto* fetched = std::get_if<LibraryFetchAnswer>(&*answer)) {
+        result = std::move(fetched->result);
+    } else {
+        result.text = "the server answered something else";
     }
-    if (!have) {
-        if (s.live.link) return fail(WaitingForServer{});
-        return load_library(s.libraries, path, kLibraryFileLimit);
-    }
-    return load_library(s.libraries, path, kLibraryFileLimit);
+    return store_library_result(s, key, result);
 }
 
 EngineResult<ResolvedLibrary> resolve_library_link(Session& s, const model::LibraryLink& link, bool refresh) {

@@ -27,9 +27,9 @@ std::string redact_server_token(std::string_view text);
 // The stored form of a local file reference: absolute and with "." and ".." resolved.
 std::string absolute_path_text(std::string_view text);
 
-// The library a reference names. A server link is answered from the cache; with `refresh` (or
-// nothing cached) a fetch is started through the live link and, while nothing is cached,
-// "waiting for the server" is the answer.
+// The library a reference names. A server link is answered from the cache; with `refresh` (at most
+// once in a few seconds) or nothing cached its server is asked, which in a replayed command answers
+// "waiting for the server" until the download is in.
 EngineResult<SharedLibrary> load_library_ref(Session& s, std::string_view path, bool refresh);
 
 // Asks the live link to download, in the background, every server library the active document enabled,

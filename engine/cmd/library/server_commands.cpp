@@ -13,6 +13,7 @@
 #include "engine/invite_links.h"
 #include "engine/library/server.h"
 #include "engine/live_link.h"
+#include "engine/server_replay.h"
 #include "engine/session.h"
 #include "engine/support/library_entries.h"
 #include "engine/support/params.h"
@@ -24,9 +25,6 @@ using json::Json;
 
 namespace {
 
-constexpr std::string_view kNoLibraryLink =
-    "team libraries on a server need the desktop app or the MCP server";
-constexpr std::string_view kNoPublishLink = "publishing to a server needs the desktop app or the MCP server";
 constexpr std::string_view kSomethingElse = "the server answered something else";
 
 // Counts from a server saturate rather than wrap.
@@ -35,15 +33,11 @@ std::uint64_t add_counts(std::uint64_t a, std::uint64_t b) {
                                                              : a + b;
 }
 
-// The body of a library answer, or why there is none. Keeping a file is an upload and goes through the
-// link's upload runner; the other exchanges ask the library's server.
-EngineResult<Json> library_exchange(Session& s, std::string_view address, Json body, std::string_view no_link,
-                                    bool upload = false) {
-    if (!s.live.link) return fail(Message{std::string(no_link)});
-    LibraryRequest request{std::string(address), std::move(body)};
-    ServerAnswer answer = upload ? s.live.link->run_exchange_request(std::move(request))
-                                 : s.live.link->ask_server(std::move(request));
-    auto* library = std::get_if<LibraryAnswer>(&answer);
+// The body of a library answer, or why there is none.
+EngineResult<Json> library_exchange(Session& s, std::string_view address, Json body) {
+    auto answer = request_from_server(s, LibraryRequest{std::string(address), std::move(body)});
+    if (!answer) return fail(answer.error());
+    auto* library = std::get_if<LibraryAnswer>(&*answer);
     if (!library) return fail(Message{std::string(kSomethingElse)});
     if (!library->body) return fail(Message{library->body.error()});
     return std::move(*library->body);
@@ -67,12 +61,12 @@ std::optional<std::string> trimmed_text(const Json& params, std::string_view key
 // Keeps the open file on a server: its links there.
 EngineResult<KeptFile> keep_file(Session& s, std::string_view command, const std::string& server,
                                  const std::optional<std::string>& key, const model::Document& doc) {
-    if (!s.live.link) return fail(Message{std::string(kNoPublishLink)});
+    if (!s.live.link) return fail(Message{std::string(kNoPublishingLink)});
     auto bytes = format::write_native_document(doc, std::nullopt);
     if (!bytes)
         return fail(
             Message{fmt::format("couldn't pack the file: {}", format::load_error_text(bytes.error()))});
-    auto body = library_exchange(s, server, keep_file_body(key, doc.name, *bytes), kNoPublishLink, true);
+    auto body = library_exchange(s, server, keep_file_body(key, doc.name, *bytes));
     if (!body) return fail(body.error());
     auto reply = keep_reply_from_json(*body);
     if (!reply) return fail(Message{std::string(kSomethingElse)});
@@ -235,7 +229,7 @@ CommandResult library_usage_command(Session& s, const Json& params) {
 }  // namespace
 
 EngineResult<LibraryReply> library_server_request(Session& s, std::string_view address, Json body) {
-    auto answer = library_exchange(s, address, std::move(body), kNoLibraryLink);
+    auto answer = library_exchange(s, address, std::move(body));
     if (!answer) return fail(answer.error());
     auto reply = library_reply_from_json(*answer);
     if (!reply) return fail(Message{std::string(kSomethingElse)});

@@ -12,6 +12,7 @@
 #include "engine/library/server.h"
 #include "engine/live_link_fake.h"
 #include "engine/registry.h"
+#include "engine/server_replay.h"
 #include "format/native_archive.h"
 
 namespace brendosta::engine::testing {
@@ -590,32 +591,59 @@ TEST(LibraryVariables, AliasNeedsALocalVariableOfTheSameType) {
 namespace brendosta::engine::testing {
 namespace {
 
-TEST(LibraryServerLinks, FetchedInTheBackgroundThenEnabled) {
+TEST(LibraryServerLinks, AddWaitsForTheDownloadThenFinishes) {
     LinkedFiles t;
     Session& s = t.user;
     auto link = std::make_shared<FakeLiveLink>();
+    link->start_requests = true;
     s.live.link = link;
     const std::string address = "wss://relay.example/f/1?token=secret";
-    expect_error(s, "library.add", Json{{"path", "  " + address + " "}}, "waiting for the server");
-    ASSERT_EQ(link->fetched.size(), 1u);
-    EXPECT_EQ(link->fetched[0].at(0).address, address);
-    // Asking again at once starts no second download.
-    expect_error(s, "library.add", Json{{"path", address}}, "waiting for the server");
-    EXPECT_EQ(link->fetched.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<Pending>(
+        run_deferrable_command(s, "library.add", Json{{"path", "  " + address + " "}})));
+    ASSERT_EQ(link->started.size(), 1u);
+    const auto* item = std::get_if<LibraryFetchItem>(&link->started[0].second);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->address, address);
+    EXPECT_FALSE(item->version);
 
-    // The download arrives.
-    cache_fetched_library(s.libraries, address, doc_of(t.library).published_library);
-    Json added = run(s, "library.add", Json{{"path", address}});
-    EXPECT_EQ(added["path"], address);
+    // The download arrives: the command runs again and finishes.
+    auto bytes = format::write_native_document(doc_of(t.library), std::nullopt);
+    ASSERT_TRUE(bytes);
+    deliver_server_answer(s, link->started[0].first,
+                          LibraryFetchAnswer{{LibraryFetchResult::Kind::bytes, std::move(*bytes), {}}});
+    auto done = take_finished_command(s);
+    ASSERT_TRUE(done && done->result);
+    EXPECT_EQ((*done->result)["path"], address);
+    EXPECT_EQ(link->started.size(), 1u);
+
+    // The list asks for a newer version at most once in a few seconds: it was asked just now.
     Json listed = run(s, "library.list");
     EXPECT_EQ(listed["libraries"][0]["server"], true);
     EXPECT_EQ(listed["libraries"][0]["version"], 1);
-    // The list asked for a newer version at most once in the last seconds.
-    EXPECT_EQ(link->fetched.size(), 1u);
+    EXPECT_TRUE(link->ran.empty());
     expect_error(
         s, "library.import", Json{{"library", "Nope"}, {"component", 1}},
         "invalid parameters for `library.import`: no enabled library `Nope` (library.list shows them; "
         "library.add enables one)");
+}
+
+TEST(LibraryServerLinks, WithoutAReplayTheServerIsAskedAtOnce) {
+    LinkedFiles t;
+    Session& s = t.user;
+    auto link = std::make_shared<FakeLiveLink>();
+    s.live.link = link;
+    using K = LibraryFetchResult::Kind;
+    const std::pair<ServerAnswer, std::string_view> cases[] = {
+        {LibraryFetchAnswer{{K::error, {}, "no route to host"}}, "no route to host"},
+        {LibraryFetchAnswer{{K::no_library, {}, {}}},
+         "that file has no library on the server yet: publish it there first (Libraries ▸ Publish to server)"},
+        {DirectoryAnswer{}, "the server answered something else"},
+    };
+    for (const auto& [answer, text] : cases) {
+        link->answer = [&answer = answer](const ServerRequest&) { return answer; };
+        expect_error(s, "library.add", Json{{"path", "wss://relay.example/f/2"}}, text);
+    }
+    EXPECT_EQ(link->ran.size(), 3u);  // a failure is no cached library: each add asks again
 }
 
 }  // namespace
