@@ -213,6 +213,35 @@ TEST(TextEditing, PressesInsideTheEditedTextPlaceTheCaret) {
     EXPECT_TRUE(s.tabs[0].history.undo.empty()) << "moving the caret changes nothing";
 }
 
+TEST(TextEditing, TheTextToolEditsFromThePressedCharacter) {
+    DocBuilder b;
+    const NodeId text = b.text("T", "hello world");
+    Session s = b.session();
+    set_tool(s, Tool::text);
+    Pointer p{s, {}};
+    const geom::Point at2 = TextDoc::caret_point(s, text, 2), at8 = TextDoc::caret_point(s, text, 8);
+    p.click(at8.x, at8.y);
+    auto edit = current_text_edit(s);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->start, 8u);
+    EXPECT_EQ(edit->end, 8u);
+    p.mods.shift = true;
+    p.click(at2.x, at2.y);
+    p.mods.shift = false;
+    edit = current_text_edit(s);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->start, 2u);
+    EXPECT_EQ(edit->end, 8u);
+    EXPECT_EQ(children(s, b.page).size(), 1u) << "nothing created";
+    // Just past the right edge (no margin for this tool): the edit ends and a new text begins there.
+    const geom::Rect box = *model::node_page_bounds(doc_of(s), text);
+    p.click(box.x1 + 3, at2.y);
+    edit = current_text_edit(s);
+    ASSERT_TRUE(edit);
+    EXPECT_NE(edit->id, text);
+    EXPECT_EQ(children(s, b.page).size(), 2u);
+}
+
 TEST(SelectAtPoint, AFramesSelectedGuideKeepsTheSearchInside) {
     DocBuilder b;
     const NodeId frame = b.frame("Frame", 0, 0, 100, 100);
