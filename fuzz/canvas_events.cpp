@@ -1,7 +1,8 @@
 // Pointer events from automation clients (the control server's synthesised gestures) played against a
 // small document with every tool, in and out of vector edit mode, with canvas keys and shape-builder
-// picks as clients send them: the dispatcher answers or refuses each event without crashing, and the
-// document keeps a sound tree: parent and child links agree, every layer's place and size are finite.
+// picks as clients send them, over a plug-in widget: the dispatcher answers or refuses each event without
+// crashing, and the document keeps a sound tree: parent and child links agree, every layer's place and size
+// are finite.
 
 #include <cmath>
 #include <cstddef>
@@ -24,7 +25,10 @@ engine::Session sample_session() {
     model::Document doc = model::new_document("Fuzz");
     const model::NodeId page = model::add_page(doc, "Page");
     const model::NodeId frame = *model::add_new_node(doc, page, model::Frame{}, "Frame", 0, 0, 200, 200);
-    (void)*model::add_new_node(doc, frame, model::Rectangle{}, "Rect", 10, 10, 40, 40);
+    const model::NodeId rect = *model::add_new_node(doc, frame, model::Rectangle{}, "Rect", 10, 10, 40, 40);
+    // The frame is a plug-in widget and the rectangle one of its click targets.
+    (*model::node_mut(doc, frame)->plugin_data)["brendosta.widget"] = "fuzz.widget";
+    (*model::node_mut(doc, rect)->plugin_data)["brendosta.widget.target"] = "ok";
     (void)*model::add_new_node(doc, page, model::Ellipse{0, 6.283185307179586, 0}, "Ellipse", 300, 0, 80, 60);
     model::TextData text;
     text.characters = "Hi";

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/cmd/tool/handles.h"
 #include "engine/history.h"
 #include "engine/support/distance_lines.h"
@@ -92,6 +93,7 @@ EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
             }
     }
     const bool moving_tool = s.tools.current == Tool::move || s.tools.current == Tool::scale;
+    if (s.tools.current == Tool::pen) return pen_hover(s, e);
     if (!moving_tool) return {};
     if (over_edited_text) {
         s.tools.cursor = {CursorKind::Text};
@@ -105,6 +107,7 @@ EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
     }
     const auto hit = select_at_point(tab, doc, p, pixels(2, e.zoom));
     if (!hit) return {};
+    if (over_widget_target(doc, *hit, p)) s.tools.cursor = {CursorKind::Pointer};
     const NodeId hovered = model::click_selection_target(doc, *hit, tab.selection, e.cmd);
     const bool selected =
         std::find(tab.selection.begin(), tab.selection.end(), hovered) != tab.selection.end();
@@ -122,7 +125,10 @@ EngineResult<void> press(Session& s, const CanvasPointerEvent& e) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     const Tool tool = s.tools.current;
-    if (tool == Tool::move || tool == Tool::scale) return move_tool_press(s, e);
+    if (tool == Tool::move || tool == Tool::scale) {
+        (*tab)->guide.reset();
+        return move_tool_press(s, e);
+    }
     if (tool == Tool::text) return text_tool_press(s, e);
     if (is_shape_tool(tool)) return shape_tool_press(s, e);
     if (tool == Tool::hand) {
@@ -233,6 +239,7 @@ EngineResult<void> double_click(Session& s, const CanvasPointerEvent& e) {
     if (s.tools.current == Tool::pen) return finish_pen_path(s);
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
+    if (auto handled = double_click_widget(s, e)) return *handled;
     if (std::holds_alternative<DrawShapeState>(s.tools.interaction) ||
         std::holds_alternative<MarqueeState>(s.tools.interaction) ||
         std::holds_alternative<ResizeLayersState>(s.tools.interaction) ||
@@ -247,6 +254,7 @@ EngineResult<void> double_click(Session& s, const CanvasPointerEvent& e) {
     const std::vector<NodeId> selection = (*tab)->selection;
     const auto hit = select_at_point(**tab, doc, {e.x, e.y}, pixels(2, e.zoom));
     if (!hit) return {};
+    if (auto edited = double_click_text(s, e, *hit)) return *edited;
     const NodeId target = model::click_selection_target(doc, *hit, selection, true);
     const bool selected = std::find(selection.begin(), selection.end(), target) != selection.end();
     const model::NodeRecord t = model::node_by_id(doc, target);

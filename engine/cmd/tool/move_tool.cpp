@@ -6,6 +6,8 @@
 
 #include "engine/cmd/arrange/transforms.h"
 #include "engine/cmd/node/property_language.h"
+#include "engine/cmd/text/text_edit_session.h"
+#include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/handles.h"
 #include "engine/history.h"
@@ -237,8 +239,9 @@ EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e) {
     auto found = current_tab(s);
     if (!found) return fail(found.error());
     DocumentTab& tab = **found;
+    if (auto handled = edited_text_press(s, e)) return *handled;
     // Pressing off the text being edited ends the edit.
-    tab.text_edit.reset();
+    if (auto r = finish_text_edit(s); !r) return r;
     const model::Document& doc = *tab.document;
     const geom::Point p{e.x, e.y};
 
@@ -419,11 +422,15 @@ MoveDropMarkers move_drop_markers(const Session& s) {
     return out;
 }
 
-EngineResult<void> move_release(Session& s, const CanvasPointerEvent&, MoveLayersState st,
+EngineResult<void> move_release(Session& s, const CanvasPointerEvent& e, MoveLayersState st,
                                 std::optional<NodeId> drop_target) {
     if (!st.moved) {
         if (auto r = cancel_gesture(s); !r) return r;
-        if (st.was_selected) deselect(s, st.clicked);
+        if (st.was_selected) {
+            deselect(s, st.clicked);
+        } else if (!e.shift && !e.cmd && !st.duplicate) {
+            return canvas_widget_click(s, st.start, pixels(2, e.zoom));
+        }
         return {};
     }
     auto found = current_tab(s);

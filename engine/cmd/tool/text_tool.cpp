@@ -1,8 +1,11 @@
-// The Text tool: a press on a text layer edits it, elsewhere it creates an empty text layer whose
-// top-left sits on a whole unit 7 units above the pointer; dragging then sizes a fixed text box.
+// The Text tool: a press on a text layer edits it from the character under the pointer, elsewhere it
+// creates an empty text layer whose top-left sits on a whole unit 7 units above the pointer; dragging
+// then sizes a fixed text box.
 
 #include <cmath>
 
+#include "engine/cmd/text/text_edit_session.h"
+#include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/support/backdrop.h"
 #include "engine/support/container_hits.h"
@@ -21,20 +24,22 @@ EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e) {
     DocumentTab& tab = **found;
     const geom::Point p{e.x, e.y};
     if (tab.text_edit) {
-        const auto b = model::node_page_bounds(*tab.document, tab.text_edit->node);
-        if (b && p.x >= b->x0 && p.x < b->x1 && p.y >= b->y0 && p.y < b->y1) return {};
-        tab.text_edit.reset();
+        // The caret goes under the pointer inside the edited text (no margin, unlike the Move tool).
+        const NodeId edited = tab.text_edit->node;
+        const auto b = model::node_page_bounds(*tab.document, edited);
+        if (b && p.x >= b->x0 && p.x < b->x1 && p.y >= b->y0 && p.y < b->y1) {
+            auto offset = text_offset_at_point(s, edited, p);
+            if (!offset) return fail(offset.error());
+            return text_edit_caret(s, *offset, e.shift);
+        }
+        if (auto r = finish_text_edit(s); !r) return r;
     }
-    if (auto hit = model::hit_test_page(*tab.document, tab.page, p, pixels(2, e.zoom))) {
+    if (auto hit = select_at_point(tab, *tab.document, p, pixels(2, e.zoom))) {
         const model::NodeRecord n = model::node_by_id(*tab.document, *hit);
         if (n && model::is_kind<model::Text>(n->kind)) {
-            // The whole text selected: characters counted as scalar values, not bytes.
-            std::size_t end = 0;
-            for (unsigned char c : std::get<model::Text>(n->kind)->characters)
-                end += (c & 0xC0) != 0x80;
-            tab.text_edit = TextEditState{*hit, end, 0, false, std::nullopt};
-            set_selection(s, {*hit});
-            return {};
+            auto offset = text_offset_at_point(s, *hit, p);
+            if (!offset) return fail(offset.error());
+            return begin_text_edit(s, *hit, *offset, false);
         }
     }
     model::Document& doc = document_make_mut(tab.document);

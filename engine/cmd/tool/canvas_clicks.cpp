@@ -1,0 +1,152 @@
+// Clicks through the canvas: plug-in widget targets, the characters of text layers and frame name labels.
+
+#include "engine/cmd/tool/canvas_clicks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/cmd/text/text_edit_session.h"
+#include "engine/cmd/tool/canvas_events.h"
+#include "engine/dispatcher.h"
+#include "engine/history.h"
+#include "engine/support/widget_targets.h"
+#include "model/hit_test.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+#include "text/caret.h"
+#include "text/layout_cache.h"
+
+namespace brendosta::engine {
+namespace {
+
+constexpr int kMaxAncestors = 10000;
+
+bool contains(std::span<const NodeId> ids, NodeId id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Convex quadrilateral test: every edge's cross product finite and none of opposite signs.
+bool quad_contains(const std::array<geom::Point, 4>& q, geom::Point p) {
+    bool positive = false, negative = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const geom::Point a = q[i], b = q[(i + 1) % 4];
+        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (!std::isfinite(cross)) return false;
+        positive = positive || cross > 0;
+        negative = negative || cross < 0;
+    }
+    return !(positive && negative);
+}
+
+bool lies_on_page(const model::Document& doc, NodeId id, NodeId page) {
+    std::optional<NodeId> at = id;
+    for (int i = 0; at && i <= kMaxAncestors; ++i) {
+        const model::NodeRecord n = model::node_by_id(doc, *at);
+        if (!n) return false;
+        if (model::is_kind<model::Page>(n->kind)) return *at == page;
+        at = n->parent;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<NodeId> hit_test_quads(const model::Document& doc, NodeId page,
+                                     std::span<const LabelQuad> quads, geom::Point p) {
+    for (auto q = quads.rbegin(); q != quads.rend(); ++q) {
+        if (!quad_contains(q->corners, p)) continue;
+        const model::NodeRecord n = model::node_by_id(doc, q->layer);
+        if (n && n->visible && !n->locked && lies_on_page(doc, q->layer, page)) return q->layer;
+    }
+    return std::nullopt;
+}
+
+EngineResult<std::uint64_t> text_offset_at_point(const Session& s, NodeId layer, geom::Point p) {
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const model::Document& doc = *(*tab)->document;
+    const model::NodeRecord n = model::node_by_id(doc, layer);
+    if (!n) return fail(NoSuchNode{layer});
+    const auto laid = text::layout_node_text(*n);
+    if (!laid) return 0;
+    const geom::Point local = model::node_transform_to_page(doc, layer).inverse().apply(p);
+    return text::hit_test_text(*laid->layout, local.x, local.y - laid->offset_y);
+}
+
+bool over_widget_target(const model::Document& doc, NodeId hit, geom::Point p) {
+    return widget_target_at(doc, hit, p).has_value();
+}
+
+EngineResult<void> canvas_widget_click(Session& s, geom::Point p, double radius) {
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const model::Document& doc = *(*tab)->document;
+    const auto hit = select_at_point(**tab, doc, p, radius);
+    if (!hit) return {};
+    const auto target = widget_target_at(doc, *hit, p);
+    if (!target) return {};
+    json::Json params = json::Json::object();
+    params["id"] = json::json_uint(target->widget);
+    params["target"] = target->target;
+    if (auto r = execute_command(s, "widget.click", params); !r) s.notice = r.error().text();
+    return {};
+}
+
+std::optional<EngineResult<void>> double_click_widget(Session& s, const CanvasPointerEvent& e) {
+    const Tool tool = s.tools.current;
+    if (tool != Tool::move && tool != Tool::scale) return std::nullopt;
+    auto tab = current_tab(s);
+    if (!tab) return EngineResult<void>(fail(tab.error()));
+    const geom::Point p{e.x, e.y};
+    const double radius = pixels(2, e.zoom);
+    const auto hit = select_at_point(**tab, *(*tab)->document, p, radius);
+    if (!hit || !over_widget_target(*(*tab)->document, *hit, p)) return std::nullopt;
+    // The second press of the double click started a drag; the widget takes the click instead.
+    s.tools.interaction = IdleState{};
+    if (auto r = cancel_gesture(s); !r) return r;
+    return canvas_widget_click(s, p, radius);
+}
+
+std::optional<EngineResult<void>> double_click_text(Session& s, const CanvasPointerEvent& e, NodeId hit) {
+    auto tab = current_tab(s);
+    if (!tab) return EngineResult<void>(fail(tab.error()));
+    const model::Document& doc = *(*tab)->document;
+    const std::vector<NodeId>& selection = (*tab)->selection;
+    const NodeId target = model::click_selection_target(doc, hit, selection, true);
+    const model::NodeRecord t = model::node_by_id(doc, target);
+    if (!t || !model::is_kind<model::Text>(t->kind)) return std::nullopt;
+    if (!contains(selection, target) && model::click_selection_target(doc, hit, selection, false) != target)
+        return std::nullopt;
+    const bool editing = (*tab)->text_edit && (*tab)->text_edit->node == target;
+    auto offset = text_offset_at_point(s, target, {e.x, e.y});
+    if (!offset) return EngineResult<void>(fail(offset.error()));
+    if (auto r = begin_text_edit(s, target, *offset, false); !r) return r;
+    if (editing) return text_select_word(s, *offset);
+    return text_edit_key(s, "SelectAll", false, false, false);
+}
+
+std::optional<EngineResult<void>> edited_text_press(Session& s, const CanvasPointerEvent& e) {
+    auto tab = current_tab(s);
+    if (!tab || !(*tab)->text_edit) return std::nullopt;
+    const NodeId layer = (*tab)->text_edit->node;
+    const auto box = model::node_page_bounds(*(*tab)->document, layer);
+    const double m = pixels(4, e.zoom);
+    if (!box || !(e.x >= box->x0 - m && e.x < box->x1 + m && e.y >= box->y0 - m && e.y < box->y1 + m))
+        return std::nullopt;
+    auto offset = text_offset_at_point(s, layer, {e.x, e.y});
+    if (!offset) return EngineResult<void>(fail(offset.error()));
+    return text_edit_caret(s, *offset, e.shift);
+}
+
+EngineResult<void> pen_hover(Session& s, const CanvasPointerEvent& e) {
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    s.tools.overlay.guides.clear();
+    if (e.shift) return {};
+    auto snapped = pen_snapped_point(s, e);
+    if (!snapped) return fail(snapped.error());
+    return {};
+}
+
+}  // namespace brendosta::engine
