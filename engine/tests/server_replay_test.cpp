@@ -153,7 +153,8 @@ TEST_F(Replay, WithoutAReplayOrABackgroundThreadTheRequestRunsAtOnce) {
 TEST(ServerRequests, WithoutALinkEachKindSaysWhatItNeeds) {
     Session s;
     const std::pair<ServerRequest, std::string_view> cases[] = {
-        {DirectoryRequest{}, "plugin directories on a server need the desktop app, brendosta-cli or the MCP server"},
+        {DirectoryRequest{},
+         "plugin directories on a server need the desktop app, brendosta-cli or the MCP server"},
         {LibraryRequest{}, "team libraries on a server need the desktop app or the MCP server"},
         {LibraryFetchItem{}, "team libraries on a server need the desktop app or the MCP server"},
         {ShareRequest{}, "publishing to a server needs the desktop app or the MCP server"},

@@ -636,7 +636,8 @@ TEST(LibraryServerLinks, WithoutAReplayTheServerIsAskedAtOnce) {
     const std::pair<ServerAnswer, std::string_view> cases[] = {
         {LibraryFetchAnswer{{K::error, {}, "no route to host"}}, "no route to host"},
         {LibraryFetchAnswer{{K::no_library, {}, {}}},
-         "that file has no library on the server yet: publish it there first (Libraries ▸ Publish to server)"},
+         "that file has no library on the server yet: publish it there first (Libraries ▸ Publish to "
+         "server)"},
         {DirectoryAnswer{}, "the server answered something else"},
     };
     for (const auto& [answer, text] : cases) {
