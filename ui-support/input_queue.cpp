@@ -24,12 +24,18 @@ FrameInput InputQueue::take_frame() {
                 (e.down ? f.pressed : f.released)[e.index] = true;
                 if (e.down) f.clicks[e.index] = e.clicks;
             }
+        } else if (e.kind == InputEvent::Kind::key && e.repeat) {
+            if (f.keys_pressed[e.index % kKeyCount]) break;  // after its own press, in the next frame
+            f.keyboard.push_back(e);
         } else if (e.kind == InputEvent::Kind::key && e.index < kKeyCount) {
             if (e.down != f.keys[e.index]) {
                 if (key_changed[e.index]) break;
                 key_changed[e.index] = true;
                 f.keys[e.index] = e.down;
-                if (e.down) f.keys_pressed[e.index] = true;
+                if (e.down) {
+                    f.keys_pressed[e.index] = true;
+                    f.keyboard.push_back(e);
+                }
             }
         } else if (e.kind == InputEvent::Kind::pointer_move) {
             f.pointer_x = e.x;
@@ -47,6 +53,9 @@ FrameInput InputQueue::take_frame() {
             f.super = e.super;
         } else if (e.kind == InputEvent::Kind::text) {
             f.text += e.text;
+            f.keyboard.push_back(e);
+        } else if (e.kind == InputEvent::Kind::drop) {
+            f.dropped.push_back(e.text);
         }
         events_.pop_front();
     }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -166,6 +167,14 @@ struct AppState {
     std::optional<CommentDraft> comment_draft;
     // The keyboard selection box on the canvas, in document coordinates.
     std::optional<geom::Rect> selection_box;
+    // The first digit of a two-digit opacity typed on the canvas, with the input time it came at.
+    std::optional<std::pair<int, double>> last_opacity_digit;
+    // The canvas's context menu: where it opened (screen points) and the layers it acts on.
+    struct ContextMenu {
+        float x = 0, y = 0;
+        std::vector<engine::NodeId> ids;
+    };
+    std::optional<ContextMenu> context_menu;
 
     // Interface requests whose targets live in subsystems of their own, by request name.
     std::map<std::string, RequestHook, std::less<>> request_hooks;

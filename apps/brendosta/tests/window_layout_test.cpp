@@ -93,19 +93,22 @@ TEST(WindowLayout, CommandWheelZoomsAndTheZoomKeysRunTheirCommands) {
     ui_support::FrameInput wheel = pointer_at(700, 400);
     wheel.ctrl = true;
     wheel.wheel_y = 2;
-    canvas_view_input(app, state, rects.canvas, wheel);
+    canvas_view_input(app, state, rects.canvas, wheel, 0);
     EXPECT_GT(view.zoom, 1.5);
     const double zoomed = view.zoom;
     ui_support::FrameInput key = pointer_at(700, 400);
-    key.ctrl = true;
-    key.keys[ui_support::key_slot('-')] = key.keys_pressed[ui_support::key_slot('-')] = true;
-    canvas_view_input(app, state, rects.canvas, key);
+    ui_support::InputEvent minus;
+    minus.kind = ui_support::InputEvent::Kind::key;
+    minus.name = minus.physical = "Minus";
+    minus.down = minus.ctrl = true;
+    key.keyboard.push_back(minus);
+    canvas_view_input(app, state, rects.canvas, key, 0);
     EXPECT_LT(view.zoom, zoomed);
     // A plain wheel pans instead.
     const double zoom = view.zoom, cy = view.center_y;
     ui_support::FrameInput plain = pointer_at(700, 400);
     plain.wheel_y = 1;
-    canvas_view_input(app, state, rects.canvas, plain);
+    canvas_view_input(app, state, rects.canvas, plain, 0);
     EXPECT_EQ(view.zoom, zoom);
     EXPECT_LT(view.center_y, cy);
 }
