@@ -1,5 +1,7 @@
 #include "ui-support/input_queue.h"
 
+#include <algorithm>
+
 namespace brendosta::ui_support {
 
 FrameInput InputQueue::take_frame() {
@@ -38,6 +40,10 @@ FrameInput InputQueue::take_frame() {
                 }
             }
         } else if (e.kind == InputEvent::Kind::pointer_move) {
+            // The frame of a press sees the pointer where the press was; the drag starts in the next.
+            if (std::find(f.pressed.begin(), f.pressed.end(), true) != f.pressed.end() &&
+                (f.pointer_x != e.x || f.pointer_y != e.y))
+                break;
             f.pointer_x = e.x;
             f.pointer_y = e.y;
         } else if (e.kind == InputEvent::Kind::pointer_left) {

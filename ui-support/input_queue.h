@@ -1,7 +1,8 @@
 #pragma once
 // The window's input as one queue of events, from the OS and from synthesised input alike. A frame
 // takes events in order until a button or key would change a second time: a press and its release in
-// one frame would otherwise be seen as neither, so the release waits for the next frame.
+// one frame would otherwise be seen as neither, so the release waits for the next frame. Likewise the
+// pointer's moves after a press wait, so the press is seen where it happened.
 
 #include <array>
 #include <cstddef>

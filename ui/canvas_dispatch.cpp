@@ -139,18 +139,12 @@ void open_canvas_context_menu(AppState& app, const CanvasRect& rect, float x, fl
     app.context_menu = AppState::ContextMenu{x, y, active_tab(app)->selection};
 }
 
-bool canvas_input(AppState& app, CanvasInputState& state, const CanvasRect& rect,
-                  const CanvasFrameInput& in) {
-    const CanvasPointer& p = in.pointer;
-    state.pan_key_armed = p.space && !p.typing;
-    engine::DocumentTab* tab = active_tab(app);
+namespace {
 
-    if (!in.dropped.empty()) {
-        std::optional<std::pair<double, double>> at;
-        if (tab && p.x && p.y) at = page_point(app, rect, *p.x, *p.y);
-        import_dropped_files(app, in.dropped, at);
-        tab = active_tab(app);
-    }
+bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& rect,
+                    const CanvasFrameInput& in) {
+    const CanvasPointer& p = in.pointer;
+    engine::DocumentTab* tab = active_tab(app);
 
     const bool inside = p.x && p.y && rect.contains(*p.x, *p.y);
     if (!inside) {
@@ -220,6 +214,29 @@ bool canvas_input(AppState& app, CanvasInputState& state, const CanvasRect& rect
     }
     send_canvas_event(app, state, rect, *kind, *p.x, *p.y, in);
     return true;
+}
+
+}  // namespace
+
+bool canvas_input(AppState& app, CanvasInputState& state, const CanvasRect& rect,
+                  const CanvasFrameInput& in) {
+    const CanvasPointer& p = in.pointer;
+    state.pan_key_armed = p.space && !p.typing;
+    // Files dropped while a drag is on wait for its release: the drag's gesture would undo their import.
+    if (!in.dropped.empty()) {
+        std::optional<std::pair<double, double>> at;
+        if (active_tab(app) && p.x && p.y) at = page_point(app, rect, *p.x, *p.y);
+        for (const std::string& path : in.dropped)
+            state.pending_drops.push_back({path, at});
+    }
+    const bool free = pointer_stages(app, state, rect, in);
+    if (!state.pointer_captured && !state.pending_drops.empty()) {
+        auto drops = std::move(state.pending_drops);
+        state.pending_drops.clear();
+        for (auto& [path, at] : drops)
+            import_dropped_files(app, {path}, at);
+    }
+    return free;
 }
 
 }  // namespace brendosta::ui

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/session.h"
 
@@ -55,6 +57,8 @@ struct CanvasInputState {
     std::uint8_t zoom_cursor_mode = 2;
     std::optional<float> pen_pressure;
     std::optional<std::pair<double, double>> last_event_point;  // page point
+    // Dropped files waiting for the drag in progress to end, with the page point they were dropped at.
+    std::vector<std::pair<std::string, std::optional<std::pair<double, double>>>> pending_drops;
 };
 
 // One frame of pan and zoom; returns whether the view changed. The pointer takes part only when it lies

@@ -198,6 +198,20 @@ TEST(CanvasDispatch, DroppedFilesAreImportedAtThePointerOrRefusedWithTheirReason
         EXPECT_EQ(f.app.status.text, r.status);
         EXPECT_EQ(f.app.last_error, r.status);
     }
+
+    // A file dropped while a drawing drag is on is imported after its release, not undone by it.
+    Canvas g;
+    ASSERT_TRUE(engine::execute_command(g.app.session, "tool.set", json::Json{{"tool", "rectangle"}}));
+    g.press(300, 150);
+    CanvasFrameInput during = g.at(500, 350);
+    during.pointer.primary_down = true;
+    during.dropped = {svg};
+    g.frame(during);
+    EXPECT_EQ(g.page_child(1), nullptr) << "waits for the release";
+    g.release(500, 350);
+    ASSERT_NE(g.page_child(1), nullptr);
+    EXPECT_TRUE(model::is_kind<model::Rectangle>(g.page_child(0)->kind));
+    EXPECT_DOUBLE_EQ(g.page_child(1)->transform.e, 450);
     std::filesystem::remove_all(dir);
 }
 

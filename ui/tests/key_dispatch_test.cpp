@@ -135,8 +135,8 @@ TEST(KeyDispatch, EnterPlacesWithAShapeToolAndBeginsTheEditOfTheSelection) {
 
 TEST(KeyDispatch, TextModeTypesMovesTheCaretAndSwallowsTheLetterOfAChord) {
     Keys k;
-    auto made = engine::execute_command(k.app.session, "text.create",
-                                        json::Json{{"text", "ab"}, {"x", 0}, {"y", 0}});
+    auto made =
+        engine::execute_command(k.app.session, "text.create", json::Json{{"text", "ab"}, {"x", 0}, {"y", 0}});
     ASSERT_TRUE(made);
     const model::NodeId t = (*made)["id"].get<model::NodeId>();
     engine::set_selection(k.app.session, {t});
