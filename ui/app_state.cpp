@@ -92,4 +92,11 @@ void follow_right_tab_tool(AppState& app) {
         run_ui_command(app, "tool.set", json::Json{{"tool", "move"}});
 }
 
+json::Json render_work_json(const CanvasTimings& t) {
+    if (!t.render_work) return json::Json(nullptr);
+    json::Json work{{"kind", *t.render_work}};
+    if (*t.render_work == "partial") work["pixels"] = json::json_uint(t.render_pixels);
+    return work;
+}
+
 }  // namespace brendosta::ui

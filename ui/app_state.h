@@ -97,6 +97,18 @@ struct PreviewMemo {
     std::uint64_t revision = 0;
 };
 
+struct CanvasTimings {
+    std::optional<double> preview_latency_ms;
+    std::optional<double> refine_latency_ms;
+    // "full", "partial" (with the pixels drawn again) or "reused"; none before the first refined image.
+    std::optional<std::string> render_work;
+    std::uint64_t render_pixels = 0;
+    std::optional<double> render_ms;
+};
+
+// The canvas report's "renderWork" entry.
+json::Json render_work_json(const CanvasTimings& t);
+
 struct AppState;
 // A completion of a command answered later: called at most once, on the UI thread.
 using Completion = std::function<void(AppState&, Toolkit*, const json::Json& answer)>;
@@ -188,6 +200,9 @@ struct AppState {
     // whether it shows the refined image (false: a quick preview; none: no image).
     std::array<float, 4> canvas_rect{};
     std::optional<bool> canvas_refined;
+    // How long the last preview and the last refined image took from request to screen (ms), and how
+    // the last refined image was drawn with its render time.
+    CanvasTimings canvas_timings;
 };
 
 AppState app_state_new(engine::Session session, PlatformServices platform);
