@@ -97,6 +97,15 @@ struct PreviewMemo {
     std::uint64_t revision = 0;
 };
 
+// What the colour picker edits: one paint of the selected layers' fills or strokes.
+struct LayerPaintTarget {
+    std::vector<engine::NodeId> ids;
+    std::size_t index = 0;
+    bool is_fill = true;
+    bool operator==(const LayerPaintTarget&) const = default;
+};
+inline constexpr std::size_t kMaxPaintTargetIndex = 1000;
+
 struct CanvasTimings {
     std::optional<double> preview_latency_ms;
     std::optional<double> refine_latency_ms;
@@ -187,6 +196,7 @@ struct AppState {
         std::vector<engine::NodeId> ids;
     };
     std::optional<ContextMenu> context_menu;
+    std::optional<LayerPaintTarget> color_picker_target;
 
     // Interface requests whose targets live in subsystems of their own, by request name.
     std::map<std::string, RequestHook, std::less<>> request_hooks;

@@ -65,6 +65,22 @@ std::optional<std::string> feed_pointer_event(engine::Session& session,
     return r.error().text();
 }
 
+LayerPaintTarget color_picker_target_from_params(const json::Json& picker, const engine::Session& session) {
+    LayerPaintTarget t;
+    t.ids = engine::selected_ids(session);
+    if (!picker.is_object()) return t;
+    if (auto it = picker.find("fills"); it != picker.end() && it->is_boolean()) t.is_fill = it->get<bool>();
+    if (auto it = picker.find("index"); it != picker.end()) {
+        if (it->is_number_unsigned())
+            t.index = static_cast<std::size_t>(
+                std::min<std::uint64_t>(it->get<std::uint64_t>(), kMaxPaintTargetIndex));
+        else if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
+            t.index = static_cast<std::size_t>(
+                std::min<std::int64_t>(it->get<std::int64_t>(), kMaxPaintTargetIndex));
+    }
+    return t;
+}
+
 std::optional<model::NodeId> top_level_ancestor(const model::Document& main, const model::Document& branch,
                                                 model::NodeId id) {
     if (auto found = walk_up(main, id)) return *found;

@@ -8,6 +8,7 @@
 #include "engine/session.h"
 #include "json/value.h"
 #include "model/document.h"
+#include "ui/app_state.h"
 
 namespace brendosta::ui {
 
@@ -20,6 +21,10 @@ engine::CanvasPointerEvent pointer_event_from_params(engine::CanvasPointerEventK
 // None, or the engine's error text.
 std::optional<std::string> feed_pointer_event(engine::Session& session,
                                               const engine::CanvasPointerEvent& event);
+
+// The colour picker's target from a `colorPicker` object: `fills` false picks the strokes (true otherwise),
+// `index` a non-negative integer capped at 1000 (0 otherwise), the layers those selected now.
+LayerPaintTarget color_picker_target_from_params(const json::Json& picker, const engine::Session& session);
 
 // The layer that sits directly on a page above `id`, looked up in `main` first and in `branch` when the
 // chain breaks there; none for a page or when neither finds one.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/dispatcher.h"
+
 #include "model/tree.h"
 
 namespace brendosta::ui {
@@ -39,6 +41,31 @@ TEST(ControlSupport, TopLevelAncestorFallsBackToTheBranch) {
     EXPECT_EQ(top_level_ancestor(main, branch, added), frame);
     EXPECT_EQ(top_level_ancestor(main, branch, page), std::nullopt);
     EXPECT_EQ(top_level_ancestor(main, branch, 999999), std::nullopt);
+}
+
+TEST(ControlSupport, ColorPickerTargetFromParams) {
+    engine::Session s;
+    ASSERT_TRUE(engine::execute_command(s, "file.new", json::Json::object()));
+    auto made = engine::execute_command(s, "node.create", json::Json{{"type", "rectangle"}});
+    ASSERT_TRUE(made);
+    const model::NodeId r = (*made)["id"].get<model::NodeId>();
+    engine::set_selection(s, {r});
+    struct Case {
+        json::Json picker;
+        std::size_t index;
+        bool is_fill;
+    };
+    const Case cases[] = {
+        {json::Json{{"index", json::json_uint(5000)}}, 1000, true},
+        {json::Json{{"index", json::json_uint(3)}, {"fills", false}}, 3, false},
+        {json::Json{{"index", -1}}, 0, true},
+        {json::Json{{"index", 2.5}, {"fills", "no"}}, 0, true},
+        {json::Json::object(), 0, true},
+    };
+    for (const Case& c : cases) {
+        const LayerPaintTarget t = color_picker_target_from_params(c.picker, s);
+        EXPECT_EQ(t, (LayerPaintTarget{{r}, c.index, c.is_fill})) << c.picker.dump();
+    }
 }
 
 }  // namespace
