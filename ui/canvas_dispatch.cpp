@@ -239,4 +239,33 @@ bool canvas_input(AppState& app, CanvasInputState& state, const CanvasRect& rect
     return free;
 }
 
+std::optional<model::Color> canvas_background(const AppState& app) {
+    if (app.session.active >= app.session.tabs.size()) return std::nullopt;
+    const engine::DocumentTab& tab = app.session.tabs[app.session.active];
+    const engine::Snapshot& doc = engine::effective_snapshot(tab);
+    if (!doc) return std::nullopt;
+    const model::Node* page = doc->nodes.find(tab.page);
+    if (!page) return std::nullopt;
+    const auto* p = std::get_if<model::Page>(&page->kind);
+    if (!p) return std::nullopt;
+    return p->background;
+}
+
+model::Color canvas_accent(const model::Color& background) {
+    const model::Color bright{2 / 255.0f, 218 / 255.0f, 150 / 255.0f, 1};
+    const model::Color dark{0, 135 / 255.0f, 95 / 255.0f, 1};
+    model::Color bg = background;
+    bg.a = 1;
+    return model::contrast_ratio(bright, bg) > model::contrast_ratio(dark, bg) ? bright : dark;
+}
+
+std::optional<std::array<float, 4>> zoom_drag_rect(const CanvasInputState& state, std::optional<float> x,
+                                                   std::optional<float> y) {
+    if (!state.zoom_drag_start || !x || !y) return std::nullopt;
+    const auto [sx, sy] = *state.zoom_drag_start;
+    if (std::abs(*x - sx) <= kZoomDragThreshold && std::abs(*y - sy) <= kZoomDragThreshold)
+        return std::nullopt;
+    return std::array<float, 4>{std::min(sx, *x), std::min(sy, *y), std::max(sx, *x), std::max(sy, *y)};
+}
+
 }  // namespace brendosta::ui

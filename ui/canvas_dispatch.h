@@ -3,11 +3,13 @@
 // while Z is held, panning, the context menu and double clicks, and last the pointer events that the
 // engine's current tool handles. Each stage takes the pointer for the frame or passes it on.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/tool_state.h"
+#include "model/colour.h"
 #include "ui/app_state.h"
 #include "ui/canvas_input.h"
 
@@ -49,5 +51,16 @@ bool is_openable_file(std::string_view path);
 // document is open.
 void import_dropped_files(AppState& app, const std::vector<std::string>& paths,
                           std::optional<std::pair<double, double>> page_point);
+
+// The canvas's fill: the current page's background colour, none without a page (the theme's then).
+std::optional<model::Color> canvas_background(const AppState& app);
+// The accent the canvas draws its marks in: the brighter green when it contrasts more with the
+// background, else the darker one.
+model::Color canvas_accent(const model::Color& background);
+
+// The zoom tool's rectangle while it is dragged, in screen points (x0, y0, x1, y1); none when no drag runs
+// or when neither side exceeds the threshold.
+std::optional<std::array<float, 4>> zoom_drag_rect(const CanvasInputState& state, std::optional<float> x,
+                                                   std::optional<float> y);
 
 }  // namespace brendosta::ui

@@ -29,6 +29,21 @@ void fill_panel(ImDrawList* list, const ui::CanvasRect& r) {
     list->AddRect(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), kBorder, 0, 0, 1.0f);
 }
 
+ImU32 channel(float v) {
+    return static_cast<ImU32>(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f));
+}
+
+// Straight colours for ImGui's blending.
+ImU32 im_color(const model::Color& c) {
+    return IM_COL32(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+}
+
+// A colour whose channels were all scaled, alpha too, drawn as its straight equivalent.
+ImU32 im_color_premultiplied(const model::Color& c) {
+    if (c.a <= 0) return IM_COL32(0, 0, 0, 0);
+    return IM_COL32(channel(c.r / c.a), channel(c.g / c.a), channel(c.b / c.a), channel(c.a));
+}
+
 bool near_edge(const ui::PanelEdge& edge, const ui_support::FrameInput& in, float height) {
     return in.pointer_x && in.pointer_y && std::abs(*in.pointer_x - edge.x) <= kEdgeGrabRadius &&
            *in.pointer_y >= 0 && *in.pointer_y < height;
@@ -212,11 +227,29 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     const bool cursor_free = !edge && canvas_view_input(app, state, rects.canvas, in, now);
 
     ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const std::optional<model::Color> page_fill = ui::canvas_background(app);
+    const ImU32 canvas_fill = page_fill ? im_color(*page_fill) : kCanvasFill;
     list->AddRectFilled(ImVec2(rects.canvas.min_x, rects.canvas.min_y),
-                        ImVec2(rects.canvas.max_x, rects.canvas.max_y), kCanvasFill);
+                        ImVec2(rects.canvas.max_x, rects.canvas.max_y), canvas_fill);
     if (canvas)
         canvas->draw(app.session, rects.canvas.min_x, rects.canvas.min_y,
                      rects.canvas.max_x - rects.canvas.min_x, rects.canvas.max_y - rects.canvas.min_y, ppp);
+    if (auto zoom = ui::zoom_drag_rect(state.canvas_input, in.pointer_x, in.pointer_y)) {
+        const model::Color accent =
+            ui::canvas_accent(page_fill.value_or(model::Color{0.96f, 0.96f, 0.96f, 1}));
+        model::Color tint = accent;
+        tint.r *= 0.1f;
+        tint.g *= 0.1f;
+        tint.b *= 0.1f;
+        tint.a *= 0.1f;
+        list->PushClipRect(ImVec2(rects.canvas.min_x, rects.canvas.min_y),
+                           ImVec2(rects.canvas.max_x, rects.canvas.max_y), true);
+        list->AddRectFilled(ImVec2((*zoom)[0], (*zoom)[1]), ImVec2((*zoom)[2], (*zoom)[3]),
+                            im_color_premultiplied(tint));
+        list->AddRect(ImVec2((*zoom)[0], (*zoom)[1]), ImVec2((*zoom)[2], (*zoom)[3]), im_color(accent), 0, 0,
+                      1.0f);
+        list->PopClipRect();
+    }
     fill_panel(list, rects.rail);
     fill_panel(list, rects.left);
     fill_panel(list, rects.right);

@@ -215,6 +215,25 @@ TEST(CanvasDispatch, DroppedFilesAreImportedAtThePointerOrRefusedWithTheirReason
     std::filesystem::remove_all(dir);
 }
 
+TEST(CanvasDispatch, TheZoomRectangleShowsPastFourPointsOnEitherSideInTheAccentThatContrastsMore) {
+    CanvasInputState state;
+    EXPECT_FALSE(zoom_drag_rect(state, 10, 10));
+    state.zoom_drag_start = std::pair{100.0f, 100.0f};
+    EXPECT_FALSE(zoom_drag_rect(state, 103, 103));
+    EXPECT_FALSE(zoom_drag_rect(state, std::nullopt, std::nullopt));
+    EXPECT_EQ(zoom_drag_rect(state, 95, 101), (std::array<float, 4>{95, 100, 100, 101}));
+
+    const model::Color bright{2 / 255.0f, 218 / 255.0f, 150 / 255.0f, 1};
+    const model::Color dark{0, 135 / 255.0f, 95 / 255.0f, 1};
+    EXPECT_EQ(canvas_accent(model::Color{1, 1, 1, 1}), dark);
+    EXPECT_EQ(canvas_accent(model::Color{0.12f, 0.12f, 0.12f, 1}), bright);
+    EXPECT_EQ(canvas_accent(model::Color{0.12f, 0.12f, 0.12f, 0}), bright);  // alpha ignored
+
+    Canvas f;
+    auto& page = std::get<model::Page>(f.tab().document->nodes.find(f.tab().page)->kind);
+    EXPECT_EQ(canvas_background(f.app), page.background);
+}
+
 TEST(CanvasDispatch, OpenableFileNames) {
     struct Case {
         const char* path;
