@@ -21,6 +21,7 @@
 #include "geom/geom.h"
 #include "json/value.h"
 #include "ui/control_request.h"
+#include "ui/import_report.h"
 
 namespace brendosta::ui {
 
@@ -197,6 +198,8 @@ struct AppState {
     };
     std::optional<ContextMenu> context_menu;
     std::optional<LayerPaintTarget> color_picker_target;
+    // The report of the last open or import that made one, with the document id of the tab it belongs to.
+    std::optional<std::pair<ImportReport, std::optional<std::uint64_t>>> import_report;
 
     // Interface requests whose targets live in subsystems of their own, by request name.
     std::map<std::string, RequestHook, std::less<>> request_hooks;

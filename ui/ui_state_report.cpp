@@ -53,6 +53,8 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["frameMs"] = finite_or_null(app.frame_ms);
     out["home"] = app.home_shown;
     out["homeSection"] = app.home_section == HomeSection::templates ? "templates" : "recents";
+    out["importReport"] =
+        app.import_report ? import_report_to_json(app.import_report->first) : json::Json(nullptr);
     out["lastError"] = app.last_error ? json::Json(*app.last_error) : json::Json(nullptr);
     out["leftTab"] = app.left_tab == LeftTab::assets ? "Assets" : "File";
     out["palette"] = app.palette_open;
