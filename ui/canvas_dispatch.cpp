@@ -30,6 +30,7 @@ std::pair<double, double> page_point(AppState& app, const CanvasRect& rect, floa
 // The vector edit's hover goes when the pointer leaves the canvas.
 void end_hover(AppState& app, CanvasInputState& state) {
     state.hover_pending = false;
+    state.last_hover.reset();
     if (engine::DocumentTab* tab = active_tab(app); tab && tab->vector_edit)
         tab->vector_edit->region_hover.reset();
 }
@@ -39,6 +40,10 @@ bool zoom_tool(AppState& app, CanvasInputState& state, const CanvasRect& rect, c
                bool inside) {
     const bool held = in.zoom_key && !in.ctrl && !in.pointer.typing;
     state.zoom_cursor_mode = held ? (in.alt ? 1 : 0) : 2;
+    if (!active_tab(app)) {
+        state.zoom_drag_start.reset();  // no view to zoom
+        return held;
+    }
     if (held && inside && in.primary_pressed) state.zoom_drag_start = std::pair{*in.pointer.x, *in.pointer.y};
     if (!state.zoom_drag_start) return held;
     if (in.pointer.primary_down) return true;
@@ -211,7 +216,17 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
     } else {
         state.hover_pending = true;
         kind = engine::CanvasPointerEventKind::Hover;
+        // A frame that only repaints (the pointer, its page point and the modifiers as before) tells the
+        // tool nothing new.
+        const auto [px, py] = page_point(app, rect, *p.x, *p.y);
+        const std::array<double, 7> hover = {
+            *p.x, *p.y, px, py, double(p.shift), double(in.alt), double(in.cmd) + 2 * double(in.ctrl)};
+        if (state.last_hover == hover) return true;
+        state.last_hover = hover;
+        send_canvas_event(app, state, rect, *kind, *p.x, *p.y, in);
+        return true;
     }
+    state.last_hover.reset();
     send_canvas_event(app, state, rect, *kind, *p.x, *p.y, in);
     return true;
 }

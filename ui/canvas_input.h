@@ -3,6 +3,7 @@
 // sideways), Ctrl or Cmd with the wheel zooms about the pointer, and the middle button, or the primary
 // button while Space is held, drags the view.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +58,8 @@ struct CanvasInputState {
     std::uint8_t zoom_cursor_mode = 2;
     std::optional<float> pen_pressure;
     std::optional<std::pair<double, double>> last_event_point;  // page point
+    // The last hover sent: screen and page point and the modifiers.
+    std::optional<std::array<double, 7>> last_hover;
     // Dropped files waiting for the drag in progress to end, with the page point they were dropped at.
     std::vector<std::pair<std::string, std::optional<std::pair<double, double>>>> pending_drops;
 };
