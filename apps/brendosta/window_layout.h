@@ -47,6 +47,10 @@ std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& inp
 bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
                        const ui_support::FrameInput& input, double now);
 
+// The pointer cursor over the canvas: the hands while panning, the zoom tool's, else the current tool's.
+ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const LayoutState& state,
+                                                const ui_support::FrameInput& input);
+
 // Inside the ImGui frame: input, panel fills and the canvas.
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
                         ui_support::WindowControl& window, float width, float height, float ppp, double now);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/dispatcher.h"
 
 namespace brendosta::app {
@@ -111,6 +113,39 @@ TEST(WindowLayout, CommandWheelZoomsAndTheZoomKeysRunTheirCommands) {
     canvas_view_input(app, state, rects.canvas, plain, 0);
     EXPECT_EQ(view.zoom, zoom);
     EXPECT_LT(view.center_y, cy);
+}
+
+TEST(WindowLayout, TheCanvasCursorFollowsPanningTheZoomToolAndTheToolsCursor) {
+    using C = ui_support::WindowControl::Cursor;
+    ui::AppState app = app_with_tab();
+    LayoutState state;
+    ui_support::FrameInput in = pointer_at(700, 400);
+    struct Case {
+        engine::CursorKind kind;
+        double angle;
+        C expected;
+    };
+    const Case cases[] = {
+        {engine::CursorKind::Default, 0, C::arrow},
+        {engine::CursorKind::Resize, 10, C::resize_horizontal},
+        {engine::CursorKind::Resize, 170, C::resize_horizontal},
+        {engine::CursorKind::Resize, 45, C::resize_nwse},
+        {engine::CursorKind::Resize, -90, C::resize_vertical},
+        {engine::CursorKind::Resize, 135 + 360, C::resize_nesw},
+        {engine::CursorKind::Resize, std::nan(""), C::arrow},
+        {engine::CursorKind::Text, 0, C::text},
+        {engine::CursorKind::NotAllowed, 0, C::not_allowed},
+    };
+    for (const Case& c : cases) {
+        app.session.tools.cursor = engine::Cursor{c.kind, c.angle};
+        EXPECT_EQ(canvas_cursor(app, state, in), c.expected) << static_cast<int>(c.kind) << " " << c.angle;
+    }
+    state.canvas_input.zoom_cursor_mode = 0;
+    EXPECT_EQ(canvas_cursor(app, state, in), C::crosshair);
+    state.canvas_input.pan_key_armed = true;
+    EXPECT_EQ(canvas_cursor(app, state, in), C::grab);
+    in.buttons[0] = true;
+    EXPECT_EQ(canvas_cursor(app, state, in), C::grabbing);
 }
 
 }  // namespace
