@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cmd/tool/canvas_events.h"
+#include "render/render.h"
 
 namespace brendosta::ui {
 namespace {
@@ -86,6 +87,25 @@ std::optional<model::NodeId> top_level_ancestor(const model::Document& main, con
     if (auto found = walk_up(main, id)) return *found;
     if (auto found = walk_up(branch, id)) return *found;
     return std::nullopt;
+}
+
+std::optional<NodePreview> node_preview(const model::Document& doc, model::NodeId id) {
+    if (!doc.nodes.find(id)) return std::nullopt;
+    const model::NodeId ids[] = {id};
+    auto painted = render::painted_layers(doc, ids);
+    if (!painted) return std::nullopt;
+    const geom::Rect& a = painted->area;
+    const double side = std::max(a.width(), a.height());
+    if (!std::isfinite(side) || side <= 0) return std::nullopt;
+    const double scale = std::min(1.0, kNodePreviewSide / side);
+    auto image = render::render_region(doc, painted->ids, a, scale);
+    if (!image) return std::nullopt;
+    return NodePreview{a, std::move(*image)};
+}
+
+BranchPreviewPair branch_preview_pair(const model::Document& main, const model::Document& branch,
+                                      model::NodeId id) {
+    return BranchPreviewPair{id, node_preview(main, id), node_preview(branch, id)};
 }
 
 }  // namespace brendosta::ui
