@@ -82,7 +82,7 @@ void run_editor_window(ui::AppState& app, int frames) {
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
         if (!canvas) canvas = std::make_unique<app::CanvasHost>([] { ui_support::wake_event_loop(); });
         const ImGuiIO& io = ImGui::GetIO();
-        app::draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y, 1);
+        app::draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y, 1, 0);
         if (drawn++ >= frames)
             window.request_close();
         else

@@ -1,5 +1,7 @@
 #include "ui-support/input_queue.h"
 
+#include <algorithm>
+
 namespace brendosta::ui_support {
 
 FrameInput InputQueue::take_frame() {
@@ -24,14 +26,24 @@ FrameInput InputQueue::take_frame() {
                 (e.down ? f.pressed : f.released)[e.index] = true;
                 if (e.down) f.clicks[e.index] = e.clicks;
             }
+        } else if (e.kind == InputEvent::Kind::key && e.repeat) {
+            if (f.keys_pressed[e.index % kKeyCount]) break;  // after its own press, in the next frame
+            f.keyboard.push_back(e);
         } else if (e.kind == InputEvent::Kind::key && e.index < kKeyCount) {
             if (e.down != f.keys[e.index]) {
                 if (key_changed[e.index]) break;
                 key_changed[e.index] = true;
                 f.keys[e.index] = e.down;
-                if (e.down) f.keys_pressed[e.index] = true;
+                if (e.down) {
+                    f.keys_pressed[e.index] = true;
+                    f.keyboard.push_back(e);
+                }
             }
         } else if (e.kind == InputEvent::Kind::pointer_move) {
+            // The frame of a press sees the pointer where the press was; the drag starts in the next.
+            if (std::find(f.pressed.begin(), f.pressed.end(), true) != f.pressed.end() &&
+                (f.pointer_x != e.x || f.pointer_y != e.y))
+                break;
             f.pointer_x = e.x;
             f.pointer_y = e.y;
         } else if (e.kind == InputEvent::Kind::pointer_left) {
@@ -47,6 +59,9 @@ FrameInput InputQueue::take_frame() {
             f.super = e.super;
         } else if (e.kind == InputEvent::Kind::text) {
             f.text += e.text;
+            f.keyboard.push_back(e);
+        } else if (e.kind == InputEvent::Kind::drop) {
+            f.dropped.push_back(e.text);
         }
         events_.pop_front();
     }

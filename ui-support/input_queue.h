@@ -1,13 +1,15 @@
 #pragma once
 // The window's input as one queue of events, from the OS and from synthesised input alike. A frame
 // takes events in order until a button or key would change a second time: a press and its release in
-// one frame would otherwise be seen as neither, so the release waits for the next frame.
+// one frame would otherwise be seen as neither, so the release waits for the next frame. Likewise the
+// pointer's moves after a press wait, so the press is seen where it happened.
 
 #include <array>
 #include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brendosta::ui_support {
 
@@ -15,14 +17,18 @@ inline constexpr std::size_t kPointerButtons = 5;  // primary, secondary, middle
 inline constexpr std::size_t kKeyCount = 512;      // key slots by scancode
 
 struct InputEvent {
-    enum class Kind { pointer_move, pointer_left, button, wheel, key, modifiers, text };
+    enum class Kind { pointer_move, pointer_left, button, wheel, key, modifiers, text, drop };
     Kind kind = Kind::pointer_move;
     float x = 0, y = 0;     // pointer position (points) or wheel delta (lines)
     std::size_t index = 0;  // button or key slot
     bool down = false;
     unsigned char clicks = 1;  // of a press: 2 for a double click
     bool shift = false, ctrl = false, alt = false, super = false;
-    std::string text;
+    std::string text;  // typed text, or a dropped file's path
+    // Of a key: its name as the key bindings spell it, the name of the key at its place on a US layout,
+    // and whether it is the system's repeat of a held key.
+    std::string name, physical;
+    bool repeat = false;
 };
 
 // The input of one frame: what is held at its end and what happened during it.
@@ -37,6 +43,10 @@ struct FrameInput {
     float wheel_x = 0, wheel_y = 0;
     bool shift = false, ctrl = false, alt = false, super = false;
     std::string text;
+    // The key presses (repeats too) and typed texts of the frame, in order, with the modifiers they came
+    // with; and the paths of files dropped on the window.
+    std::vector<InputEvent> keyboard;
+    std::vector<std::string> dropped;
     // Events were left for the next frame.
     bool more = false;
 };

@@ -69,11 +69,15 @@ class Control final : public WindowControl {
     std::optional<CapturedFrame> take_screenshot() override { return std::exchange(captured_, std::nullopt); }
     const FrameInput& input() const override { return input_; }
     void set_cursor(Cursor cursor) override {
-        static SDL_Cursor* cursors[4] = {};
+        static SDL_Cursor* cursors[kCursorCount] = {};
         const int i = static_cast<int>(cursor);
+        if (i < 0 || i >= kCursorCount) return;
         if (!cursors[i]) {
-            const SDL_SystemCursor shape[4] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
-                                               SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_SIZEWE};
+            const SDL_SystemCursor shape[kCursorCount] = {
+                SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_HAND,      SDL_SYSTEM_CURSOR_SIZEALL,
+                SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENS,    SDL_SYSTEM_CURSOR_SIZENWSE,
+                SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_SIZEALL,
+                SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_HAND,      SDL_SYSTEM_CURSOR_NO};
             cursors[i] = SDL_CreateSystemCursor(shape[i]);
         }
         if (cursors[i] && SDL_GetCursor() != cursors[i]) SDL_SetCursor(cursors[i]);
@@ -120,6 +124,77 @@ class Control final : public WindowControl {
     std::optional<CapturedFrame> captured_;
 };
 
+std::string punctuation_name(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_COMMA:
+            return "Comma";
+        case SDLK_BACKSLASH:
+            return "Backslash";
+        case SDLK_SLASH:
+            return "Slash";
+        case SDLK_LEFTBRACKET:
+            return "OpenBracket";
+        case SDLK_RIGHTBRACKET:
+            return "CloseBracket";
+        case SDLK_BACKQUOTE:
+            return "Backtick";
+        case SDLK_MINUS:
+            return "Minus";
+        case SDLK_PERIOD:
+            return "Period";
+        case SDLK_EQUALS:
+            return "Equals";
+        case SDLK_SEMICOLON:
+            return "Semicolon";
+        case SDLK_QUOTE:
+            return "Quote";
+        default:
+            return {};
+    }
+}
+
+// The key's name as the key bindings spell it; empty for keys they never name.
+std::string key_name(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('A' + (k - SDLK_a)));
+    if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>('0' + (k - SDLK_0)));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return "F" + std::to_string(1 + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_UP:
+            return "Up";
+        case SDLK_DOWN:
+            return "Down";
+        case SDLK_LEFT:
+            return "Left";
+        case SDLK_RIGHT:
+            return "Right";
+        case SDLK_ESCAPE:
+            return "Escape";
+        case SDLK_TAB:
+            return "Tab";
+        case SDLK_BACKSPACE:
+            return "Backspace";
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return "Enter";
+        case SDLK_SPACE:
+            return "Space";
+        case SDLK_INSERT:
+            return "Insert";
+        case SDLK_DELETE:
+            return "Delete";
+        case SDLK_HOME:
+            return "Home";
+        case SDLK_END:
+            return "End";
+        case SDLK_PAGEUP:
+            return "PageUp";
+        case SDLK_PAGEDOWN:
+            return "PageDown";
+        default:
+            return punctuation_name(k);
+    }
+}
+
 // The OS events that are input, in the order they came.
 void queue_sdl_event(InputQueue& q, const SDL_Event& e) {
     InputEvent in;
@@ -161,16 +236,32 @@ void queue_sdl_event(InputQueue& q, const SDL_Event& e) {
             mods.alt = (m & KMOD_ALT) != 0;
             mods.super = (m & KMOD_GUI) != 0;
             q.push(mods);
-            if (e.key.repeat) return;
+            in = mods;
             in.kind = InputEvent::Kind::key;
             in.index = static_cast<std::size_t>(e.key.keysym.scancode);
             in.down = e.type == SDL_KEYDOWN;
+            in.repeat = e.key.repeat != 0;
+            if (in.repeat && !in.down) return;
+            in.name = key_name(e.key.keysym.sym);
+            // Where the key sits on a US layout, which the bindings' punctuation is written for.
+            if (const char* us = SDL_GetScancodeName(e.key.keysym.scancode); us && us[0] && !us[1])
+                in.physical =
+                    key_name(static_cast<SDL_Keycode>(SDL_tolower(static_cast<unsigned char>(us[0]))));
             break;
         }
         case SDL_TEXTINPUT:
             in.kind = InputEvent::Kind::text;
             in.text = e.text.text;
             break;
+        case SDL_DROPFILE:
+            if (!e.drop.file) return;
+            in.kind = InputEvent::Kind::drop;
+            in.text = e.drop.file;
+            SDL_free(e.drop.file);
+            break;
+        case SDL_DROPTEXT:
+            SDL_free(e.drop.file);
+            return;
         case SDL_WINDOWEVENT:
             if (e.window.event != SDL_WINDOWEVENT_LEAVE) return;
             in.kind = InputEvent::Kind::pointer_left;

@@ -49,9 +49,22 @@ class WindowControl {
     virtual std::optional<bool> hidden() const = 0;
     // The input of this frame, as the window's event queue handed it over.
     virtual const FrameInput& input() const = 0;
-    // The pointer cursor for the next frames: the arrow, the open hand, the closed hand, or the
-    // horizontal resize arrows.
-    enum class Cursor { arrow, grab, grabbing, resize_horizontal };
+    // The pointer cursor for the next frames, one of the system's shapes.
+    enum class Cursor {
+        arrow,
+        grab,
+        grabbing,
+        resize_horizontal,
+        resize_vertical,
+        resize_nwse,
+        resize_nesw,
+        crosshair,
+        move,
+        text,
+        pointer,
+        not_allowed
+    };
+    static constexpr int kCursorCount = 12;
     virtual void set_cursor(Cursor cursor) = 0;
 };
 

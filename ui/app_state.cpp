@@ -40,6 +40,14 @@ std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, jso
 std::optional<json::Json> run_command_with_report(AppState& app, std::string_view id,
                                                   const json::Json& params) {
     auto answer = run_ui_command(app, id, params);
+    if (answer) {
+        if (auto report = build_import_report(id, params, *answer)) {
+            std::optional<std::uint64_t> document;
+            if (app.session.active < app.session.tabs.size())
+                document = app.session.tabs[app.session.active].id;
+            app.import_report = std::pair{std::move(*report), document};
+        }
+    }
     if (answer && (id == "file.open" || id == "file.openRecent" || id == "file.import") &&
         answer->is_object() && answer->contains("summary") && app.session.active < app.session.tabs.size())
         app.missing_fonts.push_back(app.session.tabs[app.session.active].id);
@@ -92,6 +100,13 @@ void follow_right_tab_tool(AppState& app) {
     if ((app.right_tab == RightTab::prototype || app.right_tab == RightTab::inspect) &&
         app.session.tools.current == engine::Tool::pen)
         run_ui_command(app, "tool.set", json::Json{{"tool", "move"}});
+}
+
+json::Json render_work_json(const CanvasTimings& t) {
+    if (!t.render_work) return json::Json(nullptr);
+    json::Json work{{"kind", *t.render_work}};
+    if (*t.render_work == "partial") work["pixels"] = json::json_uint(t.render_pixels);
+    return work;
 }
 
 }  // namespace brendosta::ui

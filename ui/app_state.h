@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "geom/geom.h"
 #include "json/value.h"
 #include "ui/control_request.h"
+#include "ui/import_report.h"
 
 namespace brendosta::ui {
 
@@ -96,6 +98,27 @@ struct PreviewMemo {
     std::uint64_t revision = 0;
 };
 
+// What the colour picker edits: one paint of the selected layers' fills or strokes.
+struct LayerPaintTarget {
+    std::vector<engine::NodeId> ids;
+    std::size_t index = 0;
+    bool is_fill = true;
+    bool operator==(const LayerPaintTarget&) const = default;
+};
+inline constexpr std::size_t kMaxPaintTargetIndex = 1000;
+
+struct CanvasTimings {
+    std::optional<double> preview_latency_ms;
+    std::optional<double> refine_latency_ms;
+    // "full", "partial" (with the pixels drawn again) or "reused"; none before the first refined image.
+    std::optional<std::string> render_work;
+    std::uint64_t render_pixels = 0;
+    std::optional<double> render_ms;
+};
+
+// The canvas report's "renderWork" entry.
+json::Json render_work_json(const CanvasTimings& t);
+
 struct AppState;
 // A completion of a command answered later: called at most once, on the UI thread.
 using Completion = std::function<void(AppState&, Toolkit*, const json::Json& answer)>;
@@ -166,6 +189,17 @@ struct AppState {
     std::optional<CommentDraft> comment_draft;
     // The keyboard selection box on the canvas, in document coordinates.
     std::optional<geom::Rect> selection_box;
+    // The first digit of a two-digit opacity typed on the canvas, with the input time it came at.
+    std::optional<std::pair<int, double>> last_opacity_digit;
+    // The canvas's context menu: where it opened (screen points) and the layers it acts on.
+    struct ContextMenu {
+        float x = 0, y = 0;
+        std::vector<engine::NodeId> ids;
+    };
+    std::optional<ContextMenu> context_menu;
+    std::optional<LayerPaintTarget> color_picker_target;
+    // The report of the last open or import that made one, with the document id of the tab it belongs to.
+    std::optional<std::pair<ImportReport, std::optional<std::uint64_t>>> import_report;
 
     // Interface requests whose targets live in subsystems of their own, by request name.
     std::map<std::string, RequestHook, std::less<>> request_hooks;
@@ -179,6 +213,9 @@ struct AppState {
     // whether it shows the refined image (false: a quick preview; none: no image).
     std::array<float, 4> canvas_rect{};
     std::optional<bool> canvas_refined;
+    // How long the last preview and the last refined image took from request to screen (ms), and how
+    // the last refined image was drawn with its render time.
+    CanvasTimings canvas_timings;
 };
 
 AppState app_state_new(engine::Session session, PlatformServices platform);

@@ -26,33 +26,28 @@ double wheel_zoom_factor(float wheel_points) {
     return std::exp(static_cast<double>(wheel_points) / 200.0);
 }
 
-bool canvas_pan_zoom(CanvasInputState& state, engine::ViewState& view, const CanvasRect& rect,
-                     const CanvasPointer& in) {
-    state.pan_key_armed = in.space && !in.typing;
-    bool changed = false;
-    const bool inside = in.x && in.y && rect.contains(*in.x, *in.y);
-    if (!inside) {
-        if (!in.primary_down && !in.middle_down) state.view_pan.reset();
-        // A pan that started on the canvas goes on while the pointer is outside it.
-        if (!state.view_pan || !in.x || !in.y) return false;
-    } else if (std::abs(in.zoom_factor - 1) <= 0.0001) {
+bool canvas_scroll_zoom(engine::ViewState& view, const CanvasRect& rect, const CanvasPointer& in) {
+    if (std::abs(in.zoom_factor - 1) <= 0.0001) {
         float dx = in.scroll_x, dy = in.scroll_y;
         if (in.shift && dx == 0) std::swap(dx, dy);
-        if (dx != 0 || dy != 0) {
-            const double z = std::max(view.zoom, 1e-6);
-            view.center_x -= dx / z;
-            view.center_y -= dy / z;
-            changed = true;
-        }
-    } else {
-        double px = 0, py = 0;
-        screen_to_page(view, rect, *in.x, *in.y, px, py);
-        zoom_view_about(view, in.zoom_factor * view.zoom, px, py);
-        changed = true;
+        if (dx == 0 && dy == 0) return false;
+        const double z = std::max(view.zoom, 1e-6);
+        view.center_x -= dx / z;
+        view.center_y -= dy / z;
+        return true;
     }
+    double px = 0, py = 0;
+    screen_to_page(view, rect, *in.x, *in.y, px, py);
+    zoom_view_about(view, in.zoom_factor * view.zoom, px, py);
+    return true;
+}
 
+bool canvas_drag_pan(CanvasInputState& state, engine::ViewState& view, bool inside, const CanvasPointer& in,
+                     bool& changed) {
     const bool dragging = in.middle_down || (state.pan_key_armed && in.primary_down);
-    if (dragging && (state.view_pan || inside)) {
+    bool ran = false;
+    if (dragging && (state.view_pan || inside) && in.x && in.y) {
+        ran = true;
         if (!state.view_pan) {
             state.view_pan = ViewPan{*in.x, *in.y, view.center_x, view.center_y};
         } else {
@@ -64,7 +59,26 @@ bool canvas_pan_zoom(CanvasInputState& state, engine::ViewState& view, const Can
             view.center_y = cy;
         }
     }
-    if (!in.primary_down && !in.middle_down) state.view_pan.reset();
+    if (!in.primary_down && !in.middle_down) {
+        ran = ran || state.view_pan.has_value();
+        state.view_pan.reset();
+    }
+    return ran;
+}
+
+bool canvas_pan_zoom(CanvasInputState& state, engine::ViewState& view, const CanvasRect& rect,
+                     const CanvasPointer& in) {
+    state.pan_key_armed = in.space && !in.typing;
+    bool changed = false;
+    const bool inside = in.x && in.y && rect.contains(*in.x, *in.y);
+    if (!inside) {
+        if (!in.primary_down && !in.middle_down) state.view_pan.reset();
+        // A pan that started on the canvas goes on while the pointer is outside it.
+        if (!state.view_pan || !in.x || !in.y) return false;
+    } else {
+        changed = canvas_scroll_zoom(view, rect, in);
+    }
+    canvas_drag_pan(state, view, inside, in, changed);
     return changed;
 }
 

@@ -3,7 +3,12 @@
 // sideways), Ctrl or Cmd with the wheel zooms about the pointer, and the middle button, or the primary
 // button while Space is held, drags the view.
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/session.h"
 
@@ -44,12 +49,30 @@ struct ViewPan {
 struct CanvasInputState {
     bool pan_key_armed = false;
     std::optional<ViewPan> view_pan;
+    // A press that began on the canvas: its release goes to the engine even outside the canvas.
+    bool pointer_captured = false;
+    // Hover events went to the engine since the pointer came over the canvas.
+    bool hover_pending = false;
+    // The zoom tool's drag from this screen point, and the zoom cursor (0 in, 1 out, 2 none).
+    std::optional<std::pair<float, float>> zoom_drag_start;
+    std::uint8_t zoom_cursor_mode = 2;
+    std::optional<float> pen_pressure;
+    std::optional<std::pair<double, double>> last_event_point;  // page point
+    // The last hover sent: screen and page point and the modifiers.
+    std::optional<std::array<double, 7>> last_hover;
+    // Dropped files waiting for the drag in progress to end, with the page point they were dropped at.
+    std::vector<std::pair<std::string, std::optional<std::pair<double, double>>>> pending_drops;
 };
 
 // One frame of pan and zoom; returns whether the view changed. The pointer takes part only when it lies
 // in the canvas; a pan in progress ends when neither button is down.
 bool canvas_pan_zoom(CanvasInputState& state, engine::ViewState& view, const CanvasRect& rect,
                      const CanvasPointer& in);
+// Its two halves with the pointer over the canvas: the wheel or pinch, then a middle-button or Space
+// drag (whether a pan runs).
+bool canvas_scroll_zoom(engine::ViewState& view, const CanvasRect& rect, const CanvasPointer& in);
+bool canvas_drag_pan(CanvasInputState& state, engine::ViewState& view, bool inside, const CanvasPointer& in,
+                     bool& changed);
 
 // The wheel's lines in points, and the zoom factor of a wheel turned with the command modifier.
 inline constexpr float kPointsPerWheelLine = 50;

@@ -1,5 +1,8 @@
 #include "ui/control_methods.h"
 
+#include "engine/cmd/tool/canvas_keys.h"
+#include "ui/key_dispatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -10,6 +13,7 @@
 #include "base/base64.h"
 #include "base/log.h"
 #include "engine/cmd/text/text_edit_session.h"
+#include "engine/cmd/tool/canvas_keys.h"
 #include "engine/cmd/vector/mode_commands.h"
 #include "engine/dispatcher.h"
 #include "engine/file_access.h"
@@ -21,6 +25,7 @@
 #include "model/document.h"
 #include "render/codecs/image_encoders.h"
 #include "ui/control_support.h"
+#include "ui/key_dispatch.h"
 #include "ui/ui_requests.h"
 #include "ui/ui_state_report.h"
 
@@ -207,7 +212,7 @@ ControlOutcome ui_key(AppState& app, const json::Json& params) {
         if (!typed) return failure(error_message_string(typed.error()));
         return json::Json{{"ok", true}};
     }
-    auto canvas = engine::vector_edit_key(app.session, *key, mods.shift, mods.alt, mods.cmd);
+    auto canvas = engine::handle_canvas_key(app.session, *key, mods.shift, mods.alt, mods.cmd);
     drain_ui_requests(app);
     if (!canvas) return failure(error_message_string(canvas.error()));
     if (*canvas) return json::Json{{"ok", true}};
@@ -219,7 +224,7 @@ ControlOutcome ui_key(AppState& app, const json::Json& params) {
         return json::Json{{"comment", r ? std::move(*r) : json::Json(nullptr)}};
     }
     if (const engine::KeyBinding* binding = engine::command_for_key_chord(kNonMac, 0, *key, mods)) {
-        run_as_menu_command(app, binding->id);
+        run_shortcut_command(app, binding->id);
         return json::Json{{"command", std::string(binding->id)}};
     }
     auto parsed = engine::parse_key(*key);

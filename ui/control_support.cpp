@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cmd/tool/canvas_events.h"
+#include "render/render.h"
 
 namespace brendosta::ui {
 namespace {
@@ -65,11 +66,46 @@ std::optional<std::string> feed_pointer_event(engine::Session& session,
     return r.error().text();
 }
 
+LayerPaintTarget color_picker_target_from_params(const json::Json& picker, const engine::Session& session) {
+    LayerPaintTarget t;
+    t.ids = engine::selected_ids(session);
+    if (!picker.is_object()) return t;
+    if (auto it = picker.find("fills"); it != picker.end() && it->is_boolean()) t.is_fill = it->get<bool>();
+    if (auto it = picker.find("index"); it != picker.end()) {
+        if (it->is_number_unsigned())
+            t.index = static_cast<std::size_t>(
+                std::min<std::uint64_t>(it->get<std::uint64_t>(), kMaxPaintTargetIndex));
+        else if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
+            t.index = static_cast<std::size_t>(
+                std::min<std::int64_t>(it->get<std::int64_t>(), kMaxPaintTargetIndex));
+    }
+    return t;
+}
+
 std::optional<model::NodeId> top_level_ancestor(const model::Document& main, const model::Document& branch,
                                                 model::NodeId id) {
     if (auto found = walk_up(main, id)) return *found;
     if (auto found = walk_up(branch, id)) return *found;
     return std::nullopt;
+}
+
+std::optional<NodePreview> node_preview(const model::Document& doc, model::NodeId id) {
+    if (!doc.nodes.find(id)) return std::nullopt;
+    const model::NodeId ids[] = {id};
+    auto painted = render::painted_layers(doc, ids);
+    if (!painted) return std::nullopt;
+    const geom::Rect& a = painted->area;
+    const double side = std::max(a.width(), a.height());
+    if (!std::isfinite(side) || side <= 0) return std::nullopt;
+    const double scale = std::min(1.0, kNodePreviewSide / side);
+    auto image = render::render_region(doc, painted->ids, a, scale);
+    if (!image) return std::nullopt;
+    return NodePreview{a, std::move(*image)};
+}
+
+BranchPreviewPair branch_preview_pair(const model::Document& main, const model::Document& branch,
+                                      model::NodeId id) {
+    return BranchPreviewPair{id, node_preview(main, id), node_preview(branch, id)};
 }
 
 }  // namespace brendosta::ui

@@ -8,6 +8,8 @@
 #include "engine/session.h"
 #include "json/value.h"
 #include "model/document.h"
+#include "render/pixmap.h"
+#include "ui/app_state.h"
 
 namespace brendosta::ui {
 
@@ -21,9 +23,31 @@ engine::CanvasPointerEvent pointer_event_from_params(engine::CanvasPointerEventK
 std::optional<std::string> feed_pointer_event(engine::Session& session,
                                               const engine::CanvasPointerEvent& event);
 
+// The colour picker's target from a `colorPicker` object: `fills` false picks the strokes (true otherwise),
+// `index` a non-negative integer capped at 1000 (0 otherwise), the layers those selected now.
+LayerPaintTarget color_picker_target_from_params(const json::Json& picker, const engine::Session& session);
+
 // The layer that sits directly on a page above `id`, looked up in `main` first and in `branch` when the
 // chain breaks there; none for a page or when neither finds one.
 std::optional<model::NodeId> top_level_ancestor(const model::Document& main, const model::Document& branch,
                                                 model::NodeId id);
+
+// A layer's preview for the branch review: its painted area on the page and its image, at most this many
+// pixels on the longer side.
+inline constexpr double kNodePreviewSide = 1400;
+struct NodePreview {
+    geom::Rect area;
+    render::Pixmap image;
+};
+// None when the layer is not in the document or paints nothing.
+std::optional<NodePreview> node_preview(const model::Document& doc, model::NodeId id);
+
+// The layer's preview in the main document and in the branch, side by side.
+struct BranchPreviewPair {
+    model::NodeId id = 0;
+    std::optional<NodePreview> main, branch;
+};
+BranchPreviewPair branch_preview_pair(const model::Document& main, const model::Document& branch,
+                                      model::NodeId id);
 
 }  // namespace brendosta::ui

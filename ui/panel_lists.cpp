@@ -139,4 +139,13 @@ std::vector<std::pair<model::NodeId, std::vector<model::NodeId>>> fixed_children
     return out;
 }
 
+std::vector<std::uint8_t> remembered_row_states(
+    std::size_t count, const std::function<std::optional<std::uint8_t>(std::size_t index)>& remembered) {
+    std::vector<std::uint8_t> states(count, 2);
+    if (!remembered) return states;
+    for (std::size_t i = 0; i < count; ++i)
+        if (auto v = remembered(i)) states[i] = *v;
+    return states;
+}
+
 }  // namespace brendosta::ui

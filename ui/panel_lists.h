@@ -1,11 +1,14 @@
 #pragma once
 // Small per-item conversions the panels draw from: recent-file names, the order of action search hits,
 // the image preset that matches the current adjustments, people colours, merge choices, version rows,
-// the text of selected text layers, small-capital folding and the drawing order of fixed layers.
+// the text of selected text layers, small-capital folding, the drawing order of fixed layers, server rows,
+// remembered row states and the waker of operations that run elsewhere.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "engine/session.h"
+#include "engine/support/online_files.h"
 #include "json/value.h"
 #include "model/document.h"
 #include "model/paint.h"
@@ -63,5 +67,42 @@ std::string fold_small_capitals(std::string_view text);
 // the order with the other children first and the fixed ones last, each group in its old order.
 std::vector<std::pair<model::NodeId, std::vector<model::NodeId>>> fixed_children_last(
     const model::Document& doc);
+
+struct ServerRow {
+    std::string label;
+    bool present = false;
+};
+// One row per known server in key order: its label and whether an entry for it is present.
+template <class Entry>
+std::vector<ServerRow> server_rows(const std::map<std::string, std::optional<Entry>, std::less<>>& servers) {
+    std::vector<ServerRow> rows;
+    rows.reserve(servers.size());
+    for (const auto& [address, entry] : servers)
+        rows.push_back(ServerRow{std::string(engine::server_label(address)), entry.has_value()});
+    return rows;
+}
+
+// The state remembered for each of `count` rows of a list (the look-up takes the row's index); 2 where
+// nothing is remembered.
+std::vector<std::uint8_t> remembered_row_states(
+    std::size_t count, const std::function<std::optional<std::uint8_t>(std::size_t index)>& remembered);
+
+// What an operation running elsewhere wakes when it is done: a repaint of the interface, so the next
+// frame polls it again. Copies share the repaint; waking by value lets go of it.
+class RepaintWaker {
+  public:
+    explicit RepaintWaker(std::shared_ptr<const std::function<void()>> repaint)
+        : repaint_(std::move(repaint)) {}
+    void wake() const {
+        if (repaint_ && *repaint_) (*repaint_)();
+    }
+    void wake_and_release() && {
+        auto repaint = std::move(repaint_);
+        if (repaint && *repaint) (*repaint)();
+    }
+
+  private:
+    std::shared_ptr<const std::function<void()>> repaint_;
+};
 
 }  // namespace brendosta::ui

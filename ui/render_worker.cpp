@@ -128,6 +128,7 @@ PassRenderer retained_pass_renderer() {
         if (!drawn || !drawn->pixmap) return std::nullopt;
         RenderResult r;
         r.kind = drawn->kind;
+        r.repainted = drawn->repainted;
         r.image = *drawn->pixmap;
         r.placement = drawn->view;
         return r;

@@ -34,6 +34,7 @@ struct RenderJob {
 
 struct RenderResult {
     render::RetainedKind kind = render::RetainedKind::full;
+    std::uint64_t repainted = 0;  // pixels drawn again by a partial pass
     render::Pixmap image;
     render::RenderView placement;
     std::chrono::steady_clock::time_point requested;

@@ -28,13 +28,20 @@ std::string_view right_tab_name(RightTab t) {
 json::Json ui_state_snapshot(const AppState& app) {
     json::Json out = json::Json::object();
     json::Json canvas = json::Json::object();
-    canvas["previewLatencyMs"] = nullptr;
+    const CanvasTimings& t = app.canvas_timings;
+    auto optional_ms = [](const std::optional<double>& v) {
+        return v ? finite_or_null(*v) : json::Json(nullptr);
+    };
+    canvas["previewLatencyMs"] = optional_ms(t.preview_latency_ms);
     canvas["quality"] = app.canvas_refined.value_or(false) ? "refined" : "preview";
+    canvas["refined"] = app.canvas_refined.value_or(false);
+    canvas["renderMs"] = optional_ms(t.render_ms);
+    canvas["renderWork"] = render_work_json(t);
     json::Json rect = json::Json::array();
     for (float v : app.canvas_rect)
         rect.push_back(finite_or_null(v));
     canvas["rect"] = std::move(rect);
-    canvas["refineLatencyMs"] = nullptr;
+    canvas["refineLatencyMs"] = optional_ms(t.refine_latency_ms);
     out["canvas"] = std::move(canvas);
     json::Json comments = json::Json::object();
     comments["draft"] =
@@ -46,6 +53,8 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["frameMs"] = finite_or_null(app.frame_ms);
     out["home"] = app.home_shown;
     out["homeSection"] = app.home_section == HomeSection::templates ? "templates" : "recents";
+    out["importReport"] =
+        app.import_report ? import_report_to_json(app.import_report->first) : json::Json(nullptr);
     out["lastError"] = app.last_error ? json::Json(*app.last_error) : json::Json(nullptr);
     out["leftTab"] = app.left_tab == LeftTab::assets ? "Assets" : "File";
     out["palette"] = app.palette_open;

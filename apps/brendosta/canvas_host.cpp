@@ -56,6 +56,27 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
         if (!keep && result->image.valid()) {
             texture_.upload(result->image.width, result->image.height, result->image.data.data());
             shown_ = Shown{result->placement, result->document_id, result->preview};
+            const double latency = std::chrono::duration<double, std::milli>(
+                                       std::chrono::steady_clock::now() - result->requested)
+                                       .count();
+            if (result->preview) {
+                timings_.preview_latency_ms = latency;
+            } else {
+                timings_.refine_latency_ms = latency;
+                timings_.render_ms = result->render_ms;
+                timings_.render_pixels = result->repainted;
+                switch (result->kind) {
+                    case render::RetainedKind::full:
+                        timings_.render_work = "full";
+                        break;
+                    case render::RetainedKind::partial:
+                        timings_.render_work = "partial";
+                        break;
+                    case render::RetainedKind::unchanged:
+                        timings_.render_work = "reused";
+                        break;
+                }
+            }
         }
     }
     if (!shown_ || !texture_.valid() || shown_->document_id != tab.id) return;

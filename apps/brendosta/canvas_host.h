@@ -8,6 +8,7 @@
 
 #include "engine/session.h"
 #include "ui-support/texture.h"
+#include "ui/app_state.h"
 #include "ui/canvas_request.h"
 #include "ui/render_worker.h"
 
@@ -18,6 +19,8 @@ class CanvasHost {
     explicit CanvasHost(std::function<void()> repaint) : repaint_(std::move(repaint)) {}
     // Inside the ImGui frame: the canvas fills the rectangle (points) of the display.
     void draw(engine::Session& session, float x, float y, float width, float height, float ppp);
+    // The latencies and render work of the images shown so far.
+    const ui::CanvasTimings& timings() const { return timings_; }
     // What the canvas shows now: none, a quick preview (false) or the refined image (true).
     std::optional<bool> refined() const {
         if (!shown_) return std::nullopt;
@@ -39,6 +42,7 @@ class CanvasHost {
     std::optional<Shown> shown_;
     ui_support::Texture texture_;
     std::uint32_t max_texture_ = 0;
+    ui::CanvasTimings timings_;
 };
 
 }  // namespace brendosta::app

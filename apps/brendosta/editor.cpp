@@ -124,10 +124,11 @@ int run_editor_main(int argc, char** argv) {
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
         draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y,
-                           io.DisplayFramebufferScale.x);
+                           io.DisplayFramebufferScale.x, toolkit.now());
         const LayoutRects rects = compute_layout(app, io.DisplaySize.x, io.DisplaySize.y);
         app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
         app.canvas_refined = canvas ? canvas->refined() : std::nullopt;
+        if (canvas) app.canvas_timings = canvas->timings();
         std::vector<ui::ScreenshotImage> images;
         if (auto shot = window.take_screenshot())
             images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});

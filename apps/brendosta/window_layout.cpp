@@ -1,11 +1,13 @@
 #include "apps/brendosta/window_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include <imgui.h>
 
-#include "engine/keys/key_bindings.h"
+#include "ui/canvas_dispatch.h"
+#include "ui/key_dispatch.h"
 
 namespace brendosta::app {
 
@@ -16,10 +18,6 @@ constexpr ImU32 kCanvasFill = IM_COL32(0xF5, 0xF5, 0xF5, 0xFF);
 constexpr ImU32 kBorder = IM_COL32(0xE6, 0xE6, 0xE6, 0xFF);
 constexpr ImU32 kEdgeHighlight = IM_COL32(0x00, 0x87, 0x5F, 0xFF);
 
-engine::DocumentTab* active_tab(ui::AppState& app) {
-    return app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
-}
-
 bool interface_hidden(const ui::AppState& app) {
     return app.session.active < app.session.tabs.size() &&
            app.session.tabs[app.session.active].view.ui_hidden;
@@ -29,6 +27,21 @@ void fill_panel(ImDrawList* list, const ui::CanvasRect& r) {
     if (r.max_x <= r.min_x) return;
     list->AddRectFilled(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), kPanelFill);
     list->AddRect(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), kBorder, 0, 0, 1.0f);
+}
+
+ImU32 channel(float v) {
+    return static_cast<ImU32>(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f));
+}
+
+// Straight colours for ImGui's blending.
+ImU32 im_color(const model::Color& c) {
+    return IM_COL32(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+}
+
+// A colour whose channels were all scaled, alpha too, drawn as its straight equivalent.
+ImU32 im_color_premultiplied(const model::Color& c) {
+    if (c.a <= 0) return IM_COL32(0, 0, 0, 0);
+    return IM_COL32(channel(c.r / c.a), channel(c.g / c.a), channel(c.b / c.a), channel(c.a));
 }
 
 bool near_edge(const ui::PanelEdge& edge, const ui_support::FrameInput& in, float height) {
@@ -98,13 +111,12 @@ bool panel_edges_input(ui::AppState& app, LayoutState& state, const LayoutRects&
     return took;
 }
 
-void canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
-                       const ui_support::FrameInput& in) {
-    engine::DocumentTab* tab = active_tab(app);
-    if (!tab) return;
+ui::CanvasFrameInput canvas_frame_input(const ui::AppState& app, const ui_support::FrameInput& in) {
+    const bool typing = app.session.active < app.session.tabs.size() &&
+                        app.session.tabs[app.session.active].text_edit.has_value();
     const bool command = in.ctrl || in.super;
-    const bool typing = tab->text_edit.has_value();
-    ui::CanvasPointer p;
+    ui::CanvasFrameInput f;
+    ui::CanvasPointer& p = f.pointer;
     p.x = in.pointer_x;
     p.y = in.pointer_y;
     p.primary_down = in.buttons[0];
@@ -114,41 +126,130 @@ void canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRe
     p.shift = in.shift;
     p.typing = typing;
     const float wx = in.wheel_x * ui::kPointsPerWheelLine, wy = in.wheel_y * ui::kPointsPerWheelLine;
-    if (command && wy != 0)
+    if (command && wy != 0) {
         p.zoom_factor = ui::wheel_zoom_factor(wy);
-    else {
+    } else {
         p.scroll_x = wx;
         p.scroll_y = wy;
     }
-    ui::canvas_pan_zoom(state.canvas_input, tab->view, canvas, p);
+    f.primary_pressed = in.pressed[0];
+    f.primary_released = in.released[0];
+    f.secondary_pressed = in.pressed[1];
+    f.primary_clicks = in.clicks[0];
+    f.alt = in.alt;
+    f.cmd = command;
+    f.ctrl = in.ctrl;
+    f.zoom_key = in.keys[ui_support::key_slot('z')];
+    f.dropped = in.dropped;
+    return f;
+}
 
-    // Zoom keys of the key bindings, on the canvas and not while a text is typed.
-    if (typing) return;
-    engine::KeyModifiers mods;
-    mods.shift = in.shift;
-    mods.cmd = command;
-    mods.alt = in.alt;
-    for (char c : std::string_view("=-012")) {
-        if (!in.keys_pressed[ui_support::key_slot(c)]) continue;
-        const engine::KeyBinding* binding = engine::command_for_key_chord(true, 0, std::string(1, c), mods);
-        if (binding && std::string_view(binding->id).starts_with("view.zoom"))
-            ui::run_ui_command(app, binding->id, json::Json::object());
+std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& in) {
+    std::vector<ui::KeyboardEvent> out;
+    for (const ui_support::InputEvent& e : in.keyboard) {
+        ui::KeyboardEvent k;
+        if (e.kind == ui_support::InputEvent::Kind::text) {
+            k.kind = ui::KeyboardEvent::Kind::text;
+            k.text = e.text;
+        } else {
+            if (e.name.empty()) continue;
+            k.key = e.name;
+            k.physical = e.physical;
+            k.repeat = e.repeat;
+        }
+        k.shift = e.shift;
+        k.alt = e.alt;
+        k.cmd = e.ctrl || e.super;
+        k.ctrl = e.ctrl;
+        out.push_back(std::move(k));
     }
+    return out;
+}
+
+bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
+                       const ui_support::FrameInput& in, double now) {
+    const std::vector<ui::KeyboardEvent> keys = keyboard_events(in);
+    ui::key_dispatch(app, keys, now, false);
+    return ui::canvas_input(app, state.canvas_input, canvas, canvas_frame_input(app, in));
+}
+
+ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const LayoutState& state,
+                                                const ui_support::FrameInput& in) {
+    using C = ui_support::WindowControl::Cursor;
+    const ui::CanvasInputState& c = state.canvas_input;
+    if (c.view_pan || c.pan_key_armed) {
+        const bool any = std::any_of(in.buttons.begin(), in.buttons.end(), [](bool b) { return b; });
+        return any ? C::grabbing : C::grab;
+    }
+    if (c.zoom_cursor_mode != 2) return C::crosshair;
+    const engine::Cursor& cursor = app.session.tools.cursor;
+    switch (cursor.kind) {
+        case engine::CursorKind::Default:
+            return C::arrow;
+        case engine::CursorKind::Crosshair:
+        case engine::CursorKind::Pen:
+        case engine::CursorKind::Eyedropper:
+        case engine::CursorKind::Comment:
+            return C::crosshair;
+        case engine::CursorKind::Move:
+            return C::move;
+        case engine::CursorKind::Resize: {
+            if (!std::isfinite(cursor.angle)) return C::arrow;
+            double a = std::fmod(cursor.angle, 180.0);
+            if (a < 0) a += 180;
+            if (a < 22.5 || a >= 157.5) return C::resize_horizontal;
+            if (a < 67.5) return C::resize_nwse;
+            if (a < 112.5) return C::resize_vertical;
+            return C::resize_nesw;
+        }
+        case engine::CursorKind::Rotate:
+            return C::crosshair;
+        case engine::CursorKind::Grab:
+            return C::grab;
+        case engine::CursorKind::Grabbing:
+            return C::grabbing;
+        case engine::CursorKind::Text:
+            return C::text;
+        case engine::CursorKind::Copy:
+        case engine::CursorKind::Pointer:
+            return C::pointer;
+        case engine::CursorKind::NotAllowed:
+            return C::not_allowed;
+    }
+    return C::arrow;
 }
 
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
-                        ui_support::WindowControl& window, float width, float height, float ppp) {
+                        ui_support::WindowControl& window, float width, float height, float ppp, double now) {
     const LayoutRects rects = compute_layout(app, width, height);
     const ui_support::FrameInput& in = window.input();
     const bool edge = panel_edges_input(app, state, rects, in, height);
-    if (!edge) canvas_view_input(app, state, rects.canvas, in);
+    const bool cursor_free = !edge && canvas_view_input(app, state, rects.canvas, in, now);
 
     ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const std::optional<model::Color> page_fill = ui::canvas_background(app);
+    const ImU32 canvas_fill = page_fill ? im_color(*page_fill) : kCanvasFill;
     list->AddRectFilled(ImVec2(rects.canvas.min_x, rects.canvas.min_y),
-                        ImVec2(rects.canvas.max_x, rects.canvas.max_y), kCanvasFill);
+                        ImVec2(rects.canvas.max_x, rects.canvas.max_y), canvas_fill);
     if (canvas)
         canvas->draw(app.session, rects.canvas.min_x, rects.canvas.min_y,
                      rects.canvas.max_x - rects.canvas.min_x, rects.canvas.max_y - rects.canvas.min_y, ppp);
+    if (auto zoom = ui::zoom_drag_rect(state.canvas_input, in.pointer_x, in.pointer_y)) {
+        const model::Color accent =
+            ui::canvas_accent(page_fill.value_or(model::Color{0.96f, 0.96f, 0.96f, 1}));
+        model::Color tint = accent;
+        tint.r *= 0.1f;
+        tint.g *= 0.1f;
+        tint.b *= 0.1f;
+        tint.a *= 0.1f;
+        list->PushClipRect(ImVec2(rects.canvas.min_x, rects.canvas.min_y),
+                           ImVec2(rects.canvas.max_x, rects.canvas.max_y), true);
+        list->AddRectFilled(ImVec2((*zoom)[0], (*zoom)[1]), ImVec2((*zoom)[2], (*zoom)[3]),
+                            im_color_premultiplied(tint));
+        list->AddRect(ImVec2((*zoom)[0], (*zoom)[1]), ImVec2((*zoom)[2], (*zoom)[3]), im_color(accent), 0, 0,
+                      1.0f);
+        list->PopClipRect();
+    }
     fill_panel(list, rects.rail);
     fill_panel(list, rects.left);
     fill_panel(list, rects.right);
@@ -160,12 +261,10 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
             return;
         }
     }
-    const bool panning = state.canvas_input.view_pan.has_value();
-    const bool armed = state.canvas_input.pan_key_armed;
-    if (panning)
-        window.set_cursor(ui_support::WindowControl::Cursor::grabbing);
-    else if (armed)
-        window.set_cursor(ui_support::WindowControl::Cursor::grab);
+    const bool over_canvas =
+        in.pointer_x && in.pointer_y && rects.canvas.contains(*in.pointer_x, *in.pointer_y);
+    if (cursor_free && over_canvas)
+        window.set_cursor(canvas_cursor(app, state, in));
     else
         window.set_cursor(ui_support::WindowControl::Cursor::arrow);
 }

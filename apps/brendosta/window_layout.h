@@ -3,11 +3,14 @@
 // and the canvas between them, which also takes the pointer and keys that pan and zoom the view.
 
 #include <optional>
+#include <vector>
 
 #include "apps/brendosta/canvas_host.h"
 #include "ui-support/native_window.h"
 #include "ui/app_state.h"
+#include "ui/canvas_dispatch.h"
 #include "ui/canvas_input.h"
+#include "ui/key_dispatch.h"
 #include "ui/panel_layout.h"
 
 namespace brendosta::app {
@@ -35,12 +38,21 @@ struct LayoutState {
 bool panel_edges_input(ui::AppState& app, LayoutState& state, const LayoutRects& rects,
                        const ui_support::FrameInput& input, float window_height);
 
-// The canvas's pan and zoom from the frame's input, and the zoom keys.
-void canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
-                       const ui_support::FrameInput& input);
+// The frame's input as the canvas and the key dispatch read it.
+ui::CanvasFrameInput canvas_frame_input(const ui::AppState& app, const ui_support::FrameInput& input);
+std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& input);
+
+// The keys of the frame, then the canvas's pointer: pan, zoom, the zoom tool, drops and the tools'
+// events. Whether the canvas may choose the cursor.
+bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
+                       const ui_support::FrameInput& input, double now);
+
+// The pointer cursor over the canvas: the hands while panning, the zoom tool's, else the current tool's.
+ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const LayoutState& state,
+                                                const ui_support::FrameInput& input);
 
 // Inside the ImGui frame: input, panel fills and the canvas.
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
-                        ui_support::WindowControl& window, float width, float height, float ppp);
+                        ui_support::WindowControl& window, float width, float height, float ppp, double now);
 
 }  // namespace brendosta::app

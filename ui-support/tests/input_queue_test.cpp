@@ -44,6 +44,24 @@ TEST(InputQueue, APressAndItsReleaseInOneBatchTakeTwoFrames) {
     EXPECT_EQ(idle.pointer_y, 40);  // the position is held
 }
 
+TEST(InputQueue, MovesAfterAPressWaitForTheNextFrame) {
+    InputQueue q;
+    q.push(move(10, 20));
+    q.push(button(0, true));
+    q.push(move(10, 20));  // no move
+    q.push(move(50, 60));
+    q.push(move(70, 80));
+    FrameInput press = q.take_frame();
+    EXPECT_TRUE(press.pressed[0]);
+    EXPECT_EQ(press.pointer_x, 10);
+    EXPECT_TRUE(press.more);
+    FrameInput drag = q.take_frame();
+    EXPECT_TRUE(drag.buttons[0]);
+    EXPECT_FALSE(drag.pressed[0]);
+    EXPECT_EQ(drag.pointer_x, 70);
+    EXPECT_FALSE(drag.more);
+}
+
 TEST(InputQueue, DifferentButtonsAndKeysChangeInTheSameFrame) {
     InputQueue q;
     q.push(button(0, true));

@@ -101,6 +101,10 @@ TEST(CommandRunner, OpeningWithASummaryQueuesTheMissingFontsCheck) {
     EXPECT_TRUE(app.missing_fonts.empty());
     ASSERT_TRUE(run_command_with_report(app, "file.open", json::Json{{"summary", true}}));
     EXPECT_EQ(app.missing_fonts, std::vector<std::uint64_t>{app.session.tabs.back().id});
+    // The open kept its report, tagged with the tab it opened.
+    ASSERT_TRUE(app.import_report);
+    EXPECT_EQ(app.import_report->second, app.session.tabs.back().id);
+    EXPECT_EQ(app.import_report->first.name, "Imported document");
 }
 
 TEST(CommandRunner, ToolSetDropsTheCommentDraftUnlessTheToolIsComment) {

@@ -66,5 +66,34 @@ TEST(PanelLists, TextOfSelectedLayersAndFixedChildrenLast) {
     EXPECT_EQ(selected_text_contents(doc, {}), std::vector<std::string>{});
 }
 
+TEST(PanelLists, ServerRowsRememberedStatesAndTheWaker) {
+    const std::map<std::string, std::optional<int>, std::less<>> servers = {
+        {"wss://b.example/?key=1", std::nullopt}, {"ws://a.example:8080/", 7}};
+    const std::vector<ServerRow> rows = server_rows(servers);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].label, "a.example:8080");  // in key order: "ws:" before "wss"
+    EXPECT_TRUE(rows[0].present);
+    EXPECT_EQ(rows[1].label, "b.example");
+    EXPECT_FALSE(rows[1].present);
+
+    const auto states = remembered_row_states(4, [](std::size_t i) -> std::optional<std::uint8_t> {
+        if (i == 1) return 0;
+        if (i == 3) return 1;
+        return std::nullopt;
+    });
+    EXPECT_EQ(states, (std::vector<std::uint8_t>{2, 0, 2, 1}));
+
+    int repaints = 0;
+    auto repaint = std::make_shared<const std::function<void()>>([&] { ++repaints; });
+    RepaintWaker waker(repaint);
+    RepaintWaker copy = waker;
+    copy.wake();
+    std::move(copy).wake_and_release();
+    EXPECT_EQ(repaints, 2);
+    EXPECT_EQ(repaint.use_count(), 2);  // the copy let go, the first waker still holds it
+    std::move(waker).wake_and_release();
+    EXPECT_EQ(repaint.use_count(), 1);
+}
+
 }  // namespace
 }  // namespace brendosta::ui

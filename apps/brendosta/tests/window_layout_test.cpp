@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/dispatcher.h"
 
 namespace brendosta::app {
@@ -93,21 +95,57 @@ TEST(WindowLayout, CommandWheelZoomsAndTheZoomKeysRunTheirCommands) {
     ui_support::FrameInput wheel = pointer_at(700, 400);
     wheel.ctrl = true;
     wheel.wheel_y = 2;
-    canvas_view_input(app, state, rects.canvas, wheel);
+    canvas_view_input(app, state, rects.canvas, wheel, 0);
     EXPECT_GT(view.zoom, 1.5);
     const double zoomed = view.zoom;
     ui_support::FrameInput key = pointer_at(700, 400);
-    key.ctrl = true;
-    key.keys[ui_support::key_slot('-')] = key.keys_pressed[ui_support::key_slot('-')] = true;
-    canvas_view_input(app, state, rects.canvas, key);
+    ui_support::InputEvent minus;
+    minus.kind = ui_support::InputEvent::Kind::key;
+    minus.name = minus.physical = "Minus";
+    minus.down = minus.ctrl = true;
+    key.keyboard.push_back(minus);
+    canvas_view_input(app, state, rects.canvas, key, 0);
     EXPECT_LT(view.zoom, zoomed);
     // A plain wheel pans instead.
     const double zoom = view.zoom, cy = view.center_y;
     ui_support::FrameInput plain = pointer_at(700, 400);
     plain.wheel_y = 1;
-    canvas_view_input(app, state, rects.canvas, plain);
+    canvas_view_input(app, state, rects.canvas, plain, 0);
     EXPECT_EQ(view.zoom, zoom);
     EXPECT_LT(view.center_y, cy);
+}
+
+TEST(WindowLayout, TheCanvasCursorFollowsPanningTheZoomToolAndTheToolsCursor) {
+    using C = ui_support::WindowControl::Cursor;
+    ui::AppState app = app_with_tab();
+    LayoutState state;
+    ui_support::FrameInput in = pointer_at(700, 400);
+    struct Case {
+        engine::CursorKind kind;
+        double angle;
+        C expected;
+    };
+    const Case cases[] = {
+        {engine::CursorKind::Default, 0, C::arrow},
+        {engine::CursorKind::Resize, 10, C::resize_horizontal},
+        {engine::CursorKind::Resize, 170, C::resize_horizontal},
+        {engine::CursorKind::Resize, 45, C::resize_nwse},
+        {engine::CursorKind::Resize, -90, C::resize_vertical},
+        {engine::CursorKind::Resize, 135 + 360, C::resize_nesw},
+        {engine::CursorKind::Resize, std::nan(""), C::arrow},
+        {engine::CursorKind::Text, 0, C::text},
+        {engine::CursorKind::NotAllowed, 0, C::not_allowed},
+    };
+    for (const Case& c : cases) {
+        app.session.tools.cursor = engine::Cursor{c.kind, c.angle};
+        EXPECT_EQ(canvas_cursor(app, state, in), c.expected) << static_cast<int>(c.kind) << " " << c.angle;
+    }
+    state.canvas_input.zoom_cursor_mode = 0;
+    EXPECT_EQ(canvas_cursor(app, state, in), C::crosshair);
+    state.canvas_input.pan_key_armed = true;
+    EXPECT_EQ(canvas_cursor(app, state, in), C::grab);
+    in.buttons[0] = true;
+    EXPECT_EQ(canvas_cursor(app, state, in), C::grabbing);
 }
 
 }  // namespace

@@ -80,6 +80,11 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
         std::this_thread::sleep_for(250ms);
     }
     ASSERT_EQ(canvas["quality"], "refined") << canvas.dump();
+    // The refined image's latency and render work are reported; the first one is drawn whole.
+    EXPECT_EQ(canvas["refined"], true);
+    ASSERT_TRUE(canvas["refineLatencyMs"].is_number()) << canvas.dump();
+    EXPECT_GE(canvas["refineLatencyMs"].get<double>(), canvas["renderMs"].get<double>());
+    EXPECT_EQ(canvas["renderWork"], (json::Json{{"kind", "full"}})) << canvas.dump();
     json::Json view =
         c->call("engine.execute", json::Json{{"command", "view.get"}, {"params", json::Json::object()}});
     ASSERT_EQ(view["ok"], true) << view.dump();

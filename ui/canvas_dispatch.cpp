@@ -1,0 +1,286 @@
+#include "ui/canvas_dispatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "base/ascii.h"
+#include "engine/cmd/tool/canvas_events.h"
+#include "model/hit_test.h"
+#include "ui/ui_requests.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+engine::DocumentTab* active_tab(AppState& app) {
+    return app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
+}
+
+json::Json finite_or_null(double v) {
+    return std::isfinite(v) ? json::Json(v) : json::Json(nullptr);
+}
+
+std::pair<double, double> page_point(AppState& app, const CanvasRect& rect, float x, float y) {
+    double px = 0, py = 0;
+    if (engine::DocumentTab* tab = active_tab(app)) screen_to_page(tab->view, rect, x, y, px, py);
+    return {px, py};
+}
+
+// The vector edit's hover goes when the pointer leaves the canvas.
+void end_hover(AppState& app, CanvasInputState& state) {
+    state.hover_pending = false;
+    state.last_hover.reset();
+    if (engine::DocumentTab* tab = active_tab(app); tab && tab->vector_edit)
+        tab->vector_edit->region_hover.reset();
+}
+
+// The zoom tool while Z is held, and its drag until the button is let go; whether it took the pointer.
+bool zoom_tool(AppState& app, CanvasInputState& state, const CanvasRect& rect, const CanvasFrameInput& in,
+               bool inside) {
+    const bool held = in.zoom_key && !in.ctrl && !in.pointer.typing;
+    state.zoom_cursor_mode = held ? (in.alt ? 1 : 0) : 2;
+    if (!active_tab(app)) {
+        state.zoom_drag_start.reset();  // no view to zoom
+        return held;
+    }
+    if (held && inside && in.primary_pressed) state.zoom_drag_start = std::pair{*in.pointer.x, *in.pointer.y};
+    if (!state.zoom_drag_start) return held;
+    if (in.pointer.primary_down) return true;
+    const auto [sx, sy] = *state.zoom_drag_start;
+    state.zoom_drag_start.reset();
+    const float ex = in.pointer.x.value_or(sx), ey = in.pointer.y.value_or(sy);
+    json::Json params;
+    if (std::abs(ex - sx) > kZoomDragThreshold && std::abs(ey - sy) > kZoomDragThreshold) {
+        const auto [x0, y0] = page_point(app, rect, std::min(sx, ex), std::min(sy, ey));
+        const auto [x1, y1] = page_point(app, rect, std::max(sx, ex), std::max(sy, ey));
+        params = json::Json{{"x", finite_or_null(x0)},
+                            {"y", finite_or_null(y0)},
+                            {"width", finite_or_null(x1 - x0)},
+                            {"height", finite_or_null(y1 - y0)}};
+    } else {
+        const auto [x, y] = page_point(app, rect, ex, ey);
+        params = json::Json{{"x", finite_or_null(x)}, {"y", finite_or_null(y)}, {"out", in.alt}};
+    }
+    run_ui_command(app, "view.zoomAt", std::move(params));
+    return true;
+}
+
+}  // namespace
+
+bool is_openable_file(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "..") return false;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view ext = name.substr(dot + 1);
+    for (std::string_view known :
+         {"pelto", "fig", "json", "svg", "png", "jpg", "jpeg", "gif", "webp", "tif", "tiff"})
+        if (base::ascii_iequal(ext, known)) return true;
+    return false;
+}
+
+void import_dropped_files(AppState& app, const std::vector<std::string>& paths,
+                          std::optional<std::pair<double, double>> point) {
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        const bool on_disk = std::filesystem::is_regular_file(path, ec);
+        std::string name = std::filesystem::path(path).filename().string();
+        if (name.empty()) name = "dropped.png";
+        if (!on_disk) {
+            set_error_status(app, "Couldn't read " + name + ".");
+            continue;
+        }
+        if (!is_openable_file(path)) {
+            set_error_status(app, "Drop a .pelto, .fig, .json, .svg or image file.");
+            continue;
+        }
+        if (!active_tab(app)) {
+            run_command_with_report(app, "file.open", json::Json{{"path", path}});
+            app.home_shown = false;
+            continue;
+        }
+        const auto [x, y] = point.value_or(std::pair{0.0, 0.0});
+        run_command_with_report(
+            app, "file.import",
+            json::Json{{"path", path}, {"x", finite_or_null(x)}, {"y", finite_or_null(y)}});
+    }
+}
+
+void send_canvas_event(AppState& app, CanvasInputState& state, const CanvasRect& rect,
+                       engine::CanvasPointerEventKind kind, float x, float y, const CanvasFrameInput& in) {
+    engine::CanvasPointerEvent e;
+    const engine::DocumentTab* tab = active_tab(app);
+    const auto [px, py] = page_point(app, rect, x, y);
+    e.x = px;
+    e.y = py;
+    e.screen_x = x;
+    e.screen_y = y;
+    e.zoom = tab ? tab->view.zoom : 1.0;
+    e.shift = in.pointer.shift;
+    e.alt = in.alt;
+    e.cmd = in.cmd;
+    e.ctrl = in.ctrl;
+    e.kind = kind;
+    if (kind == engine::CanvasPointerEventKind::Release) state.pen_pressure.reset();
+    e.pressure = state.pen_pressure;
+    state.last_event_point = std::pair{px, py};
+    if (auto r = engine::handle_canvas_event(app.session, e); !r) set_status_owned(app, r.error().text());
+    drain_ui_requests(app);
+}
+
+void open_canvas_context_menu(AppState& app, const CanvasRect& rect, float x, float y, bool deep) {
+    engine::DocumentTab* tab = active_tab(app);
+    if (!tab || !tab->document) return;
+    const auto [px, py] = page_point(app, rect, x, y);
+    const double zoom = std::max(tab->view.zoom, 1e-9);
+    if (auto hit = engine::select_at_point(*tab, *tab->document, geom::Point{px, py}, 2 / zoom)) {
+        const model::NodeId target =
+            model::click_selection_target(*tab->document, *hit, tab->selection, deep);
+        if (std::find(tab->selection.begin(), tab->selection.end(), target) == tab->selection.end())
+            engine::set_selection(app.session, {target});
+    }
+    app.context_menu = AppState::ContextMenu{x, y, active_tab(app)->selection};
+}
+
+namespace {
+
+bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& rect,
+                    const CanvasFrameInput& in) {
+    const CanvasPointer& p = in.pointer;
+    engine::DocumentTab* tab = active_tab(app);
+
+    const bool inside = p.x && p.y && rect.contains(*p.x, *p.y);
+    if (!inside) {
+        if (state.pointer_captured && !p.primary_down) {
+            state.pointer_captured = false;
+            if (p.x && p.y) {
+                send_canvas_event(app, state, rect, engine::CanvasPointerEventKind::Release, *p.x, *p.y, in);
+            } else if (state.last_event_point && tab) {
+                // The release lands where the last event was.
+                const double z = std::max(tab->view.zoom, 1e-9);
+                const double ox = tab->view.center_x - tab->view.width / (2 * z);
+                const double oy = tab->view.center_y - tab->view.height / (2 * z);
+                const float sx = static_cast<float>(rect.min_x + z * (state.last_event_point->first - ox));
+                const float sy = static_cast<float>(rect.min_y + z * (state.last_event_point->second - oy));
+                send_canvas_event(app, state, rect, engine::CanvasPointerEventKind::Release, sx, sy, in);
+            }
+        } else if (!state.pointer_captured && state.hover_pending) {
+            end_hover(app, state);
+        }
+        // A pan that started on the canvas goes on while the pointer is outside it.
+        if (tab && state.view_pan && p.x && p.y) {
+            bool changed = false;
+            canvas_drag_pan(state, tab->view, false, p, changed);
+        }
+        if (!p.primary_down && !p.middle_down) state.view_pan.reset();
+        return true;
+    }
+
+    if (p.any_pressed) {
+        app.selection_box.reset();
+    }
+    if (tab) canvas_scroll_zoom(tab->view, rect, p);
+
+    if (zoom_tool(app, state, rect, in, inside)) return true;
+
+    if (tab) {
+        bool changed = false;
+        if (canvas_drag_pan(state, tab->view, true, p, changed)) return true;
+    }
+
+    if (in.secondary_pressed) {
+        open_canvas_context_menu(app, rect, *p.x, *p.y, in.ctrl);
+        return true;
+    }
+    if (in.primary_pressed && in.primary_clicks >= 2) {
+        app.context_menu.reset();
+        send_canvas_event(app, state, rect, engine::CanvasPointerEventKind::DoubleClick, *p.x, *p.y, in);
+        state.pointer_captured = false;
+        return true;
+    }
+
+    if (in.pressure && *in.pressure >= 0 && std::isfinite(*in.pressure))
+        state.pen_pressure = std::min(*in.pressure, 1.0f);
+    std::optional<engine::CanvasPointerEventKind> kind;
+    if (in.primary_pressed) {
+        state.pointer_captured = true;
+        app.context_menu.reset();
+        kind = engine::CanvasPointerEventKind::Press;
+    } else if (in.primary_released && state.pointer_captured) {
+        state.pointer_captured = false;
+        kind = engine::CanvasPointerEventKind::Release;
+    } else if (p.primary_down && state.pointer_captured) {
+        kind = engine::CanvasPointerEventKind::Drag;
+    } else {
+        state.hover_pending = true;
+        kind = engine::CanvasPointerEventKind::Hover;
+        // A frame that only repaints (the pointer, its page point and the modifiers as before) tells the
+        // tool nothing new.
+        const auto [px, py] = page_point(app, rect, *p.x, *p.y);
+        const std::array<double, 7> hover = {
+            *p.x, *p.y, px, py, double(p.shift), double(in.alt), double(in.cmd) + 2 * double(in.ctrl)};
+        if (state.last_hover == hover) return true;
+        state.last_hover = hover;
+        send_canvas_event(app, state, rect, *kind, *p.x, *p.y, in);
+        return true;
+    }
+    state.last_hover.reset();
+    send_canvas_event(app, state, rect, *kind, *p.x, *p.y, in);
+    return true;
+}
+
+}  // namespace
+
+bool canvas_input(AppState& app, CanvasInputState& state, const CanvasRect& rect,
+                  const CanvasFrameInput& in) {
+    const CanvasPointer& p = in.pointer;
+    state.pan_key_armed = p.space && !p.typing;
+    // Files dropped while a drag is on wait for its release: the drag's gesture would undo their import.
+    if (!in.dropped.empty()) {
+        std::optional<std::pair<double, double>> at;
+        if (active_tab(app) && p.x && p.y) at = page_point(app, rect, *p.x, *p.y);
+        for (const std::string& path : in.dropped)
+            state.pending_drops.push_back({path, at});
+    }
+    const bool free = pointer_stages(app, state, rect, in);
+    if (!state.pointer_captured && !state.pending_drops.empty()) {
+        auto drops = std::move(state.pending_drops);
+        state.pending_drops.clear();
+        for (auto& [path, at] : drops)
+            import_dropped_files(app, {path}, at);
+    }
+    return free;
+}
+
+std::optional<model::Color> canvas_background(const AppState& app) {
+    if (app.session.active >= app.session.tabs.size()) return std::nullopt;
+    const engine::DocumentTab& tab = app.session.tabs[app.session.active];
+    const engine::Snapshot& doc = engine::effective_snapshot(tab);
+    if (!doc) return std::nullopt;
+    const model::Node* page = doc->nodes.find(tab.page);
+    if (!page) return std::nullopt;
+    const auto* p = std::get_if<model::Page>(&page->kind);
+    if (!p) return std::nullopt;
+    return p->background;
+}
+
+model::Color canvas_accent(const model::Color& background) {
+    const model::Color bright{2 / 255.0f, 218 / 255.0f, 150 / 255.0f, 1};
+    const model::Color dark{0, 135 / 255.0f, 95 / 255.0f, 1};
+    model::Color bg = background;
+    bg.a = 1;
+    return model::contrast_ratio(bright, bg) > model::contrast_ratio(dark, bg) ? bright : dark;
+}
+
+std::optional<std::array<float, 4>> zoom_drag_rect(const CanvasInputState& state, std::optional<float> x,
+                                                   std::optional<float> y) {
+    if (!state.zoom_drag_start || !x || !y) return std::nullopt;
+    const auto [sx, sy] = *state.zoom_drag_start;
+    if (std::abs(*x - sx) <= kZoomDragThreshold && std::abs(*y - sy) <= kZoomDragThreshold)
+        return std::nullopt;
+    return std::array<float, 4>{std::min(sx, *x), std::min(sy, *y), std::max(sx, *x), std::max(sy, *y)};
+}
+
+}  // namespace brendosta::ui

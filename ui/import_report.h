@@ -1,0 +1,36 @@
+#pragma once
+// What an open or import brought in and what it left out: the counts of the result and the importer's
+// notes, kept for the report window and the interface report.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/value.h"
+
+namespace brendosta::ui {
+
+inline constexpr std::size_t kMaxReportNotes = 500;
+inline constexpr std::size_t kMaxReportNoteChars = 2000;
+inline constexpr std::size_t kMaxReportNameChars = 512;
+
+struct ImportReport {
+    std::string name;
+    std::optional<std::uint64_t> pages, layers, images;
+    bool appended = false;  // the import added pages to the open document
+    bool placed = false;    // the import placed its content on the current page
+    std::vector<std::string> warnings;
+    std::uint64_t warning_count = 0;
+    bool operator==(const ImportReport&) const = default;
+};
+
+// None for other commands, for an SVG opened without notes, and for an import with neither pages nor
+// notes.
+std::optional<ImportReport> build_import_report(std::string_view id, const json::Json& params,
+                                                const json::Json& result);
+// Absent counts are null.
+json::Json import_report_to_json(const ImportReport& report);
+
+}  // namespace brendosta::ui

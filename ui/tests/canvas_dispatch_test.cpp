@@ -1,0 +1,250 @@
+#include "ui/canvas_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/dispatcher.h"
+#include "model/document.h"
+
+namespace brendosta::ui {
+namespace {
+
+// An open document whose canvas fills (100, 50)–(1100, 650) at zoom 2 around the page point (500, 300),
+// so the screen point (sx, sy) is the page point (250 + (sx − 100) / 2, 150 + (sy − 50) / 2).
+struct Canvas {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    CanvasInputState state;
+    CanvasRect rect{100, 50, 1100, 650};
+    Canvas() {
+        EXPECT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+        engine::ViewState& v = view();
+        v.center_x = 500;
+        v.center_y = 300;
+        v.zoom = 2;
+        v.width = 1000;
+        v.height = 600;
+    }
+    engine::ViewState& view() { return app.session.tabs[app.session.active].view; }
+    engine::DocumentTab& tab() { return app.session.tabs[app.session.active]; }
+    const model::Node* page_child(std::size_t i) {
+        const model::Node* page = tab().document->nodes.find(tab().page);
+        if (!page || i >= page->children.size()) return nullptr;
+        return tab().document->nodes.find(page->children[i]);
+    }
+    model::NodeId add_rectangle(double x, double y, double w, double h) {
+        auto r = engine::execute_command(
+            app.session, "node.create",
+            json::Json{{"type", "rectangle"}, {"x", x}, {"y", y}, {"width", w}, {"height", h}});
+        EXPECT_TRUE(r);
+        return (*r)["id"].get<model::NodeId>();
+    }
+    // Frames of input: the pointer at (x, y) with the primary button as given.
+    CanvasFrameInput at(std::optional<float> x, std::optional<float> y) {
+        CanvasFrameInput in;
+        in.pointer.x = x;
+        in.pointer.y = y;
+        return in;
+    }
+    bool frame(const CanvasFrameInput& in) { return canvas_input(app, state, rect, in); }
+    void press(float x, float y, unsigned char clicks = 1) {
+        CanvasFrameInput in = at(x, y);
+        in.pointer.primary_down = in.pointer.any_pressed = in.primary_pressed = true;
+        in.primary_clicks = clicks;
+        frame(in);
+    }
+    void drag(std::optional<float> x, std::optional<float> y) {
+        CanvasFrameInput in = at(x, y);
+        in.pointer.primary_down = true;
+        frame(in);
+    }
+    void release(std::optional<float> x, std::optional<float> y) {
+        CanvasFrameInput in = at(x, y);
+        in.primary_released = true;
+        frame(in);
+    }
+};
+
+TEST(CanvasDispatch, ADragWithTheRectangleToolDrawsAtThePagePointsOfTheView) {
+    // The release lands outside the canvas, and once where the pointer has no position at all: the
+    // engine still gets it, at the last event's point.
+    struct Case {
+        std::optional<float> release_x, release_y;
+    };
+    for (const Case& c : {Case{500, 350}, Case{1300, 350}, Case{std::nullopt, std::nullopt}}) {
+        Canvas f;
+        ASSERT_TRUE(engine::execute_command(f.app.session, "tool.set", json::Json{{"tool", "rectangle"}}));
+        f.press(300, 150);  // page (350, 200)
+        f.drag(500, 350);   // page (450, 300)
+        if (c.release_x) f.drag(*c.release_x == 1300 ? 500 : *c.release_x, 350);
+        f.release(c.release_x, c.release_y);
+        EXPECT_FALSE(f.state.pointer_captured);
+        const model::Node* r = f.page_child(0);
+        ASSERT_NE(r, nullptr);
+        EXPECT_DOUBLE_EQ(r->transform.e, 350);
+        EXPECT_DOUBLE_EQ(r->transform.f, 200);
+        EXPECT_DOUBLE_EQ(r->width, 100);
+        EXPECT_DOUBLE_EQ(r->height, 100);
+        EXPECT_TRUE(std::holds_alternative<engine::IdleState>(f.app.session.tools.interaction));
+        // One undo step removes the drawn rectangle.
+        ASSERT_TRUE(engine::execute_command(f.app.session, "edit.undo", json::Json::object()));
+        EXPECT_EQ(f.page_child(0), nullptr);
+    }
+}
+
+TEST(CanvasDispatch, TheZoomToolZoomsAtAClickOutWithAltAndFitsADraggedArea) {
+    struct Case {
+        float dx, dy;
+        bool alt;
+        json::Json expected;  // the view.zoomAt it must equal
+    };
+    // The press at screen (300, 150) is page (350, 200).
+    const Case cases[] = {
+        {0, 0, false, {{"x", 350.0}, {"y", 200.0}, {"out", false}}},
+        {0, 0, true, {{"x", 350.0}, {"y", 200.0}, {"out", true}}},
+        {3, 50, false, {{"x", 351.5}, {"y", 225.0}, {"out", false}}},  // too narrow: a click at the release
+        {200, 100, false, {{"x", 350.0}, {"y", 200.0}, {"width", 100.0}, {"height", 50.0}}},
+        {-200, -100, false, {{"x", 250.0}, {"y", 150.0}, {"width", 100.0}, {"height", 50.0}}},
+    };
+    for (const Case& c : cases) {
+        Canvas f, expected;
+        ASSERT_TRUE(engine::execute_command(expected.app.session, "view.zoomAt", c.expected));
+        CanvasFrameInput in = f.at(300, 150);
+        in.zoom_key = true;
+        in.alt = c.alt;
+        EXPECT_TRUE(f.frame(in));
+        EXPECT_EQ(f.state.zoom_cursor_mode, c.alt ? 1 : 0);
+        in.pointer.primary_down = in.pointer.any_pressed = in.primary_pressed = true;
+        f.frame(in);
+        ASSERT_TRUE(f.state.zoom_drag_start);
+        // The drag goes on after Z is let go.
+        CanvasFrameInput moved = f.at(300 + c.dx, 150 + c.dy);
+        moved.pointer.primary_down = true;
+        moved.alt = c.alt;
+        f.frame(moved);
+        EXPECT_EQ(f.view().zoom, 2) << "nothing happens before the release";
+        moved.pointer.primary_down = false;
+        moved.primary_released = true;
+        f.frame(moved);
+        EXPECT_FALSE(f.state.zoom_drag_start);
+        EXPECT_EQ(f.state.zoom_cursor_mode, 2);
+        EXPECT_DOUBLE_EQ(f.view().zoom, expected.view().zoom) << c.expected.dump();
+        EXPECT_DOUBLE_EQ(f.view().center_x, expected.view().center_x) << c.expected.dump();
+        EXPECT_DOUBLE_EQ(f.view().center_y, expected.view().center_y) << c.expected.dump();
+        // No tool saw the press.
+        EXPECT_EQ(f.page_child(0), nullptr);
+    }
+    // While text is typed, Z is a letter.
+    Canvas g;
+    CanvasFrameInput in = g.at(300, 150);
+    in.zoom_key = true;
+    in.pointer.typing = true;
+    g.frame(in);
+    EXPECT_EQ(g.state.zoom_cursor_mode, 2);
+}
+
+TEST(CanvasDispatch, ASecondaryClickSelectsTheLayerUnderItUnlessItIsSelectedAndOpensTheMenu) {
+    Canvas f;
+    const model::NodeId a = f.add_rectangle(400, 200, 50, 50);  // screen (400, 150)–(500, 250)
+    const model::NodeId b = f.add_rectangle(600, 200, 50, 50);  // screen (800, 150)–(900, 250)
+    engine::set_selection(f.app.session, {a, b});
+    CanvasFrameInput in = f.at(420, 170);
+    in.secondary_pressed = in.pointer.any_pressed = true;
+    f.frame(in);
+    ASSERT_TRUE(f.app.context_menu);
+    EXPECT_EQ(f.app.context_menu->ids, (std::vector<model::NodeId>{a, b}));
+    engine::set_selection(f.app.session, {b});
+    f.frame(in);
+    EXPECT_EQ(f.tab().selection, std::vector<model::NodeId>{a});
+    EXPECT_EQ(f.app.context_menu->ids, std::vector<model::NodeId>{a});
+    EXPECT_EQ(f.app.context_menu->x, 420);
+    // Over empty canvas the selection stays; a primary press closes the menu.
+    CanvasFrameInput empty = f.at(1000, 600);
+    empty.secondary_pressed = true;
+    f.frame(empty);
+    EXPECT_EQ(f.tab().selection, std::vector<model::NodeId>{a});
+    f.press(1000, 600);
+    EXPECT_FALSE(f.app.context_menu);
+}
+
+TEST(CanvasDispatch, DroppedFilesAreImportedAtThePointerOrRefusedWithTheirReason) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelto-drop-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string svg = (dir / "shape.svg").string();
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
+                       << R"(<rect width="40" height="20" fill="red"/></svg>)";
+    const std::string zip = (dir / "notes.zip").string();
+    std::ofstream(zip) << "PK";
+
+    Canvas f;
+    CanvasFrameInput in = f.at(300, 150);  // page (350, 200)
+    in.dropped = {svg};
+    f.frame(in);
+    const model::Node* layer = f.page_child(0);
+    ASSERT_NE(layer, nullptr) << f.app.status.text;
+    EXPECT_DOUBLE_EQ(layer->transform.e, 350);
+    EXPECT_DOUBLE_EQ(layer->transform.f, 200);
+
+    struct Refused {
+        std::string path, status;
+    };
+    for (const Refused& r : {Refused{zip, "Drop a .pelto, .fig, .json, .svg or image file."},
+                             Refused{(dir / "gone.png").string(), "Couldn't read gone.png."}}) {
+        in.dropped = {r.path};
+        f.frame(in);
+        EXPECT_EQ(f.app.status.text, r.status);
+        EXPECT_EQ(f.app.last_error, r.status);
+    }
+
+    // A file dropped while a drawing drag is on is imported after its release, not undone by it.
+    Canvas g;
+    ASSERT_TRUE(engine::execute_command(g.app.session, "tool.set", json::Json{{"tool", "rectangle"}}));
+    g.press(300, 150);
+    CanvasFrameInput during = g.at(500, 350);
+    during.pointer.primary_down = true;
+    during.dropped = {svg};
+    g.frame(during);
+    EXPECT_EQ(g.page_child(1), nullptr) << "waits for the release";
+    g.release(500, 350);
+    ASSERT_NE(g.page_child(1), nullptr);
+    EXPECT_TRUE(model::is_kind<model::Rectangle>(g.page_child(0)->kind));
+    EXPECT_DOUBLE_EQ(g.page_child(1)->transform.e, 450);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CanvasDispatch, TheZoomRectangleShowsPastFourPointsOnEitherSideInTheAccentThatContrastsMore) {
+    CanvasInputState state;
+    EXPECT_FALSE(zoom_drag_rect(state, 10, 10));
+    state.zoom_drag_start = std::pair{100.0f, 100.0f};
+    EXPECT_FALSE(zoom_drag_rect(state, 103, 103));
+    EXPECT_FALSE(zoom_drag_rect(state, std::nullopt, std::nullopt));
+    EXPECT_EQ(zoom_drag_rect(state, 95, 101), (std::array<float, 4>{95, 100, 100, 101}));
+
+    const model::Color bright{2 / 255.0f, 218 / 255.0f, 150 / 255.0f, 1};
+    const model::Color dark{0, 135 / 255.0f, 95 / 255.0f, 1};
+    EXPECT_EQ(canvas_accent(model::Color{1, 1, 1, 1}), dark);
+    EXPECT_EQ(canvas_accent(model::Color{0.12f, 0.12f, 0.12f, 1}), bright);
+    EXPECT_EQ(canvas_accent(model::Color{0.12f, 0.12f, 0.12f, 0}), bright);  // alpha ignored
+
+    Canvas f;
+    auto& page = std::get<model::Page>(f.tab().document->nodes.find(f.tab().page)->kind);
+    EXPECT_EQ(canvas_background(f.app), page.background);
+}
+
+TEST(CanvasDispatch, OpenableFileNames) {
+    struct Case {
+        const char* path;
+        bool openable;
+    };
+    for (const Case& c :
+         {Case{"/a/b.PELTO", true}, Case{"x.Fig", true}, Case{"photo.JPEG", true}, Case{"scan.tiff", true},
+          Case{"scan.bmp", false}, Case{"a.zip", false}, Case{"/a/noext", false}, Case{"/a/dot.", false},
+          Case{"/a/.pelto", false}, Case{"..", false}, Case{"/a/", false}})
+        EXPECT_EQ(is_openable_file(c.path), c.openable) << c.path;
+}
+
+}  // namespace
+}  // namespace brendosta::ui
