@@ -1,0 +1,36 @@
+#pragma once
+// Records looked up for ids in ascending order, as the synchronisation's loops over changed layers ask
+// for them. Ids that follow each other closely are found by stepping forward through the map, which reads
+// its leaves in order instead of descending from the root for each id; a far jump seeks. Good only while
+// nobody writes the map.
+
+#include <cstddef>
+
+#include "model/document.h"
+
+namespace brendosta::engine {
+
+class AscendingLookup {
+  public:
+    explicit AscendingLookup(const model::NodeMap& map) : map_(map), it_(map.begin()) {}
+
+    // The record of `id`; null when there is none. An id below the one asked before is looked up alone.
+    const model::Node* find(model::NodeId id) {
+        if (id < last_) return map_.find(id);
+        last_ = id;
+        // A few steps cost less than a seek from the root.
+        constexpr int kSteps = 8;
+        for (int step = 0; step < kSteps && it_ != map_.end() && it_.key() < id; ++step)
+            ++it_;
+        if (it_ != map_.end() && it_.key() < id) it_ = map_.lower_bound(id);
+        if (it_ == map_.end() || it_.key() != id) return nullptr;
+        return &it_.value();
+    }
+
+  private:
+    const model::NodeMap& map_;
+    model::NodeMap::const_iterator it_;
+    model::NodeId last_ = 0;
+};
+
+}  // namespace brendosta::engine
