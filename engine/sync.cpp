@@ -98,13 +98,15 @@ ChangeSplit groups_step(Document& doc, const Document& previous, const std::set<
     ChangeSplit split = split_changes(doc, previous, changes);
     std::vector<NodeId> collected;
     std::set<NodeId> seen;
+    // The changed layers come in id order, and so, mostly, do their parents.
+    AscendingLookup parents(doc.nodes);
     auto look_at = [&](NodeId c, const model::Node* n) {
         if (n == nullptr) return;
         if (is_group_like(*n) && !moved_only(previous, doc, c)) push_once(collected, seen, c);
         // Only the run of groups right above the layer: the walk stops at the first other layer.
         std::optional<NodeId> a = n->parent;
         for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
-            const model::Node* an = doc.nodes.find(*a);
+            const model::Node* an = up == 0 ? parents.find(*a) : doc.nodes.find(*a);
             if (an == nullptr || !is_group_like(*an)) break;
             push_once(collected, seen, *a);
             a = an->parent;
@@ -136,8 +138,9 @@ bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
 void auto_layout_step(Document& doc, const Document& previous, const ChangeSplit& split,
                       const SyncServices& sv) {
     if (!sv.run_auto_layout) return;
+    AscendingLookup previous_nodes(previous.nodes);
     auto changed = [&](NodeId id, const model::Node* n) {
-        const model::Node* o = previous.nodes.find(id);
+        const model::Node* o = previous_nodes.find(id);
         return !(n != nullptr && o != nullptr && layout_inputs_equal(*n, *o));
     };
     std::vector<NodeId> contributed;
@@ -192,6 +195,14 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     std::unordered_map<NodeId, ReadyAbove> ready_above_before;
     ready_above_now.reserve(changes.size() + repainted.size());
     std::vector<std::pair<NodeId, bool>> climbed;
+    // Changed layers come in id order, and so, mostly, do their parents and grandparents.
+    std::vector<AscendingLookup> levels_now;
+    auto find_in = [&](const Document& walk, std::size_t up, NodeId id) -> const model::Node* {
+        if (&walk != &doc || up >= 4) return walk.nodes.find(id);
+        while (levels_now.size() <= up)
+            levels_now.emplace_back(doc.nodes);
+        return levels_now[up].find(id);
+    };
     auto ready_from = [&](const Document& walk, NodeId parent) -> const std::vector<NodeId>& {
         auto& memo = &walk == &doc ? ready_above_now : ready_above_before;
         if (auto it = memo.find(parent); it != memo.end()) return it->second.ids;
@@ -207,7 +218,7 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
                 }
             }
             // One look-up per level when the walk is in the current document.
-            const model::Node* at = walk.nodes.find(*a);
+            const model::Node* at = find_in(walk, up, *a);
             const model::Node* now = &walk == &doc ? at : doc.nodes.find(*a);
             climbed.emplace_back(*a, now != nullptr && now->dev_status == model::DevStatus::readyForDev &&
                                          ready(previous, *a));

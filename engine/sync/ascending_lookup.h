@@ -2,7 +2,7 @@
 // Records looked up for ids in ascending order, as the synchronisation's loops over changed layers ask
 // for them. Ids that follow each other closely are found by stepping forward through the map, which reads
 // its leaves in order instead of descending from the root for each id; a far jump seeks. Good only while
-// nobody writes the map.
+// nobody writes the map, or until `restart` after a write.
 
 #include <cstddef>
 
@@ -12,24 +12,31 @@ namespace brendosta::engine {
 
 class AscendingLookup {
   public:
-    explicit AscendingLookup(const model::NodeMap& map) : map_(map), it_(map.begin()) {}
+    explicit AscendingLookup(const model::NodeMap& map) : map_(map), it_(map.begin()), end_(map.end()) {}
 
     // The record of `id`; null when there is none. An id below the one asked before is looked up alone.
     const model::Node* find(model::NodeId id) {
         if (id < last_) return map_.find(id);
         last_ = id;
         // A few steps cost less than a seek from the root.
-        constexpr int kSteps = 8;
-        for (int step = 0; step < kSteps && it_ != map_.end() && it_.key() < id; ++step)
+        constexpr int kSteps = 16;
+        for (int step = 0; step < kSteps && it_ != end_ && it_.key() < id; ++step)
             ++it_;
-        if (it_ != map_.end() && it_.key() < id) it_ = map_.lower_bound(id);
-        if (it_ == map_.end() || it_.key() != id) return nullptr;
+        if (it_ != end_ && it_.key() < id) it_ = map_.lower_bound(id);
+        if (it_ == end_ || it_.key() != id) return nullptr;
         return &it_.value();
+    }
+
+    // After a write of the map: the next look-up seeks afresh.
+    void restart() {
+        it_ = map_.begin();
+        end_ = map_.end();
     }
 
   private:
     const model::NodeMap& map_;
     model::NodeMap::const_iterator it_;
+    model::NodeMap::const_iterator end_;
     model::NodeId last_ = 0;
 };
 
