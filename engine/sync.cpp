@@ -211,8 +211,8 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         std::optional<NodeId> a = parent;
         for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
             if (up > 0) {
-                if (auto it = memo.find(*a);
-                    it != memo.end() && it->second.complete && up + it->second.levels <= model::kMaxAncestors) {
+                if (auto it = memo.find(*a); it != memo.end() && it->second.complete &&
+                                             up + it->second.levels <= model::kMaxAncestors) {
                     rest = &it->second;
                     break;
                 }

@@ -476,7 +476,8 @@ void apply_paint_color_values(Document& doc, NodeId id, std::span<const PaintCol
 
 namespace {
 
-void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries, bool& lazy_fresh) {
+void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries,
+                        bool& lazy_fresh) {
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return;
     if (entries.size() == 1) {

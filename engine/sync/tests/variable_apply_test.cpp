@@ -207,9 +207,10 @@ TEST(ApplyBoundVariables, StockWriterMatchesTheGeneralWayOnOpacityAndColours) {
         model::Document stock = d.doc;
         model::Document general = d.doc;
         apply_bound_variables(stock, std::nullopt);
-        apply_bound_variables(general, std::nullopt, [](model::Document& doc, NodeId id, const json::Json& props) {
-            write_bound_properties(doc, id, props);
-        });
+        apply_bound_variables(general, std::nullopt,
+                              [](model::Document& doc, NodeId id, const json::Json& props) {
+                                  write_bound_properties(doc, id, props);
+                              });
         for (NodeId id : ids) {
             const model::Node& a = *stock.nodes.find(id);
             const model::Node& b = *general.nodes.find(id);
