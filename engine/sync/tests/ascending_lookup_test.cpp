@@ -9,6 +9,8 @@
 namespace brendosta::engine {
 namespace {
 
+using model::NodeId;
+
 // Every answer the stepping look-up gives must be the map's own, for runs of ids dense and sparse, ids
 // past the end, missing ones, repeats and a step back.
 TEST(AscendingLookup, AnswersAsTheMapDoes) {
