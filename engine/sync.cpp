@@ -183,70 +183,28 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     std::set<NodeId> marked;
     std::vector<NodeId> keep;
     // The ancestors from a parent up that are ready in both, per parent and per document walked: siblings
-    // share them, and nothing below writes the documents until every layer has been looked at. A walk
-    // that meets a parent already worked out takes its answer for the rest of the way up; only answers
-    // whose walk reached the top (rather than the bound) are taken so.
-    struct ReadyAbove {
-        std::vector<NodeId> ids;
-        std::size_t levels = 0;  // from this layer to the top, when complete
-        bool complete = false;
-    };
-    std::unordered_map<NodeId, ReadyAbove> ready_above_now;
-    std::unordered_map<NodeId, ReadyAbove> ready_above_before;
+    // share them, and nothing below writes the documents until every layer has been looked at.
+    std::unordered_map<NodeId, std::vector<NodeId>> ready_above_now;
+    std::unordered_map<NodeId, std::vector<NodeId>> ready_above_before;
     ready_above_now.reserve(changes.size() + repainted.size());
-    std::vector<std::pair<NodeId, bool>> climbed;
-    // Changed layers come in id order, and so, mostly, do their parents and grandparents.
-    std::vector<AscendingLookup> levels_now;
-    auto find_in = [&](const Document& walk, std::size_t up, NodeId id) -> const model::Node* {
-        if (&walk != &doc || up >= 4) return walk.nodes.find(id);
-        while (levels_now.size() <= up)
-            levels_now.emplace_back(doc.nodes);
-        return levels_now[up].find(id);
-    };
     auto ready_from = [&](const Document& walk, NodeId parent) -> const std::vector<NodeId>& {
         auto& memo = &walk == &doc ? ready_above_now : ready_above_before;
-        if (auto it = memo.find(parent); it != memo.end()) return it->second.ids;
-        climbed.clear();
-        const ReadyAbove* rest = nullptr;
+        auto [it, fresh] = memo.try_emplace(parent);
+        if (!fresh) return it->second;
         std::optional<NodeId> a = parent;
         for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
-            if (up > 0) {
-                if (auto it = memo.find(*a); it != memo.end() && it->second.complete &&
-                                             up + it->second.levels <= model::kMaxAncestors) {
-                    rest = &it->second;
-                    break;
-                }
-            }
             // One look-up per level when the walk is in the current document.
-            const model::Node* at = find_in(walk, up, *a);
+            const model::Node* at = walk.nodes.find(*a);
             const model::Node* now = &walk == &doc ? at : doc.nodes.find(*a);
-            climbed.emplace_back(*a, now != nullptr && now->dev_status == model::DevStatus::readyForDev &&
-                                         ready(previous, *a));
+            if (now != nullptr && now->dev_status == model::DevStatus::readyForDev && ready(previous, *a))
+                it->second.push_back(*a);
             a = at != nullptr ? at->parent : std::nullopt;
         }
-        const bool complete = rest != nullptr || !a;
-        if (!complete) {
-            // The bound was met: the answer holds for this parent's walk alone.
-            ReadyAbove& out = memo[parent];
-            for (const auto& [id, is_ready] : climbed)
-                if (is_ready) out.ids.push_back(id);
-            return out.ids;
-        }
-        // Each layer climbed gets its own answer, from the top down.
-        std::vector<NodeId> tail = rest != nullptr ? rest->ids : std::vector<NodeId>{};
-        std::size_t levels = rest != nullptr ? rest->levels : 0;
-        for (std::size_t i = climbed.size(); i-- > 0;) {
-            if (climbed[i].second) tail.insert(tail.begin(), climbed[i].first);
-            ReadyAbove& out = memo[climbed[i].first];
-            out.ids = tail;
-            out.levels = ++levels;
-            out.complete = true;
-        }
-        return memo[parent].ids;
+        return it->second;
     };
-    auto look_at = [&](AscendingLookup& nodes, NodeId id) {
+    auto look_at = [&](NodeId id) {
         // The layer and its ancestors (in whichever document still holds it) that are ready in both.
-        const model::Node* in_doc = nodes.find(id);
+        const model::Node* in_doc = doc.nodes.find(id);
         const Document& walk = in_doc != nullptr ? doc : previous;
         keep.clear();
         const model::Node* at = in_doc != nullptr ? in_doc : previous.nodes.find(id);
@@ -262,12 +220,10 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         bool differs = !n || !o || !model::same_node_content(*n, *o);
         if (differs) marked.insert(keep.begin(), keep.end());
     };
-    AscendingLookup changed_nodes(doc.nodes);
     for (NodeId id : changes)
-        look_at(changed_nodes, id);
-    AscendingLookup repainted_nodes(doc.nodes);
+        look_at(id);
     for (NodeId id : repainted)
-        look_at(repainted_nodes, id);
+        look_at(id);
     for (NodeId id : marked) {
         auto n = model::node_by_id(doc, id);
         if (!n || n->dev_changed) continue;

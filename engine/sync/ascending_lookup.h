@@ -18,9 +18,16 @@ class AscendingLookup {
     const model::Node* find(model::NodeId id) {
         if (id < last_) return map_.find(id);
         last_ = id;
-        // A few steps cost less than a seek from the root.
-        constexpr int kSteps = 16;
-        for (int step = 0; step < kSteps && it_ != end_ && it_.key() < id; ++step)
+        // A few steps cost less than a look-up from the root. Keys are distinct, so an id at most kSteps
+        // above the current key is at most kSteps entries on; a farther one is looked up alone, and the
+        // steps resume from there once the ids come close together again.
+        constexpr model::NodeId kSteps = 16;
+        if (it_ != end_ && it_.key() < id && id - it_.key() > kSteps) {
+            if (++far_ < kFarBeforeSeek) return map_.find(id);
+            far_ = 0;
+            it_ = map_.lower_bound(id);
+        }
+        for (model::NodeId step = 0; step < kSteps && it_ != end_ && it_.key() < id; ++step)
             ++it_;
         if (it_ != end_ && it_.key() < id) it_ = map_.lower_bound(id);
         if (it_ == end_ || it_.key() != id) return nullptr;
@@ -38,6 +45,9 @@ class AscendingLookup {
     model::NodeMap::const_iterator it_;
     model::NodeMap::const_iterator end_;
     model::NodeId last_ = 0;
+    // Far ids met in a row: after a few the cursor moves up to them, in case a dense run follows.
+    static constexpr int kFarBeforeSeek = 8;
+    int far_ = 0;
 };
 
 }  // namespace brendosta::engine
