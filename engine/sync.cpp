@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/components/instance_sync.h"
+#include "engine/sync/ascending_lookup.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/style_links.h"
 #include "engine/sync/styles_and_variables.h"
@@ -35,8 +36,10 @@ void fold(Document& doc, std::set<NodeId>& changes) {
 
 std::vector<NodeId> present_ids(const Document& doc, const std::set<NodeId>& changes) {
     std::vector<NodeId> out;
+    out.reserve(changes.size());
+    AscendingLookup nodes(doc.nodes);
     for (NodeId id : changes)
-        if (model::contains_node(doc, id)) out.push_back(id);
+        if (nodes.find(id) != nullptr) out.push_back(id);
     return out;
 }
 
@@ -75,8 +78,9 @@ ChangeSplit split_changes(const Document& doc, const Document& previous, const s
     ChangeSplit out;
     out.present.reserve(changes.size());
     out.present_nodes.reserve(changes.size());
+    AscendingLookup nodes(doc.nodes);
     for (NodeId id : changes) {
-        if (const model::Node* n = doc.nodes.find(id)) {
+        if (const model::Node* n = nodes.find(id)) {
             out.present.push_back(id);
             out.present_nodes.push_back(n);
             continue;
@@ -94,13 +98,15 @@ ChangeSplit groups_step(Document& doc, const Document& previous, const std::set<
     ChangeSplit split = split_changes(doc, previous, changes);
     std::vector<NodeId> collected;
     std::set<NodeId> seen;
+    // The changed layers come in id order, and so, mostly, do their parents.
+    AscendingLookup parents(doc.nodes);
     auto look_at = [&](NodeId c, const model::Node* n) {
         if (n == nullptr) return;
         if (is_group_like(*n) && !moved_only(previous, doc, c)) push_once(collected, seen, c);
         // Only the run of groups right above the layer: the walk stops at the first other layer.
         std::optional<NodeId> a = n->parent;
         for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
-            const model::Node* an = doc.nodes.find(*a);
+            const model::Node* an = up == 0 ? parents.find(*a) : doc.nodes.find(*a);
             if (an == nullptr || !is_group_like(*an)) break;
             push_once(collected, seen, *a);
             a = an->parent;
@@ -132,8 +138,9 @@ bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
 void auto_layout_step(Document& doc, const Document& previous, const ChangeSplit& split,
                       const SyncServices& sv) {
     if (!sv.run_auto_layout) return;
+    AscendingLookup previous_nodes(previous.nodes);
     auto changed = [&](NodeId id, const model::Node* n) {
-        const model::Node* o = previous.nodes.find(id);
+        const model::Node* o = previous_nodes.find(id);
         return !(n != nullptr && o != nullptr && layout_inputs_equal(*n, *o));
     };
     std::vector<NodeId> contributed;
@@ -331,8 +338,9 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
                        std::back_inserter(changed));
         std::vector<NodeId> present;
         present.reserve(changed.size());
+        AscendingLookup nodes(doc.nodes);
         for (NodeId id : changed)
-            if (model::contains_node(doc, id)) present.push_back(id);
+            if (nodes.find(id) != nullptr) present.push_back(id);
         sv.sync_instances_with_mains(doc, previous, present, changed);
         apply_variables_after_instances(previous, doc, changes, sv);
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -60,12 +62,14 @@ struct Relinked {
 std::map<std::string, NodeId> layer_path_map(const Document& doc, NodeId root, bool instance_mode) {
     std::map<std::string, NodeId> out;
     std::vector<std::pair<NodeId, std::optional<std::string>>> stack{{root, std::nullopt}};
+    std::unordered_map<std::string_view, std::size_t> seen;
     while (!stack.empty()) {
         auto [at, path] = std::move(stack.back());
         stack.pop_back();
         const Node* n = find(doc, at);
         if (!n) continue;
-        std::map<std::string, std::size_t> seen;
+        // Names of the document's own records, which stay put while it is only read.
+        seen.clear();
         for (NodeId c : n->children) {
             const Node* child = find(doc, c);
             if (!child) continue;
@@ -75,10 +79,15 @@ std::map<std::string, NodeId> layer_path_map(const Document& doc, NodeId root, b
                 if (!m || *m != *child->source)
                     if (const Node* src = find(doc, *child->source)) name = &src->name;
             }
-            std::size_t earlier = seen[*name]++;
-            std::string segment = earlier == 0 ? *name : fmt::format("{}#{}", *name, earlier);
-            std::string child_path = path ? *path + "/" + segment : segment;
-            out[child_path] = c;
+            const std::size_t earlier = seen[*name]++;
+            std::string child_path;
+            if (path) {
+                child_path.reserve(path->size() + 1 + name->size() + (earlier == 0 ? 0 : 21));
+                child_path.append(*path).push_back('/');
+            }
+            child_path.append(*name);
+            if (earlier != 0) child_path.append("#").append(std::to_string(earlier));
+            out.insert_or_assign(child_path, c);
             if (out.size() > kMaxLayerPaths) return out;
             if (instance_mode && child->overrides->contains("slot")) continue;
             stack.emplace_back(c, std::move(child_path));

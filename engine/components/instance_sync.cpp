@@ -374,6 +374,9 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
     // Whether the document's lazy values were reset with nothing reading the document since: further
     // writes then need not reset them again (each reset allocates fresh cells).
     bool lazy_fresh = false;
+    // The index matches the node map here; while every write keeps each layer's source and main, it
+    // still does afterwards, and the map need not be compared with it again.
+    bool index_kept = true;
     while (!list.empty()) {
         if (++steps > kMaxReplaySteps) return false;
         auto [x, groups] = std::move(list.back());
@@ -407,6 +410,8 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
             std::optional<std::vector<model::StyleRun>> runs;
             if (qt && (qn->overrides->contains("textStyle") || qn->overrides->contains("characters")))
                 runs = (*qt)->runs;
+            const std::optional<NodeId> q_source = qn->source;
+            const std::optional<NodeId> q_main = qm;
             Node* w = nullptr;
             if (lazy_fresh) {
                 w = p.doc.nodes.mutate(q);
@@ -419,9 +424,11 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
                 copy_override_group(n, *w, g);
             if (runs)
                 if (auto* t = std::get_if<model::Text>(&w->kind)) (*t)->runs = std::move(*runs);
+            if (w->source != q_source || main_of(*w) != q_main) index_kept = false;
             if (geometry || has(apply, "textStyle") || has(apply, "characters")) {
                 remeasure_text(p, q);
                 lazy_fresh = false;
+                index_kept = false;
             }
             // A copy nothing copies in turn ends the chain here; it still counts as a step.
             if (!model::has_layers_with_source(p.doc, q) && !model::is_kind<model::Component>(w->kind)) {
@@ -431,6 +438,7 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
             list.emplace_back(q, std::move(apply));
         }
     }
+    if (index_kept) p.doc.component_index.indexed = p.doc.nodes;
     return true;
 }
 

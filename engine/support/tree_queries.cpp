@@ -1,7 +1,6 @@
 #include "engine/support/tree_queries.h"
 
 #include <algorithm>
-#include <set>
 
 namespace brendosta::engine {
 
@@ -13,8 +12,13 @@ bool is_slot_boundary(const model::Node& n) {
 
 }  // namespace
 
-std::optional<std::vector<NodeId>> source_chain(TreeQueryContext& ctx, NodeId layer) {
-    if (auto it = ctx.source_chains.find(layer); it != ctx.source_chains.end()) return it->second;
+namespace {
+
+// The chain as the memo holds it, or in `scratch` once the memo is full; null when there is none.
+const std::vector<NodeId>* source_chain_ref(TreeQueryContext& ctx, NodeId layer,
+                                            std::optional<std::vector<NodeId>>& scratch) {
+    if (auto it = ctx.source_chains.find(layer); it != ctx.source_chains.end())
+        return it->second ? &*it->second : nullptr;
     std::optional<std::vector<NodeId>> answer;
     std::vector<NodeId> chain;
     NodeId at = layer;
@@ -28,8 +32,21 @@ std::optional<std::vector<NodeId>> source_chain(TreeQueryContext& ctx, NodeId la
         }
         at = *n->source;
     }
-    if (ctx.source_chains.size() < kMaxTreeQueryMemo) ctx.source_chains.emplace(layer, answer);
-    return answer;
+    if (ctx.source_chains.size() < kMaxTreeQueryMemo) {
+        auto& kept = ctx.source_chains.emplace(layer, std::move(answer)).first->second;
+        return kept ? &*kept : nullptr;
+    }
+    scratch = std::move(answer);
+    return scratch ? &*scratch : nullptr;
+}
+
+}  // namespace
+
+std::optional<std::vector<NodeId>> source_chain(TreeQueryContext& ctx, NodeId layer) {
+    std::optional<std::vector<NodeId>> scratch;
+    const std::vector<NodeId>* chain = source_chain_ref(ctx, layer, scratch);
+    if (chain == nullptr) return std::nullopt;
+    return *chain;
 }
 
 Containment contains(TreeQueryContext& ctx, NodeId layer, NodeId ancestor) {
@@ -37,10 +54,10 @@ Containment contains(TreeQueryContext& ctx, NodeId layer, NodeId ancestor) {
     if (auto it = ctx.containment.find(key); it != ctx.containment.end()) return it->second;
     Containment answer = Containment::unknown;
     bool met = false;
-    std::set<NodeId> seen;
+    // A walk round a cycle never meets a root, so the bound ends it as unknown, as a repeat would.
     NodeId at = layer;
     for (std::size_t walked = 0;; ++walked) {
-        if (walked >= kMaxContainmentWalk || !seen.insert(at).second) break;
+        if (walked >= kMaxContainmentWalk) break;
         const model::Node* n = ctx.doc.nodes.find(at);
         if (!n) break;
         met = met || at == ancestor;
@@ -58,10 +75,11 @@ std::optional<std::vector<InstancePair>> enclosing_instances(const model::Docume
     const model::Node* n = doc.nodes.find(layer);
     if (!n) return std::nullopt;
     std::vector<InstancePair> out;
-    std::set<NodeId> seen = {layer};
+    // Round a cycle the first lap meets every layer of it once; the bound then ends the walk with none,
+    // as a repeat would. Only a return to the layer itself must be caught, before it is read as an ancestor.
     std::optional<NodeId> up = n->parent;
     for (std::size_t count = 1; up; ++count) {
-        if (count > kMaxContainmentWalk || !seen.insert(*up).second) return std::nullopt;
+        if (count > kMaxContainmentWalk || *up == layer) return std::nullopt;
         const model::Node* a = doc.nodes.find(*up);
         if (!a) return std::nullopt;
         if (is_slot_boundary(*a)) return out;
@@ -75,7 +93,8 @@ std::optional<std::vector<InstancePair>> enclosing_instances(const model::Docume
 
 std::pair<bool, std::optional<NodeId>> chain_reaches(TreeQueryContext& ctx, NodeId layer, NodeId ancestor,
                                                      NodeId excluded) {
-    std::optional<std::vector<NodeId>> chain = source_chain(ctx, layer);
+    std::optional<std::vector<NodeId>> scratch;
+    const std::vector<NodeId>* chain = source_chain_ref(ctx, layer, scratch);
     if (!chain || std::find(chain->begin(), chain->end(), excluded) != chain->end())
         return {false, std::nullopt};
     for (NodeId element : *chain) {

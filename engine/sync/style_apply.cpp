@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/support/paint_slots.h"
+#include "engine/sync/ascending_lookup.h"
 #include "engine/sync/variable_apply.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
@@ -146,10 +147,12 @@ bool list_value_differs(const Node& n, std::string_view word, const StyleKind& v
 }
 
 // Puts the changed copy in place; an equal copy leaves the shared record alone.
-void store_if_changed(Document& doc, NodeId id, Node&& copy) {
+// True when it wrote.
+bool store_if_changed(Document& doc, NodeId id, Node&& copy) {
     const Node* now = doc.nodes.find(id);
-    if (now == nullptr || copy == *now) return;
+    if (now == nullptr || copy == *now) return false;
     *model::node_mut(doc, id) = std::move(copy);
+    return true;
 }
 
 const model::TextStyle* text_style_value(const StyleKind& value) {
@@ -270,8 +273,10 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
         auto it = by_ref.find(ref);
         return it == by_ref.end() ? nullptr : it->second;
     };
+    // The scope comes in id order.
+    AscendingLookup nodes(doc.nodes);
     for (NodeId id : scope) {
-        const Node* n = doc.nodes.find(id);
+        const Node* n = nodes.find(id);
         if (n == nullptr) continue;
         const auto* text = std::get_if<model::Text>(&n->kind);
         const bool has_refs = !model::style_refs_is_empty(*n->styles);
@@ -326,7 +331,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
                 }
             }
         }
-        store_if_changed(doc, id, std::move(copy));
+        if (store_if_changed(doc, id, std::move(copy))) nodes.restart();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/sync/ascending_lookup.h"
 #include "engine/sync/style_apply.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
@@ -41,10 +42,13 @@ bool formatting_matches(const model::TextStyle& style,
 }  // namespace
 
 void detach_edited_styles(Document& doc, const Document& previous, std::span<const NodeId> ids) {
+    // The ids come in id order.
+    AscendingLookup nodes(doc.nodes);
+    AscendingLookup old_nodes(previous.nodes);
     for (NodeId id : ids) {
-        const Node* n = doc.nodes.find(id);
+        const Node* n = nodes.find(id);
         if (n == nullptr || model::style_refs_is_empty(*n->styles)) continue;
-        const Node* old = previous.nodes.find(id);
+        const Node* old = old_nodes.find(id);
         if (old == nullptr) continue;
         const model::StyleRefs& refs = *n->styles;
         const bool fill = link_goes<model::StylePaint>(
@@ -63,6 +67,7 @@ void detach_edited_styles(Document& doc, const Document& previous, std::span<con
         if (stroke) w->styles->stroke.reset();
         if (effect) w->styles->effect.reset();
         if (grid) w->styles->grid.reset();
+        nodes.restart();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/support/paint_slots.h"
+#include "engine/sync/ascending_lookup.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -21,8 +22,7 @@ void fold(Document& doc, std::set<NodeId>& changes) {
 
 // A layer that bound variables and styles can only have repainted: no text (a text style moves glyphs), no
 // effect or grid style, and bindings of fill and stroke colours and opacity alone.
-bool repainted_only(const Document& doc, NodeId id) {
-    const model::Node* n = doc.nodes.find(id);
+bool repainted_only(const model::Node* n) {
     if (n == nullptr || model::is_kind<model::Text>(n->kind)) return false;
     const model::StyleRefs& refs = *n->styles;
     if (refs.effect || refs.grid || refs.text) return false;
@@ -36,8 +36,10 @@ bool repainted_only(const Document& doc, NodeId id) {
 
 std::vector<NodeId> present_ids(const Document& doc, const std::set<NodeId>& changes) {
     std::vector<NodeId> out;
+    out.reserve(changes.size());
+    AscendingLookup nodes(doc.nodes);
     for (NodeId id : changes)
-        if (model::contains_node(doc, id)) out.push_back(id);
+        if (nodes.find(id) != nullptr) out.push_back(id);
     return out;
 }
 
@@ -169,6 +171,12 @@ std::vector<NodeId> variable_scope(const Document& doc, const Document& previous
     const bool may_pass = doc.nodes.size() <= model::kMaxSubtreeIds;
     std::set<NodeId> large_roots;
     auto add_subtree = [&](NodeId root) {
+        // The one page holds about every layer: no walk would stay under the budget.
+        if (may_pass && doc.pages.size() == 1 && doc.pages.front() == root &&
+            doc.nodes.size() > walk_budget) {
+            large_roots.insert(root);
+            return;
+        }
         const std::size_t before = scope.size();
         std::vector<NodeId> stack{root};
         std::size_t visited = 0;
@@ -266,8 +274,9 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     if (!styles_same && sv.reapply_styles) sv.reapply_styles(doc, changed_style_ids(doc, before));
 
     if (paint_only != nullptr) {
+        AscendingLookup nodes(doc.nodes);
         for (NodeId id : doc.touched) {
-            if (!changes.contains(id) && repainted_only(doc, id))
+            if (!changes.contains(id) && repainted_only(nodes.find(id)))
                 paint_only->push_back(id);  // ascending, as the touched set iterates
             else
                 changes.insert(id);

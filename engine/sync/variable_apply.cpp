@@ -451,14 +451,40 @@ bool paint_color_changes(const std::vector<model::Paint>& paints, const PaintCol
 
 }  // namespace
 
+namespace {
+
+// The record of `id` to write. A run of writes that reads nothing of the document in between resets its
+// lazy values once, at the first write: each reset allocates fresh cells, and none was read since.
+Node* write_record(Document& doc, NodeId id, bool& lazy_fresh) {
+    if (!lazy_fresh) {
+        lazy_fresh = true;
+        return model::node_mut(doc, id);
+    }
+    Node* n = doc.nodes.mutate(id);
+    if (n != nullptr) doc.touched.insert(id);
+    return n;
+}
+
+void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries, bool& lazy_fresh);
+
+}  // namespace
+
 void apply_paint_color_values(Document& doc, NodeId id, std::span<const PaintColorEntry> entries) {
+    bool lazy_fresh = false;
+    apply_paint_colors(doc, id, entries, lazy_fresh);
+}
+
+namespace {
+
+void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries,
+                        bool& lazy_fresh) {
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return;
     if (entries.size() == 1) {
         // The usual single binding: the layer is copied only when the colour differs, then written in place.
         const PaintColorEntry& e = entries.front();
         if (!paint_color_changes(e.strokes ? n->strokes : n->fills, e)) return;
-        Node* w = model::node_mut(doc, id);
+        Node* w = write_record(doc, id, lazy_fresh);
         set_paint_color(e.strokes ? w->strokes : w->fills, e.index, e.kind, e.stop, e.color);
         return;
     }
@@ -473,10 +499,12 @@ void apply_paint_color_values(Document& doc, NodeId id, std::span<const PaintCol
     const bool fills_differ = any_fills && fills != n->fills;
     const bool strokes_differ = any_strokes && strokes != n->strokes;
     if (!fills_differ && !strokes_differ) return;
-    Node* w = model::node_mut(doc, id);
+    Node* w = write_record(doc, id, lazy_fresh);
     if (fills_differ) w->fills = std::move(fills);
     if (strokes_differ) w->strokes = std::move(strokes);
 }
+
+}  // namespace
 
 namespace {
 
@@ -570,6 +598,24 @@ void write_bound_properties(Document& doc, NodeId id, const json::Json& props) {
         write_one(doc, id, key, value);
 }
 
+namespace {
+
+// What the stock writer makes of an opacity binding alone: a number in percent, clamped into 0..1; a
+// value that is no finite number leaves the layer as it is.
+void write_opacity(Document& doc, NodeId id, const VariableValue& value, bool& lazy_fresh) {
+    const auto* number = std::get_if<model::NumberValue>(&value);
+    if (number == nullptr) return;
+    const double v = std::clamp(number->value / 100, 0.0, 1.0);
+    if (!std::isfinite(v)) return;
+    const Node* n = doc.nodes.find(id);
+    if (n == nullptr) return;
+    const auto opacity = static_cast<float>(v);
+    if (n->opacity == opacity) return;
+    write_record(doc, id, lazy_fresh)->opacity = opacity;
+}
+
+}  // namespace
+
 void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>> ids,
                            const PropertyWriter& writer) {
     if (doc.variables.variables.empty() && doc.variables.collections.empty()) return;
@@ -587,6 +633,12 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
     std::unordered_map<NodeId, model::ChosenModes> parent_modes;
     const model::ChosenModes no_modes;
     model::ChosenModes own;
+    // With the stock writer, a layer whose one scalar binding is its opacity is written directly, as the
+    // writer would write it; repaints and such opacity writes reset the lazy values once per run.
+    using PlainWriter = void (*)(Document&, NodeId, const json::Json&);
+    const auto* plain = writer.target<PlainWriter>();
+    const bool stock_writer = plain != nullptr && *plain == &write_bound_properties;
+    bool lazy_fresh = false;
     for (NodeId id : visit) {
         const Node* n = doc.nodes.find(id);
         if (n == nullptr || n->bound->empty()) continue;
@@ -604,15 +656,27 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         }
         const bool has_layout = static_cast<bool>(n->layout);
         LayerWork work;
+        std::optional<VariableValue> opacity;
         // The writers below replace the record; nothing is written while its bindings are read.
         for (const auto& [key, var] : *n->bound) {
             if (!has_layout && is_auto_layout_key(key)) continue;
             auto value = model::resolve_variable(doc.variables, var, *modes);
             if (!value) continue;
+            if (stock_writer && key == "opacity") {
+                opacity = std::move(*value);
+                continue;
+            }
             collect(work, key, *value);
         }
-        if (!work.props.is_null()) write_property_values(doc, id, work.props, writer);
-        if (!work.paints.empty()) apply_paint_color_values(doc, id, work.paints);
+        if (opacity && !work.props.is_null()) collect(work, "opacity", *opacity);
+        if (opacity && work.props.is_null()) {
+            write_opacity(doc, id, *opacity, lazy_fresh);
+        } else if (!work.props.is_null()) {
+            write_property_values(doc, id, work.props, writer);
+            lazy_fresh = false;
+        }
+        if (!work.paints.empty()) apply_paint_colors(doc, id, work.paints, lazy_fresh);
+        if (!work.effects.empty() || !work.grids.empty() || !work.component.empty()) lazy_fresh = false;
         if (!work.effects.empty()) apply_effect_values(doc, id, work.effects);
         if (!work.grids.empty()) apply_grid_values(doc, id, work.grids);
         if (!work.component.empty()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/sync.h"
@@ -160,6 +161,64 @@ TEST(ApplyBoundVariables, OnlyTheGivenLayersAreVisited) {
     apply_bound_variables(d.doc, std::span<const NodeId>(ids));
     EXPECT_EQ(d.node(a).opacity, 1.0f);
     EXPECT_EQ(d.node(b).opacity, 0.5f);
+}
+
+// The stock writer takes a lone opacity binding, and repaints, by a shorter way; a writer wrapped in a
+// lambda goes the general way. Both must leave the same layers and the same touched set.
+TEST(ApplyBoundVariables, StockWriterMatchesTheGeneralWayOnOpacityAndColours) {
+    struct Case {
+        const char* name;
+        model::VariableValue value;
+        float opacity_before;
+        bool also_visible;  // a second scalar binding beside the opacity
+        bool also_fill;     // a colour binding beside it
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"half", model::NumberValue{50}, 1, false, false},
+        {"already there", model::NumberValue{50}, 0.5f, false, false},
+        {"above", model::NumberValue{150}, 1, false, false},
+        {"below", model::NumberValue{-10}, 1, false, false},
+        {"nan", model::NumberValue{nan}, 0.25f, false, false},
+        {"infinite", model::NumberValue{inf}, 0.25f, false, false},
+        {"minus infinite", model::NumberValue{-inf}, 0.25f, false, false},
+        {"colour", model::ColorValue{kRed}, 0.25f, false, false},
+        {"text", model::StringValue{"50"}, 0.25f, false, false},
+        {"boolean", model::BooleanValue{true}, 0.25f, false, false},
+        {"with visible", model::NumberValue{30}, 1, true, false},
+        {"with visible, unchanged", model::NumberValue{30}, 0.3f, true, false},
+        {"with fill", model::NumberValue{30}, 1, false, true},
+        {"with fill, unchanged", model::NumberValue{30}, 0.3f, false, true},
+    };
+    for (const auto& c : cases) {
+        VarDoc d;
+        d.doc.variables.variables.mutate("VariableID:2")->values[testing::kLight] = c.value;
+        std::vector<NodeId> ids;
+        for (int i = 0; i < 3; ++i) {
+            NodeId r = d.add(model::Rectangle{});
+            d.mut(r).opacity = c.opacity_before;
+            d.bind(r, "opacity", "VariableID:2");
+            if (c.also_visible) d.bind(r, "visible", "VariableID:4");
+            if (c.also_fill) d.bind(r, "fills/0/color", "VariableID:1");
+            ids.push_back(r);
+        }
+        const NodeId plain = d.add(model::Rectangle{});  // no binding: left alone either way
+        model::Document stock = d.doc;
+        model::Document general = d.doc;
+        apply_bound_variables(stock, std::nullopt);
+        apply_bound_variables(general, std::nullopt,
+                              [](model::Document& doc, NodeId id, const json::Json& props) {
+                                  write_bound_properties(doc, id, props);
+                              });
+        for (NodeId id : ids) {
+            const model::Node& a = *stock.nodes.find(id);
+            const model::Node& b = *general.nodes.find(id);
+            EXPECT_TRUE(a == b) << c.name << " " << id << ": " << a.opacity << " vs " << b.opacity;
+        }
+        EXPECT_EQ(model::node_by_id(stock, plain), model::node_by_id(d.doc, plain)) << c.name;
+        EXPECT_EQ(stock.touched.to_vector(), general.touched.to_vector()) << c.name;
+    }
 }
 
 TEST(SetEffectValue, FieldsByEffectKind) {
