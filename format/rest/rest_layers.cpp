@@ -907,6 +907,15 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
         }
         close(n);
     }
+    if (const json* path = state.fig ? member(node, "_figTextPath") : nullptr) {
+        const std::string* d = path->is_object() ? text_of(*path, "d") : nullptr;
+        auto start = path->is_object() ? number_of(*path, "start") : std::nullopt;
+        const json* flip = path->is_object() ? member(*path, "flip") : nullptr;
+        if (d && !d->empty() && start && *start >= 0 && *start <= 1 && flip && flip->is_boolean())
+            text.path = model::TextPath{*d, *start, flip->get<bool>()};
+        else
+            push_import_note(state.notes, "invalid internal .fig text path data was ignored");
+    }
     return text;
 }
 

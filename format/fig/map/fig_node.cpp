@@ -9,6 +9,7 @@
 
 #include "base/hash.h"
 #include "format/fig/map/fig_map_context.h"
+#include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
 
 namespace brendosta::format::fig {
@@ -1268,7 +1269,6 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             shape_with_text = row.rest == "FRAME";
             if (!row.as.empty())
                 note(ctx, fmt::format("{} layers import as {}", lower_spaced(row.fig), row.as));
-            if (fig_type == "TEXT_PATH") note(ctx, "text on a path imports as plain text");
         }
     if (fig_type == "FRAME") {
         if (stack_bool(stack, "isStateGroup") == true)
@@ -1292,6 +1292,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
 
     if (type == "TEXT") {
         map_fig_text(ctx, obj, stack);
+        if (fig_type == "TEXT_PATH") map_fig_text_path(ctx, obj, stack);
     } else if (type == "VECTOR" || type == "STAR" || type == "REGULAR_POLYGON") {
         map_fig_vector_geometry(ctx, obj, stack, type);
     } else if (type == "ELLIPSE") {
