@@ -93,6 +93,10 @@ nlohmann::json map_fig_pages(FigMapContext& ctx);
 std::optional<std::string> resolve_fig_reference(const FigMapContext& ctx, const KiwiValue* ref);
 // The file's collections and variables in the local-variables form; none without collections.
 std::optional<nlohmann::json> map_fig_variables(const FigMapContext& ctx);
+// A variable-data record (`dataType`, `value`, `resolvedDataType`) as a REST variable value: {type, value,
+// resolvedType}, expressions with their arguments; none when it does not read. Callers pass depth 0.
+inline constexpr int kMaxFigExpressionDepth = 31;
+std::optional<nlohmann::json> map_fig_variable_value(const KiwiValue& data, int depth);
 // `boundVariables`, `style.boundVariables` and `explicitVariableModes` of a layer or page.
 void map_fig_variable_bindings(FigMapContext& ctx, nlohmann::json& obj, const LayerStack& stack);
 

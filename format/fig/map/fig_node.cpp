@@ -404,7 +404,10 @@ json fig_millis(double seconds) {
     return std::isfinite(ms) ? json(ms) : json(nullptr);
 }
 
-std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& action) {
+// Conditional actions open at most this many levels deep.
+constexpr int kMaxFigActionDepth = 15;
+
+std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& action, int depth) {
     if (!fig_is_object(&action)) return std::nullopt;
     const std::string kind(fig_text(kiwi_field(action, "connectionType")).value_or("INTERNAL_NODE"));
     if (kind == "URL") {
@@ -429,26 +432,26 @@ std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& ac
         if (!variable)
             if (const KiwiValue* id = kiwi_field(action, "targetVariableID")) variable = read_fig_guid(*id);
         json out = json{{"type", "SET_VARIABLE"}, {"variableId", variable ? json(*variable) : json(nullptr)}};
-        // Plain values only; expressions and aliases are not carried over.
-        if (const KiwiValue* data = kiwi_field(action, "targetVariableData"); fig_is_object(data)) {
-            const KiwiValue* value = kiwi_field(*data, "value");
-            if (fig_text(kiwi_field(*data, "dataType")) == "ALIAS" ||
-                fig_text(kiwi_field(*data, "dataType")) == "EXPRESSION") {
-                note(ctx, "set-variable actions with computed values are not imported from .fig files yet");
-                return std::nullopt;
-            }
-            if (fig_is_object(value)) {
-                if (const KiwiValue* c = kiwi_field(*value, "colorValue"))
-                    out["variableValue"] = json{{"value", read_fig_color(c)}};
-                else if (auto b = fig_bool(kiwi_field(*value, "boolValue")))
-                    out["variableValue"] = json{{"value", *b}};
-                else if (auto f = fig_number(kiwi_field(*value, "floatValue")))
-                    out["variableValue"] = json{{"value", *f}};
-                else if (auto t = fig_text(kiwi_field(*value, "textValue")))
-                    out["variableValue"] = json{{"value", std::string(*t)}};
-            }
-        }
+        if (const KiwiValue* data = kiwi_field(action, "targetVariableData"))
+            if (auto value = map_fig_variable_value(*data, 0)) out["variableValue"] = std::move(*value);
         return out;
+    }
+    if (kind == "CONDITIONAL" && depth <= kMaxFigActionDepth) {
+        json blocks = json::array();
+        if (const KiwiArray* list = fig_array(kiwi_field(action, "conditionalActions")))
+            for (const KiwiValue& element : *list) {
+                json block = json{{"actions", json::array()}};
+                if (const KiwiArray* actions =
+                        fig_is_object(&element) ? fig_array(kiwi_field(element, "actions")) : nullptr)
+                    for (const KiwiValue& a : *actions)
+                        if (auto m = map_prototype_action(ctx, a, depth + 1))
+                            block["actions"].push_back(std::move(*m));
+                if (const KiwiValue* condition =
+                        fig_is_object(&element) ? kiwi_field(element, "condition") : nullptr)
+                    block["condition"] = map_fig_variable_value(*condition, 0).value_or(json::object());
+                blocks.push_back(std::move(block));
+            }
+        return json{{"type", "CONDITIONAL"}, {"conditionalBlocks", std::move(blocks)}};
     }
     if (kind != "INTERNAL_NODE") {
         note(ctx,
@@ -568,7 +571,7 @@ void map_fig_interactions(FigMapContext& ctx, json& obj, const LayerStack& stack
         json actions = json::array();
         if (const KiwiArray* list_actions = fig_array(kiwi_field(interaction, "actions")))
             for (const KiwiValue& a : *list_actions)
-                if (auto m = map_prototype_action(ctx, a)) actions.push_back(std::move(*m));
+                if (auto m = map_prototype_action(ctx, a, 0)) actions.push_back(std::move(*m));
         if (actions.empty()) continue;
         out.push_back(json{{"trigger", std::move(trigger)}, {"actions", std::move(actions)}});
     }
