@@ -50,15 +50,30 @@ struct FigMapContext {
     bool budget_spent = false;
 };
 
+// Override data an instance lays over one layer of its expansion.
+struct OverrideRef {
+    enum class Kind : std::uint8_t {
+        symbol,         // an element of `symbolOverrides`
+        derived,        // an element of `derivedSymbolData`: geometry the file resolved for the instance
+        derived_stale,  // the same of a nested instance whose enclosing instance resized it
+    };
+    const KiwiValue* layer = nullptr;
+    std::uint64_t depth = 0;  // expansions enclosing the instance that made it
+    std::uint64_t order = 0;  // position in that instance's overrides, then its derived data
+    Kind kind = Kind::symbol;
+};
+
 // The expansion of one instance: the main component's layers are mapped under it with the override
 // records whose path (below the outermost instance) they sit at.
 struct InstanceContext {
     std::string root;               // output id of the outermost instance
     std::vector<std::string> path;  // keys of the nested instances below the root
     std::string main;               // the main component this expansion shows
-    std::map<std::string, std::vector<const KiwiValue*>, std::less<>> overrides;  // "k1;k2" -> records
+    // "k1;k2" -> references, deepest instance first, so the outermost instance's data lies on top.
+    std::map<std::string, std::vector<OverrideRef>, std::less<>> overrides;
     std::map<std::string, const KiwiValue*, std::less<>> assignments;  // property definition -> value
-    std::set<std::string, std::less<>> chain;                          // mains being expanded
+    std::map<std::string, std::string, std::less<>> slots;  // slot definition -> slot content layer
+    std::set<std::string, std::less<>> chain;               // mains being expanded
     bool slot_content = false;
 };
 

@@ -981,15 +981,87 @@ void map_fig_prop_refs(FigMapContext& ctx, json& obj, const LayerStack& stack,
     if (!refs.empty()) obj["componentPropertyReferences"] = std::move(refs);
 }
 
+// The root of a property definition: its inherited parents followed to the end.
+std::string resolve_def_alias(const FigMapContext& ctx, std::string id) {
+    for (std::size_t i = 0; i <= kMaxChainSteps; ++i) {
+        auto it = ctx.prop_parents.find(id);
+        if (it == ctx.prop_parents.end()) break;
+        id = it->second;
+    }
+    return id;
+}
+
+// The component an instance-swap value names.
+std::optional<std::string> fig_swap_target(const KiwiValue& value) {
+    if (!fig_is_object(&value)) return std::nullopt;
+    if (const KiwiValue* g = kiwi_field(value, "guidValue"))
+        if (auto id = read_fig_guid(*g)) return id;
+    const KiwiValue* symbol = kiwi_field(value, "symbolIdValue");
+    const KiwiValue* g = fig_is_object(symbol) ? kiwi_field(*symbol, "guid") : nullptr;
+    return g ? read_fig_guid(*g) : std::nullopt;
+}
+
+// An assignment's value: its own `value` unless that is an empty object, else that of its `varValue`.
+const KiwiValue* assignment_value(const KiwiValue& a) {
+    const KiwiValue* v = kiwi_field(a, "value");
+    const auto* o = v ? std::get_if<model::json::KiwiObject>(&v->v) : nullptr;
+    if (v && !(o && o->empty())) return v;
+    const KiwiValue* var = kiwi_field(a, "varValue");
+    return fig_is_object(var) ? kiwi_field(*var, "value") : nullptr;
+}
+
+std::optional<geom::Vec2> own_size(const KiwiValue& node);
+std::optional<geom::Vec2> effective_size(const LayerContext& layer);
+
 // The expansion an instance shows, or none (no main component, or the main is being expanded already).
-std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, const LayerStack& stack,
+std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, const LayerContext& here,
                                                 std::string_view key, const InstanceContext* outer,
                                                 const std::string& out_id) {
+    const LayerStack& stack = here.stack;
     std::optional<std::string> main = read_fig_ref(stack_field(stack, "overriddenSymbolID"));
     const KiwiValue* symbol = stack_field(stack, "symbolData");
     if (!main && fig_is_object(symbol)) main = read_fig_ref(kiwi_field(*symbol, "symbolID"));
-    if (!main || !ctx.nodes.contains(*main)) return std::nullopt;
+    // Inside an expansion an instance-swap property of the enclosing instance may choose the main.
+    if (outer)
+        if (auto def = fig_consumed_prop_def(stack, "OVERRIDDEN_SYMBOL_ID"))
+            if (auto a = outer->assignments.find(resolve_def_alias(ctx, *def)); a != outer->assignments.end())
+                if (auto swapped = fig_swap_target(*a->second)) main = swapped;
+    if (!main) {
+        note(ctx, "instances without a main component were imported as empty frames");
+        return std::nullopt;
+    }
     obj["componentId"] = *main;
+
+    const KiwiArray* assigned = fig_array(stack_field(stack, "componentPropAssignments"));
+    json props = json::object();
+    for (std::size_t i = 0; assigned && i < assigned->size(); ++i) {
+        const KiwiValue& a = (*assigned)[i];
+        const KiwiValue* def = kiwi_field(a, "defID");
+        auto id = def ? read_fig_guid(*def) : std::nullopt;
+        auto root = id ? resolve_prop_def(ctx, *id) : std::nullopt;
+        const KiwiValue* value = assignment_value(a);
+        if (!root || !value) continue;
+        const PropDefInfo& info = ctx.prop_defs.at(*root);
+        json p;
+        if (info.type == "BOOL") {
+            if (auto b = fig_bool(kiwi_field(*value, "boolValue")))
+                p = json{{"type", "BOOLEAN"}, {"value", *b}};
+        } else if (info.type == "TEXT") {
+            const KiwiValue* t = kiwi_field(*value, "textValue");
+            if (!t) t = kiwi_field(*value, "textDataValue");
+            if (auto c = fig_is_object(t) ? fig_text(kiwi_field(*t, "characters")) : std::nullopt)
+                p = json{{"type", "TEXT"}, {"value", std::string(*c)}};
+        } else if (info.type == "INSTANCE_SWAP") {
+            if (auto g = fig_swap_target(*value)) p = json{{"type", "INSTANCE_SWAP"}, {"value", *g}};
+        }
+        if (!p.is_null()) props[info.key] = std::move(p);
+    }
+    if (!props.empty()) obj["componentProperties"] = std::move(props);
+
+    if (!ctx.nodes.contains(*main)) {
+        note(ctx, "instances of components that aren't in the file show no layers");
+        return std::nullopt;
+    }
     if (outer && outer->chain.contains(*main)) {
         note(ctx, "instances that contain themselves were left empty");
         return std::nullopt;
@@ -1002,50 +1074,80 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         ic.path.push_back(std::string(key));
         ic.chain = outer->chain;
         ic.assignments = outer->assignments;
+        ic.slots = outer->slots;
     } else {
         ic.root = out_id;
     }
     ic.chain.insert(*main);
     const std::string prefix = ic.path.empty() ? std::string() : join_path(ic.path, "");
-    // This instance's own overrides first; the enclosing ones, laid over them, come after.
-    if (fig_is_object(symbol))
-        if (const KiwiArray* list = fig_array(kiwi_field(*symbol, "symbolOverrides")))
-            for (const KiwiValue& o : *list)
-                if (auto path = guid_path_text(o)) ic.overrides[prefix + *path].push_back(&o);
+    // Only the enclosing entries below this instance can reach its layers.
     if (outer)
         for (auto it = outer->overrides.lower_bound(prefix);
              it != outer->overrides.end() && it->first.starts_with(prefix); ++it)
-            for (const KiwiValue* o : it->second)
-                ic.overrides[it->first].push_back(o);
-    // Property assignments: the instance's own, the enclosing ones winning.
-    std::map<std::string, const KiwiValue*, std::less<>> own;
-    if (const KiwiArray* list = fig_array(stack_field(stack, "componentPropAssignments")))
-        for (const KiwiValue& a : *list) {
-            const KiwiValue* def = kiwi_field(a, "defID");
-            auto id = def ? read_fig_guid(*def) : std::nullopt;
-            const KiwiValue* value = kiwi_field(a, "value");
-            if (!id || !value) continue;
-            auto root = resolve_prop_def(ctx, *id);
-            if (root) own.insert_or_assign(*root, value);
+            ic.overrides.emplace(it->first, it->second);
+    const std::uint64_t depth = outer ? outer->chain.size() : 0;
+    std::uint64_t order = 0;
+    auto add_own = [&](const KiwiValue& o, OverrideRef::Kind kind) {
+        const std::uint64_t at = order++;
+        auto path = guid_path_text(o);
+        if (!path || *path == *main) return;
+        ic.overrides[prefix + *path].push_back({&o, depth, at, kind});
+    };
+    if (fig_is_object(symbol))
+        if (const KiwiArray* list = fig_array(kiwi_field(*symbol, "symbolOverrides")))
+            for (const KiwiValue& o : *list)
+                add_own(o, OverrideRef::Kind::symbol);
+    if (const KiwiArray* derived = fig_array(stack_field(stack, "derivedSymbolData"))) {
+        // Data the file derived for this instance at its stored size is stale once an enclosing
+        // instance gives it another.
+        bool resized = false;
+        if (outer) {
+            auto stored = own_size(*stack.front());
+            auto now = effective_size(here);
+            auto differ = [](double a, double b) {
+                return std::abs(a - b) > std::max({1.0, std::abs(a), std::abs(b)}) * 0.000001;
+            };
+            resized = stored.has_value() != now.has_value() ||
+                      (stored && (differ(stored->x, now->x) || differ(stored->y, now->y)));
         }
-    json props = json::object();
-    for (const auto& [id, value] : own) {
-        ic.assignments.emplace(id, value);
-        const PropDefInfo& info = ctx.prop_defs.at(id);
-        json p = json::object();
-        p["type"] = rest_prop_type(info.type);
-        if (auto b = fig_bool(kiwi_field(*value, "boolValue")))
-            p["value"] = *b;
-        else if (const KiwiValue* t = kiwi_field(*value, "textValue");
-                 t && fig_text(kiwi_field(*t, "characters")))
-            p["value"] = std::string(*fig_text(kiwi_field(*t, "characters")));
-        else if (auto g = read_fig_ref(kiwi_field(*value, "guidValue")))
-            p["value"] = *g;
-        else
-            continue;
-        props[info.key] = std::move(p);
+        for (const KiwiValue& o : *derived)
+            add_own(o, resized ? OverrideRef::Kind::derived_stale : OverrideRef::Kind::derived);
     }
-    if (!props.empty()) obj["componentProperties"] = std::move(props);
+    for (auto& [path, refs] : ic.overrides)
+        std::stable_sort(refs.begin(), refs.end(), [](const OverrideRef& a, const OverrideRef& b) {
+            return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+        });
+
+    // Property values in effect: the enclosing instances' win.
+    for (std::size_t i = 0; assigned && i < assigned->size(); ++i) {
+        const KiwiValue& a = (*assigned)[i];
+        const KiwiValue* def = kiwi_field(a, "defID");
+        auto id = def ? read_fig_guid(*def) : std::nullopt;
+        if (!id) continue;
+        const std::string root = resolve_def_alias(ctx, *id);
+        if (const KiwiValue* value = assignment_value(a)) ic.assignments.emplace(root, value);
+        auto found = resolve_prop_def(ctx, *id);
+        if (!found || ctx.prop_defs.at(*found).type != "SLOT") continue;
+        const KiwiValue* var = kiwi_field(a, "varValue");
+        const KiwiValue* value = fig_is_object(var) ? kiwi_field(*var, "value") : nullptr;
+        const KiwiValue* content = fig_is_object(value) ? kiwi_field(*value, "slotContentIdValue") : nullptr;
+        const KiwiValue* guid = fig_is_object(content) ? kiwi_field(*content, "guid") : nullptr;
+        auto target = guid ? read_fig_guid(*guid) : std::nullopt;
+        if (!fig_is_object(var) || fig_text(kiwi_field(*var, "dataType")) != "SLOT_CONTENT_ID" || !target) {
+            note(ctx, "malformed slot content assignment was skipped");
+            continue;
+        }
+        if (*target == model::json::kEmptyFigGuid) {
+            note(ctx, "slot content assignment uses the empty GUID sentinel and was skipped");
+            continue;
+        }
+        auto node = ctx.nodes.find(*target);
+        if (node == ctx.nodes.end() || model::json::fig_is_not_slot_content(*node->second)) {
+            note(ctx, "slot content assignment target is missing or is not slot content");
+            continue;
+        }
+        ic.slots.emplace(root, *target);
+    }
     return ic;
 }
 
@@ -1083,17 +1185,50 @@ std::pair<double, double> constraint_span(std::optional<std::string_view> c, dou
     return {lo, hi};
 }
 
-LayerContext layer_geometry(const LayerStack& stack, const LayerContext* parent, const Resize& resize) {
+LayerContext layer_geometry(const LayerStack& stack, const std::vector<OverrideRef>* refs,
+                            const LayerContext* parent, const Resize& resize) {
     LayerContext out{stack};
-    if (resize.kind == Resize::Kind::none) return out;
+    using Kind = OverrideRef::Kind;
+    auto holds = [](const OverrideRef& r, std::string_view field) {
+        return fig_is_object(r.layer) && kiwi_field(*r.layer, field) != nullptr;
+    };
+    bool derived = false, stale = false;
+    if (refs)
+        for (const OverrideRef& r : *refs)
+            if (holds(r, "size") || holds(r, "transform")) {
+                derived = derived || r.kind == Kind::derived;
+                stale = stale || r.kind == Kind::derived_stale;
+            }
+    // The value of the topmost reference holding the field; stale derived data never counts.
+    auto topmost = [&](std::string_view field) -> const KiwiValue* {
+        if (!refs) return nullptr;
+        for (auto it = refs->rbegin(); it != refs->rend(); ++it)
+            if (it->kind != Kind::derived_stale && holds(*it, field)) return kiwi_field(*it->layer, field);
+        return nullptr;
+    };
     const KiwiValue& node = *stack.front();
     auto size = own_size(node);
-    if (!size) return out;
+    bool auto_child = false;
     if (parent) {
         auto mode = stack_text(parent->stack, "stackMode");
-        const bool auto_child = (mode == "GRID" || mode == "VERTICAL" || mode == "HORIZONTAL") &&
-                                stack_text(stack, "stackPositioning") != "ABSOLUTE";
-        if (auto_child) return out;
+        auto_child = (mode == "GRID" || mode == "VERTICAL" || mode == "HORIZONTAL") &&
+                     stack_text(stack, "stackPositioning") != "ABSOLUTE";
+    }
+    if (resize.kind == Resize::Kind::none || !size || auto_child || derived) {
+        if (!stale) return out;
+        std::optional<geom::Vec2> s;
+        if (const KiwiValue* v = topmost("size")) s = read_fig_vector(*v);
+        if (!s) s = size;
+        if (!s) return out;
+        geom::Affine t;
+        if (const KiwiValue* v = topmost("transform"); v && read_fig_transform(*v))
+            t = *read_fig_transform(*v);
+        else if (const KiwiValue* own = kiwi_field(node, "transform"); own && read_fig_transform(*own))
+            t = *read_fig_transform(*own);
+        out.size = *s;
+        out.transform = t;
+        out.geometry = true;
+        return out;
     }
     geom::Affine t;
     if (const KiwiValue* tv = kiwi_field(node, "transform"))
@@ -1142,10 +1277,9 @@ LayerContext layer_geometry(const LayerStack& stack, const LayerContext* parent,
         scale ? geom::Point{(rmin_x + rmax_x) / 2, (rmin_y + rmax_y) / 2} : geom::Point{rmin_x, rmin_y};
     out.transform = {t.a, t.b, t.c, t.d, target.x - ref.x, target.y - ref.y};
     // Overrides of the instance win.
-    const std::span<const KiwiValue* const> overrides(stack.data() + 1, stack.size() - 1);
-    if (const KiwiValue* s = stack_field(overrides, "size"))
+    if (const KiwiValue* s = topmost("size"))
         if (auto v = read_fig_vector(*s)) out.size = *v;
-    if (const KiwiValue* tv = stack_field(overrides, "transform"))
+    if (const KiwiValue* tv = topmost("transform"))
         if (auto r = read_fig_transform(*tv)) out.transform = *r;
     out.geometry = true;
     return out;
@@ -1205,6 +1339,17 @@ void map_fig_connector_line(FigMapContext& ctx, json& obj, const LayerStack& sta
     ctx.networks.push_back(std::move(line));
 }
 
+// The slot content layer an enclosing instance chose for a slot frame of its main.
+std::optional<std::string> slot_content_of(const FigMapContext& ctx, std::string_view fig_type,
+                                           const LayerStack& stack, const InstanceContext* instance) {
+    if (fig_type != "FRAME" || !instance) return std::nullopt;
+    auto def = fig_consumed_prop_def(stack, "SLOT_CONTENT_ID");
+    if (!def) return std::nullopt;
+    auto it = instance->slots.find(resolve_def_alias(ctx, *def));
+    if (it == instance->slots.end()) return std::nullopt;
+    return it->second;
+}
+
 struct TypeRow {
     std::string_view fig;
     std::string_view rest;
@@ -1254,13 +1399,18 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         return std::nullopt;
     }
     LayerStack stack{found->second};
+    const std::vector<OverrideRef>* refs = nullptr;
     if (instance)
-        if (auto o = instance->overrides.find(join_path(instance->path, key)); o != instance->overrides.end())
-            stack.insert(stack.end(), o->second.begin(), o->second.end());
+        if (auto o = instance->overrides.find(join_path(instance->path, key));
+            o != instance->overrides.end()) {
+            refs = &o->second;
+            for (const OverrideRef& r : *refs)
+                stack.push_back(r.layer);
+        }
     const std::string out_id =
         instance ? "I" + instance->root + ";" + join_path(instance->path, key) : std::string(key);
 
-    const LayerContext here = layer_geometry(stack, parent, resize);
+    const LayerContext here = layer_geometry(stack, refs, parent, resize);
 
     const std::string fig_type(stack_text(stack, "type").value_or(""));
     if (fig_type == "VARIABLE" || fig_type == "VARIABLE_SET") return std::nullopt;
@@ -1284,12 +1434,16 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     json obj = json::object();
     obj["id"] = out_id;
     obj["type"] = type;
-    obj["_figSource"] = json{{"origin", std::string(key)},
-                             {"expanded", instance != nullptr},
-                             {"wireFrame", fig_type == "FRAME"},
-                             {"wireInstance", fig_type == "INSTANCE"},
-                             {"slotContent", instance ? instance->slot_content : false},
-                             {"sizeOverride", false}};
+    obj["_figSource"] =
+        json{{"origin", std::string(key)},
+             {"expanded", instance != nullptr},
+             {"wireFrame", fig_type == "FRAME"},
+             {"wireInstance", fig_type == "INSTANCE"},
+             {"slotContent", instance ? instance->slot_content : false},
+             {"sizeOverride", refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
+                                  return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
+                                         kiwi_field(*r.layer, "size");
+                              })}};
     copy_fig_string(obj, stack, "name", "name");
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
 
@@ -1328,7 +1482,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     }
     json children = json::array();
     if (type == "INSTANCE") {
-        if (auto ic = map_fig_instance(ctx, obj, stack, key, instance, out_id)) {
+        if (auto ic = map_fig_instance(ctx, obj, here, key, instance, out_id)) {
             // The main's auto layout applies when the instance does not set its own.
             LayerContext inner = here;
             if (!stack_field(stack, "stackMode"))
@@ -1354,6 +1508,13 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             if (keys.empty() && !fig_child_keys(ctx, key).empty())
                 note(ctx, "instances whose main component has no layers show none");
         }
+    } else if (auto slot = slot_content_of(ctx, fig_type, stack, instance)) {
+        obj["_figSource"]["slotOverride"] = true;
+        InstanceContext content = *instance;
+        content.slot_content = true;
+        for (const std::string& child : fig_child_keys(ctx, *slot))
+            if (auto c = map_fig_node(ctx, child, &content, child_placement, &here, {}, depth + 1, filter))
+                children.push_back(std::move(*c));
     } else {
         const Resize follow = instance ? children_resize(found->second, here, type) : Resize{};
         for (const std::string& child : fig_child_keys(ctx, key))
