@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -26,6 +27,13 @@ struct PropDefInfo {
     std::string type;  // BOOL, TEXT, INSTANCE_SWAP, VARIANT, ...
 };
 
+// The layers below a main component (nested instances' subtrees left out) and the override keys they
+// carry, so override paths naming a layer by its key find it.
+struct ComponentIndex {
+    std::set<std::string, std::less<>> descendants;
+    std::map<std::string, std::optional<std::string>, std::less<>> keys;  // none: two layers share it
+};
+
 struct FigMapContext {
     std::map<std::string, const KiwiValue*, std::less<>> nodes;
     std::map<std::string, std::vector<std::string>, std::less<>> children;
@@ -41,6 +49,9 @@ struct FigMapContext {
     nlohmann::json library = nlohmann::json::array();
     model::json::WarningList notes;
     rest::VectorNetworkList networks;
+
+    std::map<std::string, std::shared_ptr<const ComponentIndex>, std::less<>> component_indexes;
+    std::uint64_t index_budget_used = 0;
 
     std::uint64_t layer_budget = 200000;
     std::uint64_t layers = 0;

@@ -1013,6 +1013,49 @@ const KiwiValue* assignment_value(const KiwiValue& a) {
 std::optional<geom::Vec2> own_size(const KiwiValue& node);
 std::optional<geom::Vec2> effective_size(const LayerContext& layer);
 
+std::shared_ptr<const ComponentIndex> component_index(FigMapContext& ctx, const std::string& main) {
+    if (auto it = ctx.component_indexes.find(main); it != ctx.component_indexes.end()) return it->second;
+    auto index = std::make_shared<ComponentIndex>();
+    std::set<std::string, std::less<>> visited;
+    std::vector<std::pair<std::string, int>> todo;
+    auto push_children = [&](std::string_view parent, int depth) {
+        const auto keys = fig_child_keys(ctx, parent);
+        for (const std::string& k : keys)
+            todo.emplace_back(k, depth);
+    };
+    push_children(main, 1);
+    while (!todo.empty()) {
+        auto [key, depth] = std::move(todo.back());
+        todo.pop_back();
+        if (depth > kMaxFigDepth || visited.size() >= ctx.layer_budget) break;
+        if (!visited.insert(key).second) continue;
+        auto node = ctx.nodes.find(key);
+        if (node == ctx.nodes.end()) continue;
+        index->descendants.insert(key);
+        if (const KiwiValue* k = kiwi_field(*node->second, "overrideKey"))
+            if (auto id = read_fig_guid(*k)) {
+                auto [at, fresh] = index->keys.emplace(*id, key);
+                if (!fresh && at->second != key) at->second.reset();
+            }
+        if (fig_text(kiwi_field(*node->second, "type")) != "INSTANCE") push_children(key, depth + 1);
+    }
+    const std::uint64_t size = index->descendants.size() + index->keys.size();
+    const std::uint64_t room =
+        ctx.index_budget_used > ctx.layer_budget ? 0 : ctx.layer_budget - ctx.index_budget_used;
+    if (size <= room) {
+        ctx.component_indexes.emplace(main, index);
+        ctx.index_budget_used += size;
+    }
+    return index;
+}
+
+// A path element naming a layer of the main by its override key becomes that layer's id.
+std::string remap_path_element(const ComponentIndex& index, std::string_view element) {
+    if (index.descendants.contains(element)) return std::string(element);
+    auto it = index.keys.find(element);
+    return it != index.keys.end() && it->second ? *it->second : std::string(element);
+}
+
 // The expansion an instance shows, or none (no main component, or the main is being expanded already).
 std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, const LayerContext& here,
                                                 std::string_view key, const InstanceContext* outer,
@@ -1080,18 +1123,28 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
     }
     ic.chain.insert(*main);
     const std::string prefix = ic.path.empty() ? std::string() : join_path(ic.path, "");
+    const auto index = component_index(ctx, *main);
     // Only the enclosing entries below this instance can reach its layers.
     if (outer)
         for (auto it = outer->overrides.lower_bound(prefix);
-             it != outer->overrides.end() && it->first.starts_with(prefix); ++it)
-            ic.overrides.emplace(it->first, it->second);
+             it != outer->overrides.end() && it->first.starts_with(prefix); ++it) {
+            const std::string_view rest = std::string_view(it->first).substr(prefix.size());
+            const std::size_t cut = std::min(rest.find(';'), rest.size());
+            const std::string path =
+                prefix + remap_path_element(*index, rest.substr(0, cut)) + std::string(rest.substr(cut));
+            auto& refs = ic.overrides[path];
+            refs.insert(refs.end(), it->second.begin(), it->second.end());
+        }
     const std::uint64_t depth = outer ? outer->chain.size() : 0;
     std::uint64_t order = 0;
     auto add_own = [&](const KiwiValue& o, OverrideRef::Kind kind) {
         const std::uint64_t at = order++;
         auto path = guid_path_text(o);
         if (!path || *path == *main) return;
-        ic.overrides[prefix + *path].push_back({&o, depth, at, kind});
+        const std::size_t cut = std::min(path->find(';'), path->size());
+        const std::string remapped =
+            remap_path_element(*index, std::string_view(*path).substr(0, cut)) + path->substr(cut);
+        ic.overrides[prefix + remapped].push_back({&o, depth, at, kind});
     };
     if (fig_is_object(symbol))
         if (const KiwiArray* list = fig_array(kiwi_field(*symbol, "symbolOverrides")))

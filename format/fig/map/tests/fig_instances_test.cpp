@@ -199,3 +199,31 @@ TEST(FigInstances, DerivedGeometryAndItsStaleForm) {
 
 }  // namespace
 }  // namespace brendosta::format::fig
+
+namespace brendosta::format::fig {
+namespace {
+
+// Override paths may name a layer of the main by its override key; a key two layers share names none.
+TEST(FigInstances, OverridePathsByOverrideKey) {
+    FigBuilder b = one_page();
+    b.add(20, "SYMBOL", 1, "a");
+    b.add(21, "RECTANGLE", 20, "a", {{"name", str("One")}, {"overrideKey", guid(3, 1)}});
+    b.add(22, "RECTANGLE", 20, "b", {{"name", str("Two")}, {"overrideKey", guid(3, 2)}});
+    b.add(23, "RECTANGLE", 20, "c", {{"name", str("Three")}, {"overrideKey", guid(3, 2)}});
+    auto renamed = [](std::uint64_t session, std::uint64_t local, std::string name) {
+        return obj(
+            {{"guidPath", obj({{"guids", arr({guid(session, local)})}})}, {"name", str(std::move(name))}});
+    };
+    b.add(40, "INSTANCE", 1, "b",
+          {{"symbolData", obj({{"symbolID", guid(1, 20)},
+                               {"symbolOverrides", arr({renamed(3, 1, "By key"), renamed(3, 2, "Shared"),
+                                                        renamed(1, 23, "By id")})}})}});
+    const auto r = map_fig_document(b.message(), "Design", 100);
+    const json& kids = page_children(r)[1]["children"];
+    EXPECT_EQ(kids[0]["name"], "By key");
+    EXPECT_EQ(kids[1]["name"], "Two");
+    EXPECT_EQ(kids[2]["name"], "By id");
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig
