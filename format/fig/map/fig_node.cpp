@@ -1392,6 +1392,37 @@ void map_fig_connector_line(FigMapContext& ctx, json& obj, const LayerStack& sta
     ctx.networks.push_back(std::move(line));
 }
 
+// The outline of a shape with text as a vector child that takes the frame's paints; none for square
+// shapes or when the saved geometry does not convert (the frame keeps its paints).
+std::optional<json> make_fig_shape_child(FigMapContext& ctx, json& frame, const LayerStack& stack,
+                                         std::string_view fig_type, const std::string& id) {
+    if (fig_type != "SHAPE_WITH_TEXT" || ctx.layers >= ctx.layer_budget) return std::nullopt;
+    const std::string shape(stack_text(stack, "shapeWithTextType").value_or("SQUARE"));
+    if (shape == "SQUARE" || shape == "ROUNDED_RECTANGLE") return std::nullopt;
+    auto saved = [&](std::string_view field) {
+        const KiwiArray* list = fig_array(stack_field(stack, field));
+        return list && !list->empty();
+    };
+    if (!saved("fillGeometry") && !saved("strokeGeometry")) return std::nullopt;
+    json child = json{{"id", id + ";shape"}, {"type", "VECTOR"}, {"name", lower_spaced(shape)}};
+    for (const char* key : {"size", "strokeWeight", "strokeAlign", "strokeJoin", "strokeDashes"})
+        if (auto it = frame.find(key); it != frame.end()) child[key] = *it;
+    for (const char* key : {"fills", "strokes"}) {
+        auto it = frame.find(key);
+        child[key] = it != frame.end() ? std::move(*it) : json::array();
+        frame[key] = json::array();
+    }
+    child["relativeTransform"] = fig_transform_json(geom::Affine{});
+    map_fig_vector_geometry(ctx, child, stack, "VECTOR");
+    if (child.contains("fillGeometry") || child.contains("strokeGeometry")) {
+        ++ctx.layers;
+        return child;
+    }
+    for (const char* key : {"fills", "strokes"})
+        frame[key] = std::move(child[key]);
+    return std::nullopt;
+}
+
 // The slot content layer an enclosing instance chose for a slot frame of its main.
 std::optional<std::string> slot_content_of(const FigMapContext& ctx, std::string_view fig_type,
                                            const LayerStack& stack, const InstanceContext* instance) {
@@ -1575,6 +1606,9 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                     map_fig_node(ctx, child, instance, child_placement, &here, follow, depth + 1, filter))
                 children.push_back(std::move(*c));
     }
+    if (shape_with_text)
+        if (auto shape = make_fig_shape_child(ctx, obj, stack, fig_type, out_id))
+            children.insert(children.begin(), std::move(*shape));
     if (shape_with_text)
         if (auto chars = fig_text_characters(stack)) {
             ++ctx.layers;
