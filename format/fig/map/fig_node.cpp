@@ -1434,6 +1434,196 @@ std::optional<std::string> slot_content_of(const FigMapContext& ctx, std::string
     return it->second;
 }
 
+// --- Connectors as snapshots -------------------------------------------------------------------------
+
+std::string stroke_cap_name(std::string_view c) {
+    return c == "ARROW_EQUILATERAL" ? std::string("TRIANGLE_ARROW")
+           : c == "ARROW_LINES"     ? std::string("LINE_ARROW")
+                                    : std::string(c);
+}
+
+bool fig_has_path_geometry(const FigMapContext& ctx, const KiwiValue& object) {
+    for (const char* field : {"fillGeometry", "strokeGeometry"})
+        if (const KiwiArray* paths = fig_array(kiwi_field(object, field)))
+            for (const KiwiValue& p : *paths) {
+                auto blob = fig_is_object(&p) ? fig_number_field(p, "commandsBlob") : std::nullopt;
+                if (!blob) continue;
+                const double index = std::max(std::trunc(*blob), 0.0);
+                if (index >= double(ctx.blobs.size())) continue;
+                auto data = fig_commands_to_path_data(ctx.blobs[static_cast<std::size_t>(index)]);
+                if (data && !data->empty()) return true;
+            }
+    return false;
+}
+
+// A connector whose drawn copy the file keeps: it imports as that copy.
+bool is_snapshot_connector(const FigMapContext& ctx, const LayerStack& stack) {
+    if (stack_text(stack, "connectorType") != "MANUAL" || stack_number(stack, "connectorVersion") != 1.0 ||
+        stack_text(stack, "connectorLineStyle") != "STRAIGHT")
+        return false;
+    const KiwiValue* derived = stack_field(stack, "derivedImmutableFrameData");
+    if (!fig_is_object(derived) || fig_number_field(*derived, "version") != 1.0) return false;
+    const KiwiValue* line = fig_generated_override(stack, "derivedImmutableFrameData", 0);
+    if (!line) return false;
+    const KiwiValue* t = kiwi_field(*line, "transform");
+    if (!t || !read_fig_transform(*t) || !read_fig_size(kiwi_field(*line, "size"))) return false;
+    bool geometry = fig_has_path_geometry(ctx, *line);
+    if (!geometry)
+        if (const KiwiValue* data = kiwi_field(*line, "vectorData"); fig_is_object(data))
+            if (auto blob = fig_number_field(*data, "vectorNetworkBlob")) {
+                const double index = std::max(std::trunc(*blob), 0.0);
+                if (index < double(ctx.blobs.size())) {
+                    auto net = decode_vector_network_blob(ctx.blobs[static_cast<std::size_t>(index)]);
+                    geometry = net && !net->segments.empty();
+                }
+            }
+    return geometry && fig_generated_override(stack, "nodeGenerationData", 0);
+}
+
+std::optional<json> make_connector_vector(FigMapContext& ctx, const LayerStack& stack, const std::string& id,
+                                          const geom::Affine& placement, bool child) {
+    const KiwiValue* derived = fig_generated_override(stack, "derivedImmutableFrameData", 0);
+    const KiwiValue* generated = fig_generated_override(stack, "nodeGenerationData", 0);
+    if (!derived || !generated) return std::nullopt;
+    json v = json::object();
+    v["id"] = child ? id + ";vector" : id;
+    if (auto name = stack_text(stack, "name"))
+        v["name"] = child ? std::string(*name) + " vector" : std::string(*name);
+    v["type"] = "VECTOR";
+    const LayerContext part{{derived, generated}};
+    map_fig_layer_fields(ctx, v, part.stack, "VECTOR", placement, nullptr, part);
+    map_fig_vector_geometry(ctx, v, part.stack, "VECTOR");
+    if (auto c = stack_text(stack, "connectorStartCap")) v["strokeCapStart"] = stroke_cap_name(*c);
+    if (auto c = stack_text(stack, "connectorEndCap")) v["strokeCapEnd"] = stroke_cap_name(*c);
+    return v;
+}
+
+constexpr std::string_view kNoConnectorVector =
+    "connector snapshot vector data is missing; connector was left empty";
+
+void apply_connector_snapshot(FigMapContext& ctx, json& obj, const LayerStack& stack, const std::string& id,
+                              const geom::Affine& placement) {
+    geom::Affine t;
+    if (const KiwiValue* tv = stack_field(stack, "transform"))
+        if (auto r = read_fig_transform(*tv)) t = *r;
+    auto vector = make_connector_vector(ctx, stack, id, placement * t, false);
+    if (!vector) {
+        note(ctx, std::string(kNoConnectorVector));
+        return;
+    }
+    for (const char* key : {"size", "relativeTransform", "fills", "strokes", "strokeWeight", "strokeAlign",
+                            "strokeJoin", "strokeDashes", "strokeCap", "strokeCapStart", "strokeCapEnd",
+                            "styles", "fillGeometry", "strokeGeometry", "vectorNetwork"})
+        if (auto it = vector->find(key); it != vector->end()) obj[key] = *it;
+    if (auto v = vector->find("visible"); v != vector->end() && *v == false) obj["visible"] = false;
+    if (auto o = vector->find("opacity"); o != vector->end() && o->is_number()) {
+        auto own = obj.find("opacity");
+        const double factor = own != obj.end() && own->is_number() ? own->get<double>() : 1.0;
+        const double product = o->get<double>() * factor;
+        obj["opacity"] = std::isfinite(product) ? json(product) : json(nullptr);
+    }
+    if (fig_text_characters(stack))
+        note(ctx, fmt::format("connector label was skipped: {} prevents nested snapshot children",
+                              ctx.layers < ctx.layer_budget ? "depth limit" : "node budget"));
+}
+
+json make_connector_children(FigMapContext& ctx, const LayerStack& stack, const std::string& id) {
+    json list = json::array();
+    if (ctx.layers >= ctx.layer_budget) {
+        note(ctx, fmt::format("the file has more than {} layers; connector snapshot children were skipped",
+                              ctx.layer_budget));
+        return list;
+    }
+    auto vector = make_connector_vector(ctx, stack, id, geom::Affine{}, true);
+    if (!vector) {
+        note(ctx, std::string(kNoConnectorVector));
+        return list;
+    }
+    list.push_back(std::move(*vector));
+    ++ctx.layers;
+    auto skipped = [&](std::string_view why) {
+        note(ctx, fmt::format("connector label was skipped: {}", why));
+    };
+    const bool labelled = fig_text_characters(stack).has_value();
+    const KiwiValue* text = fig_generated_override(stack, "derivedImmutableFrameData", 1);
+    if (!text) {
+        if (labelled) skipped("derived text bounds are missing");
+        return list;
+    }
+    auto text_size = read_fig_size(kiwi_field(*text, "size"));
+    const bool sized = text_size && text_size->x > 0 && text_size->y > 0;
+    const KiwiValue* background = fig_generated_override(stack, "derivedImmutableFrameData", 2);
+    if (!background) {
+        if (labelled || sized) skipped("derived background bounds are missing");
+        return list;
+    }
+    const KiwiValue* style = fig_generated_override(stack, "nodeGenerationData", 1);
+    if (!style) {
+        if (sized) skipped("text style data is missing");
+        return list;
+    }
+    const LayerStack label{text, style};
+    const KiwiValue* data = stack_field(label, "textData");
+    const auto* data_object = data ? std::get_if<model::json::KiwiObject>(&data->v) : nullptr;
+    auto chars =
+        data_object && !data_object->empty() ? fig_text(kiwi_field(*data, "characters")) : std::nullopt;
+    if (!chars || rest::trim_whitespace(*chars).empty()) return list;
+    auto transform_of = [](const KiwiValue& part) -> std::optional<geom::Affine> {
+        const KiwiValue* t = kiwi_field(part, "transform");
+        return t ? read_fig_transform(*t) : std::nullopt;
+    };
+    auto tt = transform_of(*text);
+    if (!tt) return skipped("text transform is invalid"), list;
+    auto tb = transform_of(*background);
+    if (!tb) return skipped("background transform is invalid"), list;
+    if (!text_size) return skipped("text bounds are invalid"), list;
+    auto back_size = read_fig_size(kiwi_field(*background, "size"));
+    if (!back_size) return skipped("background bounds are invalid"), list;
+    const geom::Affine tl = *tb * *tt;
+    for (double n : {tl.a, tl.b, tl.c, tl.d, tl.e, tl.f})
+        if (!std::isfinite(n)) return skipped("composed text transform is invalid"), list;
+    auto size_json = [](geom::Vec2 s) {
+        return json{{"x", std::isfinite(s.x) ? json(s.x) : json(nullptr)},
+                    {"y", std::isfinite(s.y) ? json(s.y) : json(nullptr)}};
+    };
+
+    if (const KiwiValue* look = fig_generated_override(stack, "nodeGenerationData", 2); !look) {
+        note(ctx, "connector label background was skipped: style data is missing");
+    } else {
+        const LayerContext back{{background, look}};
+        const KiwiArray* paints = fig_array(stack_field(back.stack, "fillPaints"));
+        if (!paints || paints->empty()) {
+        } else if (ctx.layers >= ctx.layer_budget) {
+            note(ctx, fmt::format("the file has more than {} layers; connector label background was skipped",
+                                  ctx.layer_budget));
+        } else {
+            json r = json{{"id", id + ";label-background"},
+                          {"type", "RECTANGLE"},
+                          {"name", "connector label background"}};
+            map_fig_layer_fields(ctx, r, back.stack, "RECTANGLE", geom::Affine{}, nullptr, back);
+            r["size"] = size_json(*back_size);
+            r["relativeTransform"] = fig_transform_json(*tb);
+            r["clipsContent"] = false;
+            list.push_back(std::move(r));
+            ++ctx.layers;
+        }
+    }
+    if (ctx.layers >= ctx.layer_budget) {
+        note(ctx,
+             fmt::format("the file has more than {} layers; connector label was skipped", ctx.layer_budget));
+        return list;
+    }
+    json t = json{{"id", id + ";label-text"}, {"type", "TEXT"}, {"name", std::string(*chars)}};
+    t["size"] = size_json(*text_size);
+    const LayerContext label_context{label};
+    map_fig_layer_fields(ctx, t, label, "TEXT", geom::Affine{}, nullptr, label_context);
+    t["relativeTransform"] = fig_transform_json(tl);
+    map_fig_text(ctx, t, label);
+    list.push_back(std::move(t));
+    ++ctx.layers;
+    return list;
+}
+
 struct TypeRow {
     std::string_view fig;
     std::string_view rest;
@@ -1507,6 +1697,12 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             if (!row.as.empty())
                 note(ctx, fmt::format("{} layers import as {}", lower_spaced(row.fig), row.as));
         }
+    bool snapshot = false, labelled = false;
+    if (fig_type == "CONNECTOR" && is_snapshot_connector(ctx, stack)) {
+        snapshot = true;
+        labelled = fig_text_characters(stack) && depth != kMaxFigDepth && ctx.layers + 1 < ctx.layer_budget;
+        if (labelled) type = "FRAME";
+    }
     if (fig_type == "FRAME") {
         if (stack_bool(stack, "isStateGroup") == true)
             type = "COMPONENT_SET";
@@ -1548,7 +1744,18 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         if (auto op = stack_text(stack, "booleanOperation"))
             obj["booleanOperation"] = *op == "XOR" ? std::string("EXCLUDE") : std::string(*op);
     }
-    if (fig_type == "CONNECTOR") map_fig_connector_line(ctx, obj, stack, placement);
+    if (snapshot && !labelled) {
+        apply_connector_snapshot(ctx, obj, stack, out_id, placement);
+    } else if (labelled) {
+        obj["fills"] = json::array();
+        obj["strokes"] = json::array();
+        for (const char* key :
+             {"styles", "strokeWeight", "strokeAlign", "strokeJoin", "strokeDashes", "strokeCap"})
+            obj.erase(key);
+        obj["clipsContent"] = false;
+    } else if (fig_type == "CONNECTOR") {
+        map_fig_connector_line(ctx, obj, stack, placement);
+    }
     if (type == "COMPONENT" || type == "COMPONENT_SET") {
         map_fig_component_props(ctx, obj, stack);
         register_component(ctx, out_id, stack, type == "COMPONENT_SET");
@@ -1564,7 +1771,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             if (auto r = read_fig_transform(*tv)) t = *r;
         child_placement = placement * t;
     }
-    json children = json::array();
+    json children = labelled ? make_connector_children(ctx, stack, out_id) : json::array();
     if (type == "INSTANCE") {
         if (auto ic = map_fig_instance(ctx, obj, here, key, instance, out_id)) {
             // The main's auto layout applies when the instance does not set its own.
