@@ -101,3 +101,139 @@ TEST(FigShapes, ShapesWithTextCarryTheirOutlineAsAFirstChild) {
 
 }  // namespace
 }  // namespace brendosta::format::fig
+
+namespace brendosta::format::fig {
+namespace {
+
+KiwiValue part(std::uint64_t n, std::vector<Entry> fields) {
+    fields.insert(
+        fields.begin(),
+        {"guidPath", obj({{"guids", arr({obj({{"sessionID", uint(40000000)}, {"localID", uint(n)}})})}})});
+    return obj(std::move(fields));
+}
+
+// A straight connector with its drawn copy: the line (part 0), the label text (1) and its background (2).
+struct Connector {
+    std::vector<Entry> generated_text{{"textData", obj({{"characters", str(" Hi ")}})},
+                                      {"fontSize", num(12)}};
+    std::optional<KiwiArray> background_paints = KiwiArray{solid(1, 1, 1)};
+    bool label = true;
+
+    void add_to(FigBuilder& b) const {
+        std::vector<std::uint8_t> cmds{1};
+        put_f32(cmds, 0);
+        put_f32(cmds, 0);
+        cmds.push_back(2);
+        put_f32(cmds, 100);
+        put_f32(cmds, 0);
+        const auto line = b.blob(cmds);
+        KiwiArray derived{part(0, {{"transform", translate(0, 0)},
+                                   {"size", vec(100, 1)},
+                                   {"strokeGeometry", arr({obj({{"commandsBlob", uint(line)}})})}})};
+        KiwiArray generated{part(
+            0, {{"strokePaints", arr({solid(0, 0, 1)})}, {"strokeWeight", num(2)}, {"opacity", num(0.5f)}})};
+        if (label) {
+            derived.push_back(part(1, {{"transform", translate(8, 4)}, {"size", vec(40, 12)}}));
+            derived.push_back(part(2, {{"transform", translate(100, 50)}, {"size", vec(56, 20)}}));
+            generated.push_back(part(1, generated_text));
+            if (background_paints) generated.push_back(part(2, {{"fillPaints", arr(*background_paints)}}));
+        }
+        b.add(5, "CONNECTOR", 1, "a",
+              {{"name", str("Link")},
+               {"opacity", num(0.8f)},
+               {"connectorType", en("MANUAL")},
+               {"connectorVersion", uint(1)},
+               {"connectorLineStyle", en("STRAIGHT")},
+               {"connectorEndCap", en("ARROW_LINES")},
+               {"derivedImmutableFrameData", obj({{"version", uint(1)}, {"overrides", arr(derived)}})},
+               {"nodeGenerationData", obj({{"overrides", arr(generated)}})}});
+    }
+};
+
+TEST(FigShapes, ConnectorSnapshots) {
+    const std::string as_vectors = "connector layers import as vectors";
+    struct Case {
+        std::string name;
+        Connector connector;
+        std::uint64_t budget;
+        std::string type;
+        std::vector<std::string> children;
+        std::vector<std::string> notes;
+    };
+    Connector plain;
+    plain.label = false;
+    Connector no_look;
+    no_look.background_paints.reset();
+    Connector unpainted;
+    unpainted.background_paints = KiwiArray{};
+    Connector blank;
+    blank.generated_text = {{"textData", obj({{"characters", str("   ")}})}};
+    const std::vector<Case> cases = {
+        {"in place", plain, 100, "VECTOR", {}, {as_vectors}},
+        {"with a label",
+         Connector{},
+         100,
+         "FRAME",
+         {"1:5;vector", "1:5;label-background", "1:5;label-text"},
+         {as_vectors}},
+        {"a background without style data",
+         no_look,
+         100,
+         "FRAME",
+         {"1:5;vector", "1:5;label-text"},
+         {as_vectors, "connector label background was skipped: style data is missing"}},
+        {"a background without paints",
+         unpainted,
+         100,
+         "FRAME",
+         {"1:5;vector", "1:5;label-text"},
+         {as_vectors}},
+        {"blank label characters", blank, 100, "VECTOR", {}, {as_vectors}},
+        {"the budget reached after the line",
+         Connector{},
+         2,
+         "FRAME",
+         {"1:5;vector"},
+         {as_vectors, "the file has more than 2 layers; connector label background was skipped",
+          "the file has more than 2 layers; connector label was skipped"}},
+        {"no room for children",
+         Connector{},
+         1,
+         "VECTOR",
+         {},
+         {as_vectors, "connector label was skipped: node budget prevents nested snapshot children"}},
+    };
+    for (const Case& c : cases) {
+        FigBuilder b;
+        b.add(0, "DOCUMENT", std::nullopt);
+        b.add(1, "CANVAS", 0, "a");
+        c.connector.add_to(b);
+        const auto r = map_fig_document(b.message(), "Design", c.budget);
+        const json& layer = r.tree["document"]["children"][0]["children"][0];
+        EXPECT_EQ(layer["type"], c.type) << c.name;
+        EXPECT_EQ(r.notes, c.notes) << c.name;
+        std::vector<std::string> ids;
+        for (const json& child : layer.value("children", json::array()))
+            ids.push_back(child["id"]);
+        EXPECT_EQ(ids, c.children) << c.name;
+        if (c.type == "VECTOR") {
+            EXPECT_EQ(layer["strokes"].size(), 1u) << c.name;
+            EXPECT_EQ(layer["strokeCapEnd"], "LINE_ARROW") << c.name;
+            EXPECT_NEAR(layer["opacity"].get<double>(), 0.4, 1e-7) << c.name;
+            EXPECT_TRUE(layer.contains("strokeGeometry")) << c.name;
+            continue;
+        }
+        EXPECT_EQ(layer["fills"], json::array()) << c.name;
+        EXPECT_EQ(layer["clipsContent"], false) << c.name;
+        EXPECT_EQ(layer["children"][0]["name"], "Link vector") << c.name;
+        const json& text = layer["children"].back();
+        if (text["id"] != "1:5;label-text") continue;
+        EXPECT_EQ(text["name"], " Hi ") << c.name;
+        EXPECT_EQ(text["characters"], " Hi ") << c.name;
+        // Placed inside its background: (100, 50) + (8, 4).
+        EXPECT_EQ(text["relativeTransform"], json::parse("[[1,0,108],[0,1,54]]")) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig
