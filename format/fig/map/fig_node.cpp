@@ -398,6 +398,89 @@ void map_fig_auto_layout(json& obj, const LayerStack& stack) {
     obj["gridRowCount"] = read_fig_ordered_ids(stack, "gridRows").size();
 }
 
+// --- Grid tracks -------------------------------------------------------------------------------------
+
+constexpr std::size_t kMaxGridTracks = 1000;
+
+json grid_track(std::string_view sizing, double value) {
+    return json{{"sizing", std::string(sizing)},
+                {"value", std::isfinite(value) ? json(value) : json(nullptr)}};
+}
+
+// The sizes of one axis's tracks in position order; none when the axis has no usable sizing list.
+std::optional<json> map_fig_grid_track_sizing(FigMapContext& ctx, const LayerStack& stack,
+                                              std::string_view tracks_field, std::string_view sizing_field) {
+    if (stack.empty()) return std::nullopt;
+    const KiwiValue* list = stack_field(stack, tracks_field);
+    const KiwiArray* list_entries = fig_is_object(list) ? fig_array(kiwi_field(*list, "entries")) : nullptr;
+    const bool too_many_tracks = list_entries && list_entries->size() > kMaxGridTracks;
+    const std::string too_many =
+        "grid track list exceeds 1000 entries; the tracks use the default equal sizing";
+    const KiwiValue* sizing = stack_field(stack, sizing_field);
+    const KiwiArray* entries = fig_is_object(sizing) ? fig_array(kiwi_field(*sizing, "entries")) : nullptr;
+    if (!entries || too_many_tracks) {
+        if (too_many_tracks) note(ctx, too_many);
+        return std::nullopt;
+    }
+    if (entries->empty()) return std::nullopt;
+    if (entries->size() > kMaxGridTracks) {
+        note(ctx, "grid track sizing list exceeds 1000 entries; the tracks use the default equal sizing");
+        return std::nullopt;
+    }
+    const std::vector<std::string> ids = read_fig_ordered_ids(stack, tracks_field);
+    const std::set<std::string, std::less<>> known(ids.begin(), ids.end());
+    std::map<std::string, const KiwiValue*, std::less<>> by_id;  // nullptr: more than one entry
+    for (const KiwiValue& e : *entries) {
+        const KiwiValue* id_value = fig_is_object(&e) ? kiwi_field(e, "id") : nullptr;
+        auto id = id_value ? read_fig_guid(*id_value) : std::nullopt;
+        if (!id || !known.contains(*id)) {
+            note(ctx, "stale or invalid grid track sizing entries were ignored");
+            continue;
+        }
+        auto [at, fresh] = by_id.emplace(*id, &e);
+        if (!fresh) {
+            at->second = nullptr;
+            note(ctx, "duplicate grid track sizing entries use equal tracks");
+        }
+    }
+    json out = json::array();
+    for (const std::string& id : ids) {
+        auto found = by_id.find(id);
+        if (found == by_id.end() || !found->second) {
+            out.push_back(grid_track("fill", 1));
+            continue;
+        }
+        std::optional<json> track;
+        const KiwiValue* size = kiwi_field(*found->second, "trackSize");
+        const KiwiValue* lo = fig_is_object(size) ? kiwi_field(*size, "minSizing") : nullptr;
+        const KiwiValue* hi = fig_is_object(size) ? kiwi_field(*size, "maxSizing") : nullptr;
+        auto lo_type = fig_is_object(lo) ? fig_text(kiwi_field(*lo, "type")) : std::nullopt;
+        auto hi_type = fig_is_object(hi) ? fig_text(kiwi_field(*hi, "type")) : std::nullopt;
+        if (lo_type && hi_type && *lo_type == *hi_type) {
+            auto v = fig_number_field(*lo, "value"), w = fig_number_field(*hi, "value");
+            const bool same = v && w && *v == *w && *v <= 1000000;
+            if (*lo_type == "FIXED" && same && *v >= 0) track = grid_track("fixed", *v);
+            if (*lo_type == "FLEX" && same && *v > 0) track = grid_track("fill", *v);
+            if (*lo_type == "HUG") track = grid_track("hug", 0);
+        }
+        if (!track) {
+            note(ctx, "grid track sizing is unsupported or malformed; affected tracks use equal sizing");
+            track = grid_track("fill", 1);
+        }
+        out.push_back(std::move(*track));
+    }
+    return out;
+}
+
+json collect_fig_grid_tracks(FigMapContext& ctx, const LayerStack& stack) {
+    json out = json::object();
+    if (auto c = map_fig_grid_track_sizing(ctx, stack, "gridColumns", "gridColumnsSizing"))
+        out["columnTracks"] = std::move(*c);
+    if (auto r = map_fig_grid_track_sizing(ctx, stack, "gridRows", "gridRowsSizing"))
+        out["rowTracks"] = std::move(*r);
+    return out;
+}
+
 // Milliseconds from seconds, halves away from zero; null when not finite.
 json fig_millis(double seconds) {
     const double ms = std::round(seconds * 1000);
@@ -1726,6 +1809,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                               })}};
     copy_fig_string(obj, stack, "name", "name");
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
+    if (obj.value("layoutMode", "") == "GRID")
+        obj["_figSource"]["gridTracks"] = collect_fig_grid_tracks(ctx, stack);
 
     if (type == "TEXT") {
         map_fig_text(ctx, obj, stack);
