@@ -439,6 +439,14 @@ model::TextStyle read_rest_text_style(RestImportState& state, const json& s, mod
             style.line_height = model::LineHeightAuto{};
         }
     }
+    if (auto skip = bool_of(s, "textDecorationSkipInk")) {
+        model::DecorationLook look = style.decoration_look.value_or(model::DecorationLook{});
+        look.skip_ink = *skip;
+        if (look == model::DecorationLook{})
+            style.decoration_look.reset();
+        else
+            style.decoration_look = look;
+    }
     if (auto pc = number_of(s, "_letterSpacingPercent"))
         style.letter_spacing = model::LetterSpacingPercent{std::clamp(*pc, -1e4, 1e4)};
     else if (auto px = number_of(s, "letterSpacing"))
@@ -975,6 +983,12 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
         }
         if (auto p = number_of(*style, "paragraphSpacing")) text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
         if (auto p = number_of(*style, "paragraphIndent")) text.paragraph_indent = std::clamp(*p, 0.0, 1e5);
+        if (auto l = number_of(*style, "listSpacing"))
+            text.list_spacing = std::min(std::clamp(*l, 0.0, 1e6), 1e4);
+        text.hanging_punctuation = bool_of(*style, "hangingPunctuation").value_or(false);
+        text.hanging_list = bool_of(*style, "hangingList").value_or(false);
+        if (is(text_of(*style, "leadingTrim"), "CAP_HEIGHT"))
+            text.leading_trim = model::LeadingTrim::capHeight;
         if (auto m = number_of(*style, "maxLines"); m && *m >= 1)
             text.max_lines = static_cast<std::uint32_t>(std::min(std::trunc(*m), 100000.0));
     }

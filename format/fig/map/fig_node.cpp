@@ -757,54 +757,98 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
 
 // --- Text --------------------------------------------------------------------------------------------
 
-json fig_text_style(const LayerStack& stack) {
+// Toward zero to an unsigned 64-bit integer: negative gives 0, beyond the range the largest.
+std::uint64_t saturating_u64(double x) {
+    if (!(x > 0)) return 0;
+    if (x >= 18446744073709551615.0) return 18446744073709551615ull;
+    return static_cast<std::uint64_t>(x);
+}
+
+// Paragraph fields: each walks down the stack past values it cannot use.
+void map_fig_text_paragraph_fields(json& style, const LayerStack& stack) {
+    auto walk = [&](std::string_view field, auto usable) {
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if (const KiwiValue* v = *it ? kiwi_field(**it, field) : nullptr)
+                if (usable(*v)) return v;
+        return static_cast<const KiwiValue*>(nullptr);
+    };
+    if (const KiwiValue* v = walk("listSpacing", [](const KiwiValue& x) {
+            return !std::holds_alternative<bool>(x.v) && fig_number(&x).has_value();
+        }))
+        style["listSpacing"] = *fig_number(v);
+    for (const char* field : {"hangingList", "hangingPunctuation"})
+        if (const KiwiValue* v =
+                walk(field, [](const KiwiValue& x) { return std::holds_alternative<bool>(x.v); }))
+            style[field] = std::get<bool>(v->v);
+    if (const KiwiValue* v = walk("leadingTrim", [](const KiwiValue& x) {
+            auto t = fig_text(&x);
+            return t == "CAP_HEIGHT" || t == "NONE";
+        }))
+        style["leadingTrim"] = std::string(*fig_text(v));
+}
+
+json fig_text_style(const LayerStack& stack, std::optional<double> default_size = std::nullopt) {
     json style = json::object();
     if (const KiwiValue* font = stack_field(stack, "fontName"); fig_is_object(font)) {
-        if (auto f = fig_text(kiwi_field(*font, "family"))) style["fontFamily"] = std::string(*f);
-        if (auto s = fig_text(kiwi_field(*font, "style"))) style["fontStyle"] = std::string(*s);
+        auto text = [&](std::string_view f) {
+            auto t = fig_text(kiwi_field(*font, f));
+            return t && !t->empty() ? t : std::nullopt;
+        };
+        if (auto f = text("family")) style["fontFamily"] = std::string(*f);
+        if (auto f = text("style")) style["fontStyle"] = rest::canonical_font_style_name(*f);
+        if (auto f = text("postscript")) style["fontPostScriptName"] = std::string(*f);
     }
     copy_fig_number(style, stack, "fontSize", "fontSize");
-    if (const KiwiValue* lh = stack_field(stack, "lineHeight"); fig_is_object(lh)) {
-        auto value = fig_number_field(*lh, "value");
-        auto units = fig_text(kiwi_field(*lh, "units"));
-        if (value && units == "PIXELS") {
-            style["lineHeightUnit"] = "PIXELS";
-            style["lineHeightPx"] = *value;
-        } else if (value && units == "PERCENT") {
-            if (*value == 100) {
-                style["lineHeightUnit"] = "INTRINSIC_%";
-            } else {
-                style["lineHeightUnit"] = "FONT_SIZE_%";
-                style["lineHeightPercentFontSize"] = *value;
-            }
-        } else if (value && units == "RAW") {
-            style["lineHeightUnit"] = "FONT_SIZE_%";
-            style["lineHeightPercentFontSize"] = *value * 100;
-        }
-    }
-    if (const KiwiValue* ls = stack_field(stack, "letterSpacing"); fig_is_object(ls)) {
-        auto value = fig_number_field(*ls, "value");
-        auto units = fig_text(kiwi_field(*ls, "units"));
-        if (value && units == "PERCENT")
-            style["_letterSpacingPercent"] = *value;
-        else if (value)
-            style["letterSpacing"] = *value;
-    }
-    copy_fig_string(style, stack, "textCase", "textCase");
-    copy_fig_string(style, stack, "textDecoration", "textDecoration");
-    copy_fig_string(style, stack, "textAlignHorizontal", "textAlignHorizontal");
-    copy_fig_string(style, stack, "textAlignVertical", "textAlignVertical");
-    if (auto r = stack_text(stack, "textAutoResize")) {
-        if (stack_text(stack, "textTruncation") == "ENDING")
-            style["textAutoResize"] = "TRUNCATE";
-        else if (*r != "NONE" || true)
-            style["textAutoResize"] = std::string(*r);
-    }
     copy_fig_number(style, stack, "paragraphSpacing", "paragraphSpacing");
     copy_fig_number(style, stack, "paragraphIndent", "paragraphIndent");
+    map_fig_text_paragraph_fields(style, stack);
+    copy_fig_string(style, stack, "textCase", "textCase");
+    copy_fig_string(style, stack, "textDecoration", "textDecoration");
+    if (auto skip = stack_bool(stack, "textDecorationSkipInk")) style["textDecorationSkipInk"] = *skip;
+    copy_fig_string(style, stack, "leadingTrim", "leadingTrim");
+    const double font_size = stack_number(stack, "fontSize").value_or(default_size.value_or(12));
+    auto number_or_null = [](double v) { return std::isfinite(v) ? json(v) : json(nullptr); };
+    if (const KiwiValue* ls = stack_field(stack, "letterSpacing")) {
+        double spacing = 0;
+        if (const auto* o = std::get_if<model::json::KiwiObject>(&ls->v); o && !o->empty()) {
+            const double v = fig_number_field(*ls, "value").value_or(0);
+            auto units = fig_text(kiwi_field(*ls, "units"));
+            if (units == "PERCENT") {
+                style["_letterSpacingPercent"] = v;
+                spacing = v / 100 * font_size;
+            } else if (units == "PIXELS") {
+                spacing = v;
+            } else {
+                spacing = v * font_size;
+            }
+        }
+        style["letterSpacing"] = number_or_null(spacing);
+    }
+    if (const KiwiValue* lh = stack_field(stack, "lineHeight")) {
+        const bool object = fig_is_object(lh);
+        const double v = object ? fig_number_field(*lh, "value").value_or(100) : 100;
+        auto units = object ? fig_text(kiwi_field(*lh, "units")) : std::nullopt;
+        if (units == "PERCENT" && std::abs(v - 100) < 0.000001) {
+            style["lineHeightUnit"] = "INTRINSIC_%";
+        } else if (units == "PERCENT") {
+            style["lineHeightUnit"] = "FONT_SIZE_%";
+            style["lineHeightPercentFontSize"] = v;
+        } else if (units == "PIXELS") {
+            style["lineHeightUnit"] = "PIXELS";
+            style["lineHeightPx"] = v;
+        } else {
+            style["lineHeightUnit"] = "FONT_SIZE_%";
+            style["lineHeightPercentFontSize"] = number_or_null(v * 100);
+        }
+    }
+    copy_fig_string(style, stack, "textAlignHorizontal", "textAlignHorizontal");
+    copy_fig_string(style, stack, "textAlignVertical", "textAlignVertical");
+    if (auto r = stack_text(stack, "textAutoResize"))
+        style["textAutoResize"] =
+            stack_text(stack, "textTruncation") == "ENDING" ? std::string("TRUNCATE") : std::string(*r);
     copy_fig_number(style, stack, "maxLines", "maxLines");
     if (const KiwiValue* link = stack_field(stack, "hyperlink"); fig_is_object(link))
-        if (auto url = fig_text(kiwi_field(*link, "url")); url && !url->empty())
+        if (auto url = fig_text(kiwi_field(*link, "url")))
             style["hyperlink"] = json{{"type", "URL"}, {"url", std::string(*url)}};
     return style;
 }
@@ -836,27 +880,27 @@ void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
     }
     const KiwiArray* ids = fig_array(kiwi_field(*data, "characterStyleIDs"));
     const KiwiArray* table = fig_array(kiwi_field(*data, "styleOverrideTable"));
-    if (!ids || ids->empty()) return;
     json id_list = json::array();
-    for (const KiwiValue& id : *ids) {
-        auto n = fig_number(&id);
-        // Saturating: negative 0, beyond 2^32 - 1 the largest.
-        const double v = n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0;
-        id_list.push_back(static_cast<std::uint64_t>(v));
-    }
+    bool any = false;
+    for (std::size_t i = 0; ids && i < ids->size(); ++i)
+        if (auto n = fig_number(&(*ids)[i])) {
+            const std::uint64_t v = saturating_u64(*n);
+            any = any || v != 0;
+            id_list.push_back(v);
+        }
+    if (!any) return;
+    // Ranges convert their units at the layer's own font size.
+    const auto layer_size = stack_number(stack, "fontSize");
     json styles = json::object();
     if (table)
         for (const KiwiValue& entry : *table) {
-            auto sid = fig_number(kiwi_field(entry, "styleID"));
-            if (!sid || *sid < 0) continue;
-            const std::string key =
-                std::to_string(static_cast<std::uint64_t>(std::min(std::trunc(*sid), 4294967295.0)));
-            if (styles.contains(key)) continue;
+            auto sid = fig_is_object(&entry) ? fig_number(kiwi_field(entry, "styleID")) : std::nullopt;
+            if (!sid) continue;
             const LayerStack one{&entry};
-            json s = fig_text_style(one);
+            json s = fig_text_style(one, layer_size);
             if (const KiwiValue* fills = kiwi_field(entry, "fillPaints"))
                 s["fills"] = collect_fig_paints(ctx, fills);
-            styles[key] = std::move(s);
+            styles[std::to_string(saturating_u64(*sid))] = std::move(s);
         }
     obj["characterStyleOverrides"] = std::move(id_list);
     obj["styleOverrideTable"] = std::move(styles);

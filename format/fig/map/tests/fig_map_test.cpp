@@ -284,7 +284,8 @@ TEST(FigMap, TextWithMixedStyles) {
                                 {"fontSize", 24},
                                 {"lineHeightUnit", "FONT_SIZE_%"},
                                 {"lineHeightPercentFontSize", 150},
-                                {"_letterSpacingPercent", 2}}));
+                                {"_letterSpacingPercent", 2},
+                                {"letterSpacing", 2.0 / 100 * 24}}));
     EXPECT_EQ(t["characterStyleOverrides"], json::parse("[0,0,0,7,7,7]"));
     EXPECT_EQ(t["styleOverrideTable"], (json{{"7", {{"fontSize", 30}}}}));
     EXPECT_FALSE(t.contains("lineTypes"));
