@@ -927,12 +927,48 @@ void map_fig_geometry(FigMapContext& ctx, json& obj, const LayerStack& stack, st
     if (!list.empty()) obj[std::string(field)] = std::move(list);
 }
 
-std::optional<model::VectorNetwork> to_model_network(const FigVectorNetwork& net, double sx, double sy) {
+std::string stroke_cap_name(std::string_view c);
+
+using StyleTable = std::map<std::uint64_t, const KiwiValue*>;
+
+// The vector data's per-item style settings by style id; a later entry of an id wins.
+StyleTable vector_style_table(const KiwiValue& data) {
+    StyleTable out;
+    if (const KiwiArray* list = fig_array(kiwi_field(data, "styleOverrideTable")))
+        for (const KiwiValue& e : *list)
+            if (auto id = fig_is_object(&e) ? fig_number_field(e, "styleID") : std::nullopt)
+                out[saturating_u64(*id)] = &e;
+    return out;
+}
+
+const KiwiValue* style_entry(const StyleTable& table, std::uint32_t id) {
+    if (id == 0) return nullptr;
+    auto it = table.find(id);
+    return it == table.end() ? nullptr : it->second;
+}
+
+std::optional<model::StrokeJoin> join_of(std::optional<std::string_view> t) {
+    if (t == "MITER") return model::StrokeJoin::miter;
+    if (t == "BEVEL") return model::StrokeJoin::bevel;
+    if (t == "ROUND") return model::StrokeJoin::round;
+    return std::nullopt;
+}
+
+std::optional<model::VectorNetwork> to_model_network(const FigVectorNetwork& net, double sx, double sy,
+                                                     const StyleTable& table = {}) {
     model::VectorNetwork out;
     for (const FigVertex& v : net.vertices) {
         model::Vertex m;
         m.x = v.x * sx;
         m.y = v.y * sy;
+        if (const KiwiValue* e = style_entry(table, v.style_id)) {
+            if (auto r = fig_number_field(*e, "cornerRadius"); r && *r > 0) m.radius = *r;
+            auto mirror = fig_text(kiwi_field(*e, "handleMirroring"));
+            if (mirror == "NONE") m.mirror = model::VertexMirroring::none;
+            if (mirror == "ANGLE") m.mirror = model::VertexMirroring::angle;
+            if (mirror == "ANGLE_AND_LENGTH") m.mirror = model::VertexMirroring::angleAndLength;
+            m.join = join_of(fig_text(kiwi_field(*e, "strokeJoin")));
+        }
         if (!std::isfinite(m.x) || !std::isfinite(m.y) || std::abs(m.x) > 1e7 || std::abs(m.y) > 1e7)
             return std::nullopt;
         out.vertices.push_back(m);
@@ -984,8 +1020,68 @@ void map_fig_vector_geometry(FigMapContext& ctx, json& obj, const LayerStack& st
     model::json::MappingContext mc{stack, std::nullopt};
     const double sx = model::json::fig_normalized_scale(mc, *data, 'x');
     const double sy = model::json::fig_normalized_scale(mc, *data, 'y');
-    auto network = to_model_network(*net, sx, sy);
+    const StyleTable table = vector_style_table(*data);
+    bool styled_segment = false, missing_segment = false;
+    for (const FigSegment& seg : net->segments)
+        if (seg.style_id != 0) (table.contains(seg.style_id) ? styled_segment : missing_segment) = true;
+    if (styled_segment)
+        note(
+            ctx,
+            "style settings of some vector segments aren't supported; those segments use the layer's stroke");
+    if (missing_segment)
+        note(ctx,
+             "some vector segments refer to style settings missing from the file; they use the layer's "
+             "stroke");
+    const auto layer_join = join_of(stack_text(stack, "strokeJoin")).value_or(model::StrokeJoin::miter);
+    bool missing_point = false, unknown_join = false, own_join = false;
+    for (const FigVertex& v : net->vertices) {
+        if (v.style_id == 0) continue;
+        const KiwiValue* e = style_entry(table, v.style_id);
+        if (!e) {
+            missing_point = true;
+            continue;
+        }
+        if (const KiwiValue* j = kiwi_field(*e, "strokeJoin")) {
+            auto join = join_of(fig_text(j));
+            unknown_join = unknown_join || !join;
+            own_join = own_join || (join && *join != layer_join);
+        }
+    }
+    for (const FigRegion& r : net->regions)
+        if (const KiwiValue* e = style_entry(table, r.style_id); e && kiwi_field(*e, "fillPaints"))
+            note(ctx, "filled areas of a vector with their own fill use the layer's fill");
+    if (missing_point)
+        note(ctx,
+             "some vector points refer to point settings missing from the file; they use the layer's joins "
+             "and "
+             "plain corners");
+    if (unknown_join) note(ctx, "vector points with unknown stroke joins use the layer join");
+    if (own_join && (obj.contains("strokeDashes") || obj.contains("strokeWidthProfile")))
+        note(
+            ctx,
+            "point stroke joins were preserved; dashed or variable-width strokes render with the layer join");
+    auto network = to_model_network(*net, sx, sy, table);
     if (!network) return;
+    // Caps of the path's open ends set on their vertices.
+    std::vector<std::uint32_t> ends(net->vertices.size(), 0);
+    for (const FigSegment& seg : net->segments)
+        for (std::uint32_t v : {seg.start, seg.end})
+            if (v < ends.size()) ++ends[v];
+    std::vector<std::size_t> open;
+    for (std::size_t v = 0; v < ends.size(); ++v)
+        if (ends[v] == 1) open.push_back(v);
+    if (!open.empty()) {
+        auto own_cap = [&](std::size_t v) -> std::optional<std::string_view> {
+            const KiwiValue* e = style_entry(table, net->vertices[v].style_id);
+            return e ? fig_text(kiwi_field(*e, "strokeCap")) : std::nullopt;
+        };
+        auto first = own_cap(open.front()), last = own_cap(open.back());
+        if (first || last) {
+            const std::string layer_cap(stack_text(stack, "strokeCap").value_or("NONE"));
+            obj["strokeCapStart"] = stroke_cap_name(first ? *first : std::string_view(layer_cap));
+            obj["strokeCapEnd"] = stroke_cap_name(last ? *last : std::string_view(layer_cap));
+        }
+    }
     bool visible_fill = false;
     if (obj.contains("fills"))
         for (const json& f : obj["fills"])

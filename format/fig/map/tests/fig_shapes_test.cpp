@@ -2,6 +2,7 @@
 
 #include "format/fig/map/fig_map.h"
 #include "format/fig/map/tests/fig_builder.h"
+#include "format/fig/vector_network_blob.h"
 
 namespace brendosta::format::fig {
 namespace {
@@ -232,6 +233,66 @@ TEST(FigShapes, ConnectorSnapshots) {
         EXPECT_EQ(text["characters"], " Hi ") << c.name;
         // Placed inside its background: (100, 50) + (8, 4).
         EXPECT_EQ(text["relativeTransform"], json::parse("[[1,0,108],[0,1,54]]")) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig
+
+namespace brendosta::format::fig {
+namespace {
+
+// Settings of single vector points come from the vector data's style table by the point's style id.
+TEST(FigShapes, VectorPointSettings) {
+    struct Case {
+        std::string name;
+        KiwiValue join;
+        std::optional<model::StrokeJoin> want_join;
+        std::vector<std::string> notes;
+    };
+    const std::string missing =
+        "some vector points refer to point settings missing from the file; they use the layer's joins and "
+        "plain "
+        "corners";
+    const std::vector<Case> cases = {
+        {"round join", en("ROUND"), model::StrokeJoin::round, {missing}},
+        {"unknown join",
+         en("WAVY"),
+         std::nullopt,
+         {missing, "vector points with unknown stroke joins use the layer join"}},
+    };
+    for (const Case& c : cases) {
+        FigBuilder b;
+        b.add(0, "DOCUMENT", std::nullopt);
+        b.add(1, "CANVAS", 0, "a");
+        FigVectorNetwork net;
+        net.vertices = {{0, 0, 1}, {10, 0, 2}, {10, 10, 0}};
+        net.segments = {{0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 1, 2, 0}};
+        const auto blob = b.blob(encode_vector_network_blob(net));
+        b.add(
+            5, "VECTOR", 1, "a",
+            {{"size", vec(10, 10)},
+             {"vectorData",
+              obj({{"vectorNetworkBlob", uint(blob)},
+                   {"normalizedSize", vec(10, 10)},
+                   {"styleOverrideTable", arr({obj({{"styleID", uint(1)},
+                                                    {"cornerRadius", num(4)},
+                                                    {"handleMirroring", en("ANGLE")},
+                                                    {"strokeJoin", c.join},
+                                                    {"strokeCap", en("ARROW_LINES")}}),
+                                               obj({{"styleID", uint(0)}, {"cornerRadius", num(9)}})})}})}});
+        const auto r = map_fig_document(b.message(), "Design", 100);
+        const json& v = r.tree["document"]["children"][0]["children"][0];
+        ASSERT_EQ(r.networks.size(), 1u) << c.name;
+        ASSERT_TRUE(r.networks[0]) << c.name;
+        const auto& points = r.networks[0]->vertices;
+        EXPECT_EQ(points[0].radius, 4) << c.name;
+        EXPECT_EQ(points[0].mirror, model::VertexMirroring::angle) << c.name;
+        EXPECT_EQ(points[0].join, c.want_join) << c.name;
+        EXPECT_EQ(points[2].radius, 0) << c.name;  // style id 0 never reads the table
+        EXPECT_EQ(v["strokeCapStart"], "LINE_ARROW") << c.name;
+        EXPECT_EQ(v["strokeCapEnd"], "NONE") << c.name;
+        EXPECT_EQ(r.notes, c.notes) << c.name;
     }
 }
 
