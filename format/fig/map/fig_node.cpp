@@ -999,8 +999,20 @@ std::optional<model::VectorNetwork> to_model_network(const FigVectorNetwork& net
     return out;
 }
 
+void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                            std::string_view fig_type);
+
 void map_fig_vector_geometry(FigMapContext& ctx, json& obj, const LayerStack& stack,
                              std::string_view fig_type) {
+    map_fig_vector_network(ctx, obj, stack, fig_type);
+    if (fig_type != "VECTOR" || obj.contains("vectorNetworkRef") || obj.contains("fillGeometry") ||
+        obj.contains("strokeGeometry") || stack_text(stack, "type") == "CONNECTOR")
+        return;
+    note(ctx, "vectors without geometry are empty");
+}
+
+void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                            std::string_view fig_type) {
     map_fig_geometry(ctx, obj, stack, "fillGeometry");
     map_fig_geometry(ctx, obj, stack, "strokeGeometry");
     if (fig_type != "VECTOR") {

@@ -50,7 +50,7 @@ TEST(FigShapes, ShapesWithTextCarryTheirOutlineAsAFirstChild) {
          {"damaged"},
          100,
          false,
-         {as_frames, "damaged vector geometry was skipped"}},
+         {as_frames, "damaged vector geometry was skipped", "vectors without geometry are empty"}},
         {"no room in the budget", "SHAPE_WITH_TEXT", "DIAMOND", {"fill"}, 1, false, {as_frames}},
         {"another frame type",
          "STICKY",
