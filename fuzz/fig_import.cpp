@@ -1,5 +1,6 @@
 // `.fig` data through the whole import: bytes that look like a `.fig` file go through the reader; any
-// other bytes build a message of node changes (pages, frames, texts, instances, vectors, styles) that
+// other bytes build a message of node changes (pages, frames, texts, instances, vectors, styles, text
+// paths, conditional actions, slots, connector snapshots, grid tracks) that
 // the map and the import core read. Every run ends, every layer is finite, and the document saves.
 
 #include <cmath>
@@ -32,8 +33,9 @@ namespace {
 
 constexpr std::size_t kMaxChanges = 64;
 constexpr std::string_view kTypes[] = {
-    "DOCUMENT", "CANVAS",   "FRAME", "GROUP",  "TEXT",     "RECTANGLE",         "ELLIPSE", "VECTOR",
-    "SYMBOL",   "INSTANCE", "STAR",  "STICKY", "VARIABLE", "BOOLEAN_OPERATION", "LINE",    "SECTION"};
+    "DOCUMENT", "CANVAS",  "FRAME",     "GROUP",     "TEXT",           "RECTANGLE", "ELLIPSE",
+    "VECTOR",   "SYMBOL",  "INSTANCE",  "STAR",      "STICKY",         "VARIABLE",  "BOOLEAN_OPERATION",
+    "LINE",     "SECTION", "TEXT_PATH", "CONNECTOR", "SHAPE_WITH_TEXT"};
 
 KiwiValue object(std::vector<model::json::KiwiField> entries) {
     return KiwiValue{KiwiObject(std::move(entries))};
@@ -45,6 +47,143 @@ KiwiValue number(ByteSource& in) {
     return KiwiValue{static_cast<float>(in.number(true))};
 }
 
+KiwiValue text(std::string s) {
+    return KiwiValue{KiwiStr{std::move(s)}};
+}
+KiwiValue name(std::string s) {
+    return KiwiValue{KiwiEnum{std::move(s)}};
+}
+KiwiValue vector(ByteSource& in) {
+    return object({{"x", number(in)}, {"y", number(in)}});
+}
+KiwiValue path_of(ByteSource& in) {
+    return object({{"guids", {KiwiArray{guid(in)}}}});
+}
+KiwiValue float_data(ByteSource& in) {
+    return object({{"dataType", name("FLOAT")}, {"value", object({{"floatValue", number(in)}})}});
+}
+KiwiValue alias_data(ByteSource& in) {
+    return object(
+        {{"dataType", name("ALIAS")}, {"value", object({{"alias", object({{"guid", guid(in)}})}})}});
+}
+// A generated part of a connector's drawn copy (40000000:n).
+KiwiValue generated_part(std::uint64_t n, std::vector<model::json::KiwiField> more) {
+    more.insert(
+        more.begin(),
+        {"guidPath",
+         object({{"guids",
+                  {KiwiArray{object({{"sessionID", {std::uint64_t{40000000}}}, {"localID", {n}}})}}}})});
+    return object(std::move(more));
+}
+KiwiValue transform(ByteSource& in) {
+    return object({{"m00", number(in)},
+                   {"m01", number(in)},
+                   {"m02", number(in)},
+                   {"m10", number(in)},
+                   {"m11", number(in)},
+                   {"m12", number(in)}});
+}
+KiwiValue blob_ref(ByteSource& in, std::size_t blobs) {
+    return {std::uint64_t(in.below(blobs + 1))};
+}
+
+// Kinds added for text paths, conditional actions, derived data, slots, connector snapshots, shapes with
+// text and grid track sizes.
+void more_fields(ByteSource& in, std::size_t blobs, std::size_t kind,
+                 std::vector<model::json::KiwiField>& e) {
+    switch (kind) {
+        case 0:
+            e.push_back({"textPathStart", object({{"tValue", number(in)}, {"forward", {in.below(2) == 0}}})});
+            e.push_back({"vectorData", object({{"vectorNetworkBlob", blob_ref(in, blobs)},
+                                               {"normalizedSize", vector(in)}})});
+            break;
+        case 1: {
+            KiwiValue condition = object(
+                {{"dataType", name("EXPRESSION")},
+                 {"value",
+                  object(
+                      {{"expressionValue",
+                        object({{"expressionFunction", name(in.below(2) ? "GREATER_THAN" : "MULTIPLY")},
+                                {"expressionArguments", {KiwiArray{alias_data(in), float_data(in)}}}})}})}});
+            KiwiValue set = object({{"connectionType", name("SET_VARIABLE")},
+                                    {"targetVariable", object({{"id", guid(in)}})},
+                                    {"targetVariableData", in.below(2) ? float_data(in) : condition}});
+            KiwiValue branch = object({{"condition", condition}, {"actions", {KiwiArray{set}}}});
+            KiwiValue conditional =
+                object({{"connectionType", name("CONDITIONAL")},
+                        {"conditionalActions", {KiwiArray{branch, object({{"actions", {KiwiArray{}}}})}}}});
+            e.push_back(
+                {"prototypeInteractions", {KiwiArray{object({{"actions", {KiwiArray{conditional}}}})}}});
+            break;
+        }
+        case 2:
+            e.push_back(
+                {"derivedSymbolData",
+                 {KiwiArray{object(
+                     {{"guidPath", path_of(in)}, {"size", vector(in)}, {"transform", transform(in)}})}}});
+            e.push_back({"overrideKey", guid(in)});
+            break;
+        case 3:
+            e.push_back(
+                {"componentPropAssignments",
+                 {KiwiArray{
+                     object({{"defID", guid(in)},
+                             {"varValue", object({{"dataType", name("SLOT_CONTENT_ID")},
+                                                  {"value", object({{"slotContentIdValue",
+                                                                     object({{"guid", guid(in)}})}})}})}}),
+                     object({{"defID", guid(in)}, {"value", object({{"guidValue", guid(in)}})}})}}});
+            e.push_back({"isSlotContent", {in.below(2) == 0}});
+            e.push_back(
+                {"parameterConsumptionMap",
+                 object(
+                     {{"entries",
+                       {KiwiArray{object(
+                           {{"variableField", name(in.below(2) ? "SLOT_CONTENT_ID" : "OVERRIDDEN_SYMBOL_ID")},
+                            {"variableData",
+                             object({{"value",
+                                      object({{"propRefValue", object({{"defId", guid(in)}})}})}})}})}}}})});
+            break;
+        case 4: {
+            e.push_back({"connectorType", name("MANUAL")});
+            e.push_back({"connectorVersion", {std::uint64_t{1}}});
+            e.push_back({"connectorLineStyle", name("STRAIGHT")});
+            KiwiArray derived{
+                generated_part(
+                    0, {{"transform", transform(in)},
+                        {"size", vector(in)},
+                        {"strokeGeometry", {KiwiArray{object({{"commandsBlob", blob_ref(in, blobs)}})}}}}),
+                generated_part(1, {{"transform", transform(in)}, {"size", vector(in)}}),
+                generated_part(2, {{"transform", transform(in)}, {"size", vector(in)}})};
+            KiwiArray generated{
+                generated_part(0, {{"strokeWeight", number(in)}}),
+                generated_part(1,
+                               {{"textData", object({{"characters", text(in.below(2) ? "label" : " ")}})}}),
+                generated_part(2, {{"fillPaints", {KiwiArray{object({{"type", name("SOLID")}})}}}})};
+            e.push_back({"derivedImmutableFrameData",
+                         object({{"version", {std::uint64_t{1}}}, {"overrides", {std::move(derived)}}})});
+            e.push_back({"nodeGenerationData", object({{"overrides", {std::move(generated)}}})});
+            break;
+        }
+        case 5:
+            e.push_back({"shapeWithTextType", name(in.below(2) ? "ELLIPSE" : "SQUARE")});
+            e.push_back({"fillGeometry", {KiwiArray{object({{"commandsBlob", blob_ref(in, blobs)}})}}});
+            break;
+        default: {
+            KiwiValue track = guid(in);
+            e.push_back(
+                {"gridColumns",
+                 object({{"entries", {KiwiArray{object({{"id", track}, {"position", text("a")}})}}}})});
+            KiwiValue bound = object({{"type", name(in.below(2) ? "FIXED" : "FLEX")}, {"value", number(in)}});
+            e.push_back({"gridColumnsSizing",
+                         object({{"entries",
+                                  {KiwiArray{object({{"id", track},
+                                                     {"trackSize", object({{"minSizing", bound},
+                                                                           {"maxSizing", bound}})}})}}}})});
+            break;
+        }
+    }
+}
+
 KiwiValue node_change(ByteSource& in, std::size_t blobs) {
     std::vector<model::json::KiwiField> e;
     e.push_back({"guid", guid(in)});
@@ -54,7 +193,16 @@ KiwiValue node_change(ByteSource& in, std::size_t blobs) {
             {"parentIndex",
              object({{"guid", guid(in)}, {"position", {KiwiStr{std::string(1, char('a' + in.below(4)))}}}})});
     while (!in.empty() && in.below(3) != 0) {
-        switch (in.below(19)) {
+        switch (const std::size_t kind = in.below(26)) {
+            case 19:
+            case 20:
+            case 21:
+            case 22:
+            case 23:
+            case 24:
+            case 25:
+                more_fields(in, blobs, kind - 19, e);
+                break;
             case 12:
                 e.push_back(
                     {"prototypeInteractions",

@@ -1,6 +1,7 @@
 #include "format/rest/rest_layers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -438,6 +439,14 @@ model::TextStyle read_rest_text_style(RestImportState& state, const json& s, mod
             style.line_height = model::LineHeightAuto{};
         }
     }
+    if (auto skip = bool_of(s, "textDecorationSkipInk")) {
+        model::DecorationLook look = style.decoration_look.value_or(model::DecorationLook{});
+        look.skip_ink = *skip;
+        if (look == model::DecorationLook{})
+            style.decoration_look.reset();
+        else
+            style.decoration_look = look;
+    }
     if (auto pc = number_of(s, "_letterSpacingPercent"))
         style.letter_spacing = model::LetterSpacingPercent{std::clamp(*pc, -1e4, 1e4)};
     else if (auto px = number_of(s, "letterSpacing"))
@@ -709,6 +718,118 @@ std::vector<model::Effect> read_rest_effects(RestImportState& state, const json&
     return out;
 }
 
+namespace {
+
+model::GridTrack read_fig_grid_track(const json& t) {
+    auto value = t.is_object() ? number_of(t, "value") : std::nullopt;
+    const bool valid = value && *value >= 0 && *value <= 1e6;
+    const std::string* sizing = t.is_object() ? text_of(t, "sizing") : nullptr;
+    if (is(sizing, "fixed") && valid) return {model::Sizing::fixed, *value};
+    if (is(sizing, "fill") && valid && *value > 0) return {model::Sizing::fill, *value};
+    if (is(sizing, "hug")) return {model::Sizing::hug, 0};
+    return {};
+}
+
+std::optional<model::GridTrack> parse_grid_track_size(std::string_view text) {
+    auto number = [](std::string_view digits) -> std::optional<double> {
+        double v = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(v))
+            return std::nullopt;
+        return v;
+    };
+    if (text == "auto" || text == "min-content" || text == "max-content")
+        return model::GridTrack{model::Sizing::hug, 0};
+    if (text.size() > 2 && text.ends_with("px"))
+        if (auto v = number(text.substr(0, text.size() - 2)); v && *v >= 0 && *v <= 1e6)
+            return model::GridTrack{model::Sizing::fixed, *v};
+    if (text.size() > 2 && text.ends_with("fr"))
+        if (auto v = number(text.substr(0, text.size() - 2)); v && *v > 0 && *v <= 1e6)
+            return model::GridTrack{model::Sizing::fill, *v};
+    return std::nullopt;
+}
+
+// Pieces of the text cut where `separator` holds outside parentheses, trimmed, empty ones dropped.
+template <class Separator>
+std::vector<std::string_view> split_outside_parens(std::string_view text, Separator separator) {
+    std::vector<std::string_view> out;
+    int depth = 0;
+    std::size_t start = 0;
+    auto flush = [&](std::size_t end) {
+        std::string_view piece = trim_whitespace(text.substr(start, end - start));
+        if (!piece.empty()) out.push_back(piece);
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(') ++depth;
+        if (c == ')' && depth > 0) --depth;
+        if (depth == 0 && separator(c)) {
+            flush(i);
+            start = i + 1;
+        }
+    }
+    flush(text.size());
+    return out;
+}
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+model::GridTrack read_grid_track_text(std::string_view text) {
+    if (text.size() >= 8 && text.starts_with("minmax(") && text.ends_with(")")) {
+        auto parts = split_outside_parens(text.substr(7, text.size() - 8), [](char c) { return c == ','; });
+        if (parts.size() != 2) return {};
+        auto lo = parse_grid_track_size(parts[0]), hi = parse_grid_track_size(parts[1]);
+        if (!hi) return {};
+        if (hi->sizing == model::Sizing::fill) return *hi;
+        if (!lo || lo->sizing != hi->sizing || lo->value != hi->value) return {};
+        return *hi;
+    }
+    return parse_grid_track_size(text).value_or(model::GridTrack{});
+}
+
+std::vector<model::GridTrack> read_rest_grid_tracks(const json& node, std::string_view fig_key,
+                                                    std::string_view rest_key, std::uint32_t count) {
+    std::vector<model::GridTrack> out;
+    if (const json* source = member(node, "_figSource"); source && source->is_object()) {
+        const json* tracks = member(*source, "gridTracks");
+        const json* list = tracks && tracks->is_object() ? member(*tracks, fig_key) : nullptr;
+        if (list && list->is_array())
+            for (std::size_t i = 0; i < list->size() && i < 1000; ++i)
+                out.push_back(read_fig_grid_track((*list)[i]));
+        return out;
+    }
+    const std::string* text = text_of(node, rest_key);
+    if (!text) return out;
+    for (std::string_view piece : split_outside_parens(*text, is_space)) {
+        if (out.size() >= count) break;
+        std::vector<std::string_view> tracks{piece};
+        std::uint64_t times = 1;
+        if (piece.size() >= 8 && piece.starts_with("repeat(") && piece.ends_with(")")) {
+            const std::string_view inside = piece.substr(7, piece.size() - 8);
+            const std::size_t comma = inside.find(',');
+            std::string_view n = comma == std::string_view::npos ? std::string_view()
+                                                                 : trim_whitespace(inside.substr(0, comma));
+            if (n.starts_with('+')) n.remove_prefix(1);
+            std::uint64_t parsed = 0;
+            auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), parsed);
+            if (!n.empty() && ec == std::errc() && end == n.data() + n.size()) {
+                times = parsed;
+                tracks = split_outside_parens(inside.substr(comma + 1), is_space);
+            }
+        }
+        for (std::uint64_t k = 0; k < times && out.size() < count && !tracks.empty(); ++k)
+            for (std::string_view t : tracks) {
+                if (out.size() >= count) break;
+                out.push_back(read_grid_track_text(t));
+            }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
     const std::string* mode = text_of(node, "layoutMode");
     model::AutoLayout out;
@@ -753,6 +874,11 @@ std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
                             : model::ContentAlign::auto_;
     out.strokes_included = bool_of(node, "strokesIncludedInLayout").value_or(false);
     out.reverse_z = bool_of(node, "itemReverseZIndex").value_or(false);
+    if (out.mode == model::LayoutMode::grid) {
+        out.column_tracks =
+            read_rest_grid_tracks(node, "columnTracks", "gridColumnsSizing", out.grid_columns);
+        out.row_tracks = read_rest_grid_tracks(node, "rowTracks", "gridRowsSizing", out.grid_rows);
+    }
     return out;
 }
 
@@ -857,6 +983,12 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
         }
         if (auto p = number_of(*style, "paragraphSpacing")) text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
         if (auto p = number_of(*style, "paragraphIndent")) text.paragraph_indent = std::clamp(*p, 0.0, 1e5);
+        if (auto l = number_of(*style, "listSpacing"))
+            text.list_spacing = std::min(std::clamp(*l, 0.0, 1e6), 1e4);
+        text.hanging_punctuation = bool_of(*style, "hangingPunctuation").value_or(false);
+        text.hanging_list = bool_of(*style, "hangingList").value_or(false);
+        if (is(text_of(*style, "leadingTrim"), "CAP_HEIGHT"))
+            text.leading_trim = model::LeadingTrim::capHeight;
         if (auto m = number_of(*style, "maxLines"); m && *m >= 1)
             text.max_lines = static_cast<std::uint32_t>(std::min(std::trunc(*m), 100000.0));
     }
@@ -906,6 +1038,15 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
             }
         }
         close(n);
+    }
+    if (const json* path = state.fig ? member(node, "_figTextPath") : nullptr) {
+        const std::string* d = path->is_object() ? text_of(*path, "d") : nullptr;
+        auto start = path->is_object() ? number_of(*path, "start") : std::nullopt;
+        const json* flip = path->is_object() ? member(*path, "flip") : nullptr;
+        if (d && !d->empty() && start && *start >= 0 && *start <= 1 && flip && flip->is_boolean())
+            text.path = model::TextPath{*d, *start, flip->get<bool>()};
+        else
+            push_import_note(state.notes, "invalid internal .fig text path data was ignored");
     }
     return text;
 }

@@ -48,6 +48,11 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const nlohm
 
 // Collections and variables of a local-variables JSON (`meta`, or the value itself) into the document.
 void map_rest_variables(RestImportState& state, const nlohmann::json& value);
+// The id of a variable alias {type: VARIABLE_ALIAS, id}, none for anything else or an empty id.
+std::optional<std::string> read_rest_alias_id(const nlohmann::json& v);
+// A value of the type (a colour object, number, text or boolean), or an alias of any type.
+std::optional<model::VariableValue> read_rest_variable_value(model::VariableType type,
+                                                             const nlohmann::json& v);
 // A layer's `boundVariables` (its own, its paints', its text style's) and explicit modes.
 void map_rest_bound_variables(RestImportState& state, model::Node& layer, const nlohmann::json& node);
 std::map<std::string, std::string> read_explicit_variable_modes(RestImportState& state,

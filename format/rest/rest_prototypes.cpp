@@ -8,6 +8,7 @@
 
 #include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
+#include "model/expr.h"
 #include "model/tree.h"
 
 namespace brendosta::format::rest {
@@ -42,9 +43,155 @@ struct Slot {
     const json* transition = nullptr;
 };
 
+constexpr int kMaxConditionalDepth = 15;
+constexpr std::size_t kMaxBlocks = 64;
+constexpr std::size_t kMaxArgs = 64;
+
+std::optional<model::Expr> map_rest_expression(RestImportState& state, const json& expr, int depth);
+
+// A variable's value in one mode: an alias to a known variable and the id of one of its collection's modes.
+std::optional<model::Expr> map_rest_mode_lookup(RestImportState& state,
+                                                const std::vector<const json*>& args) {
+    std::optional<model::Expr> out;
+    if (args.size() == 2) {
+        const json* alias = member(*args[0], "value");
+        auto id = alias ? read_rest_alias_id(*alias) : std::nullopt;
+        const std::string* mode = text_of(*args[1], "value");
+        if (id && mode && state.variable_types.contains(*id)) {
+            const model::Variables& vars = state.doc.variables;
+            const model::Variable* variable = model::variable_by_id_or_name(vars, *id);
+            const model::Collection* collection =
+                variable ? model::collection_by_id_or_name(vars, variable->collection) : nullptr;
+            if (collection && std::any_of(collection->modes.begin(), collection->modes.end(),
+                                          [&](const model::Mode& m) { return m.id == *mode; }))
+                out = model::Expr{model::InModeExpr{variable->id, *mode}};
+        }
+    }
+    if (!out)
+        push_import_note(
+            state.notes,
+            "variable mode lookups in prototype expressions that aren't a variable and one of its "
+            "modes were skipped");
+    return out;
+}
+
+std::optional<model::Expr> map_rest_expression(RestImportState& state, const json& expr, int depth) {
+    if (depth > model::kExprMaxDepth || !expr.is_object()) return std::nullopt;
+    const json* value = member(expr, "value");
+    if (!value) return std::nullopt;
+    if (const std::string* function = value->is_object() ? text_of(*value, "expressionFunction") : nullptr) {
+        std::vector<const json*> args;
+        if (const json* list = member(*value, "expressionArguments"); list && list->is_array())
+            for (std::size_t i = 0; i < list->size() && i < kMaxItems; ++i)
+                args.push_back(&(*list)[i]);
+        using Op = model::ExprOp;
+        static constexpr std::pair<std::string_view, Op> kOps[] = {
+            {"ADDITION", Op::add},
+            {"SUBTRACTION", Op::subtract},
+            {"MULTIPLICATION", Op::multiply},
+            {"DIVISION", Op::divide},
+            {"EQUALS", Op::equals},
+            {"NOT_EQUAL", Op::notEqual},
+            {"LESS_THAN", Op::less},
+            {"LESS_THAN_OR_EQUAL", Op::lessOrEqual},
+            {"GREATER_THAN", Op::greater},
+            {"GREATER_THAN_OR_EQUAL", Op::greaterOrEqual},
+            {"AND", Op::and_},
+            {"OR", Op::or_},
+            {"NOT", Op::not_},
+            {"NEGATE", Op::negate}};
+        if (*function == "VAR_MODE_LOOKUP") return map_rest_mode_lookup(state, args);
+        const auto* found = std::find_if(std::begin(kOps), std::end(kOps),
+                                         [&](const auto& row) { return row.first == *function; });
+        if (found == std::end(kOps)) {
+            push_import_note(state.notes, "prototype expressions with unsupported functions were skipped");
+            return std::nullopt;
+        }
+        if (args.empty() || args.size() > kMaxArgs) return std::nullopt;
+        model::OpExpr op{found->second, {}};
+        for (const json* a : args) {
+            auto arg = map_rest_expression(state, *a, depth + 1);
+            if (!arg) return std::nullopt;
+            op.args.push_back(std::move(*arg));
+        }
+        return model::Expr{std::move(op)};
+    }
+    if (auto id = read_rest_alias_id(*value)) {
+        if (state.variable_types.contains(*id)) return model::Expr{model::ValueExpr{model::AliasValue{*id}}};
+        push_import_note(state.notes,
+                         "prototype expressions on variables that aren't in the variables JSON were skipped");
+        return std::nullopt;
+    }
+    const std::string* named = text_of(expr, "resolvedType");
+    if (!named) named = text_of(expr, "type");
+    std::optional<model::VariableType> type;
+    if (is(named, "BOOLEAN")) type = model::VariableType::boolean;
+    if (is(named, "STRING")) type = model::VariableType::string;
+    if (is(named, "COLOR")) type = model::VariableType::color;
+    if (is(named, "FLOAT")) type = model::VariableType::number;
+    if (!type)
+        type = value->is_boolean()  ? model::VariableType::boolean
+               : value->is_number() ? model::VariableType::number
+               : value->is_string() ? model::VariableType::string
+                                    : model::VariableType::color;
+    auto literal = read_rest_variable_value(*type, *value);
+    if (!literal) return std::nullopt;
+    return model::Expr{model::ValueExpr{std::move(*literal)}};
+}
+
 void map_rest_prototypes(RestImportState& state, const json& action, std::vector<model::Action>& out,
-                         Slot& slot) {
+                         Slot& slot, int depth);
+
+// Blocks of a conditional action: each condition must read; after the else block nothing more counts.
+void map_rest_conditional(RestImportState& state, const json& blocks, std::vector<model::Action>& out,
+                          Slot& slot, int depth) {
+    model::Conditional conditional;
+    bool any = false;
+    for (std::size_t i = 0; i < blocks.size() && i < kMaxBlocks; ++i) {
+        const json& block = blocks[i];
+        model::ConditionalBlock kept;
+        const json* condition = member(block, "condition");
+        const bool is_else = !condition || condition->is_null();
+        if (!is_else) {
+            kept.condition = map_rest_expression(state, *condition, 0);
+            if (!kept.condition) {
+                push_import_note(state.notes,
+                                 "conditional prototype actions with conditions that can't be evaluated were "
+                                 "skipped");
+                return;
+            }
+        }
+        if (const json* actions = member(block, "actions"); actions && actions->is_array())
+            for (std::size_t j = 0; j < actions->size() && j < kMaxItems; ++j)
+                map_rest_prototypes(state, (*actions)[j], kept.actions, slot, depth + 1);
+        any = any || !kept.actions.empty();
+        conditional.blocks.push_back(std::move(kept));
+        if (is_else) break;
+    }
+    if (any) out.push_back({std::move(conditional)});
+}
+
+void map_rest_prototypes(RestImportState& state, const json& action, std::vector<model::Action>& out,
+                         Slot& slot, int depth) {
     const std::string* type = text_of(action, "type");
+    if (is(type, "CONDITIONAL")) {
+        if (depth > kMaxConditionalDepth) {
+            push_import_note(state.notes, "conditional prototype actions nested too deeply were skipped");
+            return;
+        }
+        const json* blocks = member(action, "conditionalBlocks");
+        if (!blocks || !blocks->is_array() || blocks->empty()) return;
+        const json& first = (*blocks)[0];
+        const json* condition = member(first, "condition");
+        if (blocks->size() == 1 && (!condition || condition->is_null())) {
+            if (const json* actions = member(first, "actions"); actions && actions->is_array())
+                for (std::size_t j = 0; j < actions->size() && j < kMaxItems; ++j)
+                    map_rest_prototypes(state, (*actions)[j], out, slot, depth + 1);
+            return;
+        }
+        map_rest_conditional(state, *blocks, out, slot, depth);
+        return;
+    }
     if (is(type, "BACK")) {
         out.push_back({model::Back{}});
     } else if (is(type, "CLOSE")) {
@@ -67,10 +214,15 @@ void map_rest_prototypes(RestImportState& state, const json& action, std::vector
             return;
         }
         const json* value = member(*value_object, "value");
-        if ((value && value->is_object() && (is(text_of(*value, "type"), "VARIABLE_ALIAS"))) ||
-            text_of(*value_object, "expressionFunction")) {
-            push_import_note(state.notes,
-                             "set-variable actions with values that can't be evaluated were skipped");
+        if (value &&
+            (read_rest_alias_id(*value) || (value->is_object() && text_of(*value, "expressionFunction")))) {
+            auto expr = map_rest_expression(state, *value_object, 0);
+            if (!expr) {
+                push_import_note(state.notes,
+                                 "set-variable actions with values that can't be evaluated were skipped");
+                return;
+            }
+            out.push_back({model::SetVariable{*variable, model::PropValue{}, std::move(expr)}});
             return;
         }
         std::optional<json> stored;
@@ -248,7 +400,7 @@ std::optional<model::Interaction> read_rest_interaction(RestImportState& state, 
     Slot slot;
     if (const json* actions = member(element, "actions"); actions && actions->is_array())
         for (std::size_t i = 0; i < actions->size() && i < kMaxItems; ++i)
-            map_rest_prototypes(state, (*actions)[i], out.actions, slot);
+            map_rest_prototypes(state, (*actions)[i], out.actions, slot, 0);
     if (out.actions.empty()) {
         push_import_note(state.notes, "prototype interactions without supported actions were skipped");
         return std::nullopt;

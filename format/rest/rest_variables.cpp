@@ -45,7 +45,9 @@ const json* holder_of(const json& value) {
     return nullptr;
 }
 
-std::optional<std::string> alias_id(const json& v) {
+}  // namespace
+
+std::optional<std::string> read_rest_alias_id(const json& v) {
     const std::string* type = text_of(v, "type");
     const std::string* id = text_of(v, "id");
     if (!type || *type != "VARIABLE_ALIAS" || !id || id->empty()) return std::nullopt;
@@ -53,7 +55,7 @@ std::optional<std::string> alias_id(const json& v) {
 }
 
 std::optional<model::VariableValue> read_rest_variable_value(model::VariableType type, const json& v) {
-    if (auto id = alias_id(v)) return model::AliasValue{cut_200(*id)};
+    if (auto id = read_rest_alias_id(v)) return model::AliasValue{cut_200(*id)};
     switch (type) {
         case model::VariableType::number:
             if (v.is_number() && std::isfinite(v.get<double>()))
@@ -72,6 +74,8 @@ std::optional<model::VariableValue> read_rest_variable_value(model::VariableType
     }
     return std::nullopt;
 }
+
+namespace {
 
 std::map<std::string, std::size_t, std::less<>> order_numbers(const json& holder, std::string_view key) {
     std::map<std::string, std::size_t, std::less<>> out;
@@ -350,7 +354,7 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
     std::vector<std::pair<std::string, std::string>> list;
     std::set<std::string> unsupported;
     auto append = [&](std::string name, const json& v) {
-        if (auto id = alias_id(v)) list.emplace_back(std::move(name), *id);
+        if (auto id = read_rest_alias_id(v)) list.emplace_back(std::move(name), *id);
     };
     if (const json* bound = member(node, "boundVariables"); bound && bound->is_object()) {
         static constexpr std::pair<std::string_view, std::string_view> kSame[] = {
@@ -395,7 +399,7 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                 append(k, *it);
             } else if (k == "fills" || k == "strokes") {
                 const auto& paints = k == "fills" ? layer.fills : layer.strokes;
-                if (it->is_array() && !it->empty() && alias_id((*it)[0])) {
+                if (it->is_array() && !it->empty() && read_rest_alias_id((*it)[0])) {
                     if (only_solid(paints))
                         append(k == "fills" ? "fill" : "stroke", (*it)[0]);
                     else
@@ -424,7 +428,7 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                                     append(fmt::format("{}/{}/stops/{}/color", key, i, j), *c);
             const json* b = member(p, "boundVariables");
             const json* c = b ? member(*b, "color") : nullptr;
-            if (!c || !alias_id(*c)) continue;
+            if (!c || !read_rest_alias_id(*c)) continue;
             if (i == 0 && only_solid(paints)) {
                 std::erase_if(list, [&](const auto& e) { return e.first == shortname; });
                 append(shortname, *c);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -26,6 +27,13 @@ struct PropDefInfo {
     std::string type;  // BOOL, TEXT, INSTANCE_SWAP, VARIANT, ...
 };
 
+// The layers below a main component (nested instances' subtrees left out) and the override keys they
+// carry, so override paths naming a layer by its key find it.
+struct ComponentIndex {
+    std::set<std::string, std::less<>> descendants;
+    std::map<std::string, std::optional<std::string>, std::less<>> keys;  // none: two layers share it
+};
+
 struct FigMapContext {
     std::map<std::string, const KiwiValue*, std::less<>> nodes;
     std::map<std::string, std::vector<std::string>, std::less<>> children;
@@ -42,6 +50,9 @@ struct FigMapContext {
     model::json::WarningList notes;
     rest::VectorNetworkList networks;
 
+    std::map<std::string, std::shared_ptr<const ComponentIndex>, std::less<>> component_indexes;
+    std::uint64_t index_budget_used = 0;
+
     std::uint64_t layer_budget = 200000;
     std::uint64_t layers = 0;
     // Every mapping call counts, so layers that map to nothing cannot run on without end.
@@ -50,15 +61,30 @@ struct FigMapContext {
     bool budget_spent = false;
 };
 
+// Override data an instance lays over one layer of its expansion.
+struct OverrideRef {
+    enum class Kind : std::uint8_t {
+        symbol,         // an element of `symbolOverrides`
+        derived,        // an element of `derivedSymbolData`: geometry the file resolved for the instance
+        derived_stale,  // the same of a nested instance whose enclosing instance resized it
+    };
+    const KiwiValue* layer = nullptr;
+    std::uint64_t depth = 0;  // expansions enclosing the instance that made it
+    std::uint64_t order = 0;  // position in that instance's overrides, then its derived data
+    Kind kind = Kind::symbol;
+};
+
 // The expansion of one instance: the main component's layers are mapped under it with the override
 // records whose path (below the outermost instance) they sit at.
 struct InstanceContext {
     std::string root;               // output id of the outermost instance
     std::vector<std::string> path;  // keys of the nested instances below the root
     std::string main;               // the main component this expansion shows
-    std::map<std::string, std::vector<const KiwiValue*>, std::less<>> overrides;  // "k1;k2" -> records
+    // "k1;k2" -> references, deepest instance first, so the outermost instance's data lies on top.
+    std::map<std::string, std::vector<OverrideRef>, std::less<>> overrides;
     std::map<std::string, const KiwiValue*, std::less<>> assignments;  // property definition -> value
-    std::set<std::string, std::less<>> chain;                          // mains being expanded
+    std::map<std::string, std::string, std::less<>> slots;  // slot definition -> slot content layer
+    std::set<std::string, std::less<>> chain;               // mains being expanded
     bool slot_content = false;
 };
 
@@ -93,6 +119,10 @@ nlohmann::json map_fig_pages(FigMapContext& ctx);
 std::optional<std::string> resolve_fig_reference(const FigMapContext& ctx, const KiwiValue* ref);
 // The file's collections and variables in the local-variables form; none without collections.
 std::optional<nlohmann::json> map_fig_variables(const FigMapContext& ctx);
+// A variable-data record (`dataType`, `value`, `resolvedDataType`) as a REST variable value: {type, value,
+// resolvedType}, expressions with their arguments; none when it does not read. Callers pass depth 0.
+inline constexpr int kMaxFigExpressionDepth = 31;
+std::optional<nlohmann::json> map_fig_variable_value(const KiwiValue& data, int depth);
 // `boundVariables`, `style.boundVariables` and `explicitVariableModes` of a layer or page.
 void map_fig_variable_bindings(FigMapContext& ctx, nlohmann::json& obj, const LayerStack& stack);
 

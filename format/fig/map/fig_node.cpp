@@ -9,6 +9,7 @@
 
 #include "base/hash.h"
 #include "format/fig/map/fig_map_context.h"
+#include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
 
 namespace brendosta::format::fig {
@@ -397,13 +398,99 @@ void map_fig_auto_layout(json& obj, const LayerStack& stack) {
     obj["gridRowCount"] = read_fig_ordered_ids(stack, "gridRows").size();
 }
 
+// --- Grid tracks -------------------------------------------------------------------------------------
+
+constexpr std::size_t kMaxGridTracks = 1000;
+
+json grid_track(std::string_view sizing, double value) {
+    return json{{"sizing", std::string(sizing)},
+                {"value", std::isfinite(value) ? json(value) : json(nullptr)}};
+}
+
+// The sizes of one axis's tracks in position order; none when the axis has no usable sizing list.
+std::optional<json> map_fig_grid_track_sizing(FigMapContext& ctx, const LayerStack& stack,
+                                              std::string_view tracks_field, std::string_view sizing_field) {
+    if (stack.empty()) return std::nullopt;
+    const KiwiValue* list = stack_field(stack, tracks_field);
+    const KiwiArray* list_entries = fig_is_object(list) ? fig_array(kiwi_field(*list, "entries")) : nullptr;
+    const bool too_many_tracks = list_entries && list_entries->size() > kMaxGridTracks;
+    const std::string too_many =
+        "grid track list exceeds 1000 entries; the tracks use the default equal sizing";
+    const KiwiValue* sizing = stack_field(stack, sizing_field);
+    const KiwiArray* entries = fig_is_object(sizing) ? fig_array(kiwi_field(*sizing, "entries")) : nullptr;
+    if (!entries || too_many_tracks) {
+        if (too_many_tracks) note(ctx, too_many);
+        return std::nullopt;
+    }
+    if (entries->empty()) return std::nullopt;
+    if (entries->size() > kMaxGridTracks) {
+        note(ctx, "grid track sizing list exceeds 1000 entries; the tracks use the default equal sizing");
+        return std::nullopt;
+    }
+    const std::vector<std::string> ids = read_fig_ordered_ids(stack, tracks_field);
+    const std::set<std::string, std::less<>> known(ids.begin(), ids.end());
+    std::map<std::string, const KiwiValue*, std::less<>> by_id;  // nullptr: more than one entry
+    for (const KiwiValue& e : *entries) {
+        const KiwiValue* id_value = fig_is_object(&e) ? kiwi_field(e, "id") : nullptr;
+        auto id = id_value ? read_fig_guid(*id_value) : std::nullopt;
+        if (!id || !known.contains(*id)) {
+            note(ctx, "stale or invalid grid track sizing entries were ignored");
+            continue;
+        }
+        auto [at, fresh] = by_id.emplace(*id, &e);
+        if (!fresh) {
+            at->second = nullptr;
+            note(ctx, "duplicate grid track sizing entries use equal tracks");
+        }
+    }
+    json out = json::array();
+    for (const std::string& id : ids) {
+        auto found = by_id.find(id);
+        if (found == by_id.end() || !found->second) {
+            out.push_back(grid_track("fill", 1));
+            continue;
+        }
+        std::optional<json> track;
+        const KiwiValue* size = kiwi_field(*found->second, "trackSize");
+        const KiwiValue* lo = fig_is_object(size) ? kiwi_field(*size, "minSizing") : nullptr;
+        const KiwiValue* hi = fig_is_object(size) ? kiwi_field(*size, "maxSizing") : nullptr;
+        auto lo_type = fig_is_object(lo) ? fig_text(kiwi_field(*lo, "type")) : std::nullopt;
+        auto hi_type = fig_is_object(hi) ? fig_text(kiwi_field(*hi, "type")) : std::nullopt;
+        if (lo_type && hi_type && *lo_type == *hi_type) {
+            auto v = fig_number_field(*lo, "value"), w = fig_number_field(*hi, "value");
+            const bool same = v && w && *v == *w && *v <= 1000000;
+            if (*lo_type == "FIXED" && same && *v >= 0) track = grid_track("fixed", *v);
+            if (*lo_type == "FLEX" && same && *v > 0) track = grid_track("fill", *v);
+            if (*lo_type == "HUG") track = grid_track("hug", 0);
+        }
+        if (!track) {
+            note(ctx, "grid track sizing is unsupported or malformed; affected tracks use equal sizing");
+            track = grid_track("fill", 1);
+        }
+        out.push_back(std::move(*track));
+    }
+    return out;
+}
+
+json collect_fig_grid_tracks(FigMapContext& ctx, const LayerStack& stack) {
+    json out = json::object();
+    if (auto c = map_fig_grid_track_sizing(ctx, stack, "gridColumns", "gridColumnsSizing"))
+        out["columnTracks"] = std::move(*c);
+    if (auto r = map_fig_grid_track_sizing(ctx, stack, "gridRows", "gridRowsSizing"))
+        out["rowTracks"] = std::move(*r);
+    return out;
+}
+
 // Milliseconds from seconds, halves away from zero; null when not finite.
 json fig_millis(double seconds) {
     const double ms = std::round(seconds * 1000);
     return std::isfinite(ms) ? json(ms) : json(nullptr);
 }
 
-std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& action) {
+// Conditional actions open at most this many levels deep.
+constexpr int kMaxFigActionDepth = 15;
+
+std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& action, int depth) {
     if (!fig_is_object(&action)) return std::nullopt;
     const std::string kind(fig_text(kiwi_field(action, "connectionType")).value_or("INTERNAL_NODE"));
     if (kind == "URL") {
@@ -428,26 +515,26 @@ std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& ac
         if (!variable)
             if (const KiwiValue* id = kiwi_field(action, "targetVariableID")) variable = read_fig_guid(*id);
         json out = json{{"type", "SET_VARIABLE"}, {"variableId", variable ? json(*variable) : json(nullptr)}};
-        // Plain values only; expressions and aliases are not carried over.
-        if (const KiwiValue* data = kiwi_field(action, "targetVariableData"); fig_is_object(data)) {
-            const KiwiValue* value = kiwi_field(*data, "value");
-            if (fig_text(kiwi_field(*data, "dataType")) == "ALIAS" ||
-                fig_text(kiwi_field(*data, "dataType")) == "EXPRESSION") {
-                note(ctx, "set-variable actions with computed values are not imported from .fig files yet");
-                return std::nullopt;
-            }
-            if (fig_is_object(value)) {
-                if (const KiwiValue* c = kiwi_field(*value, "colorValue"))
-                    out["variableValue"] = json{{"value", read_fig_color(c)}};
-                else if (auto b = fig_bool(kiwi_field(*value, "boolValue")))
-                    out["variableValue"] = json{{"value", *b}};
-                else if (auto f = fig_number(kiwi_field(*value, "floatValue")))
-                    out["variableValue"] = json{{"value", *f}};
-                else if (auto t = fig_text(kiwi_field(*value, "textValue")))
-                    out["variableValue"] = json{{"value", std::string(*t)}};
-            }
-        }
+        if (const KiwiValue* data = kiwi_field(action, "targetVariableData"))
+            if (auto value = map_fig_variable_value(*data, 0)) out["variableValue"] = std::move(*value);
         return out;
+    }
+    if (kind == "CONDITIONAL" && depth <= kMaxFigActionDepth) {
+        json blocks = json::array();
+        if (const KiwiArray* list = fig_array(kiwi_field(action, "conditionalActions")))
+            for (const KiwiValue& element : *list) {
+                json block = json{{"actions", json::array()}};
+                if (const KiwiArray* actions =
+                        fig_is_object(&element) ? fig_array(kiwi_field(element, "actions")) : nullptr)
+                    for (const KiwiValue& a : *actions)
+                        if (auto m = map_prototype_action(ctx, a, depth + 1))
+                            block["actions"].push_back(std::move(*m));
+                if (const KiwiValue* condition =
+                        fig_is_object(&element) ? kiwi_field(element, "condition") : nullptr)
+                    block["condition"] = map_fig_variable_value(*condition, 0).value_or(json::object());
+                blocks.push_back(std::move(block));
+            }
+        return json{{"type", "CONDITIONAL"}, {"conditionalBlocks", std::move(blocks)}};
     }
     if (kind != "INTERNAL_NODE") {
         note(ctx,
@@ -567,7 +654,7 @@ void map_fig_interactions(FigMapContext& ctx, json& obj, const LayerStack& stack
         json actions = json::array();
         if (const KiwiArray* list_actions = fig_array(kiwi_field(interaction, "actions")))
             for (const KiwiValue& a : *list_actions)
-                if (auto m = map_prototype_action(ctx, a)) actions.push_back(std::move(*m));
+                if (auto m = map_prototype_action(ctx, a, 0)) actions.push_back(std::move(*m));
         if (actions.empty()) continue;
         out.push_back(json{{"trigger", std::move(trigger)}, {"actions", std::move(actions)}});
     }
@@ -670,54 +757,98 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
 
 // --- Text --------------------------------------------------------------------------------------------
 
-json fig_text_style(const LayerStack& stack) {
+// Toward zero to an unsigned 64-bit integer: negative gives 0, beyond the range the largest.
+std::uint64_t saturating_u64(double x) {
+    if (!(x > 0)) return 0;
+    if (x >= 18446744073709551615.0) return 18446744073709551615ull;
+    return static_cast<std::uint64_t>(x);
+}
+
+// Paragraph fields: each walks down the stack past values it cannot use.
+void map_fig_text_paragraph_fields(json& style, const LayerStack& stack) {
+    auto walk = [&](std::string_view field, auto usable) {
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if (const KiwiValue* v = *it ? kiwi_field(**it, field) : nullptr)
+                if (usable(*v)) return v;
+        return static_cast<const KiwiValue*>(nullptr);
+    };
+    if (const KiwiValue* v = walk("listSpacing", [](const KiwiValue& x) {
+            return !std::holds_alternative<bool>(x.v) && fig_number(&x).has_value();
+        }))
+        style["listSpacing"] = *fig_number(v);
+    for (const char* field : {"hangingList", "hangingPunctuation"})
+        if (const KiwiValue* v =
+                walk(field, [](const KiwiValue& x) { return std::holds_alternative<bool>(x.v); }))
+            style[field] = std::get<bool>(v->v);
+    if (const KiwiValue* v = walk("leadingTrim", [](const KiwiValue& x) {
+            auto t = fig_text(&x);
+            return t == "CAP_HEIGHT" || t == "NONE";
+        }))
+        style["leadingTrim"] = std::string(*fig_text(v));
+}
+
+json fig_text_style(const LayerStack& stack, std::optional<double> default_size = std::nullopt) {
     json style = json::object();
     if (const KiwiValue* font = stack_field(stack, "fontName"); fig_is_object(font)) {
-        if (auto f = fig_text(kiwi_field(*font, "family"))) style["fontFamily"] = std::string(*f);
-        if (auto s = fig_text(kiwi_field(*font, "style"))) style["fontStyle"] = std::string(*s);
+        auto text = [&](std::string_view f) {
+            auto t = fig_text(kiwi_field(*font, f));
+            return t && !t->empty() ? t : std::nullopt;
+        };
+        if (auto f = text("family")) style["fontFamily"] = std::string(*f);
+        if (auto f = text("style")) style["fontStyle"] = rest::canonical_font_style_name(*f);
+        if (auto f = text("postscript")) style["fontPostScriptName"] = std::string(*f);
     }
     copy_fig_number(style, stack, "fontSize", "fontSize");
-    if (const KiwiValue* lh = stack_field(stack, "lineHeight"); fig_is_object(lh)) {
-        auto value = fig_number_field(*lh, "value");
-        auto units = fig_text(kiwi_field(*lh, "units"));
-        if (value && units == "PIXELS") {
-            style["lineHeightUnit"] = "PIXELS";
-            style["lineHeightPx"] = *value;
-        } else if (value && units == "PERCENT") {
-            if (*value == 100) {
-                style["lineHeightUnit"] = "INTRINSIC_%";
-            } else {
-                style["lineHeightUnit"] = "FONT_SIZE_%";
-                style["lineHeightPercentFontSize"] = *value;
-            }
-        } else if (value && units == "RAW") {
-            style["lineHeightUnit"] = "FONT_SIZE_%";
-            style["lineHeightPercentFontSize"] = *value * 100;
-        }
-    }
-    if (const KiwiValue* ls = stack_field(stack, "letterSpacing"); fig_is_object(ls)) {
-        auto value = fig_number_field(*ls, "value");
-        auto units = fig_text(kiwi_field(*ls, "units"));
-        if (value && units == "PERCENT")
-            style["_letterSpacingPercent"] = *value;
-        else if (value)
-            style["letterSpacing"] = *value;
-    }
-    copy_fig_string(style, stack, "textCase", "textCase");
-    copy_fig_string(style, stack, "textDecoration", "textDecoration");
-    copy_fig_string(style, stack, "textAlignHorizontal", "textAlignHorizontal");
-    copy_fig_string(style, stack, "textAlignVertical", "textAlignVertical");
-    if (auto r = stack_text(stack, "textAutoResize")) {
-        if (stack_text(stack, "textTruncation") == "ENDING")
-            style["textAutoResize"] = "TRUNCATE";
-        else if (*r != "NONE" || true)
-            style["textAutoResize"] = std::string(*r);
-    }
     copy_fig_number(style, stack, "paragraphSpacing", "paragraphSpacing");
     copy_fig_number(style, stack, "paragraphIndent", "paragraphIndent");
+    map_fig_text_paragraph_fields(style, stack);
+    copy_fig_string(style, stack, "textCase", "textCase");
+    copy_fig_string(style, stack, "textDecoration", "textDecoration");
+    if (auto skip = stack_bool(stack, "textDecorationSkipInk")) style["textDecorationSkipInk"] = *skip;
+    copy_fig_string(style, stack, "leadingTrim", "leadingTrim");
+    const double font_size = stack_number(stack, "fontSize").value_or(default_size.value_or(12));
+    auto number_or_null = [](double v) { return std::isfinite(v) ? json(v) : json(nullptr); };
+    if (const KiwiValue* ls = stack_field(stack, "letterSpacing")) {
+        double spacing = 0;
+        if (const auto* o = std::get_if<model::json::KiwiObject>(&ls->v); o && !o->empty()) {
+            const double v = fig_number_field(*ls, "value").value_or(0);
+            auto units = fig_text(kiwi_field(*ls, "units"));
+            if (units == "PERCENT") {
+                style["_letterSpacingPercent"] = v;
+                spacing = v / 100 * font_size;
+            } else if (units == "PIXELS") {
+                spacing = v;
+            } else {
+                spacing = v * font_size;
+            }
+        }
+        style["letterSpacing"] = number_or_null(spacing);
+    }
+    if (const KiwiValue* lh = stack_field(stack, "lineHeight")) {
+        const bool object = fig_is_object(lh);
+        const double v = object ? fig_number_field(*lh, "value").value_or(100) : 100;
+        auto units = object ? fig_text(kiwi_field(*lh, "units")) : std::nullopt;
+        if (units == "PERCENT" && std::abs(v - 100) < 0.000001) {
+            style["lineHeightUnit"] = "INTRINSIC_%";
+        } else if (units == "PERCENT") {
+            style["lineHeightUnit"] = "FONT_SIZE_%";
+            style["lineHeightPercentFontSize"] = v;
+        } else if (units == "PIXELS") {
+            style["lineHeightUnit"] = "PIXELS";
+            style["lineHeightPx"] = v;
+        } else {
+            style["lineHeightUnit"] = "FONT_SIZE_%";
+            style["lineHeightPercentFontSize"] = number_or_null(v * 100);
+        }
+    }
+    copy_fig_string(style, stack, "textAlignHorizontal", "textAlignHorizontal");
+    copy_fig_string(style, stack, "textAlignVertical", "textAlignVertical");
+    if (auto r = stack_text(stack, "textAutoResize"))
+        style["textAutoResize"] =
+            stack_text(stack, "textTruncation") == "ENDING" ? std::string("TRUNCATE") : std::string(*r);
     copy_fig_number(style, stack, "maxLines", "maxLines");
     if (const KiwiValue* link = stack_field(stack, "hyperlink"); fig_is_object(link))
-        if (auto url = fig_text(kiwi_field(*link, "url")); url && !url->empty())
+        if (auto url = fig_text(kiwi_field(*link, "url")))
             style["hyperlink"] = json{{"type", "URL"}, {"url", std::string(*url)}};
     return style;
 }
@@ -749,27 +880,27 @@ void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
     }
     const KiwiArray* ids = fig_array(kiwi_field(*data, "characterStyleIDs"));
     const KiwiArray* table = fig_array(kiwi_field(*data, "styleOverrideTable"));
-    if (!ids || ids->empty()) return;
     json id_list = json::array();
-    for (const KiwiValue& id : *ids) {
-        auto n = fig_number(&id);
-        // Saturating: negative 0, beyond 2^32 - 1 the largest.
-        const double v = n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0;
-        id_list.push_back(static_cast<std::uint64_t>(v));
-    }
+    bool any = false;
+    for (std::size_t i = 0; ids && i < ids->size(); ++i)
+        if (auto n = fig_number(&(*ids)[i])) {
+            const std::uint64_t v = saturating_u64(*n);
+            any = any || v != 0;
+            id_list.push_back(v);
+        }
+    if (!any) return;
+    // Ranges convert their units at the layer's own font size.
+    const auto layer_size = stack_number(stack, "fontSize");
     json styles = json::object();
     if (table)
         for (const KiwiValue& entry : *table) {
-            auto sid = fig_number(kiwi_field(entry, "styleID"));
-            if (!sid || *sid < 0) continue;
-            const std::string key =
-                std::to_string(static_cast<std::uint64_t>(std::min(std::trunc(*sid), 4294967295.0)));
-            if (styles.contains(key)) continue;
+            auto sid = fig_is_object(&entry) ? fig_number(kiwi_field(entry, "styleID")) : std::nullopt;
+            if (!sid) continue;
             const LayerStack one{&entry};
-            json s = fig_text_style(one);
+            json s = fig_text_style(one, layer_size);
             if (const KiwiValue* fills = kiwi_field(entry, "fillPaints"))
                 s["fills"] = collect_fig_paints(ctx, fills);
-            styles[key] = std::move(s);
+            styles[std::to_string(saturating_u64(*sid))] = std::move(s);
         }
     obj["characterStyleOverrides"] = std::move(id_list);
     obj["styleOverrideTable"] = std::move(styles);
@@ -796,12 +927,48 @@ void map_fig_geometry(FigMapContext& ctx, json& obj, const LayerStack& stack, st
     if (!list.empty()) obj[std::string(field)] = std::move(list);
 }
 
-std::optional<model::VectorNetwork> to_model_network(const FigVectorNetwork& net, double sx, double sy) {
+std::string stroke_cap_name(std::string_view c);
+
+using StyleTable = std::map<std::uint64_t, const KiwiValue*>;
+
+// The vector data's per-item style settings by style id; a later entry of an id wins.
+StyleTable vector_style_table(const KiwiValue& data) {
+    StyleTable out;
+    if (const KiwiArray* list = fig_array(kiwi_field(data, "styleOverrideTable")))
+        for (const KiwiValue& e : *list)
+            if (auto id = fig_is_object(&e) ? fig_number_field(e, "styleID") : std::nullopt)
+                out[saturating_u64(*id)] = &e;
+    return out;
+}
+
+const KiwiValue* style_entry(const StyleTable& table, std::uint32_t id) {
+    if (id == 0) return nullptr;
+    auto it = table.find(id);
+    return it == table.end() ? nullptr : it->second;
+}
+
+std::optional<model::StrokeJoin> join_of(std::optional<std::string_view> t) {
+    if (t == "MITER") return model::StrokeJoin::miter;
+    if (t == "BEVEL") return model::StrokeJoin::bevel;
+    if (t == "ROUND") return model::StrokeJoin::round;
+    return std::nullopt;
+}
+
+std::optional<model::VectorNetwork> to_model_network(const FigVectorNetwork& net, double sx, double sy,
+                                                     const StyleTable& table = {}) {
     model::VectorNetwork out;
     for (const FigVertex& v : net.vertices) {
         model::Vertex m;
         m.x = v.x * sx;
         m.y = v.y * sy;
+        if (const KiwiValue* e = style_entry(table, v.style_id)) {
+            if (auto r = fig_number_field(*e, "cornerRadius"); r && *r > 0) m.radius = *r;
+            auto mirror = fig_text(kiwi_field(*e, "handleMirroring"));
+            if (mirror == "NONE") m.mirror = model::VertexMirroring::none;
+            if (mirror == "ANGLE") m.mirror = model::VertexMirroring::angle;
+            if (mirror == "ANGLE_AND_LENGTH") m.mirror = model::VertexMirroring::angleAndLength;
+            m.join = join_of(fig_text(kiwi_field(*e, "strokeJoin")));
+        }
         if (!std::isfinite(m.x) || !std::isfinite(m.y) || std::abs(m.x) > 1e7 || std::abs(m.y) > 1e7)
             return std::nullopt;
         out.vertices.push_back(m);
@@ -832,8 +999,20 @@ std::optional<model::VectorNetwork> to_model_network(const FigVectorNetwork& net
     return out;
 }
 
+void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                            std::string_view fig_type);
+
 void map_fig_vector_geometry(FigMapContext& ctx, json& obj, const LayerStack& stack,
                              std::string_view fig_type) {
+    map_fig_vector_network(ctx, obj, stack, fig_type);
+    if (fig_type != "VECTOR" || obj.contains("vectorNetworkRef") || obj.contains("fillGeometry") ||
+        obj.contains("strokeGeometry") || stack_text(stack, "type") == "CONNECTOR")
+        return;
+    note(ctx, "vectors without geometry are empty");
+}
+
+void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& stack,
+                            std::string_view fig_type) {
     map_fig_geometry(ctx, obj, stack, "fillGeometry");
     map_fig_geometry(ctx, obj, stack, "strokeGeometry");
     if (fig_type != "VECTOR") {
@@ -853,8 +1032,68 @@ void map_fig_vector_geometry(FigMapContext& ctx, json& obj, const LayerStack& st
     model::json::MappingContext mc{stack, std::nullopt};
     const double sx = model::json::fig_normalized_scale(mc, *data, 'x');
     const double sy = model::json::fig_normalized_scale(mc, *data, 'y');
-    auto network = to_model_network(*net, sx, sy);
+    const StyleTable table = vector_style_table(*data);
+    bool styled_segment = false, missing_segment = false;
+    for (const FigSegment& seg : net->segments)
+        if (seg.style_id != 0) (table.contains(seg.style_id) ? styled_segment : missing_segment) = true;
+    if (styled_segment)
+        note(
+            ctx,
+            "style settings of some vector segments aren't supported; those segments use the layer's stroke");
+    if (missing_segment)
+        note(ctx,
+             "some vector segments refer to style settings missing from the file; they use the layer's "
+             "stroke");
+    const auto layer_join = join_of(stack_text(stack, "strokeJoin")).value_or(model::StrokeJoin::miter);
+    bool missing_point = false, unknown_join = false, own_join = false;
+    for (const FigVertex& v : net->vertices) {
+        if (v.style_id == 0) continue;
+        const KiwiValue* e = style_entry(table, v.style_id);
+        if (!e) {
+            missing_point = true;
+            continue;
+        }
+        if (const KiwiValue* j = kiwi_field(*e, "strokeJoin")) {
+            auto join = join_of(fig_text(j));
+            unknown_join = unknown_join || !join;
+            own_join = own_join || (join && *join != layer_join);
+        }
+    }
+    for (const FigRegion& r : net->regions)
+        if (const KiwiValue* e = style_entry(table, r.style_id); e && kiwi_field(*e, "fillPaints"))
+            note(ctx, "filled areas of a vector with their own fill use the layer's fill");
+    if (missing_point)
+        note(ctx,
+             "some vector points refer to point settings missing from the file; they use the layer's joins "
+             "and "
+             "plain corners");
+    if (unknown_join) note(ctx, "vector points with unknown stroke joins use the layer join");
+    if (own_join && (obj.contains("strokeDashes") || obj.contains("strokeWidthProfile")))
+        note(
+            ctx,
+            "point stroke joins were preserved; dashed or variable-width strokes render with the layer join");
+    auto network = to_model_network(*net, sx, sy, table);
     if (!network) return;
+    // Caps of the path's open ends set on their vertices.
+    std::vector<std::uint32_t> ends(net->vertices.size(), 0);
+    for (const FigSegment& seg : net->segments)
+        for (std::uint32_t v : {seg.start, seg.end})
+            if (v < ends.size()) ++ends[v];
+    std::vector<std::size_t> open;
+    for (std::size_t v = 0; v < ends.size(); ++v)
+        if (ends[v] == 1) open.push_back(v);
+    if (!open.empty()) {
+        auto own_cap = [&](std::size_t v) -> std::optional<std::string_view> {
+            const KiwiValue* e = style_entry(table, net->vertices[v].style_id);
+            return e ? fig_text(kiwi_field(*e, "strokeCap")) : std::nullopt;
+        };
+        auto first = own_cap(open.front()), last = own_cap(open.back());
+        if (first || last) {
+            const std::string layer_cap(stack_text(stack, "strokeCap").value_or("NONE"));
+            obj["strokeCapStart"] = stroke_cap_name(first ? *first : std::string_view(layer_cap));
+            obj["strokeCapEnd"] = stroke_cap_name(last ? *last : std::string_view(layer_cap));
+        }
+    }
     bool visible_fill = false;
     if (obj.contains("fills"))
         for (const json& f : obj["fills"])
@@ -977,15 +1216,130 @@ void map_fig_prop_refs(FigMapContext& ctx, json& obj, const LayerStack& stack,
     if (!refs.empty()) obj["componentPropertyReferences"] = std::move(refs);
 }
 
+// The root of a property definition: its inherited parents followed to the end.
+std::string resolve_def_alias(const FigMapContext& ctx, std::string id) {
+    for (std::size_t i = 0; i <= kMaxChainSteps; ++i) {
+        auto it = ctx.prop_parents.find(id);
+        if (it == ctx.prop_parents.end()) break;
+        id = it->second;
+    }
+    return id;
+}
+
+// The component an instance-swap value names.
+std::optional<std::string> fig_swap_target(const KiwiValue& value) {
+    if (!fig_is_object(&value)) return std::nullopt;
+    if (const KiwiValue* g = kiwi_field(value, "guidValue"))
+        if (auto id = read_fig_guid(*g)) return id;
+    const KiwiValue* symbol = kiwi_field(value, "symbolIdValue");
+    const KiwiValue* g = fig_is_object(symbol) ? kiwi_field(*symbol, "guid") : nullptr;
+    return g ? read_fig_guid(*g) : std::nullopt;
+}
+
+// An assignment's value: its own `value` unless that is an empty object, else that of its `varValue`.
+const KiwiValue* assignment_value(const KiwiValue& a) {
+    const KiwiValue* v = kiwi_field(a, "value");
+    const auto* o = v ? std::get_if<model::json::KiwiObject>(&v->v) : nullptr;
+    if (v && !(o && o->empty())) return v;
+    const KiwiValue* var = kiwi_field(a, "varValue");
+    return fig_is_object(var) ? kiwi_field(*var, "value") : nullptr;
+}
+
+std::optional<geom::Vec2> own_size(const KiwiValue& node);
+std::optional<geom::Vec2> effective_size(const LayerContext& layer);
+
+std::shared_ptr<const ComponentIndex> component_index(FigMapContext& ctx, const std::string& main) {
+    if (auto it = ctx.component_indexes.find(main); it != ctx.component_indexes.end()) return it->second;
+    auto index = std::make_shared<ComponentIndex>();
+    std::set<std::string, std::less<>> visited;
+    std::vector<std::pair<std::string, int>> todo;
+    auto push_children = [&](std::string_view parent, int depth) {
+        const auto keys = fig_child_keys(ctx, parent);
+        for (const std::string& k : keys)
+            todo.emplace_back(k, depth);
+    };
+    push_children(main, 1);
+    while (!todo.empty()) {
+        auto [key, depth] = std::move(todo.back());
+        todo.pop_back();
+        if (depth > kMaxFigDepth || visited.size() >= ctx.layer_budget) break;
+        if (!visited.insert(key).second) continue;
+        auto node = ctx.nodes.find(key);
+        if (node == ctx.nodes.end()) continue;
+        index->descendants.insert(key);
+        if (const KiwiValue* k = kiwi_field(*node->second, "overrideKey"))
+            if (auto id = read_fig_guid(*k)) {
+                auto [at, fresh] = index->keys.emplace(*id, key);
+                if (!fresh && at->second != key) at->second.reset();
+            }
+        if (fig_text(kiwi_field(*node->second, "type")) != "INSTANCE") push_children(key, depth + 1);
+    }
+    const std::uint64_t size = index->descendants.size() + index->keys.size();
+    const std::uint64_t room =
+        ctx.index_budget_used > ctx.layer_budget ? 0 : ctx.layer_budget - ctx.index_budget_used;
+    if (size <= room) {
+        ctx.component_indexes.emplace(main, index);
+        ctx.index_budget_used += size;
+    }
+    return index;
+}
+
+// A path element naming a layer of the main by its override key becomes that layer's id.
+std::string remap_path_element(const ComponentIndex& index, std::string_view element) {
+    if (index.descendants.contains(element)) return std::string(element);
+    auto it = index.keys.find(element);
+    return it != index.keys.end() && it->second ? *it->second : std::string(element);
+}
+
 // The expansion an instance shows, or none (no main component, or the main is being expanded already).
-std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, const LayerStack& stack,
+std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, const LayerContext& here,
                                                 std::string_view key, const InstanceContext* outer,
                                                 const std::string& out_id) {
+    const LayerStack& stack = here.stack;
     std::optional<std::string> main = read_fig_ref(stack_field(stack, "overriddenSymbolID"));
     const KiwiValue* symbol = stack_field(stack, "symbolData");
     if (!main && fig_is_object(symbol)) main = read_fig_ref(kiwi_field(*symbol, "symbolID"));
-    if (!main || !ctx.nodes.contains(*main)) return std::nullopt;
+    // Inside an expansion an instance-swap property of the enclosing instance may choose the main.
+    if (outer)
+        if (auto def = fig_consumed_prop_def(stack, "OVERRIDDEN_SYMBOL_ID"))
+            if (auto a = outer->assignments.find(resolve_def_alias(ctx, *def)); a != outer->assignments.end())
+                if (auto swapped = fig_swap_target(*a->second)) main = swapped;
+    if (!main) {
+        note(ctx, "instances without a main component were imported as empty frames");
+        return std::nullopt;
+    }
     obj["componentId"] = *main;
+
+    const KiwiArray* assigned = fig_array(stack_field(stack, "componentPropAssignments"));
+    json props = json::object();
+    for (std::size_t i = 0; assigned && i < assigned->size(); ++i) {
+        const KiwiValue& a = (*assigned)[i];
+        const KiwiValue* def = kiwi_field(a, "defID");
+        auto id = def ? read_fig_guid(*def) : std::nullopt;
+        auto root = id ? resolve_prop_def(ctx, *id) : std::nullopt;
+        const KiwiValue* value = assignment_value(a);
+        if (!root || !value) continue;
+        const PropDefInfo& info = ctx.prop_defs.at(*root);
+        json p;
+        if (info.type == "BOOL") {
+            if (auto b = fig_bool(kiwi_field(*value, "boolValue")))
+                p = json{{"type", "BOOLEAN"}, {"value", *b}};
+        } else if (info.type == "TEXT") {
+            const KiwiValue* t = kiwi_field(*value, "textValue");
+            if (!t) t = kiwi_field(*value, "textDataValue");
+            if (auto c = fig_is_object(t) ? fig_text(kiwi_field(*t, "characters")) : std::nullopt)
+                p = json{{"type", "TEXT"}, {"value", std::string(*c)}};
+        } else if (info.type == "INSTANCE_SWAP") {
+            if (auto g = fig_swap_target(*value)) p = json{{"type", "INSTANCE_SWAP"}, {"value", *g}};
+        }
+        if (!p.is_null()) props[info.key] = std::move(p);
+    }
+    if (!props.empty()) obj["componentProperties"] = std::move(props);
+
+    if (!ctx.nodes.contains(*main)) {
+        note(ctx, "instances of components that aren't in the file show no layers");
+        return std::nullopt;
+    }
     if (outer && outer->chain.contains(*main)) {
         note(ctx, "instances that contain themselves were left empty");
         return std::nullopt;
@@ -998,50 +1352,90 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         ic.path.push_back(std::string(key));
         ic.chain = outer->chain;
         ic.assignments = outer->assignments;
+        ic.slots = outer->slots;
     } else {
         ic.root = out_id;
     }
     ic.chain.insert(*main);
     const std::string prefix = ic.path.empty() ? std::string() : join_path(ic.path, "");
-    // This instance's own overrides first; the enclosing ones, laid over them, come after.
+    const auto index = component_index(ctx, *main);
+    // Only the enclosing entries below this instance can reach its layers.
+    if (outer)
+        for (auto it = outer->overrides.lower_bound(prefix);
+             it != outer->overrides.end() && it->first.starts_with(prefix); ++it) {
+            const std::string_view rest = std::string_view(it->first).substr(prefix.size());
+            const std::size_t cut = std::min(rest.find(';'), rest.size());
+            const std::string path =
+                prefix + remap_path_element(*index, rest.substr(0, cut)) + std::string(rest.substr(cut));
+            auto& refs = ic.overrides[path];
+            refs.insert(refs.end(), it->second.begin(), it->second.end());
+        }
+    const std::uint64_t depth = outer ? outer->chain.size() : 0;
+    std::uint64_t order = 0;
+    auto add_own = [&](const KiwiValue& o, OverrideRef::Kind kind) {
+        const std::uint64_t at = order++;
+        auto path = guid_path_text(o);
+        if (!path || *path == *main) return;
+        const std::size_t cut = std::min(path->find(';'), path->size());
+        const std::string remapped =
+            remap_path_element(*index, std::string_view(*path).substr(0, cut)) + path->substr(cut);
+        ic.overrides[prefix + remapped].push_back({&o, depth, at, kind});
+    };
     if (fig_is_object(symbol))
         if (const KiwiArray* list = fig_array(kiwi_field(*symbol, "symbolOverrides")))
             for (const KiwiValue& o : *list)
-                if (auto path = guid_path_text(o)) ic.overrides[prefix + *path].push_back(&o);
-    if (outer)
-        for (auto it = outer->overrides.lower_bound(prefix);
-             it != outer->overrides.end() && it->first.starts_with(prefix); ++it)
-            for (const KiwiValue* o : it->second)
-                ic.overrides[it->first].push_back(o);
-    // Property assignments: the instance's own, the enclosing ones winning.
-    std::map<std::string, const KiwiValue*, std::less<>> own;
-    if (const KiwiArray* list = fig_array(stack_field(stack, "componentPropAssignments")))
-        for (const KiwiValue& a : *list) {
-            const KiwiValue* def = kiwi_field(a, "defID");
-            auto id = def ? read_fig_guid(*def) : std::nullopt;
-            const KiwiValue* value = kiwi_field(a, "value");
-            if (!id || !value) continue;
-            auto root = resolve_prop_def(ctx, *id);
-            if (root) own.insert_or_assign(*root, value);
+                add_own(o, OverrideRef::Kind::symbol);
+    if (const KiwiArray* derived = fig_array(stack_field(stack, "derivedSymbolData"))) {
+        // Data the file derived for this instance at its stored size is stale once an enclosing
+        // instance gives it another.
+        bool resized = false;
+        if (outer) {
+            auto stored = own_size(*stack.front());
+            auto now = effective_size(here);
+            auto differ = [](double a, double b) {
+                return std::abs(a - b) > std::max({1.0, std::abs(a), std::abs(b)}) * 0.000001;
+            };
+            resized = stored.has_value() != now.has_value() ||
+                      (stored && (differ(stored->x, now->x) || differ(stored->y, now->y)));
         }
-    json props = json::object();
-    for (const auto& [id, value] : own) {
-        ic.assignments.emplace(id, value);
-        const PropDefInfo& info = ctx.prop_defs.at(id);
-        json p = json::object();
-        p["type"] = rest_prop_type(info.type);
-        if (auto b = fig_bool(kiwi_field(*value, "boolValue")))
-            p["value"] = *b;
-        else if (const KiwiValue* t = kiwi_field(*value, "textValue");
-                 t && fig_text(kiwi_field(*t, "characters")))
-            p["value"] = std::string(*fig_text(kiwi_field(*t, "characters")));
-        else if (auto g = read_fig_ref(kiwi_field(*value, "guidValue")))
-            p["value"] = *g;
-        else
-            continue;
-        props[info.key] = std::move(p);
+        for (const KiwiValue& o : *derived)
+            add_own(o, resized ? OverrideRef::Kind::derived_stale : OverrideRef::Kind::derived);
     }
-    if (!props.empty()) obj["componentProperties"] = std::move(props);
+    for (auto& [path, refs] : ic.overrides)
+        std::stable_sort(refs.begin(), refs.end(), [](const OverrideRef& a, const OverrideRef& b) {
+            return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+        });
+
+    // Property values in effect: the enclosing instances' win.
+    for (std::size_t i = 0; assigned && i < assigned->size(); ++i) {
+        const KiwiValue& a = (*assigned)[i];
+        const KiwiValue* def = kiwi_field(a, "defID");
+        auto id = def ? read_fig_guid(*def) : std::nullopt;
+        if (!id) continue;
+        const std::string root = resolve_def_alias(ctx, *id);
+        if (const KiwiValue* value = assignment_value(a)) ic.assignments.emplace(root, value);
+        auto found = resolve_prop_def(ctx, *id);
+        if (!found || ctx.prop_defs.at(*found).type != "SLOT") continue;
+        const KiwiValue* var = kiwi_field(a, "varValue");
+        const KiwiValue* value = fig_is_object(var) ? kiwi_field(*var, "value") : nullptr;
+        const KiwiValue* content = fig_is_object(value) ? kiwi_field(*value, "slotContentIdValue") : nullptr;
+        const KiwiValue* guid = fig_is_object(content) ? kiwi_field(*content, "guid") : nullptr;
+        auto target = guid ? read_fig_guid(*guid) : std::nullopt;
+        if (!fig_is_object(var) || fig_text(kiwi_field(*var, "dataType")) != "SLOT_CONTENT_ID" || !target) {
+            note(ctx, "malformed slot content assignment was skipped");
+            continue;
+        }
+        if (*target == model::json::kEmptyFigGuid) {
+            note(ctx, "slot content assignment uses the empty GUID sentinel and was skipped");
+            continue;
+        }
+        auto node = ctx.nodes.find(*target);
+        if (node == ctx.nodes.end() || model::json::fig_is_not_slot_content(*node->second)) {
+            note(ctx, "slot content assignment target is missing or is not slot content");
+            continue;
+        }
+        ic.slots.emplace(root, *target);
+    }
     return ic;
 }
 
@@ -1079,17 +1473,50 @@ std::pair<double, double> constraint_span(std::optional<std::string_view> c, dou
     return {lo, hi};
 }
 
-LayerContext layer_geometry(const LayerStack& stack, const LayerContext* parent, const Resize& resize) {
+LayerContext layer_geometry(const LayerStack& stack, const std::vector<OverrideRef>* refs,
+                            const LayerContext* parent, const Resize& resize) {
     LayerContext out{stack};
-    if (resize.kind == Resize::Kind::none) return out;
+    using Kind = OverrideRef::Kind;
+    auto holds = [](const OverrideRef& r, std::string_view field) {
+        return fig_is_object(r.layer) && kiwi_field(*r.layer, field) != nullptr;
+    };
+    bool derived = false, stale = false;
+    if (refs)
+        for (const OverrideRef& r : *refs)
+            if (holds(r, "size") || holds(r, "transform")) {
+                derived = derived || r.kind == Kind::derived;
+                stale = stale || r.kind == Kind::derived_stale;
+            }
+    // The value of the topmost reference holding the field; stale derived data never counts.
+    auto topmost = [&](std::string_view field) -> const KiwiValue* {
+        if (!refs) return nullptr;
+        for (auto it = refs->rbegin(); it != refs->rend(); ++it)
+            if (it->kind != Kind::derived_stale && holds(*it, field)) return kiwi_field(*it->layer, field);
+        return nullptr;
+    };
     const KiwiValue& node = *stack.front();
     auto size = own_size(node);
-    if (!size) return out;
+    bool auto_child = false;
     if (parent) {
         auto mode = stack_text(parent->stack, "stackMode");
-        const bool auto_child = (mode == "GRID" || mode == "VERTICAL" || mode == "HORIZONTAL") &&
-                                stack_text(stack, "stackPositioning") != "ABSOLUTE";
-        if (auto_child) return out;
+        auto_child = (mode == "GRID" || mode == "VERTICAL" || mode == "HORIZONTAL") &&
+                     stack_text(stack, "stackPositioning") != "ABSOLUTE";
+    }
+    if (resize.kind == Resize::Kind::none || !size || auto_child || derived) {
+        if (!stale) return out;
+        std::optional<geom::Vec2> s;
+        if (const KiwiValue* v = topmost("size")) s = read_fig_vector(*v);
+        if (!s) s = size;
+        if (!s) return out;
+        geom::Affine t;
+        if (const KiwiValue* v = topmost("transform"); v && read_fig_transform(*v))
+            t = *read_fig_transform(*v);
+        else if (const KiwiValue* own = kiwi_field(node, "transform"); own && read_fig_transform(*own))
+            t = *read_fig_transform(*own);
+        out.size = *s;
+        out.transform = t;
+        out.geometry = true;
+        return out;
     }
     geom::Affine t;
     if (const KiwiValue* tv = kiwi_field(node, "transform"))
@@ -1138,10 +1565,9 @@ LayerContext layer_geometry(const LayerStack& stack, const LayerContext* parent,
         scale ? geom::Point{(rmin_x + rmax_x) / 2, (rmin_y + rmax_y) / 2} : geom::Point{rmin_x, rmin_y};
     out.transform = {t.a, t.b, t.c, t.d, target.x - ref.x, target.y - ref.y};
     // Overrides of the instance win.
-    const std::span<const KiwiValue* const> overrides(stack.data() + 1, stack.size() - 1);
-    if (const KiwiValue* s = stack_field(overrides, "size"))
+    if (const KiwiValue* s = topmost("size"))
         if (auto v = read_fig_vector(*s)) out.size = *v;
-    if (const KiwiValue* tv = stack_field(overrides, "transform"))
+    if (const KiwiValue* tv = topmost("transform"))
         if (auto r = read_fig_transform(*tv)) out.transform = *r;
     out.geometry = true;
     return out;
@@ -1201,6 +1627,238 @@ void map_fig_connector_line(FigMapContext& ctx, json& obj, const LayerStack& sta
     ctx.networks.push_back(std::move(line));
 }
 
+// The outline of a shape with text as a vector child that takes the frame's paints; none for square
+// shapes or when the saved geometry does not convert (the frame keeps its paints).
+std::optional<json> make_fig_shape_child(FigMapContext& ctx, json& frame, const LayerStack& stack,
+                                         std::string_view fig_type, const std::string& id) {
+    if (fig_type != "SHAPE_WITH_TEXT" || ctx.layers >= ctx.layer_budget) return std::nullopt;
+    const std::string shape(stack_text(stack, "shapeWithTextType").value_or("SQUARE"));
+    if (shape == "SQUARE" || shape == "ROUNDED_RECTANGLE") return std::nullopt;
+    auto saved = [&](std::string_view field) {
+        const KiwiArray* list = fig_array(stack_field(stack, field));
+        return list && !list->empty();
+    };
+    if (!saved("fillGeometry") && !saved("strokeGeometry")) return std::nullopt;
+    json child = json{{"id", id + ";shape"}, {"type", "VECTOR"}, {"name", lower_spaced(shape)}};
+    for (const char* key : {"size", "strokeWeight", "strokeAlign", "strokeJoin", "strokeDashes"})
+        if (auto it = frame.find(key); it != frame.end()) child[key] = *it;
+    for (const char* key : {"fills", "strokes"}) {
+        auto it = frame.find(key);
+        child[key] = it != frame.end() ? std::move(*it) : json::array();
+        frame[key] = json::array();
+    }
+    child["relativeTransform"] = fig_transform_json(geom::Affine{});
+    map_fig_vector_geometry(ctx, child, stack, "VECTOR");
+    if (child.contains("fillGeometry") || child.contains("strokeGeometry")) {
+        ++ctx.layers;
+        return child;
+    }
+    for (const char* key : {"fills", "strokes"})
+        frame[key] = std::move(child[key]);
+    return std::nullopt;
+}
+
+// The slot content layer an enclosing instance chose for a slot frame of its main.
+std::optional<std::string> slot_content_of(const FigMapContext& ctx, std::string_view fig_type,
+                                           const LayerStack& stack, const InstanceContext* instance) {
+    if (fig_type != "FRAME" || !instance) return std::nullopt;
+    auto def = fig_consumed_prop_def(stack, "SLOT_CONTENT_ID");
+    if (!def) return std::nullopt;
+    auto it = instance->slots.find(resolve_def_alias(ctx, *def));
+    if (it == instance->slots.end()) return std::nullopt;
+    return it->second;
+}
+
+// --- Connectors as snapshots -------------------------------------------------------------------------
+
+std::string stroke_cap_name(std::string_view c) {
+    return c == "ARROW_EQUILATERAL" ? std::string("TRIANGLE_ARROW")
+           : c == "ARROW_LINES"     ? std::string("LINE_ARROW")
+                                    : std::string(c);
+}
+
+bool fig_has_path_geometry(const FigMapContext& ctx, const KiwiValue& object) {
+    for (const char* field : {"fillGeometry", "strokeGeometry"})
+        if (const KiwiArray* paths = fig_array(kiwi_field(object, field)))
+            for (const KiwiValue& p : *paths) {
+                auto blob = fig_is_object(&p) ? fig_number_field(p, "commandsBlob") : std::nullopt;
+                if (!blob) continue;
+                const double index = std::max(std::trunc(*blob), 0.0);
+                if (index >= double(ctx.blobs.size())) continue;
+                auto data = fig_commands_to_path_data(ctx.blobs[static_cast<std::size_t>(index)]);
+                if (data && !data->empty()) return true;
+            }
+    return false;
+}
+
+// A connector whose drawn copy the file keeps: it imports as that copy.
+bool is_snapshot_connector(const FigMapContext& ctx, const LayerStack& stack) {
+    if (stack_text(stack, "connectorType") != "MANUAL" || stack_number(stack, "connectorVersion") != 1.0 ||
+        stack_text(stack, "connectorLineStyle") != "STRAIGHT")
+        return false;
+    const KiwiValue* derived = stack_field(stack, "derivedImmutableFrameData");
+    if (!fig_is_object(derived) || fig_number_field(*derived, "version") != 1.0) return false;
+    const KiwiValue* line = fig_generated_override(stack, "derivedImmutableFrameData", 0);
+    if (!line) return false;
+    const KiwiValue* t = kiwi_field(*line, "transform");
+    if (!t || !read_fig_transform(*t) || !read_fig_size(kiwi_field(*line, "size"))) return false;
+    bool geometry = fig_has_path_geometry(ctx, *line);
+    if (!geometry)
+        if (const KiwiValue* data = kiwi_field(*line, "vectorData"); fig_is_object(data))
+            if (auto blob = fig_number_field(*data, "vectorNetworkBlob")) {
+                const double index = std::max(std::trunc(*blob), 0.0);
+                if (index < double(ctx.blobs.size())) {
+                    auto net = decode_vector_network_blob(ctx.blobs[static_cast<std::size_t>(index)]);
+                    geometry = net && !net->segments.empty();
+                }
+            }
+    return geometry && fig_generated_override(stack, "nodeGenerationData", 0);
+}
+
+std::optional<json> make_connector_vector(FigMapContext& ctx, const LayerStack& stack, const std::string& id,
+                                          const geom::Affine& placement, bool child) {
+    const KiwiValue* derived = fig_generated_override(stack, "derivedImmutableFrameData", 0);
+    const KiwiValue* generated = fig_generated_override(stack, "nodeGenerationData", 0);
+    if (!derived || !generated) return std::nullopt;
+    json v = json::object();
+    v["id"] = child ? id + ";vector" : id;
+    if (auto name = stack_text(stack, "name"))
+        v["name"] = child ? std::string(*name) + " vector" : std::string(*name);
+    v["type"] = "VECTOR";
+    const LayerContext part{{derived, generated}};
+    map_fig_layer_fields(ctx, v, part.stack, "VECTOR", placement, nullptr, part);
+    map_fig_vector_geometry(ctx, v, part.stack, "VECTOR");
+    if (auto c = stack_text(stack, "connectorStartCap")) v["strokeCapStart"] = stroke_cap_name(*c);
+    if (auto c = stack_text(stack, "connectorEndCap")) v["strokeCapEnd"] = stroke_cap_name(*c);
+    return v;
+}
+
+constexpr std::string_view kNoConnectorVector =
+    "connector snapshot vector data is missing; connector was left empty";
+
+void apply_connector_snapshot(FigMapContext& ctx, json& obj, const LayerStack& stack, const std::string& id,
+                              const geom::Affine& placement) {
+    geom::Affine t;
+    if (const KiwiValue* tv = stack_field(stack, "transform"))
+        if (auto r = read_fig_transform(*tv)) t = *r;
+    auto vector = make_connector_vector(ctx, stack, id, placement * t, false);
+    if (!vector) {
+        note(ctx, std::string(kNoConnectorVector));
+        return;
+    }
+    for (const char* key : {"size", "relativeTransform", "fills", "strokes", "strokeWeight", "strokeAlign",
+                            "strokeJoin", "strokeDashes", "strokeCap", "strokeCapStart", "strokeCapEnd",
+                            "styles", "fillGeometry", "strokeGeometry", "vectorNetwork"})
+        if (auto it = vector->find(key); it != vector->end()) obj[key] = *it;
+    if (auto v = vector->find("visible"); v != vector->end() && *v == false) obj["visible"] = false;
+    if (auto o = vector->find("opacity"); o != vector->end() && o->is_number()) {
+        auto own = obj.find("opacity");
+        const double factor = own != obj.end() && own->is_number() ? own->get<double>() : 1.0;
+        const double product = o->get<double>() * factor;
+        obj["opacity"] = std::isfinite(product) ? json(product) : json(nullptr);
+    }
+    if (fig_text_characters(stack))
+        note(ctx, fmt::format("connector label was skipped: {} prevents nested snapshot children",
+                              ctx.layers < ctx.layer_budget ? "depth limit" : "node budget"));
+}
+
+json make_connector_children(FigMapContext& ctx, const LayerStack& stack, const std::string& id) {
+    json list = json::array();
+    if (ctx.layers >= ctx.layer_budget) {
+        note(ctx, fmt::format("the file has more than {} layers; connector snapshot children were skipped",
+                              ctx.layer_budget));
+        return list;
+    }
+    auto vector = make_connector_vector(ctx, stack, id, geom::Affine{}, true);
+    if (!vector) {
+        note(ctx, std::string(kNoConnectorVector));
+        return list;
+    }
+    list.push_back(std::move(*vector));
+    ++ctx.layers;
+    auto skipped = [&](std::string_view why) {
+        note(ctx, fmt::format("connector label was skipped: {}", why));
+    };
+    const bool labelled = fig_text_characters(stack).has_value();
+    const KiwiValue* text = fig_generated_override(stack, "derivedImmutableFrameData", 1);
+    if (!text) {
+        if (labelled) skipped("derived text bounds are missing");
+        return list;
+    }
+    auto text_size = read_fig_size(kiwi_field(*text, "size"));
+    const bool sized = text_size && text_size->x > 0 && text_size->y > 0;
+    const KiwiValue* background = fig_generated_override(stack, "derivedImmutableFrameData", 2);
+    if (!background) {
+        if (labelled || sized) skipped("derived background bounds are missing");
+        return list;
+    }
+    const KiwiValue* style = fig_generated_override(stack, "nodeGenerationData", 1);
+    if (!style) {
+        if (sized) skipped("text style data is missing");
+        return list;
+    }
+    const LayerStack label{text, style};
+    const KiwiValue* data = stack_field(label, "textData");
+    const auto* data_object = data ? std::get_if<model::json::KiwiObject>(&data->v) : nullptr;
+    auto chars =
+        data_object && !data_object->empty() ? fig_text(kiwi_field(*data, "characters")) : std::nullopt;
+    if (!chars || rest::trim_whitespace(*chars).empty()) return list;
+    auto transform_of = [](const KiwiValue& part) -> std::optional<geom::Affine> {
+        const KiwiValue* t = kiwi_field(part, "transform");
+        return t ? read_fig_transform(*t) : std::nullopt;
+    };
+    auto tt = transform_of(*text);
+    if (!tt) return skipped("text transform is invalid"), list;
+    auto tb = transform_of(*background);
+    if (!tb) return skipped("background transform is invalid"), list;
+    if (!text_size) return skipped("text bounds are invalid"), list;
+    auto back_size = read_fig_size(kiwi_field(*background, "size"));
+    if (!back_size) return skipped("background bounds are invalid"), list;
+    const geom::Affine tl = *tb * *tt;
+    for (double n : {tl.a, tl.b, tl.c, tl.d, tl.e, tl.f})
+        if (!std::isfinite(n)) return skipped("composed text transform is invalid"), list;
+    auto size_json = [](geom::Vec2 s) {
+        return json{{"x", std::isfinite(s.x) ? json(s.x) : json(nullptr)},
+                    {"y", std::isfinite(s.y) ? json(s.y) : json(nullptr)}};
+    };
+
+    if (const KiwiValue* look = fig_generated_override(stack, "nodeGenerationData", 2); !look) {
+        note(ctx, "connector label background was skipped: style data is missing");
+    } else {
+        const LayerContext back{{background, look}};
+        const KiwiArray* paints = fig_array(stack_field(back.stack, "fillPaints"));
+        if (!paints || paints->empty()) {
+        } else if (ctx.layers >= ctx.layer_budget) {
+            note(ctx, fmt::format("the file has more than {} layers; connector label background was skipped",
+                                  ctx.layer_budget));
+        } else {
+            json r = json{{"id", id + ";label-background"},
+                          {"type", "RECTANGLE"},
+                          {"name", "connector label background"}};
+            map_fig_layer_fields(ctx, r, back.stack, "RECTANGLE", geom::Affine{}, nullptr, back);
+            r["size"] = size_json(*back_size);
+            r["relativeTransform"] = fig_transform_json(*tb);
+            r["clipsContent"] = false;
+            list.push_back(std::move(r));
+            ++ctx.layers;
+        }
+    }
+    if (ctx.layers >= ctx.layer_budget) {
+        note(ctx,
+             fmt::format("the file has more than {} layers; connector label was skipped", ctx.layer_budget));
+        return list;
+    }
+    json t = json{{"id", id + ";label-text"}, {"type", "TEXT"}, {"name", std::string(*chars)}};
+    t["size"] = size_json(*text_size);
+    const LayerContext label_context{label};
+    map_fig_layer_fields(ctx, t, label, "TEXT", geom::Affine{}, nullptr, label_context);
+    t["relativeTransform"] = fig_transform_json(tl);
+    map_fig_text(ctx, t, label);
+    list.push_back(std::move(t));
+    ++ctx.layers;
+    return list;
+}
+
 struct TypeRow {
     std::string_view fig;
     std::string_view rest;
@@ -1250,13 +1908,18 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         return std::nullopt;
     }
     LayerStack stack{found->second};
+    const std::vector<OverrideRef>* refs = nullptr;
     if (instance)
-        if (auto o = instance->overrides.find(join_path(instance->path, key)); o != instance->overrides.end())
-            stack.insert(stack.end(), o->second.begin(), o->second.end());
+        if (auto o = instance->overrides.find(join_path(instance->path, key));
+            o != instance->overrides.end()) {
+            refs = &o->second;
+            for (const OverrideRef& r : *refs)
+                stack.push_back(r.layer);
+        }
     const std::string out_id =
         instance ? "I" + instance->root + ";" + join_path(instance->path, key) : std::string(key);
 
-    const LayerContext here = layer_geometry(stack, parent, resize);
+    const LayerContext here = layer_geometry(stack, refs, parent, resize);
 
     const std::string fig_type(stack_text(stack, "type").value_or(""));
     if (fig_type == "VARIABLE" || fig_type == "VARIABLE_SET") return std::nullopt;
@@ -1268,8 +1931,13 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             shape_with_text = row.rest == "FRAME";
             if (!row.as.empty())
                 note(ctx, fmt::format("{} layers import as {}", lower_spaced(row.fig), row.as));
-            if (fig_type == "TEXT_PATH") note(ctx, "text on a path imports as plain text");
         }
+    bool snapshot = false, labelled = false;
+    if (fig_type == "CONNECTOR" && is_snapshot_connector(ctx, stack)) {
+        snapshot = true;
+        labelled = fig_text_characters(stack) && depth != kMaxFigDepth && ctx.layers + 1 < ctx.layer_budget;
+        if (labelled) type = "FRAME";
+    }
     if (fig_type == "FRAME") {
         if (stack_bool(stack, "isStateGroup") == true)
             type = "COMPONENT_SET";
@@ -1281,17 +1949,24 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     json obj = json::object();
     obj["id"] = out_id;
     obj["type"] = type;
-    obj["_figSource"] = json{{"origin", std::string(key)},
-                             {"expanded", instance != nullptr},
-                             {"wireFrame", fig_type == "FRAME"},
-                             {"wireInstance", fig_type == "INSTANCE"},
-                             {"slotContent", instance ? instance->slot_content : false},
-                             {"sizeOverride", false}};
+    obj["_figSource"] =
+        json{{"origin", std::string(key)},
+             {"expanded", instance != nullptr},
+             {"wireFrame", fig_type == "FRAME"},
+             {"wireInstance", fig_type == "INSTANCE"},
+             {"slotContent", instance ? instance->slot_content : false},
+             {"sizeOverride", refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
+                                  return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
+                                         kiwi_field(*r.layer, "size");
+                              })}};
     copy_fig_string(obj, stack, "name", "name");
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
+    if (obj.value("layoutMode", "") == "GRID")
+        obj["_figSource"]["gridTracks"] = collect_fig_grid_tracks(ctx, stack);
 
     if (type == "TEXT") {
         map_fig_text(ctx, obj, stack);
+        if (fig_type == "TEXT_PATH") map_fig_text_path(ctx, obj, stack);
     } else if (type == "VECTOR" || type == "STAR" || type == "REGULAR_POLYGON") {
         map_fig_vector_geometry(ctx, obj, stack, type);
     } else if (type == "ELLIPSE") {
@@ -1306,7 +1981,18 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         if (auto op = stack_text(stack, "booleanOperation"))
             obj["booleanOperation"] = *op == "XOR" ? std::string("EXCLUDE") : std::string(*op);
     }
-    if (fig_type == "CONNECTOR") map_fig_connector_line(ctx, obj, stack, placement);
+    if (snapshot && !labelled) {
+        apply_connector_snapshot(ctx, obj, stack, out_id, placement);
+    } else if (labelled) {
+        obj["fills"] = json::array();
+        obj["strokes"] = json::array();
+        for (const char* key :
+             {"styles", "strokeWeight", "strokeAlign", "strokeJoin", "strokeDashes", "strokeCap"})
+            obj.erase(key);
+        obj["clipsContent"] = false;
+    } else if (fig_type == "CONNECTOR") {
+        map_fig_connector_line(ctx, obj, stack, placement);
+    }
     if (type == "COMPONENT" || type == "COMPONENT_SET") {
         map_fig_component_props(ctx, obj, stack);
         register_component(ctx, out_id, stack, type == "COMPONENT_SET");
@@ -1322,9 +2008,9 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             if (auto r = read_fig_transform(*tv)) t = *r;
         child_placement = placement * t;
     }
-    json children = json::array();
+    json children = labelled ? make_connector_children(ctx, stack, out_id) : json::array();
     if (type == "INSTANCE") {
-        if (auto ic = map_fig_instance(ctx, obj, stack, key, instance, out_id)) {
+        if (auto ic = map_fig_instance(ctx, obj, here, key, instance, out_id)) {
             // The main's auto layout applies when the instance does not set its own.
             LayerContext inner = here;
             if (!stack_field(stack, "stackMode"))
@@ -1350,6 +2036,13 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             if (keys.empty() && !fig_child_keys(ctx, key).empty())
                 note(ctx, "instances whose main component has no layers show none");
         }
+    } else if (auto slot = slot_content_of(ctx, fig_type, stack, instance)) {
+        obj["_figSource"]["slotOverride"] = true;
+        InstanceContext content = *instance;
+        content.slot_content = true;
+        for (const std::string& child : fig_child_keys(ctx, *slot))
+            if (auto c = map_fig_node(ctx, child, &content, child_placement, &here, {}, depth + 1, filter))
+                children.push_back(std::move(*c));
     } else {
         const Resize follow = instance ? children_resize(found->second, here, type) : Resize{};
         for (const std::string& child : fig_child_keys(ctx, key))
@@ -1357,6 +2050,9 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                     map_fig_node(ctx, child, instance, child_placement, &here, follow, depth + 1, filter))
                 children.push_back(std::move(*c));
     }
+    if (shape_with_text)
+        if (auto shape = make_fig_shape_child(ctx, obj, stack, fig_type, out_id))
+            children.insert(children.begin(), std::move(*shape));
     if (shape_with_text)
         if (auto chars = fig_text_characters(stack)) {
             ++ctx.layers;

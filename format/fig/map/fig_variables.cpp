@@ -94,6 +94,59 @@ constexpr FieldKey kStyleFields[] = {
 
 }  // namespace
 
+std::optional<json> map_fig_variable_value(const KiwiValue& data, int depth) {
+    if (!fig_is_object(&data)) return std::nullopt;
+    const KiwiValue* value = kiwi_field(data, "value");
+    auto type = fig_text(kiwi_field(data, "dataType"));
+    if (!value || !type) return std::nullopt;
+    const bool slots = fig_is_object(value);
+    json out;
+    if (*type == "ALIAS") {
+        auto id = slots ? read_fig_guid_field(kiwi_field(*value, "alias")) : std::nullopt;
+        if (!id) return std::nullopt;
+        out = alias(*id);
+    } else if (*type == "FLOAT") {
+        auto f = slots ? fig_number_field(*value, "floatValue") : std::nullopt;
+        if (!f) return std::nullopt;
+        out = *f;
+    } else if (*type == "COLOR") {
+        const KiwiValue* c = slots ? kiwi_field(*value, "colorValue") : nullptr;
+        if (!c) return std::nullopt;
+        out = read_fig_color(c);
+    } else if (*type == "BOOLEAN") {
+        auto b = slots ? fig_bool(kiwi_field(*value, "boolValue")) : std::nullopt;
+        if (!b) return std::nullopt;
+        out = *b;
+    } else if (*type == "STRING") {
+        auto t = slots ? fig_text(kiwi_field(*value, "textValue")) : std::nullopt;
+        if (!t) return std::nullopt;
+        out = std::string(*t);
+    } else if (*type == "EXPRESSION") {
+        if (depth > kMaxFigExpressionDepth) return std::nullopt;
+        const KiwiValue* expr = slots ? kiwi_field(*value, "expressionValue") : nullptr;
+        auto function =
+            fig_is_object(expr) ? fig_text(kiwi_field(*expr, "expressionFunction")) : std::nullopt;
+        if (!function) return std::nullopt;
+        json args = json::array();
+        if (const KiwiArray* list = fig_array(kiwi_field(*expr, "expressionArguments")))
+            for (const KiwiValue& a : *list) {
+                auto arg = map_fig_variable_value(a, depth + 1);
+                if (!arg) return std::nullopt;
+                args.push_back(std::move(*arg));
+            }
+        const std::string name = *function == "MULTIPLY" ? std::string("MULTIPLICATION")
+                                 : *function == "DIVIDE" ? std::string("DIVISION")
+                                                         : std::string(*function);
+        out = json{{"expressionFunction", name}, {"expressionArguments", std::move(args)}};
+    } else {
+        return std::nullopt;
+    }
+    json result = json{{"type", std::string(*type)}, {"value", std::move(out)}};
+    if (auto resolved = fig_text(kiwi_field(data, "resolvedDataType")))
+        result["resolvedType"] = std::string(*resolved);
+    return result;
+}
+
 std::optional<std::string> resolve_fig_reference(const FigMapContext& ctx, const KiwiValue* ref) {
     if (!fig_is_object(ref)) return std::nullopt;
     if (auto id = read_fig_guid_field(ref)) return id;

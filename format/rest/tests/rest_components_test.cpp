@@ -118,10 +118,29 @@ TEST(RestOverrides, FieldsBecomeGroupsOnLayersInsideTheirInstance) {
 
 TEST(RestOverrides, FieldGroups) {
     const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
-        {"fillStyleId", "fills"}, {"strokeDashes", "strokes"}, {"topLeftRadius", "corners"},
-        {"itemSpacing", "gap"},   {"layoutGrids", "grids"},    {"reactions", "interactions"},
-        {"minWidth", "resizing"}, {"height", "size"},          {"letterSpacing", "textStyle"},
-        {"Fills", std::nullopt},  {"", std::nullopt},          {"zzz", std::nullopt},
+        {"fillStyleId", "fills"},
+        {"strokeDashes", "strokes"},
+        {"topLeftRadius", "corners"},
+        {"itemSpacing", "gap"},
+        {"layoutGrids", "grids"},
+        {"reactions", "interactions"},
+        {"minWidth", "resizing"},
+        {"height", "size"},
+        {"letterSpacing", "textStyle"},
+        {"Fills", std::nullopt},
+        {"", std::nullopt},
+        {"zzz", std::nullopt},
+        {"FontSize", std::nullopt},
+        {"layoutMode", std::nullopt},
+        {"componentProperties", std::nullopt},
+        {"interactions", "interactions"},
+        {"rectangleCornerRadii", "corners"},
+        {"primaryAxisAlignItems", "alignment"},
+        {"primaryAxisSizingMode", "resizing"},
+        {"individualStrokeWeights", "strokes"},
+        {"textDecorationSkipInk", "textStyle"},
+        {"verticalPadding", "padding"},
+        {"hyperlink", std::nullopt},
     };
     for (const auto& [field, group] : cases)
         EXPECT_EQ(override_group_of_field(field), group) << field;

@@ -97,6 +97,13 @@ struct FigBuilder {
             std::string text(fig_schema_text());
             const std::string image = "message Image byte[] hash=1, string name=2";
             text.replace(text.find(image), image.size(), image + ", uint dataBlob=3");
+            // Files carry their own schema; these tests write kinds the built-in one lacks.
+            const std::string types = "VARIABLE_SET=31";
+            text.replace(text.find(types), types.size(), types + " TEXT_PATH=100");
+            const std::string node = "message NodeChange ";
+            text.replace(text.find(node), node.size(),
+                         "message TextPathStart float tValue=1, bool forward=2\n" + node +
+                             "TextPathStart textPathStart=900, ");
             return *parse_schema_text(text);
         }();
         return fig_canvas(message(), Packing::deflate, schema);

@@ -77,6 +77,7 @@ TEST(FigMap, TypeTable) {
         std::vector<Entry> fields;
         std::string fig, rest;
         std::optional<std::string> note;
+        std::optional<std::string> also = std::nullopt;
     };
     const std::vector<Case> cases = {
         {{{"isStateGroup", flag(true)}, {"resizeToFit", flag(true)}}, "FRAME", "COMPONENT_SET", {}},
@@ -84,7 +85,11 @@ TEST(FigMap, TypeTable) {
         {{{"resizeToFit", uint(1)}}, "FRAME", "FRAME", {}},
         {{}, "STICKY", "FRAME", "sticky layers import as frames with their text"},
         {{}, "SHAPE_WITH_TEXT", "FRAME", "shape with text layers import as frames with their text"},
-        {{}, "WASHI_TAPE", "VECTOR", "washi tape layers import as vectors"},
+        {{},
+         "WASHI_TAPE",
+         "VECTOR",
+         "washi tape layers import as vectors",
+         "vectors without geometry are empty"},
         {{}, "SYMBOL", "COMPONENT", {}},
         {{}, "ROUNDED_RECTANGLE", "RECTANGLE", {}},
         {{}, "SECTION", "SECTION", {}},
@@ -97,7 +102,9 @@ TEST(FigMap, TypeTable) {
         const json& layer = page_children(r)[0];
         EXPECT_EQ(layer["type"], c.rest) << c.fig;
         EXPECT_EQ(layer["_figSource"]["wireFrame"], c.fig == "FRAME") << c.fig;
-        if (c.note)
+        if (c.note && c.also)
+            EXPECT_EQ(r.notes, (std::vector<std::string>{*c.note, *c.also})) << c.fig;
+        else if (c.note)
             EXPECT_EQ(r.notes, std::vector<std::string>{*c.note}) << c.fig;
         else
             EXPECT_TRUE(r.notes.empty()) << c.fig;
@@ -284,7 +291,8 @@ TEST(FigMap, TextWithMixedStyles) {
                                 {"fontSize", 24},
                                 {"lineHeightUnit", "FONT_SIZE_%"},
                                 {"lineHeightPercentFontSize", 150},
-                                {"_letterSpacingPercent", 2}}));
+                                {"_letterSpacingPercent", 2},
+                                {"letterSpacing", 2.0 / 100 * 24}}));
     EXPECT_EQ(t["characterStyleOverrides"], json::parse("[0,0,0,7,7,7]"));
     EXPECT_EQ(t["styleOverrideTable"], (json{{"7", {{"fontSize", 30}}}}));
     EXPECT_FALSE(t.contains("lineTypes"));
@@ -434,7 +442,8 @@ TEST(FigMap, VectorNetworksAndOutlines) {
     EXPECT_EQ(r.networks[0]->vertices[2].x, 20);  // scaled by size / normalized size
     EXPECT_FALSE(page_children(r)[1].contains("vectorNetworkRef"));
     EXPECT_EQ(page_children(r)[2]["pointCount"], 6);
-    EXPECT_EQ(r.notes, std::vector<std::string>{"damaged vector networks import as outlines"});
+    EXPECT_EQ(r.notes, (std::vector<std::string>{"damaged vector networks import as outlines",
+                                                 "vectors without geometry are empty"}));
 }
 
 TEST(FigMap, AutoLayout) {

@@ -1,0 +1,183 @@
+// The `.fig` import beside its peers (argument: thousands of layers; the sizes are 200k for the
+// map and 100k for the whole open): `map_fig_document` beside nlohmann::json::parse of the REST-form
+// text it produces, with the heap it holds per layer; a whole `.fig` open beside opening the same
+// document as `.pelto`; and instances of a component with overrides beside as many plain frames.
+
+#include "bench/heap_counter.h"
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "format/fig/fig_file.h"
+#include "format/fig/kiwi.h"
+#include "format/fig/map/fig_map.h"
+#include "format/fig/read_fig_file.h"
+#include "format/native_archive.h"
+
+using namespace brendosta;
+using namespace brendosta::format::fig;
+using model::json::KiwiArray;
+using model::json::KiwiEnum;
+using model::json::KiwiObject;
+using model::json::KiwiStr;
+
+namespace {
+
+KiwiValue obj(KiwiObject o) {
+    return KiwiValue{std::move(o)};
+}
+KiwiValue f(double v) {
+    return KiwiValue{static_cast<float>(v)};
+}
+KiwiValue guid(std::uint64_t local) {
+    return obj({{"sessionID", {std::uint64_t{1}}}, {"localID", {local}}});
+}
+KiwiValue layer(std::uint64_t id, std::string type, std::uint64_t parent,
+                std::vector<model::json::KiwiField> more = {}) {
+    KiwiObject o{{"guid", guid(id)},
+                 {"type", {KiwiEnum{std::move(type)}}},
+                 {"parentIndex",
+                  obj({{"guid", guid(parent)}, {"position", {KiwiStr{"a" + std::to_string(id % 1000)}}}})},
+                 {"name", {KiwiStr{"Layer " + std::to_string(id)}}},
+                 {"size", obj({{"x", f(100.0 + id % 50)}, {"y", f(40)}})},
+                 {"transform", obj({{"m00", f(1)},
+                                    {"m01", f(0)},
+                                    {"m02", f(id % 700)},
+                                    {"m10", f(0)},
+                                    {"m11", f(1)},
+                                    {"m12", f(id % 300)}})},
+                 {"fillPaints",
+                  {KiwiArray{obj({{"type", {KiwiEnum{"SOLID"}}},
+                                  {"color", obj({{"r", f(0.1)}, {"g", f(0.5)}, {"b", f(0.9)}, {"a", f(1)}})},
+                                  {"opacity", f(1)},
+                                  {"visible", {true}}})}}}};
+    for (auto& m : more)
+        o.push_back(std::move(m));
+    return obj(std::move(o));
+}
+KiwiArray page_start() {
+    KiwiArray changes;
+    changes.push_back(obj({{"guid", guid(0)}, {"type", {KiwiEnum{"DOCUMENT"}}}}));
+    changes.push_back(layer(1, "CANVAS", 0));
+    return changes;
+}
+KiwiValue message(KiwiArray changes) {
+    return obj({{"type", {KiwiEnum{"NODE_CHANGES"}}}, {"nodeChanges", {std::move(changes)}}});
+}
+
+// Frames of 100 rectangles each on one page.
+KiwiValue plain_layers(std::uint64_t n) {
+    KiwiArray changes = page_start();
+    std::uint64_t frame = 0;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::uint64_t id = 10 + i;
+        if (i % 101 == 0) {
+            frame = id;
+            changes.push_back(layer(id, "FRAME", 1));
+        } else {
+            changes.push_back(layer(id, "RECTANGLE", frame));
+        }
+    }
+    return message(std::move(changes));
+}
+
+// A component of `size` layers and `count` instances of it, each overriding `overrides` of its layers.
+KiwiValue instances(std::uint64_t count, std::uint64_t size, std::uint64_t overrides) {
+    KiwiArray changes = page_start();
+    constexpr std::uint64_t kMain = 10;
+    changes.push_back(layer(kMain, "SYMBOL", 1));
+    for (std::uint64_t i = 0; i < size; ++i)
+        changes.push_back(layer(kMain + 1 + i, "RECTANGLE", kMain));
+    const std::uint64_t first = kMain + 1 + size;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        KiwiArray list;
+        for (std::uint64_t o = 0; o < overrides; ++o)
+            list.push_back(
+                obj({{"guidPath", obj({{"guids", {KiwiArray{guid(kMain + 1 + (o * 97 + k) % size)}}}})},
+                     {"opacity", f(0.5)}}));
+        changes.push_back(layer(
+            first + k, "INSTANCE", 1,
+            {{"symbolData", obj({{"symbolID", guid(kMain)}, {"symbolOverrides", {std::move(list)}}})}}));
+    }
+    return message(std::move(changes));
+}
+
+std::string fig_bytes(const KiwiValue& m) {
+    const KiwiSchema schema = *parse_schema_text(fig_schema_text());
+    const auto encoded = encode_kiwi_message(schema, *find_kiwi_definition(schema, "Message"), m);
+    return *write_fig_container(encode_kiwi_schema(schema), *encoded);
+}
+
+void BM_MapFigDocument(benchmark::State& state) {
+    const std::uint64_t n = static_cast<std::uint64_t>(state.range(0)) * 1000;
+    const KiwiValue m = plain_layers(n);
+    long long held = 0;
+    for (auto _ : state) {
+        const long long before = bench_heap::live.load();
+        auto r = map_fig_document(m, "bench", n + 10);
+        held = bench_heap::live.load() - before;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["heap_bytes_per_layer"] = static_cast<double>(held) / static_cast<double>(n);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+// The peer: the REST-form text of the same tree read by nlohmann.
+void BM_ParseRestFormText(benchmark::State& state) {
+    const std::uint64_t n = static_cast<std::uint64_t>(state.range(0)) * 1000;
+    const std::string text = map_fig_document(plain_layers(n), "bench", n + 10).tree.dump();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+void BM_OpenFig(benchmark::State& state) {
+    const std::uint64_t n = static_cast<std::uint64_t>(state.range(0)) * 1000;
+    const std::string bytes = fig_bytes(plain_layers(n));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read_fig_file(bytes, "bench"));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+// The peer: the same document opened from its `.pelto` form.
+void BM_OpenPelto(benchmark::State& state) {
+    const std::uint64_t n = static_cast<std::uint64_t>(state.range(0)) * 1000;
+    auto imported = read_fig_file(fig_bytes(plain_layers(n)), "bench");
+    const std::string bytes = *format::write_native_document(imported->document, std::nullopt);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(format::read_native_document(bytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+// Arguments: instances, layers of the component, overrides per instance.
+void BM_MapInstances(benchmark::State& state) {
+    const auto count = static_cast<std::uint64_t>(state.range(0)),
+               size = static_cast<std::uint64_t>(state.range(1));
+    const KiwiValue m = instances(count, size, static_cast<std::uint64_t>(state.range(2)));
+    const std::uint64_t layers = count * (size + 1) + size + 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(map_fig_document(m, "bench", layers + 10));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * layers));
+}
+
+// The peer: as many plain layers as the instances expand to.
+void BM_MapPlainFrames(benchmark::State& state) {
+    const auto layers =
+        static_cast<std::uint64_t>(state.range(0)) * static_cast<std::uint64_t>(state.range(1));
+    const KiwiValue m = plain_layers(layers);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(map_fig_document(m, "bench", layers + 10));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * layers));
+}
+
+}  // namespace
+
+BENCHMARK(BM_MapFigDocument)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseRestFormText)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFig)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPelto)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapInstances)->Args({100, 100, 10})->Args({1000, 1000, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPlainFrames)->Args({100, 100})->Args({1000, 1000})->Unit(benchmark::kMillisecond);
