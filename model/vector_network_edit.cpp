@@ -651,7 +651,7 @@ namespace {
 // vertices and which loops survive are those of erasing stamp by stamp with a renumbering after every
 // cut; a uniform grid over the segments' control boxes finds the segments a stamp can reach.
 class StrokeEraser {
-public:
+  public:
     StrokeEraser(VectorNetwork& network, double radius)
         : net_(network), radius_(radius), inner_(radius * 0.999999999 - 1e-9) {
         const std::size_t ns = net_.segments.size();
@@ -745,8 +745,9 @@ public:
             if (alive_[i]) pieces[orig_[i]].push_back(i);
         for (auto& list : pieces)
             if (list.size() > 1)
-                std::sort(list.begin(), list.end(),
-                          [&](std::uint64_t x, std::uint64_t y) { return range_[x].first < range_[y].first; });
+                std::sort(list.begin(), list.end(), [&](std::uint64_t x, std::uint64_t y) {
+                    return range_[x].first < range_[y].first;
+                });
         std::vector<Region> regions;
         std::uint32_t loop_id = 0;
         std::vector<char> seen(ns0, 0);
@@ -789,7 +790,7 @@ public:
         if (deleted_any_) align_loop_starts(net_);
     }
 
-private:
+  private:
     // How the walk of the loop (from its first valid entry) goes through each entry.
     std::vector<char> walk_flags(const SegmentLoop& loop, std::size_t ns0) const {
         std::vector<char> out(loop.size(), 0);
@@ -873,8 +874,9 @@ private:
     }
 
     static std::optional<geom::Rect> control_box(const geom::CubicBez& c) {
-        const geom::Rect r{std::min({c.p0.x, c.p1.x, c.p2.x, c.p3.x}), std::min({c.p0.y, c.p1.y, c.p2.y, c.p3.y}),
-                           std::max({c.p0.x, c.p1.x, c.p2.x, c.p3.x}), std::max({c.p0.y, c.p1.y, c.p2.y, c.p3.y})};
+        const geom::Rect r{
+            std::min({c.p0.x, c.p1.x, c.p2.x, c.p3.x}), std::min({c.p0.y, c.p1.y, c.p2.y, c.p3.y}),
+            std::max({c.p0.x, c.p1.x, c.p2.x, c.p3.x}), std::max({c.p0.y, c.p1.y, c.p2.y, c.p3.y})};
         if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1))
             return std::nullopt;
         return r;
@@ -967,9 +969,9 @@ private:
     double inner_;
     std::vector<Segment> original_;
     std::vector<char> alive_;
-    std::vector<std::uint64_t> orig_;  // the original segment a piece was cut from
+    std::vector<std::uint64_t> orig_;               // the original segment a piece was cut from
     std::vector<std::pair<double, double>> range_;  // a piece's span along its original segment
-    std::vector<std::uint32_t> deg_;  // segment ends at each vertex
+    std::vector<std::uint32_t> deg_;                // segment ends at each vertex
     std::vector<char> gone_;
     // Per original segment: the loops it is in, with how often.
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> loops_of_;

@@ -89,8 +89,19 @@ EngineResult<void> gesture_edit(Session& s, bool from_press, Edit&& edit) {
     return {};
 }
 
+constexpr std::string_view kAddPointTitle = "Add point";
+
 EngineResult<void> move_points(Session& s, const VectorGestureState& g, Vec2 delta) {
+    auto tab = current_tab(s);
+    const bool splits = tab && (*tab)->gesture && (*tab)->gesture->label == kAddPointTitle;
     return gesture_edit(s, true, [&](model::Document& doc) -> EngineResult<void> {
+        // After Alt on a segment the press split it: every step splits it again before moving.
+        if (splits && !g.moved.empty()) {
+            auto net = vector_network_mut(doc, g.moved[0].first);
+            if (!net) return fail(net.error());
+            if (!model::split_segment_at(**net, g.segment, g.t)) return {};
+            if (auto r = rebase_vector_network(doc, g.moved[0].first); !r) return r;
+        }
         for (const auto& [layer, vertices] : g.moved) {
             const geom::Affine m = model::node_transform_to_page(doc, layer);
             const Vec2 d = page_delta_to_local(m, delta);
@@ -215,7 +226,8 @@ std::shared_ptr<const SnapContext> press_snap_targets(const DocumentTab& t, cons
 
 // The point snapped to the targets and to whole pixels, unless Cmd is held; the guides of an object snap
 // go to the overlay.
-Point snapped(Session& s, const DocumentTab& t, const SnapContext* targets, Point p, const CanvasPointerEvent& e) {
+Point snapped(Session& s, const DocumentTab& t, const SnapContext* targets, Point p,
+              const CanvasPointerEvent& e) {
     s.tools.overlay.guides.clear();
     if (e.cmd) return p;
     if (targets && t.view.snap_objects) {
@@ -230,7 +242,7 @@ Point snapped(Session& s, const DocumentTab& t, const SnapContext* targets, Poin
 
 // Every selected vertex of every edited layer with the ends of its selected segments.
 std::vector<std::pair<NodeId, std::vector<std::uint64_t>>> whole_selection(const model::Document& doc,
-                                                                          const VectorEditState& st) {
+                                                                           const VectorEditState& st) {
     std::vector<std::pair<NodeId, std::vector<std::uint64_t>>> out;
     auto add = [&](NodeId layer, const std::vector<std::size_t>& v, const std::vector<std::size_t>& segs) {
         const model::VectorNetwork* net = vector_network_of(doc, layer);
@@ -273,7 +285,7 @@ EngineResult<bool> start_move(Session& s, DocumentTab& t, VectorGestureState g, 
 }
 
 std::vector<std::pair<model::HandleRef, Vec2>> handle_tangents(const model::VectorNetwork& net,
-                                                              const std::vector<model::HandleRef>& list) {
+                                                               const std::vector<model::HandleRef>& list) {
     std::vector<std::pair<model::HandleRef, Vec2>> out;
     for (const model::HandleRef& h : list)
         if (net.valid_segment(h.segment))
@@ -291,7 +303,8 @@ EngineResult<bool> start_handle_edit(Session& s, DocumentTab& t, Point p, const 
     g.handle = ref;
     g.handles = handle_tangents(*net, t.vector_edit->selected_handles);
     if (std::none_of(g.handles.begin(), g.handles.end(), [&](const auto& h) { return h.first == ref; }))
-        g.handles.emplace_back(ref, ref.start ? net->segments[ref.segment].ta : net->segments[ref.segment].tb);
+        g.handles.emplace_back(ref,
+                               ref.start ? net->segments[ref.segment].ta : net->segments[ref.segment].tb);
     g.independent = independent;
     g.snap = press_snap_targets(t, *t.vector_edit);
     if (auto r = begin_gesture(s, "Edit handle"); !r) return fail(r.error());
@@ -372,7 +385,8 @@ EngineResult<bool> move_press(Session& s, DocumentTab& t, const CanvasPointerEve
                 std::any_of(st.selected_vertices.begin(), st.selected_vertices.end(),
                             [&](std::size_t v) { return !contains(st.region_vertices, v); }) ||
                 !st.selected_segments.empty();
-            const bool in_box = transform_box_hit(*t.document, st, BoxHandleFilter::any, p, e.zoom).has_value();
+            const bool in_box =
+                transform_box_hit(*t.document, st, BoxHandleFilter::any, p, e.zoom).has_value();
             if (!points_selected || e.shift || !in_box || contains(st.regions, *r)) region = r;
         }
     if (!e.shift && !(region && contains(st.regions, *region))) {
@@ -448,7 +462,7 @@ EngineResult<bool> move_press(Session& s, DocumentTab& t, const CanvasPointerEve
         const auto& seg = std::get<VectorHitSegment>(*hit);
         auto& sel = st.selected_segments;
         if (e.alt) {
-            if (auto r = begin_gesture(s, "Add point"); !r) return fail(r.error());
+            if (auto r = begin_gesture(s, kAddPointTitle); !r) return fail(r.error());
             std::optional<std::uint64_t> added;
             auto split = gesture_edit(s, false, [&](model::Document& doc) -> EngineResult<void> {
                 auto net = vector_network_mut(doc, st.layer);
@@ -466,6 +480,8 @@ EngineResult<bool> move_press(Session& s, DocumentTab& t, const CanvasPointerEve
             st.selected_vertices = {*added};
             ++t.revision;
             g.kind = Kind::MovePoints;
+            g.segment = seg.seg;
+            g.t = seg.t;
             g.moved.emplace_back(st.layer, std::vector<std::uint64_t>{*added});
             g.snap = press_snap_targets(t, st);
             const model::VectorNetwork* net = vector_network_of(*t.document, st.layer);
@@ -487,8 +503,8 @@ EngineResult<bool> move_press(Session& s, DocumentTab& t, const CanvasPointerEve
         st.selected_handles.clear();
         const model::VectorNetwork* net = vector_network_of(*t.document, st.layer);
         if (net && net->valid_segment(seg.seg))
-            g.moved.emplace_back(st.layer,
-                                 std::vector<std::uint64_t>{net->segments[seg.seg].a, net->segments[seg.seg].b});
+            g.moved.emplace_back(
+                st.layer, std::vector<std::uint64_t>{net->segments[seg.seg].a, net->segments[seg.seg].b});
         ++t.revision;
         return start_move(s, t, std::move(g), "Move segment");
     }
@@ -524,7 +540,8 @@ EngineResult<bool> bend_press(Session& s, DocumentTab& t, const CanvasPointerEve
         s.tools.interaction = std::move(g);
         return true;
     }
-    if (const auto* h = std::get_if<VectorHitHandle>(&*hit)) return start_handle_edit(s, t, p, {h->seg, h->start}, true);
+    if (const auto* h = std::get_if<VectorHitHandle>(&*hit))
+        return start_handle_edit(s, t, p, {h->seg, h->start}, true);
     if (const auto* seg = std::get_if<VectorHitSegment>(&*hit)) {
         g.kind = Kind::BendSegment;
         g.segment = seg->seg;
@@ -729,7 +746,8 @@ EngineResult<void> vector_drag(Session& s, const CanvasPointerEvent& e, VectorGe
                 return rebase_vector_network(doc, layer);
             });
         case Kind::BendVertex: {
-            if (!g.moved_pointer && std::hypot(p.x - g.vertex_page.x, p.y - g.vertex_page.y) * zoom < 2) return {};
+            if (!g.moved_pointer && std::hypot(p.x - g.vertex_page.x, p.y - g.vertex_page.y) * zoom < 2)
+                return {};
             g.moved_pointer = true;
             return gesture_edit(s, true, [&](model::Document& doc) -> EngineResult<void> {
                 auto net = vector_network_mut(doc, layer);
@@ -748,8 +766,7 @@ EngineResult<void> vector_drag(Session& s, const CanvasPointerEvent& e, VectorGe
             const geom::Rect rect{std::min(g.start.x, p.x), std::min(g.start.y, p.y),
                                   std::max(g.start.x, p.x), std::max(g.start.y, p.y)};
             s.tools.overlay.marquee = rect;
-            select_inside(t, g,
-                          [&](NodeId l) { return vertices_in_page_rect(*t.document, l, rect); });
+            select_inside(t, g, [&](NodeId l) { return vertices_in_page_rect(*t.document, l, rect); });
             return {};
         }
         case Kind::Lasso: {
@@ -757,8 +774,7 @@ EngineResult<void> vector_drag(Session& s, const CanvasPointerEvent& e, VectorGe
             if (path.empty() || (std::hypot(p.x - path.back().x, p.y - path.back().y) * zoom >= 2 &&
                                  path.size() < kMaxLassoPoints))
                 path.push_back(p);
-            select_inside(t, g,
-                          [&](NodeId l) { return vertices_in_page_polygon(*t.document, l, path); });
+            select_inside(t, g, [&](NodeId l) { return vertices_in_page_polygon(*t.document, l, path); });
             return {};
         }
         case Kind::PenDrag: {
@@ -947,13 +963,17 @@ EngineResult<bool> vector_hover(Session& s, DocumentTab& t, const CanvasPointerE
             } else if (e.alt && over_segment) {
                 cursor = {CursorKind::Pen, 0, PenCursor::segment};
             } else if (!e.cmd) {
-                if (auto box = transform_box_hit(doc, st, BoxHandleFilter::any, p, e.zoom); box && box->handle)
-                    if (auto corners = transform_box_corners(s)) cursor = handle_angle(*corners, *box->handle);
+                if (auto box = transform_box_hit(doc, st, BoxHandleFilter::any, p, e.zoom);
+                    box && box->handle)
+                    if (auto corners = transform_box_corners(s))
+                        cursor = handle_angle(*corners, *box->handle);
             }
             break;
         case VectorTool::pen:
             cursor = {CursorKind::Pen, 0,
-                      over_vertex ? PenCursor::vertex : over_segment ? PenCursor::segment : PenCursor::plain};
+                      over_vertex    ? PenCursor::vertex
+                      : over_segment ? PenCursor::segment
+                                     : PenCursor::plain};
             break;
         case VectorTool::bend:
             cursor = {CursorKind::Pen, 0, PenCursor::bend};

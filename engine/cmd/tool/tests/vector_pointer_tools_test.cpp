@@ -56,7 +56,8 @@ TEST(VectorPointerTools, ACornerOfTheBoxScalesThePoints) {
     d.state().selected_vertices = {0, 1, 2};
     Pointer p{d.s, {}};
     p.press(100, 100);  // the bottom-right corner, over vertex 2 as well
-    ASSERT_EQ(std::get<VectorGestureState>(d.s.tools.interaction).kind, VectorGestureState::Kind::ScalePoints);
+    ASSERT_EQ(std::get<VectorGestureState>(d.s.tools.interaction).kind,
+              VectorGestureState::Kind::ScalePoints);
     p.drag(150, 200);
     expect_near(d.page_of(0), {0, 0});
     expect_near(d.page_of(1), {150, 0});
@@ -85,7 +86,8 @@ TEST(VectorPointerTools, BeyondACornerRotatesTheBoxWithShiftInFifteenDegreeSteps
     d.state().selected_vertices = {0, 1, 2};
     Pointer p{d.s, {}};
     p.press(108, 108);  // the rotation zone outside the bottom-right corner; centre (50, 50)
-    ASSERT_EQ(std::get<VectorGestureState>(d.s.tools.interaction).kind, VectorGestureState::Kind::RotatePoints);
+    ASSERT_EQ(std::get<VectorGestureState>(d.s.tools.interaction).kind,
+              VectorGestureState::Kind::RotatePoints);
     p.mods.shift = true;
     const double a = (45.0 + 97.0) / 57.29577951308232;  // 97 degrees on: 90 after rounding
     p.drag(50 + 82 * std::cos(a), 50 + 82 * std::sin(a));
@@ -217,7 +219,7 @@ TEST(VectorPointerTools, TheWidthToolAddsAPointOnTheStrokeAndWidensIt) {
     const auto& profile = node(d.s, d.v)->stroke->width_profile;
     ASSERT_TRUE(profile);
     ASSERT_EQ(profile->points.size(), 3u);
-    EXPECT_NEAR(profile->points[1].t, 0.25, 1e-6);  // halfway along the first of two equal segments
+    EXPECT_NEAR(profile->points[1].t, 0.25, 1e-6);   // halfway along the first of two equal segments
     EXPECT_NEAR(profile->points[1].scale, 5, 1e-6);  // 10 from the centre line at weight 4
     ASSERT_EQ(d.undo().size(), 1u);
     EXPECT_EQ(d.undo().back().label, "Variable width");
