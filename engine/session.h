@@ -301,6 +301,7 @@ struct ToolState {
     // The last drag of the interaction in progress: an equal one is dropped.
     std::optional<CanvasPointerEvent> last_drag;
     std::optional<VariableWidthDrag> width_drag;
+    VectorHover vector_hover;
     std::optional<SnapCache> snap_cache;  // serves whichever tab is active
     std::optional<PenPath> pen;
     // The latest shape-builder analysis, the regions it highlights and what a click does.

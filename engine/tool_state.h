@@ -10,10 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "engine/support/report_json.h"
 #include "geom/geom.h"
 #include "model/json/report_codec.h"
 #include "model/paint.h"
 #include "model/stroke.h"
+#include "model/vector_network_edit.h"
 
 namespace brendosta::engine {
 
@@ -50,9 +52,12 @@ enum class CursorKind : std::uint8_t {
     Comment,
     NotAllowed
 };
+// The pen cursor's badge in vector edit mode.
+enum class PenCursor : std::uint8_t { plain, vertex, segment, bend };
 struct Cursor {
     CursorKind kind = CursorKind::Default;
     double angle = 0;  // Resize and Rotate, degrees
+    PenCursor pen = PenCursor::plain;
     bool operator==(const Cursor&) const = default;
 };
 
@@ -182,7 +187,13 @@ struct VectorGestureState {
         PenDrag,
         CutLine,
         PaintStroke,
-        EraserStroke
+        EraserStroke,
+        EditHandle,
+        ScalePoints,
+        RotatePoints,
+        BendSegment,
+        BendVertex,
+        WidthDrag
     };
     Kind kind = Kind::Marquee;
     geom::Point start;  // the press, page space
@@ -198,6 +209,29 @@ struct VectorGestureState {
     std::optional<geom::Vec2> press_anchor_handle;
     std::vector<std::size_t> press_vertices;
     bool moved_pointer = false;
+    // MovePoints: the page position at the press of the moved point nearest to the press point, and the
+    // targets it snaps to (none without snapping).
+    std::optional<geom::Point> snap_from;
+    std::shared_ptr<const SnapContext> snap;
+    // EditHandle: the dragged handle, the selected handles with their tangents at the press.
+    model::HandleRef handle;
+    std::vector<std::pair<model::HandleRef, geom::Vec2>> handles;
+    bool independent = false;
+    // ScalePoints and RotatePoints: the box at the press and the vertices it holds.
+    OrientedBox box;
+    std::vector<std::uint64_t> box_vertices;
+    std::uint8_t box_handle_kind = 0;  // 0 corner, 1 edge
+    std::uint8_t box_handle_index = 0;
+    std::optional<std::uint64_t> shift_vertex;  // ScalePoints: pressed with Shift on this vertex
+    double start_angle = 0;                     // RotatePoints: radians at the press
+    double angle = 0;                           // RotatePoints: degrees now
+    // BendSegment: the segment and where it was pressed; BendVertex: the vertex, its page position and
+    // whether it had a handle.
+    std::uint64_t segment = 0;
+    double t = 0.5;
+    std::uint64_t vertex = 0;
+    geom::Point vertex_page;
+    bool had_handle = false;
 };
 
 // An ellipse's arc: start and sweep in radians, inner as a ratio of the outline.
@@ -263,6 +297,13 @@ struct CanvasOverlay {
     std::optional<model::json::ArcHandleKind> arc_hover;
     std::optional<model::json::HandleTarget> shape_hover;
     std::optional<geom::Rect> measure_box;
+};
+
+// What the pointer is over in vector edit mode, for the canvas: the element and its layer, and for the
+// width tool what a press would take.
+struct VectorHover {
+    std::optional<std::pair<model::NodeId, VectorHit>> hit;
+    WidthPointHit width;
 };
 
 }  // namespace brendosta::engine

@@ -86,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)engine::execute_command(s, "vector.edit.begin",
                                           json::Json{{"ids", json::Json::array({id})}});
             (void)engine::set_vector_tool(s, static_cast<engine::VectorTool>(in.below(8)));
+            // With every point selected the transform box's handles come into play.
+            if (in.byte() & 1)
+                (void)engine::execute_command(s, "vector.edit.selectAll", json::Json::object());
             continue;
         }
         if (op % 16 == 10) {

@@ -644,47 +644,374 @@ void transform_vertices(VectorNetwork& network, std::span<const std::uint64_t> v
     }
 }
 
-bool erase_at_point(VectorNetwork& network, double cx, double cy, double radius) {
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius) || !(radius > 0)) return false;
-    if (network.segments.empty()) return false;
-    const Point centre{cx, cy};
-    const double inner = radius * 0.999999999 - 1e-9;
-    bool cut = false;
-    std::size_t cuts = 0;
-    // A cut never changes the segments before the one it cut, and none of them had an inside interval,
-    // so each pass resumes where the last one cut.
-    std::size_t start = 0;
-    while (cuts < kMaxEraseCuts) {
-        std::optional<std::pair<std::uint64_t, Interval>> found;
-        for (std::size_t i = start; i < network.segments.size() && !found; ++i) {
-            auto c = segment_cubic(network, i);
-            if (!c || hull_misses_circle(*c, centre, inner)) continue;
-            if (auto iv = first_inside_interval(*c, centre, radius, inner)) found = {{i, *iv}};
+namespace {
+
+// One erase stroke over a network: cuts are made on segments and vertices that are only appended to or
+// marked dead, and the network is renumbered once at the end. The cut points, the order of segments and
+// vertices and which loops survive are those of erasing stamp by stamp with a renumbering after every
+// cut; a uniform grid over the segments' control boxes finds the segments a stamp can reach.
+class StrokeEraser {
+  public:
+    StrokeEraser(VectorNetwork& network, double radius)
+        : net_(network), radius_(radius), inner_(radius * 0.999999999 - 1e-9) {
+        const std::size_t ns = net_.segments.size();
+        alive_.assign(ns, 1);
+        orig_.resize(ns);
+        std::iota(orig_.begin(), orig_.end(), std::uint64_t{0});
+        range_.assign(ns, {0.0, 1.0});
+        deg_.assign(net_.vertices.size(), 0);
+        gone_.assign(net_.vertices.size(), 0);
+        for (const Segment& s : net_.segments) {
+            if (s.a < deg_.size()) ++deg_[s.a];
+            if (s.b < deg_.size()) ++deg_[s.b];
         }
-        if (!found) break;
-        const auto [seg, iv] = *found;
-        start = seg;
-        ++cuts;
-        cut = true;
-        if (iv.u <= 0.01) {
-            if (iv.v < 0.99 && !split_segment_at(network, seg, iv.v)) return true;
-            const std::uint64_t list[] = {seg};
-            delete_segments(network, list);
-        } else if (iv.v >= 0.99) {
-            if (!split_segment_at(network, seg, iv.u)) return true;
-            const std::uint64_t list[] = {network.segments.size() - 1};
-            delete_segments(network, list);
-        } else if (!split_segment_at(network, seg, iv.u)) {
-            return true;
+        loops_of_.resize(ns);
+        ns0_ = ns;
+        for (std::size_t r = 0; r < net_.regions.size(); ++r)
+            for (std::size_t l = 0; l < net_.regions[r].loops.size(); ++l) {
+                const SegmentLoop& loop = net_.regions[r].loops[l];
+                const auto id = static_cast<std::uint32_t>(count_.size());
+                std::uint32_t n = 0;
+                for (std::uint64_t seg : loop) {
+                    if (seg >= ns) continue;
+                    ++n;
+                    auto& list = loops_of_[seg];
+                    if (!list.empty() && list.back().first == id)
+                        ++list.back().second;
+                    else if (auto it = std::find_if(list.begin(), list.end(),
+                                                    [&](const auto& e) { return e.first == id; });
+                             it != list.end())
+                        ++it->second;
+                    else
+                        list.emplace_back(id, 1);
+                }
+                count_.push_back(n);
+                loop_alive_.push_back(1);
+            }
+        build_grid();
+    }
+
+    // One stamp: the cuts erase_at_point makes at this centre.
+    bool stamp(Point centre) {
+        if (!finite(centre)) return false;
+        std::vector<std::uint64_t> candidates = query(centre);
+        bool cut = false;
+        std::size_t cuts = 0;
+        std::size_t at = 0;
+        while (cuts < kMaxEraseCuts) {
+            std::optional<Interval> found;
+            for (; at < candidates.size(); ++at) {
+                const std::uint64_t i = candidates[at];
+                if (!alive_[i]) continue;
+                auto c = segment_cubic(net_, i);
+                if (!c || hull_misses_circle(*c, centre, inner_)) continue;
+                if ((found = first_inside_interval(*c, centre, radius_, inner_))) break;
+            }
+            if (!found) break;
+            const std::uint64_t seg = candidates[at];
+            const std::size_t before = net_.segments.size();
+            ++cuts;
+            cut = true;
+            const Interval iv = *found;
+            bool ok = true;
+            if (iv.u <= 0.01) {
+                if (iv.v < 0.99) ok = split(seg, iv.v);
+                if (ok) remove(seg);
+            } else if (iv.v >= 0.99) {
+                ok = split(seg, iv.u);
+                if (ok) remove(net_.segments.size() - 1);
+            } else {
+                ok = split(seg, iv.u);
+            }
+            for (std::size_t k = before; k < net_.segments.size(); ++k)
+                candidates.push_back(k);
+            if (!ok) return true;
+        }
+        return cut;
+    }
+    // Renumbers segments and vertices and rebuilds the loops with the pieces of every cut segment.
+    void finish() {
+        const std::size_t ns0 = ns0_;
+        std::vector<std::uint64_t> seg_index(net_.segments.size(), kNone);
+        std::vector<Segment> segs;
+        for (std::size_t i = 0; i < net_.segments.size(); ++i)
+            if (alive_[i]) {
+                seg_index[i] = segs.size();
+                segs.push_back(net_.segments[i]);
+            }
+        // The pieces of each original segment in order along it.
+        std::vector<std::vector<std::uint64_t>> pieces(ns0);
+        for (std::size_t i = 0; i < net_.segments.size(); ++i)
+            if (alive_[i]) pieces[orig_[i]].push_back(i);
+        for (auto& list : pieces)
+            if (list.size() > 1)
+                std::sort(list.begin(), list.end(), [&](std::uint64_t x, std::uint64_t y) {
+                    return range_[x].first < range_[y].first;
+                });
+        std::vector<Region> regions;
+        std::uint32_t loop_id = 0;
+        std::vector<char> seen(ns0, 0);
+        for (const Region& r : net_.regions) {
+            Region out;
+            out.winding = r.winding;
+            for (const SegmentLoop& loop : r.loops) {
+                const std::uint32_t id = loop_id++;
+                if (!loop_alive_[id]) continue;
+                const std::vector<char> backwards = walk_flags(loop, ns0);
+                SegmentLoop kept;
+                for (std::size_t k = 0; k < loop.size(); ++k) {
+                    const std::uint64_t s = loop[k];
+                    if (s >= ns0) {
+                        if (!deleted_any_) kept.push_back(s);
+                        continue;
+                    }
+                    if (seen[s]) {
+                        if (alive_[s]) kept.push_back(seg_index[s]);
+                        continue;
+                    }
+                    seen[s] = 1;
+                    const auto& list = pieces[s];
+                    if (backwards[k])
+                        for (auto it = list.rbegin(); it != list.rend(); ++it)
+                            kept.push_back(seg_index[*it]);
+                    else
+                        for (std::uint64_t piece : list)
+                            kept.push_back(seg_index[piece]);
+                }
+                for (std::uint64_t s : loop)
+                    if (s < ns0) seen[s] = 0;
+                out.loops.push_back(std::move(kept));
+            }
+            if (!out.loops.empty() || !deleted_any_) regions.push_back(std::move(out));
+        }
+        net_.segments = std::move(segs);
+        net_.regions = std::move(regions);
+        if (std::find(gone_.begin(), gone_.end(), 1) != gone_.end()) compact_vertices(net_, gone_);
+        if (deleted_any_) align_loop_starts(net_);
+    }
+
+  private:
+    // How the walk of the loop (from its first valid entry) goes through each entry.
+    std::vector<char> walk_flags(const SegmentLoop& loop, std::size_t ns0) const {
+        std::vector<char> out(loop.size(), 0);
+        std::size_t first = 0;
+        while (first < loop.size() && loop[first] >= ns0)
+            ++first;
+        if (first == loop.size()) return out;
+        const Segment& head = original_[loop[first]];
+        std::uint64_t at = head.a;
+        for (std::size_t k = first + 1; k < loop.size(); ++k) {
+            if (loop[k] >= ns0) continue;
+            const Segment& next = original_[loop[k]];
+            if (head.b != next.a && head.b != next.b) at = head.b;
+            break;
+        }
+        for (std::size_t k = first; k < loop.size(); ++k) {
+            if (loop[k] >= ns0) continue;
+            const Segment& s = original_[loop[k]];
+            const bool back = at != s.a && at == s.b;
+            out[k] = back;
+            at = back ? s.a : s.b;
+        }
+        return out;
+    }
+
+    bool split(std::uint64_t seg, double t) {
+        auto cubic = segment_cubic(net_, seg);
+        if (!cubic) return false;
+        t = std::clamp(t, 0.01, 0.99);
+        const auto [first, second] = geom::split(*cubic, t);
+        const std::uint64_t v = net_.vertices.size();
+        net_.vertices.push_back(new_vertex(first.p3));
+        deg_.push_back(2);
+        gone_.push_back(0);
+        Segment& old = net_.segments[seg];
+        const bool curved = !old.straight();
+        Segment tail;
+        tail.a = v;
+        tail.b = old.b;
+        old.b = v;
+        if (curved) {
+            old.ta = first.p1 - first.p0;
+            old.tb = first.p2 - first.p3;
+            tail.ta = second.p1 - second.p0;
+            tail.tb = second.p2 - second.p3;
+            net_.vertices[v].mirror = VertexMirroring::angle;
+        }
+        const std::uint64_t added = net_.segments.size();
+        net_.segments.push_back(tail);
+        alive_.push_back(1);
+        orig_.push_back(orig_[seg]);
+        const auto [r0, r1] = range_[seg];
+        const double mid = r0 + t * (r1 - r0);
+        range_[seg].second = mid;
+        range_.push_back({mid, r1});
+        for (const auto& [loop, mult] : loops_of_[orig_[seg]])
+            if (loop_alive_[loop]) ++count_[loop];
+        enter(added, *segment_cubic(net_, added));
+        return true;
+    }
+
+    void remove(std::uint64_t seg) {
+        alive_[seg] = 0;
+        const Segment& s = net_.segments[seg];
+        for (std::uint64_t v : {s.a, s.b})
+            if (v < deg_.size()) --deg_[v];
+        for (std::uint64_t v : {s.a, s.b})
+            if (v < deg_.size() && deg_[v] == 0) gone_[v] = 1;
+        const bool piece = orig_[seg] != seg;
+        for (const auto& [loop, mult] : loops_of_[orig_[seg]])
+            if (loop_alive_[loop]) {
+                count_[loop] -= piece ? 1 : mult;
+                if (count_[loop] < 2) loop_alive_[loop] = 0;
+            }
+        if (!deleted_any_) {
+            // The first removal also drops the loops that were short from the start.
+            for (std::size_t l = 0; l < count_.size(); ++l)
+                if (count_[l] < 2) loop_alive_[l] = 0;
+            deleted_any_ = true;
         }
     }
-    return cut;
+
+    static std::optional<geom::Rect> control_box(const geom::CubicBez& c) {
+        const geom::Rect r{
+            std::min({c.p0.x, c.p1.x, c.p2.x, c.p3.x}), std::min({c.p0.y, c.p1.y, c.p2.y, c.p3.y}),
+            std::max({c.p0.x, c.p1.x, c.p2.x, c.p3.x}), std::max({c.p0.y, c.p1.y, c.p2.y, c.p3.y})};
+        if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1))
+            return std::nullopt;
+        return r;
+    }
+
+    void build_grid() {
+        original_ = net_.segments;
+        std::optional<geom::Rect> all;
+        for (std::size_t i = 0; i < net_.segments.size(); ++i)
+            if (auto c = segment_cubic(net_, i))
+                if (auto b = control_box(*c))
+                    all = all ? geom::Rect{std::min(all->x0, b->x0), std::min(all->y0, b->y0),
+                                           std::max(all->x1, b->x1), std::max(all->y1, b->y1)}
+                              : *b;
+        if (!all) all = geom::Rect{0, 0, 0, 0};
+        x0_ = all->x0;
+        y0_ = all->y0;
+        const double w = all->x1 - all->x0;
+        const double h = all->y1 - all->y0;
+        if (!std::isfinite(w) || !std::isfinite(h)) {
+            cells_.assign(1, {});
+            for (std::size_t i = 0; i < net_.segments.size(); ++i)
+                wide_.push_back(i);
+            return;
+        }
+        const double limit = std::max<double>(4.0 * static_cast<double>(net_.segments.size()), 1024);
+        cell_ = std::max({2 * radius_, w / 4096, h / 4096, 1e-9});
+        while ((std::floor(w / cell_) + 1) * (std::floor(h / cell_) + 1) > limit)
+            cell_ *= 2;
+        nx_ = static_cast<std::size_t>(std::floor(w / cell_)) + 1;
+        ny_ = static_cast<std::size_t>(std::floor(h / cell_)) + 1;
+        cells_.assign(nx_ * ny_, {});
+        for (std::size_t i = 0; i < net_.segments.size(); ++i) {
+            if (auto c = segment_cubic(net_, i))
+                enter(i, *c);
+            else
+                wide_.push_back(i);
+        }
+    }
+
+    std::size_t cell_x(double x) const {
+        const double c = std::floor((x - x0_) / cell_);
+        return c <= 0 ? 0 : std::min(static_cast<std::size_t>(std::min(c, 1e15)), nx_ - 1);
+    }
+    std::size_t cell_y(double y) const {
+        const double c = std::floor((y - y0_) / cell_);
+        return c <= 0 ? 0 : std::min(static_cast<std::size_t>(std::min(c, 1e15)), ny_ - 1);
+    }
+
+    void enter(std::uint64_t seg, const geom::CubicBez& c) {
+        const std::optional<geom::Rect> b = control_box(c);
+        if (!b) {
+            wide_.push_back(seg);
+            return;
+        }
+        const std::size_t cx0 = cell_x(b->x0), cx1 = cell_x(b->x1);
+        const std::size_t cy0 = cell_y(b->y0), cy1 = cell_y(b->y1);
+        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 256) {
+            wide_.push_back(seg);
+            return;
+        }
+        for (std::size_t y = cy0; y <= cy1; ++y)
+            for (std::size_t x = cx0; x <= cx1; ++x)
+                cells_[y * nx_ + x].push_back(seg);
+    }
+
+    std::vector<std::uint64_t> query(Point c) {
+        mark_.resize(net_.segments.size(), 0);
+        ++stamp_;
+        std::vector<std::uint64_t> out;
+        auto take = [&](std::uint64_t seg) {
+            if (mark_[seg] == stamp_ || !alive_[seg]) return;
+            mark_[seg] = stamp_;
+            out.push_back(seg);
+        };
+        for (std::uint64_t seg : wide_)
+            take(seg);
+        const std::size_t cx0 = cell_x(c.x - radius_), cx1 = cell_x(c.x + radius_);
+        const std::size_t cy0 = cell_y(c.y - radius_), cy1 = cell_y(c.y + radius_);
+        for (std::size_t y = cy0; y <= cy1; ++y)
+            for (std::size_t x = cx0; x <= cx1; ++x)
+                for (std::uint64_t seg : cells_[y * nx_ + x])
+                    take(seg);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    VectorNetwork& net_;
+    double radius_;
+    double inner_;
+    std::vector<Segment> original_;
+    std::vector<char> alive_;
+    std::vector<std::uint64_t> orig_;               // the original segment a piece was cut from
+    std::vector<std::pair<double, double>> range_;  // a piece's span along its original segment
+    std::vector<std::uint32_t> deg_;                // segment ends at each vertex
+    std::vector<char> gone_;
+    // Per original segment: the loops it is in, with how often.
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> loops_of_;
+    std::size_t ns0_ = 0;
+    std::vector<std::uint32_t> count_;  // live entries per loop
+    std::vector<char> loop_alive_;
+    bool deleted_any_ = false;
+    double x0_ = 0, y0_ = 0, cell_ = 1;
+    std::size_t nx_ = 1, ny_ = 1;
+    std::vector<std::vector<std::uint64_t>> cells_;
+    std::vector<std::uint64_t> wide_;  // too large or not finite: tried at every stamp
+    std::vector<std::uint32_t> mark_;
+    std::uint32_t stamp_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::pair<double, double>> first_erased_interval(const geom::CubicBez& c, Point centre,
+                                                               double radius) {
+    const double inner = radius * 0.999999999 - 1e-9;
+    if (hull_misses_circle(c, centre, inner)) return std::nullopt;
+    auto iv = first_inside_interval(c, centre, radius, inner);
+    if (!iv) return std::nullopt;
+    return std::pair{iv->u, iv->v};
+}
+
+bool erase_at_point(VectorNetwork& network, double cx, double cy, double radius) {
+    const Point p{cx, cy};
+    return erase_along(network, std::span<const Point>(&p, 1), radius);
 }
 
 bool erase_along(VectorNetwork& network, std::span<const Point> points, double radius) {
+    if (!std::isfinite(radius) || !(radius > 0) || network.segments.empty()) return false;
+    if (std::none_of(points.begin(), points.end(), [](Point p) { return finite(p); })) return false;
+    StrokeEraser eraser(network, radius);
     bool changed = false;
     for (Point p : points)
-        changed = erase_at_point(network, p.x, p.y, radius) || changed;
+        changed = eraser.stamp(p) || changed;
+    // Nothing is touched until the first cut.
+    if (changed) eraser.finish();
     return changed;
 }
 

@@ -52,7 +52,11 @@ void transform_vertices(VectorNetwork& network, std::span<const std::uint64_t> v
 inline constexpr std::size_t kMaxEraseCuts = 10000;
 // Cuts away the parts of segments inside the circle; whether anything was cut.
 bool erase_at_point(VectorNetwork& network, double cx, double cy, double radius);
+// One circle after the other, as many erase_at_point calls would, renumbering the network once.
 bool erase_along(VectorNetwork& network, std::span<const geom::Point> points, double radius);
+// The first stretch [u, v] of the curve inside the circle, each end just outside it.
+std::optional<std::pair<double, double>> first_erased_interval(const geom::CubicBez& c, geom::Point centre,
+                                                               double radius);
 
 VectorNetwork extract_vertices(const VectorNetwork& network, std::span<const std::uint64_t> vertices);
 std::vector<std::vector<std::uint64_t>> connected_vertex_groups(const VectorNetwork& network);

@@ -17,6 +17,7 @@
 #include "geom/geom.h"
 #include "json/value.h"
 #include "model/paint.h"
+#include "model/stroke.h"
 
 namespace brendosta::engine {
 
@@ -84,6 +85,24 @@ json::Json width_point_handles_to_value(const std::vector<WidthPointHandle>& han
 json::Json vector_handle_to_value(const VectorHandle& handle);
 json::Json serialize_vector_edit_state(const VectorEditReport& state);
 json::Json vector_hit_to_value(const VectorHit& hit);
+
+// What the width tool finds under the pointer: a width point's centre or one of its side handles, the
+// stroke between points, or nothing.
+struct WidthCentreHit {
+    std::size_t index = 0;
+    bool operator==(const WidthCentreHit&) const = default;
+};
+struct WidthEdgeHit {
+    std::size_t index = 0;
+    model::StrokeSide side = model::StrokeSide::right;
+    bool operator==(const WidthEdgeHit&) const = default;
+};
+struct WidthStrokeHit {
+    double t = 0;
+    model::StrokeSide side = model::StrokeSide::right;
+    bool operator==(const WidthStrokeHit&) const = default;
+};
+using WidthPointHit = std::variant<std::monostate, WidthCentreHit, WidthEdgeHit, WidthStrokeHit>;
 
 // ---- Shape builder and measurements
 

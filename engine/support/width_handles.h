@@ -31,21 +31,6 @@ std::vector<WidthPointHandle> width_point_handles(const model::Document& doc, co
 std::vector<WidthPointHandle> width_preview_handles(const model::Document& doc, const VectorEditState& state,
                                                     double t, double zoom);
 
-struct WidthCentreHit {
-    std::size_t index = 0;
-    bool operator==(const WidthCentreHit&) const = default;
-};
-struct WidthEdgeHit {
-    std::size_t index = 0;
-    model::StrokeSide side = model::StrokeSide::right;
-    bool operator==(const WidthEdgeHit&) const = default;
-};
-struct WidthStrokeHit {
-    double t = 0;
-    model::StrokeSide side = model::StrokeSide::right;
-    bool operator==(const WidthStrokeHit&) const = default;
-};
-using WidthPointHit = std::variant<std::monostate, WidthCentreHit, WidthEdgeHit, WidthStrokeHit>;
 WidthPointHit width_point_at(const model::Document& doc, const VectorEditState& state, geom::Point page,
                              double zoom);
 

@@ -288,6 +288,109 @@ TEST(VectorNetworkEdit, EraseOverManySegmentsMatchesRestartingFromTheStart) {
     }
 }
 
+// Stamp by stamp, each cut renumbering the whole network and every pass starting again at the cut segment.
+bool erase_one_by_one(VectorNetwork& net, const std::vector<Point>& points, double radius) {
+    bool any = false;
+    for (const Point c : points) {
+        std::size_t cuts = 0;
+        std::size_t start = 0;
+        while (cuts < kMaxEraseCuts) {
+            std::optional<std::pair<std::uint64_t, std::pair<double, double>>> found;
+            for (std::size_t i = start; i < net.segments.size() && !found; ++i)
+                if (auto cubic = segment_cubic(net, i))
+                    if (auto iv = first_erased_interval(*cubic, c, radius)) found = {{i, *iv}};
+            if (!found) break;
+            const auto [seg, iv] = *found;
+            const auto [u, v] = iv;
+            start = seg;
+            ++cuts;
+            any = true;
+            if (u <= 0.01) {
+                if (v < 0.99) split_segment_at(net, seg, v);
+                const std::uint64_t list[] = {seg};
+                delete_segments(net, list);
+            } else if (v >= 0.99) {
+                split_segment_at(net, seg, u);
+                const std::uint64_t list[] = {net.segments.size() - 1};
+                delete_segments(net, list);
+            } else {
+                split_segment_at(net, seg, u);
+            }
+        }
+    }
+    return any;
+}
+
+// Loops compared as closed walks: the same entries in the same cyclic order.
+bool same_cycle(const SegmentLoop& a, const SegmentLoop& b) {
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    for (std::size_t shift = 0; shift < b.size(); ++shift) {
+        bool same = true;
+        for (std::size_t i = 0; i < a.size() && same; ++i)
+            same = a[i] == b[(i + shift) % b.size()];
+        if (same) return true;
+    }
+    return false;
+}
+
+TEST(VectorNetworkEdit, BatchEraseMatchesStampByStamp) {
+    std::mt19937 rng(11);
+    auto coord = [&] { return double(rng() % 1000) / 10; };
+    for (int round = 0; round < 300; ++round) {
+        VectorNetwork net;
+        // Rings, some curved, in regions; then loose segments.
+        const int rings = 1 + int(rng() % 3);
+        for (int r = 0; r < rings; ++r) {
+            const std::uint64_t first = net.vertices.size();
+            const std::uint64_t len = 3 + rng() % 6;
+            for (std::uint64_t k = 0; k < len; ++k)
+                net.vertices.push_back(new_vertex({coord(), coord()}));
+            SegmentLoop loop;
+            for (std::uint64_t k = 0; k < len; ++k) {
+                Segment s;
+                s.a = first + k;
+                s.b = first + (k + 1) % len;
+                if (rng() % 2) {
+                    s.ta = {coord() / 4 - 12, coord() / 4 - 12};
+                    s.tb = {coord() / 4 - 12, coord() / 4 - 12};
+                }
+                loop.push_back(net.segments.size());
+                net.segments.push_back(s);
+            }
+            Region region;
+            region.loops.push_back(loop);
+            net.regions.push_back(region);
+        }
+        for (int i = 0; i < 6; ++i) {
+            Segment s;
+            s.a = rng() % net.vertices.size();
+            s.b = rng() % net.vertices.size();
+            if (rng() % 2) s.ta = {3, -4};
+            net.segments.push_back(s);
+        }
+        const double radius = 1 + double(rng() % 90) / 10;
+        const Point from{coord(), coord()};
+        const Point to{coord(), coord()};
+        std::vector<Point> stamps;
+        const int n = 1 + int(rng() % 30);
+        for (int i = 0; i < n; ++i)
+            stamps.push_back(geom::lerp(from, to, double(i) / n));
+        VectorNetwork expected = net;
+        const bool cut = erase_one_by_one(expected, stamps, radius);
+        ASSERT_EQ(erase_along(net, stamps, radius), cut) << round;
+        ASSERT_EQ(net.vertices, expected.vertices) << round;
+        ASSERT_EQ(net.segments, expected.segments) << round;
+        ASSERT_EQ(net.regions.size(), expected.regions.size()) << round;
+        for (std::size_t r = 0; r < net.regions.size(); ++r) {
+            ASSERT_EQ(net.regions[r].loops.size(), expected.regions[r].loops.size()) << round;
+            for (std::size_t l = 0; l < net.regions[r].loops.size(); ++l)
+                EXPECT_TRUE(same_cycle(net.regions[r].loops[l], expected.regions[r].loops[l]))
+                    << round << " region " << r << " loop " << l;
+        }
+    }
+}
+
 TEST(VectorNetworkEdit, ConnectedGroupsAndExtraction) {
     VectorNetwork net = polyline({{0, 0}, {1, 0}}, false);
     net.vertices.push_back(new_vertex({5, 5}));

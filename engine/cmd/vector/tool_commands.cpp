@@ -148,11 +148,11 @@ CommandResult erase(Session& s, const Json& params) {
     if (!net) return fail(net.error());
     const double local_radius =
         std::clamp(radius, 0.01, 100000.0) / std::max(std::sqrt(std::abs(m.determinant())), 1e-9);
-    bool changed = false;
-    for (Point p : page) {
-        const Point c = page_point_to_local(m, p);
-        changed = model::erase_at_point(**net, c.x, c.y, local_radius) || changed;
-    }
+    std::vector<Point> local;
+    local.reserve(page.size());
+    for (Point p : page)
+        local.push_back(page_point_to_local(m, p));
+    const bool changed = model::erase_along(**net, local, local_radius);
     if (auto ok = rebase_vector_network(**doc, st->layer); !ok) return fail(ok.error());
     DocumentTab& tab = **current_tab(s);
     tab.vector_edit->selected_vertices.clear();
