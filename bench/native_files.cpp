@@ -100,6 +100,24 @@ void BM_Open_Parse(benchmark::State& state) {
     });
 }
 
+// The whole reading of document.json as opening does it (header with the body, one pass) beside the
+// header pass followed by the body pass; both check the text and the tree.
+void BM_Open_ReadOnePass(benchmark::State& state) {
+    const std::string& text = document_text();
+    measure(state, [&] {
+        auto parsed = format::parse_document_json(text);
+        benchmark::DoNotOptimize(parsed);
+    });
+}
+
+void BM_Open_ReadInPasses(benchmark::State& state) {
+    const std::string& text = document_text();
+    measure(state, [&] {
+        auto parsed = format::parse_document_json_in_passes(text);
+        benchmark::DoNotOptimize(parsed);
+    });
+}
+
 void BM_Open_Build(benchmark::State& state) {
     const model::Document& doc = large_document();
     measure(state, [&] {
@@ -121,5 +139,7 @@ void BM_Open_Whole(benchmark::State& state) {
 BENCHMARK(BM_Save_Zip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Inflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open_ReadOnePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open_ReadInPasses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Whole)->Unit(benchmark::kMillisecond);
