@@ -11,6 +11,7 @@
 #include "bench/heap_counter.h"
 #include "format/document_json.h"
 #include "format/native_archive.h"
+#include "json/indent.h"
 #include "model/document.h"
 #include "model/tree.h"
 
@@ -118,6 +119,41 @@ void BM_Open_ReadInPasses(benchmark::State& state) {
     });
 }
 
+// pelto -> json: the indented text written directly beside the compact text indented afterwards. The
+// peak heap is against the output's size (out_MB).
+template <class Fn>
+void measure_text(benchmark::State& state, Fn&& fn) {
+    std::size_t out = 0;
+    long long peak = 0;
+    for (auto _ : state) {
+        const long long base = bench_heap::live.load();
+        bench_heap::reset_peak();
+        out = fn();
+        peak = std::max(peak, bench_heap::peak.load() - base);
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["out_MB"] = static_cast<double>(out) / 1e6;
+    state.counters["peak_over_out"] = static_cast<double>(peak) / static_cast<double>(out);
+}
+
+void BM_IndentedJson_Direct(benchmark::State& state) {
+    const model::Document& doc = large_document();
+    measure_text(state, [&] {
+        std::string text = format::document_json_indented_text(doc);
+        benchmark::DoNotOptimize(text);
+        return text.size();
+    });
+}
+
+void BM_IndentedJson_Reindented(benchmark::State& state) {
+    const model::Document& doc = large_document();
+    measure_text(state, [&] {
+        auto text = json::indent_json_text(format::document_json_text(doc), "  ", json::MemberOrder::by_key);
+        benchmark::DoNotOptimize(text);
+        return text ? text->size() : 0;
+    });
+}
+
 void BM_Open_Build(benchmark::State& state) {
     const model::Document& doc = large_document();
     measure(state, [&] {
@@ -141,5 +177,7 @@ BENCHMARK(BM_Open_Inflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_ReadOnePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_ReadInPasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndentedJson_Direct)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndentedJson_Reindented)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Whole)->Unit(benchmark::kMillisecond);

@@ -123,6 +123,14 @@ std::string document_json_text(const model::Document& doc) {
     return out;
 }
 
+std::string document_json_indented_text(const model::Document& doc) {
+    std::string out;
+    json::JsonWriter w(out, json::IndentedForm{"  ", true});
+    write_envelope(w, doc);
+    (void)w.finish();
+    return out;
+}
+
 json::CodecResult<DocumentHeader> read_document_json_header(std::string_view text) {
     if (auto bad = base::first_utf8_error(text))
         return json::json_error_custom(base::utf8_error_message(*bad));

@@ -33,6 +33,9 @@ struct ParsedDocument {
 LoadResult<void> write_document_json(ZipWriter& zip, std::string_view entry, const model::Document& doc);
 // The same text as one string (for callers that need it whole).
 std::string document_json_text(const model::Document& doc);
+// The same text indented by two spaces per level, each object's members in key order, written directly
+// (as indenting the compact text would give it).
+std::string document_json_indented_text(const model::Document& doc);
 
 json::CodecResult<DocumentHeader> read_document_json_header(std::string_view text);
 json::CodecResult<model::Document> parse_document_body(std::string_view text);

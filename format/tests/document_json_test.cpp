@@ -4,6 +4,7 @@
 
 #include "format/document_json.h"
 #include "format/tests/doc_fixture.h"
+#include "json/indent.h"
 
 namespace brendosta::format {
 namespace {
@@ -147,6 +148,23 @@ TEST(DocumentJson, OnePassReadsAsTheTwoPasses) {
     ASSERT_TRUE(whole);
     EXPECT_TRUE(model::same_saved_content(whole->document, doc));
     EXPECT_EQ(whole->image_hashes->size(), 1u);
+}
+
+// The indented text written directly is the compact text indented with its members in key order, node
+// map included ("10" before "2").
+TEST(DocumentJson, IndentedTextIsTheCompactTextIndented) {
+    model::Document doc = testing::document_with("D \"quoted\"\n", 12);
+    testing::add_image_layer(doc, 2, 3);
+    testing::add_image_layer(doc, 4, 1);
+    doc.annotation_categories =
+        std::vector<model::AnnotationCategory>{{"c1", "First", model::Color{1, 0, 0, 1}}};
+    model::Document empty = model::new_document("E");
+    for (const model::Document* d : {&doc, &empty}) {
+        auto indented = json::indent_json_text(document_json_text(*d), "  ", json::MemberOrder::by_key);
+        ASSERT_TRUE(indented);
+        EXPECT_EQ(document_json_indented_text(*d), *indented);
+    }
+    EXPECT_NE(document_json_indented_text(doc).find("\n    \"10\": {"), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "model/json/document_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -174,8 +176,19 @@ void write_list(JsonObject& o, std::string_view key, const T& list, F&& one) {
 template <class T, class F>
 void write_id_map(JsonObject& o, std::string_view key, const base::PMap<T>& map, F&& one) {
     JsonObject m = o.key(key).object();
-    for (auto it = map.begin(); it != map.end(); ++it)
-        one(m.key_id(it.key()), it.value());
+    if (m.keys_in_byte_order()) {
+        // The ids in the order of their decimal text, so that the writer has nothing to move.
+        std::vector<std::pair<std::string, std::uint64_t>> ids;
+        ids.reserve(map.size());
+        for (auto it = map.begin(); it != map.end(); ++it)
+            ids.emplace_back(base::format_uint(it.key()), it.key());
+        std::sort(ids.begin(), ids.end());
+        for (const auto& [text, id] : ids)
+            one(m.key_id(id), *map.find(id));
+    } else {
+        for (auto it = map.begin(); it != map.end(); ++it)
+            one(m.key_id(it.key()), it.value());
+    }
     m.end();
 }
 
