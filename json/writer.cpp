@@ -393,9 +393,17 @@ void JsonWriter::entry() {
     o.empty = false;
     if (!indented_) return;
     if (o.object) members_.push_back(Member{out_->size(), {}});
-    put('\n');
-    for (std::size_t d = 0; d < open_.size(); ++d)
-        append(indent_);
+    line_break(open_.size());
+}
+
+void JsonWriter::line_break(std::size_t depth) {
+    const std::size_t n = 1 + depth * indent_.size();
+    while (line_.size() < n) {
+        if (line_.empty()) line_ = "\n";
+        line_ += indent_;
+        if (indent_.empty()) break;
+    }
+    append(std::string_view(line_).substr(0, n));
 }
 
 void JsonWriter::member_key(std::string key) {
@@ -409,9 +417,7 @@ void JsonWriter::close(char bracket) {
     open_.pop_back();
     if (indented_ && !o.empty) {
         if (o.object && by_key_ && !o.sorted) order_members(o);
-        put('\n');
-        for (std::size_t d = 0; d < open_.size(); ++d)
-            append(indent_);
+        line_break(open_.size());
     }
     if (o.object) members_.resize(o.members_from);
     put(bracket);
@@ -425,7 +431,8 @@ void JsonWriter::order_members(const Open& o) {
     const std::size_t n = members_.size() - first;
     const std::size_t end = out_->size();
     auto seg_end = [&](std::size_t i) { return i + 1 < n ? members_[first + i + 1].start - 1 : end; };
-    std::vector<std::size_t> order(n);
+    std::vector<std::size_t>& order = order_;
+    order.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -436,9 +443,12 @@ void JsonWriter::order_members(const Open& o) {
         if (seg_end(i) - members_[first + i].start > seg_end(largest) - members_[first + largest].start)
             largest = i;
     // Where each member goes, and the others' bytes aside.
-    std::vector<std::size_t> to(n);
-    std::vector<std::size_t> held_at(n);
-    std::string held;
+    std::vector<std::size_t>& to = to_;
+    std::vector<std::size_t>& held_at = held_at_;
+    std::string& held = held_;
+    to.resize(n);
+    held_at.resize(n);
+    held.clear();
     std::size_t pos = members_[first].start;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = order[k];

@@ -183,6 +183,7 @@ class JsonWriter {
     void entry();
     void member_key(std::string key);
     void order_members(const Open& o);
+    void line_break(std::size_t depth);
     void write_int(std::int64_t v);
     void write_uint(std::uint64_t v);
     void nullable_float(double v);
@@ -201,6 +202,10 @@ class JsonWriter {
     std::string indent_;
     std::vector<Open> open_;
     std::vector<Member> members_;
+    std::string line_;  // a line break and the indent of many levels, written as one piece
+    // Scratch of order_members, kept for the next object.
+    std::vector<std::size_t> order_, to_, held_at_;
+    std::string held_;
 };
 
 // An object under way: each key writes the comma that separates it from the previous member.
