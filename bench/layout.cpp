@@ -159,6 +159,25 @@ void BM_NestedDepth(benchmark::State& state) {
 }
 BENCHMARK(BM_NestedDepth)->DenseRange(2, 12, 2)->Arg(32)->Arg(64)->Arg(128)->ArgName("depth");
 
+// A plain chain: each frame's one child is a filling frame of the other kind (wrapping stack, grid), the
+// innermost holding a rectangle. Time per pass should grow linearly with the depth.
+void BM_NestedChain(benchmark::State& state) {
+    Builder b;
+    const model::AutoLayout wrap = stack(model::LayoutMode::horizontal, true);
+    const model::AutoLayout grid = stack(model::LayoutMode::grid, false);
+    const NodeId root = b.frame(1, 2000, 2000, wrap);
+    NodeId at = root;
+    for (int level = 1; level < state.range(0); ++level) {
+        const NodeId fill = b.frame(at, 10, 10, level % 2 ? grid : wrap);
+        b.at(fill).child_layout->sizing_h = model::Sizing::fill;
+        b.at(fill).child_layout->sizing_v = model::Sizing::fill;
+        at = fill;
+    }
+    b.add(at, model::Rectangle{}, 7, 7);
+    run_counted(state, b.doc, root, true);
+}
+BENCHMARK(BM_NestedChain)->Arg(32)->Arg(64)->Arg(128)->ArgName("depth")->Unit(benchmark::kMicrosecond);
+
 void BM_NestedDepthPlainRecursion(benchmark::State& state) {
     NodeId root = 0;
     Builder b = nested(static_cast<int>(state.range(0)), root);

@@ -11,6 +11,7 @@
 #include "bench/heap_counter.h"
 #include "format/document_json.h"
 #include "format/native_archive.h"
+#include "json/indent.h"
 #include "model/document.h"
 #include "model/tree.h"
 
@@ -100,6 +101,59 @@ void BM_Open_Parse(benchmark::State& state) {
     });
 }
 
+// The whole reading of document.json as opening does it (header with the body, one pass) beside the
+// header pass followed by the body pass; both check the text and the tree.
+void BM_Open_ReadOnePass(benchmark::State& state) {
+    const std::string& text = document_text();
+    measure(state, [&] {
+        auto parsed = format::parse_document_json(text);
+        benchmark::DoNotOptimize(parsed);
+    });
+}
+
+void BM_Open_ReadInPasses(benchmark::State& state) {
+    const std::string& text = document_text();
+    measure(state, [&] {
+        auto parsed = format::parse_document_json_in_passes(text);
+        benchmark::DoNotOptimize(parsed);
+    });
+}
+
+// pelto -> json: the indented text written directly beside the compact text indented afterwards. The
+// peak heap is against the output's size (out_MB).
+template <class Fn>
+void measure_text(benchmark::State& state, Fn&& fn) {
+    std::size_t out = 0;
+    long long peak = 0;
+    for (auto _ : state) {
+        const long long base = bench_heap::live.load();
+        bench_heap::reset_peak();
+        out = fn();
+        peak = std::max(peak, bench_heap::peak.load() - base);
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["out_MB"] = static_cast<double>(out) / 1e6;
+    state.counters["peak_over_out"] = static_cast<double>(peak) / static_cast<double>(out);
+}
+
+void BM_IndentedJson_Direct(benchmark::State& state) {
+    const model::Document& doc = large_document();
+    measure_text(state, [&] {
+        std::string text = format::document_json_indented_text(doc);
+        benchmark::DoNotOptimize(text);
+        return text.size();
+    });
+}
+
+void BM_IndentedJson_Reindented(benchmark::State& state) {
+    const model::Document& doc = large_document();
+    measure_text(state, [&] {
+        auto text = json::indent_json_text(format::document_json_text(doc), "  ", json::MemberOrder::by_key);
+        benchmark::DoNotOptimize(text);
+        return text ? text->size() : 0;
+    });
+}
+
 void BM_Open_Build(benchmark::State& state) {
     const model::Document& doc = large_document();
     measure(state, [&] {
@@ -121,5 +175,9 @@ void BM_Open_Whole(benchmark::State& state) {
 BENCHMARK(BM_Save_Zip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Inflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open_ReadOnePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open_ReadInPasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndentedJson_Direct)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndentedJson_Reindented)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Whole)->Unit(benchmark::kMillisecond);

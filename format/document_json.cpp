@@ -123,6 +123,14 @@ std::string document_json_text(const model::Document& doc) {
     return out;
 }
 
+std::string document_json_indented_text(const model::Document& doc) {
+    std::string out;
+    json::JsonWriter w(out, json::IndentedForm{"  ", true});
+    write_envelope(w, doc);
+    (void)w.finish();
+    return out;
+}
+
 json::CodecResult<DocumentHeader> read_document_json_header(std::string_view text) {
     if (auto bad = base::first_utf8_error(text))
         return json::json_error_custom(base::utf8_error_message(*bad));
@@ -138,22 +146,44 @@ json::CodecResult<model::Document> parse_document_body(std::string_view text) {
     return model::json::read_document_text(text);
 }
 
-LoadResult<ParsedDocument> parse_document_json(std::string_view text) {
-    if (auto u = check_utf8(text); !u) return tl::unexpected(u.error());
-    auto header = read_document_json_header(text);
-    if (!header) return invalid_file(header.error().to_string());
-    if (header->version && *header->version > kFormatVersion) {
-        const std::uint64_t v = *header->version;
-        const auto shown =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::uint32_t>::max()));
-        return tl::unexpected(LoadError{NewerVersion{shown}});
-    }
-    auto body = parse_document_body(text);
-    if (!body) return invalid_file(body.error().to_string());
-    ParsedDocument out{std::move(*body), {}, std::move(header->image_hashes)};
+namespace {
+
+std::optional<LoadError> newer_version(const DocumentHeader& header) {
+    if (!header.version || *header.version <= kFormatVersion) return std::nullopt;
+    const std::uint64_t v = *header.version;
+    const auto shown =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::uint32_t>::max()));
+    return LoadError{NewerVersion{shown}};
+}
+
+LoadResult<ParsedDocument> finish_parse(model::Document&& body, DocumentHeader&& header) {
+    if (auto newer = newer_version(header)) return tl::unexpected(std::move(*newer));
+    ParsedDocument out{std::move(body), {}, std::move(header.image_hashes)};
     out.problems = model::check_tree(out.document);
     if (!out.problems.empty()) model::normalize_loaded_document(out.document, &out.problems);
     return out;
+}
+
+}  // namespace
+
+LoadResult<ParsedDocument> parse_document_json_in_passes(std::string_view text) {
+    if (auto u = check_utf8(text); !u) return tl::unexpected(u.error());
+    auto header = read_document_json_header(text);
+    if (!header) return invalid_file(header.error().to_string());
+    if (auto newer = newer_version(*header)) return tl::unexpected(std::move(*newer));
+    auto body = parse_document_body(text);
+    if (!body) return invalid_file(body.error().to_string());
+    return finish_parse(std::move(*body), std::move(*header));
+}
+
+LoadResult<ParsedDocument> parse_document_json(std::string_view text) {
+    if (auto u = check_utf8(text); !u) return tl::unexpected(u.error());
+    // The header is read with the body. Whatever fails is read again in two passes, whose first failure
+    // (the header's, a newer version, then the body's) is the one reported.
+    HeaderCtx ctx;
+    auto body = model::json::read_document_and_header(text, &ctx, header_entry);
+    if (!body) return parse_document_json_in_passes(text);
+    return finish_parse(std::move(*body), std::move(ctx.header));
 }
 
 LoadResult<LibraryDocument> read_library_document(std::string_view text) {

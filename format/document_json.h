@@ -33,10 +33,16 @@ struct ParsedDocument {
 LoadResult<void> write_document_json(ZipWriter& zip, std::string_view entry, const model::Document& doc);
 // The same text as one string (for callers that need it whole).
 std::string document_json_text(const model::Document& doc);
+// The same text indented by two spaces per level, each object's members in key order, written directly
+// (as indenting the compact text would give it).
+std::string document_json_indented_text(const model::Document& doc);
 
 json::CodecResult<DocumentHeader> read_document_json_header(std::string_view text);
 json::CodecResult<model::Document> parse_document_body(std::string_view text);
+// Checks the text, reads the header and the document in one pass, checks the version and the tree.
 LoadResult<ParsedDocument> parse_document_json(std::string_view text);
+// The same in a header pass, then a body pass: what parse_document_json reports its failures from.
+LoadResult<ParsedDocument> parse_document_json_in_passes(std::string_view text);
 
 struct LibraryDocument {
     model::Document document;

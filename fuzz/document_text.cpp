@@ -1,6 +1,7 @@
 // Whole documents over any text: whatever reads is written back in a form that reads again and writes the
 // same bytes, holds the same content, and survives a value tree unchanged. Also the header pass, which
-// must refuse every text whose top level is not an object and otherwise skip what the document reads.
+// must refuse every text whose top level is not an object and otherwise skip what the document reads, and
+// the reading of both in one pass, which may read only what both passes read.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,12 @@ void check_document(std::string_view text) {
     if (doc && !pass) {
         FUZZ_CHECK(TextReader(text).peek() != TextReader::Next::Object,
                    "the header pass refuses only non-objects");
+    }
+    // The document read with its header in one pass: only where both passes read, and the same document.
+    auto one = read_document_and_header(text, nullptr, skip_entry);
+    if (one) {
+        FUZZ_CHECK(doc.has_value() && pass.has_value(), "one pass reads only what both passes read");
+        FUZZ_CHECK(same_saved_content(*one, *doc), "one pass reads the document both passes read");
     }
     if (!doc) return;
 

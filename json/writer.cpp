@@ -1,5 +1,6 @@
 #include "json/writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "json/indent.h"
 
 namespace brendosta::json {
 namespace {
@@ -196,6 +199,12 @@ void append_json_number(std::string& out, float v) {
 
 JsonWriter::JsonWriter(std::string& out) : out_(&out), limit_(std::numeric_limits<std::size_t>::max()) {}
 
+JsonWriter::JsonWriter(std::string& out, IndentedForm form) : JsonWriter(out) {
+    indented_ = true;
+    by_key_ = form.by_key;
+    indent_ = std::move(form.indent);
+}
+
 JsonWriter::JsonWriter(ByteSink& sink, std::size_t buffer_size)
     : out_(&buffer_), sink_(&sink), limit_(buffer_size == 0 ? 1 : buffer_size) {
     buffer_.reserve(limit_ + kNumberRoom);
@@ -282,25 +291,36 @@ void JsonWriter::nullable_float(float v) {
 }
 
 void JsonWriter::value(std::span<const double> v, double if_not_finite) {
-    put('[');
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i) put(',');
-        value(v[i], if_not_finite);
+    open('[');
+    for (double d : v) {
+        entry();
+        value(d, if_not_finite);
     }
-    put(']');
+    close(']');
 }
 
 void JsonWriter::value(std::span<const float> v, float if_not_finite) {
-    put('[');
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i) put(',');
-        value(v[i], if_not_finite);
+    open('[');
+    for (float f : v) {
+        entry();
+        value(f, if_not_finite);
     }
-    put(']');
+    close(']');
 }
 
 void JsonWriter::raw(std::string_view json_text) {
-    append(json_text);
+    if (!indented_) return append(json_text);
+    auto text = indent_json_text(json_text, indent_, by_key_ ? MemberOrder::by_key : MemberOrder::as_written);
+    if (!text) return append(json_text);
+    // Indented as a value at depth 0: each line break takes this depth's indent as well.
+    std::size_t from = 0;
+    for (std::size_t at = text->find('\n'); at != std::string::npos; at = text->find('\n', from)) {
+        append(std::string_view(*text).substr(from, at + 1 - from));
+        for (std::size_t d = 0; d < open_.size(); ++d)
+            append(indent_);
+        from = at + 1;
+    }
+    append(std::string_view(*text).substr(from));
 }
 
 void JsonWriter::free_value(const Json& root) {
@@ -310,11 +330,11 @@ void JsonWriter::free_value(const Json& root) {
     };
     std::vector<Frame> stack;
     // Writes a scalar, or opens a container and leaves it on the stack.
-    auto open = [&](const Json& v) {
+    auto start = [&](const Json& v) {
         switch (v.type()) {
             case Json::value_t::object:
             case Json::value_t::array:
-                put(v.is_object() ? '{' : '[');
+                open(v.is_object() ? '{' : '[');
                 stack.push_back({&v, v.begin()});
                 break;
             case Json::value_t::boolean:
@@ -336,56 +356,156 @@ void JsonWriter::free_value(const Json& root) {
                 null();
         }
     };
-    open(root);
+    start(root);
     while (!stack.empty()) {
         auto& top = stack.back();
         const bool is_object = top.container->is_object();
         if (top.it == top.container->end()) {
             stack.pop_back();
-            put(is_object ? '}' : ']');
+            close(is_object ? '}' : ']');
             continue;
         }
-        if (top.it != top.container->begin()) put(',');
+        entry();
         const Json& v = top.it.value();
         if (is_object) {
+            if (indented_) member_key(top.it.key());
             value(std::string_view(top.it.key()));
             put(':');
+            if (indented_) put(' ');
         }
         ++top.it;
-        open(v);  // may grow the stack: `top` is not used after this
+        start(v);  // may grow the stack: `top` is not used after this
+    }
+}
+
+// --- Objects and arrays --------------------------------------------------------------------------------
+
+// --- Containers ------------------------------------------------------------------------------------
+
+void JsonWriter::open(char bracket) {
+    put(bracket);
+    open_.push_back(Open{bracket == '{', true, true, members_.size()});
+}
+
+void JsonWriter::entry() {
+    Open& o = open_.back();
+    if (!o.empty) put(',');
+    o.empty = false;
+    if (!indented_) return;
+    if (o.object) members_.push_back(Member{out_->size(), {}});
+    line_break(open_.size());
+}
+
+void JsonWriter::line_break(std::size_t depth) {
+    const std::size_t n = 1 + depth * indent_.size();
+    while (line_.size() < n) {
+        if (line_.empty()) line_ = "\n";
+        line_ += indent_;
+        if (indent_.empty()) break;
+    }
+    append(std::string_view(line_).substr(0, n));
+}
+
+void JsonWriter::member_key(std::string key) {
+    Open& o = open_.back();
+    if (members_.size() >= o.members_from + 2 && key < members_[members_.size() - 2].key) o.sorted = false;
+    members_.back().key = std::move(key);
+}
+
+void JsonWriter::close(char bracket) {
+    const Open o = open_.back();
+    open_.pop_back();
+    if (indented_ && !o.empty) {
+        if (o.object && by_key_ && !o.sorted) order_members(o);
+        line_break(open_.size());
+    }
+    if (o.object) members_.resize(o.members_from);
+    put(bracket);
+}
+
+// Puts the object's members (each from its line break to the byte before the next one's comma) in key
+// order. The largest member moves in place and only the others go through a copy, so a document whose
+// node map is most of the text is not held twice.
+void JsonWriter::order_members(const Open& o) {
+    const std::size_t first = o.members_from;
+    const std::size_t n = members_.size() - first;
+    const std::size_t end = out_->size();
+    auto seg_end = [&](std::size_t i) { return i + 1 < n ? members_[first + i + 1].start - 1 : end; };
+    std::vector<std::size_t>& order = order_;
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return members_[first + a].key < members_[first + b].key;
+    });
+    std::size_t largest = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (seg_end(i) - members_[first + i].start > seg_end(largest) - members_[first + largest].start)
+            largest = i;
+    // Where each member goes, and the others' bytes aside.
+    std::vector<std::size_t>& to = to_;
+    std::vector<std::size_t>& held_at = held_at_;
+    std::string& held = held_;
+    to.resize(n);
+    held_at.resize(n);
+    held.clear();
+    std::size_t pos = members_[first].start;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = order[k];
+        to[i] = pos;
+        pos += seg_end(i) - members_[first + i].start + (k + 1 < n ? 1 : 0);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == largest) continue;
+        held_at[i] = held.size();
+        held.append(*out_, members_[first + i].start, seg_end(i) - members_[first + i].start);
+    }
+    char* data = out_->data();
+    const std::size_t big = seg_end(largest) - members_[first + largest].start;
+    std::memmove(data + to[largest], data + members_[first + largest].start, big);
+    for (std::size_t i = 0; i < n; ++i)
+        if (i != largest)
+            std::memcpy(data + to[i], held.data() + held_at[i], seg_end(i) - members_[first + i].start);
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const std::size_t i = order[k];
+        data[to[i] + (i == largest ? big : seg_end(i) - members_[first + i].start)] = ',';
     }
 }
 
 // --- Objects and arrays --------------------------------------------------------------------------------
 
 JsonWriter& JsonObject::key(std::string_view k) {
-    if (!first_) w_->put(',');
-    first_ = false;
+    w_->entry();
+    if (w_->indented_) w_->member_key(std::string(k));
     w_->value(k);
     w_->put(':');
+    if (w_->indented_) w_->put(' ');
     return *w_;
 }
 
 JsonWriter& JsonObject::key_id(std::uint64_t id) {
-    if (!first_) w_->put(',');
-    first_ = false;
+    w_->entry();
+    if (w_->indented_) {
+        char buf[24];
+        w_->member_key(std::string(buf, std::to_chars(buf, buf + sizeof buf, id).ptr));
+    }
     w_->write_quoted_uint(id);
     w_->put(':');
+    if (w_->indented_) w_->put(' ');
     return *w_;
 }
 
 void JsonObject::end() {
-    w_->put('}');
+    w_->close('}');
 }
 
 JsonWriter& JsonArray::element() {
-    if (!first_) w_->put(',');
-    first_ = false;
+    w_->entry();
     return *w_;
 }
 
 void JsonArray::end() {
-    w_->put(']');
+    w_->close(']');
 }
 
 }  // namespace brendosta::json

@@ -71,10 +71,20 @@ template <class T>
 concept JsonInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
                       !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
 
+// The indented form: a non-empty container opens a line per entry, indented by `indent` per level, an
+// empty one stays "{}" or "[]", a key is followed by ": "; with `by_key` each object's members come in
+// the byte order of their keys (equal keys as written). The same text as indenting the compact form.
+struct IndentedForm {
+    std::string indent = "  ";
+    bool by_key = true;
+};
+
 class JsonWriter {
   public:
     // Appends to `out`; never fails.
     explicit JsonWriter(std::string& out);
+    // Appends the indented form to `out`; never fails.
+    JsonWriter(std::string& out, IndentedForm form);
     // Buffers `buffer_size` bytes in front of `sink`; a piece at least that large goes straight through.
     explicit JsonWriter(ByteSink& sink, std::size_t buffer_size = 64 * 1024);
     JsonWriter(const JsonWriter&) = delete;
@@ -130,14 +140,12 @@ class JsonWriter {
     // A list of the elements of a range, each by value(); strings, integers, enumerations, optionals.
     template <class Range>
     void list(const Range& r) {
-        begin_array_raw();
-        bool first = true;
+        open('[');
         for (const auto& e : r) {
-            if (!first) put(',');
-            first = false;
+            entry();
             value(e);
         }
-        put(']');
+        close(']');
     }
     template <class T>
     void value(const std::vector<T>& v) {
@@ -151,11 +159,31 @@ class JsonWriter {
         out_->push_back(c);
         if (out_->size() >= limit_) spill();
     }
-    void begin_array_raw() { put('['); }
+
+    // Whether objects are written in key order: a writer of a large map may give its keys in that
+    // order itself, so that nothing has to be moved.
+    bool keys_in_byte_order() const { return indented_ && by_key_; }
 
   private:
     friend class JsonObject;
     friend class JsonArray;
+    // The indented form's bookkeeping: open containers and the members of open objects.
+    struct Open {
+        bool object = false;
+        bool empty = true;
+        bool sorted = true;
+        std::size_t members_from = 0;
+    };
+    struct Member {
+        std::size_t start = 0;  // the offset of its line break in the output
+        std::string key;
+    };
+    void open(char bracket);
+    void close(char bracket);
+    void entry();
+    void member_key(std::string key);
+    void order_members(const Open& o);
+    void line_break(std::size_t depth);
     void write_int(std::int64_t v);
     void write_uint(std::uint64_t v);
     void nullable_float(double v);
@@ -169,20 +197,31 @@ class JsonWriter {
     ByteSink* sink_ = nullptr;
     std::size_t limit_;
     std::optional<WriteError> error_;
+    bool indented_ = false;
+    bool by_key_ = false;
+    std::string indent_;
+    std::vector<Open> open_;
+    std::vector<Member> members_;
+    std::string line_;  // a line break and the indent of many levels, written as one piece
+    // Scratch of order_members, kept for the next object.
+    std::vector<std::size_t> order_, to_, held_at_;
+    std::string held_;
 };
 
 // An object under way: each key writes the comma that separates it from the previous member.
 class JsonObject {
   public:
-    explicit JsonObject(JsonWriter& w) : w_(&w) { w.put('{'); }
+    explicit JsonObject(JsonWriter& w) : w_(&w) { w.open('{'); }
     JsonObject(const JsonObject&) = delete;
     JsonObject& operator=(const JsonObject&) = delete;
-    JsonObject(JsonObject&& o) noexcept : w_(o.w_), first_(o.first_) { o.w_ = nullptr; }
+    JsonObject(JsonObject&& o) noexcept : w_(o.w_) { o.w_ = nullptr; }
 
     // Writes `"key":` and returns the writer for the member's value.
     JsonWriter& key(std::string_view key);
     // A numeric map key as quoted decimal digits: `"10":`.
     JsonWriter& key_id(std::uint64_t id);
+    // Whether the members are put in key order (see JsonWriter::keys_in_byte_order).
+    bool keys_in_byte_order() const { return w_->keys_in_byte_order(); }
     // key(k).value(args...).
     template <class... A>
     void field(std::string_view k, A&&... args) {
@@ -192,15 +231,14 @@ class JsonObject {
 
   private:
     JsonWriter* w_;
-    bool first_ = true;
 };
 
 class JsonArray {
   public:
-    explicit JsonArray(JsonWriter& w) : w_(&w) { w.put('['); }
+    explicit JsonArray(JsonWriter& w) : w_(&w) { w.open('['); }
     JsonArray(const JsonArray&) = delete;
     JsonArray& operator=(const JsonArray&) = delete;
-    JsonArray(JsonArray&& o) noexcept : w_(o.w_), first_(o.first_) { o.w_ = nullptr; }
+    JsonArray(JsonArray&& o) noexcept : w_(o.w_) { o.w_ = nullptr; }
 
     // Writes the separating comma and returns the writer for the next element.
     JsonWriter& element();
@@ -212,7 +250,6 @@ class JsonArray {
 
   private:
     JsonWriter* w_;
-    bool first_ = true;
 };
 
 inline JsonObject JsonWriter::object() {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -38,34 +40,6 @@ double finite_or_zero(double v) {
 }
 
 // ---- Reuse of nested layouts within one pass
-
-using Records = std::vector<std::pair<model::NodeId, model::NodeRecord>>;
-
-struct Memo {
-    std::uint32_t depth = 0;
-    Records input;   // the frame and its subtree on entry
-    Records output;  // the same after the layout
-    std::vector<model::NodeId> written;
-};
-
-// Entries kept per frame; more only cost comparisons, fewer only recomputation.
-constexpr std::size_t kMemosPerFrame = 4;
-
-struct Pass {
-    LayoutOptions options;
-    bool root_seen = false;
-    std::unordered_set<model::NodeId> active;  // frames whose layout is running
-    std::unordered_map<model::NodeId, std::vector<std::shared_ptr<const Memo>>> memos;
-};
-
-thread_local Pass* t_pass = nullptr;
-
-Records subtree_records(const model::Document& doc, model::NodeId id) {
-    Records out;
-    for (model::NodeId n : model::node_and_descendants(doc, id))
-        out.emplace_back(n, doc.nodes.get(n));
-    return out;
-}
 
 bool same_bits(double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -108,39 +82,196 @@ bool same_layout_fields(const Node& a, const Node& b, bool root) {
     return true;
 }
 
-// The layout of a frame reads only the frame and its subtree.
-bool same_input(const Records& held, const Records& now) {
-    if (held.size() != now.size() || held.empty()) return false;
-    for (std::size_t i = 0; i < held.size(); ++i) {
-        if (held[i].first != now[i].first) return false;
-        const model::NodeRecord& a = held[i].second;
-        const model::NodeRecord& b = now[i].second;
-        if (a == b) continue;
-        if (!a || !b || !same_layout_fields(*a, *b, i == 0)) return false;
-    }
-    return true;
+// A layout reads only its frame and the frame's subtree, in the fields above, the frame's own position
+// aside. Shapes number that content: a layer's shape is its own fields with, for each child, the child's
+// position and shape, and equal content gets one number, so two inputs compare as two numbers.
+using ShapeId = std::uint32_t;
+
+struct ChildRef {
+    model::NodeId id = 0;
+    ShapeId shape = 0;
+    std::uint64_t e = 0;  // the child's position, bits of its transform's translation
+    std::uint64_t f = 0;
+};
+
+struct Shape {
+    model::NodeRecord record;  // a record with this content (held, so a later write copies it)
+    std::vector<ChildRef> children;
+};
+
+struct Memo {
+    std::uint32_t depth = 0;
+    ShapeId input = 0;
+    ShapeId output = 0;
+    bool wrote = false;
+};
+
+// Entries kept per frame; more only cost comparisons, fewer only recomputation.
+constexpr std::size_t kMemosPerFrame = 4;
+// Deeper subtrees get a shape of their own that matches nothing: they are laid out, never reused.
+constexpr std::size_t kMaxShapeDepth = 512;
+
+std::uint64_t bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
 }
 
-void replay(model::Document& doc, const Memo& m) {
-    const model::NodeId root = m.output[0].first;
-    const Node* current_root = doc.nodes.find(root);
-    const double e = current_root->transform.e;
-    const double f = current_root->transform.f;
-    for (std::size_t i = 0; i < m.output.size(); ++i) {
-        const auto& [id, rec] = m.output[i];
-        if (doc.nodes.get(id) == rec) continue;
-        if (i == 0) {
-            auto copy = std::make_shared<Node>(*rec);
-            copy->transform.e = e;
-            copy->transform.f = f;
-            doc.nodes.insert_or_assign(id, std::move(copy));
-        } else {
-            doc.nodes.insert_or_assign(id, rec);
+struct Pass {
+    LayoutOptions options;
+    model::Document* doc = nullptr;
+    bool root_seen = false;
+    std::unordered_set<model::NodeId> active;  // frames whose layout is running
+    std::unordered_map<model::NodeId, std::vector<Memo>> memos;
+    std::unordered_map<std::string, ShapeId> interned;
+    std::vector<Shape> shapes;
+    // The shapes of layers with nothing written in their subtree since. A layer known here has every
+    // descendant known too, so a write forgets the layer and its known ancestors and stops at the first
+    // one not known.
+    std::unordered_map<model::NodeId, ShapeId> known;
+    std::unordered_set<model::NodeId> in_progress;
+    std::string key;
+};
+
+thread_local Pass* t_pass = nullptr;
+
+void put_bits(std::string& key, std::uint64_t v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// The node's own fields that a layout reads and writes, position aside.
+void own_key(std::string& key, const Node& n) {
+    const geom::Affine& t = n.transform;
+    put_bits(key, n.id);
+    for (double v : {n.width, n.height, t.a, t.b, t.c, t.d})
+        put_bits(key, bits(v));
+    put_bits(key, n.kind.index());
+    if (const auto* v = std::get_if<model::Vector>(&n.kind)) {
+        const auto& net = v->network;
+        put_bits(key, net.vertices.size());
+        put_bits(key, net.segments.size());
+        for (const auto& p : net.vertices) {
+            put_bits(key, bits(p.x));
+            put_bits(key, bits(p.y));
+        }
+        for (const model::Segment& g : net.segments)
+            for (double x : {g.ta.x, g.ta.y, g.tb.x, g.tb.y})
+                put_bits(key, bits(x));
+    } else if (const auto* text = std::get_if<model::Text>(&n.kind)) {
+        const model::TextData& d = **text;
+        put_bits(key, static_cast<std::uint64_t>(d.auto_resize));
+        put_bits(key, d.path.has_value());
+        if (d.path) {
+            put_bits(key, d.path->d.size());
+            key += d.path->d;
         }
     }
-    for (model::NodeId id : m.written) {
-        model::record_change(doc, id);
-        WriteLog::note(id);
+}
+
+ShapeId intern(Pass& pass, Shape&& shape) {
+    auto [it, fresh] = pass.interned.try_emplace(pass.key, static_cast<ShapeId>(pass.shapes.size()));
+    if (fresh) pass.shapes.push_back(std::move(shape));
+    return it->second;
+}
+
+// The layer's current shape; none for a missing layer. `cacheable` is cleared when the shape may not be
+// kept as known: a cycle, a subtree past kMaxShapeDepth, or a child whose parent is another layer (a
+// write to it would not reach this one).
+std::optional<ShapeId> shape_of(Pass& pass, const model::Document& doc, model::NodeId id, std::size_t depth,
+                                bool& cacheable) {
+    if (auto it = pass.known.find(id); it != pass.known.end()) return it->second;
+    model::NodeRecord rec = doc.nodes.get(id);
+    if (!rec) return std::nullopt;
+    if (depth > kMaxShapeDepth || !pass.in_progress.insert(id).second) {
+        cacheable = false;
+        pass.key = "u";
+        put_bits(pass.key, pass.shapes.size());
+        return intern(pass, Shape{std::move(rec), {}});
+    }
+    Shape shape;
+    bool ok = true;
+    for (model::NodeId c : rec->children) {
+        const Node* child = doc.nodes.find(c);
+        if (child == nullptr) continue;
+        bool child_ok = true;
+        const std::optional<ShapeId> cs = shape_of(pass, doc, c, depth + 1, child_ok);
+        if (!cs) continue;
+        if (!child_ok || child->parent != id) ok = false;
+        shape.children.push_back({c, *cs, bits(child->transform.e), bits(child->transform.f)});
+    }
+    pass.in_progress.erase(id);
+    pass.key = "n";
+    own_key(pass.key, *rec);
+    for (const ChildRef& c : shape.children) {
+        put_bits(pass.key, c.id);
+        put_bits(pass.key, c.shape);
+        put_bits(pass.key, c.e);
+        put_bits(pass.key, c.f);
+    }
+    shape.record = std::move(rec);
+    const ShapeId sid = intern(pass, std::move(shape));
+    if (ok) {
+        pass.known[id] = sid;
+    } else {
+        cacheable = false;
+    }
+    return sid;
+}
+
+std::optional<ShapeId> shape_of(Pass& pass, const model::Document& doc, model::NodeId id) {
+    bool cacheable = true;
+    return shape_of(pass, doc, id, 0, cacheable);
+}
+
+// The layer was written: it and its known ancestors are known no more.
+void forget(Pass& pass, const model::Document& doc, model::NodeId id) {
+    auto it = pass.known.find(id);
+    for (std::size_t steps = 0; it != pass.known.end() && steps < model::kMaxAncestors; ++steps) {
+        pass.known.erase(it);
+        const Node* n = doc.nodes.find(id);
+        if (n == nullptr || !n->parent) break;
+        id = *n->parent;
+        it = pass.known.find(id);
+    }
+}
+
+void forget_written(void* ctx, model::NodeId id) {
+    Pass& pass = *static_cast<Pass*>(ctx);
+    forget(pass, *pass.doc, id);
+}
+
+// Gives the layer the content of `target` at position (e, f) (its own position when none), leaving
+// every subtree that already has its target shape and position alone.
+void apply_shape(Pass& pass, model::Document& doc, model::NodeId id, ShapeId target,
+                 std::optional<std::pair<std::uint64_t, std::uint64_t>> at) {
+    const Node* current = doc.nodes.find(id);
+    if (current == nullptr) return;
+    const std::uint64_t e = at ? at->first : bits(current->transform.e);
+    const std::uint64_t f = at ? at->second : bits(current->transform.f);
+    const bool placed = bits(current->transform.e) == e && bits(current->transform.f) == f;
+    if (auto k = pass.known.find(id); k != pass.known.end() && k->second == target && placed) return;
+    const Shape& shape = pass.shapes[target];
+    const Node& want = *shape.record;
+    if (!placed || !same_layout_fields(*current, want, true)) {
+        if (bits(want.transform.e) == e && bits(want.transform.f) == f) {
+            doc.nodes.insert_or_assign(id, shape.record);
+        } else {
+            auto copy = std::make_shared<Node>(want);
+            copy->transform.e = std::bit_cast<double>(e);
+            copy->transform.f = std::bit_cast<double>(f);
+            doc.nodes.insert_or_assign(id, std::move(copy));
+        }
+    }
+    for (const ChildRef& c : shape.children)
+        apply_shape(pass, doc, c.id, c.shape, std::pair{c.e, c.f});
+    forget(pass, doc, id);
+}
+
+void replay(Pass& pass, model::Document& doc, model::NodeId id, ShapeId now, const Memo& m) {
+    if (m.output != now) apply_shape(pass, doc, id, m.output, std::nullopt);
+    // Every layer the layout wrote was recorded as changed in this pass already: recording it again
+    // would only reset the lazy values once more.
+    if (m.wrote) {
+        model::reset_lazy_values(doc);
+        WriteLog::note();
     }
 }
 
@@ -558,38 +689,34 @@ void layout_frame(model::Document& doc, model::NodeId id, const TextMeasure& mea
         ~Leave() { pass.active.erase(id); }
     } leave{pass, id};
     // The frame a pass starts from is laid out once; only the frames it resizes can come round again.
-    const bool reuse = pass.options.reuse_layouts && pass.root_seen;
+    const bool reuse = pass.options.reuse_layouts && pass.root_seen && pass.doc == &doc;
     pass.root_seen = true;
-    Records input;
+    std::optional<ShapeId> input;
     if (reuse) {
-        input = subtree_records(doc, id);
+        input = shape_of(pass, doc, id);
         auto found = pass.memos.find(id);
-        if (found != pass.memos.end()) {
-            for (const auto& m : found->second) {
-                if (m->depth != depth || !same_input(m->input, input)) continue;
-                replay(doc, *m);
+        if (input && found != pass.memos.end()) {
+            for (const Memo& m : found->second) {
+                if (m.depth != depth || m.input != *input) continue;
+                replay(pass, doc, id, *input, m);
                 if (pass.options.counters) ++pass.options.counters->reused;
                 return;
             }
         }
     }
     if (pass.options.counters) ++pass.options.counters->layouts;
-    if (!reuse) {
+    if (!reuse || !input) {
         compute_layout(doc, id, measure);
         return;
     }
+    forget(pass, doc, id);
     WriteLog log;
     compute_layout(doc, id, measure);
-    auto memo = std::make_shared<Memo>();
-    memo->depth = depth;
-    memo->input = std::move(input);
-    memo->output = subtree_records(doc, id);
-    memo->written = log.ids();
-    std::sort(memo->written.begin(), memo->written.end());
-    memo->written.erase(std::unique(memo->written.begin(), memo->written.end()), memo->written.end());
+    const std::optional<ShapeId> output = shape_of(pass, doc, id);
+    if (!output) return;
     auto& list = pass.memos[id];
     if (list.size() >= kMemosPerFrame) list.erase(list.begin());
-    list.push_back(std::move(memo));
+    list.push_back(Memo{depth, *input, *output, log.wrote()});
 }
 
 }  // namespace
@@ -625,10 +752,13 @@ void run_auto_layout(model::Document& doc, model::NodeId id, const TextMeasure& 
     }
     Pass pass;
     pass.options = options;
+    pass.doc = &doc;
     struct Current {
         explicit Current(Pass* p) { t_pass = p; }
         ~Current() { t_pass = nullptr; }
     } current(&pass);
+    std::optional<WatchWrites> watch;
+    if (options.reuse_layouts) watch.emplace(forget_written, &pass);
     layout_frame(doc, id, measure, pass);
 }
 

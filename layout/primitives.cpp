@@ -13,6 +13,8 @@ namespace {
 
 thread_local std::uint32_t t_depth = 0;
 thread_local WriteLog* t_log = nullptr;
+thread_local WatchWrites::Seen t_seen = nullptr;
+thread_local void* t_seen_ctx = nullptr;
 
 }  // namespace
 
@@ -36,21 +38,28 @@ WriteLog::WriteLog() : outer_(t_log) {
 
 WriteLog::~WriteLog() {
     t_log = outer_;
-    if (outer_ == nullptr) return;
-    // Each id once: a frame is written by every layout around it, and the logs around a deep
-    // nesting would otherwise carry each write once per level.
-    std::sort(ids_.begin(), ids_.end());
-    ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
-    outer_->ids_.insert(outer_->ids_.end(), ids_.begin(), ids_.end());
+    if (outer_ != nullptr && wrote_) outer_->wrote_ = true;
 }
 
-void WriteLog::note(NodeId id) {
-    if (t_log != nullptr) t_log->ids_.push_back(id);
+void WriteLog::note() {
+    if (t_log != nullptr) t_log->wrote_ = true;
+}
+
+WatchWrites::WatchWrites(Seen seen, void* ctx) : outer_seen_(t_seen), outer_ctx_(t_seen_ctx) {
+    t_seen = seen;
+    t_seen_ctx = ctx;
+}
+
+WatchWrites::~WatchWrites() {
+    t_seen = outer_seen_;
+    t_seen_ctx = outer_ctx_;
 }
 
 Node* layout_node_mut(Document& doc, NodeId id) {
     Node* n = model::node_mut(doc, id);
-    if (n != nullptr && t_log != nullptr) t_log->ids_.push_back(id);
+    if (n == nullptr) return n;
+    if (t_log != nullptr) t_log->wrote_ = true;
+    if (t_seen != nullptr) t_seen(t_seen_ctx, id);
     return n;
 }
 

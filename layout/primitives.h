@@ -43,22 +43,37 @@ class DepthGuard {
 // can tell which layers a nested layout wrote.
 Node* layout_node_mut(Document& doc, NodeId id);
 
-// Collects the ids written through layout_node_mut while it lives, innermost collector first; the ids
-// also reach the collectors around it when it ends.
+// Tells whether anything was written through layout_node_mut while it lives, innermost log first; a
+// write also counts for the logs around it.
 class WriteLog {
   public:
     WriteLog();
     ~WriteLog();
     WriteLog(const WriteLog&) = delete;
     WriteLog& operator=(const WriteLog&) = delete;
-    const std::vector<NodeId>& ids() const { return ids_; }
+    bool wrote() const { return wrote_; }
     // For a layout replayed from earlier results: its writes count as made now.
-    static void note(NodeId id);
+    static void note();
 
   private:
     friend Node* layout_node_mut(Document& doc, NodeId id);
-    std::vector<NodeId> ids_;
+    bool wrote_ = false;
     WriteLog* outer_ = nullptr;
+};
+
+// While it lives, every id written through layout_node_mut is also given to `seen(ctx, id)` on this
+// thread (the pass's record of which subtrees changed).
+class WatchWrites {
+  public:
+    using Seen = void (*)(void* ctx, NodeId id);
+    WatchWrites(Seen seen, void* ctx);
+    ~WatchWrites();
+    WatchWrites(const WatchWrites&) = delete;
+    WatchWrites& operator=(const WatchWrites&) = delete;
+
+  private:
+    Seen outer_seen_;
+    void* outer_ctx_;
 };
 
 // Children found in the document that are visible and not absolute, in child order.

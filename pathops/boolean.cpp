@@ -38,7 +38,98 @@ bool has_open_subpath(const geom::Path& path) {
     return open;
 }
 
+// What one boolean needs beyond its result, kept by each thread for its next boolean: giving megabytes
+// back to the system after every call and taking them again costs more than a large sweep's own work.
+struct Scratch {
+    detail::CurveIndex index;
+    detail::GridContours a;
+    detail::GridContours b;
+    ClipperLib::Clipper clipper;
+};
+
+// Storage beyond this many grid points is not kept past the call.
+constexpr std::size_t kKeptPoints = std::size_t{1} << 21;
+
+std::size_t held_points(const detail::GridContours& g) {
+    std::size_t n = 0;
+    for (const ClipperLib::Path& p : g.contours)
+        n += p.capacity();
+    return n;
+}
+
+// Elements append_contour writes at most for the contours.
+std::size_t result_elements(const ClipperLib::Paths& result) {
+    std::size_t n = 0;
+    for (const ClipperLib::Path& contour : result)
+        if (contour.size() >= 3) n += contour.size() + 1;
+    return n;
+}
+
+tl::expected<geom::Path, BooleanFailure> boolean_with(Scratch& scratch, const geom::Path& a,
+                                                      const geom::Path& b, PathOp op) {
+    if (a.empty() && b.empty()) return geom::Path{};
+    // Refused here, before the sweep sees them: the grid scale needs finite, bounded input.
+    if (!geom::path_coords_valid(a) || !geom::path_coords_valid(b)) {
+        return tl::unexpected(BooleanFailure::invalid_coordinates);
+    }
+    // The sweep closes every contour anyway; the copies only matter for rebuilding, so they are made only
+    // when a subpath is open.
+    std::optional<geom::Path> copy_a, copy_b;
+    if (has_open_subpath(a)) copy_a = close_open_subpaths(a);
+    if (has_open_subpath(b)) copy_b = close_open_subpaths(b);
+    const geom::Path& ca = copy_a ? *copy_a : a;
+    const geom::Path& cb = copy_b ? *copy_b : b;
+    const geom::Path* both[] = {&ca, &cb};
+    const detail::GridScale grid = detail::grid_scale_for(both);
+    const std::size_t na = detail::count_grid_points(ca, grid);
+    const std::size_t nb = detail::count_grid_points(cb, grid);
+    if (na > kMaxBooleanPoints || nb > kMaxBooleanPoints - na) {
+        return tl::unexpected(BooleanFailure::too_many_points);
+    }
+    detail::CurveIndex& index = scratch.index;
+    ClipperLib::Clipper& clipper = scratch.clipper;
+    struct Release {
+        Scratch& s;
+        ~Release() {
+            s.clipper.Clear();
+            s.index.clear();
+            for (detail::GridContours* g : {&s.a, &s.b})
+                if (held_points(*g) > kKeptPoints) *g = {};
+        }
+    } release{scratch};
+    index.clear();
+    clipper.Clear();
+    geom::Path out;
+    try {
+        detail::to_grid_into(ca, grid, index, scratch.a);
+        detail::to_grid_into(cb, grid, index, scratch.b);
+        // Nothing with area on either side (lone moves, degenerate contours): the sweep would refuse it.
+        if (scratch.a.count == 0 && scratch.b.count == 0) return out;
+        for (std::size_t i = 0; i < scratch.a.count; ++i)
+            clipper.AddPath(scratch.a.contours[i], ClipperLib::ptSubject, true);
+        for (std::size_t i = 0; i < scratch.b.count; ++i)
+            clipper.AddPath(scratch.b.contours[i], ClipperLib::ptClip, true);
+        ClipperLib::Paths result;
+        if (!clipper.Execute(clip_type(op), result, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) {
+            return tl::unexpected(BooleanFailure::engine);
+        }
+        out.els.reserve(result_elements(result));
+        for (const ClipperLib::Path& contour : result)
+            detail::append_contour(contour, grid, index, out);
+    } catch (...) {
+        // The sweep throws on range faults and allocation failure; both are a failed boolean.
+        return tl::unexpected(BooleanFailure::engine);
+    }
+    return out;
+}
+
 }  // namespace
+
+tl::expected<geom::Path, BooleanFailure> path_boolean_fresh(const geom::Path& a, const geom::Path& b,
+                                                            PathOp op) {
+    Scratch scratch;
+    return boolean_with(scratch, a, b, op);
+}
 
 PathOp path_op_of(BoolOp op) {
     switch (op) {
@@ -85,46 +176,8 @@ geom::Path close_open_subpaths(const geom::Path& path) {
 
 tl::expected<geom::Path, BooleanFailure> try_path_boolean(const geom::Path& a, const geom::Path& b,
                                                           PathOp op) {
-    if (a.empty() && b.empty()) return geom::Path{};
-    // Refused here, before the sweep sees them: the grid scale needs finite, bounded input.
-    if (!geom::path_coords_valid(a) || !geom::path_coords_valid(b)) {
-        return tl::unexpected(BooleanFailure::invalid_coordinates);
-    }
-    // The sweep closes every contour anyway; the copies only matter for rebuilding, so they are made only
-    // when a subpath is open.
-    std::optional<geom::Path> copy_a, copy_b;
-    if (has_open_subpath(a)) copy_a = close_open_subpaths(a);
-    if (has_open_subpath(b)) copy_b = close_open_subpaths(b);
-    const geom::Path& ca = copy_a ? *copy_a : a;
-    const geom::Path& cb = copy_b ? *copy_b : b;
-    const geom::Path* both[] = {&ca, &cb};
-    const detail::GridScale grid = detail::grid_scale_for(both);
-    const std::size_t na = detail::count_grid_points(ca, grid);
-    const std::size_t nb = detail::count_grid_points(cb, grid);
-    if (na > kMaxBooleanPoints || nb > kMaxBooleanPoints - na) {
-        return tl::unexpected(BooleanFailure::too_many_points);
-    }
-    detail::CurveIndex index;
-    geom::Path out;
-    try {
-        const ClipperLib::Paths pa = detail::to_grid(ca, grid, index);
-        const ClipperLib::Paths pb = detail::to_grid(cb, grid, index);
-        // Nothing with area on either side (lone moves, degenerate contours): the sweep would refuse it.
-        if (pa.empty() && pb.empty()) return out;
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(pa, ClipperLib::ptSubject, true);
-        clipper.AddPaths(pb, ClipperLib::ptClip, true);
-        ClipperLib::Paths result;
-        if (!clipper.Execute(clip_type(op), result, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) {
-            return tl::unexpected(BooleanFailure::engine);
-        }
-        for (const ClipperLib::Path& contour : result)
-            detail::append_contour(contour, grid, index, out);
-    } catch (...) {
-        // The sweep throws on range faults and allocation failure; both are a failed boolean.
-        return tl::unexpected(BooleanFailure::engine);
-    }
-    return out;
+    thread_local Scratch scratch;
+    return boolean_with(scratch, a, b, op);
 }
 
 std::optional<geom::Path> path_boolean(const geom::Path& a, const geom::Path& b, PathOp op) {

@@ -56,6 +56,11 @@ inline constexpr std::size_t kMaxBooleanPoints = std::size_t{1} << 22;
 tl::expected<geom::Path, BooleanFailure> try_path_boolean(const geom::Path& a, const geom::Path& b,
                                                           PathOp op);
 
+// The same with storage of its own rather than the thread's kept buffers (the reference the kept buffers
+// are checked against).
+tl::expected<geom::Path, BooleanFailure> path_boolean_fresh(const geom::Path& a, const geom::Path& b,
+                                                            PathOp op);
+
 // None on any failure; an empty path is a valid (empty) result.
 std::optional<geom::Path> path_boolean(const geom::Path& a, const geom::Path& b, PathOp op);
 std::optional<geom::Path> apply_bool_op(const geom::Path& a, const geom::Path& b, BoolOp op);

@@ -107,42 +107,49 @@ std::size_t count_grid_points(const geom::Path& path, const GridScale& grid) {
     return count_flat_points(path, grid.tolerance);
 }
 
-ClipperLib::Paths to_grid(const geom::Path& path, const GridScale& grid, CurveIndex& index) {
-    ClipperLib::Paths out;
-    ClipperLib::Path building;
+void to_grid_into(const geom::Path& path, const GridScale& grid, CurveIndex& index, GridContours& out) {
+    out.count = 0;
     geom::Point start;
     geom::Point current;
+    // The contour under way is the one after the finished ones.
+    auto building = [&]() -> ClipperLib::Path& {
+        if (out.count == out.contours.size()) out.contours.emplace_back();
+        return out.contours[out.count];
+    };
+    building().clear();
     auto finish = [&] {
-        if (building.size() >= 3) out.push_back(std::move(building));
-        building.clear();
+        if (building().size() >= 3) ++out.count;
+        building().clear();
     };
     auto begin_if_empty = [&] {
-        if (building.empty()) building.push_back(to_int(current, grid));
+        ClipperLib::Path& b = building();
+        if (b.empty()) b.push_back(to_int(current, grid));
     };
     auto add_curve = [&](const geom::PathSeg& seg, std::size_t n, auto&& eval_at) {
         begin_if_empty();
-        const IntPoint s = building.back();
+        ClipperLib::Path& b = building();
+        const IntPoint s = b.back();
         const IntPoint e = to_int(geom::end_point(seg), grid);
         const auto steps = static_cast<std::uint32_t>(n);
         const std::uint32_t id = index.add_curve(seg, steps, s, e);
         for (std::uint32_t i = 1; i < steps; ++i) {
             const IntPoint p = to_int(eval_at(static_cast<double>(i) / steps), grid);
             index.add_point(p, id, i);
-            building.push_back(p);
+            b.push_back(p);
         }
-        building.push_back(e);
+        b.push_back(e);
     };
     for (const geom::PathEl& el : path.els) {
         switch (el.index()) {
             case 0:
                 finish();
                 start = current = std::get<geom::MoveTo>(el).p;
-                building.push_back(to_int(current, grid));
+                building().push_back(to_int(current, grid));
                 break;
             case 1:
                 begin_if_empty();
                 current = std::get<geom::LineTo>(el).p;
-                building.push_back(to_int(current, grid));
+                building().push_back(to_int(current, grid));
                 break;
             case 2: {
                 const auto& e = std::get<geom::QuadTo>(el);
@@ -165,7 +172,13 @@ ClipperLib::Paths to_grid(const geom::Path& path, const GridScale& grid, CurveIn
         }
     }
     finish();
-    return out;
+}
+
+ClipperLib::Paths to_grid(const geom::Path& path, const GridScale& grid, CurveIndex& index) {
+    GridContours made;
+    to_grid_into(path, grid, index, made);
+    made.contours.resize(made.count);
+    return std::move(made.contours);
 }
 
 namespace {

@@ -42,6 +42,11 @@ class CurveIndex {
     };
 
     void reserve(std::size_t points) { points_.reserve(points); }
+    // Empty again, keeping the storage for the next boolean.
+    void clear() {
+        curves_.clear();
+        points_.clear();
+    }
     std::uint32_t add_curve(const geom::PathSeg& seg, std::uint32_t steps, ClipperLib::IntPoint start,
                             ClipperLib::IntPoint end);
     void add_point(ClipperLib::IntPoint p, std::uint32_t curve, std::uint32_t step);
@@ -60,6 +65,14 @@ std::size_t count_grid_points(const geom::Path& path, const GridScale& grid);
 // The path's subpaths as closed integer polygons (the path should be closed already); curve points are
 // recorded in `index`.
 ClipperLib::Paths to_grid(const geom::Path& path, const GridScale& grid, CurveIndex& index);
+
+// The same into the first `count` contours of `contours`, whose vectors (and any past `count`) keep their
+// storage from the call before, so a boolean run again and again allocates nothing here.
+struct GridContours {
+    ClipperLib::Paths contours;
+    std::size_t count = 0;
+};
+void to_grid_into(const geom::Path& path, const GridScale& grid, CurveIndex& index, GridContours& out);
 
 // One contour back into elements appended to `out`: move, lines and rebuilt curves, close.
 void append_contour(const ClipperLib::Path& contour, const GridScale& grid, const CurveIndex& index,

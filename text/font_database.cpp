@@ -56,6 +56,13 @@ FontDatabase build_font_database() {
     return db;
 }
 
+std::vector<std::string> builtin_family_names() {
+    std::vector<std::string> out;
+    for (const auto& row : builtin_fonts())
+        if (std::find(out.begin(), out.end(), row.family) == out.end()) out.emplace_back(row.family);
+    return out;
+}
+
 SharedFace add_face(FontDatabase& db, std::shared_ptr<FontFace> face) {
     SharedFace shared = std::move(face);
     std::size_t pos = db.faces.size();

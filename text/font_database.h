@@ -58,6 +58,8 @@ std::string family_name_key(std::string_view name);
 
 // An empty database, then every built-in font in table order.
 FontDatabase build_font_database();
+// The families build_font_database adds, in table order, each once.
+std::vector<std::string> builtin_family_names();
 
 SharedFace add_face(FontDatabase& db, std::shared_ptr<FontFace> face);
 void ensure_family_loaded(FontDatabase& db, std::string_view family, std::optional<std::string_view> style);

@@ -9,12 +9,54 @@
 
 namespace brendosta::text {
 
-FontStore::FontStore(Builder builder, DirsProvider dirs)
-    : builder_(std::move(builder)), dirs_(std::move(dirs)) {}
+namespace {
+
+// The scan's families that the database does not hold yet become pending, as the indexing leaves them.
+void merge_index_scan(FontDatabase& db, ScanMap& scan) {
+    db.installed_fonts_indexed = true;
+    for (auto& [key, fam] : scan)
+        if (!db.families.contains(key) && !db.pending.contains(key)) db.pending.emplace(key, std::move(fam));
+}
+
+}  // namespace
+
+FontStore::FontStore(Builder builder, DirsProvider dirs, FamilyNames families)
+    : builder_(std::move(builder)), dirs_(std::move(dirs)), family_names_(std::move(families)) {}
 
 FontDatabase& FontStore::built() {
-    std::call_once(build_once_, [this] { db_.emplace(builder_ ? builder_() : FontDatabase{}); });
+    std::call_once(build_once_, [this] {
+        FontDatabase db = builder_ ? builder_() : FontDatabase{};
+        std::unique_lock lock(mutex_);
+        db_.emplace(std::move(db));
+        if (early_scan_) merge_index_scan(*db_, *early_scan_);
+        early_scan_.reset();
+        built_ = true;
+    });
     return *db_;
+}
+
+bool FontStore::database_built() {
+    std::shared_lock lock(mutex_);
+    return built_;
+}
+
+bool FontStore::has_family_name(std::string_view name) {
+    if (auto_index_.load(std::memory_order_acquire) && !indexing_done()) ensure_system_fonts_indexed();
+    {
+        std::unique_lock lock(mutex_);
+        if (!built_ && family_names_) {
+            if (!family_keys_) {
+                family_keys_.emplace();
+                for (const std::string& n : family_names_())
+                    family_keys_->insert(family_name_key(n));
+            }
+            const std::string key = family_name_key(name);
+            return family_keys_->contains(key) || (early_scan_ && early_scan_->contains(key));
+        }
+    }
+    FontDatabase& db = built();
+    std::shared_lock lock(mutex_);
+    return has_family(db, name);
 }
 
 FontDatabase& FontStore::database() {
@@ -33,19 +75,25 @@ void FontStore::ensure_system_fonts_indexed() {
 void FontStore::index_installed_fonts() {
     if (system_fonts_env_disabled()) return;
     ScanMap scan = scan_font_dirs(dirs_ ? dirs_() : std::vector<std::filesystem::path>{});  // no lock held
-    FontDatabase& db = built();
+    bool kept = false;
     {
         std::unique_lock lock(mutex_);
-        db.installed_fonts_indexed = true;
-        for (auto& [key, fam] : scan)
-            if (!db.families.contains(key) && !db.pending.contains(key))
-                db.pending.emplace(key, std::move(fam));
+        if (!built_ && family_names_) {
+            // Kept for the build, so that a name check before it need not build the database.
+            early_scan_ = std::move(scan);
+            kept = true;
+        }
+    }
+    if (!kept) {
+        FontDatabase& db = built();
+        std::unique_lock lock(mutex_);
+        merge_index_scan(db, scan);
     }
     clear_layout_cache();
 }
 
 FontStore& global_font_store() {
-    static FontStore store(build_font_database, system_font_dirs);
+    static FontStore store(build_font_database, system_font_dirs, builtin_family_names);
     return store;
 }
 
@@ -56,9 +104,7 @@ std::vector<std::string> list_font_families(FontStore& store) {
 }
 
 bool font_family_exists(std::string_view name, FontStore& store) {
-    FontDatabase& db = store.database();
-    std::shared_lock lock(store.mutex());
-    return has_family(db, name);
+    return store.has_family_name(name);
 }
 
 std::vector<std::string> family_styles(std::string_view family, FontStore& store) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <span>
 #include <string>
@@ -23,9 +24,12 @@ class FontStore {
   public:
     using Builder = std::function<FontDatabase()>;
     using DirsProvider = std::function<std::vector<std::filesystem::path>()>;
+    // The family names the builder's database will hold, so that a name check can be answered without
+    // building it (parsing every face costs tens of milliseconds).
+    using FamilyNames = std::function<std::vector<std::string>()>;
 
     // The process's store builds the built-in faces and scans fontconfig's folders.
-    explicit FontStore(Builder builder, DirsProvider dirs);
+    explicit FontStore(Builder builder, DirsProvider dirs, FamilyNames families = {});
     FontStore(const FontStore&) = delete;
     FontStore& operator=(const FontStore&) = delete;
 
@@ -39,6 +43,10 @@ class FontStore {
     void ensure_system_fonts_indexed();
     bool indexing_done() const { return index_done_.load(std::memory_order_acquire); }
     std::vector<std::filesystem::path> font_dirs() const { return dirs_(); }
+    // Whether the family is in the database, answered from the builder's family names and the folder
+    // scan while the database is not built yet (when the store was given those names).
+    bool has_family_name(std::string_view name);
+    bool database_built();
 
   private:
     FontDatabase& built();
@@ -46,8 +54,14 @@ class FontStore {
 
     Builder builder_;
     DirsProvider dirs_;
+    FamilyNames family_names_;
     std::once_flag build_once_;
     std::optional<FontDatabase> db_;
+    // Under mutex_: whether db_ holds the built database, and the folder scan taken before it did (merged
+    // into it when it is built).
+    bool built_ = false;
+    std::optional<ScanMap> early_scan_;
+    std::optional<std::set<std::string>> family_keys_;
     std::shared_mutex mutex_;
     std::atomic<bool> auto_index_{false};
     std::mutex index_mutex_;

@@ -4,14 +4,10 @@
 
 #include "engine/save_jobs.h"
 #include "format/document_json.h"
-#include "json/indent.h"
 
 namespace brendosta::cli {
 TextResult<std::string> document_json_text(const model::Document& doc) {
-    // Indented from the compact text, without a value tree: a large document is held as text twice.
-    auto text = json::indent_json_text(format::document_json_text(doc), "  ", json::MemberOrder::by_key);
-    if (!text) return text_error("the document's JSON text is malformed");
-    return std::move(*text);
+    return format::document_json_indented_text(doc);
 }
 
 TextResult<std::string> native_document_bytes(const model::Document& doc,

@@ -4,6 +4,7 @@
 
 #include "format/document_json.h"
 #include "format/tests/doc_fixture.h"
+#include "json/indent.h"
 
 namespace brendosta::format {
 namespace {
@@ -101,6 +102,69 @@ TEST(DocumentJson, TreeProblemsAreRepairedAndReported) {
     ASSERT_TRUE(r) << load_error_text(r.error());
     EXPECT_FALSE(r->problems.empty());
     EXPECT_TRUE(model::check_tree(r->document).empty());
+}
+
+// The header read with the body gives what the header pass and then the body pass give: the same
+// document, problems and image index, or the same first error.
+TEST(DocumentJson, OnePassReadsAsTheTwoPasses) {
+    model::Document doc = testing::document_with("D", 3);
+    testing::add_image_layer(doc, 2, 2);
+    const std::string body = R"("name":"x","pages":[],"nodes":{},"next_id":1)";
+    const std::string cases[] = {
+        document_json_text(doc),
+        "{" + body + "}",
+        R"({"version":1,"imageIndex":[{"hash":"b"},{"hash":"a"}],)" + body + "}",
+        "{" + body + R"(,"version":1,"imageIndex":[{"hash":"c"}],"format":"pelto"})",
+        R"({"imageIndex":[{"hash":"a"}],"version":1,"imageIndex":[{"hash":"z"},7],"version":2,)" + body + "}",
+        R"({"version":1,"version":1,)" + body + "}",
+        R"({"version":2,"name":7})",
+        R"({"name":7,"version":2})",
+        R"({"name":7,"pages":[],"nodes":{},"next_id":1,"x":[1,})",
+        R"({"name":"x","name":"y","pages":[],"nodes":{},"next_id":1})",
+        R"({"pages":[],"nodes":{},"next_id":1})",
+        R"({"imageIndex":{"hash":"a"},"x":{"y":[true,null,"\u00e9"]},)" + body + "}",
+        R"({"imageIndex":[{"hash":"a","hash":"b"}],"version":1e400,)" + body + "}",
+        R"({"version":1.5,)" + body + "}",
+        "{" + body + "} []",
+        R"(["x",[],{},1])",
+        "",
+        "  ",
+        "{" + body + R"(,"extra":"\ud800"})",
+        "{\"name\":\"\xff\",\"pages\":[],\"nodes\":{},\"next_id\":1}",
+    };
+    for (const std::string& text : cases) {
+        const auto one = parse_document_json(text);
+        const auto two = parse_document_json_in_passes(text);
+        ASSERT_EQ(one.has_value(), two.has_value()) << text;
+        if (!one) {
+            EXPECT_EQ(load_error_text(one.error()), load_error_text(two.error())) << text;
+            continue;
+        }
+        EXPECT_TRUE(model::same_saved_content(one->document, two->document)) << text;
+        EXPECT_EQ(one->problems, two->problems) << text;
+        EXPECT_EQ(one->image_hashes, two->image_hashes) << text;
+    }
+    const auto whole = parse_document_json(cases[0]);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(model::same_saved_content(whole->document, doc));
+    EXPECT_EQ(whole->image_hashes->size(), 1u);
+}
+
+// The indented text written directly is the compact text indented with its members in key order, node
+// map included ("10" before "2").
+TEST(DocumentJson, IndentedTextIsTheCompactTextIndented) {
+    model::Document doc = testing::document_with("D \"quoted\"\n", 12);
+    testing::add_image_layer(doc, 2, 3);
+    testing::add_image_layer(doc, 4, 1);
+    doc.annotation_categories =
+        std::vector<model::AnnotationCategory>{{"c1", "First", model::Color{1, 0, 0, 1}}};
+    model::Document empty = model::new_document("E");
+    for (const model::Document* d : {&doc, &empty}) {
+        auto indented = json::indent_json_text(document_json_text(*d), "  ", json::MemberOrder::by_key);
+        ASSERT_TRUE(indented);
+        EXPECT_EQ(document_json_indented_text(*d), *indented);
+    }
+    EXPECT_NE(document_json_indented_text(doc).find("\n    \"10\": {"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/number_text.h"
+#include "json/indent.h"
 
 namespace brendosta::json::writer_test {
 enum class Tile { grid, horizontalHex, verticalHex };
@@ -323,6 +325,81 @@ TEST(JsonWriterSink, FirstErrorStopsTheOutput) {
     EXPECT_EQ(r.error().code, std::make_error_code(std::errc::no_space_on_device));
     EXPECT_EQ(sink.pieces.size(), 2u);
     EXPECT_TRUE(w.failed());
+}
+
+}  // namespace
+}  // namespace brendosta::json
+
+namespace brendosta::json {
+namespace {
+
+// One writer function run compact and then indented: the indented text is what indenting the compact
+// text gives, members in key order or as written.
+template <class F>
+void expect_indented_as_reindented(F&& write, const char* what) {
+    std::string compact;
+    {
+        JsonWriter w(compact);
+        write(w);
+    }
+    for (bool by_key : {true, false}) {
+        std::string direct;
+        JsonWriter w(direct, IndentedForm{"  ", by_key});
+        write(w);
+        auto indented =
+            indent_json_text(compact, "  ", by_key ? MemberOrder::by_key : MemberOrder::as_written);
+        ASSERT_TRUE(indented) << what;
+        EXPECT_EQ(direct, *indented) << what << (by_key ? " by key" : " as written");
+    }
+}
+
+TEST(JsonWriterIndented, SameAsIndentingTheCompactText) {
+    expect_indented_as_reindented([](JsonWriter& w) { w.value(7); }, "a scalar");
+    expect_indented_as_reindented([](JsonWriter& w) { w.object().end(); }, "an empty object");
+    expect_indented_as_reindented(
+        [](JsonWriter& w) {
+            JsonObject o = w.object();
+            o.field("zeta", 1);
+            o.field("alpha", "a\"b\n");
+            o.key("empty").object().end();
+            o.key("list").list(std::vector<std::string>{"x", "y"});
+            o.key("none").list(std::vector<int>{});
+            const double d[] = {1.5, 2, std::nan("")};
+            o.key("floats").value(std::span<const double>(d), 0.0);
+            JsonObject ids = o.key("ids").object();
+            for (std::uint64_t id : {2u, 10u, 1u, 100u})
+                ids.key_id(id).value(id);
+            ids.end();
+            JsonArray a = o.key("nested").array();
+            for (int i = 0; i < 3; ++i) {
+                JsonObject e = a.element().object();
+                e.field("b", i);
+                e.field("a", std::string(static_cast<std::size_t>(i) * 40, 'x'));
+                e.field("A", true);
+                e.field("b", -i);  // a repeated key keeps its place among equals
+                e.end();
+            }
+            a.end();
+            o.key("raw").raw(R"({"y":[1,{"b":2,"a":3}],"x":{}})");
+            o.key("tree").free_value(Json::parse(R"({"q":[1,[2,{"s":null}]],"p":{"r":"t"}})"));
+            o.field("\x01key", false);
+            o.field("", 0);
+            o.end();
+        },
+        "a record of every kind of member");
+    expect_indented_as_reindented(
+        [](JsonWriter& w) {
+            JsonArray a = w.array();
+            a.element().list(std::vector<int>{1, 2});
+            a.element().array().end();
+            JsonObject big = a.element().object();
+            for (int i = 300; i > 0; --i)
+                big.field(std::to_string(i * 7919 % 1000),
+                          std::string(static_cast<std::size_t>(i % 13), 'v'));
+            big.end();
+            a.end();
+        },
+        "a large object out of order");
 }
 
 }  // namespace

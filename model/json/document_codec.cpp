@@ -1,6 +1,10 @@
 #include "model/json/document_codec.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -172,8 +176,19 @@ void write_list(JsonObject& o, std::string_view key, const T& list, F&& one) {
 template <class T, class F>
 void write_id_map(JsonObject& o, std::string_view key, const base::PMap<T>& map, F&& one) {
     JsonObject m = o.key(key).object();
-    for (auto it = map.begin(); it != map.end(); ++it)
-        one(m.key_id(it.key()), it.value());
+    if (m.keys_in_byte_order()) {
+        // The ids in the order of their decimal text, so that the writer has nothing to move.
+        std::vector<std::pair<std::string, std::uint64_t>> ids;
+        ids.reserve(map.size());
+        for (auto it = map.begin(); it != map.end(); ++it)
+            ids.emplace_back(base::format_uint(it.key()), it.key());
+        std::sort(ids.begin(), ids.end());
+        for (const auto& [text, id] : ids)
+            one(m.key_id(id), *map.find(id));
+    } else {
+        for (auto it = map.begin(); it != map.end(); ++it)
+            one(m.key_id(it.key()), it.value());
+    }
     m.end();
 }
 
@@ -223,6 +238,41 @@ CodecResult<void> read_header_object(TextReader& r, void* ctx, HeaderEntry entry
         if (auto e = entry(ctx, k, r); !e) return r.place(std::move(e.error()));
     }
     return {};
+}
+
+CodecResult<Document> read_document_and_header(std::string_view checked_text, void* ctx, HeaderEntry other) {
+    constexpr const RecordDesc& desc = DocumentRecord::kRecord;
+    TextReader r(checked_text);
+    if (r.peek() != TextReader::Next::Object) return r.refuse("a Pelto document object");
+    CodecResult<Document> out;
+    {
+        if (auto b = r.begin_object(); !b) return CodecFailure(std::move(b.error()));
+        LeaveOnExit leave{r};
+        std::array<bool, std::size(DocumentRecord::kFields)> seen{};
+        bool first = true;
+        while (true) {
+            auto key = r.next_key(first);
+            if (!key) return CodecFailure(std::move(key.error()));
+            if (!*key) break;
+            const std::optional<std::size_t> i = desc.field_index(**key);
+            if (!i) {
+                // The entry reader may read strings, which would overwrite the key's scratch text.
+                const std::string k(**key);
+                if (auto c = r.expect_colon(); !c) return CodecFailure(std::move(c.error()));
+                if (auto e = other(ctx, k, r); !e) return CodecFailure(std::move(e.error()));
+                continue;
+            }
+            if (seen[*i]) return de_duplicate_field(desc.fields[*i].key);
+            seen[*i] = true;
+            if (auto c = r.expect_colon(); !c) return CodecFailure(std::move(c.error()));
+            if (auto f = desc.fields[*i].from_text(&*out, r); !f) return CodecFailure(std::move(f.error()));
+        }
+        for (std::size_t i = 0; i < desc.fields.size(); ++i)
+            if (!seen[i] && desc.fields[i].presence == Presence::Required)
+                return de_missing_field(desc.fields[i].key);
+    }
+    if (auto f = r.finish(); !f) return CodecFailure(std::move(f.error()));
+    return out;
 }
 
 CodecResult<Document> read_document_text(std::string_view text) {

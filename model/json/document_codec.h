@@ -61,6 +61,13 @@ CodecResult<std::vector<AnnotationCategory>> json_read_annotation_category_list(
 using HeaderEntry = CodecResult<void> (*)(void* ctx, std::string_view key, TextReader& r);
 CodecResult<void> read_header_object(TextReader& r, void* ctx, HeaderEntry entry);
 
+// The document and the header in one pass over a whole text that was checked to be UTF-8: the top-level
+// value must be the document's object, and each of its keys that is none of the 14 goes to `other` as in
+// read_header_object (instead of being skipped), followed only by white space. Fails wherever reading the
+// header and then the document would fail, and in some more cases (the array form, a repeated field):
+// the caller then reads the text in those two passes for their errors.
+CodecResult<Document> read_document_and_header(std::string_view checked_text, void* ctx, HeaderEntry other);
+
 // Writes the document's keys into the object under way (after any envelope keys the caller wrote).
 void serialize_document(::brendosta::json::JsonObject& o, const Document& doc);
 // The document as one object.

@@ -4,7 +4,9 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "geom/arc.h"
 #include "geom/path_ops.h"
@@ -251,6 +253,64 @@ TEST(PathBoolean, RandomPathsAgreeWithTheirOperands) {
         }
     }
     EXPECT_LE(wrong, checked / 5000) << wrong << " of " << checked;
+}
+
+// The thread's kept buffers hold the previous boolean's contours, curve index and sweep: whatever ran
+// before, each result equals the one made with storage of its own, errors included.
+TEST(PathBoolean, KeptBuffersGiveTheResultsOfFreshOnes) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-50, 50);
+    geom::Path wave;  // many contours and points first, so later calls meet longer stale buffers
+    for (int ring = 0; ring < 6; ++ring) {
+        for (int i = 0; i < 400; ++i) {
+            const double a = 2 * std::numbers::pi * i / 400.0;
+            const double r = 10 + ring * 6 + 2 * std::sin(23 * a);
+            const geom::Point q{r * std::cos(a), r * std::sin(a)};
+            if (i == 0) {
+                wave.move_to(q);
+            } else {
+                wave.line_to(q);
+            }
+        }
+        wave.close();
+    }
+    std::vector<std::pair<geom::Path, geom::Path>> cases = {
+        {wave, circle(5, 5, 30)},
+        {square(0, 0, 10, 10), square(5, 5, 15, 15)},
+        {circle(0, 0, 10), geom::Path{}},
+        {square(0, 0, 10, 10, false), circle(10, 10, 4)},
+        {wave, square(0, 0, std::numeric_limits<double>::infinity(), 1)},
+        {geom::Path{}, geom::Path{}},
+        {circle(0, 0, 20), circle(8, 0, 20)},
+    };
+    for (int i = 0; i < 40; ++i) {
+        geom::Path a, b;
+        for (geom::Path* p : {&a, &b}) {
+            p->move_to({u(rng), u(rng)});
+            for (int k = 0; k < 6; ++k) {
+                if (k % 2) {
+                    p->cubic_to({u(rng), u(rng)}, {u(rng), u(rng)}, {u(rng), u(rng)});
+                } else {
+                    p->quad_to({u(rng), u(rng)}, {u(rng), u(rng)});
+                }
+            }
+            if (rng() % 2) p->close();
+        }
+        cases.emplace_back(std::move(a), std::move(b));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (PathOp op :
+             {PathOp::union_, PathOp::intersection, PathOp::difference, PathOp::symmetric_difference}) {
+            const auto kept = try_path_boolean(cases[i].first, cases[i].second, op);
+            const auto fresh = path_boolean_fresh(cases[i].first, cases[i].second, op);
+            ASSERT_EQ(kept.has_value(), fresh.has_value()) << i;
+            if (kept) {
+                EXPECT_EQ(*kept, *fresh) << i;
+            } else {
+                EXPECT_EQ(kept.error(), fresh.error()) << i;
+            }
+        }
+    }
 }
 
 }  // namespace

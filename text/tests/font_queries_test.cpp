@@ -84,6 +84,27 @@ TEST(FontQueries, ConcurrentQueriesAndLoadsAddEachFaceOnce) {
     EXPECT_EQ(store.database().faces.size(), 3u);
 }
 
+// A name check before the database is built answers from the built-in family names and the folder scan,
+// as the built database would; the scan kept meanwhile reaches the database when it is built.
+TEST(FontQueries, FamilyCheckBeforeTheBuildMatchesTheDatabase) {
+    testing::EnvGuard env("BRENDOSTA_NO_SYSTEM_FONTS", "");
+    const auto dirs = [] { return std::vector<std::filesystem::path>{fixture("")}; };
+    FontStore light(build_font_database, dirs, builtin_family_names);
+    FontStore full(build_font_database, dirs);
+    light.allow_system_fonts();
+    full.allow_system_fonts();
+    for (const char* name : {"Inter", "inter", "LIBERATION SANS", "Noto Sans Arabic", "BIZ UDMincho",
+                             "Fixture Sans", "FIXTURE SANS", "Fixture Colour", "Nope", "Inter ", ""}) {
+        EXPECT_EQ(font_family_exists(name, light), font_family_exists(name, full)) << name;
+    }
+    EXPECT_TRUE(font_family_exists("fixture sans", light));
+    EXPECT_FALSE(light.database_built());
+    EXPECT_TRUE(full.database_built());
+    EXPECT_EQ(list_font_families(light), list_font_families(full));
+    EXPECT_TRUE(light.database_built());
+    EXPECT_EQ(light.database().pending, full.database().pending);
+}
+
 TEST(FontQueries, ProcessStoreServesTheBuiltinFaces) {
     auto f = resolve_font("Unknown Family", "Bold");
     ASSERT_TRUE(f);
