@@ -11,7 +11,7 @@ namespace {
 
 CommandResult file_save(Session& s, const json::Json& params) {
     const bool background = flag_param(params, "background");
-    if (auto path = text_param(params, "path")) return save_to_path(s, "file.save", *path, background);
+    if (auto path = text_param(params, "path")) return save_to_path(s, *path, background);
     const std::size_t index = save_tab_index(s);
     if (index >= s.tabs.size()) return fail(NoOpenDocument{});
     const std::optional<std::string> path = s.tabs[index].path;
@@ -23,7 +23,7 @@ CommandResult file_save(Session& s, const json::Json& params) {
         emit_ui_event(s, "dialog.saveAs");
         return unavailable("file.save", "the saved path ends in .fig: choose Save as or pass `path`");
     }
-    return save_to_path(s, "file.save", *path, background);
+    return save_to_path(s, *path, background);
 }
 
 CommandResult file_save_as(Session& s, const json::Json& params) {
@@ -33,12 +33,12 @@ CommandResult file_save_as(Session& s, const json::Json& params) {
         return unavailable("file.saveAs", "pass `path`");
     }
     if (name_extension(*path).empty()) *path += ".pelto";
-    return save_to_path(s, "file.saveAs", *path, flag_param(params, "background"));
+    return save_to_path(s, *path, flag_param(params, "background"));
 }
 
 }  // namespace
 
-CommandResult save_to_path(Session& s, std::string_view command, std::string_view path, bool background) {
+CommandResult save_to_path(Session& s, std::string_view path, bool background) {
     if (name_extension(path) == "fig") return export_fig_copy(s, path);
     auto job = prepare_save_job(s, path);
     if (!job) return fail(job.error());

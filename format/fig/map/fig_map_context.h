@@ -100,8 +100,8 @@ struct Resize {
 struct LayerContext {
     LayerStack stack;
     bool geometry = false;
-    geom::Vec2 size;
-    geom::Affine transform;
+    geom::Vec2 size{};
+    geom::Affine transform{};
 };
 
 void note(FigMapContext& ctx, std::string text);

@@ -90,7 +90,9 @@ TEST(FigGridTracks, SizingPerTrackWithItsNotes) {
         ASSERT_TRUE(source.contains("gridTracks")) << c.name;
         const json& tracks_json = source["gridTracks"];
         EXPECT_EQ(tracks_json.contains("columnTracks"), c.columns.has_value()) << c.name;
-        if (c.columns) EXPECT_EQ(tracks_json["columnTracks"], *c.columns) << c.name;
+        if (c.columns) {
+            EXPECT_EQ(tracks_json["columnTracks"], *c.columns) << c.name;
+        }
         EXPECT_FALSE(tracks_json.contains("rowTracks")) << c.name;
         EXPECT_EQ(r.notes, c.notes) << c.name;
     }

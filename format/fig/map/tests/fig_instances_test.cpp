@@ -83,13 +83,16 @@ TEST(FigInstances, MainComponentAndItsNotes) {
         const auto r = map_fig_document(b.message(), "Design", 100);
         const json& inst = page_children(r)[1];
         EXPECT_EQ(inst.contains("componentId"), c.component.has_value()) << c.name;
-        if (c.component) EXPECT_EQ(inst["componentId"], *c.component) << c.name;
+        if (c.component) {
+            EXPECT_EQ(inst["componentId"], *c.component) << c.name;
+        }
         EXPECT_EQ(inst.value("children", json::array()).size(), c.children) << c.name;
         EXPECT_EQ(r.notes, c.notes) << c.name;
-        if (c.name == "a main that is not in the file")
+        if (c.name == "a main that is not in the file") {
             // The later of two values wins; a text value that is not an object gives none.
             EXPECT_EQ(inst["componentProperties"],
                       (json{{"On#2:1", {{"type", "BOOLEAN"}, {"value", true}}}}));
+        }
     }
 }
 

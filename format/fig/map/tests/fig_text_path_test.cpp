@@ -251,9 +251,10 @@ TEST(FigTextPath, MapsTheLayerOrSaysWhy) {
         EXPECT_EQ(text["type"], "TEXT") << c.name;
         EXPECT_EQ(r.notes, c.notes) << c.name;
         ASSERT_EQ(text.contains("_figTextPath"), c.path) << c.name;
-        if (c.path)
+        if (c.path) {
             EXPECT_EQ(text["_figTextPath"], (json{{"d", "M0,0 L20,0"}, {"start", 0.5}, {"flip", false}}))
                 << c.name;
+        }
     }
 }
 
