@@ -473,7 +473,7 @@ void refresh_instance(Document& doc, NodeId instance, InstanceBuild& build) {
     std::vector<Saved> saved;
     {
         const Node* root = find(doc, instance);
-        std::vector<NodeId> stack = root ? root->children : std::vector<NodeId>{};
+        std::vector<NodeId> stack = root ? root->children.to_vector() : std::vector<NodeId>{};
         while (!stack.empty()) {
             NodeId at = stack.back();
             stack.pop_back();
