@@ -63,15 +63,20 @@ void BM_DispatchQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchQuery)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// One width edit of layer `id` through the dispatcher per iteration.
+// One width edit of layer `id` through the dispatcher per iteration, with the bytes every edit asks the
+// heap for (all of them, not only what the undo step keeps).
 void run_width_edits(benchmark::State& state, Session& s, NodeId id) {
     double w = 10;
+    s.journal.reserve(4001);
+    const long long before = bench_heap::allocated.load();
     for (auto _ : state) {
         w += 1;
         auto r = execute_command(s, "bench.setWidth", json::Json{{"id", id}, {"w", w}});
         benchmark::DoNotOptimize(r);
         if (s.journal.size() > 4000) s.journal.clear();
     }
+    state.counters["bytes_per_edit"] =
+        static_cast<double>(bench_heap::allocated.load() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_DispatchOneNodeChange(benchmark::State& state) {

@@ -666,7 +666,7 @@ void normalize_loaded_document(Document& doc, std::vector<std::string>* repairs)
             dense.reset();  // points into records about to change
             const NodeId home = home_page_for_repairs(doc);
             for (const Move& m : moves) {
-                if (m.unlist_from) std::erase(doc.nodes.mutate(*m.unlist_from)->children, m.layer);
+                if (m.unlist_from) model::erase(doc.nodes.mutate(*m.unlist_from)->children, m.layer);
                 const NodeId onto = m.onto.value_or(home);
                 doc.nodes.mutate(m.layer)->parent = onto;
                 doc.nodes.mutate(onto)->children.push_back(m.layer);

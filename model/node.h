@@ -16,6 +16,7 @@
 
 #include "base/enum_names.h"
 #include "geom/geom.h"
+#include "model/child_list.h"
 #include "model/colour.h"
 #include "model/dev_records.h"
 #include "model/effect.h"
@@ -181,7 +182,7 @@ bool is_kind(const NodeKind& kind) {
 struct Node {
     NodeId id = 0;
     std::optional<NodeId> parent;
-    std::vector<NodeId> children;
+    ChildList children;
     std::string name;
     NodeKind kind;
     geom::Affine transform;

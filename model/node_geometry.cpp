@@ -263,7 +263,7 @@ std::optional<geom::Rect> node_page_bounds(const Document& doc, NodeId id) {
 std::optional<geom::Rect> children_page_bounds(const Document& doc, NodeId id) {
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return std::nullopt;
-    return nodes_page_bounds(doc, n->children);
+    return nodes_page_bounds(doc, n->children.to_vector());
 }
 
 std::optional<geom::Rect> nodes_page_bounds(const Document& doc, std::span<const NodeId> ids) {

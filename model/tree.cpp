@@ -31,8 +31,11 @@ tl::unexpected<DocError> fail(DocError e) {
 void erase_all(std::vector<NodeId>& list, NodeId id) {
     list.erase(std::remove(list.begin(), list.end(), id), list.end());
 }
+void erase_all(ChildList& list, NodeId id) {
+    list.erase_value(id);
+}
 
-void insert_at(std::vector<NodeId>& list, NodeId id, std::optional<std::size_t> index) {
+void insert_at(ChildList& list, NodeId id, std::optional<std::size_t> index) {
     if (index && *index <= list.size())
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(*index), id);
     else

@@ -184,10 +184,15 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
             return p;
         }
     }
-    const std::span<const model::NodeId> children = top_layers ? *top_layers : page->children;
-    for (model::NodeId id : children)
-        if (const model::Node* child = cached_node_lookup(pass.caches, doc, id))
-            draw_node(c, p, *child, vt, 0);
+    auto draw_all = [&](const auto& children) {
+        for (model::NodeId id : children)
+            if (const model::Node* child = cached_node_lookup(pass.caches, doc, id))
+                draw_node(c, p, *child, vt, 0);
+    };
+    if (top_layers)
+        draw_all(*top_layers);
+    else
+        draw_all(page->children);
     return p;
 }
 

@@ -100,7 +100,7 @@ std::string_view format_extension(model::ExportFormat format) {
 
 std::vector<NodeId> top_level_ids(const model::Document& doc, NodeId page) {
     const model::Node* n = doc.nodes.find(page);
-    return n ? n->children : std::vector<NodeId>{};
+    return n ? n->children.to_vector() : std::vector<NodeId>{};
 }
 
 TextResult<RenderSize> render_size_for(const model::Document& doc, NodeId page, double scale) {

@@ -323,7 +323,7 @@ model::DocResult<void> reinsert_node_record(Document& doc, Node record) {
     if (auto ok = model::insert_node(doc, std::move(record), parent); !ok) return tl::unexpected(ok.error());
     Node* p = model::node_mut(doc, parent);
     std::set<NodeId> seen;
-    std::erase_if(p->children, [&](NodeId c) { return !seen.insert(c).second; });
+    model::erase_if(p->children, [&](NodeId c) { return !seen.insert(c).second; });
     return {};
 }
 

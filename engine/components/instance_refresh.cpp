@@ -353,7 +353,7 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
         const std::optional<NodeId> parent = rec.parent;
         if (!reinsert_node_record(doc, std::move(rec))) {
             if (parent)
-                if (Node* p = model::node_mut(doc, *parent)) std::erase(p->children, id);
+                if (Node* p = model::node_mut(doc, *parent)) model::erase(p->children, id);
         }
     }
 
@@ -473,7 +473,7 @@ void refresh_instance(Document& doc, NodeId instance, InstanceBuild& build) {
     std::vector<Saved> saved;
     {
         const Node* root = find(doc, instance);
-        std::vector<NodeId> stack = root ? root->children : std::vector<NodeId>{};
+        std::vector<NodeId> stack = root ? root->children.to_vector() : std::vector<NodeId>{};
         while (!stack.empty()) {
             NodeId at = stack.back();
             stack.pop_back();
@@ -513,7 +513,7 @@ void refresh_instance(Document& doc, NodeId instance, InstanceBuild& build) {
                             [&](NodeId c) { return doc.nodes.contains(c); }))
                 continue;
             Node* w = model::node_mut(doc, id);
-            std::erase_if(w->children, [&](NodeId c) { return !doc.nodes.contains(c); });
+            model::erase_if(w->children, [&](NodeId c) { return !doc.nodes.contains(c); });
         }
     }
 

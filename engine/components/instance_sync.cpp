@@ -329,8 +329,7 @@ bool replicate_structure(Pass& p) {
                     Node copy = *find(p.doc, d);
                     copy.id = fresh[d];
                     copy.parent = d == m ? q : fresh[*copy.parent];
-                    for (NodeId& c : copy.children)
-                        c = fresh.contains(c) ? fresh[c] : c;
+                    copy.children.update_each([&](NodeId c) { return fresh.contains(c) ? fresh[c] : c; });
                     copy.source = d;
                     copy.overrides->clear();
                     copy.prop_refs->clear();

@@ -148,8 +148,8 @@ EngineResult<void> reorder_flow_children(model::Document& doc, NodeId parent,
     if (!p) return fail(NoSuchNode{parent});
     std::set<NodeId> listed(order.begin(), order.end());
     std::size_t next = 0;
-    for (NodeId& slot : p->children)
-        if (listed.count(slot) && next < order.size()) slot = order[next++];
+    p->children.update_each(
+        [&](NodeId slot) { return listed.count(slot) && next < order.size() ? order[next++] : slot; });
     return {};
 }
 

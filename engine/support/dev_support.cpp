@@ -38,7 +38,7 @@ std::optional<model::Document> dev_snapshot_if_changed(const model::Document& do
         queue.pop_back();
         if (!placed.insert(at).second) continue;
         auto node = std::make_shared<model::Node>(*records.at(at));
-        std::erase_if(node->children, [&](NodeId c) { return !usable(c) || placed.contains(c); });
+        model::erase_if(node->children, [&](NodeId c) { return !usable(c) || placed.contains(c); });
         if (at == id) node->parent = layer->parent;  // hangs where the layer hangs now
         for (NodeId c : node->children)
             queue.push_back(c);

@@ -4,6 +4,7 @@
 // queries stop at the first layer that passes.
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -77,10 +78,10 @@ bool selects_as_whole(const model::Document& doc, NodeId id);
 
 // The hit test's walk over a layer's children: from the last (painted on top) to the first, each tested
 // with the depth one greater; the first child that reports a hit ends the walk with it.
-template <class Test>
-auto topmost_child_hit(std::span<const NodeId> children, std::size_t depth, Test&& test)
+template <class List, class Test>
+auto topmost_child_hit(const List& children, std::size_t depth, Test&& test)
     -> decltype(test(NodeId{}, depth)) {
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    for (auto it = std::rbegin(children); it != std::rend(children); ++it)
         if (auto hit = test(*it, depth + 1)) return hit;
     return {};
 }

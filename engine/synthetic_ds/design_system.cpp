@@ -493,7 +493,7 @@ BuildResult<SyntheticDesignSystem> build_synthetic_design_system(model::Document
     ds.card_set = card->set;
 
     const model::Node* bs = doc.nodes.find(*button_set);
-    const std::vector<NodeId> button_children = bs ? bs->children : std::vector<NodeId>{};
+    const std::vector<NodeId> button_children = bs ? bs->children.to_vector() : std::vector<NodeId>{};
     const NodeId secondary = find_secondary_variant(doc, button_children).value_or(default_button);
     PropDefs nav_defs;
     nav_defs["Show profile"] = model::PropBoolean{true};

@@ -60,12 +60,30 @@ struct TransformCodec {
 // A layer's auto layout: null is none.
 using OptAutoLayoutCodec = OptCodec<AutoLayoutCodec>;
 
+// Child ids are read as a list of ids, then kept in the node's shared child list.
+struct ChildListCodec {
+    using Value = ChildList;
+    static CodecResult<Value> from_value(const Json& v) {
+        return wrap(ListCodec<NodeIdCodec>::from_value(v));
+    }
+    static CodecResult<Value> from_buffered(const BufferedValue& v) {
+        return wrap(ListCodec<NodeIdCodec>::from_buffered(v));
+    }
+    static CodecResult<Value> from_text(TextReader& r) { return wrap(ListCodec<NodeIdCodec>::from_text(r)); }
+
+  private:
+    static CodecResult<Value> wrap(CodecResult<std::vector<NodeId>>&& ids) {
+        if (!ids) return CodecFailure(std::move(ids.error()));
+        return ChildList(*ids);
+    }
+};
+
 struct NodeRecord : RecordCodec<NodeRecord, Node> {
     static constexpr FieldDesc kFields[] = {
         field<&Node::id, NodeIdCodec>("id", Presence::Required),
         field<&Node::name, TextCodec>("name", Presence::Required),
         field<&Node::parent, OptNodeIdCodec>("parent"),
-        field<&Node::children, ListCodec<NodeIdCodec>>("children"),
+        field<&Node::children, ChildListCodec>("children"),
         field<&Node::visible, BoolCodec>("visible"),
         field<&Node::locked, BoolCodec>("locked"),
         field<&Node::opacity, F32Codec>("opacity"),
@@ -134,8 +152,8 @@ Json text_map_to_value(const TextToText& m) {
     return out;
 }
 
-template <class T, class F>
-Json list_to_value(const std::vector<T>& list, F&& one) {
+template <class List, class F>
+Json list_to_value(const List& list, F&& one) {
     Json out = Json::array();
     for (const auto& e : list)
         out.push_back(one(e));

@@ -26,7 +26,9 @@ TEST(NodeEq, SeesEveryField) {
     const std::vector<std::function<void(Node&)>> edits = {
         [](Node& n) { n.id = 70; },
         [](Node& n) { n.parent.reset(); },
-        [](Node& n) { std::swap(n.children[0], n.children[1]); },
+        [](Node& n) {
+            n.children = {n.children[1], n.children[0]};
+        },
         [](Node& n) { n.name = "card"; },
         [](Node& n) { n.kind = Group{}; },
         [](Node& n) { n.transform = geom::Affine::translate(1, 0); },

@@ -19,7 +19,7 @@ struct Fixture {
     NodeId r2 = *add_new_node(doc, frame, Rectangle{}, "R2", 0, 0, 10, 10);
     NodeId r3 = *add_new_node(doc, frame, Rectangle{}, "R3", 0, 0, 10, 10);
 
-    const Ids& children(NodeId id) const { return doc.nodes.find(id)->children; }
+    const ChildList& children(NodeId id) const { return doc.nodes.find(id)->children; }
 };
 
 std::string error_text(const DocError& e) {

@@ -138,7 +138,7 @@ TEST(CliInfo, RepairsAreReportedAndTheLayersKept) {
     for (model::NodeId id : doc.nodes.find(page)->children)
         if (doc.nodes.find(id)->name == "Loose") loose = id;
     ASSERT_NE(loose, 0u);
-    std::erase(doc.nodes.mutate(page)->children, loose);
+    model::erase(doc.nodes.mutate(page)->children, loose);
     doc.nodes.mutate(loose)->parent = 999;
     write_text(dir.file("a.json"), format::document_json_text(doc));
     const std::string note = "note: layer " + std::to_string(loose) +

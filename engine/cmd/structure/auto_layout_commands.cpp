@@ -138,7 +138,7 @@ CommandResult add_auto_layout(Session& s, const json::Json& params) {
                          [](const auto& a, const auto& b) { return less_total(a.first, b.first); });
         model::Node* w = model::node_mut(doc, id);
         for (std::size_t i = 0; i < keyed.size(); ++i)
-            w->children[i] = keyed[i].second;
+            w->children.set(i, keyed[i].second);
         w->layout = layout;
         if (flows || wrapped) {
             w->child_layout->sizing_h = model::Sizing::hug;

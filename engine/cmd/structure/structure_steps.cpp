@@ -75,8 +75,7 @@ EngineResult<void> move_layers_into(model::Document& doc, std::span<const NodeId
     for (const auto& entry : leaving) {
         const std::unordered_set<NodeId>& gone = entry.second;  // a plain name: lambdas capture it
         auto& kids = model::node_mut(doc, entry.first)->children;
-        kids.erase(std::remove_if(kids.begin(), kids.end(), [&](NodeId c) { return gone.count(c) != 0; }),
-                   kids.end());
+        kids.erase_if([&](NodeId c) { return gone.count(c) != 0; });
     }
     const geom::Affine to_parent = model::inverse_unchecked(model::node_transform_to_page(doc, parent));
     auto& kids = model::node_mut(doc, parent)->children;

@@ -64,7 +64,7 @@ TEST(SyntheticDesignSystem, PerfOptionsLayOutEverySet) {
     }
     EXPECT_EQ(b.ds.component_count, 304u);
 
-    const auto& buttons = node(d, b.ds.button_set).children;
+    const std::vector<NodeId> buttons = node(d, b.ds.button_set).children;
     EXPECT_EQ(node(d, buttons[0]).name, "Size=Small, State=Default, Type=Primary, Theme=Light");
     EXPECT_EQ(x_of(d, buttons[11]), 2440);
     EXPECT_EQ(x_of(d, buttons[12]), 20);

@@ -37,7 +37,7 @@ TEST(ElementFilters, SiblingsInsideBounds) {
     const model::NodeId frame = add(model::Frame{}, 0, 100);
     model::node_mut(doc, hidden)->visible = false;
     model::node_mut(doc, locked)->locked = true;
-    const auto& kids = model::node_by_id(doc, page)->children;
+    const std::vector<model::NodeId> kids = model::node_by_id(doc, page)->children;
     const geom::Rect bounds{0, 0, 100, 100};
     EXPECT_EQ(siblings_inside_bounds(doc, kids, frame, bounds), (std::vector<model::NodeId>{inside}));
     model::node_mut(doc, frame)->kind = model::Section{};
@@ -171,7 +171,7 @@ TEST(ElementFilters, CommentSearchAndModes) {
     EXPECT_TRUE(comment_matches_search(doc, thread, "bob"));
     EXPECT_FALSE(comment_matches_search(doc, thread, "footer"));
 
-    const auto& kids = model::node_by_id(doc, doc.pages.front())->children;
+    const std::vector<model::NodeId> kids = model::node_by_id(doc, doc.pages.front())->children;
     (*model::node_mut(doc, kids[1])->var_modes)["C1"] = "M2";
     EXPECT_EQ(nearest_mode_owner(doc, kids, "C1"), kids[1]);
     EXPECT_EQ(nearest_mode_owner(doc, kids, "C2"), std::nullopt);
