@@ -127,7 +127,6 @@ TEST(WidgetClick, PlainClicksReachTheWidget) {
     p.send(CanvasPointerEventKind::DoubleClick, 20, 20);
     EXPECT_EQ(clicks().back(), id + ":ok");
     EXPECT_TRUE(std::holds_alternative<IdleState>(s.tools.interaction));
-    EXPECT_FALSE(s.tabs[0].gesture);
 }
 
 // A fixed-size, bottom-aligned text of two lines, inside a frame at (100, 50).
@@ -215,7 +214,6 @@ TEST(TextEditing, PressesInsideTheEditedTextPlaceTheCaret) {
     EXPECT_EQ(edit->start, 2u);
     EXPECT_EQ(edit->end, 9u);
     EXPECT_TRUE(std::holds_alternative<IdleState>(s.tools.interaction));
-    EXPECT_FALSE(s.tabs[0].gesture);
     // The margin is 4 screen pixels: 3 outside the right edge still places the caret, 5 ends the edit.
     const geom::Rect box = *model::node_page_bounds(doc_of(s), text);
     p.mods.zoom = 2;

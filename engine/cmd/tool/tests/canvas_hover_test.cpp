@@ -28,7 +28,8 @@ TEST(Hover, TheHoveredLayerWidgetTargetAndLabels) {
     const NodeId widget = b.frame("Widget", 0, 0, 200, 100);
     const NodeId ok = b.rect("Ok", 10, 10, 50, 30, widget);
     const NodeId frame = b.frame("Frame", 400, 0, 100, 100);
-    const NodeId inner = b.rect("Inner", 0, 0, 100, 100, frame);
+    const NodeId box = b.frame("Box", 0, 0, 100, 100, frame);
+    const NodeId inner = b.rect("Inner", 10, 10, 50, 50, box);
     const NodeId under = b.rect("Under", 400, -30, 100, 28);  // lies under the frame's label
     (*b.node(widget).plugin_data)[std::string(kWidgetKey)] = "counter";
     (*b.node(ok).plugin_data)[std::string(kWidgetTargetKey)] = "ok";
@@ -42,17 +43,15 @@ TEST(Hover, TheHoveredLayerWidgetTargetAndLabels) {
         CursorKind cursor;
         std::optional<std::string> target;
     } cases[] = {
-        {{20, 20}, false, widget, CursorKind::Pointer, "ok"},
-        {{20, 20}, false, widget, CursorKind::Pointer, "ok"},          // unchanged: no redraw
+        // What a click selects: the child of a top-level frame.
+        {{20, 20}, false, ok, CursorKind::Pointer, "ok"},
+        {{20, 20}, false, ok, CursorKind::Pointer, "ok"},              // unchanged: no redraw
         {{80, 20}, false, widget, CursorKind::Default, std::nullopt},  // in the widget, off its targets
-        {{410, -10},
-         false,
-         frame,
-         CursorKind::Default,
-         std::nullopt},  // the label wins over the layer under it
+        // The label wins over the layer under it.
+        {{410, -10}, false, frame, CursorKind::Default, std::nullopt},
         {{480, -10}, false, under, CursorKind::Default, std::nullopt},  // beside the label
-        {{450, 50}, false, frame, CursorKind::Default, std::nullopt},   // a click selects the top-level frame
-        {{450, 50}, true, inner, CursorKind::Default, std::nullopt},    // Cmd asks for the deepest layer
+        {{420, 20}, false, box, CursorKind::Default, std::nullopt},
+        {{420, 20}, true, inner, CursorKind::Default, std::nullopt},  // Cmd asks for the deepest layer
         {{900, 900}, false, std::nullopt, CursorKind::Default, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -77,10 +76,10 @@ TEST(Hover, TheHoveredLayerWidgetTargetAndLabels) {
     run(s, "edit.delete", Json{{"ids", ids({under})}});
     EXPECT_FALSE(s.tabs[0].hovered);
     // Other tools hover no layer.
-    p.send(CanvasPointerEventKind::Hover, 450, 50);
-    ASSERT_EQ(s.tabs[0].hovered, frame);
+    p.send(CanvasPointerEventKind::Hover, 420, 20);
+    ASSERT_EQ(s.tabs[0].hovered, box);
     set_tool(s, Tool::rectangle);
-    p.send(CanvasPointerEventKind::Hover, 450, 50);
+    p.send(CanvasPointerEventKind::Hover, 420, 20);
     EXPECT_FALSE(s.tabs[0].hovered);
 }
 
