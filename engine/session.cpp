@@ -111,6 +111,7 @@ void normalize_selection(DocumentTab& tab) {
     }
     tab.selection = std::move(kept);
     if (tab.text_edit && !model::contains_node(doc, tab.text_edit->node)) tab.text_edit.reset();
+    if (tab.hovered && !model::contains_node(doc, *tab.hovered)) tab.hovered.reset();
     if (tab.vector_edit) {
         if (page_within_limit(doc, tab.vector_edit->layer) != tab.page ||
             !vector_state_prune(*tab.vector_edit, doc))

@@ -224,6 +224,7 @@ struct DocumentTab {
     std::optional<SelectionState> selection_group;
     std::optional<std::pair<NodeId, std::size_t>> guide;
     std::optional<LastDuplicate> last_duplicate;
+    std::optional<NodeId> hovered;  // the layer a click would select, outlined by the canvas
     ViewState view;
     NodeId page = 0;
     std::uint64_t revision = 1;
@@ -312,6 +313,10 @@ struct ToolState {
     // Colours the eyedropper picked, newest first, without repeats.
     std::vector<model::Color> recent_colors;
     std::optional<std::string> status_message;  // the status area's line
+    // The frame name labels the canvas draws, in drawing order (the last on top).
+    std::vector<LabelQuad> label_quads;
+    // Set by the interface while its dev mode panel shows: the hover measures without Alt.
+    bool dev_mode = false;
 };
 inline constexpr std::size_t kMaxRecentColors = 16;
 

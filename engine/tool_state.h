@@ -2,6 +2,7 @@
 // What the canvas pointer is doing: the pointer event record, the interaction in progress with what its
 // press recorded, the snapping targets a drag snaps against, and the overlay the canvas draws.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/support/overlay_values.h"
 #include "engine/support/report_json.h"
 #include "geom/geom.h"
 #include "model/json/report_codec.h"
@@ -52,12 +54,10 @@ enum class CursorKind : std::uint8_t {
     Comment,
     NotAllowed
 };
-// The pen cursor's badge in vector edit mode.
-enum class PenCursor : std::uint8_t { plain, vertex, segment, bend };
 struct Cursor {
     CursorKind kind = CursorKind::Default;
-    double angle = 0;  // Resize and Rotate, degrees
-    PenCursor pen = PenCursor::plain;
+    double angle = 0;                        // Resize and Rotate, degrees
+    PenCursorMode pen = PenCursorMode::New;  // Pen: what a press would do
     bool operator==(const Cursor&) const = default;
 };
 
@@ -257,10 +257,15 @@ struct CornerDragState {
     geom::Point start_position;
 };
 
+// A press inside the text being edited: the drag extends the text selection from its anchor.
+struct TextSelectState {
+    model::NodeId layer = 0;
+};
+
 using Interaction =
     std::variant<IdleState, MarqueeState, MoveLayersState, ResizeLayersState, RotateLayersState,
                  DrawShapeState, PanState, PencilStrokeState, TextBoxState, PenHandleState, OriginDragState,
-                 ShapeBuilderStrokeState, VectorGestureState, ArcDragState, CornerDragState>;
+                 ShapeBuilderStrokeState, VectorGestureState, ArcDragState, CornerDragState, TextSelectState>;
 
 // The path the pen draws outside vector edit mode, in page units; handles are offsets from the anchor.
 struct PenPoint {
@@ -281,6 +286,18 @@ struct PenPath {
 
 struct ShapeBuilderAnalysis;
 
+// A click target of a plug-in widget: the widget frame and the target's name.
+struct WidgetTargetHit {
+    model::NodeId widget = 0;
+    std::string target;
+    bool operator==(const WidgetTargetHit&) const = default;
+};
+// A frame's name label as the canvas last drew it: four page corners in drawing order.
+struct LabelQuad {
+    model::NodeId layer = 0;
+    std::array<geom::Point, 4> corners;
+};
+
 struct CanvasOverlay {
     std::optional<geom::Rect> marquee;
     // Vector edit mode: the lasso's points, the cut tool's line and the eraser's brush (centre, radius).
@@ -297,6 +314,12 @@ struct CanvasOverlay {
     std::optional<model::json::ArcHandleKind> arc_hover;
     std::optional<model::json::HandleTarget> shape_hover;
     std::optional<geom::Rect> measure_box;
+    // The plug-in widget's click target under the pointer.
+    std::optional<WidgetTargetHit> widget_hover;
+    // The pen's segment from the open path's last point to the pointer, and that point's outgoing handle
+    // (its end point) when it has one.
+    std::optional<std::pair<geom::Point, geom::Point>> rubber;
+    std::optional<geom::Point> rubber_handle;
 };
 
 // What the pointer is over in vector edit mode, for the canvas: the element and its layer, and for the

@@ -1,8 +1,8 @@
 // Pointer events from automation clients (the control server's synthesised gestures) played against a
 // small document with every tool, in and out of vector edit mode, with canvas keys and shape-builder
-// picks as clients send them, over a plug-in widget: the dispatcher answers or refuses each event without
-// crashing, and the document keeps a sound tree: parent and child links agree, every layer's place and size
-// are finite.
+// picks as clients send them, over frame name labels the canvas might have drawn anywhere and a plug-in
+// widget: the dispatcher answers or refuses each event without crashing, and the document keeps a sound
+// tree: parent and child links agree, every layer's place and size are finite.
 
 #include <cmath>
 #include <cstddef>
@@ -98,6 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t mods = in.byte();
             (void)engine::handle_canvas_key(s, kKeys[in.below(10)], mods & 1, mods & 2, mods & 4);
             if (mods & 8) (void)engine::escape_key_step(s);
+            continue;
+        }
+        if (op % 16 == 11) {
+            // The labels the canvas drew, for any layer id, and the dev mode panel shown or not.
+            engine::LabelQuad q;
+            q.layer = static_cast<model::NodeId>(in.below(s.tabs[0].document->nodes.size() + 2));
+            for (geom::Point& c : q.corners)
+                c = {in.number(true), in.number(true)};
+            if (s.tools.label_quads.size() >= 4) s.tools.label_quads.clear();
+            s.tools.label_quads.push_back(q);
+            s.tools.dev_mode = in.byte() & 1;
             continue;
         }
         if (op % 16 == 3) {

@@ -3,20 +3,13 @@
 // with layers inside that stand for named click targets. Read-only questions; nothing here fails.
 
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "engine/tool_state.h"
 #include "geom/geom.h"
 #include "model/document.h"
 
 namespace brendosta::engine {
-
-// A click target of a plug-in widget: the widget frame and the target's name.
-struct WidgetTargetHit {
-    model::NodeId widget = 0;
-    std::string target;
-    bool operator==(const WidgetTargetHit&) const = default;
-};
 
 inline constexpr std::string_view kWidgetKey = "brendosta.widget";
 inline constexpr std::string_view kWidgetTargetKey = "brendosta.widget.target";

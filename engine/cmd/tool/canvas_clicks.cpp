@@ -1,4 +1,5 @@
-// Clicks through the canvas: plug-in widget targets, the characters of text layers and frame name labels.
+// Clicks through the canvas: frame name labels, plug-in widget targets and the characters of text layers,
+// with what the hover shows of them and of the pen.
 
 #include "engine/cmd/tool/canvas_clicks.h"
 
@@ -8,9 +9,12 @@
 
 #include "engine/cmd/text/text_edit_session.h"
 #include "engine/cmd/tool/canvas_events.h"
+#include "engine/cmd/tool/handles.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
+#include "engine/support/distance_lines.h"
 #include "engine/support/widget_targets.h"
+#include "engine/ui_requests.h"
 #include "model/hit_test.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
@@ -74,10 +78,6 @@ EngineResult<std::uint64_t> text_offset_at_point(const Session& s, NodeId layer,
     return text::hit_test_text(*laid->layout, local.x, local.y - laid->offset_y);
 }
 
-bool over_widget_target(const model::Document& doc, NodeId hit, geom::Point p) {
-    return widget_target_at(doc, hit, p).has_value();
-}
-
 EngineResult<void> canvas_widget_click(Session& s, geom::Point p, double radius) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
@@ -93,15 +93,29 @@ EngineResult<void> canvas_widget_click(Session& s, geom::Point p, double radius)
     return {};
 }
 
-std::optional<EngineResult<void>> double_click_widget(Session& s, const CanvasPointerEvent& e) {
+std::optional<EngineResult<void>> double_click_label_or_widget(Session& s, const CanvasPointerEvent& e) {
     const Tool tool = s.tools.current;
     if (tool != Tool::move && tool != Tool::scale) return std::nullopt;
     auto tab = current_tab(s);
     if (!tab) return EngineResult<void>(fail(tab.error()));
     const geom::Point p{e.x, e.y};
+    // Copies: cancelling the gesture below replaces the tab's document.
+    const Snapshot doc = (*tab)->document;
+    const NodeId page = (*tab)->page;
+    if (!e.shift && !e.cmd && !e.alt)
+        if (auto label = hit_test_quads(*doc, page, s.tools.label_quads, p)) {
+            s.tools.interaction = IdleState{};
+            if (auto r = cancel_gesture(s); !r) return r;
+            if (auto t = current_tab(s); t && (*t)->selection != std::vector<NodeId>{*label})
+                set_selection(s, {*label});
+            json::Json params = json::Json::object();
+            params["id"] = json::json_uint(*label);
+            emit_ui_event(s, "canvas.renameLabel", std::move(params));
+            return EngineResult<void>{};
+        }
     const double radius = pixels(2, e.zoom);
-    const auto hit = select_at_point(**tab, *(*tab)->document, p, radius);
-    if (!hit || !over_widget_target(*(*tab)->document, *hit, p)) return std::nullopt;
+    const auto hit = select_at_point(**tab, *doc, p, radius);
+    if (!hit || !widget_target_at(*doc, *hit, p)) return std::nullopt;
     // The second press of the double click started a drag; the widget takes the click instead.
     s.tools.interaction = IdleState{};
     if (auto r = cancel_gesture(s); !r) return r;
@@ -136,16 +150,72 @@ std::optional<EngineResult<void>> edited_text_press(Session& s, const CanvasPoin
         return std::nullopt;
     auto offset = text_offset_at_point(s, layer, {e.x, e.y});
     if (!offset) return EngineResult<void>(fail(offset.error()));
-    return text_edit_caret(s, *offset, e.shift);
+    if (auto r = text_edit_caret(s, *offset, e.shift); !r) return r;
+    s.tools.interaction = TextSelectState{layer};
+    return EngineResult<void>{};
+}
+
+EngineResult<void> text_select_step(Session& s, const CanvasPointerEvent& e, const TextSelectState& state) {
+    auto offset = text_offset_at_point(s, state.layer, {e.x, e.y});
+    if (!offset) return fail(offset.error());
+    return text_edit_caret(s, *offset, true);
+}
+
+std::optional<NodeId> hover_widget_and_layer(Session& s, const DocumentTab& tab, const CanvasPointerEvent& e,
+                                             std::optional<NodeId> hit) {
+    const model::Document& doc = *tab.document;
+    const geom::Point p{e.x, e.y};
+    CanvasOverlay& o = s.tools.overlay;
+    o.widget_hover.reset();
+    if (hit)
+        if (auto target = widget_target_at(doc, *hit, p)) {
+            s.tools.cursor = {CursorKind::Pointer};
+            o.widget_hover = std::move(target);
+        }
+    std::optional<NodeId> hovered = hit_test_quads(doc, tab.page, s.tools.label_quads, p);
+    if (!hovered && hit) hovered = model::click_selection_target(doc, *hit, tab.selection, e.cmd);
+    if (!hovered) return hovered;
+    const bool selected = contains(tab.selection, *hovered);
+    if (e.alt && s.tools.current == Tool::move && selected && !locked_or_in_locked(doc, *hovered))
+        s.tools.cursor = {CursorKind::Copy};
+    if (!(e.alt || s.tools.dev_mode) || tab.selection.empty() || selected) return hovered;
+    MeasuredDistances m = measure_distance_lines(doc, tab.page, tab.selection, MeasureToLayer{*hovered});
+    for (const MeasureLine& l : m.lines)
+        o.guides.push_back({l.label, geom::Rect{l.x0, l.y0, l.x1, l.y1}, false});
+    o.measure_box = model::nodes_page_bounds(doc, tab.selection);
+    return hovered;
 }
 
 EngineResult<void> pen_hover(Session& s, const CanvasPointerEvent& e) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
-    s.tools.overlay.guides.clear();
-    if (e.shift) return {};
-    auto snapped = pen_snapped_point(s, e);
-    if (!snapped) return fail(snapped.error());
+    CanvasOverlay& o = s.tools.overlay;
+    geom::Point p{e.x, e.y};
+    o.guides.clear();
+    o.rubber.reset();
+    o.rubber_handle.reset();
+    if (!e.shift) {
+        auto snapped = pen_snapped_point(s, e);
+        if (!snapped) return fail(snapped.error());
+        p = *snapped;
+    }
+    // The same reach as the press that closes the path on one of its points.
+    const auto near = [&](geom::Point a) { return std::hypot(p.x - a.x, p.y - a.y) * e.zoom < 8; };
+    bool close = false;
+    if (s.tools.pen && !s.tools.pen->points.empty()) {
+        const std::vector<PenPoint>& points = s.tools.pen->points;
+        if (points.size() >= 3)
+            close = std::any_of(points.begin(), points.end() - 1,
+                                [&](const PenPoint& q) { return near(q.anchor); });
+        const PenPoint& last = points.back();
+        o.rubber = std::pair{last.anchor, p};
+        if (last.out.x != 0 || last.out.y != 0)
+            o.rubber_handle = geom::Point{last.anchor.x + last.out.x, last.anchor.y + last.out.y};
+    } else if (!s.tools.pen) {
+        // The press there continues that path rather than starting one.
+        close = near_path_end_vertex(s, **tab, {e.x, e.y}, e.zoom);
+    }
+    s.tools.cursor = {CursorKind::Pen, 0, close ? PenCursorMode::Close : PenCursorMode::New};
     return {};
 }
 

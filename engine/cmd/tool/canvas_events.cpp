@@ -26,6 +26,9 @@ void clear_overlay(Session& s) {
     s.tools.overlay.arc_hover.reset();
     s.tools.overlay.shape_hover.reset();
     s.tools.overlay.measure_box.reset();
+    s.tools.overlay.widget_hover.reset();
+    s.tools.overlay.rubber.reset();
+    s.tools.overlay.rubber_handle.reset();
 }
 
 void bump(Session& s) {
@@ -50,9 +53,10 @@ Cursor cursor_for(Tool tool) {
     }
 }
 
-// The hover reads the tab's document and never changes it: the handle under the pointer, the cursor and,
-// with Alt, the distances from the selection to the layer a click would select.
-EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
+// The hover reads the tab's document and never changes it: the handle under the pointer, the cursor, the
+// widget target and layer under it and, with Alt or in dev mode, the distances from the selection to the
+// layer a click would select; the pen's rubber band.
+EngineResult<void> hover_feedback(Session& s, const CanvasPointerEvent& e, std::optional<NodeId>& hovered) {
     auto found = current_tab(s);
     if (!found) return fail(found.error());
     const DocumentTab& tab = **found;
@@ -105,19 +109,19 @@ EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
             s.tools.cursor = handle_angle(box_corners(*box), *h);
         return {};
     }
-    const auto hit = select_at_point(tab, doc, p, pixels(2, e.zoom));
-    if (!hit) return {};
-    if (over_widget_target(doc, *hit, p)) s.tools.cursor = {CursorKind::Pointer};
-    const NodeId hovered = model::click_selection_target(doc, *hit, tab.selection, e.cmd);
-    const bool selected =
-        std::find(tab.selection.begin(), tab.selection.end(), hovered) != tab.selection.end();
-    if (e.alt && s.tools.current == Tool::move && selected && !locked_or_in_locked(doc, hovered))
-        s.tools.cursor = {CursorKind::Copy};
-    if (!e.alt || tab.selection.empty() || selected) return {};
-    MeasuredDistances m = measure_distance_lines(doc, tab.page, tab.selection, MeasureToLayer{hovered});
-    for (const MeasureLine& l : m.lines)
-        o.guides.push_back({l.label, geom::Rect{l.x0, l.y0, l.x1, l.y1}, false});
-    o.measure_box = model::nodes_page_bounds(doc, tab.selection);
+    hovered = hover_widget_and_layer(s, tab, e, select_at_point(tab, doc, p, pixels(2, e.zoom)));
+    return {};
+}
+
+// The hovered layer changes only after a hover that succeeded; the canvas redraws when it does.
+EngineResult<void> pointer_hover(Session& s, const CanvasPointerEvent& e) {
+    s.tools.overlay.widget_hover.reset();
+    std::optional<NodeId> hovered;
+    if (auto r = hover_feedback(s, e, hovered); !r) return r;
+    if (auto tab = current_tab(s); tab && (*tab)->hovered != hovered) {
+        (*tab)->hovered = hovered;
+        ++(*tab)->revision;
+    }
     return {};
 }
 
@@ -196,6 +200,10 @@ EngineResult<void> pointer_drag(Session& s, const CanvasPointerEvent& e) {
         s.tools.interaction = *h;
         return pen_handle_step(s, e, *h);
     }
+    if (auto* t = std::get_if<TextSelectState>(&state)) {
+        s.tools.interaction = *t;
+        return text_select_step(s, e, *t);
+    }
     return {};
 }
 
@@ -239,7 +247,7 @@ EngineResult<void> double_click(Session& s, const CanvasPointerEvent& e) {
     if (s.tools.current == Tool::pen) return finish_pen_path(s);
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
-    if (auto handled = double_click_widget(s, e)) return *handled;
+    if (auto handled = double_click_label_or_widget(s, e)) return *handled;
     if (std::holds_alternative<DrawShapeState>(s.tools.interaction) ||
         std::holds_alternative<MarqueeState>(s.tools.interaction) ||
         std::holds_alternative<ResizeLayersState>(s.tools.interaction) ||

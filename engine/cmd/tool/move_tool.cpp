@@ -248,9 +248,11 @@ EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e) {
     if (auto handled = shape_handle_press(s, e)) return *handled;
     if (auto h = selection_handle_at(doc, tab.selection, p, e.zoom)) return handle_press(s, tab, e, *h);
 
-    const auto hit = select_at_point(tab, doc, p, pixels(2, e.zoom));
+    // A frame's name label picks the frame whatever lies under it.
+    const auto label = hit_test_quads(doc, tab.page, s.tools.label_quads, p);
+    const auto hit = label ? label : select_at_point(tab, doc, p, pixels(2, e.zoom));
     if (!hit) return start_marquee(s, tab, e);
-    if (!e.cmd && !contains(tab.selection, *hit)) {
+    if (!label && !e.cmd && !contains(tab.selection, *hit)) {
         const model::NodeRecord n = model::node_by_id(doc, *hit);
         const bool top_level = n && n->parent && *n->parent == tab.page;
         const bool frame_like =
@@ -260,7 +262,7 @@ EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e) {
             n && model::is_kind<model::Frame>(n->kind) && n->plugin_data->count("brendosta.widget");
         if (top_level && frame_like && !n->children.empty() && !widget) return start_marquee(s, tab, e);
     }
-    const NodeId target = model::click_selection_target(doc, *hit, tab.selection, e.cmd);
+    const NodeId target = label ? *label : model::click_selection_target(doc, *hit, tab.selection, e.cmd);
     const bool was_selected = e.shift && contains(tab.selection, target);
     std::vector<NodeId> selection = tab.selection;
     if (e.shift) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/history.h"
 #include "engine/snapshots.h"
@@ -106,6 +107,10 @@ model::Node new_pen_layer(NodeId id) {
 
 }  // namespace
 
+bool near_path_end_vertex(const Session& s, const DocumentTab& tab, Point p, double zoom) {
+    return open_end_near_point(s, tab, p, zoom).has_value();
+}
+
 EngineResult<Point> pen_snapped_point(Session& s, const CanvasPointerEvent& e) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
@@ -189,6 +194,8 @@ EngineResult<void> sync_pen_layer(Session& s) {
 EngineResult<void> finish_pen_path(Session& s) {
     std::optional<PenPath> pen = std::exchange(s.tools.pen, std::nullopt);
     s.tools.overlay.guides.clear();
+    s.tools.overlay.rubber.reset();
+    s.tools.overlay.rubber_handle.reset();
     s.tools.interaction = IdleState{};
     if (pen && pen->layer) return end_gesture(s);
     return {};

@@ -1,4 +1,5 @@
-// The Text tool: a press on a text layer edits it from the character under the pointer, elsewhere it
+// The Text tool: a press on a text layer edits it from the character under the pointer (a drag then
+// selects text), elsewhere it
 // creates an empty text layer whose top-left sits on a whole unit 7 units above the pointer; dragging
 // then sizes a fixed text box.
 
@@ -30,7 +31,9 @@ EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e) {
         if (b && p.x >= b->x0 && p.x < b->x1 && p.y >= b->y0 && p.y < b->y1) {
             auto offset = text_offset_at_point(s, edited, p);
             if (!offset) return fail(offset.error());
-            return text_edit_caret(s, *offset, e.shift);
+            if (auto r = text_edit_caret(s, *offset, e.shift); !r) return r;
+            s.tools.interaction = TextSelectState{edited};
+            return {};
         }
         if (auto r = finish_text_edit(s); !r) return r;
     }
@@ -39,7 +42,9 @@ EngineResult<void> text_tool_press(Session& s, const CanvasPointerEvent& e) {
         if (n && model::is_kind<model::Text>(n->kind)) {
             auto offset = text_offset_at_point(s, *hit, p);
             if (!offset) return fail(offset.error());
-            return begin_text_edit(s, *hit, *offset, false);
+            if (auto r = begin_text_edit(s, *hit, *offset, false); !r) return r;
+            s.tools.interaction = TextSelectState{*hit};
+            return {};
         }
     }
     model::Document& doc = document_make_mut(tab.document);

@@ -30,7 +30,7 @@ json::Json cursor_value(const Cursor& c) {
     }
     if (c.kind == CursorKind::Pen) {
         json::Json o = json::Json::object();
-        o[name] = "New";
+        o[name] = std::string(kPenCursorModeNames[static_cast<std::size_t>(c.pen)]);
         return o;
     }
     return name;
@@ -85,6 +85,8 @@ json::Json canvas_tool_report(const Session& s) {
             line.push_back(point(p));
         overlay["brush"] = std::move(line);
     }
+    if (o.rubber) overlay["rubber"] = json::Json::array({point(o.rubber->first), point(o.rubber->second)});
+    if (o.rubber_handle) overlay["rubber_handle"] = point(*o.rubber_handle);
     if (o.arc_hover) overlay["arc_hover"] = model::json::arc_handle_kind_to_value(*o.arc_hover);
     if (o.shape_hover) overlay["shape_hover"] = model::json::handle_target_to_value(*o.shape_hover);
     if (o.measure_box) overlay["measure_box"] = rect(*o.measure_box);

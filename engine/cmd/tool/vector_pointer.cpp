@@ -959,9 +959,9 @@ EngineResult<bool> vector_hover(Session& s, DocumentTab& t, const CanvasPointerE
         case VectorTool::move:
             cursor = {CursorKind::Default};
             if (e.cmd && over) {
-                cursor = {CursorKind::Pen, 0, PenCursor::bend};
+                cursor = {CursorKind::Pen, 0, PenCursorMode::Bend};
             } else if (e.alt && over_segment) {
-                cursor = {CursorKind::Pen, 0, PenCursor::segment};
+                cursor = {CursorKind::Pen, 0, PenCursorMode::Add};
             } else if (!e.cmd) {
                 if (auto box = transform_box_hit(doc, st, BoxHandleFilter::any, p, e.zoom);
                     box && box->handle)
@@ -971,12 +971,12 @@ EngineResult<bool> vector_hover(Session& s, DocumentTab& t, const CanvasPointerE
             break;
         case VectorTool::pen:
             cursor = {CursorKind::Pen, 0,
-                      over_vertex    ? PenCursor::vertex
-                      : over_segment ? PenCursor::segment
-                                     : PenCursor::plain};
+                      over_vertex    ? PenCursorMode::Close
+                      : over_segment ? PenCursorMode::Add
+                                     : PenCursorMode::New};
             break;
         case VectorTool::bend:
-            cursor = {CursorKind::Pen, 0, PenCursor::bend};
+            cursor = {CursorKind::Pen, 0, PenCursorMode::Bend};
             break;
         default:
             break;

@@ -1,4 +1,5 @@
-// Clicks through the canvas: plug-in widget targets, characters of text layers and frame name labels.
+// Clicks through the canvas: plug-in widget targets, characters of text layers (pressed and dragged) and
+// frame name labels.
 
 #include <cmath>
 #include <string>
@@ -126,7 +127,6 @@ TEST(WidgetClick, PlainClicksReachTheWidget) {
     p.send(CanvasPointerEventKind::DoubleClick, 20, 20);
     EXPECT_EQ(clicks().back(), id + ":ok");
     EXPECT_TRUE(std::holds_alternative<IdleState>(s.tools.interaction));
-    EXPECT_FALSE(s.tabs[0].gesture);
 }
 
 // A fixed-size, bottom-aligned text of two lines, inside a frame at (100, 50).
@@ -202,6 +202,18 @@ TEST(TextEditing, PressesInsideTheEditedTextPlaceTheCaret) {
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->start, 2u);
     EXPECT_EQ(edit->end, 7u);
+    // A drag selects from the pressed character to the one under the pointer, either way.
+    const geom::Point at9 = TextDoc::caret_point(s, text, 9);
+    p.press(at9.x, at9.y);
+    EXPECT_EQ(std::get<TextSelectState>(s.tools.interaction).layer, text);
+    p.drag(at7.x, at7.y);
+    p.drag(at2.x, at2.y);
+    p.release(at2.x, at2.y);
+    edit = current_text_edit(s);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->start, 2u);
+    EXPECT_EQ(edit->end, 9u);
+    EXPECT_TRUE(std::holds_alternative<IdleState>(s.tools.interaction));
     // The margin is 4 screen pixels: 3 outside the right edge still places the caret, 5 ends the edit.
     const geom::Rect box = *model::node_page_bounds(doc_of(s), text);
     p.mods.zoom = 2;
@@ -231,6 +243,15 @@ TEST(TextEditing, TheTextToolEditsFromThePressedCharacter) {
     edit = current_text_edit(s);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->start, 2u);
+    EXPECT_EQ(edit->end, 8u);
+    // Dragging from a character selects up to the pointer.
+    const geom::Point at5 = TextDoc::caret_point(s, text, 5);
+    p.press(at5.x, at5.y);
+    p.drag(at8.x, at8.y);
+    p.release(at8.x, at8.y);
+    edit = current_text_edit(s);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->start, 5u);
     EXPECT_EQ(edit->end, 8u);
     EXPECT_EQ(children(s, b.page).size(), 1u) << "nothing created";
     // Just past the right edge (no margin for this tool): the edit ends and a new text begins there.

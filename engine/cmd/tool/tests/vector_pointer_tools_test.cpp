@@ -283,11 +283,11 @@ TEST(VectorPointerTools, TheHoverShowsWhatIsUnderThePointer) {
     };
     const std::vector<Case> cases = {
         {VectorTool::move, false, false, {300, 300}, false, {CursorKind::Default}},
-        {VectorTool::move, true, false, {100, 0}, true, {CursorKind::Pen, 0, PenCursor::bend}},
-        {VectorTool::move, false, true, {50, 0}, true, {CursorKind::Pen, 0, PenCursor::segment}},
-        {VectorTool::pen, false, false, {100, 0}, true, {CursorKind::Pen, 0, PenCursor::vertex}},
-        {VectorTool::pen, false, false, {50, 0}, true, {CursorKind::Pen, 0, PenCursor::segment}},
-        {VectorTool::pen, false, false, {40, 40}, false, {CursorKind::Pen, 0, PenCursor::plain}},
+        {VectorTool::move, true, false, {100, 0}, true, {CursorKind::Pen, 0, PenCursorMode::Bend}},
+        {VectorTool::move, false, true, {50, 0}, true, {CursorKind::Pen, 0, PenCursorMode::Add}},
+        {VectorTool::pen, false, false, {100, 0}, true, {CursorKind::Pen, 0, PenCursorMode::Close}},
+        {VectorTool::pen, false, false, {50, 0}, true, {CursorKind::Pen, 0, PenCursorMode::Add}},
+        {VectorTool::pen, false, false, {40, 40}, false, {CursorKind::Pen, 0, PenCursorMode::New}},
         {VectorTool::lasso, false, false, {50, 0}, true, {CursorKind::Crosshair}},
     };
     for (const Case& c : cases) {
