@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/support/overlay_values.h"
+#include "engine/support/pen_cursor_mode.h"
 #include "engine/support/report_json.h"
 #include "geom/geom.h"
 #include "model/json/report_codec.h"

@@ -184,6 +184,24 @@ std::optional<bool> walks_backwards(const VectorNetwork& network, const SegmentL
     return std::nullopt;
 }
 
+// Ends `old` at the new vertex `v` (at `vertex`) and gives the rest of it as a new segment; a curve keeps
+// the tangents of its two halves, meeting smoothly at the new vertex.
+Segment split_off_tail(Segment& old, Vertex& vertex, std::uint64_t v, const geom::CubicBez& first,
+                       const geom::CubicBez& second) {
+    Segment tail;
+    tail.a = v;
+    tail.b = old.b;
+    old.b = v;
+    if (!old.straight()) {
+        old.ta = first.p1 - first.p0;
+        old.tb = first.p2 - first.p3;
+        tail.ta = second.p1 - second.p0;
+        tail.tb = second.p2 - second.p3;
+        vertex.mirror = VertexMirroring::angle;
+    }
+    return tail;
+}
+
 }  // namespace
 
 void align_loop_starts(VectorNetwork& network) {
@@ -221,20 +239,7 @@ std::optional<std::uint64_t> split_segment_at(VectorNetwork& network, std::uint6
     const auto [first, second] = geom::split(*cubic, t);
     const std::uint64_t v = network.vertices.size();
     network.vertices.push_back(new_vertex(first.p3));
-    Segment& old = network.segments[segment];
-    const bool curved = !old.straight();
-    const std::uint64_t old_b = old.b;
-    old.b = v;
-    Segment tail;
-    tail.a = v;
-    tail.b = old_b;
-    if (curved) {
-        old.ta = first.p1 - first.p0;
-        old.tb = first.p2 - first.p3;
-        tail.ta = second.p1 - second.p0;
-        tail.tb = second.p2 - second.p3;
-        network.vertices[v].mirror = VertexMirroring::angle;
-    }
+    const Segment tail = split_off_tail(network.segments[segment], network.vertices[v], v, first, second);
     const std::uint64_t added = network.segments.size();
     network.segments.push_back(tail);
     for (std::size_t r = 0; r < network.regions.size(); ++r)
@@ -825,19 +830,7 @@ class StrokeEraser {
         net_.vertices.push_back(new_vertex(first.p3));
         deg_.push_back(2);
         gone_.push_back(0);
-        Segment& old = net_.segments[seg];
-        const bool curved = !old.straight();
-        Segment tail;
-        tail.a = v;
-        tail.b = old.b;
-        old.b = v;
-        if (curved) {
-            old.ta = first.p1 - first.p0;
-            old.tb = first.p2 - first.p3;
-            tail.ta = second.p1 - second.p0;
-            tail.tb = second.p2 - second.p3;
-            net_.vertices[v].mirror = VertexMirroring::angle;
-        }
+        const Segment tail = split_off_tail(net_.segments[seg], net_.vertices[v], v, first, second);
         const std::uint64_t added = net_.segments.size();
         net_.segments.push_back(tail);
         alive_.push_back(1);

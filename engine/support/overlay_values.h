@@ -9,15 +9,12 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/support/pen_cursor_mode.h"
 #include "geom/geom.h"
 #include "json/value.h"
 #include "model/json/report_codec.h"
 
 namespace brendosta::engine {
-
-// What the next pen click will do.
-enum class PenCursorMode : std::uint8_t { New, Close, Add, Bend };
-inline constexpr std::array<std::string_view, 4> kPenCursorModeNames = {"New", "Close", "Add", "Bend"};
 
 namespace cursor {
 struct Default {};
