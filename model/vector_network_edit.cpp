@@ -912,11 +912,11 @@ class StrokeEraser {
 
     std::size_t cell_x(double x) const {
         const double c = std::floor((x - x0_) / cell_);
-        return c <= 0 ? 0 : std::min(static_cast<std::size_t>(std::min(c, 1e15)), nx_ - 1);
+        return c > 0 ? std::min(static_cast<std::size_t>(std::min(c, 1e15)), nx_ - 1) : 0;  // NaN: 0
     }
     std::size_t cell_y(double y) const {
         const double c = std::floor((y - y0_) / cell_);
-        return c <= 0 ? 0 : std::min(static_cast<std::size_t>(std::min(c, 1e15)), ny_ - 1);
+        return c > 0 ? std::min(static_cast<std::size_t>(std::min(c, 1e15)), ny_ - 1) : 0;  // NaN: 0
     }
 
     void enter(std::uint64_t seg, const geom::CubicBez& c) {
