@@ -28,11 +28,6 @@ LiveEntry* entry_of(Session& s, std::uint64_t id) {
     return it == s.live.entries.end() ? nullptr : &it->second;
 }
 
-std::optional<std::uint64_t> active_tab_id(const Session& s) {
-    if (auto tab = current_tab(s)) return (*tab)->id;
-    return std::nullopt;
-}
-
 bool has_white_space(std::string_view text) {
     std::size_t pos = 0;
     while (auto c = base::next_char(text, pos))

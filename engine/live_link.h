@@ -335,18 +335,8 @@ class LiveLink {
     virtual LinkResult join(std::uint64_t session, std::string target, std::string name,
                             std::optional<ResumePoint> resume) = 0;
     virtual LinkResult publish(std::uint64_t session, PublishRequest request) = 0;
-    // The request-running slots of the editor's own requests; each runs one kind at once.
-    virtual ServerAnswer run_exchange_request(ServerRequest request) {
-        return run_request(std::move(request));
-    }
-    virtual ServerAnswer ask_server(LibraryRequest request) { return run_request(std::move(request)); }
     // Starts the background download; each result comes back as a `LibraryFetched` event.
     virtual LinkResult fetch_team_libraries(std::vector<LibraryFetchItem> items) = 0;
-    virtual ServerAnswer run_publish_request(DirectoryRequest request) {
-        return run_request(std::move(request));
-    }
-    virtual ServerAnswer run_server_request(ManageRequest request) { return run_request(std::move(request)); }
-    virtual ServerAnswer run_manage_request(ShareRequest request) { return run_request(std::move(request)); }
     // Runs the request at once and waits (hosts without a frame loop).
     virtual ServerAnswer run_request(ServerRequest request) = 0;
     // Starts the request on a thread of the link's; true when started. The answer comes back as a

@@ -15,22 +15,15 @@ std::string_view no_link_text(const ServerRequest& request) {
     return kNoPublishingLink;
 }
 
-std::optional<std::uint64_t> active_document_id(const Session& s) {
-    if (s.active >= s.tabs.size()) return std::nullopt;
-    return s.tabs[s.active].id;
-}
-
-// The tab showing document `id` becomes the active one; none open leaves no tab active.
-void activate_document(Session& s, std::optional<std::uint64_t> id) {
-    s.active = s.tabs.size();
-    if (!id) return;
-    for (std::size_t i = 0; i < s.tabs.size(); ++i)
-        if (s.tabs[i].id == *id) s.active = i;
+// The index of the tab showing document `id`; the tab count (no tab) when none does.
+std::size_t tab_index_of(Session& s, std::uint64_t id) {
+    const DocumentTab* tab = tab_by_id(s, id);
+    return tab ? static_cast<std::size_t>(tab - s.tabs.data()) : s.tabs.size();
 }
 
 DeferredOutcome rerun_pending_command(Session& s, PendingServerCommand pending) {
-    const std::optional<std::uint64_t> before = active_document_id(s);
-    if (pending.tab) activate_document(s, pending.tab);
+    const std::optional<std::uint64_t> before = active_tab_id(s);
+    if (pending.tab) s.active = tab_index_of(s, *pending.tab);
 
     ReplayContext context;
     context.answers = std::move(pending.answers);
@@ -44,10 +37,8 @@ DeferredOutcome rerun_pending_command(Session& s, PendingServerCommand pending) 
     ReplayContext done = std::move(*s.replay.context);
     s.replay.context = std::move(outer);
     s.replay.current_request = outer_request;
-    if (before) {
-        for (std::size_t i = 0; i < s.tabs.size(); ++i)
-            if (s.tabs[i].id == *before) s.active = i;
-    }
+    if (before)
+        if (const std::size_t i = tab_index_of(s, *before); i < s.tabs.size()) s.active = i;
 
     if (done.awaiting) {
         pending.answers = std::move(done.answers);
@@ -79,7 +70,7 @@ EngineResult<ServerAnswer> request_from_server(Session& s, ServerRequest request
 DeferredOutcome run_deferrable_command(Session& s, std::string_view command, const json::Json& params) {
     std::erase_if(s.replay.pending, [&](const PendingServerCommand& p) { return p.command == command; });
     PendingServerCommand pending;
-    pending.tab = active_document_id(s);
+    pending.tab = active_tab_id(s);
     pending.command = std::string(command);
     pending.params = params;
     pending.request_id = ++s.replay.request_counter;

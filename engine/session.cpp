@@ -50,6 +50,11 @@ EngineResult<DocumentTab*> current_tab_b(Session& s) {
     return current_tab(s);
 }
 
+std::optional<std::uint64_t> active_tab_id(const Session& s) {
+    if (auto tab = current_tab(s)) return (*tab)->id;
+    return std::nullopt;
+}
+
 DocumentTab* tab_by_id(Session& s, std::uint64_t id) {
     for (auto& t : s.tabs)
         if (t.id == id) return &t;

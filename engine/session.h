@@ -430,6 +430,8 @@ EngineResult<DocumentTab*> current_tab(Session& s);
 EngineResult<const DocumentTab*> current_tab(const Session& s);
 EngineResult<DocumentTab*> current_tab_b(Session& s);
 DocumentTab* tab_by_id(Session& s, std::uint64_t id);
+// The id of the active tab's document; none without an open tab.
+std::optional<std::uint64_t> active_tab_id(const Session& s);
 
 // The snapshot made writable: in place when held only here, else copied (nodes stay shared).
 model::Document& document_make_mut(Snapshot& snapshot);

@@ -84,7 +84,7 @@ EngineResult<std::uint64_t> start_join(Session& s, std::string_view command, std
                                        std::optional<PublishedFile> published,
                                        std::optional<FileSharing> share, std::optional<ResumePoint> resume) {
     std::string name = live_display_name(s);
-    const std::optional<std::uint64_t> origin = active_tab_of(s);
+    const std::optional<std::uint64_t> origin = active_tab_id(s);
     if (!s.live.link) return live_unavailable(command);
     const std::uint64_t id = s.live.last_session_id + 1;
     auto joined = s.live.link->join(id, std::move(target), std::move(name), resume);

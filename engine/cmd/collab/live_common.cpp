@@ -43,13 +43,8 @@ std::string live_display_name(const Session& s) {
     return take_printable_chars(name, kMaxDisplayNameChars);
 }
 
-std::optional<std::uint64_t> active_tab_of(const Session& s) {
-    if (auto tab = current_tab(s)) return (*tab)->id;
-    return std::nullopt;
-}
-
 std::optional<std::uint64_t> active_session_id(const Session& s) {
-    return live_session_for_tab(s.live, active_tab_of(s));
+    return live_session_for_tab(s.live, active_tab_id(s));
 }
 
 LiveEntry* active_session(Session& s) {

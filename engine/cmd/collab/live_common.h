@@ -29,7 +29,6 @@ std::optional<std::uint64_t> whole_number_up_to(const json::Json& v, std::uint64
 // characters.
 std::string live_display_name(const Session& s);
 
-std::optional<std::uint64_t> active_tab_of(const Session& s);
 // The open file's session, if any.
 std::optional<std::uint64_t> active_session_id(const Session& s);
 LiveEntry* active_session(Session& s);
