@@ -8,7 +8,7 @@
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "format/document_json.h"
 #include "format/fig/fig_file.h"
-#include "format/fig/kiwi.h"
+#include "format/fig/map/tests/fig_builder.h"
 #include "json/print.h"
 
 namespace brendosta::cli {
@@ -187,43 +187,19 @@ TEST(CliExamples, DISABLED_WriteSampleJson) {
 namespace brendosta::cli {
 namespace {
 
-using model::json::KiwiArray;
-using model::json::KiwiEnum;
-using model::json::KiwiObject;
-using model::json::KiwiStr;
-using model::json::KiwiValue;
-
-KiwiValue kobj(std::vector<model::json::KiwiField> e) {
-    return KiwiValue{KiwiObject(std::move(e))};
-}
-KiwiValue kguid(std::uint64_t local) {
-    return kobj({{"sessionID", {std::uint64_t{1}}}, {"localID", {local}}});
-}
+using format::fig::testing::arr;
+using format::fig::testing::solid;
+using format::fig::testing::str;
+using format::fig::testing::vec;
 
 // A page with one red frame, written with our own encoder and container.
 std::string small_fig_file() {
-    KiwiArray changes;
-    changes.push_back(kobj({{"guid", kguid(0)}, {"type", {KiwiEnum{"DOCUMENT"}}}}));
-    changes.push_back(kobj({{"guid", kguid(1)},
-                            {"parentIndex", kobj({{"guid", kguid(0)}, {"position", {KiwiStr{"a"}}}})},
-                            {"type", {KiwiEnum{"CANVAS"}}},
-                            {"name", {KiwiStr{"Cover"}}}}));
-    changes.push_back(
-        kobj({{"guid", kguid(2)},
-              {"parentIndex", kobj({{"guid", kguid(1)}, {"position", {KiwiStr{"a"}}}})},
-              {"type", {KiwiEnum{"FRAME"}}},
-              {"name", {KiwiStr{"Card"}}},
-              {"size", kobj({{"x", {40.0f}}, {"y", {20.0f}}})},
-              {"fillPaints",
-               {KiwiArray{kobj(
-                   {{"type", {KiwiEnum{"SOLID"}}},
-                    {"color", kobj({{"r", {1.0f}}, {"g", {0.0f}}, {"b", {0.0f}}, {"a", {1.0f}}})}})}}}}));
-    const KiwiValue message =
-        kobj({{"type", {KiwiEnum{"NODE_CHANGES"}}}, {"nodeChanges", {std::move(changes)}}});
-    const auto schema = *format::fig::parse_schema_text(format::fig::fig_schema_text());
-    const auto bytes = *format::fig::encode_kiwi_message(
-        schema, *format::fig::find_kiwi_definition(schema, "Message"), message);
-    return *format::fig::write_fig_container(format::fig::encode_kiwi_schema(schema), bytes);
+    format::fig::testing::FigBuilder fig;
+    fig.add(0, "DOCUMENT", std::nullopt);
+    fig.add(1, "CANVAS", 0, "a", {{"name", str("Cover")}});
+    fig.add(2, "FRAME", 1, "a",
+            {{"name", str("Card")}, {"size", vec(40, 20)}, {"fillPaints", arr({solid(1, 0, 0)})}});
+    return fig.file();
 }
 
 TEST(CliInfo, FigFilesOpenConvertAndRender) {

@@ -4,7 +4,7 @@
 #include "engine/document_open.h"
 #include "engine/save_jobs.h"
 #include "format/fig/fig_file.h"
-#include "format/fig/kiwi.h"
+#include "format/fig/map/tests/fig_builder.h"
 #include "render/codecs/raster_export.h"
 
 namespace brendosta::engine::testing {
@@ -120,48 +120,25 @@ TEST(FileOpen, SvgDataOpensAsANewDocument) {
 namespace brendosta::engine::testing {
 namespace {
 
-using model::json::KiwiArray;
-using model::json::KiwiEnum;
-using model::json::KiwiObject;
-using model::json::KiwiStr;
-using model::json::KiwiValue;
-
-KiwiValue kobj(std::vector<model::json::KiwiField> e) {
-    return KiwiValue{KiwiObject(std::move(e))};
-}
-KiwiValue kguid(std::uint64_t local) {
-    return kobj({{"sessionID", {std::uint64_t{1}}}, {"localID", {local}}});
-}
-KiwiValue kchange(std::uint64_t local, std::string type, std::optional<std::uint64_t> parent,
-                  std::vector<model::json::KiwiField> more = {}) {
-    std::vector<model::json::KiwiField> e{{"guid", kguid(local)}, {"type", {KiwiEnum{std::move(type)}}}};
-    if (parent) e.push_back({"parentIndex", kobj({{"guid", kguid(*parent)}, {"position", {KiwiStr{"a"}}}})});
-    for (auto& m : more)
-        e.push_back(std::move(m));
-    return kobj(std::move(e));
-}
+using format::fig::testing::arr;
+using format::fig::testing::flag;
+using format::fig::testing::guid;
+using format::fig::testing::obj;
+using format::fig::testing::str;
 
 // A page with an instance of a component that lives on an internal page, its layer renamed by an
 // override; written with our own encoder.
 std::string fig_with_library_instance() {
-    KiwiArray changes;
-    changes.push_back(kchange(0, "DOCUMENT", std::nullopt));
-    changes.push_back(kchange(1, "CANVAS", 0, {{"name", {KiwiStr{"Screens"}}}}));
-    changes.push_back(kchange(2, "CANVAS", 0, {{"internalOnly", {true}}}));
-    changes.push_back(kchange(30, "SYMBOL", 2, {{"name", {KiwiStr{"Chip"}}}}));
-    changes.push_back(kchange(31, "RECTANGLE", 30, {{"name", {KiwiStr{"Body"}}}}));
-    KiwiArray overrides;
-    overrides.push_back(
-        kobj({{"guidPath", kobj({{"guids", {KiwiArray{kguid(31)}}}})}, {"name", {KiwiStr{"Face"}}}}));
-    changes.push_back(kchange(
-        40, "INSTANCE", 1,
-        {{"symbolData", kobj({{"symbolID", kguid(30)}, {"symbolOverrides", {std::move(overrides)}}})}}));
-    const KiwiValue message =
-        kobj({{"type", {KiwiEnum{"NODE_CHANGES"}}}, {"nodeChanges", {std::move(changes)}}});
-    const auto schema = *format::fig::parse_schema_text(format::fig::fig_schema_text());
-    const auto bytes = *format::fig::encode_kiwi_message(
-        schema, *format::fig::find_kiwi_definition(schema, "Message"), message);
-    return *format::fig::write_fig_container(format::fig::encode_kiwi_schema(schema), bytes);
+    format::fig::testing::FigBuilder fig;
+    fig.add(0, "DOCUMENT", std::nullopt);
+    fig.add(1, "CANVAS", 0, "a", {{"name", str("Screens")}});
+    fig.add(2, "CANVAS", 0, "a", {{"internalOnly", flag(true)}});
+    fig.add(30, "SYMBOL", 2, "a", {{"name", str("Chip")}});
+    fig.add(31, "RECTANGLE", 30, "a", {{"name", str("Body")}});
+    const auto face = obj({{"guidPath", obj({{"guids", arr({guid(1, 31)})}})}, {"name", str("Face")}});
+    fig.add(40, "INSTANCE", 1, "a",
+            {{"symbolData", obj({{"symbolID", guid(1, 30)}, {"symbolOverrides", arr({face})}})}});
+    return fig.file();
 }
 
 TEST(FileImport, FigFilesBringTheirPagesAndLibraryComponents) {
