@@ -27,7 +27,7 @@ bool search_matches_either(std::string_view query, std::string_view first, std::
     return base::lowered_contains(first, lowered) || base::lowered_contains(second, lowered);
 }
 
-std::string palette_entry_label(const engine::Session& session, const PaletteEntry& entry) {
+std::string palette_entry_label(const engine::Session& session, const PaletteLookupEntry& entry) {
     if (entry.label) return *entry.label;
     // Separators have no command, so a menu row found here is a real item.
     if (auto label = engine::menu_label_of_command(entry.command)) return std::string(*label);
@@ -37,10 +37,10 @@ std::string palette_entry_label(const engine::Session& session, const PaletteEnt
 }
 
 std::optional<PaletteMatch> find_palette_entry(const engine::Session& session,
-                                               std::span<const PaletteEntry> entries, std::string_view query,
-                                               const CommandLabelLookup& translate) {
+                                               std::span<const PaletteLookupEntry> entries,
+                                               std::string_view query, const CommandLabelLookup& translate) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const PaletteEntry& entry = entries[i];
+        const PaletteLookupEntry& entry = entries[i];
         const std::string english = palette_entry_label(session, entry);
         const bool from_menu = !entry.label && engine::first_menu_row(entry.command) != nullptr;
         std::string shown = translate ? translate(from_menu, entry.command, english) : english;
@@ -67,7 +67,7 @@ std::vector<PaletteCommand> palette_command_entries(const engine::Session& sessi
         if (section == "Plugins") return;
         listed.insert(id);
         out.push_back(
-            PaletteCommand{PaletteEntry{std::string(id), std::nullopt, true}, std::string(section)});
+            PaletteCommand{PaletteLookupEntry{std::string(id), std::nullopt, true}, std::string(section)});
     };
     for (const engine::MenuModelRow& row : engine::MENU_MODEL)
         if (!row.is_separator()) consider(row.command);

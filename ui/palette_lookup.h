@@ -17,14 +17,15 @@ namespace brendosta::ui {
 // True for an empty query, or when the lower-cased first or second text contains the lower-cased query.
 bool search_matches_either(std::string_view query, std::string_view first, std::string_view second);
 
-struct PaletteEntry {
+// What the look-up reads of one palette row (the row drawn has its own record).
+struct PaletteLookupEntry {
     std::string command;
     // Shown instead of the menu's or the registry's label.
     std::optional<std::string> label;
     // The untranslated text the matcher reads is the label, a space and the id, so typing the id finds
     // the command; without it only the labels count.
     bool match_id = false;
-    bool operator==(const PaletteEntry&) const = default;
+    bool operator==(const PaletteLookupEntry&) const = default;
 };
 
 // The label in the interface language for a command: `menu` asks for the menu's wording, `english` is the
@@ -34,7 +35,7 @@ using CommandLabelLookup =
 
 // The English label of an entry: its own, else the label of the first menu row for the id, else the
 // command's registered title, else the id.
-std::string palette_entry_label(const engine::Session& session, const PaletteEntry& entry);
+std::string palette_entry_label(const engine::Session& session, const PaletteLookupEntry& entry);
 
 struct PaletteMatch {
     std::size_t index = 0;  // into the entries
@@ -44,7 +45,8 @@ struct PaletteMatch {
 
 // The first entry, in order, whose translated or untranslated label the matcher accepts.
 std::optional<PaletteMatch> find_palette_entry(const engine::Session& session,
-                                               std::span<const PaletteEntry> entries, std::string_view query,
+                                               std::span<const PaletteLookupEntry> entries,
+                                               std::string_view query,
                                                const CommandLabelLookup& translate = {});
 
 // The interface commands the menus offer without an engine command behind them.
@@ -54,7 +56,7 @@ bool is_interface_only_command(std::string_view id);
 // once; ids the engine does not know only when the interface runs them itself; the Plugins menu's commands
 // are left to the plug-in tab. `section` is the first part of the command's menu path, empty for "Other".
 struct PaletteCommand {
-    PaletteEntry entry;
+    PaletteLookupEntry entry;
     std::string section;
     bool operator==(const PaletteCommand&) const = default;
 };

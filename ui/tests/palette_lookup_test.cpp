@@ -7,14 +7,15 @@
 namespace brendosta::ui {
 namespace {
 
-PaletteEntry entry(std::string id, bool match_id = false, std::optional<std::string> label = std::nullopt) {
-    return PaletteEntry{std::move(id), std::move(label), match_id};
+PaletteLookupEntry entry(std::string id, bool match_id = false,
+                         std::optional<std::string> label = std::nullopt) {
+    return PaletteLookupEntry{std::move(id), std::move(label), match_id};
 }
 
 TEST(PaletteLookup, TheFirstMatchingEntryAndItsLabel) {
     const engine::Session session;
     struct Case {
-        std::vector<PaletteEntry> entries;
+        std::vector<PaletteLookupEntry> entries;
         std::string_view query;
         std::optional<PaletteMatch> expected;
     };
@@ -47,7 +48,7 @@ TEST(PaletteLookup, TranslatedAndEnglishLabelsBothMatch) {
         asked.emplace_back(menu, std::string(id), std::string(english));
         return id == "file.open" ? std::string("\u00d6ffnen\u2026") : std::string(english);
     };
-    const std::vector<PaletteEntry> entries = {entry("file.open"), entry("node.get")};
+    const std::vector<PaletteLookupEntry> entries = {entry("file.open"), entry("node.get")};
     EXPECT_EQ(find_palette_entry(session, entries, "\u00d6FF", german),
               (PaletteMatch{0, "\u00d6ffnen\u2026"}));
     // The English label still finds it; the label given back is the one shown.
