@@ -48,6 +48,10 @@ TEST(McpCommandTools, ListCommandsCountsTheLinesItWrites) {
               "edit.undo* \u2014 Undo [Edit] \n");
     EXPECT_EQ(text_of(call_tool(b, "list_commands", args(R"({"filter":"ALIGN"})"))),
               text_of(call_tool(b, "list_commands", args(R"({"filter":"align"})"))));
+    // The menu path is searched too: only align.left sits in Arrange.
+    EXPECT_EQ(text_of(call_tool(b, "list_commands", args(R"({"filter":"arrange"})"))),
+              "1 commands (id \u2014 label [menu] (shortcut) params; * = undoable):\n"
+              "align.left* \u2014 Align left [Arrange] (Alt+A) {ids?}\n");
     const ToolResult none = call_tool(b, "list_commands", args(R"({"filter":"ALT+A"})"));
     EXPECT_FALSE(none.is_error);
     EXPECT_EQ(text_of(none), "no command matches `alt+a`");
