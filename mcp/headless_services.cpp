@@ -5,6 +5,7 @@
 #include "engine/cmd/tool/canvas_keys.h"
 #include "engine/jobs.h"
 #include "engine/keys/key_bindings.h"
+#include "engine/menu_model.h"
 #include "engine/support/document_report.h"
 #include "engine/support/layer_report.h"
 #include "render/codecs/raster_export.h"
@@ -48,8 +49,10 @@ HeadlessServices default_headless_services() {
         return engine::inspect_report(session, depth, all_pages.value_or(false));
     };
     s.tool_state_report = [](const engine::Session&) { return std::optional<Json>(); };
-    // The menu model is not in this build: no command has a menu path.
-    s.menu_path = [](std::string_view) { return std::optional<std::string>(); };
+    s.menu_path = [](std::string_view id) -> std::optional<std::string> {
+        auto menu = engine::menu_of_command(id);
+        return menu ? std::optional<std::string>(std::string(*menu)) : std::nullopt;
+    };
     s.shortcut = [](std::string_view id) -> std::optional<std::string> {
         auto chord = engine::shortcut_for(id, true);
         return chord ? std::optional<std::string>(std::string(*chord)) : std::nullopt;

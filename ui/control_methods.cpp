@@ -19,6 +19,7 @@
 #include "engine/file_access.h"
 #include "engine/keys/key_bindings.h"
 #include "engine/keys/key_chords.h"
+#include "engine/menu_model.h"
 #include "engine/support/document_report.h"
 #include "engine/support/layer_report.h"
 #include "engine/ui_requests.h"
@@ -486,10 +487,11 @@ json::Json command_catalogue_entries(std::span<const engine::CommandRecord> reco
     json::Json out = json::Json::array();
     for (const engine::CommandRecord& r : records) {
         auto shortcut = engine::shortcut_for(r.id, true);
+        auto menu = engine::menu_of_command(r.id);
         out.push_back(
             json::Json{{"id", std::string(r.id)},
                        {"label", std::string(r.title)},
-                       {"menu", nullptr},
+                       {"menu", menu ? json::Json(std::string(*menu)) : json::Json(nullptr)},
                        {"params", std::string(r.params)},
                        {"shortcut", shortcut ? json::Json(std::string(*shortcut)) : json::Json(nullptr)},
                        {"undoable", r.mutates}});

@@ -6,6 +6,7 @@
 
 #include "base/unicode.h"
 #include "engine/keys/key_bindings.h"
+#include "engine/menu_model.h"
 #include "json/print.h"
 
 namespace brendosta::cli {
@@ -23,6 +24,10 @@ json::Json text_or_null(const std::optional<std::string>& v) {
 
 MenuLookup default_menu_lookup() {
     MenuLookup out;
+    out.menu = [](std::string_view id) -> std::optional<std::string> {
+        auto menu = engine::menu_of_command(id);
+        return menu ? std::optional<std::string>(std::string(*menu)) : std::nullopt;
+    };
     // The stored chord notation of the other platforms, as the catalogue shows it.
     out.shortcut = [](std::string_view id) -> std::optional<std::string> {
         auto chord = engine::shortcut_for(id, true);

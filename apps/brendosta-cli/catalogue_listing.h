@@ -18,8 +18,8 @@ struct MenuLookup {
     std::function<std::optional<std::string>(std::string_view id)> menu;
     std::function<std::optional<std::string>(std::string_view id)> shortcut;
 };
-// The lookup of this build: the default key bindings give the shortcut (in chord notation, as on
-// Windows and Linux); the menu model is not part of it yet, so no command reports a menu.
+// The lookup of this build: the menu model gives the menu path of the command's first row, the default
+// key bindings the shortcut (in chord notation, as on Windows and Linux).
 MenuLookup default_menu_lookup();
 
 // `filter` already lower-cased; the empty filter keeps everything.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/ascii.h"
+#include "engine/menu_model.h"
 #include "engine/registry.h"
 
 namespace brendosta::engine {
@@ -261,12 +262,9 @@ std::optional<std::string_view> shortcut_for(std::string_view id, bool non_mac) 
     return std::nullopt;
 }
 
-std::string binding_label(const KeyBinding& binding,
-                          const std::function<std::optional<std::string>(std::string_view id)>& menu_label) {
+std::string binding_label(const KeyBinding& binding) {
     if (!binding.label.empty()) return std::string(binding.label);
-    if (menu_label) {
-        if (auto label = menu_label(binding.id)) return *label;
-    }
+    if (auto label = menu_label_of_command(binding.id)) return std::string(*label);
     if (const CommandRecord* rec = find_command(binding.id)) return std::string(rec->title);
     return std::string(binding.id);
 }

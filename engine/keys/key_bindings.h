@@ -50,10 +50,8 @@ const KeyBinding* command_for_key_chord(bool non_mac, std::uint8_t context, std:
 // formatted for display).
 std::optional<std::string_view> shortcut_for(std::string_view id, bool non_mac);
 
-// The row's own label, else the menu's label for the id (when a lookup is given), else the registered
-// command's title, else the id.
-std::string binding_label(
-    const KeyBinding& binding,
-    const std::function<std::optional<std::string>(std::string_view id)>& menu_label = {});
+// The row's own label, else the label of the menu row for the id, else the registered command's title,
+// else the id.
+std::string binding_label(const KeyBinding& binding);
 
 }  // namespace brendosta::engine

@@ -1,3 +1,6 @@
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
@@ -5,6 +8,7 @@
 #include "engine/support/doc_ops.h"
 #include "mcp/headless.h"
 #include "mcp/tests/fake_backend.h"
+#include "mcp/tools.h"
 #include "model/tree.h"
 
 namespace brendosta::mcp {
@@ -86,6 +90,42 @@ TEST(McpHeadless, TheCatalogueListsTheRegistry) {
                           {"params", "{dx, dy, big}"},
                           {"shortcut", nullptr},
                           {"undoable", true}}));
+    // The menu path is the first menu row's, submenu included; the registry's own title stays the label.
+    EXPECT_EQ(c[6]["id"], "select.children");
+    EXPECT_EQ(c[6]["menu"], "Object/Select layer");
+    EXPECT_EQ(c[6]["label"], "Select children");
+}
+
+TEST(McpHeadless, CommandsOfTheEngineCarryTheirMenuAndShortcut) {
+    HeadlessBackend backend;
+    Json c = *backend.call("engine.commands", Json::object());
+    std::map<std::string, Json> by_id;
+    for (const Json& e : c)
+        by_id.emplace(e["id"].get<std::string>(), e);
+    EXPECT_EQ(by_id.size(), engine::all_commands().size());
+    struct Case {
+        std::string_view id;
+        Json menu;
+        Json shortcut;
+    };
+    const Case cases[] = {
+        {"file.new", "File", "Cmd+N"},
+        {"view.zoomIn", "View", "Cmd+="},
+        {"select.sameFill", "Edit/Select all with same", nullptr},
+        {"bool.union", "Object/Boolean groups", "Alt+Shift+U"},
+        {"node.set", nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(by_id.count(std::string(k.id))) << k.id;
+        const Json& e = by_id.at(std::string(k.id));
+        EXPECT_EQ(e["menu"], k.menu) << k.id;
+        EXPECT_EQ(e["shortcut"], k.shortcut) << k.id;
+    }
+    // The tool's listing shows the menu in brackets after the label.
+    const ToolResult listed = call_tool(backend, "list_commands", Json{{"filter", "view.zoomin"}});
+    ASSERT_FALSE(listed.is_error);
+    const std::string text = listed.content.at(0)["text"].get<std::string>();
+    EXPECT_NE(text.find("\nview.zoomIn \u2014 Zoom in [View] (Cmd+=) {}\n"), std::string::npos) << text;
 }
 
 TEST(McpHeadless, RenderScalesAreBounded) {

@@ -38,7 +38,7 @@ try {
   const header = text.match(/^(\d+) commands \(id — label \[menu\] \(shortcut\) params; \* = undoable\):\n/);
   assert.ok(header, text);
   assert.equal(text.trimEnd().split('\n').length - 1, Number(header[1]));
-  assert.match(text, /^edit\.undo — Undo /m);
+  assert.match(text, /^edit\.undo — Undo \[Edit\] /m);
 
   const undone = await client.callTool({ name: 'run_command', arguments: { command: 'edit.undo' } });
   assert.equal(undone.isError, false, undone.content[0].text);

@@ -23,7 +23,7 @@ Json catalogue() {
     return Json::array({
         Json{{"id", "align.left"},
              {"label", "Align left"},
-             {"menu", "Object/Align/Left"},
+             {"menu", "Arrange"},
              {"shortcut", "Alt+A"},
              {"params", "{ids?}"},
              {"undoable", true}},
@@ -33,7 +33,7 @@ Json catalogue() {
              {"shortcut", ""},
              {"params", "{}"},
              {"undoable", false}},
-        Json{{"id", "edit.undo"}, {"label", "Undo"}, {"menu", "Edit/Undo"}, {"undoable", true}},
+        Json{{"id", "edit.undo"}, {"label", "Undo"}, {"menu", "Edit"}, {"undoable", true}},
     });
 }
 
@@ -43,11 +43,15 @@ TEST(McpCommandTools, ListCommandsCountsTheLinesItWrites) {
     const std::string all = text_of(call_tool(b, "list_commands", Json(nullptr)));
     EXPECT_EQ(all,
               "3 commands (id \u2014 label [menu] (shortcut) params; * = undoable):\n"
-              "align.left* \u2014 Align left [Object/Align/Left] (Alt+A) {ids?}\n"
+              "align.left* \u2014 Align left [Arrange] (Alt+A) {ids?}\n"
               "view.zoomIn \u2014 Zoom in {}\n"
-              "edit.undo* \u2014 Undo [Edit/Undo] \n");
+              "edit.undo* \u2014 Undo [Edit] \n");
     EXPECT_EQ(text_of(call_tool(b, "list_commands", args(R"({"filter":"ALIGN"})"))),
               text_of(call_tool(b, "list_commands", args(R"({"filter":"align"})"))));
+    // The menu path is searched too: only align.left sits in Arrange.
+    EXPECT_EQ(text_of(call_tool(b, "list_commands", args(R"({"filter":"arrange"})"))),
+              "1 commands (id \u2014 label [menu] (shortcut) params; * = undoable):\n"
+              "align.left* \u2014 Align left [Arrange] (Alt+A) {ids?}\n");
     const ToolResult none = call_tool(b, "list_commands", args(R"({"filter":"ALT+A"})"));
     EXPECT_FALSE(none.is_error);
     EXPECT_EQ(text_of(none), "no command matches `alt+a`");

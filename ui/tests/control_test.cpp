@@ -189,6 +189,11 @@ TEST(ControlMethods, CatalogueEntries) {
     EXPECT_EQ(by_id.at("tool.move")["shortcut"], "V");
     EXPECT_EQ(by_id.at("node.get")["undoable"], false);
     EXPECT_EQ(by_id.at("node.get")["label"], "Get layer");
+    // The menu path of the command's first menu row; the registered title stays the label.
+    EXPECT_EQ(by_id.at("file.new")["menu"], "File");
+    EXPECT_EQ(by_id.at("select.sameFill")["menu"], "Edit/Select all with same");
+    EXPECT_EQ(by_id.at("select.sameFill")["label"], "Select same fill");
+    EXPECT_EQ(by_id.at("node.get")["menu"], nullptr);
     EXPECT_EQ(missing_font_entries({}), json::Json::array());
 }
 

@@ -66,8 +66,12 @@ TEST(CliCatalogue, TheProgramListsTheEngineRegistry) {
     for (const json::Json& e : all) {
         if (e["id"] == "view.assets") {
             EXPECT_EQ(e["shortcut"], "Alt+2");
+            EXPECT_EQ(e["menu"], "View/Panels");
         } else if (e["id"] == "view.get") {
             EXPECT_EQ(e["shortcut"], nullptr);
+            EXPECT_EQ(e["menu"], nullptr);
+        } else if (e["id"] == "file.new") {
+            EXPECT_EQ(e["menu"], "File");
         }
     }
     auto zoom = run({"commands", "--filter", "view.zoomIn"});

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -77,17 +78,29 @@ TEST(KeyBindings, ShortcutOfACommand) {
     EXPECT_EQ(format_shortcut(*shortcut_for("file.saveAs", true), true), "Ctrl+Shift+S");
 }
 
-TEST(KeyBindings, LabelsFallBackToTheCommandTitle) {
+TEST(KeyBindings, LabelsComeFromTheRowTheMenuTheCommandOrTheId) {
     const auto rows = default_key_bindings();
-    EXPECT_EQ(binding_label(rows[0]), "Actions\u2026");
-    const KeyBinding& zoom_in = *command_for_key_chord(true, 0, "+", {});
-    const CommandRecord* rec = find_command("view.zoomIn");
-    ASSERT_NE(rec, nullptr);
-    EXPECT_EQ(binding_label(zoom_in), rec->title);
-    EXPECT_EQ(binding_label(zoom_in, [](std::string_view) { return std::optional<std::string>("Zoom In"); }),
-              "Zoom In");
-    KeyBinding unknown{"no.such", "", {"X"}, {}, 0, BindingContext::canvas};
-    EXPECT_EQ(binding_label(unknown), "no.such");
+    auto row_for = [&](std::string_view id) -> const KeyBinding& {
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const KeyBinding& b) { return b.id == id; });
+        EXPECT_NE(it, rows.end()) << id;
+        return *it;
+    };
+    struct Case {
+        KeyBinding binding;
+        std::string_view label;
+    };
+    const Case cases[] = {
+        // The row's own label wins over the menu's "Actions".
+        {row_for("app.actions"), "Actions\u2026"},
+        // The menu's wording, not the registered title "Open".
+        {row_for("file.open"), "Open\u2026"},
+        {row_for("view.outlines"), "Show outlines"},
+        // No menu row: the registered title.
+        {row_for("collab.cursorChat"), "Cursor chat"},
+        {KeyBinding{"no.such", "", {"X"}, {}, 0, BindingContext::canvas}, "no.such"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(binding_label(c.binding), c.label) << c.binding.id;
 }
 
 }  // namespace
