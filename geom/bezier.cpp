@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/overloaded.h"
+#include "geom/quick_length.h"
 #include "geom/roots.h"
 
 namespace brendosta::geom {
@@ -36,7 +37,8 @@ double gauss_legendre_length(const CubicBez& c) {
     double sum = 0;
     for (std::size_t i = 0; i < kGlX.size(); ++i) {
         double u = 0.5 * kGlX[i];
-        sum += kGlW[i] * (deriv(c, 0.5 + u).length() + deriv(c, 0.5 - u).length());
+        const Vec2 d0 = deriv(c, 0.5 + u), d1 = deriv(c, 0.5 - u);
+        sum += kGlW[i] * (quick_length(d0.x, d0.y) + quick_length(d1.x, d1.y));
     }
     return 0.5 * sum;
 }

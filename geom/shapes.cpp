@@ -47,6 +47,10 @@ CornerShape corner_shape(double radius, double smoothing, double limit) {
     if (radius <= 0) return {};
     double s = smoothing;
     if (limit < radius * (1 + s)) s = std::min(s, std::max(0.0, limit / radius - 1));
+    if (s == 0) {
+        const double r = std::min(radius, limit);
+        return {r, r, 0, 0, 0, 0};
+    }
     const double theta = 90 * (1 - s);
     const double alpha = 45 * s;
     CornerShape k;
@@ -67,6 +71,16 @@ void append_corner(Path& path, Point v, Vec2 w, Vec2 u, const CornerShape& k) {
     }
     const double q = k.p - k.a - k.b - k.c;
     const bool smoothed = k.a + k.b + k.c > 1e-9;
+    if (!smoothed && 1.2 * (k.r / kArcTolerance) <= 4096) {
+        // A plain quarter circle that one cubic draws within the tolerance, as the arc code would
+        // choose: its arms lie along the edges, so no trigonometry is needed (most corners drawn).
+        constexpr double kQuarterArm = 0.5522847498307936;  // 4/3 tan(pi/8)
+        const Point from = v - k.r * w, to = v + k.r * u;
+        path.line_to(from);
+        path.cubic_to(from + kQuarterArm * k.r * w, to - kQuarterArm * k.r * u, to);
+        path.line_to(v + k.p * u);
+        return;
+    }
     path.line_to(v - k.p * w);
     Point j = v - k.p * w;
     if (smoothed) {

@@ -9,6 +9,7 @@
 #include "geom/affine.h"
 #include "geom/bezier.h"
 #include "geom/path_ops.h"
+#include "geom/quick_length.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 #include "model/vector_network.h"
@@ -455,7 +456,7 @@ PathShape recognise_path_shape(const geom::Path& path, bool allow_implicit_close
     double a = w / 2, b = h / 2;
     bool on_ellipse = true;
     for (geom::Point p : samples) {
-        double r = std::hypot((p.x - c.x) / a, (p.y - c.y) / b);
+        double r = geom::quick_length((p.x - c.x) / a, (p.y - c.y) / b);
         if (!(std::abs(r - 1) * std::min(a, b) <= tol)) {
             on_ellipse = false;
             break;
@@ -486,7 +487,8 @@ PathShape recognise_path_shape(const geom::Path& path, bool allow_implicit_close
     double hx = w / 2 - r, hy = h / 2 - r;
     for (geom::Point p : samples) {
         double qx = std::abs(p.x - c.x) - hx, qy = std::abs(p.y - c.y) - hy;
-        double sd = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
+        double sd =
+            geom::quick_length(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
         if (!(std::abs(sd) <= tol)) return {};
     }
     double expected = 2 * (w + h) - (8 - 2 * std::numbers::pi) * r;

@@ -126,6 +126,23 @@ TEST(ShapesRoundedRect, OnlyTheRoundedCornersCurve) {
     EXPECT_LT(arc_error(p, {10, 10}, 10), 0.01);
 }
 
+TEST(ShapesRoundedRect, PlainCornersStayOnTheirCirclesAndLeaveTheEdgesTangentially) {
+    // Small radii take one cubic per corner, large ones the general arc; both must hold the tolerance.
+    for (const double r : {0.5, 4.0, 34.0, 35.0, 200.0}) {
+        SCOPED_TRACE(r);
+        const double side = 2 * r + 10;
+        const Path p = rounded_rect_path(side, side, {r, r, r, r}, 0);
+        EXPECT_LT(arc_error(p, {side - r, r}, r), 0.01);
+        EXPECT_LT(arc_error(p, {side - r, side - r}, r), 0.01);
+        EXPECT_LT(arc_error(p, {r, side - r}, r), 0.01);
+        EXPECT_LT(arc_error(p, {r, r}, r), 0.01);
+        const CubicTo& first = el<CubicTo>(p, 2);
+        EXPECT_NEAR(first.c1.y, 0, 1e-9);                           // leaves the top edge along it
+        EXPECT_NEAR(el<LineTo>(p, p.els.size() - 2).p.x, r, 1e-9);  // back where it started
+        EXPECT_NEAR(geom::signed_area(p), side * side - (4 - kPi) * r * r, 1e-3 * r * r + 1e-9);
+    }
+}
+
 TEST(ShapesRoundedRect, SmoothedCornerJoinsItsArcTangentially) {
     // Radius 20 with smoothing 0.6 on a large square: the profile reaches 20 x 1.6 = 32 along each edge
     // and its circular part spans 90 x 0.4 = 36 degrees.
