@@ -17,7 +17,7 @@ namespace {
 using base::Overloaded;
 
 double dist(Point a, Point b) {
-    return std::hypot(b.x - a.x, b.y - a.y);
+    return quick_length(b.x - a.x, b.y - a.y);
 }
 double dist_sq(Point a, Point b) {
     double dx = b.x - a.x;
@@ -34,11 +34,17 @@ constexpr std::array<double, 8> kGlW = {0.1894506104550685, 0.1826034150449236, 
                                         0.0622535239386479, 0.0271524594117541};
 
 double gauss_legendre_length(const CubicBez& c) {
+    // The derivative about t = 1/2 as m + s n + s^2 q, so each symmetric pair of nodes shares its terms.
+    const Vec2 d0 = c.p1 - c.p0, d1 = c.p2 - c.p1, d2 = c.p3 - c.p2;
+    const Vec2 m = 0.75 * d0 + 1.5 * d1 + 0.75 * d2;
+    const Vec2 n = 3 * (d2 - d0);
+    const Vec2 q = 3 * d0 - 6 * d1 + 3 * d2;
     double sum = 0;
     for (std::size_t i = 0; i < kGlX.size(); ++i) {
-        double u = 0.5 * kGlX[i];
-        const Vec2 d0 = deriv(c, 0.5 + u), d1 = deriv(c, 0.5 - u);
-        sum += kGlW[i] * (quick_length(d0.x, d0.y) + quick_length(d1.x, d1.y));
+        const double u = 0.5 * kGlX[i];
+        const Vec2 even = m + (u * u) * q, odd = u * n;
+        const Vec2 a = even + odd, b = even - odd;
+        sum += kGlW[i] * (quick_length(a.x, a.y) + quick_length(b.x, b.y));
     }
     return 0.5 * sum;
 }
