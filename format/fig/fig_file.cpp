@@ -73,6 +73,23 @@ std::optional<std::vector<std::uint8_t>> inflate_zlib(std::span<const std::uint8
     return out;
 }
 
+// The total size the chunk's zstd frames declare; none when one does not declare it or the frames do
+// not fill the chunk exactly.
+std::optional<std::uint64_t> declared_zstd_size(std::span<const std::uint8_t> chunk) {
+    std::uint64_t total = 0;
+    std::size_t at = 0;
+    while (at < chunk.size()) {
+        const unsigned long long size = ZSTD_getFrameContentSize(chunk.data() + at, chunk.size() - at);
+        if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR) return std::nullopt;
+        const std::size_t frame = ZSTD_findFrameCompressedSize(chunk.data() + at, chunk.size() - at);
+        if (ZSTD_isError(frame) || frame == 0) return std::nullopt;
+        if (size > UINT64_MAX - total) return std::nullopt;
+        total += size;
+        at += frame;
+    }
+    return total;
+}
+
 }  // namespace
 
 bool looks_like_fig_file(std::string_view data) {
@@ -87,6 +104,14 @@ LoadResult<std::vector<std::uint8_t>> inflate_fig_chunk(std::span<const std::uin
     const std::uint64_t limit = std::min<std::uint64_t>(
         cap, std::max<std::uint64_t>(chunk.size() * kMaxFigInflation, kFigInflationFloor));
     if (chunk.size() > 3 && chunk[0] == 0x28 && chunk[1] == 0xB5 && chunk[2] == 0x2F && chunk[3] == 0xFD) {
+        // Frames that declare their sizes are decoded in one call into a buffer of the final size: no
+        // growth, no copies; the declared total is trusted only within the same limit.
+        if (const auto declared = declared_zstd_size(chunk); declared && *declared <= limit) {
+            std::vector<std::uint8_t> out(static_cast<std::size_t>(*declared));
+            const std::size_t n = ZSTD_decompress(out.data(), out.size(), chunk.data(), chunk.size());
+            if (ZSTD_isError(n) || n != out.size()) return fig_invalid("damaged or oversized zstd chunk");
+            return out;
+        }
         std::unique_ptr<ZSTD_DStream, decltype(&ZSTD_freeDStream)> ds(ZSTD_createDStream(), ZSTD_freeDStream);
         if (!ds) return fig_invalid("zstd: cannot allocate a decoder");
         const std::size_t init = ZSTD_initDStream(ds.get());

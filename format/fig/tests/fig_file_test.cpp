@@ -149,6 +149,41 @@ TEST(FigFile, DamagedContainers) {
     EXPECT_EQ(error_of(decode_fig_file(seventeen)), "(no error)");
 }
 
+TEST(FigFile, ZstdChunksDecodeWithOrWithoutDeclaredSizes) {
+    std::vector<std::uint8_t> text(100000);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<std::uint8_t>((i * 7919) % 251);
+    const auto declared = pack(text, Packing::zstd);
+    // A streamed frame that never states its size.
+    std::vector<std::uint8_t> undeclared(ZSTD_compressBound(text.size()));
+    {
+        ZSTD_CCtx* cctx = ZSTD_createCCtx();
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 0);
+        ZSTD_inBuffer in{text.data(), text.size(), 0};
+        ZSTD_outBuffer out{undeclared.data(), undeclared.size(), 0};
+        ZSTD_compressStream2(cctx, &out, &in, ZSTD_e_end);
+        undeclared.resize(out.pos);
+        ZSTD_freeCCtx(cctx);
+    }
+    ASSERT_EQ(ZSTD_getFrameContentSize(undeclared.data(), undeclared.size()), ZSTD_CONTENTSIZE_UNKNOWN);
+    std::vector<std::uint8_t> twice = declared;
+    twice.insert(twice.end(), declared.begin(), declared.end());
+    std::vector<std::uint8_t> text_twice = text;
+    text_twice.insert(text_twice.end(), text.begin(), text.end());
+    EXPECT_EQ(*inflate_fig_chunk(declared), text);
+    EXPECT_EQ(*inflate_fig_chunk(undeclared), text);
+    EXPECT_EQ(*inflate_fig_chunk(twice), text_twice);
+    // Cut short, either form is refused.
+    const std::vector<std::uint8_t>* const cut_chunks[] = {&declared, &undeclared};
+    for (const auto* chunk : cut_chunks) {
+        const std::vector<std::uint8_t> cut(chunk->begin(), chunk->end() - 5);
+        auto r = inflate_fig_chunk(cut);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(load_error_text(r.error()),
+                  "not a valid Pelto file: .fig file: damaged or oversized zstd chunk");
+    }
+}
+
 TEST(FigFile, InflationStopsAtTheCap) {
     const std::vector<std::uint8_t> zeros(4096, 0);
     for (auto packing : {Packing::deflate, Packing::zlib, Packing::zstd}) {
