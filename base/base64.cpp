@@ -33,10 +33,17 @@ constexpr auto kPairs = make_pair_table();
 }  // namespace
 
 std::string base64_encode(std::string_view bytes) {
+    std::string out;
+    base64_append(out, bytes);
+    return out;
+}
+
+void base64_append(std::string& text, std::string_view bytes) {
     const std::size_t n = bytes.size();
-    std::string out((n + 2) / 3 * 4, '\0');
+    const std::size_t at = text.size();
+    text.resize(at + (n + 2) / 3 * 4);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    char* o = out.data();
+    char* o = text.data() + at;
     std::size_t i = 0;
     for (; i + 3 <= n; i += 3, o += 4) {
         const std::uint32_t w = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
@@ -56,7 +63,6 @@ std::string base64_encode(std::string_view bytes) {
         o[2] = kAlphabet[(w >> 6) & 63];
         o[3] = '=';
     }
-    return out;
 }
 
 std::optional<std::string> base64_decode(std::string_view text) {

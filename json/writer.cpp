@@ -172,6 +172,11 @@ void escape_runs(std::string_view text, Put&& put_run) {
 }  // namespace
 
 void append_escaped_json(std::string& out, std::string_view text) {
+    // A long text grows the output once (still at least doubling) rather than through every doubling
+    // between, each a copy of all before it.
+    const std::size_t need = out.size() + text.size() + 2;
+    if (text.size() > 65536 && need > out.capacity())
+        out.reserve(std::max(need + text.size() / 16, 2 * out.capacity()));
     out += '"';
     escape_runs(text, [&](std::string_view run) { out.append(run); });
     out += '"';

@@ -42,10 +42,21 @@ ToolResult image_result(std::string_view bytes, std::string_view mime_type, cons
 }
 
 ToolResult encoded_file_result(std::string_view bytes, std::string_view format, const Json* warnings) {
+    // The pretty text of the answer with an empty "data", the encoding then written into its quotes:
+    // Base64 needs no escapes, so the bytes are those of printing the whole value, without a second copy
+    // of a whole encoded file or a pass over it.
     Json out{{"bytes", json::json_uint(bytes.size())}, {"format", std::string(format)}};
-    out["data"] = base::base64_encode(bytes);
+    out["data"] = "";
     if (warnings) out["warnings"] = *warnings;
-    return json_result(out);
+    const std::string shell = json::json_to_pretty_text(out, "  ");
+    constexpr std::string_view kKey = "\n  \"data\": \"";
+    const std::size_t at = shell.find(kKey) + kKey.size();
+    std::string text;
+    text.reserve(shell.size() + (bytes.size() + 2) / 3 * 4);
+    text.append(shell, 0, at);
+    base::base64_append(text, bytes);
+    text.append(shell, at);
+    return text_result(std::move(text));
 }
 
 Json tool_result_to_json(ToolResult result) {

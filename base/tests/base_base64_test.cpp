@@ -32,6 +32,14 @@ TEST(BaseBase64, EveryByteRoundTrips) {
     EXPECT_EQ(base64_encode("\xFB\xFF"), "+/8=");
 }
 
+TEST(BaseBase64, AppendsAfterTheTextAlreadyThere) {
+    for (std::string_view bytes : {"", "f", "fo", "foo", "foobar"}) {
+        std::string text = "head:";
+        base64_append(text, bytes);
+        EXPECT_EQ(text, "head:" + base64_encode(bytes));
+    }
+}
+
 TEST(BaseBase64, RejectsMalformedText) {
     const std::string_view bad_texts[] = {
         "Zg=",   "Zg",   "Z",    "Z===", "====", "=Zg=", "Zg==Zg==", "Zm9v\n",

@@ -174,6 +174,20 @@ TEST(JsonWriterStrings, EscapeTable) {
         EXPECT_EQ(escaped(c.in), c.out);
 }
 
+TEST(JsonWriterStrings, LongTextsAfterOtherOutputKeepEveryByte) {
+    // Past the size where the output grows in one step: the text before stays, escapes still apply.
+    std::string text(200000, 'x');
+    text[3] = '"';
+    text[150000] = '\n';
+    std::string out = "prefix,";
+    append_escaped_json(out, text);
+    append_escaped_json(out, text);
+    std::string one = "\"" + text + "\"";
+    one.replace(one.find('"', 1), 1, "\\\"");
+    one.replace(one.find('\n'), 1, "\\n");
+    EXPECT_EQ(out, "prefix," + one + one);
+}
+
 // The word-at-a-time scan must find a byte to escape at every offset, whatever surrounds it.
 TEST(JsonWriterStrings, EscapesFoundAtEveryOffset) {
     const char specials[] = {'"', '\\', '\x00', '\x1f', '\n'};

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
+#include "json/print.h"
 #include "json/text_reader.h"
 #include "mcp/tests/fake_backend.h"
+#include "mcp/tool_helpers.h"
 #include "mcp/tools.h"
 
 namespace brendosta::mcp {
@@ -298,6 +300,23 @@ TEST(McpPictureTools, ExportChecksAndShapesItsContent) {
               R"({"bytes":3,"format":"jpg"})");
     result = Json{{"format", "png"}};
     EXPECT_EQ(text_of(call_tool(b, "export", Json(nullptr))), "the export returned no data");
+}
+
+TEST(McpPictureTools, EncodedFilesPrintAsTheirWholeValue) {
+    std::string binary;
+    for (int i = 0; i < 1000; ++i)
+        binary += static_cast<char>(i * 37);
+    const Json warnings[] = {nullptr, Json::array({"w"}), Json::array({Json{{"data", "x"}}}),
+                             Json::array({"\n  \"data\": \""})};
+    for (std::string_view bytes : {std::string_view(), std::string_view("a"), std::string_view("ab"),
+                                   std::string_view("abc"), std::string_view(binary)}) {
+        for (const Json& w : warnings) {
+            Json whole{{"bytes", bytes.size()}, {"format", "pdf"}, {"data", base::base64_encode(bytes)}};
+            if (!w.is_null()) whole["warnings"] = w;
+            EXPECT_EQ(encoded_file_result(bytes, "pdf", w.is_null() ? nullptr : &w).content[0]["text"],
+                      json::json_to_pretty_text(whole, "  "));
+        }
+    }
 }
 
 TEST(McpPictureTools, ScreenshotFitsTheMeasuredPageToMaxSize) {
