@@ -167,6 +167,17 @@ VectorNetwork figure_eight() {
     return n;
 }
 
+// The same path with a vertex where it crosses itself (vertex 1): each lobe is an area of its own.
+VectorNetwork figure_eight_through_a_vertex() {
+    VectorNetwork n;
+    for (Point p : {Point{0, 0}, Point{10, 4}, Point{30, 12}, Point{30, 0}, Point{0, 6}})
+        n.vertices.push_back(new_vertex(p));
+    const std::uint64_t ends[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 1}, {1, 4}, {4, 0}};
+    for (const auto& e : ends)
+        n.segments.push_back({e[0], e[1], {}, {}});
+    return n;
+}
+
 TEST(VectorNetworkFillableArea, TheAreaUnderAPointIsTheOneTheBucketPaints) {
     VectorNetwork square;
     add_square(square, 0, 0, 1);
@@ -197,6 +208,8 @@ TEST(VectorNetworkFillableArea, TheAreaUnderAPointIsTheOneTheBucketPaints) {
         {"small lobe", figure_eight(), {2, 3}, 90, {{0, 1, 2, 3}}},
         {"large lobe", figure_eight(), {25, 6}, 90, {{0, 1, 2, 3}}},
         {"beyond the crossing", figure_eight(), {10, 10}, std::nullopt, {}},
+        {"small lobe at a vertex", figure_eight_through_a_vertex(), {2, 3}, 30, {{0, 4, 5}}},
+        {"large lobe at a vertex", figure_eight_through_a_vertex(), {25, 6}, 120, {{1, 2, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
