@@ -43,17 +43,16 @@ TEST(PaintTool, APressPaintsInTheActiveLayerOrTheFirstOtherWithAnAreaThere) {
         const char* name;
         bool c_active;
         Point at;
-        NodeId TwoLayers::*active;  // after the press
-        NodeId TwoLayers::*unfilled;
+        NodeId TwoLayers::*painted;  // the layer the press unfills, which becomes the active one
     };
     const std::vector<Case> cases = {
-        {"inside the active layer only", false, {20, 50}, &TwoLayers::a, &TwoLayers::a},
-        {"inside another layer only", false, {250, 50}, &TwoLayers::bee, &TwoLayers::bee},
+        {"inside the active layer only", false, {20, 50}, &TwoLayers::a},
+        {"inside another layer only", false, {250, 50}, &TwoLayers::bee},
         // Where A and C overlap the active one keeps the press, whichever comes first.
-        {"inside two layers, A active", false, {75, 50}, &TwoLayers::a, &TwoLayers::a},
-        {"inside two layers, C active", true, {75, 50}, &TwoLayers::c, &TwoLayers::c},
+        {"inside two layers, A active", false, {75, 50}, &TwoLayers::a},
+        {"inside two layers, C active", true, {75, 50}, &TwoLayers::c},
         // Only C there, though B comes before it among the others.
-        {"inside the last layer", false, {125, 50}, &TwoLayers::c, &TwoLayers::c},
+        {"inside the last layer", false, {125, 50}, &TwoLayers::c},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -68,9 +67,9 @@ TEST(PaintTool, APressPaintsInTheActiveLayerOrTheFirstOtherWithAnAreaThere) {
         }
         Pointer p{d.s, {}};
         p.click(k.at.x, k.at.y);
-        EXPECT_EQ(d.state().layer, d.*k.active);
+        EXPECT_EQ(d.state().layer, d.*k.painted);
         for (NodeId id : {d.a, d.bee, d.c})
-            EXPECT_EQ(d.regions(id), id == d.*k.unfilled ? 0u : 1u) << id;
+            EXPECT_EQ(d.regions(id), id == d.*k.painted ? 0u : 1u) << id;
         ASSERT_FALSE(d.s.tabs[0].history.undo.empty());
         EXPECT_EQ(d.s.tabs[0].history.undo.back().label, "Paint bucket");
     }
