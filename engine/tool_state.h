@@ -322,11 +322,13 @@ struct CanvasOverlay {
     std::optional<geom::Point> rubber_handle;
 };
 
-// What the pointer is over in vector edit mode, for the canvas: the element and its layer, and for the
-// width tool what a press would take.
+// What the pointer is over in vector edit mode, for the canvas: the element and its layer, for the width
+// tool what a press would take, for the paint tool the area it would paint.
 struct VectorHover {
     std::optional<std::pair<model::NodeId, VectorHit>> hit;
     WidthPointHit width;
+    // The paint tool: the closed area of the active layer that a press would fill or unfill (page space).
+    std::optional<geom::Path> fill_area;
 };
 
 }  // namespace brendosta::engine

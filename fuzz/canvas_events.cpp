@@ -2,7 +2,8 @@
 // small document with every tool, in and out of vector edit mode, with canvas keys and shape-builder
 // picks as clients send them, over frame name labels the canvas might have drawn anywhere and a plug-in
 // widget: the dispatcher answers or refuses each event without crashing, and the document keeps a sound
-// tree: parent and child links agree, every layer's place and size are finite.
+// tree: parent and child links agree, every layer's place and size are finite. A paint press that fails
+// leaves no edit open.
 
 #include <cmath>
 #include <cstddef>
@@ -80,11 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         if (op % 16 == 2) {
-            // Vector edit mode on a layer, with one of its tools.
+            // Vector edit mode on one or two layers, with one of its tools.
             const auto& nodes = s.tabs[0].document->nodes;
-            const model::NodeId id = static_cast<model::NodeId>(in.below(nodes.size() + 2));
-            (void)engine::execute_command(s, "vector.edit.begin",
-                                          json::Json{{"ids", json::Json::array({id})}});
+            json::Json ids = json::Json::array();
+            for (std::size_t n = 1 + in.below(2); n > 0; --n)
+                ids.push_back(static_cast<model::NodeId>(in.below(nodes.size() + 2)));
+            (void)engine::execute_command(s, "vector.edit.begin", json::Json{{"ids", ids}});
             (void)engine::set_vector_tool(s, static_cast<engine::VectorTool>(in.below(8)));
             // With every point selected the transform box's handles come into play.
             if (in.byte() & 1)
@@ -141,8 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         e.screen_y = e.y;
         e.zoom = (mods & 32) ? in.number(raw) : 1;
         if (mods & 64) e.pressure = static_cast<float>(in.number(raw));
-        (void)engine::handle_canvas_event(s, e);
+        const auto& before = s.tabs[0].vector_edit;
+        const bool painting = before && before->tool == engine::VectorTool::paint && !s.tabs[0].gesture &&
+                              e.kind == engine::CanvasPointerEventKind::Press;
+        const bool done = engine::handle_canvas_event(s, e).has_value();
         check_sound(*s.tabs[0].document);
+        if (painting && !done) FUZZ_CHECK(!s.tabs[0].gesture, "a paint press that fails leaves no edit open");
     }
     return 0;
 }

@@ -119,8 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const model::NetworkFace& face : model::vector_network_faces(clean)) {
         if (finite_input) FUZZ_CHECK(!std::isnan(face.area), "a face of a finite network has an area");
     }
-    (void)model::face_at_point(clean, probe.x, probe.y);
+    const bool fillable = model::fillable_area_at(clean, probe).has_value();
     model::VectorNetwork bucket = clean;
-    (void)model::paint_bucket(bucket, probe.x, probe.y, static_cast<std::uint8_t>(in.below(3)));
+    const std::uint8_t painted =
+        model::paint_bucket(bucket, probe.x, probe.y, static_cast<std::uint8_t>(in.below(3)));
+    FUZZ_CHECK(fillable == (painted != model::kPaintBucketMissed),
+               "the bucket paints exactly where a fillable area is");
     return 0;
 }

@@ -347,9 +347,9 @@ std::vector<NetworkFace> vector_network_faces(const VectorNetwork& network) {
     return faces_of(network);
 }
 
-std::optional<NetworkFace> face_at_point(const VectorNetwork& network, double x, double y) {
+std::optional<NetworkFace> fillable_area_at(const VectorNetwork& network, Point point) {
     std::vector<NetworkFace> faces = faces_of(network);
-    auto i = smallest_face_at(faces, Point{x, y});
+    auto i = smallest_face_at(faces, point);
     if (!i) return std::nullopt;
     return std::move(faces[*i]);
 }

@@ -81,6 +81,7 @@ void reset_canvas_tool_state(Session& s) {
     s.tools.interaction = IdleState{};
     s.tools.cursor = {};
     s.tools.overlay = {};
+    s.tools.vector_hover = {};
     s.tools.last_drag.reset();
 }
 

@@ -7,9 +7,11 @@
 #include "engine/support/vector_edit.h"
 #include "engine/vector_edit_state.h"
 #include "geom/bezier.h"
+#include "geom/path_ops.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 #include "model/vector_network_edit.h"
+#include "model/vector_network_faces.h"
 #include "model/vector_network_paths.h"
 
 namespace brendosta::engine {
@@ -224,6 +226,17 @@ EngineResult<void> transform_selected_points(model::Document& doc, NodeId layer,
     const geom::Affine local = model::inverse_unchecked(t) * page_transform * t;
     model::transform_vertices(**net, vertices, local);
     return rebase_vector_network(doc, layer);
+}
+
+std::optional<geom::Path> fillable_area_on_page(const model::Document& doc, NodeId layer, Point page) {
+    const model::VectorNetwork* net = vector_network_of(doc, layer);
+    if (!net) return std::nullopt;
+    const geom::Affine t = model::node_transform_to_page(doc, layer);
+    const Point p = page_point_to_local(t, page);
+    if (!finite(p)) return std::nullopt;
+    auto area = model::fillable_area_at(*net, p);
+    if (!area) return std::nullopt;
+    return geom::transformed(area->path, t);
 }
 
 std::optional<std::uint64_t> fill_region_at_point(const model::Document& doc, const VectorEditState& state,

@@ -53,7 +53,10 @@ EngineResult<std::pair<VectorEditState, SelectionBox>> require_selected_points(c
 EngineResult<void> transform_selected_points(model::Document& doc, NodeId layer,
                                              std::span<const std::uint64_t> vertices,
                                              const geom::Affine& page_transform);
-// The region the paint bucket acts on, none over the outline or without a visible fill.
+// The closed area of the layer's network under the page point that the paint bucket would fill or
+// unfill, outlined in page space; none off every closed area or for a layer that is no vector layer.
+std::optional<geom::Path> fillable_area_on_page(const model::Document& doc, NodeId layer, geom::Point page);
+// The filled region a press selects, none over the outline or without a visible fill.
 std::optional<std::uint64_t> fill_region_at_point(const model::Document& doc, const VectorEditState& state,
                                                   geom::Point page, double zoom);
 

@@ -66,7 +66,7 @@ TEST(VectorNetworkFaces, SingleSquare) {
     VectorNetwork open = vector_network_from_points(std::vector<Point>{{0, 0}, {1, 0}, {1, 1}}, false);
     open.segments.push_back({0, 40, {}, {}});
     EXPECT_TRUE(vector_network_faces(open).empty());
-    EXPECT_FALSE(face_at_point(open, 0.9, 0.1).has_value());
+    EXPECT_FALSE(fillable_area_at(open, {0.9, 0.1}).has_value());
 }
 
 TEST(VectorNetworkFaces, SharedEdgeGivesTwoFaces) {
@@ -91,13 +91,13 @@ TEST(VectorNetworkFaces, RingHasHoleAndOnlyOutermostNesting) {
     EXPECT_DOUBLE_EQ(faces[0].area, 100 - 16);
     EXPECT_DOUBLE_EQ(faces[1].area, 16);
 
-    auto inner = face_at_point(n, 5, 5);
+    auto inner = fillable_area_at(n, {5, 5});
     ASSERT_TRUE(inner.has_value());
     EXPECT_EQ(inner->loops, (std::vector<SegmentLoop>{{4, 5, 6, 7}}));
-    auto in_ring = face_at_point(n, 1, 1);
+    auto in_ring = fillable_area_at(n, {1, 1});
     ASSERT_TRUE(in_ring.has_value());
     EXPECT_EQ(in_ring->loops.size(), 2u);
-    EXPECT_FALSE(face_at_point(n, 20, 20).has_value());
+    EXPECT_FALSE(fillable_area_at(n, {20, 20}).has_value());
 
     // A third square inside the inner one is the inner face's hole, not the outer one's.
     add_square(n, 4, 4, 2);
@@ -158,6 +158,77 @@ TEST(VectorNetworkFaces, CurvesLeavingInTheSameDirection) {
     lens.close();
     EXPECT_NEAR(faces[0].area, std::abs(geom::signed_area(lens)), 1e-9);
     EXPECT_GT(faces[0].area, 1);
+}
+
+// A closed path crossing itself between vertices: a small lobe on the left, a larger one on the right.
+VectorNetwork figure_eight() {
+    VectorNetwork n;
+    add_polygon(n, {{0, 0}, {30, 12}, {30, 0}, {0, 6}});
+    return n;
+}
+
+// The same path with a vertex where it crosses itself (vertex 1): each lobe is an area of its own.
+VectorNetwork figure_eight_through_a_vertex() {
+    VectorNetwork n;
+    for (Point p : {Point{0, 0}, Point{10, 4}, Point{30, 12}, Point{30, 0}, Point{0, 6}})
+        n.vertices.push_back(new_vertex(p));
+    const std::uint64_t ends[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 1}, {1, 4}, {4, 0}};
+    for (const auto& e : ends)
+        n.segments.push_back({e[0], e[1], {}, {}});
+    return n;
+}
+
+TEST(VectorNetworkFillableArea, TheAreaUnderAPointIsTheOneTheBucketPaints) {
+    VectorNetwork square;
+    add_square(square, 0, 0, 1);
+    VectorNetwork chain_inside;  // an open chain drawn inside a square cuts nothing off
+    add_square(chain_inside, 0, 0, 10);
+    for (Point p : {Point{2, 2}, Point{8, 2}, Point{8, 8}})
+        chain_inside.vertices.push_back(new_vertex(p));
+    chain_inside.segments.push_back({4, 5, {}, {}});
+    chain_inside.segments.push_back({5, 6, {}, {}});
+    const VectorNetwork open = vector_network_from_points(std::vector<Point>{{0, 0}, {1, 0}, {1, 1}}, false);
+    struct Case {
+        const char* name;
+        VectorNetwork network;
+        Point at;
+        std::optional<double> area;
+        std::vector<SegmentLoop> loops;  // sorted
+    };
+    const std::vector<Case> cases = {
+        {"inside a square", square, {0.5, 0.5}, 1, {{0, 1, 2, 3}}},
+        {"outside a square", square, {2, 0.5}, std::nullopt, {}},
+        {"not a number", square, {std::nan(""), 0.5}, std::nullopt, {}},
+        {"the right of two squares", two_squares(), {1.5, 0.5}, 1, {{1, 4, 5, 6}}},
+        {"in a ring", ring(), {1, 1}, 84, {{0, 1, 2, 3}, {4, 5, 6, 7}}},
+        {"in the ring's hole", ring(), {5, 5}, 16, {{4, 5, 6, 7}}},
+        {"beside an open chain", chain_inside, {5, 3}, 100, {{0, 1, 2, 3}}},
+        {"by an open path", open, {0.9, 0.1}, std::nullopt, {}},
+        // A path crossing itself without a vertex there is one area: both lobes give the whole loop.
+        {"small lobe", figure_eight(), {2, 3}, 90, {{0, 1, 2, 3}}},
+        {"large lobe", figure_eight(), {25, 6}, 90, {{0, 1, 2, 3}}},
+        {"beyond the crossing", figure_eight(), {10, 10}, std::nullopt, {}},
+        {"small lobe at a vertex", figure_eight_through_a_vertex(), {2, 3}, 30, {{0, 4, 5}}},
+        {"large lobe at a vertex", figure_eight_through_a_vertex(), {25, 6}, 120, {{1, 2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<NetworkFace> area = fillable_area_at(c.network, c.at);
+        ASSERT_EQ(area.has_value(), c.area.has_value());
+        VectorNetwork painted = c.network;
+        const std::uint8_t result = paint_bucket(painted, c.at.x, c.at.y, kPaintBucketToggle);
+        if (!area) {
+            EXPECT_EQ(result, kPaintBucketMissed);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(area->area, *c.area);
+        EXPECT_EQ(sorted_loops(area->loops), c.loops);
+        EXPECT_NE(geom::winding(area->path, c.at) % 2, 0);
+        // The bucket fills exactly that area.
+        ASSERT_EQ(result, kPaintBucketFill);
+        ASSERT_EQ(painted.regions.size(), 1u);
+        EXPECT_EQ(sorted_loops(painted.regions[0].loops), c.loops);
+    }
 }
 
 TEST(VectorNetworkPaintBucket, FillAndEmptyAFaceBesideAnother) {

@@ -33,6 +33,8 @@ using Kind = VectorGestureState::Kind;
 
 constexpr std::size_t kMaxErasePerDrag = 500;
 constexpr std::size_t kMaxLassoPoints = 100000;
+// Beyond this many segments finding the area under the pointer at every hover costs too much.
+constexpr std::size_t kMaxOutlinedAreaSegments = 3000;
 
 double hit_radius(double zoom) {
     return pixels(6, zoom);
@@ -227,7 +229,7 @@ std::shared_ptr<const SnapContext> press_snap_targets(const DocumentTab& t, cons
 // The point snapped to the targets and to whole pixels, unless Cmd is held; the guides of an object snap
 // go to the overlay.
 Point snapped(Session& s, const DocumentTab& t, const SnapContext* targets, Point p,
-              const CanvasPointerEvent& e) {
+              const CanvasPointerEvent& e, bool whole_pixels = true) {
     s.tools.overlay.guides.clear();
     if (e.cmd) return p;
     if (targets && t.view.snap_objects) {
@@ -236,7 +238,7 @@ Point snapped(Session& s, const DocumentTab& t, const SnapContext* targets, Poin
         p.y += r.correction.y;
         s.tools.overlay.guides = std::move(r.items);
     }
-    if (t.view.snap_pixel) p = {std::round(p.x), std::round(p.y)};
+    if (whole_pixels && t.view.snap_pixel) p = {std::round(p.x), std::round(p.y)};
     return p;
 }
 
@@ -412,6 +414,7 @@ EngineResult<bool> move_press(Session& s, DocumentTab& t, const CanvasPointerEve
                 g.box_handle_index = box->handle->index;
                 if (e.shift && hit)
                     if (const auto* v = std::get_if<VectorHitVertex>(&*hit)) g.shift_vertex = v->index;
+                g.snap = press_snap_targets(t, st);
                 if (auto r = begin_gesture(s, "Scale points"); !r) return fail(r.error());
             }
             s.tools.interaction = std::move(g);
@@ -576,11 +579,20 @@ EngineResult<bool> vector_press(Session& s, const CanvasPointerEvent& e) {
     const Point p{e.x, e.y};
     const double r = hit_radius(e.zoom);
     const VectorTool tool = st.tool == VectorTool::move && e.cmd ? VectorTool::bend : st.tool;
-    if (auto any = hit_test_edited_layers(*t.document, st, p, r); any && any->first != st.layer) {
+    const auto any = hit_test_edited_layers(*t.document, st, p, r);
+    if (any && any->first != st.layer) {
         if (tool != VectorTool::pen || !st.anchor) make_active(st, any->first);
+    } else if (!any && tool == VectorTool::paint && !fillable_area_on_page(*t.document, st.layer, p)) {
+        // The bucket paints in the first edited layer that has a closed area under the pointer.
+        for (const LayerSelection& o : st.others)
+            if (fillable_area_on_page(*t.document, o.layer, p)) {
+                make_active(st, o.layer);
+                break;
+            }
     }
     const std::optional<VectorHit> hit = hit_test_layer(*t.document, st, p, r);
     s.tools.vector_hover.hit.reset();
+    s.tools.vector_hover.fill_area.reset();
     s.tools.overlay.guides.clear();
     st.region_hover.reset();
     ++t.revision;
@@ -617,7 +629,11 @@ EngineResult<bool> vector_press(Session& s, const CanvasPointerEvent& e) {
             g.points = {local};
             if (auto b = begin_gesture(s, "Paint bucket"); !b) return fail(b.error());
             const NodeId layer = st.layer;
-            if (auto done = paint_points(s, layer, g.points); !done) return fail(done.error());
+            if (auto done = paint_points(s, layer, g.points); !done) {
+                // Outside every closed area: nothing to paint, and no edit may stay open.
+                (void)cancel_gesture(s);
+                return fail(done.error());
+            }
             s.tools.interaction = std::move(g);
             return true;
         }
@@ -716,7 +732,11 @@ EngineResult<void> vector_drag(Session& s, const CanvasPointerEvent& e, VectorGe
         case Kind::ScalePoints: {
             const geom::Affine& f = g.box.frame;
             if (!f.invertible()) return {};
-            const Point in_box = f.inverse().apply(p);
+            // The dragged corner or edge follows the pointer, so the pointer is what snaps; whole pixels
+            // only make sense while the box is upright.
+            const bool upright = std::abs(f.b) < 1e-7 && std::abs(f.c) < 1e-7;
+            const Point at = snapped(s, t, g.snap.get(), p, e, upright);
+            const Point in_box = f.inverse().apply(at);
             const geom::Rect r = handle_drag_delta(Handle{g.box_handle_kind, g.box_handle_index}, in_box,
                                                    g.box.width, g.box.height, e.shift, e.alt);
             const double sx = g.box.width > 1e-9 ? (r.x1 - r.x0) / g.box.width : 1;
@@ -934,6 +954,11 @@ EngineResult<bool> vector_hover(Session& s, DocumentTab& t, const CanvasPointerE
     VectorHover& hover = s.tools.vector_hover;
     hover.width = std::monostate{};
     hover.hit.reset();
+    hover.fill_area.reset();
+    if (st.tool == VectorTool::paint)
+        if (const model::VectorNetwork* net = vector_network_of(doc, st.layer);
+            net && net->segments.size() <= kMaxOutlinedAreaSegments)
+            hover.fill_area = fillable_area_on_page(doc, st.layer, p);
     if (st.tool == VectorTool::width) {
         hover.width = width_point_at(doc, st, p, e.zoom);
     } else if (auto own = hit_test_layer(doc, st, p, r)) {

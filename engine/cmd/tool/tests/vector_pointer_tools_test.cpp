@@ -71,6 +71,48 @@ TEST(VectorPointerTools, ACornerOfTheBoxScalesThePoints) {
     EXPECT_EQ(d.undo().back().label, "Scale points");
 }
 
+TEST(VectorPointerTools, AScaleHandleSnapsToOtherLayersAndWholePixels) {
+    struct Case {
+        const char* name;
+        bool cmd;
+        bool objects;
+        bool pixels;
+        Point want;  // the dragged corner's vertex
+        bool guides;
+    };
+    const std::vector<Case> cases = {
+        {"both", false, true, true, {160, 200}, true},
+        {"objects only", false, true, false, {160, 200.4}, true},
+        {"pixels only", false, false, true, {157, 200}, false},
+        {"neither with Cmd", true, true, true, {157.3, 200.4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocBuilder b;
+        const NodeId v = b.add(model::Vector{model::vector_network_from_points(
+                                   std::vector<Point>{{0, 0}, {100, 0}, {100, 100}}, false)},
+                               "V", 0, 0, 100, 100);
+        b.rect("Target", 160, 300, 20, 20);  // its left edge is 2.7 from where the corner is dropped
+        Session s = b.session();
+        run(s, "vector.edit.begin", Json{{"ids", ids({v})}});
+        s.tabs[0].view.snap_objects = c.objects;
+        s.tabs[0].view.snap_pixel = c.pixels;
+        s.tabs[0].vector_edit->selected_vertices = {0, 1, 2};
+        Pointer p{s, {}};
+        p.press(100, 100);   // the bottom-right corner of the box
+        p.mods.cmd = c.cmd;  // at the press it would bend instead
+        p.drag(157.3, 200.4);
+        const auto& net = std::get<model::Vector>(node(s, v)->kind).network;
+        const geom::Affine m = model::node_transform_to_page(doc_of(s), v);
+        expect_near(m.apply(net.point(2)), c.want);
+        expect_near(m.apply(net.point(0)), {0, 0});
+        EXPECT_EQ(!s.tools.overlay.guides.empty(), c.guides);
+        p.release(157.3, 200.4);
+        EXPECT_TRUE(s.tools.overlay.guides.empty());
+        EXPECT_EQ(s.tabs[0].history.undo.back().label, "Scale points");
+    }
+}
+
 TEST(VectorPointerTools, ShiftOnAVertexUnderAScaleHandleTogglesItWhenNothingMoves) {
     Editing d;
     d.state().selected_vertices = {0, 1, 2};
