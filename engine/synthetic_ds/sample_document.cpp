@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -56,11 +59,21 @@ model::AutoLayout header_layout() {
 
 // Each layer is made whole and then inserted, so it is written once.
 struct Builder {
+    Builder(model::Document& d, std::uint64_t count) : doc(d), n(count) {}
     model::Document& doc;
     std::uint64_t n;
     std::uint64_t made = 0;
     // The layers the closing sync can change: texts (measured) and auto-layout frames (laid out).
     std::vector<NodeId> to_sync;
+    // Measured sizes of texts outside auto layout, by characters and the box they were made with: the
+    // sync gives every copy the same, so once one is measured the others start measured.
+    struct Measured {
+        double width = 0, height = 0;
+        model::Box<model::ChildLayout> child_layout;
+    };
+    using TextKey = std::tuple<std::string, double, double>;
+    std::map<TextKey, Measured> measured;
+    std::vector<std::pair<NodeId, TextKey>> to_measure;  // texts made before their size was known
 
     std::uint64_t remaining() const { return n - made; }
 
@@ -71,13 +84,12 @@ struct Builder {
         return node;
     }
 
-    BuildResult<NodeId> add(NodeId parent, model::Node node) {
-        const bool text = std::holds_alternative<model::Text>(node.kind);
+    BuildResult<NodeId> add(NodeId parent, model::Node node, bool sync = false) {
         node.id = model::take_new_id(doc);
         auto id = model::insert_node(doc, std::move(node), parent);
         if (!id) return tl::unexpected(id.error().text());
         ++made;
-        if (text) to_sync.push_back(*id);
+        if (sync) to_sync.push_back(*id);
         return *id;
     }
     BuildResult<NodeId> add(NodeId parent, model::NodeKind kind, std::string name, double x, double y,
@@ -98,15 +110,39 @@ BuildResult<NodeId> make_button(Builder& b, NodeId page) {
     SYN_TRY(bg_id, b.add(*button, std::move(bg)));
     model::Node label = Builder::layer(model::Text{}, "Label", 12, 8, 72, 16);
     set_characters(label, "Button");
-    SYN_TRY(label_id, b.add(*button, std::move(label)));
+    SYN_TRY(label_id, b.add(*button, std::move(label), true));
     return *button;
 }
 
+// A text in a parent without auto layout (`laid_out` false) takes a size measured before when there is
+// one; otherwise the sync measures it.
 BuildResult<NodeId> add_text(Builder& b, NodeId parent, std::string name, std::string characters, double x,
-                             double y, double w, double h) {
+                             double y, double w, double h, bool laid_out = false) {
     model::Node text = Builder::layer(model::Text{}, std::move(name), x, y, w, h);
+    Builder::TextKey key{characters, w, h};
     set_characters(text, std::move(characters));
-    return b.add(parent, std::move(text));
+    if (!laid_out)
+        if (auto it = b.measured.find(key); it != b.measured.end()) {
+            text.width = it->second.width;
+            text.height = it->second.height;
+            text.child_layout = it->second.child_layout;
+            return b.add(parent, std::move(text));
+        }
+    auto id = b.add(parent, std::move(text), true);
+    if (id && !laid_out) b.to_measure.emplace_back(*id, std::move(key));
+    return id;
+}
+
+// Brings the layers made so far up to date and keeps the measured sizes of their texts.
+void sync_made(Builder& b) {
+    std::sort(b.to_sync.begin(), b.to_sync.end());
+    b.doc.touched = model::IdSet::from_sorted(b.to_sync);
+    engine::sync_document_after_edit(b.doc, model::new_document(""));
+    b.to_sync.clear();
+    for (auto& [id, key] : b.to_measure)
+        if (const model::Node* n = b.doc.nodes.find(id))
+            b.measured.try_emplace(std::move(key), Builder::Measured{n->width, n->height, n->child_layout});
+    b.to_measure.clear();
 }
 
 BuildResult<void> make_screen(Builder& b, NodeId page, NodeId button, std::uint64_t i, std::uint64_t cols) {
@@ -118,9 +154,8 @@ BuildResult<void> make_screen(Builder& b, NodeId page, NodeId button, std::uint6
         model::Node header_node = Builder::layer(model::Frame{}, "Header", 0, 0, 360, 40);
         set_fill(header_node, 0xF5 / 255.0f, 0xF5 / 255.0f, 0xF5 / 255.0f);
         header_node.layout = header_layout();
-        SYN_TRY(header, b.add(*screen, std::move(header_node)));
-        b.to_sync.push_back(*header);
-        SYN_TRY(title, add_text(b, *header, "Title", fmt::format("Screen {}", i + 1), 0, 0, 120, 16));
+        SYN_TRY(header, b.add(*screen, std::move(header_node), true));
+        SYN_TRY(title, add_text(b, *header, "Title", fmt::format("Screen {}", i + 1), 0, 0, 120, 16, true));
         for (int k = 1; k <= 2; ++k) {
             model::Node icon = Builder::layer(full_ellipse(), fmt::format("Icon {}", k), 0, 0, 20, 20);
             set_fill(icon, 0x99 / 255.0f, 0x99 / 255.0f, 0x99 / 255.0f);
@@ -170,27 +205,28 @@ BuildResult<SampleDocument> build_synthetic_document(std::uint64_t requested, Sy
     SampleDocument out{engine::new_file_document(std::string("Synthetic")), 0};
     if (out.document.pages.empty()) return tl::unexpected(std::string("new document has no page"));
     out.page = out.document.pages.front();
-    Builder b{out.document, n, 0, {}};
+    Builder b(out.document, n);
     auto button = make_button(b, out.page);
     if (!button) return tl::unexpected(std::move(button.error()));
     // The main is brought up to date before it is copied, so its instances start as the sync leaves
-    // them; the closing sync then has only the screens' own texts and headers to do.
-    if (scope == SyncScope::staged) {
-        engine::sync_document_after_edit(out.document, model::new_document(""));
-        b.to_sync.clear();
-    }
+    // them; so is the first screen, whose measured texts the others repeat. The closing sync then has
+    // only the other screens' titles and headers to do.
+    const bool staged = scope == SyncScope::staged;
+    if (staged) sync_made(b);
     const std::uint64_t screens =
         std::max<std::uint64_t>(1, (n - 3 + kLayersPerScreen - 1) / kLayersPerScreen);
     const auto cols = std::max<std::uint64_t>(
         1, static_cast<std::uint64_t>(std::ceil(std::sqrt(static_cast<double>(screens)))));
-    for (std::uint64_t i = 0; i < screens && b.made < n; ++i)
+    for (std::uint64_t i = 0; i < screens && b.made < n; ++i) {
         if (auto r = make_screen(b, out.page, *button, i, cols); !r)
             return tl::unexpected(std::move(r.error()));
-    if (scope == SyncScope::staged) {
-        std::sort(b.to_sync.begin(), b.to_sync.end());
-        out.document.touched = model::IdSet::from_sorted(b.to_sync);
+        if (staged && i == 0) sync_made(b);
     }
-    engine::sync_document_after_edit(out.document, model::new_document(""));
+    if (staged) {
+        sync_made(b);
+    } else {
+        engine::sync_document_after_edit(out.document, model::new_document(""));
+    }
     return out;
 }
 
