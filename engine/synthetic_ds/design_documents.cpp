@@ -233,7 +233,6 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
                 const Props icon = {{"Icon", json::Json(ds.icons[i % icon_count])}};
                 set_props(inst, icon, false);
             } else {
-                refresh(doc, inst);
                 icon_swap(doc, child_path(doc, inst, {"Icon"}), ds, i + 3, edited);
             }
             refresh(doc, inst);
@@ -247,14 +246,12 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         } else if (kind <= 4) {
             const Props props = {{"Label", json::Json(fmt::format("Field {}", i))}};
             set_props(inst, props, false);
-            refresh(doc, inst);
             icon_swap(doc, child_path(doc, inst, {"Field", "Leading icon"}), ds, i, edited);
             refresh(doc, inst);
             text_override(doc, child_path(doc, inst, {"Field", "Value"}), fmt::format("Value {}", i), edited);
         } else if (kind <= 6) {
             const Props props = {{"Title", json::Json(fmt::format("Card {}", i))}};
             set_props(inst, props, false);
-            refresh(doc, inst);
             const Props label = {{"Label", json::Json(fmt::format("Open {}", i))}};
             set_props(child_path(doc, inst, {"Footer button"}), label, true);
             icon_swap(doc, child_path(doc, inst, {"Footer button", "Icon"}), ds, i + 1, edited);
