@@ -1,6 +1,6 @@
 // The .fig export beside saving the same document as .pelto (argument: layers), and instances beside
 // the same layers as plain frames (argument: instances of a 50-layer component). Counters: output
-// bytes and the heap's peak during one run beyond what the document holds.
+// bytes, the heap's peak during one run beyond what the document holds, and what the document holds.
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +15,20 @@ using brendosta::bench::generated_document;
 
 namespace {
 
-const model::Document& document_of(std::size_t layers) {
-    static std::map<std::size_t, model::Document> cache;
+struct Generated {
+    model::Document doc;
+    long long heap = 0;  // bytes the document holds
+};
+
+const Generated& document_of(std::size_t layers) {
+    static std::map<std::size_t, Generated> cache;
     auto it = cache.find(layers);
-    if (it == cache.end()) it = cache.emplace(layers, generated_document(layers)).first;
+    if (it == cache.end()) {
+        const long long before = bench_heap::live.load();
+        model::Document doc = generated_document(layers);
+        const long long heap = bench_heap::live.load() - before;
+        it = cache.emplace(layers, Generated{std::move(doc), heap}).first;
+    }
     return it->second;
 }
 
@@ -75,10 +85,14 @@ void measure(benchmark::State& state, const model::Document& doc, bool fig) {
 }
 
 void BM_FigExport(benchmark::State& state) {
-    measure(state, document_of(static_cast<std::size_t>(state.range(0))), true);
+    const Generated& g = document_of(static_cast<std::size_t>(state.range(0)));
+    measure(state, g.doc, true);
+    state.counters["document_heap_bytes"] = static_cast<double>(g.heap);
 }
 void BM_PeltoSave(benchmark::State& state) {
-    measure(state, document_of(static_cast<std::size_t>(state.range(0))), false);
+    const Generated& g = document_of(static_cast<std::size_t>(state.range(0)));
+    measure(state, g.doc, false);
+    state.counters["document_heap_bytes"] = static_cast<double>(g.heap);
 }
 void BM_FigExportInstances(benchmark::State& state) {
     const model::Document doc = cards(static_cast<std::size_t>(state.range(0)), true);

@@ -38,13 +38,22 @@ std::optional<NodeId> child_path(const model::Document& doc, NodeId from,
     return find_by_name_path(doc, from, std::span<const std::string_view>(names.begin(), names.size()));
 }
 
+// The layers written after their instance's last refresh: the only ones the closing sync has to do.
+struct Edited {
+    std::vector<NodeId>* ids = nullptr;
+    void add(NodeId id) const {
+        if (ids) ids->push_back(id);
+    }
+};
+
 void refresh(model::Document& doc, NodeId instance) {
     engine::InstanceBuild build;
     engine::refresh_instance(doc, instance, build);
 }
 
-void fill_override(model::Document& doc, std::optional<NodeId> id, std::uint64_t m) {
+void fill_override(model::Document& doc, std::optional<NodeId> id, std::uint64_t m, Edited edited) {
     if (!id) return;
+    edited.add(*id);
     model::Node* n = model::node_mut(doc, *id);
     if (!n) return;
     (void)take_fill_binding(*n->bound);
@@ -55,8 +64,9 @@ void fill_override(model::Document& doc, std::optional<NodeId> id, std::uint64_t
     model::record_change(doc, *id);
 }
 
-void text_override(model::Document& doc, std::optional<NodeId> id, std::string_view text) {
+void text_override(model::Document& doc, std::optional<NodeId> id, std::string_view text, Edited edited) {
     if (!id) return;
+    edited.add(*id);
     model::Node* n = model::node_mut(doc, *id);
     if (!n) return;
     if (auto* t = std::get_if<model::Text>(&n->kind))
@@ -66,8 +76,9 @@ void text_override(model::Document& doc, std::optional<NodeId> id, std::string_v
 }
 
 void icon_swap(model::Document& doc, std::optional<NodeId> id, const SyntheticDesignSystem& ds,
-               std::uint64_t m) {
+               std::uint64_t m, Edited edited) {
     if (!id) return;
+    edited.add(*id);
     model::Node* n = model::node_mut(doc, *id);
     if (!n) return;
     if (auto* inst = std::get_if<model::Instance>(&n->kind)) inst->component = ds.icons[m % ds.icons.size()];
@@ -92,12 +103,25 @@ BuildResult<DesignSystemDocument> build_design_system_document(const SyntheticOp
 
 BuildResult<DesignSystemInUse> build_design_system_in_use_document(const SyntheticOptions& options,
                                                                    std::uint64_t instances) {
+    return build_design_system_in_use_document(options, instances, SyncScope::staged);
+}
+
+BuildResult<DesignSystemInUse> build_design_system_in_use_document(const SyntheticOptions& options,
+                                                                   std::uint64_t instances, SyncScope scope) {
     auto base = design_system_document("Design system in use", options);
     if (!base) return tl::unexpected(std::move(base.error()));
     DesignSystemInUse out{std::move(base->document), std::move(base->ds), {}};
-    auto placed = build_synthetic_screens(out.document, out.ds, instances);
+    std::vector<NodeId> edited;
+    auto placed = build_synthetic_screens(out.document, out.ds, instances,
+                                          scope == SyncScope::staged ? &edited : nullptr);
     if (!placed) return tl::unexpected(std::move(placed.error()));
     out.instances = std::move(*placed);
+    // Each instance left its refresh up to date; only the layers edited after it need the sync.
+    if (scope == SyncScope::staged) {
+        std::sort(edited.begin(), edited.end());
+        edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
+        out.document.touched = model::IdSet::from_sorted(edited);
+    }
     engine::sync_document_after_edit(out.document, model::new_document(""));
     out.document.current_page =
         out.document.pages.empty() ? std::nullopt : std::optional<NodeId>(out.document.pages.front());
@@ -146,7 +170,14 @@ std::optional<std::pair<std::string, std::string>> take_fill_binding(
 }
 
 BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
-                                                         const SyntheticDesignSystem& ds, std::uint64_t n) {
+                                                         const SyntheticDesignSystem& ds, std::uint64_t n,
+                                                         std::vector<NodeId>* edited_ids) {
+    const Edited edited{edited_ids};
+    auto set_props = [&](std::optional<NodeId> id, std::span<const std::pair<std::string, json::Json>> values,
+                         bool mark_override) {
+        if (id) edited.add(*id);
+        set_instance_props(doc, id, values, mark_override);
+    };
     std::vector<NodeId> out;
     if (n == 0) return out;
     if (ds.icons.empty()) return tl::unexpected(std::string("no icons"));
@@ -197,52 +228,52 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         if (kind <= 2) {
             const Props props = {{"Label", json::Json(fmt::format("Button {}", i))},
                                  {"Show icon", json::Json(i % 5 != 0)}};
-            set_instance_props(doc, inst, props, false);
+            set_props(inst, props, false);
             if (i % 2 == 0) {
                 const Props icon = {{"Icon", json::Json(ds.icons[i % icon_count])}};
-                set_instance_props(doc, inst, icon, false);
+                set_props(inst, icon, false);
             } else {
-                refresh(doc, inst);
-                icon_swap(doc, child_path(doc, inst, {"Icon"}), ds, i + 3);
+                icon_swap(doc, child_path(doc, inst, {"Icon"}), ds, i + 3, edited);
             }
             refresh(doc, inst);
-            fill_override(doc, child_path(doc, inst, {"Icon", "Glyph"}), i);
+            fill_override(doc, child_path(doc, inst, {"Icon", "Glyph"}), i, edited);
             if (i % 7 == 0)
                 if (model::Node* b = model::node_mut(doc, inst)) {
+                    edited.add(inst);
                     b->name = fmt::format("Button {}", i);
                     b->overrides->insert("name");
                 }
         } else if (kind <= 4) {
             const Props props = {{"Label", json::Json(fmt::format("Field {}", i))}};
-            set_instance_props(doc, inst, props, false);
+            set_props(inst, props, false);
+            icon_swap(doc, child_path(doc, inst, {"Field", "Leading icon"}), ds, i, edited);
             refresh(doc, inst);
-            icon_swap(doc, child_path(doc, inst, {"Field", "Leading icon"}), ds, i);
-            refresh(doc, inst);
-            text_override(doc, child_path(doc, inst, {"Field", "Value"}), fmt::format("Value {}", i));
+            text_override(doc, child_path(doc, inst, {"Field", "Value"}), fmt::format("Value {}", i), edited);
         } else if (kind <= 6) {
             const Props props = {{"Title", json::Json(fmt::format("Card {}", i))}};
-            set_instance_props(doc, inst, props, false);
-            refresh(doc, inst);
+            set_props(inst, props, false);
             const Props label = {{"Label", json::Json(fmt::format("Open {}", i))}};
-            set_instance_props(doc, child_path(doc, inst, {"Footer button"}), label, true);
-            icon_swap(doc, child_path(doc, inst, {"Footer button", "Icon"}), ds, i + 1);
+            set_props(child_path(doc, inst, {"Footer button"}), label, true);
+            icon_swap(doc, child_path(doc, inst, {"Footer button", "Icon"}), ds, i + 1, edited);
             refresh(doc, inst);
-            fill_override(doc, child_path(doc, inst, {"Footer button", "Icon", "Glyph"}), i + 1);
-            fill_override(doc, inst, i);
+            fill_override(doc, child_path(doc, inst, {"Footer button", "Icon", "Glyph"}), i + 1, edited);
+            fill_override(doc, inst, i, edited);
         } else if (kind == 7) {
             const Props label = {{"Label", json::Json("Settings")}};
-            set_instance_props(doc, child_path(doc, inst, {"Item 2"}), label, true);
+            set_props(child_path(doc, inst, {"Item 2"}), label, true);
             refresh(doc, inst);
-            text_override(doc, child_path(doc, inst, {"Profile", "Title"}), fmt::format("Profile {}", i));
-            text_override(doc, child_path(doc, inst, {"Profile", "Footer button", "Label"}), "View");
-            fill_override(doc, child_path(doc, inst, {"Profile", "Footer button", "Icon", "Glyph"}), i);
+            text_override(doc, child_path(doc, inst, {"Profile", "Title"}), fmt::format("Profile {}", i),
+                          edited);
+            text_override(doc, child_path(doc, inst, {"Profile", "Footer button", "Label"}), "View", edited);
+            fill_override(doc, child_path(doc, inst, {"Profile", "Footer button", "Icon", "Glyph"}), i,
+                          edited);
         } else if (kind == 8) {
             const Props text = {{"Text", json::Json(fmt::format("{}", i % 100))}};
-            set_instance_props(doc, inst, text, false);
+            set_props(inst, text, false);
             refresh(doc, inst);
-            fill_override(doc, inst, i);
+            fill_override(doc, inst, i, edited);
         } else {
-            fill_override(doc, child_path(doc, inst, {"Glyph"}), i);
+            fill_override(doc, child_path(doc, inst, {"Glyph"}), i, edited);
         }
         out.push_back(inst);
     }

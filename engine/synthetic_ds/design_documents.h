@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/synthetic_ds/design_system.h"
+#include "engine/synthetic_ds/sample_document.h"
 #include "json/value.h"
 
 namespace brendosta::synthetic_ds {
@@ -28,6 +29,10 @@ struct DesignSystemInUse {
 BuildResult<DesignSystemDocument> build_design_system_document(const SyntheticOptions& options);
 BuildResult<DesignSystemInUse> build_design_system_in_use_document(const SyntheticOptions& options,
                                                                    std::uint64_t instances);
+// With the scope of its closing sync (`staged`, the default: only the layers edited after their
+// instance's refresh; the same document as `whole`).
+BuildResult<DesignSystemInUse> build_design_system_in_use_document(const SyntheticOptions& options,
+                                                                   std::uint64_t instances, SyncScope scope);
 
 // From the layer, for each name in turn, the first child of exactly that name; the start for no names.
 std::optional<NodeId> find_by_name_path(const model::Document& doc, NodeId start,
@@ -40,8 +45,10 @@ std::optional<std::pair<std::string, std::string>> take_fill_binding(
     std::map<std::string, std::string>& bound);
 
 // `n` instances of the design system laid out on screens of 25 and pages of 500, each with property
-// values and nested overrides that vary with its index.
+// values and nested overrides that vary with its index. With `edited`, the ids of the layers written after
+// their instance's last refresh are appended to it.
 BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
-                                                         const SyntheticDesignSystem& ds, std::uint64_t n);
+                                                         const SyntheticDesignSystem& ds, std::uint64_t n,
+                                                         std::vector<NodeId>* edited = nullptr);
 
 }  // namespace brendosta::synthetic_ds

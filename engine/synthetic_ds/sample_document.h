@@ -20,4 +20,10 @@ struct SampleDocument {
 // Exactly the clamped count of layers besides the page, brought up to date once at the end.
 BuildResult<SampleDocument> build_synthetic_document(std::uint64_t requested);
 
+// How the builder brings its layers up to date. `whole`: one sync of every layer at the end. `staged`
+// (what build_synthetic_document does): the main first, then only the layers the sync can change; the
+// documents are the same, the staged one is built in a fraction of the time.
+enum class SyncScope { whole, staged };
+BuildResult<SampleDocument> build_synthetic_document(std::uint64_t requested, SyncScope scope);
+
 }  // namespace brendosta::synthetic_ds

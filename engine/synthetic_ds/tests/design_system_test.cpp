@@ -259,5 +259,18 @@ TEST(DesignSystemDocuments, LibraryAloneHasOneCurrentPage) {
     EXPECT_EQ(node(built->document, built->document.pages.front()).name, "Components");
 }
 
+// Only the layers edited after their instance's refresh are synced at the end; the document must be the
+// one a sync of every layer leaves (every kind of instance, its overrides and a second screen).
+TEST(DesignSystemDocuments, StagedSyncBuildsTheDocumentTheWholeSyncBuilds) {
+    for (std::uint64_t n : {10u, 31u}) {
+        auto staged = build_design_system_in_use_document(kPerfOptions, n, SyncScope::staged);
+        auto whole = build_design_system_in_use_document(kPerfOptions, n, SyncScope::whole);
+        ASSERT_TRUE(staged) << staged.error();
+        ASSERT_TRUE(whole) << whole.error();
+        EXPECT_TRUE(model::same_saved_content(staged->document, whole->document)) << n;
+        EXPECT_EQ(staged->instances, whole->instances);
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::synthetic_ds

@@ -147,5 +147,24 @@ TEST(SampleDocument, IdsFollowTheOrderOfCreation) {
     EXPECT_TRUE(doc.touched.empty());
 }
 
+// The staged sync brings only some layers up to date; it must leave the document the whole sync leaves,
+// including the measured texts, the laid-out headers and the instances of the measured button.
+class StagedSync : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(StagedSync, BuildsTheDocumentTheWholeSyncBuilds) {
+    auto staged = build_synthetic_document(GetParam(), SyncScope::staged);
+    auto whole = build_synthetic_document(GetParam(), SyncScope::whole);
+    ASSERT_TRUE(staged);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(model::same_saved_content(staged->document, whole->document));
+    EXPECT_TRUE(staged->document.touched.empty());
+    // The sync did act: the button's label is measured, no longer the 72 wide it was made.
+    const model::Node& page = node(staged->document, staged->page);
+    const model::Node& label = node(staged->document, node(staged->document, page.children[0]).children[1]);
+    EXPECT_NE(label.width, 72);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StagedSync, testing::Values(10, 14, 53, 57, 160, 1003));
+
 }  // namespace
 }  // namespace brendosta::synthetic_ds

@@ -13,9 +13,10 @@ void note(FigMapContext& ctx, std::string text) {
     model::json::push_unique_warning(ctx.notes, std::move(text));
 }
 
-std::vector<std::string> fig_child_keys(const FigMapContext& ctx, std::string_view parent) {
+const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent) {
+    static const std::vector<std::string> kNone;
     auto it = ctx.children.find(parent);
-    return it == ctx.children.end() ? std::vector<std::string>{} : it->second;
+    return it == ctx.children.end() ? kNone : it->second;
 }
 
 namespace {
@@ -24,30 +25,33 @@ bool is_text(const KiwiValue* v, std::string_view s) {
     return fig_text(v) == s;
 }
 
+// Each change's guid is read once; the child lists hold views into those ids and the changes.
 void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
-    for (const KiwiValue& change : changes) {
+    std::vector<std::optional<std::string>> ids(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const KiwiValue& change = changes[i];
         if (!fig_is_object(&change)) continue;
         const KiwiValue* guid = kiwi_field(change, "guid");
-        auto id = guid ? read_fig_guid(*guid) : std::nullopt;
-        if (!id) continue;
+        ids[i] = guid ? read_fig_guid(*guid) : std::nullopt;
+        if (!ids[i]) continue;
         if (is_text(kiwi_field(change, "phase"), "REMOVED"))
-            ctx.nodes.erase(*id);
+            ctx.nodes.erase(*ids[i]);
         else
-            ctx.nodes.insert_or_assign(*id, &change);
+            ctx.nodes.insert_or_assign(*ids[i], &change);
     }
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>> lists;
-    for (const KiwiValue& change : changes) {
-        if (!fig_is_object(&change)) continue;
-        const KiwiValue* guid = kiwi_field(change, "guid");
-        auto id = guid ? read_fig_guid(*guid) : std::nullopt;
-        if (!id) continue;
-        auto it = ctx.nodes.find(*id);
+    std::map<std::string, std::vector<std::pair<std::string_view, std::string_view>>, std::less<>> lists;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const KiwiValue& change = changes[i];
+        if (!ids[i]) continue;
+        const std::string& id = *ids[i];
+        auto it = ctx.nodes.find(id);
         if (it == ctx.nodes.end() || it->second != &change) continue;
         if (const KiwiValue* parent = kiwi_field(change, "parentIndex"); fig_is_object(parent)) {
             const KiwiValue* pg = kiwi_field(*parent, "guid");
-            if (auto pid = pg ? read_fig_guid(*pg) : std::nullopt)
-                lists[*pid].emplace_back(std::string(fig_text(kiwi_field(*parent, "position")).value_or("")),
-                                         *id);
+            if (auto pid = pg ? read_fig_guid(*pg) : std::nullopt) {
+                lists.try_emplace(std::move(*pid))
+                    .first->second.emplace_back(fig_text(kiwi_field(*parent, "position")).value_or(""), id);
+            }
         }
         if (const KiwiArray* defs = fig_array(kiwi_field(change, "componentPropDefs")))
             for (const KiwiValue& def : *defs) {
@@ -65,23 +69,22 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
                 }
             }
     }
-    for (const KiwiValue& change : changes) {
-        if (!fig_is_object(&change)) continue;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const KiwiValue& change = changes[i];
+        if (!ids[i]) continue;
         auto key = fig_text(kiwi_field(change, "key"));
-        const KiwiValue* guid = kiwi_field(change, "guid");
-        auto id = guid ? read_fig_guid(*guid) : std::nullopt;
-        if (!key || key->empty() || key->size() > 256 || !id) continue;
+        if (!key || key->empty() || key->size() > 256) continue;
         auto version = fig_text(kiwi_field(change, "version"));
         const std::string v =
             version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
-        ctx.assets[std::string(*key)].emplace(v, *id);
+        ctx.assets[std::string(*key)].emplace(v, *ids[i]);
     }
     for (auto& [parent, list] : lists) {
         std::stable_sort(list.begin(), list.end());
         std::vector<std::string> keys;
         keys.reserve(list.size());
-        for (auto& [pos, id] : list)
-            if (keys.empty() || keys.back() != id) keys.push_back(std::move(id));
+        for (const auto& [pos, id] : list)
+            if (keys.empty() || keys.back() != id) keys.emplace_back(id);
         ctx.children.emplace(parent, std::move(keys));
     }
 }

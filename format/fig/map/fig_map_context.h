@@ -105,7 +105,8 @@ struct LayerContext {
 };
 
 void note(FigMapContext& ctx, std::string text);
-std::vector<std::string> fig_child_keys(const FigMapContext& ctx, std::string_view parent);
+// The ordered child keys of a parent (empty for none); good for the whole mapping.
+const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent);
 
 // One layer and its subtree as a REST-form node object; none when it is not mapped.
 std::optional<nlohmann::json> map_fig_node(FigMapContext& ctx, std::string_view key,

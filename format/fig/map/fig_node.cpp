@@ -1254,7 +1254,7 @@ std::shared_ptr<const ComponentIndex> component_index(FigMapContext& ctx, const 
     std::set<std::string, std::less<>> visited;
     std::vector<std::pair<std::string, int>> todo;
     auto push_children = [&](std::string_view parent, int depth) {
-        const auto keys = fig_child_keys(ctx, parent);
+        const auto& keys = fig_child_keys(ctx, parent);
         for (const std::string& k : keys)
             todo.emplace_back(k, depth);
     };
@@ -2028,7 +2028,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                 (std::abs(old_size->x - new_size->x) > 1e-9 || std::abs(old_size->y - new_size->y) > 1e-9))
                 follow = {
                     Resize::Kind::constraints, 1, 1, old_size->x, old_size->y, new_size->x, new_size->y};
-            const auto keys = fig_child_keys(ctx, ic->main);
+            const auto& keys = fig_child_keys(ctx, ic->main);
             for (const std::string& child : keys)
                 if (auto c =
                         map_fig_node(ctx, child, &*ic, geom::Affine{}, &inner, follow, depth + 1, nullptr))
