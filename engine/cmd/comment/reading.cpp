@@ -1,6 +1,7 @@
 #include "engine/cmd/comment/reading.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -32,6 +33,19 @@ json::Json message_json(const model::Message& m) {
                       {"edited", json::json_uint(m.edited)},
                       {"reactions", std::move(reactions)},
                       {"text", m.text}};
+}
+
+// Every key of a thread's row, each null.
+const json::Json& comment_row_template() {
+    static const json::Json row = [] {
+        json::Json out = json::Json::object();
+        for (const char* key :
+             {"anchor", "author", "created", "edited", "frame", "frameName", "id", "link", "page", "pageName",
+              "reactions", "replies", "resolved", "text", "unread", "x", "y"})
+            out[key] = nullptr;
+        return out;
+    }();
+    return row;
 }
 
 json::Json id_or_null(std::optional<NodeId> id) {
@@ -240,11 +254,13 @@ json::Json comment_json(const model::Document& doc, const Comment& thread, std::
     json::Json reactions = json::Json::array();
     for (const model::Reaction& r : thread.message.reactions)
         reactions.push_back(reaction_entry(r));
-    // Members in key order, each placed at the end: a listing builds thousands of these.
-    json::Json out = json::Json::object();
-    auto& members = out.get_ref<json::Json::object_t&>();
-    auto put = [&members](const char* key, json::Json value) {
-        members.emplace_hint(members.end(), key, std::move(value));
+    // A copy of the row with every key in place, filled in key order: a listing builds thousands of
+    // these, and copying the tree costs less than placing each key.
+    json::Json out = comment_row_template();
+    auto at = out.get_ref<json::Json::object_t&>().begin();
+    auto put = [&at]([[maybe_unused]] std::string_view key, json::Json value) {
+        assert(at->first == key);
+        (at++)->second = std::move(value);
     };
     put("anchor", id_or_null(thread.anchor));
     put("author", thread.message.author);
