@@ -35,6 +35,12 @@ json::Json message_json(const model::Message& m) {
                       {"text", m.text}};
 }
 
+void prefetch_thread(const Comment& thread) {
+    const char* at = reinterpret_cast<const char*>(&thread);
+    for (std::size_t offset = 0; offset < sizeof(Comment); offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 // Every key of a thread's row, each null.
 const json::Json& comment_row_template() {
     static const json::Json row = [] {
@@ -301,7 +307,17 @@ std::vector<const Comment*> list_comments(const model::Document& doc, const Comm
     std::vector<Entry> kept;
     kept.reserve(doc.comments.size());
     CommentFrames frames(doc);
+    // Each thread is a record of its own somewhere on the heap and the filters read several of its
+    // lines: asking for the records a few threads ahead overlaps the waits for memory.
+    constexpr std::size_t kAhead = 8;
+    auto ahead = doc.comments.begin();
+    for (std::size_t i = 0; i < kAhead && ahead != doc.comments.end(); ++i, ++ahead)
+        prefetch_thread(*ahead);
     for (const Comment& thread : doc.comments) {
+        if (ahead != doc.comments.end()) {
+            prefetch_thread(*ahead);
+            ++ahead;
+        }
         auto page = std::lower_bound(page_order.begin(), page_order.end(),
                                      std::pair<NodeId, std::size_t>{thread.page, 0});
         if (page == page_order.end() || page->first != thread.page) continue;
