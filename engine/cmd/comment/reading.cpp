@@ -305,7 +305,8 @@ std::vector<const Comment*> list_comments(const model::Document& doc, const Comm
         std::uint64_t latest;
     };
     std::vector<Entry> kept;
-    kept.reserve(doc.comments.size());
+    // Grown as threads pass: most listings keep a few of many, and a buffer for all of them costs a
+    // large allocation each time.
     CommentFrames frames(doc);
     // Each thread is a record of its own somewhere on the heap and the filters read several of its
     // lines: asking for the records a few threads ahead overlaps the waits for memory.
