@@ -1,6 +1,7 @@
 // The prototype steps whose cost grows with outside data: giving 10,000 instances of a 100-variant set
-// their interactions again (beside one plain walk of the node map, its floor), and preparing and checking
-// the deepest action tree a command accepts (beside reading the same tree as an action).
+// their interactions again (from scratch and with the memo of the refresh before, beside one plain walk
+// of the node map), and preparing and checking the deepest action tree a command accepts (beside
+// reading the same tree as an action).
 
 #include <string>
 #include <vector>
@@ -54,6 +55,24 @@ void refresh_instances(benchmark::State& state) {
     for (auto _ : state) {
         model::Document copy = doc;
         engine::refresh_instance_interactions(copy);
+        benchmark::DoNotOptimize(copy);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kInstances);
+}
+
+// The same with the memo of the refresh before, one instance renamed in between: only the changed nodes
+// are looked at.
+void refresh_instances_remembered(benchmark::State& state) {
+    const model::Document doc = instances_doc();
+    engine::InstanceInteractionMemo memo;
+    NodeId renamed = 0;
+    for (const auto& [id, node] : doc.nodes)
+        if (std::holds_alternative<model::Instance>(node.kind)) renamed = id;
+    std::uint64_t round = 0;
+    for (auto _ : state) {
+        model::Document copy = doc;
+        model::node_mut(copy, renamed)->name = std::to_string(++round);
+        engine::refresh_instance_interactions(copy, memo);
         benchmark::DoNotOptimize(copy);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kInstances);
@@ -128,6 +147,9 @@ void read_only(benchmark::State& state) {
 }
 
 BENCHMARK(refresh_instances)->Name("proto/refresh_instance_interactions_10k")->Unit(benchmark::kMillisecond);
+BENCHMARK(refresh_instances_remembered)
+    ->Name("proto/refresh_instance_interactions_10k_one_renamed_remembered")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(walk_node_map)->Name("proto/node_map_walk_10k")->Unit(benchmark::kMillisecond);
 BENCHMARK(prepare_and_check)->Name("proto/action_prepare_and_check_deepest")->Unit(benchmark::kMillisecond);
 BENCHMARK(read_only)->Name("proto/action_read_deepest")->Unit(benchmark::kMillisecond);

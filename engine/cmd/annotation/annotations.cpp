@@ -155,23 +155,51 @@ CommandResult annotation_remove(Session& s, const json::Json& params) {
     return json::Json{{"id", target->id}, {"remaining", n->annotations.size()}};
 }
 
-json::Json annotation_json(const model::Document& doc, NodeId id, std::size_t index, const Annotation& a) {
-    const model::Node* n = doc.nodes.find(id);
-    json::Json properties = json::Json::array();
-    for (const auto& [property, value] : pinned_property_values(doc, id, a)) {
-        json::Json entry{{"property", std::string(property->id)}, {"label", std::string(property->label)}};
-        entry["value"] = value ? json::Json(value->value) : json::Json();
-        if (value && value->token) entry["token"] = *value->token;
-        if (value && value->color) entry["color"] = *value->color;
-        properties.push_back(std::move(entry));
+// Members placed in key order at the end of the object: a listing builds thousands of rows, and brace
+// lists build every member as a temporary array first.
+void put(json::Json::object_t& members, const char* key, json::Json value) {
+    members.emplace_hint(members.end(), key, std::move(value));
+}
+
+// The category objects of one listing, each built once and copied into the rows that name it.
+class CategoryRows {
+  public:
+    const json::Json& of(const model::AnnotationCategory& c) {
+        for (const auto& [category, row] : built_)
+            if (category == &c) return row;
+        return built_.emplace_back(&c, annotation_category_json(c)).second;
     }
-    json::Json out{{"id", id},
-                   {"name", n ? n->name : std::string()},
-                   {"index", index},
-                   {"label", a.label},
-                   {"properties", std::move(properties)}};
+
+  private:
+    std::vector<std::pair<const model::AnnotationCategory*, json::Json>> built_;
+};
+
+json::Json annotation_json(const model::Document& doc, NodeId id, std::size_t index, const Annotation& a,
+                           CategoryRows& categories) {
+    const model::Node* n = doc.nodes.find(id);
+    auto pinned = pinned_property_values(doc, id, a);
+    json::Json properties = json::Json::array();
+    auto& entries = properties.get_ref<json::Json::array_t&>();
+    entries.reserve(pinned.size());
+    for (auto& [property, value] : pinned) {
+        json::Json entry = json::Json::object();
+        auto& members = entry.get_ref<json::Json::object_t&>();
+        if (value && value->color) put(members, "color", std::move(*value->color));
+        put(members, "label", std::string(property->label));
+        put(members, "property", std::string(property->id));
+        if (value && value->token) put(members, "token", std::move(*value->token));
+        put(members, "value", value ? json::Json(std::move(value->value)) : json::Json());
+        entries.push_back(std::move(entry));
+    }
+    json::Json out = json::Json::object();
+    auto& members = out.get_ref<json::Json::object_t&>();
     if (const model::AnnotationCategory* c = annotation_category_of(doc, a))
-        out["category"] = annotation_category_json(*c);
+        put(members, "category", categories.of(*c));
+    put(members, "id", id);
+    put(members, "index", index);
+    put(members, "label", a.label);
+    put(members, "name", n ? n->name : std::string());
+    put(members, "properties", std::move(properties));
     return out;
 }
 
@@ -213,6 +241,8 @@ CommandResult annotation_list(Session& s, const json::Json& params) {
         layers = collect_annotated_layers(doc, p);
     }
     json::Json out = json::Json::array();
+    out.get_ref<json::Json::array_t&>().reserve(layers.size());
+    CategoryRows categories;
     for (NodeId l : layers) {
         const model::Node* n = doc.nodes.find(l);
         for (std::size_t i = 0; i < n->annotations.size(); ++i) {
@@ -221,7 +251,7 @@ CommandResult annotation_list(Session& s, const json::Json& params) {
                 const model::AnnotationCategory* c = annotation_category_of(doc, a);
                 if (*only ? (c == nullptr || c->id != **only) : c != nullptr) continue;
             }
-            out.push_back(annotation_json(doc, l, i, a));
+            out.push_back(annotation_json(doc, l, i, a, categories));
         }
     }
     return json::Json{{"annotations", std::move(out)}};

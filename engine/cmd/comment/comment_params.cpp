@@ -1,5 +1,7 @@
 #include "engine/cmd/comment/comment_params.h"
 
+#include <charconv>
+
 #include <fmt/format.h>
 
 #include "base/unicode.h"
@@ -65,7 +67,14 @@ EngineResult<void> check_message_author(std::string_view command, const model::M
 }
 
 std::string comment_link(std::uint64_t id) {
-    return fmt::format("pelto://comment/{}", id);
+    // Built in place: a listing makes one for each of thousands of rows.
+    constexpr std::string_view prefix = "pelto://comment/";
+    char digits[20];
+    char* end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    std::string out;
+    out.reserve(prefix.size() + static_cast<std::size_t>(end - digits));
+    out.append(prefix).append(digits, static_cast<std::size_t>(end - digits));
+    return out;
 }
 
 std::uint64_t now_seconds() {

@@ -1,6 +1,7 @@
 #include "engine/cmd/comment/reading.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -32,6 +33,25 @@ json::Json message_json(const model::Message& m) {
                       {"edited", json::json_uint(m.edited)},
                       {"reactions", std::move(reactions)},
                       {"text", m.text}};
+}
+
+void prefetch_thread(const Comment& thread) {
+    const char* at = reinterpret_cast<const char*>(&thread);
+    for (std::size_t offset = 0; offset < sizeof(Comment); offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
+// Every key of a thread's row, each null.
+const json::Json& comment_row_template() {
+    static const json::Json row = [] {
+        json::Json out = json::Json::object();
+        for (const char* key :
+             {"anchor", "author", "created", "edited", "frame", "frameName", "id", "link", "page", "pageName",
+              "reactions", "replies", "resolved", "text", "unread", "x", "y"})
+            out[key] = nullptr;
+        return out;
+    }();
+    return row;
 }
 
 json::Json id_or_null(std::optional<NodeId> id) {
@@ -240,11 +260,13 @@ json::Json comment_json(const model::Document& doc, const Comment& thread, std::
     json::Json reactions = json::Json::array();
     for (const model::Reaction& r : thread.message.reactions)
         reactions.push_back(reaction_entry(r));
-    // Members in key order, each placed at the end: a listing builds thousands of these.
-    json::Json out = json::Json::object();
-    auto& members = out.get_ref<json::Json::object_t&>();
-    auto put = [&members](const char* key, json::Json value) {
-        members.emplace_hint(members.end(), key, std::move(value));
+    // A copy of the row with every key in place, filled in key order: a listing builds thousands of
+    // these, and copying the tree costs less than placing each key.
+    json::Json out = comment_row_template();
+    auto at = out.get_ref<json::Json::object_t&>().begin();
+    auto put = [&at]([[maybe_unused]] std::string_view key, json::Json value) {
+        assert(at->first == key);
+        (at++)->second = std::move(value);
     };
     put("anchor", id_or_null(thread.anchor));
     put("author", thread.message.author);
@@ -283,9 +305,20 @@ std::vector<const Comment*> list_comments(const model::Document& doc, const Comm
         std::uint64_t latest;
     };
     std::vector<Entry> kept;
-    kept.reserve(doc.comments.size());
+    // Grown as threads pass: most listings keep a few of many, and a buffer for all of them costs a
+    // large allocation each time.
     CommentFrames frames(doc);
+    // Each thread is a record of its own somewhere on the heap and the filters read several of its
+    // lines: asking for the records a few threads ahead overlaps the waits for memory.
+    constexpr std::size_t kAhead = 8;
+    auto ahead = doc.comments.begin();
+    for (std::size_t i = 0; i < kAhead && ahead != doc.comments.end(); ++i, ++ahead)
+        prefetch_thread(*ahead);
     for (const Comment& thread : doc.comments) {
+        if (ahead != doc.comments.end()) {
+            prefetch_thread(*ahead);
+            ++ahead;
+        }
         auto page = std::lower_bound(page_order.begin(), page_order.end(),
                                      std::pair<NodeId, std::size_t>{thread.page, 0});
         if (page == page_order.end() || page->first != thread.page) continue;

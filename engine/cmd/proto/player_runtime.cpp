@@ -270,59 +270,137 @@ std::optional<NodeId> change_to_instance(const model::Document& doc, NodeId laye
     return enclosing_instance_or_self(doc, layer);
 }
 
-void refresh_instance_interactions(model::Document& doc) {
-    struct Change {
-        NodeId id = 0;
-        std::vector<model::Interaction> interactions;
-    };
+namespace {
+
+struct InteractionChange {
+    NodeId id = 0;
+    std::vector<model::Interaction> interactions;
+};
+
+// One refresh's reading of the document: each main component's record with its set's variant
+// interactions, found once, and the ids those readings came from.
+class InteractionRefresh {
+  public:
+    explicit InteractionRefresh(const model::Document& doc) : doc_(doc) {}
+
+    // The instance's interactions when they are not yet its main's followed by its own.
+    std::optional<std::vector<model::Interaction>> next_for(const model::Node& node) {
+        const auto* instance = std::get_if<model::Instance>(&node.kind);
+        if (!instance) return std::nullopt;
+        const MainEntry& entry = entry_for(instance->component);
+        if (!entry.main) return std::nullopt;
+        const std::vector<model::Interaction>& now = node.interactions;
+        const std::vector<model::Interaction>& inherited = entry.main->interactions;
+        // Already in order when it starts with the main's list and the rest are the instance's own.
+        bool settled =
+            now.size() >= inherited.size() && std::equal(inherited.begin(), inherited.end(), now.begin());
+        for (std::size_t i = inherited.size(); settled && i < now.size(); ++i)
+            settled = !entry.variants->contains(now[i]);
+        if (settled) return std::nullopt;
+        std::vector<model::Interaction> next = inherited;
+        for (const model::Interaction& own : now)
+            if (!entry.variants->contains(own)) next.push_back(own);
+        if (next == now) return std::nullopt;
+        return next;
+    }
+
+    // Every id whose record a result read besides the instance's own: the mains (also missing ones),
+    // their parents and their sets' variants.
+    std::vector<NodeId>& read_ids() { return read_ids_; }
+
+  private:
     // Per main component: its record and the interactions of its set's variants (null when missing).
     struct MainEntry {
         const model::Node* main = nullptr;
         const VariantInteractions* variants = nullptr;
     };
-    std::vector<Change> changes;
-    {
-        std::unordered_map<NodeId, VariantInteractions> sets;
-        std::unordered_map<NodeId, MainEntry> mains;
-        NodeId last_component = 0;
-        const MainEntry* last = nullptr;
-        auto entry_for = [&](NodeId component) -> const MainEntry& {
-            if (last && component == last_component) return *last;
-            last_component = component;
-            auto it = mains.find(component);
-            if (it != mains.end()) return *(last = &it->second);
-            if (it != mains.end()) return it->second;
-            MainEntry entry;
-            if (const model::Node* main = doc.nodes.find(component)) {
-                const bool in_set = is_component_set(doc, main->parent);
-                const NodeId key = in_set ? *main->parent : component;
-                auto set = sets.find(key);
-                if (set == sets.end()) set = sets.emplace(key, variant_interactions(doc, key, in_set)).first;
-                entry = {main, &set->second};
+
+    const MainEntry& entry_for(NodeId component) {
+        if (last_ && component == last_component_) return *last_;
+        last_component_ = component;
+        if (auto it = mains_.find(component); it != mains_.end()) return *(last_ = &it->second);
+        read_ids_.push_back(component);
+        MainEntry entry;
+        if (const model::Node* main = doc_.nodes.find(component)) {
+            if (main->parent) read_ids_.push_back(*main->parent);
+            const bool in_set = is_component_set(doc_, main->parent);
+            const NodeId key = in_set ? *main->parent : component;
+            auto set = sets_.find(key);
+            if (set == sets_.end()) {
+                set = sets_.emplace(key, variant_interactions(doc_, key, in_set)).first;
+                if (in_set)
+                    for (NodeId variant : doc_.nodes.find(key)->children)
+                        read_ids_.push_back(variant);
             }
-            return *(last = &mains.emplace(component, entry).first->second);
-        };
-        for (const auto& [id, node] : doc.nodes) {
-            const auto* instance = std::get_if<model::Instance>(&node.kind);
-            if (!instance) continue;
-            const MainEntry& entry = entry_for(instance->component);
-            if (!entry.main) continue;
-            const std::vector<model::Interaction>& now = node.interactions;
-            const std::vector<model::Interaction>& inherited = entry.main->interactions;
-            // Already in order when it starts with the main's list and the rest are the instance's own.
-            bool settled =
-                now.size() >= inherited.size() && std::equal(inherited.begin(), inherited.end(), now.begin());
-            for (std::size_t i = inherited.size(); settled && i < now.size(); ++i)
-                settled = !entry.variants->contains(now[i]);
-            if (settled) continue;
-            std::vector<model::Interaction> next = inherited;
-            for (const model::Interaction& own : now)
-                if (!entry.variants->contains(own)) next.push_back(own);
-            if (next != now) changes.push_back({id, std::move(next)});
+            entry = {main, &set->second};
+        }
+        return *(last_ = &mains_.emplace(component, entry).first->second);
+    }
+
+    const model::Document& doc_;
+    std::unordered_map<NodeId, VariantInteractions> sets_;
+    std::unordered_map<NodeId, MainEntry> mains_;
+    NodeId last_component_ = 0;
+    const MainEntry* last_ = nullptr;
+    std::vector<NodeId> read_ids_;
+};
+
+void apply_interaction_changes(model::Document& doc, std::vector<InteractionChange>& changes) {
+    for (InteractionChange& c : changes)
+        model::node_mut(doc, c.id)->interactions = std::move(c.interactions);
+}
+
+void sort_unique(std::vector<NodeId>& ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+}  // namespace
+
+void refresh_instance_interactions(model::Document& doc) {
+    std::vector<InteractionChange> changes;
+    {
+        InteractionRefresh refresh(doc);
+        for (const auto& [id, node] : doc.nodes)
+            if (auto next = refresh.next_for(node)) changes.push_back({id, std::move(*next)});
+    }
+    apply_interaction_changes(doc, changes);
+}
+
+void refresh_instance_interactions(model::Document& doc, InstanceInteractionMemo& memo) {
+    // An instance whose record and whose main's readings are those of the last refresh gets what it got
+    // then, and that was written (its record then differs) or it needed nothing.
+    std::vector<NodeId> changed;
+    bool whole = !memo.valid;
+    if (!whole) {
+        doc.nodes.diff(memo.read, [&](std::uint64_t id, const model::Node*, const model::Node*) {
+            if (std::binary_search(memo.read_ids.begin(), memo.read_ids.end(), id)) {
+                whole = true;
+                return false;
+            }
+            changed.push_back(id);
+            return true;
+        });
+    }
+    std::vector<InteractionChange> changes;
+    {
+        InteractionRefresh refresh(doc);
+        if (whole) {
+            for (const auto& [id, node] : doc.nodes)
+                if (auto next = refresh.next_for(node)) changes.push_back({id, std::move(*next)});
+            memo.read_ids = std::move(refresh.read_ids());
+        } else {
+            for (NodeId id : changed)
+                if (const model::Node* node = doc.nodes.find(id))
+                    if (auto next = refresh.next_for(*node)) changes.push_back({id, std::move(*next)});
+            memo.read_ids.insert(memo.read_ids.end(), refresh.read_ids().begin(), refresh.read_ids().end());
         }
     }
-    for (Change& c : changes)
-        model::node_mut(doc, c.id)->interactions = std::move(c.interactions);
+    sort_unique(memo.read_ids);
+    // The nodes as read, before the changes: the instances written now are looked at again next time.
+    memo.read = doc.nodes;
+    memo.valid = true;
+    apply_interaction_changes(doc, changes);
 }
 
 std::vector<Hotspot> hotspot_rects(const model::Document& doc, NodeId frame) {

@@ -52,6 +52,15 @@ std::optional<NodeId> change_to_instance(const model::Document& doc, NodeId laye
 // Each instance gets its main component's interactions followed by the ones added to the instance itself
 // (those equal to no interaction of any variant of its set).
 void refresh_instance_interactions(model::Document& doc);
+// What one refresh read: the nodes as it found them and the ids its results read beyond each instance's
+// own record. A refresh given the memo of the last one looks only at the nodes changed since (all of
+// them when one of those ids changed) and answers as the plain refresh does.
+struct InstanceInteractionMemo {
+    model::NodeMap read;
+    std::vector<NodeId> read_ids;  // sorted
+    bool valid = false;
+};
+void refresh_instance_interactions(model::Document& doc, InstanceInteractionMemo& memo);
 std::vector<Hotspot> hotspot_rects(const model::Document& doc, NodeId frame);
 std::optional<model::VariableValue> value_for_type(model::VariableType type, const json::Json& value);
 

@@ -159,6 +159,34 @@ TEST(AnnotationList, PinnedValuesCategoriesAndPages) {
                  "invalid parameters for `annotation.list`: no category \"Review\"");
 }
 
+// The rows are built member by member; they must read as the pinned values do, token and colour included.
+TEST(AnnotationList, PinnedRowsCarryTheirTokenAndColour) {
+    AnnotatedDoc d;
+    d.node(d.box).fills = {model::paint_solid({1, 0, 0, 1})};
+    model::Variable size;
+    size.id = "VariableID:7";
+    size.name = "size/m";
+    size.resolved_type = model::VariableType::number;
+    d.doc.variables.variables.push_back(size);
+    (*d.node(d.box).bound)["width"] = size.id;
+    d.node(d.box).annotations = {{"", {"fill", "width", "gap"}, "content"}};
+    Session s = d.session();
+    const Json row = run(s, "annotation.list")["annotations"][0];
+    Json expected = Json::array();
+    for (const auto& [property, value] : pinned_property_values(doc_of(s), d.box, annotations(s, d.box)[0])) {
+        Json entry{{"property", std::string(property->id)},
+                   {"label", std::string(property->label)},
+                   {"value", value ? Json(value->value) : Json()}};
+        if (value && value->token) entry["token"] = *value->token;
+        if (value && value->color) entry["color"] = *value->color;
+        expected.push_back(entry);
+    }
+    EXPECT_EQ(row["properties"], expected);
+    EXPECT_EQ(row["properties"][0]["color"], "#FF0000");
+    EXPECT_EQ(row["properties"][1]["token"], "size/m");
+    EXPECT_EQ(row["category"], (Json{{"id", "content"}, {"name", "Content"}, {"color", "#D97A06"}}));
+}
+
 TEST(AnnotationList, NoneListsUncategorisedAndDanglingCategories) {
     AnnotatedDoc d;
     d.node(d.box).annotations = {

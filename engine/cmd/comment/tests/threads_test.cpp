@@ -1,15 +1,29 @@
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
+#include "engine/cmd/comment/comment_params.h"
 #include "engine/cmd/comment/tests/comment_fixture.h"
 #include "engine/registry.h"
+#include "engine/support/comment_refs.h"
 #include "engine/support/text_cutting.h"
 
 namespace brendosta::engine::testing {
 namespace {
+
+// Links are written by hand: every digit count up to the largest id, and read back to the same id.
+TEST(CommentLinks, EveryDigitCountReadsBack) {
+    for (const std::uint64_t id : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{1234567890},
+                                   std::numeric_limits<std::uint64_t>::max()}) {
+        const std::string link = comment_link(id);
+        EXPECT_EQ(link, fmt::format("pelto://comment/{}", id));
+        EXPECT_EQ(comment_ref_id(link), id) << link;
+    }
+}
 
 TEST(CommentRows, FourteenInOrderWithTheirChangesFlags) {
     const std::vector<std::pair<std::string_view, bool>> expected = {

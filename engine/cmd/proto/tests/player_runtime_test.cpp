@@ -1,4 +1,7 @@
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,93 @@ TEST(RefreshInstanceInteractions, VariantInteractionsFollowTheMain) {
     EXPECT_TRUE(doc.nodes.same_as(settled.nodes));
     // The card's main component has none, and so has the card.
     EXPECT_TRUE(doc.nodes.find(d.card)->interactions.empty());
+}
+
+// Random edits of mains, variants and instances, each followed by a refresh with the memo on one copy
+// and without it on the other: both copies must stay equal.
+TEST(RefreshInstanceInteractions, TheMemoAnswersAsTheWholeWalk) {
+    Sets d;
+    const NodeId lone = d.add(model::Component{}, "Lone", 400, 0, 50, 50);
+    const NodeId frame = d.frame("Frame", 600, 0, 50, 50);
+    std::vector<NodeId> instances = {d.card, d.button};
+    for (NodeId main : {d.b1, d.b2, d.c1, d.c2, lone, d.b1})
+        instances.push_back(d.add(model::Instance{main, {}}, "i", 0, 0, 10, 10, frame));
+    // An instance whose main is another instance, and one whose main does not exist yet (the id the
+    // next new node gets, after the orphan's).
+    instances.push_back(d.add(model::Instance{d.button, {}}, "nested", 0, 0, 10, 10, frame));
+    model::Document probe = d.doc;
+    (void)model::add_new_node(probe, frame, model::Frame{}, "", 0, 0, 1, 1);
+    const NodeId missing = *model::add_new_node(probe, frame, model::Frame{}, "", 0, 0, 1, 1);
+    instances.push_back(d.add(model::Instance{missing, {}}, "orphan", 0, 0, 10, 10, frame));
+    std::vector<NodeId> mains = {d.b1, d.b2, d.c1, d.c2, lone, d.button, missing, frame};
+    std::vector<NodeId> everyone = mains;
+    everyone.insert(everyone.end(), instances.begin(), instances.end());
+    const std::vector<model::Interaction> pool = {navigate_to(d.c1), navigate_to(d.c2), navigate_to(d.card),
+                                                  navigate_to(frame), navigate_to(lone)};
+
+    model::Document remembered = d.doc;
+    model::Document plain = d.doc;
+    InstanceInteractionMemo memo;
+    std::mt19937 rng(58);
+    auto pick = [&rng](const auto& list) { return list[rng() % list.size()]; };
+    std::size_t rewritten = 0;
+    for (int step = 0; step < 400; ++step) {
+        std::vector<std::function<void(model::Document&)>> edits;
+        switch (rng() % 5) {
+            case 0:
+            case 1: {
+                const NodeId id = pick(everyone);
+                std::vector<model::Interaction> list;
+                for (std::size_t n = rng() % 4; n > 0; --n)
+                    list.push_back(pick(pool));
+                edits.push_back([id, list](model::Document& doc) {
+                    if (model::Node* n = model::node_mut(doc, id)) n->interactions = list;
+                });
+                break;
+            }
+            case 2: {
+                const NodeId id = pick(instances);
+                const NodeId main = pick(mains);
+                if (main == id) break;
+                edits.push_back([id, main](model::Document& doc) {
+                    std::get<model::Instance>(model::node_mut(doc, id)->kind).component = main;
+                });
+                break;
+            }
+            case 3: {
+                const NodeId id = pick(everyone);
+                edits.push_back([id](model::Document& doc) {
+                    if (model::Node* n = model::node_mut(doc, id)) n->name += "x";
+                });
+                break;
+            }
+            case 4:
+                break;  // refresh again with nothing changed
+        }
+        // Once: the missing main appears as a third button variant.
+        if (step == 200)
+            edits.push_back([&](model::Document& doc) {
+                ASSERT_EQ(model::add_new_node(doc, d.button_set, model::Component{}, "B3", 0, 0, 5, 5),
+                          missing);
+            });
+        for (auto& edit : edits) {
+            edit(remembered);
+            edit(plain);
+        }
+        refresh_instance_interactions(remembered, memo);
+        const model::Document before = plain;
+        refresh_instance_interactions(plain);
+        if (!plain.nodes.same_as(before.nodes)) ++rewritten;
+        for (NodeId id : everyone) {
+            const model::Node* a = remembered.nodes.find(id);
+            const model::Node* b = plain.nodes.find(id);
+            ASSERT_EQ(a == nullptr, b == nullptr) << id;
+            if (a) {
+                ASSERT_EQ(a->interactions, b->interactions) << "step " << step << ", node " << id;
+            }
+        }
+    }
+    EXPECT_GT(rewritten, 50u) << "the edits must keep the refresh busy";
 }
 
 TEST(HotspotRects, ClippedByFramesAndHiddenLayersSkipped) {
