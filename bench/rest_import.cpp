@@ -2,7 +2,8 @@
 // thousands of layers; 100k layers make about 100 MB). `read` is our deep-nesting reader alone,
 // `import` the whole road (detection, read, mapping, finishing), `map` the mapping of a tree read
 // once, `parse` the peer. The finishing pass is measured on files whose layers are nearly all
-// instances of a few components nested in one another.
+// instances of a few components nested in one another, with the walk before it (`FinishingInstances`)
+// and alone (`FinishingPass`: the walk runs outside the timing).
 
 #include <map>
 #include <string>
@@ -11,7 +12,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "format/rest/import_core.h"
 #include "format/rest/rest_file.h"
+#include "format/rest/rest_layers.h"
 #include "json/deep_value.h"
 
 using namespace brendosta;
@@ -135,6 +138,28 @@ void BM_RestFinishingInstances(benchmark::State& state) {
     }
 }
 
+void BM_RestFinishingPass(benchmark::State& state) {
+    const std::string& text = text_for(static_cast<std::size_t>(state.range(0)) * 1000, true);
+    const auto tree = brendosta::json::json_value_from_deep_text(text, format::rest::kRestJsonNesting);
+    std::size_t instances = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto walked =
+            format::rest::walk_rest_file(*tree, nullptr, {}, {}, format::rest::kRestLayerBudget, false);
+        if (!walked) {
+            state.SkipWithError("the walk failed");
+            break;
+        }
+        instances = walked->instances.size();
+        state.ResumeTiming();
+        format::rest::map_rest_components(*walked);
+        state.PauseTiming();
+        walked = {};
+        state.ResumeTiming();
+    }
+    state.counters["candidates"] = static_cast<double>(instances);
+}
+
 }  // namespace
 
 BENCHMARK(BM_NlohmannParse)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -142,3 +167,4 @@ BENCHMARK(BM_RestRead)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestMap)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestImport)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestFinishingInstances)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestFinishingPass)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

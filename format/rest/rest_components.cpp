@@ -506,6 +506,27 @@ std::optional<std::string_view> override_group_of_field(std::string_view field) 
     return it->group;
 }
 
+namespace {
+
+// Each flow start becomes a flow of its page when its layer was mapped onto that page.
+void make_flows(RestImportState& state) {
+    constexpr std::size_t kMaxWalk = 10000;
+    for (RestImportState::FlowStart& start : state.flow_starts) {
+        auto it = state.ids.find(start.rest_id);
+        if (it == state.ids.end()) continue;
+        const model::Node* at = state.doc.nodes.find(it->second);
+        for (std::size_t steps = 0; at && !model::is_kind<model::Page>(at->kind) && steps < kMaxWalk; ++steps)
+            at = at->parent ? state.doc.nodes.find(*at->parent) : nullptr;
+        if (!at || at->id != start.page || !model::is_kind<model::Page>(at->kind)) continue;
+        if (model::Node* page = model::node_mut(state.doc, start.page))
+            if (auto* kind = std::get_if<model::Page>(&page->kind))
+                kind->flows.push_back({std::move(start.name), it->second, {}});
+    }
+    state.flow_starts.clear();
+}
+
+}  // namespace
+
 void map_rest_components(RestImportState& state) {
     resolve_swap_defaults(state);
     copy_set_definitions(state);
@@ -520,6 +541,7 @@ void map_rest_components(RestImportState& state) {
         if (model::Node* layer = model::node_mut(state.doc, pending.layer))
             layer->interactions = std::move(list);
     }
+    make_flows(state);
     if (state.missing_images > 0) {
         const auto n = state.missing_images;
         push_import_note(

@@ -1090,25 +1090,21 @@ void map_rest_page(RestImportState& state, const json& page) {
     if (const std::string* rest_id = text_of(page, "id")) state.ids.emplace(*rest_id, id);
     if (auto modes = read_explicit_variable_modes(state, page); !modes.empty())
         if (model::Node* p = model::node_mut(state.doc, id)) p->var_modes = std::move(modes);
+    const json* flows = member(page, "flowStartingPoints");
+    if (flows && flows->is_array() && !flows->empty()) {
+        for (std::size_t i = 0; i < flows->size() && i < kMaxListItems; ++i) {
+            const std::string* start = text_of((*flows)[i], "nodeId");
+            if (!start) continue;
+            const std::string* flow_name = text_of((*flows)[i], "name");
+            state.flow_starts.push_back({flow_name ? cut_200(*flow_name) : std::string("Flow"), id, *start});
+        }
+    } else if (const std::string* start = text_of(page, "prototypeStartNodeID"); start && !start->empty()) {
+        state.flow_starts.push_back({"Flow 1", id, *start});
+    }
     const json* children = member(page, "children");
     if (children && children->is_array())
         for (const json& child : *children)
             map_rest_node(state, child, id, {}, std::nullopt, 0, false);
-    if (const json* flows = member(page, "flowStartingPoints"); flows && flows->is_array()) {
-        std::vector<model::Flow> list;
-        for (std::size_t i = 0; i < flows->size() && i < kMaxListItems; ++i) {
-            const std::string* start = text_of((*flows)[i], "nodeId");
-            auto it = start ? state.ids.find(*start) : state.ids.end();
-            if (it == state.ids.end()) continue;
-            // A flow starts on its own page.
-            const auto line = model::ancestor_ids(state.doc, it->second);
-            if (std::find(line.begin(), line.end(), id) == line.end()) continue;
-            const std::string* flow_name = text_of((*flows)[i], "name");
-            list.push_back({flow_name ? cut_200(*flow_name) : std::string("Flow"), it->second, {}});
-        }
-        if (model::Node* p = model::node_mut(state.doc, id))
-            if (auto* kind = std::get_if<model::Page>(&p->kind)) kind->flows = std::move(list);
-    }
 }
 
 bool rest_kind_has_corners(const model::NodeKind& kind) {
@@ -1418,7 +1414,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
 
     map_rest_bound_variables(state, layer, node);
-    if (outline_from_stroke) stroke_outline_becomes_fill(layer);
+    if (!restore_outlined_stroke(layer, node) && outline_from_stroke) stroke_outline_becomes_fill(layer);
     if (auto* component = std::get_if<model::Component>(&layer.kind)) {
         read_prop_definitions(state, node, layer.id, component->props);
     } else if (model::is_kind<model::ComponentSet>(layer.kind)) {

@@ -32,6 +32,10 @@ std::optional<model::AutoLayout> read_rest_auto_layout(const nlohmann::json& nod
 model::ChildLayout read_rest_layout_sizing(const nlohmann::json& node, std::optional<model::LayoutMode> own,
                                            std::optional<model::LayoutMode> parent);
 
+// Puts back the kind, paints and stroke our own export replaced by a filled outline, kept in the node's
+// `outlinedStroke`; false when there is none or it does not read as a shape's record.
+bool restore_outlined_stroke(model::Node& layer, const nlohmann::json& node);
+
 // The paints of the array under `key`; none when the key is absent or not an array.
 std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state,
                                                           const nlohmann::json& object, std::string_view key);

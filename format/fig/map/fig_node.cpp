@@ -11,6 +11,7 @@
 #include "format/fig/map/fig_map_context.h"
 #include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
+#include "json/text_reader.h"
 
 namespace brendosta::format::fig {
 
@@ -329,6 +330,17 @@ void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& sta
         obj["strokeCap"] = *cap == "ARROW_EQUILATERAL" ? std::string("TRIANGLE_ARROW")
                            : *cap == "ARROW_LINES"     ? std::string("LINE_ARROW")
                                                        : std::string(*cap);
+    // The stroke our own export replaced by its outline, kept in the plug-in data to be put back.
+    if (const KiwiArray* data = fig_array(stack_field(stack, "pluginData")))
+        for (const KiwiValue& e : *data) {
+            if (!fig_is_object(&e) || fig_text(kiwi_field(e, "pluginID")) != "pelto" ||
+                fig_text(kiwi_field(e, "key")) != "stroke")
+                continue;
+            if (auto text = fig_text(kiwi_field(e, "value")))
+                if (auto value = brendosta::json::json_value_from_text(*text))
+                    obj["outlinedStroke"] = std::move(*value);
+            break;
+        }
     if (const KiwiArray* dashes = fig_array(stack_field(stack, "dashPattern"))) {
         json list = json::array();
         for (const KiwiValue& d : *dashes)

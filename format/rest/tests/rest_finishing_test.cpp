@@ -358,3 +358,55 @@ TEST(RestPaints, ImageRotationScaleModeAndFilters) {
 
 }  // namespace
 }  // namespace brendosta::format::rest
+
+namespace brendosta::format::rest {
+namespace {
+
+using nlohmann::json;
+using testing::layer;
+
+TEST(RestFlows, FlowStartsBecomeFlowsOfTheirOwnPageOnly) {
+    struct Case {
+        std::string name;
+        json first_page;                                         // members added to the first page
+        std::vector<std::pair<std::string, std::string>> flows;  // (name, start layer's REST id) on page 1
+    };
+    const std::vector<Case> cases = {
+        {"named and unnamed starts, in order",
+         {{"flowStartingPoints", {{{"nodeId", "B"}, {"name", "Checkout"}}, {{"nodeId", "A"}}}}},
+         {{"Checkout", "B"}, {"Flow", "A"}}},
+        {"a start on another page, an unknown one and one without an id are dropped",
+         {{"flowStartingPoints", {{{"nodeId", "C"}}, {{"nodeId", "Z"}}, {{"name", "x"}}, {{"nodeId", "A"}}}}},
+         {{"Flow", "A"}}},
+        {"the prototype start stands in for an empty list",
+         {{"flowStartingPoints", json::array()}, {"prototypeStartNodeID", "B"}},
+         {{"Flow 1", "B"}}},
+        {"the prototype start is not used beside a list",
+         {{"flowStartingPoints", {{{"nodeId", "A"}}}}, {"prototypeStartNodeID", "B"}},
+         {{"Flow", "A"}}},
+        {"an empty prototype start makes no flow", {{"prototypeStartNodeID", ""}}, {}},
+    };
+    for (const Case& c : cases) {
+        json first = {{"type", "CANVAS"}, {"children", {layer("FRAME", "A"), layer("FRAME", "B")}}};
+        first.update(c.first_page);
+        const json second = {{"type", "CANVAS"}, {"children", {layer("FRAME", "C")}}};
+        const json tree = {{"document", {{"type", "DOCUMENT"}, {"children", {first, second}}}}};
+        auto r = import_rest_api_json(tree, nullptr, {});
+        ASSERT_TRUE(r) << c.name;
+        const model::Document& doc = r->document;
+        ASSERT_EQ(doc.pages.size(), 2u) << c.name;
+        const auto page = model::node_by_id(doc, doc.pages[0]);
+        const auto& flows = std::get<model::Page>(page->kind).flows;
+        ASSERT_EQ(flows.size(), c.flows.size()) << c.name;
+        for (std::size_t i = 0; i < flows.size(); ++i) {
+            EXPECT_EQ(flows[i].name, c.flows[i].first) << c.name;
+            const std::size_t at = c.flows[i].second == "A" ? 0 : 1;
+            EXPECT_EQ(flows[i].start, page->children[at]) << c.name;
+        }
+        EXPECT_TRUE(std::get<model::Page>(model::node_by_id(doc, doc.pages[1])->kind).flows.empty())
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::format::rest

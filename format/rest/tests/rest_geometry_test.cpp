@@ -5,6 +5,7 @@
 
 #include "format/rest/rest_file.h"
 #include "format/rest/tests/rest_trees.h"
+#include "model/json/original_codec.h"
 #include "model/tree.h"
 
 namespace brendosta::format::rest {
@@ -67,6 +68,58 @@ TEST(RestGeometry, TheStrokeOutlineIsUsedForAStrokeOnlyVectorOrWhenTheFillOneIsM
         // The stroke style follows the paints it named.
         EXPECT_EQ(n.styles->fill.has_value(), c.from_stroke);
         EXPECT_EQ(n.styles->stroke.has_value(), !c.from_stroke);
+    }
+}
+
+TEST(RestGeometry, AnOutlinedStrokeRecordRestoresTheShapeInsteadOfTheSwap) {
+    model::json::Original star;
+    star.kind = model::Star{6, 0.4};
+    star.strokes = {model::paint_solid({0, 1, 0, 1})};
+    star.stroke.weight = 5;
+    star.stroke.brush = model::Brush{"dots", 0, 9, -2, 9, 7};
+    star.stroke.width_profile = model::WidthProfile{{{0.9, 1, 0.5}, {0.1, 2, -0.5}}};
+    model::json::Original text = star;
+    text.kind = model::Text{model::TextData{}};
+    struct Case {
+        const char* what;
+        json record;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"a star", model::json::original_to_value(star), true},
+        {"a text layer is not a shape", model::json::original_to_value(text), false},
+        {"a record that does not read", json{{"kind", 3}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json v = layer("VECTOR", "1:1");
+        v["size"] = {{"x", 10}, {"y", 10}};
+        v["fills"] = json::array();
+        v["strokes"] = json::array({solid(true)});
+        v["strokeWeight"] = 2;
+        v["styles"] = {{"stroke", "S:1"}};
+        v["strokeGeometry"] = outline("M0 0 L10 0 L10 10 L0 10 Z");
+        v["outlinedStroke"] = c.record;
+        auto r = import_rest_api_json(page_of(json::array({v})), nullptr, {});
+        ASSERT_TRUE(r);
+        const model::Node& n = only_layer(r->document);
+        EXPECT_TRUE(r->notes.empty());
+        if (!c.restored) {
+            // The outline stands, drawn by the stroke's paints as its fill.
+            EXPECT_TRUE(std::holds_alternative<model::Vector>(n.kind));
+            EXPECT_EQ(n.fills.size(), 1u);
+            EXPECT_TRUE(n.strokes.empty());
+            EXPECT_TRUE(n.styles->fill.has_value());
+            continue;
+        }
+        EXPECT_EQ(n.kind, star.kind);
+        EXPECT_TRUE(n.fills.empty());
+        EXPECT_EQ(n.strokes, star.strokes);
+        EXPECT_EQ(n.stroke->weight, 5);
+        EXPECT_EQ(n.stroke->brush, (model::Brush{"dots", 0.1, 1, 0, 4, 7}));
+        EXPECT_EQ(n.stroke->width_profile, (model::WidthProfile{{{0.1, 2, -0.5}, {0.9, 1, 0.5}}}));
+        EXPECT_EQ(n.styles->stroke, "S:1");
+        EXPECT_FALSE(n.styles->fill.has_value());
     }
 }
 

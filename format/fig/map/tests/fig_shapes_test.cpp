@@ -298,3 +298,54 @@ TEST(FigShapes, VectorPointSettings) {
 
 }  // namespace
 }  // namespace brendosta::format::fig
+
+namespace brendosta::format::fig {
+namespace {
+
+using namespace testing;
+using nlohmann::json;
+
+KiwiValue plugin_entry(std::string plugin, std::string key, std::optional<std::string> value) {
+    std::vector<Entry> e{{"pluginID", str(std::move(plugin))}};
+    if (value) e.push_back({"value", str(std::move(*value))});
+    e.push_back({"key", str(std::move(key))});
+    return obj(std::move(e));
+}
+
+TEST(FigShapes, OutlinedStrokeComesFromTheFirstMatchingPluginEntry) {
+    struct Case {
+        std::string name;
+        KiwiArray data;
+        std::optional<json> expected;
+    };
+    const std::vector<Case> cases = {
+        {"another plug-in first",
+         {plugin_entry("other", "stroke", "{\"x\":1}"), plugin_entry("pelto", "stroke", "{\"x\":2}")},
+         json{{"x", 2}}},
+        {"a second match is never read",
+         {plugin_entry("pelto", "stroke", "[1]"), plugin_entry("pelto", "stroke", "[2]")},
+         json::array({1})},
+        {"malformed text ends the walk",
+         {plugin_entry("pelto", "stroke", "{\"x\":"), plugin_entry("pelto", "stroke", "[2]")},
+         std::nullopt},
+        {"a match without a value ends the walk",
+         {plugin_entry("pelto", "stroke", std::nullopt), plugin_entry("pelto", "stroke", "[2]")},
+         std::nullopt},
+        {"another key", {plugin_entry("pelto", "fill", "[1]")}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FigBuilder b;
+        b.add(0, "DOCUMENT", std::nullopt);
+        b.add(1, "CANVAS", 0, "a");
+        b.add(5, "ROUNDED_RECTANGLE", 1, "a", {{"size", vec(20, 10)}, {"pluginData", arr(c.data)}});
+        const auto r = map_fig_document(b.message(), "Design", 100);
+        const json& layer = r.tree["document"]["children"][0]["children"][0];
+        ASSERT_EQ(layer.contains("outlinedStroke"), c.expected.has_value()) << c.name;
+        if (c.expected) {
+            EXPECT_EQ(layer["outlinedStroke"], *c.expected) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig
