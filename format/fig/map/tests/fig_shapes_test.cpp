@@ -349,3 +349,48 @@ TEST(FigShapes, OutlinedStrokeComesFromTheFirstMatchingPluginEntry) {
 
 }  // namespace
 }  // namespace brendosta::format::fig
+
+namespace brendosta::format::fig {
+namespace {
+
+using namespace testing;
+using nlohmann::json;
+
+// Every layer's `vectorNetworkRef`, in pre-order.
+void collect_refs(const json& node, std::vector<std::size_t>& out) {
+    if (node.contains("vectorNetworkRef")) out.push_back(node["vectorNetworkRef"].get<std::size_t>());
+    if (node.contains("children"))
+        for (const json& c : node["children"])
+            collect_refs(c, out);
+}
+
+TEST(FigShapes, CopiesOfOneVectorShareOneNetwork) {
+    FigVectorNetwork net;
+    net.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    net.segments = {{0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 1, 2, 0}, {0, 0, 0, 0, 2, 0, 0}};
+    net.regions = {{{{0, 1, 2}}, 0, true}};
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    const auto blob = b.blob(encode_vector_network_blob(net));
+    auto vector_data = [&] {
+        return obj({{"vectorNetworkBlob", uint(blob)}, {"normalizedSize", vec(10, 10)}});
+    };
+    b.add(20, "SYMBOL", 1, "a", {{"size", vec(10, 10)}});
+    b.add(21, "VECTOR", 20, "a", {{"size", vec(10, 10)}, {"vectorData", vector_data()}});
+    b.add(40, "INSTANCE", 1, "b", {{"size", vec(10, 10)}, {"symbolData", obj({{"symbolID", guid(1, 20)}})}});
+    b.add(41, "INSTANCE", 1, "c", {{"size", vec(10, 10)}, {"symbolData", obj({{"symbolID", guid(1, 20)}})}});
+    // An equal network of another layer's own vector data is an entry of its own.
+    b.add(50, "VECTOR", 1, "d", {{"size", vec(10, 10)}, {"vectorData", vector_data()}});
+    b.add(51, "VECTOR", 1, "e", {{"size", vec(20, 10)}, {"vectorData", vector_data()}});
+    const auto r = map_fig_document(b.message(), "Design", 100);
+    std::vector<std::size_t> refs;
+    collect_refs(r.tree["document"], refs);
+    EXPECT_EQ(refs, (std::vector<std::size_t>{0, 0, 0, 1, 2}));
+    ASSERT_EQ(r.networks.size(), 3u);
+    ASSERT_TRUE(r.networks[2]);
+    EXPECT_EQ(r.networks[2]->vertices[1].x, 20);
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig
