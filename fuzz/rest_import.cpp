@@ -73,13 +73,14 @@ Json layer(ByteSource& in, std::size_t& budget, int depth) {
         if (kind["type"] == "vector")
             kind["network"] = {{"vertices", {{{"x", in.number()}, {"y", in.number()}}, {{"x", 1}, {"y", 2}}}},
                                {"segments", {{{"a", 0}, {"b", in.below(3)}}}}};
-        l["outlinedStroke"] = {{"kind", std::move(kind)},
-                               {"fills", Json::array()},
-                               {"strokes", {paint(in)}},
-                               {"stroke",
-                                {{"weight", in.number()},
-                                 {"width_profile", {{in.number(), in.number(), in.number()}}},
-                                 {"brush", {{"preset", "dots"}, {"spacing", in.number()}, {"scatter", in.number()}}}}}};
+        l["outlinedStroke"] = {
+            {"kind", std::move(kind)},
+            {"fills", Json::array()},
+            {"strokes", {paint(in)}},
+            {"stroke",
+             {{"weight", in.number()},
+              {"width_profile", {{in.number(), in.number(), in.number()}}},
+              {"brush", {{"preset", "dots"}, {"spacing", in.number()}, {"scatter", in.number()}}}}}};
     }
     Json children = Json::array();
     // Mostly narrow and sometimes very deep, so the depth limit is reached.

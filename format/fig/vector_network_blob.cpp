@@ -147,7 +147,8 @@ nlohmann::json vertices_to_json(std::span<const FigVertex> vertices, double sx, 
         if (entry != styles.end()) {
             const model::json::KiwiValue& e = *entry->second;
             if (const auto* r = kiwi_field(e, "cornerRadius"))
-                if (auto n = model::json::kiwi_number(*r); n && std::isfinite(*n) && *n > 0) item["radius"] = *n;
+                if (auto n = model::json::kiwi_number(*r); n && std::isfinite(*n) && *n > 0)
+                    item["radius"] = *n;
             if (const auto* m = kiwi_field(e, "handleMirroring")) {
                 const auto name = kiwi_name(*m);
                 if (name == "NONE") item["mirror"] = "none";
@@ -169,10 +170,11 @@ nlohmann::json vertices_to_json(std::span<const FigVertex> vertices, double sx, 
 nlohmann::json read_vector_segment_fields(std::span<const FigSegment> segments, double sx, double sy) {
     nlohmann::json out = nlohmann::json::array();
     for (const FigSegment& s : segments)
-        out.push_back({{"a", s.start},
-                       {"b", s.end},
-                       {"ta", nlohmann::json::array({scaled(s.start_tangent_x, sx), scaled(s.start_tangent_y, sy)})},
-                       {"tb", nlohmann::json::array({scaled(s.end_tangent_x, sx), scaled(s.end_tangent_y, sy)})}});
+        out.push_back(
+            {{"a", s.start},
+             {"b", s.end},
+             {"ta", nlohmann::json::array({scaled(s.start_tangent_x, sx), scaled(s.start_tangent_y, sy)})},
+             {"tb", nlohmann::json::array({scaled(s.end_tangent_x, sx), scaled(s.end_tangent_y, sy)})}});
     return out;
 }
 

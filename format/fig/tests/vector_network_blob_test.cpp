@@ -84,14 +84,17 @@ TEST(FigVectorNetworkJson, ItemsInTheDocumentForm) {
     const FigStyleTable table = {{0, &zero}, {2, &full}, {3, &odd}};
     const std::vector<FigVertex> vertices = {{1, 2, 0}, {1, 2, 2}, {1, 2, 3}, {1, 2, 7}, {1e308, -1, 0}};
     EXPECT_EQ(vertices_to_json(vertices, 10, 0.5, table),
-              json::parse(R"([{"x": 10.0, "y": 1.0}, {"x": 10.0, "y": 1.0, "radius": 4.0, "mirror": "angleAndLength",
+              json::parse(
+                  R"([{"x": 10.0, "y": 1.0}, {"x": 10.0, "y": 1.0, "radius": 4.0, "mirror": "angleAndLength",
                   "join": "bevel"}, {"x": 10.0, "y": 1.0}, {"x": 10.0, "y": 1.0}, {"x": null, "y": -0.5}])"));
     const std::vector<FigSegment> segments = {{1, 2, 3, 4, 0, 1, 5}};
     EXPECT_EQ(read_vector_segment_fields(segments, 2, 3),
               json::parse(R"([{"a": 0, "b": 1, "ta": [2.0, 6.0], "tb": [6.0, 12.0]}])"));
     const std::vector<FigRegion> regions = {{{{0, 1}, {2}}, 3, true}, {{{4}}, 3, false}};
-    EXPECT_EQ(regions_to_json(regions),
-              json::parse(R"([{"loops": [[0, 1], [2]], "winding": "nonZero"}, {"loops": [[4]], "winding": "evenOdd"}])"));
+    EXPECT_EQ(
+        regions_to_json(regions),
+        json::parse(
+            R"([{"loops": [[0, 1], [2]], "winding": "nonZero"}, {"loops": [[4]], "winding": "evenOdd"}])"));
 }
 
 // The conversion the map made before it went through the JSON form: straight to the model network.
@@ -121,7 +124,9 @@ model::VectorNetwork direct_network(const FigVectorNetwork& net, double sx, doub
         out.vertices.push_back(m);
     }
     for (const FigSegment& s : net.segments)
-        out.segments.push_back({s.start, s.end, {s.start_tangent_x * sx, s.start_tangent_y * sy},
+        out.segments.push_back({s.start,
+                                s.end,
+                                {s.start_tangent_x * sx, s.start_tangent_y * sy},
                                 {s.end_tangent_x * sx, s.end_tangent_y * sy}});
     for (const FigRegion& r : net.regions) {
         model::Region m;
@@ -134,20 +139,25 @@ model::VectorNetwork direct_network(const FigVectorNetwork& net, double sx, doub
 }
 
 TEST(FigVectorNetworkJson, ReadsBackAsTheDirectConversionDid) {
-    const KiwiValue round = obj({{"styleID", uint(1)}, {"cornerRadius", num(3)}, {"strokeJoin", en("ROUND")}});
+    const KiwiValue round =
+        obj({{"styleID", uint(1)}, {"cornerRadius", num(3)}, {"strokeJoin", en("ROUND")}});
     const KiwiValue mirror = obj({{"styleID", uint(2)}, {"handleMirroring", en("ANGLE")}});
-    const KiwiValue miter = obj({{"styleID", uint(3)}, {"strokeJoin", str("MITER")}, {"handleMirroring", en("NONE")}});
+    const KiwiValue miter =
+        obj({{"styleID", uint(3)}, {"strokeJoin", str("MITER")}, {"handleMirroring", en("NONE")}});
     const FigStyleTable table = {{1, &round}, {2, &mirror}, {3, &miter}};
     std::mt19937 rng(7);
     auto pick = [&](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng); };
-    auto coordinate = [&] { return static_cast<float>(std::uniform_real_distribution<double>(-500, 500)(rng)); };
+    auto coordinate = [&] {
+        return static_cast<float>(std::uniform_real_distribution<double>(-500, 500)(rng));
+    };
     for (int round_no = 0; round_no < 300; ++round_no) {
         FigVectorNetwork net;
         const std::uint32_t nv = 1 + pick(12), ns = 1 + pick(12);
         for (std::uint32_t i = 0; i < nv; ++i)
             net.vertices.push_back({coordinate(), coordinate(), pick(5)});  // style 4 is not in the table
         for (std::uint32_t i = 0; i < ns; ++i)
-            net.segments.push_back({coordinate(), coordinate(), coordinate(), coordinate(), pick(nv), pick(nv), 0});
+            net.segments.push_back(
+                {coordinate(), coordinate(), coordinate(), coordinate(), pick(nv), pick(nv), 0});
         for (std::uint32_t r = pick(3); r > 0; --r) {
             FigRegion region;
             region.non_zero = pick(2) == 1;
