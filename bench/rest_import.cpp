@@ -138,8 +138,34 @@ void BM_RestFinishingInstances(benchmark::State& state) {
     }
 }
 
-void BM_RestFinishingPass(benchmark::State& state) {
-    const std::string& text = text_for(static_cast<std::size_t>(state.range(0)) * 1000, true);
+// Candidates only: ten components, each holding an instance of the one before, and instances of them
+// (without their layers, so 100k of them stay within the layer budget).
+std::string candidates_text(std::size_t instances) {
+    std::string out =
+        R"({"name": "Bench", "document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "name": "Page", "children": [)";
+    for (std::size_t c = 0; c < 10; ++c) {
+        out += fmt::format(
+            R"({{"id": "C{}", "type": "COMPONENT", "name": "Component {}", "relativeTransform": [[1, 0, 0], [0, 1, 0]], "size": {{"x": 100, "y": 40}}, "children": [)"
+            R"({{"id": "C{}:r", "type": "RECTANGLE", "name": "Face", "relativeTransform": [[1, 0, 0], [0, 1, 0]], "size": {{"x": 100, "y": 40}}}})",
+            c, c, c);
+        if (c > 0)
+            out += fmt::format(
+                R"(, {{"id": "C{}:i", "type": "INSTANCE", "componentId": "C{}", "relativeTransform": [[1, 0, 0], [0, 1, 0]], "size": {{"x": 100, "y": 40}}}})",
+                c, c - 1);
+        out += "]},";
+    }
+    for (std::size_t i = 0; i < instances; ++i) {
+        if (i > 0) out += ",";
+        out += fmt::format(
+            R"({{"id": "I{}", "type": "INSTANCE", "componentId": "C{}", "name": "Copy {}", "relativeTransform": [[1, 0, {}], [0, 1, 0]], "size": {{"x": 100, "y": 40}}}})",
+            i, i % 10, i, i * 110);
+    }
+    out += "]}]}}";
+    return out;
+}
+
+// The finishing pass alone over the file of `text`, the walk before it outside the timing.
+void run_finishing_pass(benchmark::State& state, const std::string& text) {
     const auto tree = brendosta::json::json_value_from_deep_text(text, format::rest::kRestJsonNesting);
     std::size_t instances = 0;
     for (auto _ : state) {
@@ -160,6 +186,17 @@ void BM_RestFinishingPass(benchmark::State& state) {
     state.counters["candidates"] = static_cast<double>(instances);
 }
 
+void BM_RestFinishingPass(benchmark::State& state) {
+    run_finishing_pass(state, text_for(static_cast<std::size_t>(state.range(0)) * 1000, true));
+}
+
+void BM_RestFinishingCandidates(benchmark::State& state) {
+    static std::map<std::int64_t, std::string> cache;
+    std::string& text = cache[state.range(0)];
+    if (text.empty()) text = candidates_text(static_cast<std::size_t>(state.range(0)) * 1000);
+    run_finishing_pass(state, text);
+}
+
 }  // namespace
 
 BENCHMARK(BM_NlohmannParse)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -168,3 +205,4 @@ BENCHMARK(BM_RestMap)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestImport)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestFinishingInstances)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestFinishingPass)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestFinishingCandidates)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

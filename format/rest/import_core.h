@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,12 @@ struct PendingInstance {
     const nlohmann::json* node = nullptr;
 };
 
+// Hashes texts and the views of texts alike, so a look-up by a view builds no string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct RestImportState {
     model::Document doc;
     ImportNotes notes;
@@ -50,7 +57,8 @@ struct RestImportState {
     std::uint64_t layers = 0;
     bool fig = false;
 
-    std::map<std::string, model::NodeId, std::less<>> ids;  // REST id -> the first layer with it
+    // REST id -> the first layer with it; looked up once or more for every layer, hence hashed.
+    std::unordered_map<std::string, model::NodeId, TextHash, std::equal_to<>> ids;
     std::vector<PendingInstance> instances;
     std::vector<PendingInstance> slots;  // layers of `type` SLOT, made as frames
     // The default content of each slot property, by its owner and name.

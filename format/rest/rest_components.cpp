@@ -177,19 +177,22 @@ std::map<model::NodeId, const json*> resolve_instances(RestImportState& state) {
                              "instances of components that aren't in the file were imported as frames");
             continue;
         }
-        const std::vector<model::NodeId> ancestors = model::ancestor_ids(state.doc, pending.layer);
-        if (it->second == pending.layer ||
-            std::find(ancestors.begin(), ancestors.end(), it->second) != ancestors.end()) {
+        // One walk up: is the main around the instance, and which component encloses it first.
+        Candidate c{pending.layer, it->second, pending.node, std::nullopt};
+        bool inside_main = it->second == pending.layer;
+        const model::Node* at = find(state.doc, pending.layer);
+        for (std::size_t steps = 0; at && at->parent && !inside_main && steps < model::kMaxAncestors;
+             ++steps) {
+            at = find(state.doc, *at->parent);
+            if (!at) break;
+            inside_main = at->id == it->second;
+            if (!c.enclosing && model::is_kind<model::Component>(at->kind)) c.enclosing = at->id;
+        }
+        if (inside_main) {
             push_import_note(state.notes,
                              "instances inside their own main component were imported as frames");
             continue;
         }
-        Candidate c{pending.layer, it->second, pending.node, std::nullopt};
-        for (model::NodeId a : ancestors)
-            if (const model::Node* n = find(state.doc, a); n && model::is_kind<model::Component>(n->kind)) {
-                c.enclosing = a;
-                break;
-            }
         candidates.push_back(c);
     }
     // An instance whose main reaches, through the instances inside it, the component enclosing the
