@@ -383,13 +383,16 @@ TEST(FigShapes, CopiesOfOneVectorShareOneNetwork) {
     // An equal network of another layer's own vector data is an entry of its own.
     b.add(50, "VECTOR", 1, "d", {{"size", vec(10, 10)}, {"vectorData", vector_data()}});
     b.add(51, "VECTOR", 1, "e", {{"size", vec(20, 10)}, {"vectorData", vector_data()}});
+    // Scaled past the reader's bounds: refused, yet referred to, so the import notes it and uses outlines.
+    b.add(52, "VECTOR", 1, "f", {{"size", vec(2e7, 10)}, {"vectorData", vector_data()}});
     const auto r = map_fig_document(b.message(), "Design", 100);
     std::vector<std::size_t> refs;
     collect_refs(r.tree["document"], refs);
-    EXPECT_EQ(refs, (std::vector<std::size_t>{0, 0, 0, 1, 2}));
-    ASSERT_EQ(r.networks.size(), 3u);
+    EXPECT_EQ(refs, (std::vector<std::size_t>{0, 0, 0, 1, 2, 3}));
+    ASSERT_EQ(r.networks.size(), 4u);
     ASSERT_TRUE(r.networks[2]);
     EXPECT_EQ(r.networks[2]->vertices[1].x, 20);
+    EXPECT_FALSE(r.networks[3]);
 }
 
 }  // namespace
