@@ -250,16 +250,16 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
     return paint;
 }
 
-std::optional<model::StrokeCap> rest_cap(std::string_view s) {
+// Any text names a cap; those not listed are none.
+model::StrokeCap rest_cap(std::string_view s) {
     using C = model::StrokeCap;
-    if (s == "NONE") return C::none;
     if (s == "ROUND") return C::round;
     if (s == "SQUARE") return C::square;
     if (s == "LINE_ARROW") return C::lineArrow;
     if (s == "TRIANGLE_ARROW" || s == "TRIANGLE_FILLED") return C::triangleArrow;
     if (s == "CIRCLE_FILLED") return C::circleFilled;
     if (s == "DIAMOND_FILLED") return C::diamondFilled;
-    return std::nullopt;
+    return C::none;
 }
 
 void read_rest_strokes(const json& node, model::Node& layer) {
@@ -281,20 +281,40 @@ void read_rest_strokes(const json& node, model::Node& layer) {
         else if (*j == "MITER")
             stroke.join = model::StrokeJoin::miter;
     }
-    if (const std::string* c = text_of(node, "strokeCap"))
-        if (auto cap = rest_cap(*c)) stroke.cap_start = stroke.cap_end = *cap;
-    if (const std::string* c = text_of(node, "strokeCapStart"))
-        if (auto cap = rest_cap(*c)) stroke.cap_start = *cap;
-    if (const std::string* c = text_of(node, "strokeCapEnd"))
-        if (auto cap = rest_cap(*c)) stroke.cap_end = *cap;
-    if (const json* d = member(node, "strokeDashes"); d && d->is_array())
-        for (std::size_t i = 0; i < d->size() && i < kMaxListItems; ++i)
-            if ((*d)[i].is_number() && std::isfinite((*d)[i].get<double>()))
-                stroke.dashes.push_back(std::clamp((*d)[i].get<double>(), 0.0, 1e6));
-    if (const json* w = member(node, "individualStrokeWeights"); w && w->is_object()) {
-        auto side = [&](std::string_view k) { return std::clamp(number_of(*w, k).value_or(0), 0.0, 1e6); };
+    if (const std::string* c = text_of(node, "strokeCap")) stroke.cap_start = stroke.cap_end = rest_cap(*c);
+    if (const std::string* c = text_of(node, "strokeCapStart")) stroke.cap_start = rest_cap(*c);
+    if (const std::string* c = text_of(node, "strokeCapEnd")) stroke.cap_end = rest_cap(*c);
+    if (const json* d = member(node, "strokeDashes")) {
+        stroke.dashes.clear();
+        if (d->is_array())
+            for (std::size_t i = 0; i < d->size() && i < kMaxListItems; ++i)
+                if ((*d)[i].is_number() && std::isfinite((*d)[i].get<double>()))
+                    stroke.dashes.push_back(std::clamp((*d)[i].get<double>(), 0.0, 1e6));
+        if (std::none_of(stroke.dashes.begin(), stroke.dashes.end(), [](double v) { return v > 0; }))
+            stroke.dashes.clear();
+    }
+    if (const json* w = member(node, "individualStrokeWeights")) {
+        auto side = [&](std::string_view k) {
+            auto v = w->is_object() ? number_of(*w, k) : std::nullopt;
+            return v ? std::clamp(*v, 0.0, 1e6) : stroke.weight;
+        };
         stroke.sides = std::array<double, 4>{side("top"), side("right"), side("bottom"), side("left")};
     }
+    if (const json* profile = member(node, "strokeWidthProfile"); profile && profile->is_array()) {
+        std::vector<model::WidthPoint> points;
+        for (std::size_t i = 0; i < profile->size() && i < model::kMaxWidthPoints; ++i) {
+            const json& p = (*profile)[i];
+            if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) continue;
+            const double bias = p.size() > 2 && p[2].is_number() ? p[2].get<double>() : 0.0;
+            points.push_back({p[0].get<double>(), p[1].get<double>(), bias});
+        }
+        if (!points.empty()) {
+            model::WidthProfile read = model::normalize_width_profile(std::move(points));
+            if (!read.points.empty()) stroke.width_profile = std::move(read);
+        }
+    }
+    if (auto angle = number_of(node, "strokeMiterAngle"); angle && *angle > 0 && *angle < 180)
+        stroke.miter_limit = std::clamp(1 / std::sin(*angle * std::numbers::pi / 180 / 2), 1.0, 100.0);
 }
 
 model::HConstraint h_constraint(const std::string* s) {

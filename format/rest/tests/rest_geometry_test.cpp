@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,70 @@ TEST(RestGeometry, AnOutlinedStrokeRecordRestoresTheShapeInsteadOfTheSwap) {
         EXPECT_EQ(n.stroke->width_profile, (model::WidthProfile{{{0.1, 2, -0.5}, {0.9, 1, 0.5}}}));
         EXPECT_EQ(n.styles->stroke, "S:1");
         EXPECT_FALSE(n.styles->fill.has_value());
+    }
+}
+
+TEST(RestStrokes, SidesCapsDashesWidthProfileAndMiter) {
+    const model::StrokeProps plain;
+    struct Case {
+        const char* what;
+        json keys;
+        model::StrokeProps expected;
+    };
+    auto with = [&](auto change) {
+        model::StrokeProps s = plain;
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {"a missing side takes the weight",
+         {{"strokeWeight", 3}, {"individualStrokeWeights", {{"top", 1}}}},
+         with([](auto& s) {
+             s.weight = 3;
+             s.sides = std::array<double, 4>{1, 3, 3, 3};
+         })},
+        {"sides that are no object all take the weight",
+         {{"strokeWeight", 3}, {"individualStrokeWeights", nullptr}},
+         with([](auto& s) {
+             s.weight = 3;
+             s.sides = std::array<double, 4>{3, 3, 3, 3};
+         })},
+        {"an unknown cap is none",
+         {{"strokeCap", "ROUND"}, {"strokeCapEnd", "ARROW_EQUILATERAL"}},
+         with([](auto& s) { s.cap_start = model::StrokeCap::round; })},
+        {"filled triangles are arrows", {{"strokeCap", "TRIANGLE_FILLED"}}, with([](auto& s) {
+             s.cap_start = s.cap_end = model::StrokeCap::triangleArrow;
+         })},
+        {"dashes of zeros", {{"strokeDashes", {0, 0}}}, plain},
+        {"dashes that are no list", {{"strokeDashes", "4 2"}}, plain},
+        {"dashes clamped, others dropped", {{"strokeDashes", {4, -2, "x", 2}}}, with([](auto& s) {
+             s.dashes = {4, 0, 2};
+         })},
+        {"a width profile sorted by position",
+         {{"strokeWidthProfile", json::array({{1, 2}, {0, 4, 0.5}, "x"})}},
+         with([](auto& s) {
+             s.width_profile = model::WidthProfile{{{0, 4, 0.5}, {1, 2, 0}}};
+         })},
+        {"width profile points clamped",
+         {{"strokeWidthProfile", json::array({{0.5, 5000, 9}})}},
+         with([](auto& s) {
+             s.width_profile = model::WidthProfile{{{0.5, 1000, 1}}};
+         })},
+        {"a miter angle of 90 degrees", {{"strokeMiterAngle", 90}}, with([](auto& s) {
+             s.miter_limit = 1 / std::sin(std::numbers::pi / 4);
+         })},
+        {"a miter angle of 0", {{"strokeMiterAngle", 0}}, plain},
+        {"a miter angle of 180", {{"strokeMiterAngle", 180}}, plain},
+        {"a miter angle of -30", {{"strokeMiterAngle", -30}}, plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json v = layer("RECTANGLE", "1:1");
+        v["size"] = {{"x", 10}, {"y", 10}};
+        v.update(c.keys);
+        auto r = import_rest_api_json(page_of(json::array({v})), nullptr, {});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(*only_layer(r->document).stroke, c.expected);
     }
 }
 
