@@ -288,6 +288,26 @@ json map_fig_export_setting(const KiwiValue& preset) {
     return out;
 }
 
+json finite_or_null(double v) {
+    return std::isfinite(v) ? json(v) : json(nullptr);
+}
+
+// [position, width, offset]: the widths either side of the path as one width and the share it leans by.
+std::optional<json> map_fig_width_point(const KiwiValue& point) {
+    if (!fig_is_object(&point)) return std::nullopt;
+    const KiwiValue* position = kiwi_field(point, "position");
+    const KiwiValue* ascent = kiwi_field(point, "ascent");
+    const KiwiValue* descent = kiwi_field(point, "descent");
+    auto t = position ? kiwi_number(*position) : std::nullopt;
+    auto up = ascent ? kiwi_number(*ascent) : std::nullopt;
+    auto down = descent ? kiwi_number(*descent) : std::nullopt;
+    if (!t || !up || !down) return std::nullopt;
+    const double a = std::max(*up, 0.0), d = std::max(*down, 0.0);
+    const double width = a + d;
+    const double offset = width > 0 ? (d - a) / width : 0.0;
+    return json::array({finite_or_null(*t), finite_or_null(width), finite_or_null(offset)});
+}
+
 void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type) {
     json styles = json::object();
     auto list_for = [&](std::string_view field, std::string_view wrapper, std::string_view direct,
@@ -343,6 +363,12 @@ void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& sta
                     obj["outlinedStroke"] = std::move(*value);
             break;
         }
+    if (const KiwiArray* points = fig_array(stack_field(stack, "variableWidthPoints"))) {
+        json list = json::array();
+        for (const KiwiValue& p : *points)
+            if (auto point = map_fig_width_point(p)) list.push_back(std::move(*point));
+        if (!list.empty()) obj["strokeWidthProfile"] = std::move(list);
+    }
     if (const KiwiArray* dashes = fig_array(stack_field(stack, "dashPattern"))) {
         json list = json::array();
         for (const KiwiValue& d : *dashes)

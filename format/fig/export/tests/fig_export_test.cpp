@@ -745,6 +745,10 @@ TEST(FigExportRoundTrip, OutlinedStrokesComeBackAsTheShapesTheyWere) {
         n.stroke->align = model::StrokeAlign::center;
         n.stroke->width_profile = model::WidthProfile{{{0, 1, 0.25}, {0.5, 2, -0.5}, {1, 1, 0.25}}};
     }
+    // A width profile even on both sides is written as one and read back.
+    const NodeId tapered = add(doc, page, model::Rectangle{}, "tapered", 30, 10);
+    edit(doc, tapered).strokes = {model::paint_solid({1, 0, 0, 1})};
+    edit(doc, tapered).stroke->width_profile = model::WidthProfile{{{0, 1, 0}, {0.5, 3, 0}, {1, 1, 0}}};
     auto exported = export_fig_file(doc, std::nullopt);
     ASSERT_TRUE(exported) << load_error_text(exported.error());
     auto back = read_fig_file(exported->bytes, "Outlines");
@@ -767,6 +771,9 @@ TEST(FigExportRoundTrip, OutlinedStrokesComeBackAsTheShapesTheyWere) {
             EXPECT_EQ(s->name, "Ink");
         }
     }
+    const Node* back_tapered = find_named(got, "tapered");
+    ASSERT_NE(back_tapered, nullptr);
+    EXPECT_EQ(back_tapered->stroke->width_profile, find_named(doc, "tapered")->stroke->width_profile);
 }
 
 TEST(FigExportRoundTrip, LibraryInstancesKeepTheirLayers) {

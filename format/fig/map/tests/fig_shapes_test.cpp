@@ -312,6 +312,28 @@ KiwiValue plugin_entry(std::string plugin, std::string key, std::optional<std::s
     return obj(std::move(e));
 }
 
+TEST(FigShapes, WidthPointsBecomeTheWidthProfile) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    auto point = [](float t, float ascent, std::optional<float> descent) {
+        std::vector<Entry> e{{"position", num(t)}, {"ascent", num(ascent)}};
+        if (descent) e.push_back({"descent", num(*descent)});
+        return obj(std::move(e));
+    };
+    b.add(5, "ROUNDED_RECTANGLE", 1, "a",
+          {{"size", vec(20, 10)},
+           {"variableWidthPoints",
+            arr({point(0.5, 1, 1), point(0, 0, 2), point(1, -1, 0), point(0.25, 1, std::nullopt)})}});
+    b.add(6, "ROUNDED_RECTANGLE", 1, "b",
+          {{"size", vec(20, 10)}, {"variableWidthPoints", arr({point(0.5, 1, std::nullopt)})}});
+    const auto r = map_fig_document(b.message(), "Design", 100);
+    const json& layers = r.tree["document"]["children"][0]["children"];
+    EXPECT_EQ(layers[0]["strokeWidthProfile"],
+              json::parse("[[0.5, 2.0, 0.0], [0.0, 2.0, 1.0], [1.0, 0.0, 0.0]]"));
+    EXPECT_FALSE(layers[1].contains("strokeWidthProfile"));
+}
+
 TEST(FigShapes, OutlinedStrokeComesFromTheFirstMatchingPluginEntry) {
     struct Case {
         std::string name;
