@@ -1347,11 +1347,14 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     const bool cornered = rest_kind_has_corners(layer.kind);
     if (cornered) {
         if (auto r = number_of(node, "cornerRadius")) layer.corners.radii.fill(std::clamp(*r, 0.0, 1e6));
-        if (const json* radii = member(node, "rectangleCornerRadii");
-            radii && radii->is_array() && radii->size() == 4)
-            for (std::size_t i = 0; i < 4; ++i)
+        if (const json* radii = member(node, "rectangleCornerRadii"); radii && radii->is_array()) {
+            // The finite numbers among the first elements; exactly four replace the radii.
+            std::vector<double> found;
+            for (std::size_t i = 0; i < radii->size() && i < kMaxListItems && found.size() <= 4; ++i)
                 if ((*radii)[i].is_number() && std::isfinite((*radii)[i].get<double>()))
-                    layer.corners.radii[i] = std::clamp((*radii)[i].get<double>(), 0.0, 1e6);
+                    found.push_back(std::clamp((*radii)[i].get<double>(), 0.0, 1e6));
+            if (found.size() == 4) std::copy(found.begin(), found.end(), layer.corners.radii.begin());
+        }
         if (auto s = number_of(node, "cornerSmoothing")) layer.corners.smoothing = std::clamp(*s, 0.0, 1.0);
     }
     if (const json* c = member(node, "constraints"); c && c->is_object()) {

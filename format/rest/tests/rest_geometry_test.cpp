@@ -189,6 +189,23 @@ TEST(RestStrokes, SidesCapsDashesWidthProfileAndMiter) {
     }
 }
 
+TEST(RestCorners, FourFiniteRadiiReplaceTheCornerRadius) {
+    const std::pair<json, std::array<double, 4>> cases[] = {
+        {json::array({1, 2, "x", 3, 4}), {1, 2, 3, 4}},
+        {json::array({1, 2, 3}), {5, 5, 5, 5}},
+        {json::array({1, 2, 3, 4, 5}), {5, 5, 5, 5}},
+        {json::array({-1, 2e6, 3, 4}), {0, 1e6, 3, 4}},
+    };
+    for (const auto& [radii, expected] : cases) {
+        json v = layer("RECTANGLE", "1:1");
+        v["cornerRadius"] = 5;
+        v["rectangleCornerRadii"] = radii;
+        auto r = import_rest_api_json(page_of(json::array({v})), nullptr, {});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(only_layer(r->document).corners.radii, expected) << radii.dump();
+    }
+}
+
 TEST(RestGeometry, OversizedAndOverlongPathsAreSkippedWithTheirNotes) {
     struct Case {
         std::string path;
