@@ -262,6 +262,7 @@ std::string_view base_name(std::string_view name) {
 }
 
 void bind_slots(RestImportState& state, const std::map<model::NodeId, const json*>& resolved) {
+    if (state.slots.empty()) return;
     std::set<model::NodeId> pending;
     for (const PendingInstance& p : state.instances)
         pending.insert(p.layer);
