@@ -1107,6 +1107,9 @@ void map_rest_page(RestImportState& state, const json& page) {
     if (const json* bg = member(page, "backgroundColor"); bg && node)
         if (auto* p = std::get_if<model::Page>(&node->kind))
             if (auto color = read_rest_color(*bg)) p->background = *color;
+    if (auto settings = read_rest_prototype_settings(page))
+        if (model::Node* p = model::node_mut(state.doc, id))
+            if (auto* kind = std::get_if<model::Page>(&p->kind)) kind->prototype = std::move(*settings);
     if (const std::string* rest_id = text_of(page, "id")) state.ids.emplace(*rest_id, id);
     if (auto modes = read_explicit_variable_modes(state, page); !modes.empty())
         if (model::Node* p = model::node_mut(state.doc, id)) p->var_modes = std::move(modes);

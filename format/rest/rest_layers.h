@@ -3,6 +3,7 @@
 // layer (kind, placement, common properties, paints, strokes, text, vector geometry) and its children.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct ParentFrames {
 };
 
 void map_rest_page(RestImportState& state, const nlohmann::json& page);
+// A page's prototype settings from `prototypeDevice` and `prototypeBackgrounds`; none when it has
+// neither (the page keeps its own).
+std::optional<model::PrototypeSettings> read_rest_prototype_settings(const nlohmann::json& page);
+// The device named after a screen size: "None" without one, else a phone, a tablet or "Desktop".
+std::string device_preset_for_size(const std::optional<geom::Vec2>& size);
 // Layers whose corners can be rounded (frames, sections, rectangles, polygons, stars, vectors, components,
 // component sets, instances).
 bool rest_kind_has_corners(const model::NodeKind& kind);
