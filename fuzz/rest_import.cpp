@@ -66,6 +66,22 @@ Json layer(ByteSource& in, std::size_t& budget, int depth) {
                               {"actions", {{{"type", "NODE"}, {"destinationId", id_text(in)}}}}}};
     if (in.below(4) == 0) l["boundVariables"] = {{"opacity", {{"type", "VARIABLE_ALIAS"}, {"id", "V1"}}}};
     if (in.below(5) == 0) l["characters"] = "text";
+    if (in.below(6) == 0) {
+        // A stroke our export outlined, of a kind that may or may not be restored.
+        static constexpr std::string_view kKinds[] = {"star", "vector", "text", "rectangle"};
+        Json kind = {{"type", kKinds[in.below(4)]}, {"count", in.below(20)}, {"inner_ratio", in.number()}};
+        if (kind["type"] == "vector")
+            kind["network"] = {{"vertices", {{{"x", in.number()}, {"y", in.number()}}, {{"x", 1}, {"y", 2}}}},
+                               {"segments", {{{"a", 0}, {"b", in.below(3)}}}}};
+        l["outlinedStroke"] = {
+            {"kind", std::move(kind)},
+            {"fills", Json::array()},
+            {"strokes", {paint(in)}},
+            {"stroke",
+             {{"weight", in.number()},
+              {"width_profile", {{in.number(), in.number(), in.number()}}},
+              {"brush", {{"preset", "dots"}, {"spacing", in.number()}, {"scatter", in.number()}}}}}};
+    }
     Json children = Json::array();
     // Mostly narrow and sometimes very deep, so the depth limit is reached.
     const std::size_t n = depth > 300 ? 0 : in.below(3);
@@ -119,7 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Json tree = {
         {"name", "fuzz"},
         {"document",
-         {{"type", "DOCUMENT"}, {"children", {{{"type", "CANVAS"}, {"children", std::move(page_layers)}}}}}}};
+         {{"type", "DOCUMENT"},
+          {"children",
+           {{{"type", "CANVAS"},
+             {"flowStartingPoints", {{{"nodeId", id_text(in)}}, {{"nodeId", id_text(in)}, {"name", "f"}}}},
+             {"prototypeStartNodeID", id_text(in)},
+             {"children", std::move(page_layers)}}}}}}};
     const Json vars = variables(in);
     auto r = rest::import_rest_api_json(tree, &vars, images);
     FUZZ_CHECK(r.has_value(), "a tree with a document imports");

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "model/json/import_support.h"
+
 namespace brendosta::format::fig {
 
 namespace {
@@ -122,6 +124,64 @@ std::vector<std::uint8_t> encode_vector_network_blob(const FigVectorNetwork& net
                 put_u32(out, index);
         }
     }
+    return out;
+}
+
+namespace {
+
+nlohmann::json scaled(double v, double scale) {
+    const double out = v * scale;
+    return std::isfinite(out) ? nlohmann::json(out) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::json vertices_to_json(std::span<const FigVertex> vertices, double sx, double sy,
+                                const FigStyleTable& styles) {
+    using model::json::kiwi_field;
+    using model::json::kiwi_name;
+    nlohmann::json out = nlohmann::json::array();
+    for (const FigVertex& v : vertices) {
+        nlohmann::json item = {{"x", scaled(v.x, sx)}, {"y", scaled(v.y, sy)}};
+        auto entry = v.style_id == 0 ? styles.end() : styles.find(v.style_id);
+        if (entry != styles.end()) {
+            const model::json::KiwiValue& e = *entry->second;
+            if (const auto* r = kiwi_field(e, "cornerRadius"))
+                if (auto n = model::json::kiwi_number(*r); n && std::isfinite(*n) && *n > 0)
+                    item["radius"] = *n;
+            if (const auto* m = kiwi_field(e, "handleMirroring")) {
+                const auto name = kiwi_name(*m);
+                if (name == "NONE") item["mirror"] = "none";
+                if (name == "ANGLE") item["mirror"] = "angle";
+                if (name == "ANGLE_AND_LENGTH") item["mirror"] = "angleAndLength";
+            }
+            if (const auto* j = kiwi_field(e, "strokeJoin")) {
+                const auto name = kiwi_name(*j);
+                if (name == "MITER") item["join"] = "miter";
+                if (name == "BEVEL") item["join"] = "bevel";
+                if (name == "ROUND") item["join"] = "round";
+            }
+        }
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+nlohmann::json read_vector_segment_fields(std::span<const FigSegment> segments, double sx, double sy) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const FigSegment& s : segments)
+        out.push_back(
+            {{"a", s.start},
+             {"b", s.end},
+             {"ta", nlohmann::json::array({scaled(s.start_tangent_x, sx), scaled(s.start_tangent_y, sy)})},
+             {"tb", nlohmann::json::array({scaled(s.end_tangent_x, sx), scaled(s.end_tangent_y, sy)})}});
+    return out;
+}
+
+nlohmann::json regions_to_json(std::span<const FigRegion> regions) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const FigRegion& r : regions)
+        out.push_back({{"loops", r.loops}, {"winding", r.non_zero ? "nonZero" : "evenOdd"}});
     return out;
 }
 

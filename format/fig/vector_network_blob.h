@@ -4,9 +4,14 @@
 // bytes left and a limit of 200,000 (for region loops: over all loops together) before anything is kept.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "model/json/kiwi_value.h"
 
 namespace brendosta::format::fig {
 
@@ -39,5 +44,16 @@ struct FigVectorNetwork {
 // Nothing when any check fails (no partial network); bytes after the last region are ignored.
 std::optional<FigVectorNetwork> decode_vector_network_blob(std::span<const std::uint8_t> blob);
 std::vector<std::uint8_t> encode_vector_network_blob(const FigVectorNetwork& network);
+
+// The vector data's per-item style settings by style id (objects only).
+using FigStyleTable = std::map<std::uint64_t, const model::json::KiwiValue*>;
+
+// The decoded items in the document's JSON form of a network, one object each in blob order, for the
+// network reader: coordinates and tangents scaled (a product that is not finite is null), a vertex's
+// corner radius, handle mirroring and join from its style settings (style id 0 reads none).
+nlohmann::json vertices_to_json(std::span<const FigVertex> vertices, double sx, double sy,
+                                const FigStyleTable& styles);
+nlohmann::json read_vector_segment_fields(std::span<const FigSegment> segments, double sx, double sy);
+nlohmann::json regions_to_json(std::span<const FigRegion> regions);
 
 }  // namespace brendosta::format::fig

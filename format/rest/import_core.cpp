@@ -144,9 +144,9 @@ std::vector<const json*> collect_rest_roots(const json& tree) {
     return roots;
 }
 
-LoadResult<ImportResult> import_rest_file(const json& tree, const json* variables, ImageSource images,
-                                          VectorNetworkList networks, std::uint64_t layer_budget,
-                                          bool fig_source) {
+LoadResult<RestImportState> walk_rest_file(const json& tree, const json* variables, ImageSource images,
+                                           VectorNetworkList networks, std::uint64_t layer_budget,
+                                           bool fig_source) {
     const std::vector<const json*> roots = collect_rest_roots(tree);
     if (roots.empty()) return invalid_file("not a REST API file JSON (no `document`)");
 
@@ -222,6 +222,16 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
     if (!state.doc.current_page && !state.doc.pages.empty()) state.doc.current_page = state.doc.pages.front();
 
     move_style_bindings(state);
+    return state;
+}
+
+LoadResult<ImportResult> import_rest_file(const json& tree, const json* variables, ImageSource images,
+                                          VectorNetworkList networks, std::uint64_t layer_budget,
+                                          bool fig_source) {
+    auto walked =
+        walk_rest_file(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source);
+    if (!walked) return tl::unexpected(std::move(walked.error()));
+    RestImportState& state = *walked;
     map_rest_components(state);
     ImportResult out;
     out.document = std::move(state.doc);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,12 @@ struct PendingInstance {
     const nlohmann::json* node = nullptr;
 };
 
+// Hashes texts and the views of texts alike, so a look-up by a view builds no string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct RestImportState {
     model::Document doc;
     ImportNotes notes;
@@ -50,7 +57,8 @@ struct RestImportState {
     std::uint64_t layers = 0;
     bool fig = false;
 
-    std::map<std::string, model::NodeId, std::less<>> ids;  // REST id -> the first layer with it
+    // REST id -> the first layer with it; looked up once or more for every layer, hence hashed.
+    std::unordered_map<std::string, model::NodeId, TextHash, std::equal_to<>> ids;
     std::vector<PendingInstance> instances;
     std::vector<PendingInstance> slots;  // layers of `type` SLOT, made as frames
     // The default content of each slot property, by its owner and name.
@@ -71,6 +79,13 @@ struct RestImportState {
         std::string rest_id;
     };
     std::vector<SwapDefault> swap_defaults;
+    // Flow starting points of the pages, made into flows once every layer is in.
+    struct FlowStart {
+        std::string name;
+        model::NodeId page = 0;
+        std::string rest_id;
+    };
+    std::vector<FlowStart> flow_starts;
     std::map<model::NodeId, std::map<std::string, model::PropDef>> set_props;  // component set -> definitions
     std::vector<PendingInstance> pending_interactions;                         // layers with prototype data
     std::map<std::string, const nlohmann::json*, std::less<>> overlay_nodes;   // REST id -> overlay settings
@@ -87,6 +102,12 @@ struct RestImportState {
 std::vector<const nlohmann::json*> collect_rest_roots(const nlohmann::json& tree);
 // The value when its `document` has a `type` that is a string.
 const nlohmann::json* rest_entry_has_document(const nlohmann::json& v);
+
+// The walk of an import: variables, styles, pages and layers mapped, the finishing pass still to run
+// (`map_rest_components`). The state points into the tree. Fails as `import_rest_file` does.
+LoadResult<RestImportState> walk_rest_file(const nlohmann::json& tree, const nlohmann::json* variables,
+                                           ImageSource images, VectorNetworkList networks,
+                                           std::uint64_t layer_budget, bool fig_source);
 
 // Fails only for a tree without a document: "not a REST API file JSON (no `document`)".
 LoadResult<ImportResult> import_rest_file(const nlohmann::json& tree, const nlohmann::json* variables,

@@ -177,19 +177,22 @@ std::map<model::NodeId, const json*> resolve_instances(RestImportState& state) {
                              "instances of components that aren't in the file were imported as frames");
             continue;
         }
-        const std::vector<model::NodeId> ancestors = model::ancestor_ids(state.doc, pending.layer);
-        if (it->second == pending.layer ||
-            std::find(ancestors.begin(), ancestors.end(), it->second) != ancestors.end()) {
+        // One walk up: is the main around the instance, and which component encloses it first.
+        Candidate c{pending.layer, it->second, pending.node, std::nullopt};
+        bool inside_main = it->second == pending.layer;
+        const model::Node* at = find(state.doc, pending.layer);
+        for (std::size_t steps = 0; at && at->parent && !inside_main && steps < model::kMaxAncestors;
+             ++steps) {
+            at = find(state.doc, *at->parent);
+            if (!at) break;
+            inside_main = at->id == it->second;
+            if (!c.enclosing && model::is_kind<model::Component>(at->kind)) c.enclosing = at->id;
+        }
+        if (inside_main) {
             push_import_note(state.notes,
                              "instances inside their own main component were imported as frames");
             continue;
         }
-        Candidate c{pending.layer, it->second, pending.node, std::nullopt};
-        for (model::NodeId a : ancestors)
-            if (const model::Node* n = find(state.doc, a); n && model::is_kind<model::Component>(n->kind)) {
-                c.enclosing = a;
-                break;
-            }
         candidates.push_back(c);
     }
     // An instance whose main reaches, through the instances inside it, the component enclosing the
@@ -259,6 +262,7 @@ std::string_view base_name(std::string_view name) {
 }
 
 void bind_slots(RestImportState& state, const std::map<model::NodeId, const json*>& resolved) {
+    if (state.slots.empty()) return;
     std::set<model::NodeId> pending;
     for (const PendingInstance& p : state.instances)
         pending.insert(p.layer);
@@ -506,6 +510,27 @@ std::optional<std::string_view> override_group_of_field(std::string_view field) 
     return it->group;
 }
 
+namespace {
+
+// Each flow start becomes a flow of its page when its layer was mapped onto that page.
+void make_flows(RestImportState& state) {
+    constexpr std::size_t kMaxWalk = 10000;
+    for (RestImportState::FlowStart& start : state.flow_starts) {
+        auto it = state.ids.find(start.rest_id);
+        if (it == state.ids.end()) continue;
+        const model::Node* at = state.doc.nodes.find(it->second);
+        for (std::size_t steps = 0; at && !model::is_kind<model::Page>(at->kind) && steps < kMaxWalk; ++steps)
+            at = at->parent ? state.doc.nodes.find(*at->parent) : nullptr;
+        if (!at || at->id != start.page || !model::is_kind<model::Page>(at->kind)) continue;
+        if (model::Node* page = model::node_mut(state.doc, start.page))
+            if (auto* kind = std::get_if<model::Page>(&page->kind))
+                kind->flows.push_back({std::move(start.name), it->second, {}});
+    }
+    state.flow_starts.clear();
+}
+
+}  // namespace
+
 void map_rest_components(RestImportState& state) {
     resolve_swap_defaults(state);
     copy_set_definitions(state);
@@ -520,6 +545,7 @@ void map_rest_components(RestImportState& state) {
         if (model::Node* layer = model::node_mut(state.doc, pending.layer))
             layer->interactions = std::move(list);
     }
+    make_flows(state);
     if (state.missing_images > 0) {
         const auto n = state.missing_images;
         push_import_note(

@@ -250,16 +250,16 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
     return paint;
 }
 
-std::optional<model::StrokeCap> rest_cap(std::string_view s) {
+// Any text names a cap; those not listed are none.
+model::StrokeCap rest_cap(std::string_view s) {
     using C = model::StrokeCap;
-    if (s == "NONE") return C::none;
     if (s == "ROUND") return C::round;
     if (s == "SQUARE") return C::square;
     if (s == "LINE_ARROW") return C::lineArrow;
     if (s == "TRIANGLE_ARROW" || s == "TRIANGLE_FILLED") return C::triangleArrow;
     if (s == "CIRCLE_FILLED") return C::circleFilled;
     if (s == "DIAMOND_FILLED") return C::diamondFilled;
-    return std::nullopt;
+    return C::none;
 }
 
 void read_rest_strokes(const json& node, model::Node& layer) {
@@ -281,20 +281,40 @@ void read_rest_strokes(const json& node, model::Node& layer) {
         else if (*j == "MITER")
             stroke.join = model::StrokeJoin::miter;
     }
-    if (const std::string* c = text_of(node, "strokeCap"))
-        if (auto cap = rest_cap(*c)) stroke.cap_start = stroke.cap_end = *cap;
-    if (const std::string* c = text_of(node, "strokeCapStart"))
-        if (auto cap = rest_cap(*c)) stroke.cap_start = *cap;
-    if (const std::string* c = text_of(node, "strokeCapEnd"))
-        if (auto cap = rest_cap(*c)) stroke.cap_end = *cap;
-    if (const json* d = member(node, "strokeDashes"); d && d->is_array())
-        for (std::size_t i = 0; i < d->size() && i < kMaxListItems; ++i)
-            if ((*d)[i].is_number() && std::isfinite((*d)[i].get<double>()))
-                stroke.dashes.push_back(std::clamp((*d)[i].get<double>(), 0.0, 1e6));
-    if (const json* w = member(node, "individualStrokeWeights"); w && w->is_object()) {
-        auto side = [&](std::string_view k) { return std::clamp(number_of(*w, k).value_or(0), 0.0, 1e6); };
+    if (const std::string* c = text_of(node, "strokeCap")) stroke.cap_start = stroke.cap_end = rest_cap(*c);
+    if (const std::string* c = text_of(node, "strokeCapStart")) stroke.cap_start = rest_cap(*c);
+    if (const std::string* c = text_of(node, "strokeCapEnd")) stroke.cap_end = rest_cap(*c);
+    if (const json* d = member(node, "strokeDashes")) {
+        stroke.dashes.clear();
+        if (d->is_array())
+            for (std::size_t i = 0; i < d->size() && i < kMaxListItems; ++i)
+                if ((*d)[i].is_number() && std::isfinite((*d)[i].get<double>()))
+                    stroke.dashes.push_back(std::clamp((*d)[i].get<double>(), 0.0, 1e6));
+        if (std::none_of(stroke.dashes.begin(), stroke.dashes.end(), [](double v) { return v > 0; }))
+            stroke.dashes.clear();
+    }
+    if (const json* w = member(node, "individualStrokeWeights")) {
+        auto side = [&](std::string_view k) {
+            auto v = w->is_object() ? number_of(*w, k) : std::nullopt;
+            return v ? std::clamp(*v, 0.0, 1e6) : stroke.weight;
+        };
         stroke.sides = std::array<double, 4>{side("top"), side("right"), side("bottom"), side("left")};
     }
+    if (const json* profile = member(node, "strokeWidthProfile"); profile && profile->is_array()) {
+        std::vector<model::WidthPoint> points;
+        for (std::size_t i = 0; i < profile->size() && i < model::kMaxWidthPoints; ++i) {
+            const json& p = (*profile)[i];
+            if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) continue;
+            const double bias = p.size() > 2 && p[2].is_number() ? p[2].get<double>() : 0.0;
+            points.push_back({p[0].get<double>(), p[1].get<double>(), bias});
+        }
+        if (!points.empty()) {
+            model::WidthProfile read = model::normalize_width_profile(std::move(points));
+            if (!read.points.empty()) stroke.width_profile = std::move(read);
+        }
+    }
+    if (auto angle = number_of(node, "strokeMiterAngle"); angle && *angle > 0 && *angle < 180)
+        stroke.miter_limit = std::clamp(1 / std::sin(*angle * std::numbers::pi / 180 / 2), 1.0, 100.0);
 }
 
 model::HConstraint h_constraint(const std::string* s) {
@@ -1087,28 +1107,27 @@ void map_rest_page(RestImportState& state, const json& page) {
     if (const json* bg = member(page, "backgroundColor"); bg && node)
         if (auto* p = std::get_if<model::Page>(&node->kind))
             if (auto color = read_rest_color(*bg)) p->background = *color;
+    if (auto settings = read_rest_prototype_settings(page))
+        if (model::Node* p = model::node_mut(state.doc, id))
+            if (auto* kind = std::get_if<model::Page>(&p->kind)) kind->prototype = std::move(*settings);
     if (const std::string* rest_id = text_of(page, "id")) state.ids.emplace(*rest_id, id);
     if (auto modes = read_explicit_variable_modes(state, page); !modes.empty())
         if (model::Node* p = model::node_mut(state.doc, id)) p->var_modes = std::move(modes);
+    const json* flows = member(page, "flowStartingPoints");
+    if (flows && flows->is_array() && !flows->empty()) {
+        for (std::size_t i = 0; i < flows->size() && i < kMaxListItems; ++i) {
+            const std::string* start = text_of((*flows)[i], "nodeId");
+            if (!start) continue;
+            const std::string* flow_name = text_of((*flows)[i], "name");
+            state.flow_starts.push_back({flow_name ? cut_200(*flow_name) : std::string("Flow"), id, *start});
+        }
+    } else if (const std::string* start = text_of(page, "prototypeStartNodeID"); start && !start->empty()) {
+        state.flow_starts.push_back({"Flow 1", id, *start});
+    }
     const json* children = member(page, "children");
     if (children && children->is_array())
         for (const json& child : *children)
             map_rest_node(state, child, id, {}, std::nullopt, 0, false);
-    if (const json* flows = member(page, "flowStartingPoints"); flows && flows->is_array()) {
-        std::vector<model::Flow> list;
-        for (std::size_t i = 0; i < flows->size() && i < kMaxListItems; ++i) {
-            const std::string* start = text_of((*flows)[i], "nodeId");
-            auto it = start ? state.ids.find(*start) : state.ids.end();
-            if (it == state.ids.end()) continue;
-            // A flow starts on its own page.
-            const auto line = model::ancestor_ids(state.doc, it->second);
-            if (std::find(line.begin(), line.end(), id) == line.end()) continue;
-            const std::string* flow_name = text_of((*flows)[i], "name");
-            list.push_back({flow_name ? cut_200(*flow_name) : std::string("Flow"), it->second, {}});
-        }
-        if (model::Node* p = model::node_mut(state.doc, id))
-            if (auto* kind = std::get_if<model::Page>(&p->kind)) kind->flows = std::move(list);
-    }
 }
 
 bool rest_kind_has_corners(const model::NodeKind& kind) {
@@ -1331,11 +1350,14 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     const bool cornered = rest_kind_has_corners(layer.kind);
     if (cornered) {
         if (auto r = number_of(node, "cornerRadius")) layer.corners.radii.fill(std::clamp(*r, 0.0, 1e6));
-        if (const json* radii = member(node, "rectangleCornerRadii");
-            radii && radii->is_array() && radii->size() == 4)
-            for (std::size_t i = 0; i < 4; ++i)
+        if (const json* radii = member(node, "rectangleCornerRadii"); radii && radii->is_array()) {
+            // The finite numbers among the first elements; exactly four replace the radii.
+            std::vector<double> found;
+            for (std::size_t i = 0; i < radii->size() && i < kMaxListItems && found.size() <= 4; ++i)
                 if ((*radii)[i].is_number() && std::isfinite((*radii)[i].get<double>()))
-                    layer.corners.radii[i] = std::clamp((*radii)[i].get<double>(), 0.0, 1e6);
+                    found.push_back(std::clamp((*radii)[i].get<double>(), 0.0, 1e6));
+            if (found.size() == 4) std::copy(found.begin(), found.end(), layer.corners.radii.begin());
+        }
         if (auto s = number_of(node, "cornerSmoothing")) layer.corners.smoothing = std::clamp(*s, 0.0, 1.0);
     }
     if (const json* c = member(node, "constraints"); c && c->is_object()) {
@@ -1418,7 +1440,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
 
     map_rest_bound_variables(state, layer, node);
-    if (outline_from_stroke) stroke_outline_becomes_fill(layer);
+    if (!restore_outlined_stroke(layer, node) && outline_from_stroke) stroke_outline_becomes_fill(layer);
     if (auto* component = std::get_if<model::Component>(&layer.kind)) {
         read_prop_definitions(state, node, layer.id, component->props);
     } else if (model::is_kind<model::ComponentSet>(layer.kind)) {

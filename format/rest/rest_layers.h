@@ -3,6 +3,7 @@
 // layer (kind, placement, common properties, paints, strokes, text, vector geometry) and its children.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct ParentFrames {
 };
 
 void map_rest_page(RestImportState& state, const nlohmann::json& page);
+// A page's prototype settings from `prototypeDevice` and `prototypeBackgrounds`; none when it has
+// neither (the page keeps its own).
+std::optional<model::PrototypeSettings> read_rest_prototype_settings(const nlohmann::json& page);
+// The device named after a screen size: "None" without one, else a phone, a tablet or "Desktop".
+std::string device_preset_for_size(const std::optional<geom::Vec2>& size);
 // Layers whose corners can be rounded (frames, sections, rectangles, polygons, stars, vectors, components,
 // component sets, instances).
 bool rest_kind_has_corners(const model::NodeKind& kind);
@@ -31,6 +37,10 @@ void map_rest_node(RestImportState& state, const nlohmann::json& node, model::No
 std::optional<model::AutoLayout> read_rest_auto_layout(const nlohmann::json& node);
 model::ChildLayout read_rest_layout_sizing(const nlohmann::json& node, std::optional<model::LayoutMode> own,
                                            std::optional<model::LayoutMode> parent);
+
+// Puts back the kind, paints and stroke our own export replaced by a filled outline, kept in the node's
+// `outlinedStroke`; false when there is none or it does not read as a shape's record.
+bool restore_outlined_stroke(model::Node& layer, const nlohmann::json& node);
 
 // The paints of the array under `key`; none when the key is absent or not an array.
 std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state,

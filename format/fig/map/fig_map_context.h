@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct ComponentIndex {
     std::map<std::string, std::optional<std::string>, std::less<>> keys;  // none: two layers share it
 };
 
+// A network's blob, its two scales (as bits) and the vector data naming it.
+using FigNetworkKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, const KiwiValue*>;
+
 struct FigMapContext {
     std::map<std::string, const KiwiValue*, std::less<>> nodes;
     std::map<std::string, std::vector<std::string>, std::less<>> children;
@@ -49,6 +53,7 @@ struct FigMapContext {
     nlohmann::json library = nlohmann::json::array();
     model::json::WarningList notes;
     rest::VectorNetworkList networks;
+    std::map<FigNetworkKey, std::size_t> network_cache;  // -> position in `networks`
 
     std::map<std::string, std::shared_ptr<const ComponentIndex>, std::less<>> component_indexes;
     std::uint64_t index_budget_used = 0;

@@ -2,6 +2,7 @@
 // links, text, vector geometry, instance expansion with overrides, component properties.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <tuple>
 
@@ -11,6 +12,8 @@
 #include "format/fig/map/fig_map_context.h"
 #include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
+#include "format/rest/vector_network_json.h"
+#include "json/text_reader.h"
 
 namespace brendosta::format::fig {
 
@@ -285,6 +288,26 @@ json map_fig_export_setting(const KiwiValue& preset) {
     return out;
 }
 
+json finite_or_null(double v) {
+    return std::isfinite(v) ? json(v) : json(nullptr);
+}
+
+// [position, width, offset]: the widths either side of the path as one width and the share it leans by.
+std::optional<json> map_fig_width_point(const KiwiValue& point) {
+    if (!fig_is_object(&point)) return std::nullopt;
+    const KiwiValue* position = kiwi_field(point, "position");
+    const KiwiValue* ascent = kiwi_field(point, "ascent");
+    const KiwiValue* descent = kiwi_field(point, "descent");
+    auto t = position ? kiwi_number(*position) : std::nullopt;
+    auto up = ascent ? kiwi_number(*ascent) : std::nullopt;
+    auto down = descent ? kiwi_number(*descent) : std::nullopt;
+    if (!t || !up || !down) return std::nullopt;
+    const double a = std::max(*up, 0.0), d = std::max(*down, 0.0);
+    const double width = a + d;
+    const double offset = width > 0 ? (d - a) / width : 0.0;
+    return json::array({finite_or_null(*t), finite_or_null(width), finite_or_null(offset)});
+}
+
 void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type) {
     json styles = json::object();
     auto list_for = [&](std::string_view field, std::string_view wrapper, std::string_view direct,
@@ -329,6 +352,23 @@ void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& sta
         obj["strokeCap"] = *cap == "ARROW_EQUILATERAL" ? std::string("TRIANGLE_ARROW")
                            : *cap == "ARROW_LINES"     ? std::string("LINE_ARROW")
                                                        : std::string(*cap);
+    // The stroke our own export replaced by its outline, kept in the plug-in data to be put back.
+    if (const KiwiArray* data = fig_array(stack_field(stack, "pluginData")))
+        for (const KiwiValue& e : *data) {
+            if (!fig_is_object(&e) || fig_text(kiwi_field(e, "pluginID")) != "pelto" ||
+                fig_text(kiwi_field(e, "key")) != "stroke")
+                continue;
+            if (auto text = fig_text(kiwi_field(e, "value")))
+                if (auto value = brendosta::json::json_value_from_text(*text))
+                    obj["outlinedStroke"] = std::move(*value);
+            break;
+        }
+    if (const KiwiArray* points = fig_array(stack_field(stack, "variableWidthPoints"))) {
+        json list = json::array();
+        for (const KiwiValue& p : *points)
+            if (auto point = map_fig_width_point(p)) list.push_back(std::move(*point));
+        if (!list.empty()) obj["strokeWidthProfile"] = std::move(list);
+    }
     if (const KiwiArray* dashes = fig_array(stack_field(stack, "dashPattern"))) {
         json list = json::array();
         for (const KiwiValue& d : *dashes)
@@ -929,7 +969,7 @@ void map_fig_geometry(FigMapContext& ctx, json& obj, const LayerStack& stack, st
 
 std::string stroke_cap_name(std::string_view c);
 
-using StyleTable = std::map<std::uint64_t, const KiwiValue*>;
+using StyleTable = FigStyleTable;
 
 // The vector data's per-item style settings by style id; a later entry of an id wins.
 StyleTable vector_style_table(const KiwiValue& data) {
@@ -952,51 +992,6 @@ std::optional<model::StrokeJoin> join_of(std::optional<std::string_view> t) {
     if (t == "BEVEL") return model::StrokeJoin::bevel;
     if (t == "ROUND") return model::StrokeJoin::round;
     return std::nullopt;
-}
-
-std::optional<model::VectorNetwork> to_model_network(const FigVectorNetwork& net, double sx, double sy,
-                                                     const StyleTable& table = {}) {
-    model::VectorNetwork out;
-    for (const FigVertex& v : net.vertices) {
-        model::Vertex m;
-        m.x = v.x * sx;
-        m.y = v.y * sy;
-        if (const KiwiValue* e = style_entry(table, v.style_id)) {
-            if (auto r = fig_number_field(*e, "cornerRadius"); r && *r > 0) m.radius = *r;
-            auto mirror = fig_text(kiwi_field(*e, "handleMirroring"));
-            if (mirror == "NONE") m.mirror = model::VertexMirroring::none;
-            if (mirror == "ANGLE") m.mirror = model::VertexMirroring::angle;
-            if (mirror == "ANGLE_AND_LENGTH") m.mirror = model::VertexMirroring::angleAndLength;
-            m.join = join_of(fig_text(kiwi_field(*e, "strokeJoin")));
-        }
-        if (!std::isfinite(m.x) || !std::isfinite(m.y) || std::abs(m.x) > 1e7 || std::abs(m.y) > 1e7)
-            return std::nullopt;
-        out.vertices.push_back(m);
-    }
-    for (const FigSegment& s : net.segments) {
-        if (s.start >= out.vertices.size() || s.end >= out.vertices.size()) continue;
-        model::Segment m;
-        m.a = s.start;
-        m.b = s.end;
-        m.ta = {s.start_tangent_x * sx, s.start_tangent_y * sy};
-        m.tb = {s.end_tangent_x * sx, s.end_tangent_y * sy};
-        for (double c : {m.ta.x, m.ta.y, m.tb.x, m.tb.y})
-            if (!std::isfinite(c) || std::abs(c) > 1e7) return std::nullopt;
-        out.segments.push_back(m);
-    }
-    if (out.segments.empty()) return std::nullopt;
-    for (const FigRegion& r : net.regions) {
-        model::Region m;
-        m.winding = r.non_zero ? model::WindingRule::nonZero : model::WindingRule::evenOdd;
-        for (const auto& loop : r.loops) {
-            model::SegmentLoop l;
-            for (std::uint32_t i : loop)
-                if (i < out.segments.size()) l.push_back(i);
-            if (!l.empty()) m.loops.push_back(std::move(l));
-        }
-        out.regions.push_back(std::move(m));
-    }
-    return out;
 }
 
 void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& stack,
@@ -1029,9 +1024,6 @@ void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& sta
         note(ctx, "damaged vector networks import as outlines");
         return;
     }
-    model::json::MappingContext mc{stack, std::nullopt};
-    const double sx = model::json::fig_normalized_scale(mc, *data, 'x');
-    const double sy = model::json::fig_normalized_scale(mc, *data, 'y');
     const StyleTable table = vector_style_table(*data);
     bool styled_segment = false, missing_segment = false;
     for (const FigSegment& seg : net->segments)
@@ -1044,6 +1036,15 @@ void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& sta
         note(ctx,
              "some vector segments refer to style settings missing from the file; they use the layer's "
              "stroke");
+    if (net->segments.empty()) return;
+    bool visible_fill = false;
+    if (const json* fills = obj.contains("fills") ? &obj["fills"] : nullptr; fills && fills->is_array())
+        for (const json& f : *fills)
+            visible_fill = visible_fill || !(f.is_object() && f.contains("visible") && f["visible"] == false);
+    if (visible_fill && net->regions.empty() && obj.contains("fillGeometry")) return;
+    model::json::MappingContext mc{stack, std::nullopt};
+    const double sx = model::json::fig_normalized_scale(mc, *data, 'x');
+    const double sy = model::json::fig_normalized_scale(mc, *data, 'y');
     const auto layer_join = join_of(stack_text(stack, "strokeJoin")).value_or(model::StrokeJoin::miter);
     bool missing_point = false, unknown_join = false, own_join = false;
     for (const FigVertex& v : net->vertices) {
@@ -1072,8 +1073,6 @@ void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& sta
         note(
             ctx,
             "point stroke joins were preserved; dashed or variable-width strokes render with the layer join");
-    auto network = to_model_network(*net, sx, sy, table);
-    if (!network) return;
     // Caps of the path's open ends set on their vertices.
     std::vector<std::uint32_t> ends(net->vertices.size(), 0);
     for (const FigSegment& seg : net->segments)
@@ -1094,13 +1093,18 @@ void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& sta
             obj["strokeCapEnd"] = stroke_cap_name(last ? *last : std::string_view(layer_cap));
         }
     }
-    bool visible_fill = false;
-    if (obj.contains("fills"))
-        for (const json& f : obj["fills"])
-            visible_fill = visible_fill || !(f.is_object() && f.contains("visible") && f["visible"] == false);
-    if (visible_fill && network->regions.empty() && obj.contains("fillGeometry")) return;
-    obj["vectorNetworkRef"] = ctx.networks.size();
-    ctx.networks.push_back(std::move(*network));
+    // Copies of one component vector at one size share one network.
+    const FigNetworkKey key{static_cast<std::uint64_t>(*blob), std::bit_cast<std::uint64_t>(sx),
+                            std::bit_cast<std::uint64_t>(sy), data};
+    auto cached = ctx.network_cache.find(key);
+    if (cached == ctx.network_cache.end()) {
+        const json form = {{"vertices", vertices_to_json(net->vertices, sx, sy, table)},
+                           {"segments", read_vector_segment_fields(net->segments, sx, sy)},
+                           {"regions", regions_to_json(net->regions)}};
+        ctx.networks.push_back(rest::read_vector_network_json(form));
+        cached = ctx.network_cache.emplace(key, ctx.networks.size() - 1).first;
+    }
+    obj["vectorNetworkRef"] = cached->second;
 }
 
 // --- Instances and component properties --------------------------------------------------------------

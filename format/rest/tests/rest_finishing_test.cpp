@@ -358,3 +358,124 @@ TEST(RestPaints, ImageRotationScaleModeAndFilters) {
 
 }  // namespace
 }  // namespace brendosta::format::rest
+
+namespace brendosta::format::rest {
+namespace {
+
+using nlohmann::json;
+using testing::layer;
+
+TEST(RestFlows, FlowStartsBecomeFlowsOfTheirOwnPageOnly) {
+    struct Case {
+        std::string name;
+        json first_page;                                         // members added to the first page
+        std::vector<std::pair<std::string, std::string>> flows;  // (name, start layer's REST id) on page 1
+    };
+    const std::vector<Case> cases = {
+        {"named and unnamed starts, in order",
+         {{"flowStartingPoints", {{{"nodeId", "B"}, {"name", "Checkout"}}, {{"nodeId", "A"}}}}},
+         {{"Checkout", "B"}, {"Flow", "A"}}},
+        {"a start on another page, an unknown one and one without an id are dropped",
+         {{"flowStartingPoints", {{{"nodeId", "C"}}, {{"nodeId", "Z"}}, {{"name", "x"}}, {{"nodeId", "A"}}}}},
+         {{"Flow", "A"}}},
+        {"the prototype start stands in for an empty list",
+         {{"flowStartingPoints", json::array()}, {"prototypeStartNodeID", "B"}},
+         {{"Flow 1", "B"}}},
+        {"the prototype start is not used beside a list",
+         {{"flowStartingPoints", {{{"nodeId", "A"}}}}, {"prototypeStartNodeID", "B"}},
+         {{"Flow", "A"}}},
+        {"an empty prototype start makes no flow", {{"prototypeStartNodeID", ""}}, {}},
+    };
+    for (const Case& c : cases) {
+        json first = {{"type", "CANVAS"}, {"children", {layer("FRAME", "A"), layer("FRAME", "B")}}};
+        first.update(c.first_page);
+        const json second = {{"type", "CANVAS"}, {"children", {layer("FRAME", "C")}}};
+        const json tree = {{"document", {{"type", "DOCUMENT"}, {"children", {first, second}}}}};
+        auto r = import_rest_api_json(tree, nullptr, {});
+        ASSERT_TRUE(r) << c.name;
+        const model::Document& doc = r->document;
+        ASSERT_EQ(doc.pages.size(), 2u) << c.name;
+        const auto page = model::node_by_id(doc, doc.pages[0]);
+        const auto& flows = std::get<model::Page>(page->kind).flows;
+        ASSERT_EQ(flows.size(), c.flows.size()) << c.name;
+        for (std::size_t i = 0; i < flows.size(); ++i) {
+            EXPECT_EQ(flows[i].name, c.flows[i].first) << c.name;
+            const std::size_t at = c.flows[i].second == "A" ? 0 : 1;
+            EXPECT_EQ(flows[i].start, page->children[at]) << c.name;
+        }
+        EXPECT_TRUE(std::get<model::Page>(model::node_by_id(doc, doc.pages[1])->kind).flows.empty())
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::format::rest
+
+namespace brendosta::format::rest {
+namespace {
+
+using nlohmann::json;
+
+TEST(RestPages, PrototypeDevicesAndBackgrounds) {
+    model::PrototypeSettings defaults;
+    auto with = [&](auto change) {
+        model::PrototypeSettings s = defaults;
+        change(s);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        json keys;
+        model::PrototypeSettings expected;
+    };
+    const json grey_bg = json::array({{{"r", 0.5}, {"g", 0.5}, {"b", 0.5}, {"a", 0.5}}});
+    const Case cases[] = {
+        {"a preset found by its longer fragment first",
+         {{"prototypeDevice", {{"type", "PRESET"}, {"presetIdentifier", "galaxy_tab_s7"}}}},
+         with([](auto& s) { s.device = "iPad mini"; })},
+        {"a large phone",
+         {{"prototypeDevice", {{"type", "PRESET"}, {"presetIdentifier", "IPHONE_14_PLUS"}}}},
+         with([](auto& s) { s.device = "iPhone 16 Pro Max"; })},
+        {"an unknown preset named by its size",
+         {{"prototypeDevice",
+           {{"type", "PRESET"}, {"presetIdentifier", "WATCH"}, {"size", {{"width", 393}, {"height", 852}}}}}},
+         with([](auto& s) { s.device = "iPhone 16"; })},
+        {"an unknown preset without a size", {{"prototypeDevice", {{"type", "PRESET"}}}}, defaults},
+        {"a custom size turned",
+         {{"prototypeDevice",
+           {{"type", "CUSTOM"}, {"rotation", "CCW_90"}, {"size", {{"width", 800}, {"height", 600}}}}}},
+         with([](auto& s) {
+             s.device = "Custom size";
+             s.custom_size = {600, 800};
+         })},
+        {"a custom size too small to keep",
+         {{"prototypeDevice", {{"type", "CUSTOM"}, {"size", {{"width", 0.5}, {"height", 0.5}}}}}},
+         with([](auto& s) { s.device = "iPhone 16"; })},
+        {"a background alone, made opaque", {{"prototypeBackgrounds", grey_bg}}, with([](auto& s) {
+             s.background = {0.5, 0.5, 0.5, 1};
+         })},
+        {"a transparent background is ignored",
+         {{"prototypeBackgrounds", json::array({{{"r", 1}, {"g", 1}, {"b", 1}, {"a", 0}}})}},
+         defaults},
+    };
+    for (const Case& c : cases) {
+        json page = {{"type", "CANVAS"}, {"children", json::array()}};
+        page.update(c.keys);
+        auto r =
+            import_rest_api_json({{"document", {{"type", "DOCUMENT"}, {"children", {page}}}}}, nullptr, {});
+        ASSERT_TRUE(r) << c.what;
+        const auto p = model::node_by_id(r->document, r->document.pages[0]);
+        EXPECT_EQ(*std::get<model::Page>(p->kind).prototype, c.expected) << c.what;
+    }
+    const std::pair<geom::Vec2, std::string_view> sizes[] = {{{1440, 1024}, "Desktop"},
+                                                             {{744, 1133}, "iPad mini"},
+                                                             {{440, 956}, "iPhone 16 Pro Max"},
+                                                             {{500, 899}, "iPhone 16"},
+                                                             {{0, 899}, "None"}};
+    for (const auto& [size, name] : sizes)
+        EXPECT_EQ(device_preset_for_size(size), name);
+    EXPECT_EQ(device_preset_for_size(std::nullopt), "None");
+}
+
+}  // namespace
+}  // namespace brendosta::format::rest

@@ -710,6 +710,72 @@ TEST(FigExportRoundTrip, KeepsLayersGeometryAndPaints) {
     EXPECT_EQ(got.nodes.find(std::get<model::Instance>(instance->kind).component)->name, "Button");
 }
 
+TEST(FigExportRoundTrip, OutlinedStrokesComeBackAsTheShapesTheyWere) {
+    Document doc = model::new_document("Outlines");
+    const NodeId page = model::add_page(doc, "Page");
+    model::Style style;
+    style.id = "S:1";
+    style.name = "Ink";
+    style.kind = model::StylePaint{{model::paint_solid({1, 0, 0, 1})}};
+    doc.styles.push_back(style);
+    model::Star star;
+    star.count = 7;
+    star.inner_ratio = 0.3;
+    model::Vector open;
+    open.network.vertices = {model::new_vertex({0, 0}), model::new_vertex({30, 10})};
+    open.network.segments = {{0, 1, {5, 0}, {-5, 0}}};
+    struct Case {
+        std::string name;
+        model::NodeKind kind;
+        bool styled;
+    };
+    const std::vector<Case> cases = {
+        {"rectangle", model::Rectangle{}, true},
+        {"star", star, false},
+        {"open path", open, false},
+    };
+    for (const Case& c : cases) {
+        const NodeId id = add(doc, page, c.kind, c.name, 30, 10);
+        Node& n = edit(doc, id);
+        n.fills = {model::paint_solid({0, 0, 1, 1})};
+        n.fills[0].visible = false;
+        n.strokes = {model::paint_solid({1, 0, 0, 1})};
+        if (c.styled) n.styles->stroke = "S:1";
+        n.stroke->weight = 3;
+        n.stroke->align = model::StrokeAlign::center;
+        n.stroke->width_profile = model::WidthProfile{{{0, 1, 0.25}, {0.5, 2, -0.5}, {1, 1, 0.25}}};
+    }
+    // A width profile even on both sides is written as one and read back.
+    const NodeId tapered = add(doc, page, model::Rectangle{}, "tapered", 30, 10);
+    edit(doc, tapered).strokes = {model::paint_solid({1, 0, 0, 1})};
+    edit(doc, tapered).stroke->width_profile = model::WidthProfile{{{0, 1, 0}, {0.5, 3, 0}, {1, 1, 0}}};
+    auto exported = export_fig_file(doc, std::nullopt);
+    ASSERT_TRUE(exported) << load_error_text(exported.error());
+    auto back = read_fig_file(exported->bytes, "Outlines");
+    ASSERT_TRUE(back) << load_error_text(back.error());
+    const Document& got = back->document;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Node& original = *find_named(doc, c.name);
+        const Node* n = find_named(got, c.name);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->kind, original.kind);
+        EXPECT_EQ(n->fills, original.fills);
+        EXPECT_EQ(n->strokes, original.strokes);
+        EXPECT_EQ(*n->stroke, *original.stroke);
+        EXPECT_FALSE(n->styles->fill.has_value());
+        ASSERT_EQ(n->styles->stroke.has_value(), c.styled);
+        if (c.styled) {
+            const model::Style* s = got.styles.find(*n->styles->stroke);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->name, "Ink");
+        }
+    }
+    const Node* back_tapered = find_named(got, "tapered");
+    ASSERT_NE(back_tapered, nullptr);
+    EXPECT_EQ(back_tapered->stroke->width_profile, find_named(doc, "tapered")->stroke->width_profile);
+}
+
 TEST(FigExportRoundTrip, LibraryInstancesKeepTheirLayers) {
     Document doc = model::new_document("Library");
     const NodeId page = model::add_page(doc, "Page");

@@ -298,3 +298,124 @@ TEST(FigShapes, VectorPointSettings) {
 
 }  // namespace
 }  // namespace brendosta::format::fig
+
+namespace brendosta::format::fig {
+namespace {
+
+using namespace testing;
+using nlohmann::json;
+
+KiwiValue plugin_entry(std::string plugin, std::string key, std::optional<std::string> value) {
+    std::vector<Entry> e{{"pluginID", str(std::move(plugin))}};
+    if (value) e.push_back({"value", str(std::move(*value))});
+    e.push_back({"key", str(std::move(key))});
+    return obj(std::move(e));
+}
+
+TEST(FigShapes, WidthPointsBecomeTheWidthProfile) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    auto point = [](float t, float ascent, std::optional<float> descent) {
+        std::vector<Entry> e{{"position", num(t)}, {"ascent", num(ascent)}};
+        if (descent) e.push_back({"descent", num(*descent)});
+        return obj(std::move(e));
+    };
+    b.add(5, "ROUNDED_RECTANGLE", 1, "a",
+          {{"size", vec(20, 10)},
+           {"variableWidthPoints",
+            arr({point(0.5, 1, 1), point(0, 0, 2), point(1, -1, 0), point(0.25, 1, std::nullopt)})}});
+    b.add(6, "ROUNDED_RECTANGLE", 1, "b",
+          {{"size", vec(20, 10)}, {"variableWidthPoints", arr({point(0.5, 1, std::nullopt)})}});
+    const auto r = map_fig_document(b.message(), "Design", 100);
+    const json& layers = r.tree["document"]["children"][0]["children"];
+    EXPECT_EQ(layers[0]["strokeWidthProfile"],
+              json::parse("[[0.5, 2.0, 0.0], [0.0, 2.0, 1.0], [1.0, 0.0, 0.0]]"));
+    EXPECT_FALSE(layers[1].contains("strokeWidthProfile"));
+}
+
+TEST(FigShapes, OutlinedStrokeComesFromTheFirstMatchingPluginEntry) {
+    struct Case {
+        std::string name;
+        KiwiArray data;
+        std::optional<json> expected;
+    };
+    const std::vector<Case> cases = {
+        {"another plug-in first",
+         {plugin_entry("other", "stroke", "{\"x\":1}"), plugin_entry("pelto", "stroke", "{\"x\":2}")},
+         json{{"x", 2}}},
+        {"a second match is never read",
+         {plugin_entry("pelto", "stroke", "[1]"), plugin_entry("pelto", "stroke", "[2]")},
+         json::array({1})},
+        {"malformed text ends the walk",
+         {plugin_entry("pelto", "stroke", "{\"x\":"), plugin_entry("pelto", "stroke", "[2]")},
+         std::nullopt},
+        {"a match without a value ends the walk",
+         {plugin_entry("pelto", "stroke", std::nullopt), plugin_entry("pelto", "stroke", "[2]")},
+         std::nullopt},
+        {"another key", {plugin_entry("pelto", "fill", "[1]")}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FigBuilder b;
+        b.add(0, "DOCUMENT", std::nullopt);
+        b.add(1, "CANVAS", 0, "a");
+        b.add(5, "ROUNDED_RECTANGLE", 1, "a", {{"size", vec(20, 10)}, {"pluginData", arr(c.data)}});
+        const auto r = map_fig_document(b.message(), "Design", 100);
+        const json& layer = r.tree["document"]["children"][0]["children"][0];
+        ASSERT_EQ(layer.contains("outlinedStroke"), c.expected.has_value()) << c.name;
+        if (c.expected) {
+            EXPECT_EQ(layer["outlinedStroke"], *c.expected) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig
+
+namespace brendosta::format::fig {
+namespace {
+
+using namespace testing;
+using nlohmann::json;
+
+// Every layer's `vectorNetworkRef`, in pre-order.
+void collect_refs(const json& node, std::vector<std::size_t>& out) {
+    if (node.contains("vectorNetworkRef")) out.push_back(node["vectorNetworkRef"].get<std::size_t>());
+    if (node.contains("children"))
+        for (const json& c : node["children"])
+            collect_refs(c, out);
+}
+
+TEST(FigShapes, CopiesOfOneVectorShareOneNetwork) {
+    FigVectorNetwork net;
+    net.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    net.segments = {{0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 1, 2, 0}, {0, 0, 0, 0, 2, 0, 0}};
+    net.regions = {{{{0, 1, 2}}, 0, true}};
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    const auto blob = b.blob(encode_vector_network_blob(net));
+    auto vector_data = [&] {
+        return obj({{"vectorNetworkBlob", uint(blob)}, {"normalizedSize", vec(10, 10)}});
+    };
+    b.add(20, "SYMBOL", 1, "a", {{"size", vec(10, 10)}});
+    b.add(21, "VECTOR", 20, "a", {{"size", vec(10, 10)}, {"vectorData", vector_data()}});
+    b.add(40, "INSTANCE", 1, "b", {{"size", vec(10, 10)}, {"symbolData", obj({{"symbolID", guid(1, 20)}})}});
+    b.add(41, "INSTANCE", 1, "c", {{"size", vec(10, 10)}, {"symbolData", obj({{"symbolID", guid(1, 20)}})}});
+    // An equal network of another layer's own vector data is an entry of its own.
+    b.add(50, "VECTOR", 1, "d", {{"size", vec(10, 10)}, {"vectorData", vector_data()}});
+    b.add(51, "VECTOR", 1, "e", {{"size", vec(20, 10)}, {"vectorData", vector_data()}});
+    // Scaled past the reader's bounds: refused, yet referred to, so the import notes it and uses outlines.
+    b.add(52, "VECTOR", 1, "f", {{"size", vec(2e7, 10)}, {"vectorData", vector_data()}});
+    const auto r = map_fig_document(b.message(), "Design", 100);
+    std::vector<std::size_t> refs;
+    collect_refs(r.tree["document"], refs);
+    EXPECT_EQ(refs, (std::vector<std::size_t>{0, 0, 0, 1, 2, 3}));
+    ASSERT_EQ(r.networks.size(), 4u);
+    ASSERT_TRUE(r.networks[2]);
+    EXPECT_EQ(r.networks[2]->vertices[1].x, 20);
+    EXPECT_FALSE(r.networks[3]);
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig
