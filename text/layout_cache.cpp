@@ -10,6 +10,7 @@
 #include "base/hash.h"
 #include "text/layout_cache_hook.h"
 #include "text/layout_driver.h"
+#include "text/paragraph_layout.h"
 
 namespace brendosta::text {
 namespace {
@@ -154,13 +155,23 @@ std::optional<NaturalSize> measure_text_node(const model::Node& node) {
     const model::TextData& data = **text;
     if (data.path) return std::nullopt;
     switch (data.auto_resize) {
+        // Paragraph by paragraph: an edit reshapes only what it touched; the whole layout answers the rest.
         case model::TextAutoResize::widthAndHeight: {
-            const SharedTextLayout l = layout_text(data);
-            return NaturalSize{std::max(std::ceil(l->width), 1.0), std::max(l->height, 1.0)};
+            double width = 0, height = 0;
+            if (auto m = measure_by_paragraphs(data, std::nullopt)) {
+                width = m->width;
+                height = m->height;
+            } else {
+                const SharedTextLayout l = layout_text(data);
+                width = l->width;
+                height = l->height;
+            }
+            return NaturalSize{std::max(std::ceil(width), 1.0), std::max(height, 1.0)};
         }
         case model::TextAutoResize::height: {
-            const SharedTextLayout l = layout_text(data, node.width);
-            return NaturalSize{node.width, std::max(l->height, 1.0)};
+            const auto m = measure_by_paragraphs(data, node.width);
+            return NaturalSize{node.width,
+                               std::max(m ? m->height : layout_text(data, node.width)->height, 1.0)};
         }
         default:
             return std::nullopt;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "text/paragraph_layout.h"
+
 namespace brendosta::text {
 namespace {
 
@@ -19,6 +21,7 @@ void clear_layout_cache() {
         clearer = g_clearer;
     }
     if (clearer) clearer();
+    clear_paragraph_cache();
     g_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 

@@ -41,7 +41,10 @@ struct Itemisation {
     std::vector<TextRun> runs;  // logical order
 };
 
-Itemisation itemise_text(const model::TextData& text, FontStore& store = global_font_store());
+// `bidi_anyway` runs the bidirectional algorithm even on a text without right-to-left characters (a
+// paragraph laid out alone gets the levels it has inside a text that needs them).
+Itemisation itemise_text(const model::TextData& text, FontStore& store = global_font_store(),
+                         bool bidi_anyway = false);
 
 bool is_emoji_char(char32_t c);
 bool is_line_separator(char32_t c);  // U+000A or U+2028

@@ -1,0 +1,34 @@
+#pragma once
+// Text measured paragraph by paragraph: each paragraph is itemised, shaped and broken into lines on its
+// own and kept, so an edit reshapes only the paragraphs it touches while the others are reused. The
+// sizes equal those of the whole-text layout to the bit.
+
+#include <cstddef>
+#include <optional>
+
+#include "model/text.h"
+#include "text/font_queries.h"
+
+namespace brendosta::text {
+
+struct ParagraphMeasure {
+    double width = 0;   // the layout's `width`
+    double height = 0;  // the layout's `height`
+    std::size_t lines = 0;
+};
+
+// The size the whole-text layout with this width constraint would have; none for what this does not
+// cover (text on a path, truncated text, no fonts at all), which the whole layout answers.
+std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& text,
+                                                      std::optional<double> width,
+                                                      FontStore& store = global_font_store());
+
+struct ParagraphCacheStats {
+    std::size_t entries = 0;
+    std::size_t bytes = 0;
+};
+ParagraphCacheStats paragraph_cache_stats();
+// Drops every kept paragraph (the fonts changed).
+void clear_paragraph_cache();
+
+}  // namespace brendosta::text
