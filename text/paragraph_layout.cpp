@@ -23,8 +23,8 @@
 namespace brendosta::text {
 namespace {
 
-// Both generations together; one paragraph bigger than an eighth of it is used once and not kept.
-constexpr std::size_t kKeptBytes = std::size_t{128} << 20;
+constexpr std::size_t kParagraphBytes = std::size_t{96} << 20;
+constexpr std::size_t kRunBytes = std::size_t{32} << 20;
 constexpr std::size_t kBucketEntries = 8;
 constexpr std::size_t kBrokenPerParagraph = 4;  // widths and list settings one paragraph is broken at
 
@@ -87,44 +87,93 @@ struct ShapedParagraph {
 };
 using SharedParagraph = std::shared_ptr<const ShapedParagraph>;
 
-// Two generations: a search promotes what it finds to the current one, and a full current one becomes the
-// previous, dropping the older; paragraphs in use stay while old versions of an edited one go.
-struct ParagraphCache {
-    using Map = std::unordered_map<std::uint64_t, std::vector<SharedParagraph>>;
-    std::mutex mutex;
-    Map current, previous;
-    std::size_t current_bytes = 0, previous_bytes = 0;
-    std::size_t current_entries = 0, previous_entries = 0;
-    std::uint64_t clears = 0;
+// One run of a paragraph shaped alone: an edit leaves most runs of the paragraph it touches as they were.
+struct ShapedRun {
+    // The key: everything shaping a run reads.
+    std::u32string chars;
+    model::TextStyle style;
+    SharedFace face;
+    std::vector<std::int16_t> coords;
+    std::map<std::string, bool> features;
+    char32_t previous = 0;  // the character before, which title case looks at; kNoPrevious otherwise
+    std::uint8_t level = 0;
 
-    void clear_locked() {
-        current = {};
-        previous = {};
-        current_bytes = previous_bytes = current_entries = previous_entries = 0;
-        ++clears;
+    std::vector<ShapedItem> items;  // clusters from the run's first character; run and style 0
+    std::size_t held = 0;
+};
+constexpr char32_t kNoPrevious = 0xFFFFFFFF;
+
+// Two generations: a search promotes what it finds to the current one, and a full current one becomes the
+// previous, dropping the older; pieces in use stay while old versions of an edited one go.
+template <class T>
+class Kept {
+  public:
+    using Shared = std::shared_ptr<const T>;
+    explicit Kept(std::size_t budget) : budget_(budget) {}
+
+    template <class Match>
+    Shared find(std::uint64_t hash, Match&& match) {
+        if (auto it = current_.find(hash); it != current_.end())
+            for (const Shared& p : it->second)
+                if (match(*p)) return p;
+        auto it = previous_.find(hash);
+        if (it == previous_.end()) return nullptr;
+        std::vector<Shared>& bucket = it->second;
+        for (std::size_t i = 0; i < bucket.size(); ++i) {
+            if (!match(*bucket[i])) continue;
+            Shared p = std::move(bucket[i]);
+            bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(i));
+            previous_bytes_ -= p->held;
+            --previous_entries_;
+            add(hash, p);
+            return p;
+        }
+        return nullptr;
     }
-    void add_locked(std::uint64_t hash, SharedParagraph p) {
-        std::vector<SharedParagraph>& bucket = current[hash];
+    // A piece bigger than an eighth of the budget is used once and not kept.
+    void add(std::uint64_t hash, Shared p) {
+        if (p->held > budget_ / 8) return;
+        std::vector<Shared>& bucket = current_[hash];
         if (bucket.size() >= kBucketEntries) {
-            current_bytes -= bucket.front()->held;
-            --current_entries;
+            current_bytes_ -= bucket.front()->held;
+            --current_entries_;
             bucket.erase(bucket.begin());
         }
-        current_bytes += p->held;
-        ++current_entries;
+        current_bytes_ += p->held;
+        ++current_entries_;
         bucket.push_back(std::move(p));
-        if (current_bytes > kKeptBytes / 2) {
-            previous = std::move(current);
-            previous_bytes = current_bytes;
-            previous_entries = current_entries;
-            current = {};
-            current_bytes = current_entries = 0;
+        if (current_bytes_ > budget_ / 2) {
+            previous_ = std::move(current_);
+            previous_bytes_ = current_bytes_;
+            previous_entries_ = current_entries_;
+            current_ = {};
+            current_bytes_ = current_entries_ = 0;
         }
     }
+    void clear() {
+        current_ = {};
+        previous_ = {};
+        current_bytes_ = previous_bytes_ = current_entries_ = previous_entries_ = 0;
+    }
+    std::size_t entries() const { return current_entries_ + previous_entries_; }
+    std::size_t bytes() const { return current_bytes_ + previous_bytes_; }
+
+  private:
+    std::size_t budget_;
+    std::unordered_map<std::uint64_t, std::vector<Shared>> current_, previous_;
+    std::size_t current_bytes_ = 0, previous_bytes_ = 0;
+    std::size_t current_entries_ = 0, previous_entries_ = 0;
 };
 
-ParagraphCache& cache() {
-    static auto* made = new ParagraphCache;  // lives for the process; never destroyed under late callers
+struct Caches {
+    std::mutex mutex;
+    Kept<ShapedParagraph> paragraphs{kParagraphBytes};
+    Kept<ShapedRun> runs{kRunBytes};
+    std::uint64_t clears = 0;  // a piece shaped across a clear may hold old fonts: it is not kept
+};
+
+Caches& caches() {
+    static auto* made = new Caches;  // lives for the process; never destroyed under late callers
     return *made;
 }
 
@@ -170,26 +219,80 @@ bool matches(const ShapedParagraph& p, const TextView& t, const ParagraphRef& r)
     return same && k == p.runs.size();
 }
 
-SharedParagraph find_locked(ParagraphCache& c, const TextView& t, const ParagraphRef& r) {
-    if (auto it = c.current.find(r.hash); it != c.current.end())
-        for (const SharedParagraph& p : it->second)
-            if (matches(*p, t, r)) return p;
-    if (auto it = c.previous.find(r.hash); it != c.previous.end()) {
-        std::vector<SharedParagraph>& bucket = it->second;
-        for (std::size_t i = 0; i < bucket.size(); ++i) {
-            if (!matches(*bucket[i], t, r)) continue;
-            SharedParagraph p = std::move(bucket[i]);
-            bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(i));
-            c.previous_bytes -= p->held;
-            --c.previous_entries;
-            c.add_locked(r.hash, p);
-            return p;
-        }
-    }
-    return nullptr;
+bool same_coords(const NormCoords& a, const std::vector<std::int16_t>& b) {
+    return a ? *a == b : b.empty();
 }
 
-std::shared_ptr<ShapedParagraph> shape_paragraph(const TextView& t, const ParagraphRef& r, FontStore& store) {
+// A run is shaped alone, so its items depend only on what the key holds.
+void shape_keeping_runs(const Itemisation& items, const model::TextData& alone, std::vector<ShapedItem>& out,
+                        std::uint64_t clears_seen) {
+    out.clear();
+    out.reserve(items.chars.size());
+    Caches& c = caches();
+    for (unsigned r = 0; r < items.runs.size(); ++r) {
+        const TextRun& run = items.runs[r];
+        if (run.newline || !run.face) {
+            shape_run(items, alone, r, out);
+            continue;
+        }
+        const model::TextStyle& style = items.styles[run.style];
+        const std::u32string_view chars =
+            std::u32string_view(items.chars).substr(run.start, run.end - run.start);
+        const char32_t previous = style.text_case == model::TextCase::title && run.start > 0
+                                      ? items.chars[run.start - 1]
+                                      : kNoPrevious;
+        base::SipHasher13 h;
+        h.write(
+            std::string_view(reinterpret_cast<const char*>(chars.data()), chars.size() * sizeof(char32_t)));
+        h.write_u64(run.face->face_id);
+        h.write_u64(run.level);
+        h.write_f64(style.font_size);
+        const std::uint64_t hash = h.finish();
+        auto match = [&](const ShapedRun& k) {
+            return k.face == run.face && k.level == run.level && k.previous == previous && k.chars == chars &&
+                   same_coords(run.coords, k.coords) && k.style == style && k.features == alone.features;
+        };
+        std::shared_ptr<const ShapedRun> kept;
+        {
+            std::lock_guard lock(c.mutex);
+            kept = c.runs.find(hash, match);
+        }
+        if (kept) {
+            for (const ShapedItem& k : kept->items) {
+                ShapedItem& it = out.emplace_back(k);
+                it.cluster_start += run.start;
+                it.cluster_end += run.start;
+                it.run = r;
+                it.style = run.style;
+            }
+            continue;
+        }
+        const std::size_t from = out.size();
+        shape_run(items, alone, r, out);
+        auto made = std::make_shared<ShapedRun>();
+        made->chars = std::u32string(chars);
+        made->style = style;
+        made->face = run.face;
+        if (run.coords) made->coords = *run.coords;
+        made->features = alone.features;
+        made->previous = previous;
+        made->level = run.level;
+        made->items.assign(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+        for (ShapedItem& it : made->items) {
+            it.cluster_start -= run.start;
+            it.cluster_end -= run.start;
+            it.run = 0;
+            it.style = 0;
+        }
+        made->held = sizeof(ShapedRun) + made->chars.size() * sizeof(char32_t) +
+                     made->items.size() * sizeof(ShapedItem);
+        std::lock_guard lock(c.mutex);
+        if (c.clears == clears_seen) c.runs.add(hash, std::move(made));
+    }
+}
+
+std::shared_ptr<ShapedParagraph> shape_paragraph(const TextView& t, const ParagraphRef& r, FontStore& store,
+                                                 std::uint64_t clears_seen) {
     auto p = std::make_shared<ShapedParagraph>();
     p->bytes = std::string(r.bytes);
     p->features = t.text.features;
@@ -214,7 +317,7 @@ std::shared_ptr<ShapedParagraph> shape_paragraph(const TextView& t, const Paragr
     if (p->items.chars.size() != p->chars) return nullptr;  // the decoders disagree: not laid out here
     for (const StyleFaces& f : p->items.faces)
         if (!f.primary) return nullptr;  // no fonts at all: the whole layout handles it
-    shape_runs_into(p->items, alone, p->shaped);
+    shape_keeping_runs(p->items, alone, p->shaped, clears_seen);
     p->shaped.shrink_to_fit();
     p->held = sizeof(ShapedParagraph) + p->bytes.size() + p->runs.size() * sizeof(KeyRun) +
               p->items.chars.size() * (sizeof(char32_t) + 3) + p->items.runs.size() * sizeof(TextRun) +
@@ -298,7 +401,7 @@ std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& tex
         from = to;
     }
 
-    ParagraphCache& c = cache();
+    Caches& c = caches();
     std::uint64_t clears_seen = 0;
     std::vector<std::shared_ptr<ShapedParagraph>> made;
     std::uint64_t start = 0;
@@ -312,10 +415,11 @@ std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& tex
         {
             std::lock_guard lock(c.mutex);
             if (&r == &paragraphs.front()) clears_seen = c.clears;
-            r.shaped = find_locked(c, view, r);
+            r.shaped =
+                c.paragraphs.find(r.hash, [&](const ShapedParagraph& p) { return matches(p, view, r); });
         }
         if (!r.shaped) {
-            auto p = shape_paragraph(view, r, store);
+            auto p = shape_paragraph(view, r, store, clears_seen);
             if (!p) return std::nullopt;
             r.shaped = p;
             made.push_back(std::move(p));
@@ -330,7 +434,7 @@ std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& tex
             std::size_t k = 0;
             for (const ParagraphRef& r : paragraphs) {
                 if (k < made.size() && r.shaped == made[k]) {
-                    if (made[k]->held <= kKeptBytes / 8) c.add_locked(r.hash, made[k]);
+                    c.paragraphs.add(r.hash, made[k]);
                     ++k;
                 }
             }
@@ -389,16 +493,28 @@ std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& tex
     return out;
 }
 
+void shape_runs_keeping(const Itemisation& items, const model::TextData& text, std::vector<ShapedItem>& out) {
+    Caches& c = caches();
+    std::uint64_t clears_seen = 0;
+    {
+        std::lock_guard lock(c.mutex);
+        clears_seen = c.clears;
+    }
+    shape_keeping_runs(items, text, out, clears_seen);
+}
+
 ParagraphCacheStats paragraph_cache_stats() {
-    ParagraphCache& c = cache();
+    Caches& c = caches();
     std::lock_guard lock(c.mutex);
-    return {c.current_entries + c.previous_entries, c.current_bytes + c.previous_bytes};
+    return {c.paragraphs.entries(), c.paragraphs.bytes() + c.runs.bytes()};
 }
 
 void clear_paragraph_cache() {
-    ParagraphCache& c = cache();
+    Caches& c = caches();
     std::lock_guard lock(c.mutex);
-    c.clear_locked();
+    c.paragraphs.clear();
+    c.runs.clear();
+    ++c.clears;
 }
 
 }  // namespace brendosta::text

@@ -8,6 +8,7 @@
 
 #include "model/text.h"
 #include "text/font_queries.h"
+#include "text/run_shaping.h"
 
 namespace brendosta::text {
 
@@ -22,6 +23,10 @@ struct ParagraphMeasure {
 std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& text,
                                                       std::optional<double> width,
                                                       FontStore& store = global_font_store());
+
+// The items shape_runs_into gives, with each run shaped before (same characters, style, face and
+// level) taken from the kept ones.
+void shape_runs_keeping(const Itemisation& items, const model::TextData& text, std::vector<ShapedItem>& out);
 
 struct ParagraphCacheStats {
     std::size_t entries = 0;

@@ -201,6 +201,48 @@ TEST(ParagraphMeasure, EdgeTexts) {
     }
 }
 
+void expect_same_items(const std::vector<ShapedItem>& got, const std::vector<ShapedItem>& want,
+                       const std::string& where) {
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const ShapedItem& a = got[i];
+        const ShapedItem& b = want[i];
+        const bool same = bits(a.scale) == bits(b.scale) && bits(a.advance) == bits(b.advance) &&
+                          bits(a.spacing) == bits(b.spacing) && bits(a.x_offset) == bits(b.x_offset) &&
+                          bits(a.y_offset) == bits(b.y_offset) && a.cluster_start == b.cluster_start &&
+                          a.cluster_end == b.cluster_end && a.style == b.style && a.run == b.run &&
+                          a.glyph_id == b.glyph_id && a.ch == b.ch && a.level == b.level &&
+                          a.newline == b.newline && a.cls == b.cls;
+        ASSERT_TRUE(same) << where << " item " << i;
+    }
+}
+
+// Runs taken from the kept ones give the items shaping them afresh gives, wherever they now start.
+TEST(ParagraphMeasure, KeptRunsGiveFreshItems) {
+    for (unsigned seed = 100; seed < 130; ++seed) {
+        RandomText gen(seed);
+        model::TextData t = gen.text();
+        for (int step = 0; step < 6; ++step) {
+            const Itemisation items = itemise_text(t, store());
+            std::vector<ShapedItem> kept;
+            shape_runs_keeping(items, t, kept);
+            expect_same_items(kept, shape_runs(items, t), "seed " + std::to_string(seed));
+            if (HasFatalFailure()) return;
+            gen.edit(t);
+        }
+    }
+    // The same characters in title case after a letter and after a space: only the second is capitalised.
+    model::TextData t;
+    t.characters = "xab ab";
+    model::TextStyle title = t.style;
+    title.text_case = model::TextCase::title;
+    t.runs = {{1, 3, title}, {4, 6, title}};
+    const Itemisation items = itemise_text(t, store());
+    std::vector<ShapedItem> kept;
+    shape_runs_keeping(items, t, kept);
+    expect_same_items(kept, shape_runs(items, t), "title case");
+}
+
 // One paragraph typed into is all that is shaped again; a font change drops what was kept.
 TEST(ParagraphMeasure, TypingReshapesOnlyTheEditedParagraph) {
     clear_layout_cache();
