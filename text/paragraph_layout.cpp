@@ -15,6 +15,7 @@
 #include "base/unicode.h"
 #include "model/style_runs.h"
 #include "text/break_rules.h"
+#include "text/layout_driver.h"
 #include "text/line_breaking.h"
 #include "text/line_placement.h"
 #include "text/run_shaping.h"
@@ -378,18 +379,24 @@ std::uint64_t hash_bytes(std::string_view bytes) {
     return h.finish();
 }
 
-}  // namespace
+// The text's paragraphs, each found kept or shaped now; none when one cannot be laid out alone.
+struct Paragraphs {
+    std::vector<model::TextSpan> spans;
+    bool bidi = false;
+    std::vector<ParagraphRef> list;
+};
 
-std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& text,
-                                                      std::optional<double> width, FontStore& store) {
-    if (text.path || text.auto_resize == model::TextAutoResize::truncate) return std::nullopt;
+std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontStore& store) {
     const std::string_view all = text.characters;
     const std::uint64_t n = model::text_char_count(text);
     if (n >= UINT_MAX / 2) return std::nullopt;
-    const std::vector<model::TextSpan> spans = model::text_style_spans(text, n);
-    const TextView view{text, spans, text_needs_bidi(all), &store};
+    Paragraphs out;
+    out.spans = model::text_style_spans(text, n);
+    out.bidi = text_needs_bidi(all);
+    const std::vector<model::TextSpan>& spans = out.spans;
+    const TextView view{text, spans, out.bidi, &store};
 
-    std::vector<ParagraphRef> paragraphs;
+    std::vector<ParagraphRef>& paragraphs = out.list;
     for (std::size_t from = 0;;) {
         const std::size_t feed = all.find('\n', from);
         const std::size_t to = feed == std::string_view::npos ? all.size() : feed + 1;
@@ -440,7 +447,17 @@ std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& tex
             }
         }
     }
+    return out;
+}
 
+}  // namespace
+
+std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& text,
+                                                      std::optional<double> width, FontStore& store) {
+    if (text.path || text.auto_resize == model::TextAutoResize::truncate) return std::nullopt;
+    std::optional<Paragraphs> shaped = shaped_paragraphs(text, store);
+    if (!shaped) return std::nullopt;
+    const std::vector<ParagraphRef>& paragraphs = shaped->list;
     const Itemisation& first = paragraphs.front().shaped->items;
     const ParagraphSettings settings =
         paragraph_settings(text, paragraphs.size(), &first.styles.front(), first.faces.front().primary,
@@ -491,6 +508,101 @@ std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& tex
         out.height = std::max(0.0, last_top + last_height);
     }
     return out;
+}
+
+std::optional<TextLayout> layout_by_paragraphs(const model::TextData& text, bool width_given, double width,
+                                               bool height_given, double height, FontStore& store) {
+    std::optional<Paragraphs> shaped = shaped_paragraphs(text, store);
+    if (!shaped) return std::nullopt;
+    const std::vector<model::TextSpan>& spans = shaped->spans;
+
+    // The whole text's itemisation and items from its paragraphs': characters, runs and clusters move by
+    // where the paragraph starts, and style numbers become the whole text's (distinct styles in order of
+    // first use, by the same equality the itemisation uses, so a style with a NaN stays apart).
+    Itemisation items;
+    items.has_bidi = shaped->bidi;
+    std::vector<unsigned> span_style(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        unsigned index = 0;
+        while (index < items.styles.size() && !(items.styles[index] == *spans[i].style))
+            ++index;
+        if (index == items.styles.size()) items.styles.push_back(*spans[i].style);
+        span_style[i] = index;
+    }
+    items.faces.resize(items.styles.size());
+    std::vector<bool> have_faces(items.styles.size(), false);
+    const auto n = static_cast<std::size_t>(spans.back().end);
+    items.chars.reserve(n);
+    items.levels.reserve(n);
+    items.paragraph_rtl.reserve(n);
+    items.cluster_starts.reserve(n);
+    std::vector<ShapedItem> all;
+    all.reserve(n);
+    std::vector<unsigned> global;
+    std::unordered_map<std::uint64_t, NormCoords> coords;
+    for (const ParagraphRef& r : shaped->list) {
+        const ShapedParagraph& p = *r.shaped;
+        const Itemisation& local = p.items;
+        // Local style j is the j-th distinct style of the paragraph's clipped spans.
+        global.assign(local.styles.size(), 0);
+        if (p.chars == 0) {
+            if (shaped->list.size() > 1) continue;  // the empty last paragraph holds no items
+            global[0] = 0;
+        } else {
+            std::size_t distinct = 0;
+            const std::uint64_t end = r.start + p.chars;
+            for (std::size_t i = r.first_span; i < spans.size() && spans[i].start < end; ++i) {
+                if (std::max(spans[i].start, r.start) >= std::min(spans[i].end, end)) continue;
+                std::size_t j = 0;
+                while (j < distinct && !(local.styles[j] == *spans[i].style))
+                    ++j;
+                if (j < distinct) continue;
+                if (distinct == global.size()) return std::nullopt;
+                global[distinct++] = span_style[i];
+            }
+            if (distinct != local.styles.size()) return std::nullopt;
+        }
+        for (std::size_t j = 0; j < global.size(); ++j) {
+            if (have_faces[global[j]]) continue;
+            items.faces[global[j]] = local.faces[j];
+            have_faces[global[j]] = true;
+        }
+        const auto offset = static_cast<unsigned>(r.start);
+        const auto run_offset = static_cast<unsigned>(items.runs.size());
+        items.chars.append(local.chars);
+        items.levels.insert(items.levels.end(), local.levels.begin(), local.levels.end());
+        items.paragraph_rtl.insert(items.paragraph_rtl.end(), local.paragraph_rtl.begin(),
+                                   local.paragraph_rtl.end());
+        items.cluster_starts.insert(items.cluster_starts.end(), local.cluster_starts.begin(),
+                                    local.cluster_starts.end());
+        for (const TextRun& run : local.runs) {
+            TextRun& moved = items.runs.emplace_back(run);
+            moved.start += offset;
+            moved.end += offset;
+            moved.style = global[run.style];
+            // One set of coordinates per style and face, as the whole text's itemisation shares them.
+            if (!run.newline && run.face && !run.face->axes.empty()) {
+                auto [it, fresh] =
+                    coords.try_emplace((std::uint64_t{moved.style} << 32) | run.face->face_id, run.coords);
+                if (!fresh) moved.coords = it->second;
+            }
+        }
+        for (const ShapedItem& item : p.shaped) {
+            ShapedItem& moved = all.emplace_back(item);
+            moved.cluster_start += offset;
+            moved.cluster_end += offset;
+            moved.style = global[item.style];
+            moved.run += run_offset;
+        }
+    }
+    if (std::find(have_faces.begin(), have_faces.end(), false) != have_faces.end()) return std::nullopt;
+    // The fallback of the first paragraph without its emoji faces, which the whole text may want or not.
+    const Itemisation& first = shaped->list.front().shaped->items;
+    items.default_fallback.assign(
+        first.default_fallback.begin(),
+        first.default_fallback.end() - static_cast<std::ptrdiff_t>(first.emoji.size()));
+    add_emoji_faces(items, store);
+    return lay_out_shaped(text, items, all, width_given, width, height_given, height);
 }
 
 void shape_runs_keeping(const Itemisation& items, const model::TextData& text, std::vector<ShapedItem>& out) {

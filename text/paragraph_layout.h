@@ -9,6 +9,7 @@
 #include "model/text.h"
 #include "text/font_queries.h"
 #include "text/run_shaping.h"
+#include "text/text_layout.h"
 
 namespace brendosta::text {
 
@@ -23,6 +24,12 @@ struct ParagraphMeasure {
 std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& text,
                                                       std::optional<double> width,
                                                       FontStore& store = global_font_store());
+
+// The layout shape_and_break_lines gives, from the kept paragraphs; none where the measure above is none
+// for want of fonts.
+std::optional<TextLayout> layout_by_paragraphs(const model::TextData& text, bool width_given, double width,
+                                               bool height_given, double height,
+                                               FontStore& store = global_font_store());
 
 // The items shape_runs_into gives, with each run shaped before (same characters, style, face and
 // level) taken from the kept ones.

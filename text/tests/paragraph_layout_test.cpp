@@ -39,6 +39,52 @@ void expect_same_as_whole(const model::TextData& t, std::optional<double> width,
         << where << " height " << m->height << " vs " << whole.height;
 }
 
+bool same_coords(const LayoutGlyph& a, const LayoutGlyph& b) {
+    return *a.coords() == *b.coords();
+}
+
+// Field by field, glyph by glyph; font records by what they hold.
+void expect_same_layout(const TextLayout& got, const TextLayout& want, const std::string& where) {
+    ASSERT_EQ(got.glyphs.size(), want.glyphs.size()) << where;
+    for (std::size_t i = 0; i < got.glyphs.size(); ++i) {
+        const LayoutGlyph& a = got.glyphs[i];
+        const LayoutGlyph& b = want.glyphs[i];
+        const bool same = a.face() == b.face() && same_coords(a, b) && bits(a.x) == bits(b.x) &&
+                          bits(a.y) == bits(b.y) && bits(a.font_size) == bits(b.font_size) &&
+                          bits(a.advance) == bits(b.advance) && a.cluster_start == b.cluster_start &&
+                          a.cluster_end == b.cluster_end && a.style == b.style && a.glyph_id == b.glyph_id &&
+                          a.transform == b.transform && a.rtl == b.rtl;
+        ASSERT_TRUE(same) << where << " glyph " << i << " x " << a.x << " vs " << b.x << " y " << a.y
+                          << " vs " << b.y << " cluster " << a.cluster_start << " vs " << b.cluster_start
+                          << " style " << a.style << " vs " << b.style << " glyph " << a.glyph_id << " vs "
+                          << b.glyph_id << " face " << (a.face() == b.face()) << " coords "
+                          << same_coords(a, b) << " " << testing::PrintToString(*a.coords()) << " vs "
+                          << testing::PrintToString(*b.coords());
+    }
+    ASSERT_EQ(got.fonts.size(), want.fonts.size()) << where;
+    for (std::size_t i = 0; i < got.fonts.size(); ++i) {
+        EXPECT_EQ(got.fonts[i]->face, want.fonts[i]->face) << where;
+        EXPECT_EQ(*got.fonts[i]->coords, *want.fonts[i]->coords) << where;
+    }
+    EXPECT_EQ(got.lines, want.lines) << where;
+    EXPECT_EQ(got.decorations, want.decorations) << where;
+    EXPECT_EQ(got.styles, want.styles) << where;
+    EXPECT_EQ(got.path.has_value(), want.path.has_value()) << where;
+    EXPECT_EQ(bits(got.width), bits(want.width)) << where;
+    EXPECT_EQ(bits(got.height), bits(want.height)) << where;
+    EXPECT_EQ(got.truncated, want.truncated) << where;
+}
+
+void expect_same_whole_layout(const model::TextData& t, std::optional<double> width,
+                              std::optional<double> height, const std::string& where) {
+    const TextLayout whole = shape_and_break_lines(t, width.has_value(), width.value_or(0),
+                                                   height.has_value(), height.value_or(0), store());
+    const auto joined = layout_by_paragraphs(t, width.has_value(), width.value_or(0), height.has_value(),
+                                             height.value_or(0), store());
+    ASSERT_TRUE(joined) << where;
+    expect_same_layout(*joined, whole, where);
+}
+
 // Random texts and edits over everything that decides where lines go and how tall they are.
 class RandomText {
   public:
@@ -75,6 +121,10 @@ class RandomText {
         if (chance(20)) s.text_case = static_cast<model::TextCase>(pick(5));
         if (chance(20)) s.font_style = "Bold";
         if (chance(10)) s.variations["wght"] = 300 + pick(6) * 100;
+        if (chance(15)) s.decoration = static_cast<model::TextDecoration>(1 + pick(2));
+        if (chance(8))
+            s.decoration_look = model::DecorationLook{model::DecorationStyle::wavy, model::LineHeightAuto{},
+                                                      model::LineHeightAuto{}, chance(50), std::nullopt};
         return s;
     }
 
@@ -87,7 +137,9 @@ class RandomText {
             t.characters += paragraph();
         }
         if (chance(20)) t.characters += '\n';
-        t.auto_resize = chance(50) ? model::TextAutoResize::height : model::TextAutoResize::widthAndHeight;
+        t.auto_resize = static_cast<model::TextAutoResize>(pick(4));
+        if (t.auto_resize == model::TextAutoResize::truncate)
+            t.max_lines = static_cast<std::uint32_t>(pick(5));
         t.align_h = static_cast<model::TextAlignH>(pick(4));
         t.paragraph_spacing = chance(50) ? 0 : 3.3 * pick(4);
         t.list_spacing = chance(50) ? 0 : 1.7 * pick(4);
@@ -153,7 +205,12 @@ TEST(ParagraphMeasure, EditsGiveTheWholeLayoutsSize) {
         const std::optional<double> width =
             gen.chance(25) ? std::nullopt : std::optional<double>(widths[gen.pick(5)]);
         for (int step = 0; step < 12; ++step) {
-            expect_same_as_whole(t, width, "seed " + std::to_string(seed) + " step " + std::to_string(step));
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            if (t.auto_resize == model::TextAutoResize::truncate)
+                expect_same_whole_layout(t, width, 100.0, where);
+            else
+                expect_same_as_whole(t, width, where);
+            expect_same_whole_layout(t, width, std::nullopt, where);
             if (HasFatalFailure()) return;
             gen.edit(t);
         }
@@ -195,8 +252,11 @@ TEST(ParagraphMeasure, EdgeTexts) {
                 big.font_size = 40;
                 t.runs.push_back({n - 1, n, big});
             }
-            for (const std::optional<double> width : {std::optional<double>(), std::optional<double>(30.0)})
-                expect_same_as_whole(t, width, std::string(c.name) + (listed ? " listed" : ""));
+            for (const std::optional<double> width : {std::optional<double>(), std::optional<double>(30.0)}) {
+                const std::string where = std::string(c.name) + (listed ? " listed" : "");
+                expect_same_as_whole(t, width, where);
+                expect_same_whole_layout(t, width, std::nullopt, where);
+            }
         }
     }
 }
@@ -273,8 +333,10 @@ TEST(ParagraphMeasure, LeavesPathsAndTruncationToTheWholeLayout) {
     t.auto_resize = model::TextAutoResize::truncate;
     EXPECT_FALSE(measure_by_paragraphs(t, 50.0, store()));
     t.auto_resize = model::TextAutoResize::height;
-    t.path = model::TextPath{"M0 0 L100 0"};
+    t.path = model::TextPath{"M0 0 Q50 -40 100 0"};
     EXPECT_FALSE(measure_by_paragraphs(t, 50.0, store()));
+    // The whole layout from the kept paragraphs bends along the path as well.
+    expect_same_whole_layout(t, std::nullopt, std::nullopt, "on a path");
 }
 
 }  // namespace
