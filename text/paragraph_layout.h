@@ -1,7 +1,7 @@
 #pragma once
-// Text measured paragraph by paragraph: each paragraph is itemised, shaped and broken into lines on its
-// own and kept, so an edit reshapes only the paragraphs it touches while the others are reused. The
-// sizes equal those of the whole-text layout to the bit.
+// Text laid out paragraph by paragraph: each paragraph (with its line feed) is itemised, shaped and broken
+// into lines on its own and kept, and so is each of its runs, so an edit reshapes only the runs it touched
+// while the rest is reused. Sizes and layouts equal those of shaping the whole text, to the bit.
 
 #include <cstddef>
 #include <optional>

@@ -197,7 +197,7 @@ class RandomText {
     std::mt19937 rng_;
 };
 
-TEST(ParagraphMeasure, EditsGiveTheWholeLayoutsSize) {
+TEST(ParagraphLayout, EditsGiveTheWholeLayoutsSize) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         RandomText gen(seed);
         model::TextData t = gen.text();
@@ -217,7 +217,7 @@ TEST(ParagraphMeasure, EditsGiveTheWholeLayoutsSize) {
     }
 }
 
-TEST(ParagraphMeasure, EdgeTexts) {
+TEST(ParagraphLayout, EdgeTexts) {
     struct Case {
         const char* name;
         std::string chars;
@@ -278,7 +278,7 @@ void expect_same_items(const std::vector<ShapedItem>& got, const std::vector<Sha
 }
 
 // Runs taken from the kept ones give the items shaping them afresh gives, wherever they now start.
-TEST(ParagraphMeasure, KeptRunsGiveFreshItems) {
+TEST(ParagraphLayout, KeptRunsGiveFreshItems) {
     for (unsigned seed = 100; seed < 130; ++seed) {
         RandomText gen(seed);
         model::TextData t = gen.text();
@@ -304,7 +304,7 @@ TEST(ParagraphMeasure, KeptRunsGiveFreshItems) {
 }
 
 // One paragraph typed into is all that is shaped again; a font change drops what was kept.
-TEST(ParagraphMeasure, TypingReshapesOnlyTheEditedParagraph) {
+TEST(ParagraphLayout, TypingReshapesOnlyTheEditedParagraph) {
     clear_layout_cache();
     model::TextData t;
     for (int p = 0; p < 20; ++p)
@@ -327,7 +327,7 @@ TEST(ParagraphMeasure, TypingReshapesOnlyTheEditedParagraph) {
     EXPECT_EQ(paragraph_cache_stats().bytes, 0u);
 }
 
-TEST(ParagraphMeasure, LeavesPathsAndTruncationToTheWholeLayout) {
+TEST(ParagraphLayout, LeavesPathsAndTruncationToTheWholeLayout) {
     model::TextData t;
     t.characters = "ab\ncd";
     t.auto_resize = model::TextAutoResize::truncate;
