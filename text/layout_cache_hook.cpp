@@ -20,8 +20,9 @@ void clear_layout_cache() {
         std::lock_guard lock(g_mutex);
         clearer = g_clearer;
     }
-    if (clearer) clearer();
+    // Kept paragraphs first: a layout made after the layout cache's clear must not find old ones.
     clear_paragraph_cache();
+    if (clearer) clearer();
     g_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/unicode.h"
@@ -325,6 +327,40 @@ TEST(ParagraphLayout, TypingReshapesOnlyTheEditedParagraph) {
     clear_layout_cache();
     EXPECT_EQ(paragraph_cache_stats().entries, 0u);
     EXPECT_EQ(paragraph_cache_stats().bytes, 0u);
+}
+
+// Threads share the kept paragraphs and runs while the caches are emptied under them.
+TEST(ParagraphLayout, ThreadsShareWhatIsKept) {
+    model::TextData base;
+    for (int p = 0; p < 30; ++p)
+        base.characters += "shared paragraph " + std::to_string(p % 7) + " of some words\n";
+    base.auto_resize = model::TextAutoResize::height;
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
+    std::thread clearer([&] {
+        while (!done)
+            clear_layout_cache();
+    });
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&, w] {
+            model::TextData t = base;
+            for (int step = 0; step < 15; ++step) {
+                model::replace_text_range(t, static_cast<std::uint64_t>(w * 40 + step), w * 40 + step, "y");
+                const TextLayout whole = shape_and_break_lines(t, true, 150, false, 0, store());
+                const auto m = measure_by_paragraphs(t, 150.0, store());
+                const auto joined = layout_by_paragraphs(t, true, 150, false, 0, store());
+                if (!m || !joined || bits(m->height) != bits(whole.height) ||
+                    joined->glyphs.size() != whole.glyphs.size() || joined->lines != whole.lines)
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread& t : workers)
+        t.join();
+    done = true;
+    clearer.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(ParagraphLayout, LeavesPathsAndTruncationToTheWholeLayout) {
