@@ -27,6 +27,7 @@ namespace {
 constexpr std::size_t kParagraphBytes = std::size_t{96} << 20;
 constexpr std::size_t kRunBytes = std::size_t{32} << 20;
 constexpr std::size_t kBucketEntries = 8;
+constexpr std::size_t kMaxParagraphs = 4096;
 constexpr std::size_t kBrokenPerParagraph = 4;  // widths and list settings one paragraph is broken at
 
 bool same_bits(double a, double b) {
@@ -390,6 +391,9 @@ std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontSto
     const std::string_view all = text.characters;
     const std::uint64_t n = model::text_char_count(text);
     if (n >= UINT_MAX / 2) return std::nullopt;
+    // Each paragraph kept costs its own itemisation: a text of very many short ones is shaped whole.
+    if (static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) >= kMaxParagraphs)
+        return std::nullopt;
     Paragraphs out;
     out.spans = model::text_style_spans(text, n);
     out.bidi = text_needs_bidi(all);

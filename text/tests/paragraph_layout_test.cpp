@@ -363,12 +363,19 @@ TEST(ParagraphLayout, ThreadsShareWhatIsKept) {
     EXPECT_EQ(mismatches.load(), 0);
 }
 
-TEST(ParagraphLayout, LeavesPathsAndTruncationToTheWholeLayout) {
+TEST(ParagraphLayout, LeavesPathsTruncationAndManyParagraphsToTheWholeLayout) {
     model::TextData t;
     t.characters = "ab\ncd";
     t.auto_resize = model::TextAutoResize::truncate;
     EXPECT_FALSE(measure_by_paragraphs(t, 50.0, store()));
     t.auto_resize = model::TextAutoResize::height;
+    // Very many short paragraphs would each cost a kept itemisation.
+    model::TextData feeds;
+    feeds.characters.assign(5000, '\n');
+    feeds.auto_resize = model::TextAutoResize::height;
+    EXPECT_FALSE(measure_by_paragraphs(feeds, 50.0, store()));
+    EXPECT_FALSE(layout_by_paragraphs(feeds, true, 50, false, 0, store()));
+
     t.path = model::TextPath{"M0 0 Q50 -40 100 0"};
     EXPECT_FALSE(measure_by_paragraphs(t, 50.0, store()));
     // The whole layout from the kept paragraphs bends along the path as well.
