@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -374,10 +375,9 @@ bool text_needs_bidi(std::string_view bytes) {
     return needs_bidi(base::decode_utf8(bytes));
 }
 
+// Every paragraph is hashed on every call, so the quick hash: equality decides, and a bucket holds few.
 std::uint64_t hash_bytes(std::string_view bytes) {
-    base::SipHasher13 h;
-    h.write(bytes);
-    return h.finish();
+    return std::hash<std::string_view>{}(bytes);
 }
 
 // The text's paragraphs, each found kept or shaped now; none when one cannot be laid out alone.
