@@ -77,7 +77,6 @@ struct ShapedParagraph {
     std::vector<KeyRun> runs;
     model::TextStyle empty_style;  // compared only for the empty last paragraph, which has no runs
     std::map<std::string, bool> features;
-    bool bidi = false;
     const FontStore* store = nullptr;
 
     unsigned chars = 0;
@@ -193,7 +192,6 @@ struct ParagraphRef {
 struct TextView {
     const model::TextData& text;
     const std::vector<model::TextSpan>& spans;
-    bool bidi;
     const FontStore* store;
 };
 
@@ -208,8 +206,7 @@ void for_each_clipped(const TextView& t, std::size_t first, std::uint64_t start,
 }
 
 bool matches(const ShapedParagraph& p, const TextView& t, const ParagraphRef& r) {
-    if (p.store != t.store || p.bidi != t.bidi || p.bytes != r.bytes || p.features != t.text.features)
-        return false;
+    if (p.store != t.store || p.bytes != r.bytes || p.features != t.text.features) return false;
     if (p.chars == 0) return p.runs.empty() && r.empty_style && p.empty_style == *r.empty_style;
     std::size_t k = 0;
     bool same = true;
@@ -299,7 +296,6 @@ std::shared_ptr<ShapedParagraph> shape_paragraph(const TextView& t, const Paragr
     auto p = std::make_shared<ShapedParagraph>();
     p->bytes = std::string(r.bytes);
     p->features = t.text.features;
-    p->bidi = t.bidi;
     p->store = t.store;
     p->chars = static_cast<unsigned>(base::char_count(r.bytes));
     model::TextData alone;
@@ -316,7 +312,7 @@ std::shared_ptr<ShapedParagraph> shape_paragraph(const TextView& t, const Paragr
                              return true;
                          });
     }
-    p->items = itemise_text(alone, store, t.bidi);
+    p->items = itemise_text(alone, store);
     if (p->items.chars.size() != p->chars) return nullptr;  // the decoders disagree: not laid out here
     for (const StyleFaces& f : p->items.faces)
         if (!f.primary) return nullptr;  // no fonts at all: the whole layout handles it
@@ -367,7 +363,9 @@ std::shared_ptr<const PieceLines> lines_of(const ShapedParagraph& p, const Break
 }
 
 // Whether any character needs the bidirectional algorithm: none below U+0590 does, and every character
-// from there on starts with a byte of 0xD6 or more.
+// from there on starts with a byte of 0xD6 or more. Such a text is laid out whole: the algorithm run over
+// the whole text resolves the start of a paragraph after a right-to-left one differently from the same
+// paragraph alone (an emoji and a digit after the line feed take the previous paragraph's levels).
 bool text_needs_bidi(std::string_view bytes) {
     if (std::none_of(bytes.begin(), bytes.end(),
                      [](char c) { return static_cast<unsigned char>(c) >= 0xD6; }))
@@ -383,7 +381,6 @@ std::uint64_t hash_bytes(std::string_view bytes) {
 // The text's paragraphs, each found kept or shaped now; none when one cannot be laid out alone.
 struct Paragraphs {
     std::vector<model::TextSpan> spans;
-    bool bidi = false;
     std::vector<ParagraphRef> list;
 };
 
@@ -396,9 +393,9 @@ std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontSto
         return std::nullopt;
     Paragraphs out;
     out.spans = model::text_style_spans(text, n);
-    out.bidi = text_needs_bidi(all);
+    if (text_needs_bidi(all)) return std::nullopt;
     const std::vector<model::TextSpan>& spans = out.spans;
-    const TextView view{text, spans, out.bidi, &store};
+    const TextView view{text, spans, &store};
 
     std::vector<ParagraphRef>& paragraphs = out.list;
     for (std::size_t from = 0;;) {
@@ -524,7 +521,6 @@ std::optional<TextLayout> layout_by_paragraphs(const model::TextData& text, bool
     // where the paragraph starts, and style numbers become the whole text's (distinct styles in order of
     // first use, by the same equality the itemisation uses, so a style with a NaN stays apart).
     Itemisation items;
-    items.has_bidi = shaped->bidi;
     std::vector<unsigned> span_style(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
         unsigned index = 0;

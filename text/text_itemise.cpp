@@ -196,7 +196,7 @@ const SharedFace& select_face(const Itemisation& items, unsigned style, char32_t
     return primary;
 }
 
-Itemisation itemise_text(const model::TextData& text, FontStore& store, bool bidi_anyway) {
+Itemisation itemise_text(const model::TextData& text, FontStore& store) {
     Itemisation items;
     items.chars = decode_chars(text.characters);
     const auto n = static_cast<unsigned>(items.chars.size());
@@ -217,7 +217,7 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store, bool bid
 
     resolve_faces(items, store);
 
-    items.has_bidi = bidi_anyway || needs_bidi(items.chars);
+    items.has_bidi = needs_bidi(items.chars);
     if (items.has_bidi) {
         BidiLevels bidi = bidi_levels(items.chars);
         items.levels = std::move(bidi.levels);

@@ -41,10 +41,7 @@ struct Itemisation {
     std::vector<TextRun> runs;  // logical order
 };
 
-// `bidi_anyway` runs the bidirectional algorithm even on a text without right-to-left characters (a
-// paragraph laid out alone gets the levels it has inside a text that needs them).
-Itemisation itemise_text(const model::TextData& text, FontStore& store = global_font_store(),
-                         bool bidi_anyway = false);
+Itemisation itemise_text(const model::TextData& text, FontStore& store = global_font_store());
 
 // Adds the emoji faces to `emoji` and the end of `default_fallback` when the text has an emoji or a
 // character none of its faces covers (itemise_text does this for the texts it itemises).

@@ -12,6 +12,7 @@
 
 #include "base/unicode.h"
 #include "model/style_runs.h"
+#include "text/break_rules.h"
 #include "text/font_database.h"
 #include "text/layout_cache_hook.h"
 #include "text/layout_driver.h"
@@ -28,11 +29,21 @@ std::uint64_t bits(double v) {
     return std::bit_cast<std::uint64_t>(v);
 }
 
+// Right-to-left text is laid out whole: the bidirectional algorithm over the whole text does not treat
+// each paragraph as it does that paragraph alone.
+bool laid_out_whole(const model::TextData& t) {
+    return needs_bidi(base::decode_utf8(t.characters));
+}
+
 // What the paragraph measure must give: the whole text laid out afresh.
 void expect_same_as_whole(const model::TextData& t, std::optional<double> width, const std::string& where) {
     const TextLayout whole =
         shape_and_break_lines(t, width.has_value(), width.value_or(0), false, 0, store());
     const auto m = measure_by_paragraphs(t, width, store());
+    if (laid_out_whole(t)) {
+        EXPECT_FALSE(m) << where;
+        return;
+    }
     ASSERT_TRUE(m) << where;
     EXPECT_EQ(m->lines, whole.lines.size()) << where;
     // Bit for bit: a box that grows by a rounding error still moves everything under it.
@@ -83,6 +94,10 @@ void expect_same_whole_layout(const model::TextData& t, std::optional<double> wi
                                                    height.has_value(), height.value_or(0), store());
     const auto joined = layout_by_paragraphs(t, width.has_value(), width.value_or(0), height.has_value(),
                                              height.value_or(0), store());
+    if (laid_out_whole(t)) {
+        EXPECT_FALSE(joined) << where;
+        return;
+    }
     ASSERT_TRUE(joined) << where;
     expect_same_layout(*joined, whole, where);
 }
@@ -96,10 +111,12 @@ class RandomText {
     bool chance(int percent) { return pick(100) < percent; }
 
     std::string word() {
-        static const char* const kPieces[] = {
-            "lorem",     "ipsum", "dolor", "sit",    "amet", "\"quoted\"",     "end.", "(par)", "x",
-            "wide-word", "שלום",  "مرحبا", "\u2028", "\t",   "\u202Aab\u202C", "née",  "🙂",  "草"};
-        return kPieces[pick(static_cast<int>(std::size(kPieces)))];
+        static const char* const kPieces[] = {"lorem",      "ipsum", "dolor",          "sit", "amet",
+                                              "\"quoted\"", "end.",  "(par)",          "x",   "wide-word",
+                                              "\u2028",     "\t",    "\u202Aab\u202C", "née", "🙂",
+                                              "草",         "שלום",  "مرحبا"};
+        // Right-to-left words in a few texts only: such texts are laid out whole.
+        return kPieces[pick(static_cast<int>(std::size(kPieces)) - (rtl_ ? 0 : 2))];
     }
 
     std::string paragraph() {
@@ -131,6 +148,7 @@ class RandomText {
     }
 
     model::TextData text() {
+        rtl_ = chance(10);
         model::TextData t;
         t.style.font_size = 14;
         const int paragraphs = 1 + pick(8);
@@ -197,6 +215,7 @@ class RandomText {
 
   private:
     std::mt19937 rng_;
+    bool rtl_ = false;
 };
 
 TEST(ParagraphLayout, EditsGiveTheWholeLayoutsSize) {
@@ -238,6 +257,7 @@ TEST(ParagraphLayout, EdgeTexts) {
         {"right to left paragraph only", "abc\nשלום עולם\ndef"},
         {"embedding without right to left", "\u202Aab\u202C\ncd"},
         {"embedding and right to left", "\u202Aab\u202C\nשלום"},
+        {"emoji and digit after a right-to-left paragraph", "שלום\n🙂\uFFFD3 ab"},
     };
     for (const Case& c : cases) {
         for (const bool listed : {false, true}) {
