@@ -20,14 +20,14 @@ struct ParagraphMeasure {
 };
 
 // The size the whole-text layout with this width constraint would have; none for what this does not
-// cover (text on a path, truncated text, no fonts at all, thousands of paragraphs), which the whole
-// layout answers.
+// cover (text on a path, truncated text, right-to-left text, no fonts at all, thousands of paragraphs),
+// which the whole layout answers.
 std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& text,
                                                       std::optional<double> width,
                                                       FontStore& store = global_font_store());
 
 // The layout shape_and_break_lines gives, from the kept paragraphs; paths and truncation included, none
-// for want of fonts or for thousands of paragraphs.
+// for right-to-left text, for want of fonts or for thousands of paragraphs.
 std::optional<TextLayout> layout_by_paragraphs(const model::TextData& text, bool width_given, double width,
                                                bool height_given, double height,
                                                FontStore& store = global_font_store());
