@@ -11,7 +11,9 @@
 #include "engine/dispatcher.h"
 #include "engine/session.h"
 #include "model/document.h"
+#include "model/style_runs.h"
 #include "model/tree.h"
+#include "text/layout_cache.h"
 
 namespace {
 
@@ -62,6 +64,22 @@ void BM_KeystrokeIntoLongText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeystrokeIntoLongText)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The layout drawn after each keystroke into the same long text (the box's width given, as for a layer of
+// fixed width): what the canvas waits for once the command has run.
+void BM_LayoutAfterKeystroke(benchmark::State& state) {
+    model::TextData t = long_text(100000, static_cast<std::size_t>(state.range(0)));
+    t.auto_resize = model::TextAutoResize::height;
+    std::uint64_t caret = 50000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model::replace_text_range(t, caret, caret, "x");
+        ++caret;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(text::layout_text(t, 800.0));
+    }
+}
+BENCHMARK(BM_LayoutAfterKeystroke)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The range edit alone, with the most memory it held beyond the text it started from.
 void BM_StyleRangeOfLongText(benchmark::State& state) {

@@ -1,10 +1,12 @@
 // Laying out any characters (well-formed or not) under any settings: the itemisation decodes exactly as the
-// general decoder does, glyphs and lines stay inside the text, and a second layout gives the same bits.
+// general decoder does, glyphs and lines stay inside the text, and a second layout, made from the text's
+// paragraphs laid out alone where it can be, gives the same bits, as does the paragraph measure.
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "base/unicode.h"
@@ -13,6 +15,7 @@
 #include "model/text.h"
 #include "text/font_database.h"
 #include "text/layout_driver.h"
+#include "text/paragraph_layout.h"
 #include "text/text_itemise.h"
 
 using namespace brendosta;
@@ -57,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (src.byte() & 1) t.style.font_family = "Roboto";
     if (src.byte() & 1) t.style.variations["wght"] = src.number(true);
     const double width = src.number(true);
+    t.list = static_cast<model::ListStyle>(src.below(3));
+    t.paragraph_spacing = src.number(true);
+    t.leading_trim = static_cast<model::LeadingTrim>(src.below(2));
 
     const text::Itemisation items = text::itemise_text(t, store());
     FUZZ_CHECK(items.chars == base::decode_utf8(t.characters), "characters decode as the general decoder");
@@ -75,7 +81,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         glyph_end = l.glyph_end;
     }
 
-    const text::TextLayout b = text::shape_and_break_lines(t, true, width, false, 0, store());
+    if (const auto m = text::measure_by_paragraphs(t, width, store()))
+        FUZZ_CHECK(
+            same_bits(m->width, a.width) && same_bits(m->height, a.height) && m->lines == a.lines.size(),
+            "the paragraph measure gives the whole layout's size");
+    std::optional<text::TextLayout> joined = text::layout_by_paragraphs(t, true, width, false, 0, store());
+    const text::TextLayout b =
+        joined ? std::move(*joined) : text::shape_and_break_lines(t, true, width, false, 0, store());
+    // Styles hold the settings as given, NaN included: their count is what the layout decides.
+    FUZZ_CHECK(same_bits(a.width, b.width) && same_bits(a.height, b.height) && a.truncated == b.truncated &&
+                   a.decorations.size() == b.decorations.size() && a.styles.size() == b.styles.size(),
+               "the same sizes twice");
+    for (std::size_t i = 0; i < a.decorations.size(); ++i) {
+        const text::LayoutDecoration &da = a.decorations[i], &db = b.decorations[i];
+        FUZZ_CHECK(same_bits(da.x0, db.x0) && same_bits(da.y0, db.y0) && same_bits(da.x1, db.x1) &&
+                       same_bits(da.y1, db.y1) && da.style == db.style &&
+                       same_bits(da.thickness, db.thickness) && da.kind == db.kind,
+                   "the same decorations twice");
+    }
     FUZZ_CHECK(a.glyphs.size() == b.glyphs.size() && a.lines.size() == b.lines.size(),
                "the same counts twice");
     for (std::size_t i = 0; i < a.lines.size(); ++i)
@@ -84,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const text::LayoutGlyph &ga = a.glyphs[i], &gb = b.glyphs[i];
         FUZZ_CHECK(ga.glyph_id == gb.glyph_id && ga.face() == gb.face() && same_bits(ga.x, gb.x) &&
                        same_bits(ga.y, gb.y) && same_bits(ga.advance, gb.advance) &&
-                       ga.cluster_start == gb.cluster_start,
+                       same_bits(ga.font_size, gb.font_size) && ga.cluster_start == gb.cluster_start &&
+                       ga.cluster_end == gb.cluster_end && ga.style == gb.style && ga.rtl == gb.rtl &&
+                       *ga.coords() == *gb.coords(),
                    "the same glyphs twice");
     }
     return 0;

@@ -128,18 +128,22 @@ void normalize_style_runs(TextData& text) {
     });
     for (StyleRun& run : text.runs)
         run.end = std::min(run.end, n);
-    std::ranges::stable_sort(text.runs, {}, &StyleRun::start);
+    // Edits keep the runs in order: a sort would move every run's style for nothing.
+    if (!std::ranges::is_sorted(text.runs, {}, &StyleRun::start))
+        std::ranges::stable_sort(text.runs, {}, &StyleRun::start);
 
-    std::vector<StyleRun> kept;
-    kept.reserve(text.runs.size());
-    for (StyleRun& run : text.runs) {
-        if (!kept.empty() && kept.back().end == run.start && kept.back().style == run.style) {
-            kept.back().end = run.end;
+    // Neighbours of one style merge, in place.
+    std::vector<StyleRun>& runs = text.runs;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (kept > 0 && runs[kept - 1].end == runs[i].start && runs[kept - 1].style == runs[i].style) {
+            runs[kept - 1].end = runs[i].end;
         } else {
-            kept.push_back(std::move(run));
+            if (kept != i) runs[kept] = std::move(runs[i]);
+            ++kept;
         }
     }
-    text.runs = std::move(kept);
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
 }
 
 void replace_text_range(TextData& text, std::uint64_t start, std::uint64_t end, std::string_view new_text) {

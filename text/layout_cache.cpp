@@ -10,6 +10,7 @@
 #include "base/hash.h"
 #include "text/layout_cache_hook.h"
 #include "text/layout_driver.h"
+#include "text/paragraph_layout.h"
 
 namespace brendosta::text {
 namespace {
@@ -76,6 +77,27 @@ std::size_t entry_bytes(const model::TextData& text, const TextLayout& layout) {
                         : 0);
 }
 
+// Texts this long are laid out from their kept paragraphs, so an edit reshapes only what it touched; short
+// ones are shaped whole, which is as quick and keeps nothing beside the layout.
+constexpr std::size_t kParagraphwiseBytes = 2048;
+
+TextLayout lay_out(const model::TextData& text, std::optional<double> width, std::optional<double> height) {
+    if (text.characters.size() >= kParagraphwiseBytes)
+        if (auto joined = layout_by_paragraphs(text, width.has_value(), width.value_or(0), height.has_value(),
+                                               height.value_or(0)))
+            return std::move(*joined);
+    return shape_and_break_lines(text, width.has_value(), width.value_or(0), height.has_value(),
+                                 height.value_or(0));
+}
+
+// The layout's width and height, from the kept paragraphs for a long text.
+std::pair<double, double> laid_out_size(const model::TextData& text, std::optional<double> width) {
+    if (text.characters.size() >= kParagraphwiseBytes)
+        if (auto m = measure_by_paragraphs(text, width)) return {m->width, m->height};
+    const SharedTextLayout l = layout_text(text, width);
+    return {l->width, l->height};
+}
+
 }  // namespace
 
 std::uint64_t layout_key_hash(const model::TextData& text, std::optional<double> width,
@@ -109,8 +131,7 @@ SharedTextLayout layout_text(const model::TextData& text, std::optional<double> 
         clears_seen = c.font_clears;
     }
     // Shaped without the lock: two threads may lay out the same text at once.
-    auto layout = std::make_shared<const TextLayout>(shape_and_break_lines(
-        text, width.has_value(), width.value_or(0), height.has_value(), height.value_or(0)));
+    auto layout = std::make_shared<const TextLayout>(lay_out(text, width, height));
     const std::size_t bytes = entry_bytes(text, *layout);
     if (bytes > kLayoutCacheBytes / 4) return layout;  // too big to keep beside others
 
@@ -155,13 +176,11 @@ std::optional<NaturalSize> measure_text_node(const model::Node& node) {
     if (data.path) return std::nullopt;
     switch (data.auto_resize) {
         case model::TextAutoResize::widthAndHeight: {
-            const SharedTextLayout l = layout_text(data);
-            return NaturalSize{std::max(std::ceil(l->width), 1.0), std::max(l->height, 1.0)};
+            const auto [width, height] = laid_out_size(data, std::nullopt);
+            return NaturalSize{std::max(std::ceil(width), 1.0), std::max(height, 1.0)};
         }
-        case model::TextAutoResize::height: {
-            const SharedTextLayout l = layout_text(data, node.width);
-            return NaturalSize{node.width, std::max(l->height, 1.0)};
-        }
+        case model::TextAutoResize::height:
+            return NaturalSize{node.width, std::max(laid_out_size(data, node.width).second, 1.0)};
         default:
             return std::nullopt;
     }

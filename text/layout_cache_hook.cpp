@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "text/paragraph_layout.h"
+
 namespace brendosta::text {
 namespace {
 
@@ -18,6 +20,8 @@ void clear_layout_cache() {
         std::lock_guard lock(g_mutex);
         clearer = g_clearer;
     }
+    // Kept paragraphs first: a layout made after the layout cache's clear must not find old ones.
+    clear_paragraph_cache();
     if (clearer) clearer();
     g_generation.fetch_add(1, std::memory_order_acq_rel);
 }

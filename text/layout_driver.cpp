@@ -17,7 +17,6 @@ constexpr std::size_t kKeptShapedItems = 1u << 15;
 
 TextLayout shape_and_break_lines(const model::TextData& text, bool width_given, double width,
                                  bool height_given, double height, FontStore& store) {
-    TextLayout out;
     const Itemisation items = itemise_text(text, store);
     // The shaped items live only until the lines are placed: one list per thread keeps its room, so
     // each text does not take fresh pages from the system and give them back.
@@ -28,6 +27,18 @@ TextLayout shape_and_break_lines(const model::TextData& text, bool width_given, 
     std::vector<ShapedItem>& shaped = reuse ? kept : own;
     kept_in_use = true;
     shape_runs_into(items, text, shaped);
+    TextLayout out = lay_out_shaped(text, items, shaped, width_given, width, height_given, height);
+    if (reuse) {
+        if (kept.capacity() > kKeptShapedItems) kept = {};
+        kept_in_use = false;
+    }
+    return out;
+}
+
+TextLayout lay_out_shaped(const model::TextData& text, const Itemisation& items,
+                          const std::vector<ShapedItem>& shaped, bool width_given, double width,
+                          bool height_given, double height) {
+    TextLayout out;
     const ParagraphSettings settings = paragraph_settings(text, items, width_given, width);
     const std::vector<LineSpan> spans = break_lines(shaped, items, settings);
     FinishParams finish{width_given, width, height_given, height, settings.wrap, 0};
@@ -36,10 +47,6 @@ TextLayout shape_and_break_lines(const model::TextData& text, bool width_given, 
     out.styles = items.styles;
     add_decorations(items, out);
     place_on_path(text, out);
-    if (reuse) {
-        if (kept.capacity() > kKeptShapedItems) kept = {};
-        kept_in_use = false;
-    }
     return out;
 }
 

@@ -33,9 +33,17 @@ bool hangs_at_end(char32_t c) {
 
 ParagraphSettings paragraph_settings(const model::TextData& text, const Itemisation& items, bool width_given,
                                      double width) {
-    ParagraphSettings out;
     const auto paragraph_count =
         static_cast<std::size_t>(std::count(items.chars.begin(), items.chars.end(), U'\n') + 1);
+    static const SharedFace kNoFace;
+    return paragraph_settings(text, paragraph_count, items.styles.empty() ? nullptr : &items.styles[0],
+                              items.faces.empty() ? kNoFace : items.faces[0].primary, width_given, width);
+}
+
+ParagraphSettings paragraph_settings(const model::TextData& text, std::size_t paragraph_count,
+                                     const model::TextStyle* first_style, const SharedFace& first_face,
+                                     bool width_given, double width) {
+    ParagraphSettings out;
     out.paragraphs.reserve(paragraph_count);
     for (std::size_t i = 0; i < paragraph_count; ++i)
         out.paragraphs.push_back(i < text.paragraphs.size() ? text.paragraphs[i]
@@ -47,8 +55,8 @@ ParagraphSettings paragraph_settings(const model::TextData& text, const Itemisat
         std::any_of(out.paragraphs.begin(), out.paragraphs.end(),
                     [](const model::ParaList& p) { return p.list != model::ListStyle::none; });
     if (any_list) {
-        const double size0 = items.styles.empty() ? 12 : effective_font_size(items.styles[0]);
-        const SharedFace f0 = items.faces.empty() ? nullptr : items.faces[0].primary;
+        const double size0 = first_style ? effective_font_size(*first_style) : 12;
+        const SharedFace& f0 = first_face;
         static const NormCoords kNone = std::make_shared<const std::vector<std::int16_t>>();
         double widest = 0;
         for (std::size_t i = 0; i < out.paragraphs.size(); ++i) {

@@ -26,6 +26,11 @@ struct ParagraphSettings {
 
 ParagraphSettings paragraph_settings(const model::TextData& text, const Itemisation& items, bool width_given,
                                      double width);
+// The same from the paragraph count and the text's first style and its face (null when none), which set
+// the list indent.
+ParagraphSettings paragraph_settings(const model::TextData& text, std::size_t paragraph_count,
+                                     const model::TextStyle* first_style, const SharedFace& first_face,
+                                     bool width_given, double width);
 
 // Indent of a line of `paragraph`; `first_line` follows a hard break or starts the text.
 double line_indent(const ParagraphSettings& settings, unsigned paragraph, bool first_line, bool rtl);

@@ -58,10 +58,66 @@ LineMetrics style_metrics(const Itemisation& items, unsigned style) {
     return m;
 }
 
+double gap_before_paragraph(const model::TextData& text, bool listed, bool previous_listed) {
+    return clamp_gap(listed && previous_listed ? text.list_spacing : text.paragraph_spacing);
+}
+
+LineShape shape_line(const Itemisation& items, const std::vector<ShapedItem>& shaped,
+                     const ParagraphSettings& settings, const std::vector<LineMetrics>& metrics,
+                     const LineSpan& span) {
+    LineShape out;
+    LineMetrics& m = out.metrics;
+    auto take = [&](unsigned style) {
+        if (style >= metrics.size()) return;
+        m.ascent = std::max(m.ascent, metrics[style].ascent);
+        m.descent = std::max(m.descent, metrics[style].descent);
+        m.line_height = std::max(m.line_height, metrics[style].line_height);
+        m.cap_height = std::max(m.cap_height, metrics[style].cap_height);
+    };
+    unsigned visible_end = span.end;
+    while (visible_end > span.start) {
+        const ShapedItem& it = shaped[visible_end - 1];
+        if (!is_separator_item(it) && it.cls != BreakClass::Space) break;
+        --visible_end;
+    }
+    out.visible_end = visible_end;
+    // One pass for the line's styles and its visible width and spaces.
+    if (span.start == span.end) {
+        if (!shaped.empty())
+            take(shaped[span.start == 0 ? 0 : span.start - 1].style);
+        else if (!metrics.empty())
+            take(0);
+    } else {
+        unsigned last = UINT_MAX;
+        for (unsigned i = span.start; i < span.end; ++i) {
+            const ShapedItem& it = shaped[i];
+            if (it.style != last) take(last = it.style);
+            if (i < visible_end) {
+                out.visible_width += it.advance;
+                if (!it.newline && it.cls == BreakClass::Space) ++out.spaces;
+            }
+        }
+    }
+    if (visible_end > span.start) out.visible_width -= shaped[visible_end - 1].spacing;
+
+    const auto n_chars = static_cast<unsigned>(items.chars.size());
+    out.first_char = span.start < span.end ? shaped[span.start].cluster_start : n_chars;
+    out.rtl = out.first_char < n_chars && items.paragraph_rtl[out.first_char] != 0;
+    out.indent = line_indent(settings, span.paragraph, span.first_line, out.rtl);
+    const unsigned visible = visible_end - span.start;
+    out.hang_start = settings.hang_start && !out.rtl && visible >= 1 && hangs_at_start(shaped[span.start].ch)
+                         ? shaped[span.start].advance
+                         : 0;
+    out.hang_end = settings.hang_end && !out.rtl && visible >= 2 && hangs_at_end(shaped[visible_end - 1].ch)
+                       ? shaped[visible_end - 1].advance
+                       : 0;
+    out.ends_with_newline = span.end > span.start && shaped[span.end - 1].newline;
+    return out;
+}
+
 double place_lines(const model::TextData& text, const Itemisation& items,
                    const std::vector<ShapedItem>& shaped, const ParagraphSettings& settings,
                    const std::vector<LineSpan>& spans, TextLayout& out) {
-    const auto n_chars = static_cast<unsigned>(items.chars.size());
     std::vector<LineMetrics> metrics;
     metrics.reserve(items.styles.size());
     for (unsigned s = 0; s < items.styles.size(); ++s)
@@ -79,8 +135,6 @@ double place_lines(const model::TextData& text, const Itemisation& items,
     sizes.reserve(items.styles.size());
     for (const model::TextStyle& style : items.styles)
         sizes.push_back(effective_font_size(style));
-    // Only distinct styles count once per line: a mark per style, reset by line number.
-    std::vector<std::size_t> seen(items.styles.size(), SIZE_MAX);
 
     double y = 0;
     double first_cap_height = 0;
@@ -95,62 +149,22 @@ double place_lines(const model::TextData& text, const Itemisation& items,
                 return p < settings.paragraphs.size() &&
                        settings.paragraphs[p].list != model::ListStyle::none;
             };
-            y += clamp_gap(listed(span.paragraph) && listed(spans[k - 1].paragraph) ? text.list_spacing
-                                                                                    : text.paragraph_spacing);
+            y += gap_before_paragraph(text, listed(span.paragraph), listed(spans[k - 1].paragraph));
         }
-        LineMetrics m;
-        auto take = [&](unsigned style) {
-            if (style >= metrics.size() || seen[style] == k) return;
-            seen[style] = k;
-            m.ascent = std::max(m.ascent, metrics[style].ascent);
-            m.descent = std::max(m.descent, metrics[style].descent);
-            m.line_height = std::max(m.line_height, metrics[style].line_height);
-            m.cap_height = std::max(m.cap_height, metrics[style].cap_height);
-        };
-        unsigned visible_end = span.end;
-        while (visible_end > span.start) {
-            const ShapedItem& it = shaped[visible_end - 1];
-            if (!is_separator_item(it) && it.cls != BreakClass::Space) break;
-            --visible_end;
-        }
-        // One pass for the line's styles and its visible width and spaces.
-        double visible_width = 0;
-        unsigned spaces = 0;
-        if (span.start == span.end) {
-            if (!shaped.empty())
-                take(shaped[span.start == 0 ? 0 : span.start - 1].style);
-            else if (!metrics.empty())
-                take(0);
-        } else {
-            unsigned last = UINT_MAX;
-            for (unsigned i = span.start; i < span.end; ++i) {
-                const ShapedItem& it = shaped[i];
-                if (it.style != last) take(last = it.style);
-                if (i < visible_end) {
-                    visible_width += it.advance;
-                    if (!it.newline && it.cls == BreakClass::Space) ++spaces;
-                }
-            }
-        }
+        const LineShape shape = shape_line(items, shaped, settings, metrics, span);
+        const LineMetrics& m = shape.metrics;
         if (k == 0) first_cap_height = m.cap_height;
         const double half_leading = (m.line_height - (m.ascent + m.descent)) / 2;
         const double baseline = y + m.ascent + half_leading;
-
-        if (visible_end > span.start) visible_width -= shaped[visible_end - 1].spacing;
-
-        const unsigned first_char = span.start < span.end ? shaped[span.start].cluster_start : n_chars;
-        const bool rtl = first_char < n_chars && items.paragraph_rtl[first_char] != 0;
-        const double indent = line_indent(settings, span.paragraph, span.first_line, rtl);
-        const unsigned visible = visible_end - span.start;
-        const double hang_start =
-            settings.hang_start && !rtl && visible >= 1 && hangs_at_start(shaped[span.start].ch)
-                ? shaped[span.start].advance
-                : 0;
-        const double hang_end =
-            settings.hang_end && !rtl && visible >= 2 && hangs_at_end(shaped[visible_end - 1].ch)
-                ? shaped[visible_end - 1].advance
-                : 0;
-        const bool ends_with_newline = span.end > span.start && shaped[span.end - 1].newline;
+        const unsigned visible_end = shape.visible_end;
+        const double visible_width = shape.visible_width;
+        const unsigned spaces = shape.spaces;
+        const unsigned first_char = shape.first_char;
+        const bool rtl = shape.rtl;
+        const double indent = shape.indent;
+        const double hang_start = shape.hang_start;
+        const double hang_end = shape.hang_end;
+        const bool ends_with_newline = shape.ends_with_newline;
         double extra = 0;
         if (settings.align == model::TextAlignH::justified && settings.wrap && !span.hard &&
             !ends_with_newline && spaces > 0) {
@@ -265,7 +279,7 @@ double place_lines(const model::TextData& text, const Itemisation& items,
         line.top = y;
         line.height = m.line_height;
         line.baseline = baseline;
-        line.width = visible_width + indent - hang_start - hang_end;
+        line.width = shape.width();
         line.hard_break = span.hard;
         line.ends_with_newline = ends_with_newline;
         line.rtl = rtl;

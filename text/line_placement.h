@@ -20,6 +20,27 @@ struct LineMetrics {
 // Metrics of distinct style `style`, from its primary face or else the first style's.
 LineMetrics style_metrics(const Itemisation& items, unsigned style);
 
+// The space above a paragraph after a hard break; `listed` when it is in a list.
+double gap_before_paragraph(const model::TextData& text, bool listed, bool previous_listed);
+
+// What a line measures before it is placed at a height.
+struct LineShape {
+    LineMetrics metrics;       // the largest of its styles'
+    unsigned visible_end = 0;  // item index past the last item that is neither a space nor a separator
+    double visible_width = 0;  // those items' advances, less the letter spacing after the last
+    unsigned spaces = 0;       // among them
+    unsigned first_char = 0;   // the character count for a line without items
+    bool rtl = false;
+    double indent = 0;
+    double hang_start = 0;
+    double hang_end = 0;
+    bool ends_with_newline = false;
+    double width() const { return visible_width + indent - hang_start - hang_end; }
+};
+LineShape shape_line(const Itemisation& items, const std::vector<ShapedItem>& shaped,
+                     const ParagraphSettings& settings, const std::vector<LineMetrics>& metrics,
+                     const LineSpan& span);
+
 // Fills `glyphs` and `lines` (x stays 0), `width`, `height` and `truncated` by the line-count limit;
 // returns the first line's cap height.
 double place_lines(const model::TextData& text, const Itemisation& items,

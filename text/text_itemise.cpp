@@ -122,6 +122,13 @@ bool wants_emoji_faces(const Itemisation& items) {
     return false;
 }
 
+void add_emoji_faces_locked(Itemisation& items, FontDatabase& db) {
+    if (wants_emoji_faces(items)) {
+        items.emoji = emoji_faces(db);
+        items.default_fallback.insert(items.default_fallback.end(), items.emoji.begin(), items.emoji.end());
+    }
+}
+
 void resolve_faces(Itemisation& items, FontStore& store) {
     FontDatabase& db = store.database();
     std::unique_lock lock(store.mutex());
@@ -146,13 +153,16 @@ void resolve_faces(Itemisation& items, FontStore& store) {
         faces.fallback = *list->second;
         items.faces.push_back(std::move(faces));
     }
-    if (wants_emoji_faces(items)) {
-        items.emoji = emoji_faces(db);
-        items.default_fallback.insert(items.default_fallback.end(), items.emoji.begin(), items.emoji.end());
-    }
+    add_emoji_faces_locked(items, db);
 }
 
 }  // namespace
+
+void add_emoji_faces(Itemisation& items, FontStore& store) {
+    FontDatabase& db = store.database();
+    std::unique_lock lock(store.mutex());
+    add_emoji_faces_locked(items, db);
+}
 
 bool is_emoji_char(char32_t c) {
     return (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0x1F300 && c <= 0x1FAFF);

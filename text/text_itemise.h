@@ -43,6 +43,10 @@ struct Itemisation {
 
 Itemisation itemise_text(const model::TextData& text, FontStore& store = global_font_store());
 
+// Adds the emoji faces to `emoji` and the end of `default_fallback` when the text has an emoji or a
+// character none of its faces covers (itemise_text does this for the texts it itemises).
+void add_emoji_faces(Itemisation& items, FontStore& store);
+
 bool is_emoji_char(char32_t c);
 bool is_line_separator(char32_t c);  // U+000A or U+2028
 const SharedFace& select_face(const Itemisation& items, unsigned style, char32_t c);
