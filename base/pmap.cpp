@@ -469,7 +469,8 @@ bool walk_diff(const Node* mine, const Node* theirs, void* context, DiffFn fn, s
 
 // Two subtrees over the same range of keys. Branches of one height cut at the same keys (the usual case:
 // one tree is the other with a few paths copied) are compared child by child, skipping shared children
-// without stepping through them; any other pair goes through the general walk.
+// without stepping through them, and leaves with the same keys entry by entry; any other pair goes
+// through the general walk.
 bool aligned_diff(const Node* mine, const Node* theirs, void* context, DiffFn fn, std::size_t& opened) {
     if (mine == theirs) return true;
     if (mine->height != 0 && mine->height == theirs->height) {
@@ -482,6 +483,19 @@ bool aligned_diff(const Node* mine, const Node* theirs, void* context, DiffFn fn
                 if (x->children[i] != y->children[i] &&
                     !aligned_diff(x->children[i], y->children[i], context, fn, opened))
                     return false;
+            return true;
+        }
+    }
+    if (mine->height == 0 && theirs->height == 0) {
+        const Leaf* x = as_leaf(mine);
+        const Leaf* y = as_leaf(theirs);
+        if (x->count == y->count && std::equal(x->keys, x->keys + x->count, y->keys)) {
+            opened += 2;
+            for (int i = 0; i < x->count; ++i) {
+                const void* a = x->values[i].get();
+                const void* b = y->values[i].get();
+                if (a != b && !fn(context, x->keys[i], a, b)) return false;
+            }
             return true;
         }
     }
