@@ -416,15 +416,17 @@ bool Core::erase(std::uint64_t key) {
     return true;
 }
 
-std::size_t Core::diff(const Core& other, void* context, DiffFn fn) const {
+namespace {
+
+// Both trees in key order, opening whichever current node is taller; false when fn stopped the walk.
+bool walk_diff(const Node* mine, const Node* theirs, void* context, DiffFn fn, std::size_t& opened) {
     using Kind = DiffCursor::Kind;
-    std::size_t opened = 0;
-    DiffCursor a(root_ == other.root_ ? nullptr : root_);
-    DiffCursor b(root_ == other.root_ ? nullptr : other.root_);
+    DiffCursor a(mine);
+    DiffCursor b(theirs);
     for (;;) {
         const Kind ka = a.kind();
         const Kind kb = b.kind();
-        if (ka == Kind::End && kb == Kind::End) break;
+        if (ka == Kind::End && kb == Kind::End) return true;
         if (ka == Kind::Node && kb == Kind::Node) {
             const Node* na = a.node();
             const Node* nb = b.node();
@@ -452,17 +454,63 @@ std::size_t Core::diff(const Core& other, void* context, DiffFn fn) const {
             continue;
         }
         if (kb == Kind::End || (ka == Kind::Entry && a.key() < b.key())) {
-            if (!fn(context, a.key(), a.value(), nullptr)) break;
+            if (!fn(context, a.key(), a.value(), nullptr)) return false;
             a.skip();
         } else if (ka == Kind::End || b.key() < a.key()) {
-            if (!fn(context, b.key(), nullptr, b.value())) break;
+            if (!fn(context, b.key(), nullptr, b.value())) return false;
             b.skip();
         } else {
-            if (a.value() != b.value() && !fn(context, a.key(), a.value(), b.value())) break;
+            if (a.value() != b.value() && !fn(context, a.key(), a.value(), b.value())) return false;
             a.skip();
             b.skip();
         }
     }
+}
+
+// Two subtrees over the same range of keys. Branches of one height cut at the same keys (the usual case:
+// one tree is the other with a few paths copied) are compared child by child, skipping shared children
+// without stepping through them, and leaves with the same keys entry by entry; any other pair goes
+// through the general walk.
+bool aligned_diff(const Node* mine, const Node* theirs, void* context, DiffFn fn, std::size_t& opened) {
+    if (mine == theirs) return true;
+    if (mine->height != 0 && mine->height == theirs->height) {
+        const Branch* x = as_branch(mine);
+        const Branch* y = as_branch(theirs);
+        if (x->count == y->count && std::equal(x->keys + 1, x->keys + x->count, y->keys + 1)) {
+            opened += 2;
+            // Depth is the tree's height, which stays small.
+            for (int i = 0; i < x->count; ++i)
+                if (x->children[i] != y->children[i] &&
+                    !aligned_diff(x->children[i], y->children[i], context, fn, opened))
+                    return false;
+            return true;
+        }
+    }
+    if (mine->height == 0 && theirs->height == 0) {
+        const Leaf* x = as_leaf(mine);
+        const Leaf* y = as_leaf(theirs);
+        if (x->count == y->count && std::equal(x->keys, x->keys + x->count, y->keys)) {
+            opened += 2;
+            for (int i = 0; i < x->count; ++i) {
+                const void* a = x->values[i].get();
+                const void* b = y->values[i].get();
+                if (a != b && !fn(context, x->keys[i], a, b)) return false;
+            }
+            return true;
+        }
+    }
+    return walk_diff(mine, theirs, context, fn, opened);
+}
+
+}  // namespace
+
+std::size_t Core::diff(const Core& other, void* context, DiffFn fn) const {
+    std::size_t opened = 0;
+    if (root_ == other.root_) return opened;
+    if (root_ != nullptr && other.root_ != nullptr)
+        (void)aligned_diff(root_, other.root_, context, fn, opened);
+    else
+        (void)walk_diff(root_, other.root_, context, fn, opened);
     return opened;
 }
 

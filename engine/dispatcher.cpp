@@ -201,21 +201,38 @@ CommandResult execute_command(Session& s, std::string_view id, const json::Json&
 
 std::size_t json_size_estimate(const json::Json& v, std::size_t cap) {
     std::size_t total = 0;
-    std::vector<const json::Json*> stack{&v};
-    while (!stack.empty() && total <= cap) {
-        const json::Json* at = stack.back();
-        stack.pop_back();
+    // Most parameters are a few small values: the walk keeps its first values on the call stack and
+    // only spills to the heap past them (the total does not depend on the order of the walk).
+    constexpr std::size_t kNear = 32;
+    const json::Json* near[kNear];
+    std::size_t near_size = 0;
+    std::vector<const json::Json*> spill;
+    auto push = [&](const json::Json* value) {
+        if (near_size < kNear)
+            near[near_size++] = value;
+        else
+            spill.push_back(value);
+    };
+    push(&v);
+    while ((near_size > 0 || !spill.empty()) && total <= cap) {
+        const json::Json* at = nullptr;
+        if (!spill.empty()) {
+            at = spill.back();
+            spill.pop_back();
+        } else {
+            at = near[--near_size];
+        }
         total += 16;
         if (at->is_string()) {
             total += at->get_ref<const std::string&>().size();
         } else if (at->is_object()) {
             for (const auto& [key, value] : at->items()) {
                 total += key.size();
-                stack.push_back(&value);
+                push(&value);
             }
         } else if (at->is_array()) {
             for (const auto& e : *at)
-                stack.push_back(&e);
+                push(&e);
         }
     }
     return std::min(total, cap + 1);

@@ -143,21 +143,27 @@ void auto_layout_step(Document& doc, const Document& previous, const ChangeSplit
         const model::Node* o = previous_nodes.find(id);
         return !(n != nullptr && o != nullptr && layout_inputs_equal(*n, *o));
     };
-    std::vector<NodeId> contributed;
+    // The auto layout frames among the changed layers and their ancestors, each once, in the order the
+    // walks up meet them; layers without auto layout are passed over without being collected.
+    std::vector<NodeId> frames;
     std::set<NodeId> seen;
-    auto contribute = [&](NodeId id, bool self) {
-        if (self) push_once(contributed, seen, id);
-        for (NodeId a : model::ancestor_ids(doc, id))
-            push_once(contributed, seen, a);
+    auto consider = [&](NodeId id, const model::Node* n) {
+        if (n != nullptr && n->layout) push_once(frames, seen, id);
+    };
+    auto contribute = [&](NodeId id, const model::Node* n, bool self) {
+        if (self) consider(id, n);
+        for (std::size_t up = 0; n != nullptr && n->parent && up < model::kMaxAncestors; ++up) {
+            const NodeId a = *n->parent;
+            n = doc.nodes.find(a);
+            consider(a, n);
+        }
     };
     for (std::size_t i = 0; i < split.present.size(); ++i)
-        if (changed(split.present[i], split.present_nodes[i])) contribute(split.present[i], true);
-    for (NodeId p : split.former_parents)
-        contribute(p, changed(p, doc.nodes.find(p)));
-    std::vector<NodeId> frames;
-    for (NodeId id : contributed) {
-        auto n = model::node_by_id(doc, id);
-        if (n && n->layout) frames.push_back(id);
+        if (changed(split.present[i], split.present_nodes[i]))
+            contribute(split.present[i], split.present_nodes[i], true);
+    for (NodeId p : split.former_parents) {
+        const model::Node* n = doc.nodes.find(p);
+        contribute(p, n, changed(p, n));
     }
     sort_deepest_first(doc, frames);
     for (NodeId f : frames) {
@@ -186,21 +192,30 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     // share them, and nothing below writes the documents until every layer has been looked at.
     std::unordered_map<NodeId, std::vector<NodeId>> ready_above_now;
     std::unordered_map<NodeId, std::vector<NodeId>> ready_above_before;
-    ready_above_now.reserve(changes.size() + repainted.size());
+    // A few layers (the usual edit) walk up each time: the memo would cost more than it saves.
+    const bool memoise = changes.size() + repainted.size() > 8;
+    if (memoise) ready_above_now.reserve(changes.size() + repainted.size());
+    std::vector<NodeId> walked;
     auto ready_from = [&](const Document& walk, NodeId parent) -> const std::vector<NodeId>& {
-        auto& memo = &walk == &doc ? ready_above_now : ready_above_before;
-        auto [it, fresh] = memo.try_emplace(parent);
-        if (!fresh) return it->second;
+        std::vector<NodeId>* out = &walked;
+        if (memoise) {
+            auto& memo = &walk == &doc ? ready_above_now : ready_above_before;
+            auto [it, fresh] = memo.try_emplace(parent);
+            if (!fresh) return it->second;
+            out = &it->second;
+        } else {
+            walked.clear();
+        }
         std::optional<NodeId> a = parent;
         for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
             // One look-up per level when the walk is in the current document.
             const model::Node* at = walk.nodes.find(*a);
             const model::Node* now = &walk == &doc ? at : doc.nodes.find(*a);
             if (now != nullptr && now->dev_status == model::DevStatus::readyForDev && ready(previous, *a))
-                it->second.push_back(*a);
+                out->push_back(*a);
             a = at != nullptr ? at->parent : std::nullopt;
         }
-        return it->second;
+        return *out;
     };
     auto look_at = [&](NodeId id) {
         // The layer and its ancestors (in whichever document still holds it) that are ready in both.

@@ -354,6 +354,90 @@ TEST(PMapDiff, CostFollowsChangesNotSize) {
     }
 }
 
+// The diff by a plain merge of both maps' entries in key order.
+std::vector<Change> merged_changes(const Map& a, const Map& b) {
+    std::vector<Change> out;
+    auto x = a.begin();
+    auto y = b.begin();
+    while (!(x == a.end()) || !(y == b.end())) {
+        if (y == b.end() || (!(x == a.end()) && x.key() < y.key())) {
+            out.push_back({x.key(), &x.value(), nullptr});
+            ++x;
+        } else if (x == a.end() || y.key() < x.key()) {
+            out.push_back({y.key(), nullptr, &y.value()});
+            ++y;
+        } else {
+            if (&x.value() != &y.value()) out.push_back({x.key(), &x.value(), &y.value()});
+            ++x;
+            ++y;
+        }
+    }
+    return out;
+}
+
+// A copy whose tree keeps the original's cuts in some parts and is reshaped in others (leaves split by
+// crowded inserts, joined by runs of erases, a taller tree): the diff must equal the plain merge both
+// ways round, and a walk stopped early must have seen the merge's first changes.
+TEST(PMapDiff, CopiesReshapedInPlacesMatchThePlainMerge) {
+    struct Case {
+        const char* name;
+        void (*edit)(Map&);
+    };
+    const Case cases[] = {
+        {"records written",
+         [](Map& m) {
+             for (std::uint64_t k = 3; k < 60000; k += 997)
+                 m.mutate(k * 2)->value = -1;
+         }},
+        {"leaves split",
+         [](Map& m) {
+             for (std::uint64_t k = 0; k < 400; ++k)
+                 m.insert_or_assign(40001 + 2 * k, rec(-2));
+             m.mutate(90000)->value = -1;
+         }},
+        {"leaves joined",
+         [](Map& m) {
+             for (std::uint64_t k = 20000; k < 26000; k += 2)
+                 m.erase(k);
+             m.mutate(100)->value = -1;
+         }},
+        {"a leaf refilled from its neighbour",
+         [](Map& m) {
+             for (std::uint64_t k = 0; k < 9; ++k)
+                 m.erase(2 * (16 * 1000 + k));
+         }},
+        {"tree grown",
+         [](Map& m) {
+             for (std::uint64_t k = 0; k < 200000; ++k)
+                 m.insert_or_assign(1000001 + k, rec(1));
+         }},
+        {"front and back",
+         [](Map& m) {
+             m.erase(0);
+             m.insert_or_assign(kMax, rec(3));
+         }},
+    };
+    const Map base = sequential(60000, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map edited = base;
+        c.edit(edited);
+        ASSERT_TRUE(edited.well_formed());
+        const auto forward = merged_changes(base, edited);
+        ASSERT_FALSE(forward.empty());
+        EXPECT_EQ(changes(base, edited), forward);
+        EXPECT_EQ(changes(edited, base), merged_changes(edited, base));
+        const std::size_t stop_after = std::min<std::size_t>(forward.size(), 5);
+        std::vector<Change> seen;
+        base.diff(edited, [&](std::uint64_t key, const Rec* x, const Rec* y) {
+            seen.push_back({key, x, y});
+            return seen.size() < stop_after;
+        });
+        EXPECT_EQ(seen,
+                  std::vector<Change>(forward.begin(), forward.begin() + static_cast<long>(stop_after)));
+    }
+}
+
 TEST(PMapDiff, DifferentShapesWithTheSameRecordsAreEqual) {
     std::vector<std::shared_ptr<const Rec>> records;
     for (int i = 0; i < 3000; ++i)

@@ -107,6 +107,34 @@ TEST(Dispatcher, JournalIsTrimmedInBlocks) {
     EXPECT_EQ(s.journal.front().params["i"], 1000);
 }
 
+// 16 per value plus the bytes of strings and keys, counted to the cap and then capped at one past it;
+// wide and deep values go past the walk's first stack.
+TEST(Dispatcher, JsonSizeEstimateCountsEveryValueUpToTheCap) {
+    Json wide = Json::array();
+    for (int i = 0; i < 100; ++i)
+        wide.push_back("abcd");
+    Json deep = 1;
+    for (int i = 0; i < 50; ++i)
+        deep = Json{{"k", deep}, {"s", "xy"}};
+    struct Case {
+        const char* name;
+        Json value;
+        std::size_t cap;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"number", 7, 1000, 16},
+        {"string", "hello", 1000, 21},
+        {"object", Json{{"id", 3}, {"w", "ab"}}, 1000, 16 + 2 + 16 + 1 + 18},
+        {"wide array", wide, 100000, 16 + 100 * 20},
+        {"deep objects", deep, 100000, 16 + 50 * (16 + 1 + 1 + 18)},
+        {"wide array over the cap", wide, 500, 501},
+        {"deep objects over the cap", deep, 100, 101},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(json_size_estimate(c.value, c.cap), c.expected) << c.name;
+}
+
 TEST(Dispatcher, VersionOnShowRefusesChangesButNotQueries) {
     Session s = test_session();
     NodeId a = first_child(s);

@@ -254,6 +254,38 @@ TEST(InstanceSync, DeletingAMainLayerRefreshesInstances) {
     }
 }
 
+// After each edit in turn, touching copies and mains or only plain layers, the document's index holds
+// what one built from scratch holds.
+TEST(InstanceSync, IndexAfterEditsEqualsAFreshBuild) {
+    Cards c;
+    NodeId plain = *model::add_new_node(c.doc, c.page, model::Rectangle{}, "Plain", 0, 900, 10, 10);
+    c.doc.touched.clear();
+    Driver run(c.doc);
+    struct Step {
+        const char* name;
+        std::function<void(Document&)> edit;
+    };
+    const Step steps[] = {
+        {"a plain layer resized", [&](Document& d) { model::node_mut(d, plain)->width = 40; }},
+        {"a main layer renamed", [&](Document& d) { model::node_mut(d, c.label)->name = "Caption"; }},
+        {"a new main child",
+         [&](Document& d) { (void)model::add_new_node(d, c.body, model::Rectangle{}, "Dot", 1, 1, 2, 2); }},
+        {"an instance deleted", [&](Document& d) { (void)model::delete_node(d, c.instances[0]); }},
+        {"a copy loses its source",
+         [&](Document& d) { model::node_mut(d, c.copy_in(d, c.instances[1], c.label))->source.reset(); }},
+        {"a plain layer gains a source", [&](Document& d) { model::node_mut(d, plain)->source = c.label; }},
+        {"a plain layer moved", [&](Document& d) { model::node_mut(d, plain)->transform.e = 5; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(run.edit(step.edit));
+        Document d = run.doc();
+        model::refresh_component_index(d);
+        EXPECT_TRUE(model::same_index_entries(d.component_index, model::build_component_index(d)));
+        EXPECT_TRUE(model::same_index_entries(run.doc().component_index, model::build_component_index(d)));
+    }
+}
+
 TEST(InstanceSync, IndexFollowsEditsAndUndo) {
     Cards c;
     Driver run(c.doc);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,16 @@ TEST(DocumentJson, IndentedTextIsTheCompactTextIndented) {
     testing::add_image_layer(doc, 4, 1);
     doc.annotation_categories =
         std::vector<model::AnnotationCategory>{{"c1", "First", model::Color{1, 0, 0, 1}}};
+    // Solid paints and colours are written in key order directly; a gradient's are reordered.
+    const model::NodeId painted =
+        *model::add_new_node(doc, doc.pages.front(), model::Rectangle{}, "P", 0, 0, 5, 5);
+    model::Gradient g;
+    g.stops = {{0.25f, model::Color{0.5f, 0, 1, 1}}, {1, model::Color{0, 1, 0, 0.5f}}};
+    model::node_mut(doc, painted)->fills = {
+        model::Paint{model::SolidPaint{model::Color{0.1f, 0.2f, 0.3f, std::nanf("")}}, 0.5f, false,
+                     model::BlendMode::multiply},
+        model::Paint{g}};
+    model::node_mut(doc, painted)->strokes = {model::Paint{model::SolidPaint{model::Color{1, 1, 1, 1}}}};
     model::Document empty = model::new_document("E");
     for (const model::Document* d : {&doc, &empty}) {
         auto indented = json::indent_json_text(document_json_text(*d), "  ", json::MemberOrder::by_key);

@@ -168,10 +168,18 @@ Json color_stop_to_value(const ColorStop& s) {
 void write_color(JsonWriter& w, const Color& c) {
     // Only a non-finite value is replaced, so the fallback is the clamp of that value.
     JsonObject o = w.object();
-    o.field("r", c.r, clamp_unit(c.r));
-    o.field("g", c.g, clamp_unit(c.g));
-    o.field("b", c.b, clamp_unit(c.b));
-    o.field("a", c.a, clamp_unit(c.a));
+    if (w.keys_in_byte_order()) {
+        // Given in key order, a colour (there is one in almost every paint) need not be reordered.
+        o.field("a", c.a, clamp_unit(c.a));
+        o.field("b", c.b, clamp_unit(c.b));
+        o.field("g", c.g, clamp_unit(c.g));
+        o.field("r", c.r, clamp_unit(c.r));
+    } else {
+        o.field("r", c.r, clamp_unit(c.r));
+        o.field("g", c.g, clamp_unit(c.g));
+        o.field("b", c.b, clamp_unit(c.b));
+        o.field("a", c.a, clamp_unit(c.a));
+    }
     o.end();
 }
 

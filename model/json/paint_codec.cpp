@@ -143,10 +143,19 @@ void write_kind(JsonObject& o, const PaintKind& kind, const Numbers& n) {
 
 void write_paint_with(JsonWriter& w, const Paint& p, const Numbers& n) {
     JsonObject o = w.object();
-    write_kind(o, p.kind, n);
-    n.f32(o, "opacity", p.opacity, 1);
-    o.field("visible", p.visible);
-    o.field("blend", p.blend);
+    if (const auto* solid = std::get_if<SolidPaint>(&p.kind); solid && w.keys_in_byte_order()) {
+        // The usual paint given in key order, so that the writer need not reorder it.
+        o.field("blend", p.blend);
+        n.color(o.key("color"), solid->color);
+        n.f32(o, "opacity", p.opacity, 1);
+        o.field("type", kPaintKindNames[p.kind.index()]);
+        o.field("visible", p.visible);
+    } else {
+        write_kind(o, p.kind, n);
+        n.f32(o, "opacity", p.opacity, 1);
+        o.field("visible", p.visible);
+        o.field("blend", p.blend);
+    }
     o.end();
 }
 
