@@ -10,7 +10,10 @@
 #include "apps/brendosta/control_server.h"
 #include "apps/brendosta/editor_frame.h"
 #include "apps/brendosta/frame_logic.h"
+#include "apps/brendosta/recovery.h"
+#include "apps/brendosta/services.h"
 #include "apps/brendosta/startup.h"
+#include "apps/brendosta/startup_steps.h"
 #include "apps/brendosta/toast_view.h"
 #include "apps/brendosta/window_failure.h"
 #include "apps/brendosta/window_layout.h"
@@ -52,10 +55,29 @@ int run_editor_main(int argc, char** argv) {
 
     engine::Session session;
     engine::with_access_guard(plan.guard, [&] { open_command_line_files(session, plan.args.files); });
+    // The preferences, recovery copies, plug-ins folder, invite links, empty document and language
+    // run outside the automation roots: they are the editor's own folders.
+    PreparedSession prepared = prepare_session(session, plan.control.has_value(), default_startup_steps(env));
     if (!session.tabs.empty()) session.active = session.tabs.size() - 1;
 
-    ui::AppState app = ui::app_state_new(std::move(session), ui::PlatformServices{});
+    const std::shared_ptr<RecoveryCell> recovery = prepared.recovery;
+    const Services& services = prepared.services;
+    ui::PlatformServices platform_services;
+    ui::AppState* app_ptr = nullptr;
+    platform_services.save_preferences = [&] {
+        if (app_ptr)
+            store_prefs(services, live_prefs(prepared.carried, app_ptr->session, app_ptr->left_width,
+                                             app_ptr->right_width));
+    };
+    platform_services.system_reduces_motion = [flag = services.system_reduce_motion] { return flag->load(); };
+    ui::AppState app = ui::app_state_new(std::move(session), std::move(platform_services));
+    app_ptr = &app;
     app.access = plan.guard;
+    if (services.prefs) {
+        app.left_width = prepared.carried.panel_widths[0];
+        app.right_width = prepared.carried.panel_widths[1];
+    }
+    ui::show_recovery_notice(app, prepared.recovered);
     EditorSaves saves;
     app.start_saves = [&](ui::AppState& a, bool show_name) { saves.start(a, show_name); };
 
@@ -102,6 +124,11 @@ int run_editor_main(int argc, char** argv) {
         frame.control_requests_before_frame = [&] { ui::control_background_pass(app, toolkit); };
         frame.set_window_title = [&](const std::string& title) { window.set_title(title); };
         frame.request_repaint_after = [&](double s) { window.request_repaint_after(s); };
+        frame.recovery_tick = [&](double now) -> std::optional<double> {
+            std::lock_guard lock(recovery->mutex);
+            if (!recovery->state) return std::nullopt;
+            return recovery_tick(*recovery->state, app.session, now);
+        };
         run_frame_logic(logic, frame, &app.session, input_time);
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
@@ -137,6 +164,15 @@ int run_editor_main(int argc, char** argv) {
     };
     // The canvas's texture and render thread go while the GL context is still there.
     hooks.on_exit = [&] {
+        std::optional<RecoveryState> taken;
+        {
+            std::lock_guard lock(recovery->mutex);
+            taken = std::exchange(recovery->state, std::nullopt);
+        }
+        if (auto folder = platform::app_config_dir(env))
+            save_prefs(*folder, live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
+        saves.wait(app);
+        if (taken) finish_recovery(std::move(*taken), app.session, app.quit_confirmed);
         canvas.reset();
         interface_text.reset();
         app.toolkit = nullptr;
