@@ -1,6 +1,7 @@
 #include "apps/brendosta/prefs_file.h"
 
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -42,9 +43,19 @@ Read<bool> read_bool(const Json& v, std::string_view key) {
     return v.get<bool>();
 }
 
+// A number that is not finite would be written as null and fail the next start's reading.
 Read<double> read_number(const Json& v, std::string_view key) {
-    if (!v.is_number()) return broken(key, "a number");
+    if (!v.is_number() || !std::isfinite(v.get<double>())) return broken(key, "a number");
     return v.get<double>();
+}
+
+// Beyond the single-precision range the narrowing is undefined: such a number is refused.
+std::optional<float> single(const Json& v) {
+    if (!v.is_number()) return std::nullopt;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(d);
 }
 
 Read<std::optional<std::string>> read_optional_text(const Json& v, std::string_view key) {
@@ -366,13 +377,13 @@ tl::expected<Prefs, std::string> prefs_from_json(const Json& v) {
         else if (key == "ui_scale") p.ui_scale = read_ui_scale(value);
         else if (key == "online_files") p.online_files = read_online_files(value);
         else if (key == "panel_widths") {
-            if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
-                return broken(key, "an array of two numbers");
-            p.panel_widths = {static_cast<float>(value[0].get<double>()),
-                              static_cast<float>(value[1].get<double>())};
+            const auto left = value.is_array() && value.size() == 2 ? single(value[0]) : std::nullopt;
+            const auto right = value.is_array() && value.size() == 2 ? single(value[1]) : std::nullopt;
+            if (!left || !right) return broken(key, "an array of two numbers");
+            p.panel_widths = {*left, *right};
         } else if (key == "pages_height") {
             if (value.is_null()) p.pages_height.reset();
-            else if (value.is_number()) p.pages_height = static_cast<float>(value.get<double>());
+            else if (auto h = single(value)) p.pages_height = *h;
             else return broken(key, "null or a number");
         } else if (key == "invite_links") {
             if (value.is_null()) p.invite_links.reset();

@@ -53,6 +53,8 @@ TEST_F(StateFileTest, WholeFileRulesDecideWhetherPrefsAreRead) {
         {R"({"prefs":{"theme":3}})", false},                 // the record fails
         {R"({"recents":["a"]})", false},                     // no prefs
         {R"({"prefs":)", false},                             // cut short
+        {R"({"prefs":{"nudge_small":1e400}})", false},       // would be written as null
+        {R"({"prefs":{"panel_widths":[1e300,1]}})", false},  // beyond single precision
         {R"({"prefs":{"x":)" + std::string(200, '[') + std::string(200, ']') + "}}", false},  // too deep
         {R"({"prefs":{"x":)" + std::string(100, '[') + std::string(100, ']') + "}}", true},
     };
