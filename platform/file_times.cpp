@@ -40,8 +40,8 @@ OsResult<FileStamp> file_stamp(const std::string& path) {
 
 OsResult<EntryTimes> entry_times(const std::string& path) {
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME,
-                &sx) != 0)
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
         return tl::unexpected(last_os_error());
     EntryTimes out;
     out.entry.is_file = S_ISREG(sx.stx_mode);

@@ -91,7 +91,8 @@ void RecentsReader::loop() {
 
 std::string recent_age_text(std::int64_t now, std::int64_t time) {
     // Unsigned, so that the distance between far-apart times cannot overflow.
-    const std::uint64_t d = time > now ? 0 : static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(time);
+    const std::uint64_t d =
+        time > now ? 0 : static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(time);
     if (d <= 59) return "just now";
     if (d < 3600) return fmt::format("{} minutes ago", d / 60);
     if (d < 86400) return fmt::format("{} hours ago", d / 3600);
@@ -128,7 +129,8 @@ std::vector<std::optional<std::string>> recent_file_subtitles(const std::optiona
             else
                 out.emplace_back();
         } else {
-            out.push_back(times->created ? std::optional(recent_age_text(now, *times->created)) : std::nullopt);
+            out.push_back(times->created ? std::optional(recent_age_text(now, *times->created))
+                                         : std::nullopt);
         }
     }
     return out;

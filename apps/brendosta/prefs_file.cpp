@@ -104,7 +104,8 @@ bool same_prefs(const Prefs& a, const Prefs& b) {
                 return false;
         return true;
     };
-    auto same_online = [](const std::vector<engine::OnlineFile>& x, const std::vector<engine::OnlineFile>& y) {
+    auto same_online = [](const std::vector<engine::OnlineFile>& x,
+                          const std::vector<engine::OnlineFile>& y) {
         if (x.size() != y.size()) return false;
         for (std::size_t i = 0; i < x.size(); ++i)
             if (!same_online_file_record(x[i], y[i])) return false;
@@ -175,8 +176,8 @@ json::Json prefs_to_json(const Prefs& p) {
     out["show_dimensions"] = p.show_dimensions;
     out["theme"] = p.theme;
     out["panel_widths"] = Json::array({json::json_f32(p.panel_widths[0]), json::json_f32(p.panel_widths[1])});
-    out["pages_height"] = p.pages_height && std::isfinite(*p.pages_height) ? json::json_f32(*p.pages_height)
-                                                                           : Json(nullptr);
+    out["pages_height"] =
+        p.pages_height && std::isfinite(*p.pages_height) ? json::json_f32(*p.pages_height) : Json(nullptr);
     out["language"] = p.language;
     out["user_name"] = p.user_name;
     out["reduce_motion"] = p.reduce_motion;
@@ -261,13 +262,13 @@ Read<engine::OnlineFile> online_file_from_json(const Json& v) {
     if (!v.is_object()) return broken("online file", "an object");
     engine::OnlineFile f;
     for (const auto& [key, value] : v.items()) {
-        std::string* text = key == "server" ? &f.server
-                            : key == "file" ? &f.file
-                            : key == "name" ? &f.name
+        std::string* text = key == "server"  ? &f.server
+                            : key == "file"  ? &f.file
+                            : key == "name"  ? &f.name
                             : key == "owner" ? &f.owner
-                            : key == "edit" ? &f.edit
-                            : key == "view" ? &f.view
-                                            : nullptr;
+                            : key == "edit"  ? &f.edit
+                            : key == "view"  ? &f.view
+                                             : nullptr;
         if (text) {
             auto t = read_text(value, key);
             if (!t) return tl::unexpected(t.error());
@@ -347,7 +348,8 @@ tl::expected<Prefs, std::string> prefs_from_json(const Json& v) {
         field = std::move(*t);
         return {};
     };
-    auto list_into = [&](std::vector<std::string>& field, const Json& value, std::string_view key) -> Read<void> {
+    auto list_into = [&](std::vector<std::string>& field, const Json& value,
+                         std::string_view key) -> Read<void> {
         auto l = read_text_list(value, key);
         if (!l) return tl::unexpected(l.error());
         field = std::move(*l);
@@ -355,40 +357,67 @@ tl::expected<Prefs, std::string> prefs_from_json(const Json& v) {
     };
     for (const auto& [key, value] : v.items()) {
         Read<void> r;
-        if (key == "nudge_small") r = number_into(p.nudge_small, value, key);
-        else if (key == "nudge_big") r = number_into(p.nudge_big, value, key);
-        else if (key == "keep_tool") r = bool_into(p.keep_tool, value, key);
-        else if (key == "rename_duplicates") r = bool_into(p.rename_duplicates, value, key);
-        else if (key == "highlight_on_hover") r = bool_into(p.highlight_on_hover, value, key);
-        else if (key == "number_keys_opacity") r = bool_into(p.number_keys_opacity, value, key);
-        else if (key == "show_dimensions") r = bool_into(p.show_dimensions, value, key);
-        else if (key == "reduce_motion") r = bool_into(p.reduce_motion, value, key);
-        else if (key == "auto_save") r = bool_into(p.auto_save, value, key);
-        else if (key == "start_on_home") r = bool_into(p.start_on_home, value, key);
-        else if (key == "getting_started_dismissed") r = bool_into(p.getting_started_dismissed, value, key);
-        else if (key == "theme") r = text_into(p.theme, value, key);
-        else if (key == "language") r = text_into(p.language, value, key);
-        else if (key == "user_name") r = text_into(p.user_name, value, key);
-        else if (key == "publish_server") r = text_into(p.publish_server, value, key);
-        else if (key == "home_sort") r = text_into(p.home_sort, value, key);
-        else if (key == "home_order") r = text_into(p.home_order, value, key);
-        else if (key == "recent_files") r = list_into(p.recent_files, value, key);
-        else if (key == "recent_actions") r = list_into(p.recent_actions, value, key);
-        else if (key == "ui_scale") p.ui_scale = read_ui_scale(value);
-        else if (key == "online_files") p.online_files = read_online_files(value);
+        if (key == "nudge_small")
+            r = number_into(p.nudge_small, value, key);
+        else if (key == "nudge_big")
+            r = number_into(p.nudge_big, value, key);
+        else if (key == "keep_tool")
+            r = bool_into(p.keep_tool, value, key);
+        else if (key == "rename_duplicates")
+            r = bool_into(p.rename_duplicates, value, key);
+        else if (key == "highlight_on_hover")
+            r = bool_into(p.highlight_on_hover, value, key);
+        else if (key == "number_keys_opacity")
+            r = bool_into(p.number_keys_opacity, value, key);
+        else if (key == "show_dimensions")
+            r = bool_into(p.show_dimensions, value, key);
+        else if (key == "reduce_motion")
+            r = bool_into(p.reduce_motion, value, key);
+        else if (key == "auto_save")
+            r = bool_into(p.auto_save, value, key);
+        else if (key == "start_on_home")
+            r = bool_into(p.start_on_home, value, key);
+        else if (key == "getting_started_dismissed")
+            r = bool_into(p.getting_started_dismissed, value, key);
+        else if (key == "theme")
+            r = text_into(p.theme, value, key);
+        else if (key == "language")
+            r = text_into(p.language, value, key);
+        else if (key == "user_name")
+            r = text_into(p.user_name, value, key);
+        else if (key == "publish_server")
+            r = text_into(p.publish_server, value, key);
+        else if (key == "home_sort")
+            r = text_into(p.home_sort, value, key);
+        else if (key == "home_order")
+            r = text_into(p.home_order, value, key);
+        else if (key == "recent_files")
+            r = list_into(p.recent_files, value, key);
+        else if (key == "recent_actions")
+            r = list_into(p.recent_actions, value, key);
+        else if (key == "ui_scale")
+            p.ui_scale = read_ui_scale(value);
+        else if (key == "online_files")
+            p.online_files = read_online_files(value);
         else if (key == "panel_widths") {
             const auto left = value.is_array() && value.size() == 2 ? single(value[0]) : std::nullopt;
             const auto right = value.is_array() && value.size() == 2 ? single(value[1]) : std::nullopt;
             if (!left || !right) return broken(key, "an array of two numbers");
             p.panel_widths = {*left, *right};
         } else if (key == "pages_height") {
-            if (value.is_null()) p.pages_height.reset();
-            else if (auto h = single(value)) p.pages_height = *h;
-            else return broken(key, "null or a number");
+            if (value.is_null())
+                p.pages_height.reset();
+            else if (auto h = single(value))
+                p.pages_height = *h;
+            else
+                return broken(key, "null or a number");
         } else if (key == "invite_links") {
-            if (value.is_null()) p.invite_links.reset();
-            else if (value.is_boolean()) p.invite_links = value.get<bool>();
-            else return broken(key, "null, true or false");
+            if (value.is_null())
+                p.invite_links.reset();
+            else if (value.is_boolean())
+                p.invite_links = value.get<bool>();
+            else
+                return broken(key, "null, true or false");
         } else if (key == "plugin_directory") {
             auto t = read_optional_text(value, key);
             if (!t) return tl::unexpected(t.error());

@@ -44,7 +44,7 @@ struct Prefs {
     std::vector<InstalledPlugin> plugins;
     std::map<std::string, json::Json, std::less<>> plugin_settings;  // plug-in id -> object of settings
     std::optional<std::string> plugin_directory;
-    std::string publish_server;  // the built-in server by default
+    std::string publish_server;             // the built-in server by default
     std::vector<std::string> recent_files;  // newest first
     std::vector<engine::OnlineFile> online_files;
     bool getting_started_dismissed = false;

@@ -152,7 +152,8 @@ void scan_recovery(std::size_t& count, std::vector<ReopenedCopy>& reopened, cons
             if (r && r->is_object()) {
                 auto it = r->find("session");
                 if (it != r->end() && it->is_number_unsigned()) {
-                    reopened.push_back(ReopenedCopy{ReopenedKind::online, it->get<std::uint64_t>(), path, hold});
+                    reopened.push_back(
+                        ReopenedCopy{ReopenedKind::online, it->get<std::uint64_t>(), path, hold});
                     return;
                 }
             }
@@ -422,13 +423,16 @@ bool copy_is_current(const RecoveryState& st, const engine::Session& s, const en
 
 void reconcile_reopened(RecoveryState& st, engine::Session& s) {
     const std::vector<std::uint64_t> pending = pending_online_recoveries(s);
-    auto is_pending = [&](std::uint64_t id) { return std::find(pending.begin(), pending.end(), id) != pending.end(); };
+    auto is_pending = [&](std::uint64_t id) {
+        return std::find(pending.begin(), pending.end(), id) != pending.end();
+    };
     const bool joined = std::any_of(st.reopened.begin(), st.reopened.end(), [&](const ReopenedCopy& c) {
         return c.kind == ReopenedKind::online && !is_pending(c.id);
     });
     if (joined) write_recovery_copies(st, s, true);
-    const bool all_current = std::all_of(s.tabs.begin(), s.tabs.end(),
-                                         [&](const engine::DocumentTab& t) { return copy_is_current(st, s, t); });
+    const bool all_current = std::all_of(s.tabs.begin(), s.tabs.end(), [&](const engine::DocumentTab& t) {
+        return copy_is_current(st, s, t);
+    });
     std::vector<ReopenedCopy> kept;
     std::vector<ReopenedCopy> retired;
     for (auto& copy : st.reopened) {
@@ -450,8 +454,9 @@ std::optional<double> recovery_tick(RecoveryState& st, engine::Session& s, doubl
     for (auto& [id, record] : st.copies)
         if (record.pending && record.pending->finished()) collect_copy_write(record);
     reconcile_reopened(st, s);
-    const bool online_left = std::any_of(st.reopened.begin(), st.reopened.end(),
-                                         [](const ReopenedCopy& c) { return c.kind == ReopenedKind::online; });
+    const bool online_left = std::any_of(st.reopened.begin(), st.reopened.end(), [](const ReopenedCopy& c) {
+        return c.kind == ReopenedKind::online;
+    });
     const double hint = online_left ? kOnlineRecoveryHint : kRecoveryInterval;
     const bool has_reopened = !st.reopened.empty();
     if (now < st.next_pass) {

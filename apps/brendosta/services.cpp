@@ -80,8 +80,8 @@ bool save_prefs(const std::string& folder, const Prefs& prefs) {
     if (auto made = platform::make_folders(folder); !made) return failed(made.error().message);
     const std::string target = folder + "/" + std::string(kStateFile);
     // The staging write keeps the mode of the file it replaces: a first file starts as the user's own.
-    if (auto fresh = platform::open_path(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600); !fresh &&
-        fresh.error().code != EEXIST)
+    if (auto fresh = platform::open_path(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        !fresh && fresh.error().code != EEXIST)
         return failed(fresh.error().message);
     if (auto w = format::staging_path_next_to(target, state_file_text(prefs)); !w)
         return failed(w.error().message);

@@ -57,7 +57,6 @@ void store_prefs(const Services& services, const Prefs& prefs);
 // The stored preferences into the session (the recent files included), and back: `carried` gives the
 // fields the session does not hold; the panel widths are the interface's.
 void apply_prefs_to_session(const Prefs& prefs, engine::Session& session);
-Prefs live_prefs(const Prefs& carried, const engine::Session& session, double left_width,
-                 double right_width);
+Prefs live_prefs(const Prefs& carried, const engine::Session& session, double left_width, double right_width);
 
 }  // namespace brendosta::app

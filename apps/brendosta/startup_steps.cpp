@@ -44,12 +44,16 @@ StartupSteps default_startup_steps(const platform::EnvLookup& env) {
     steps.config_dir = [env] { return platform::app_config_dir(env); };
     steps.state_dir = [env] { return platform::app_state_dir(env); };
     steps.load_services = [env](std::shared_ptr<RecoveryCell> cell, std::optional<std::string> data_dir) {
-        return load_services(std::move(cell), std::move(data_dir), [env] { return platform::system_language(env); });
+        return load_services(std::move(cell), std::move(data_dir),
+                             [env] { return platform::system_language(env); });
     };
-    steps.open_recovery = [](const std::optional<std::string>& folder, engine::Session& s, RecoveryCell& cell) {
+    steps.open_recovery = [](const std::optional<std::string>& folder, engine::Session& s,
+                             RecoveryCell& cell) {
         return open_recovery(folder, s, cell, platform::process_id());
     };
-    steps.new_document = [](engine::Session& s) { (void)engine::execute_command(s, "file.new", json::Json::object()); };
+    steps.new_document = [](engine::Session& s) {
+        (void)engine::execute_command(s, "file.new", json::Json::object());
+    };
     return steps;
 }
 

@@ -25,7 +25,8 @@ struct StartupSteps {
     std::function<std::optional<std::string>()> config_dir;
     std::function<std::optional<std::string>()> state_dir;
     std::function<Services(std::shared_ptr<RecoveryCell>, std::optional<std::string> data_dir)> load_services;
-    std::function<std::size_t(const std::optional<std::string>& recovery_folder, engine::Session&, RecoveryCell&)>
+    std::function<std::size_t(const std::optional<std::string>& recovery_folder, engine::Session&,
+                              RecoveryCell&)>
         open_recovery;
     // The plug-in loader takes the folder; none is built yet, so the default slot is empty.
     std::function<void(const std::optional<std::string>& plugins_folder)> set_plugins_folder;

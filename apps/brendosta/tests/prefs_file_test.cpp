@@ -17,9 +17,10 @@ json::Json parse(std::string_view text) {
 }
 
 std::string online_file_text(std::string_view file, std::string_view server = "wss://relay.example/") {
-    return fmt::format(R"({{"server":"{}","file":"{}","name":"F","owner":"tok","edit":"wss://relay.example/e",)"
-                       R"("view":"","created":1,"opened":2,"shared":null}})",
-                       server, file);
+    return fmt::format(
+        R"({{"server":"{}","file":"{}","name":"F","owner":"tok","edit":"wss://relay.example/e",)"
+        R"("view":"","created":1,"opened":2,"shared":null}})",
+        server, file);
 }
 
 TEST(PrefsFile, DefaultsWriteTwentyThreeKeysInByteOrderAndReadBack) {
@@ -27,12 +28,29 @@ TEST(PrefsFile, DefaultsWriteTwentyThreeKeysInByteOrderAndReadBack) {
     std::vector<std::string> keys;
     for (const auto& [k, v] : written.items())
         keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "auto_save", "getting_started_dismissed", "highlight_on_hover", "home_order", "home_sort",
-                        "invite_links", "keep_tool", "language", "nudge_big", "nudge_small",
-                        "number_keys_opacity", "pages_height", "panel_widths", "plugins", "publish_server",
-                        "recent_files", "reduce_motion", "rename_duplicates", "show_dimensions",
-                        "start_on_home", "theme", "ui_scale", "user_name"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"auto_save",
+                                              "getting_started_dismissed",
+                                              "highlight_on_hover",
+                                              "home_order",
+                                              "home_sort",
+                                              "invite_links",
+                                              "keep_tool",
+                                              "language",
+                                              "nudge_big",
+                                              "nudge_small",
+                                              "number_keys_opacity",
+                                              "pages_height",
+                                              "panel_widths",
+                                              "plugins",
+                                              "publish_server",
+                                              "recent_files",
+                                              "reduce_motion",
+                                              "rename_duplicates",
+                                              "show_dimensions",
+                                              "start_on_home",
+                                              "theme",
+                                              "ui_scale",
+                                              "user_name"}));
     const std::string text = json::json_to_compact_text(written);
     EXPECT_NE(text.find(R"("invite_links":null)"), std::string::npos);
     EXPECT_NE(text.find(R"("panel_widths":[240.0,240.0])"), std::string::npos);
@@ -88,16 +106,16 @@ TEST(PrefsFile, NumbersAndLenientFieldsReadAsStored) {
     EXPECT_EQ(text.find("plugin_directory"), std::string::npos);
     EXPECT_EQ(text.find(R"("view")"), std::string::npos);
 
-    const std::pair<const char*, double> scales[] = {
-        {"5", 3.0}, {"0.5", 0.75}, {"\"auto\"", 1.0}, {"null", 1.0}, {"1.5", 1.5}, {"[2]", 1.0}};
+    const std::pair<const char*, double> scales[] = {{"5", 3.0},    {"0.5", 0.75}, {"\"auto\"", 1.0},
+                                                     {"null", 1.0}, {"1.5", 1.5},  {"[2]", 1.0}};
     for (const auto& [value, want] : scales)
         EXPECT_EQ(read_ui_scale(parse(value)), want) << value;
 }
 
 TEST(PrefsFile, OnlineFilesSkipBadEntriesKeepTheFirstOfARepeatAndStopAtTheCaps) {
-    std::string list = "[" + online_file_text("a") + "," + online_file_text("a", "wss://RELAY.example:443") + "," +
-                       R"({"server":"wss://relay.example/","file":"neg","created":-5},)" + online_file_text("b") +
-                       "," + R"("not an object"])";
+    std::string list = "[" + online_file_text("a") + "," + online_file_text("a", "wss://RELAY.example:443") +
+                       "," + R"({"server":"wss://relay.example/","file":"neg","created":-5},)" +
+                       online_file_text("b") + "," + R"("not an object"])";
     auto files = read_online_files(parse(list));
     ASSERT_EQ(files.size(), 2U);
     EXPECT_EQ(files[0].file, "a");
@@ -136,11 +154,12 @@ TEST(PrefsFile, NestedRecordsRoundTripWithUnknownKeysDropped) {
     EXPECT_FALSE(p->online_files[0].shared->view.has_value());
     EXPECT_FALSE(p->plugins.at(0).source.has_value());
     const std::string out = json::json_to_compact_text(prefs_to_json(*p));
-    EXPECT_NE(out.find(R"("online_files":[{"created":5,"edit":"wss://relay.example/e","file":"z","name":"Z",)"
-                       R"("opened":6,"owner":"secret","server":"wss://relay.example/",)"
-                       R"("shared":{"edit":{"code":null,"id":"l1","link":"wss://relay.example/j"},"view":null},)"
-                       R"("view":""}])"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(R"("online_files":[{"created":5,"edit":"wss://relay.example/e","file":"z","name":"Z",)"
+                 R"("opened":6,"owner":"secret","server":"wss://relay.example/",)"
+                 R"("shared":{"edit":{"code":null,"id":"l1","link":"wss://relay.example/j"},"view":null},)"
+                 R"("view":""}])"),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find(R"("plugins":[{"manifest":{"id":"p","name":"P"}}])"), std::string::npos) << out;
     EXPECT_NE(out.find(R"("plugin_settings":{"p":{"k":[1,2.5]}})"), std::string::npos);

@@ -191,7 +191,8 @@ TEST_F(RecoveryTest, BranchTabChangesRewriteTheMainCopyOnly) {
     open_recovery(folder(), s, cell, 600);
     RecoveryState& st = *cell.state;
     write_recovery_copies(st, s, true);
-    EXPECT_EQ(names_in(session_dir("600")), (std::vector<std::string>{std::to_string(main_id) + ".pelto", "lock"}));
+    EXPECT_EQ(names_in(session_dir("600")),
+              (std::vector<std::string>{std::to_string(main_id) + ".pelto", "lock"}));
     EXPECT_EQ(revision_list(s, s.tabs[0]), (RevisionList{s.tabs[0].revision, s.tabs[1].revision}));
     edit(s.tabs[1]);
     EXPECT_TRUE(needs_recovery_write(st, s));
@@ -253,7 +254,8 @@ namespace brendosta::app {
 namespace {
 
 TEST_F(RecoveryTest, ANoteThatDoesNotReadOpensTheCopyAsAFile) {
-    const char* notes[] = {"wss://relay.example/\nfile1\n5 6", "wss://relay.example/\nfile1\n5 x 7", "one line"};
+    const char* notes[] = {"wss://relay.example/\nfile1\n5 6", "wss://relay.example/\nfile1\n5 x 7",
+                           "one line"};
     int pid = 900;
     for (const char* note : notes) {
         engine::Session first;

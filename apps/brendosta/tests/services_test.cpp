@@ -46,8 +46,10 @@ TEST_F(StateFileTest, WholeFileRulesDecideWhetherPrefsAreRead) {
     const Case cases[] = {
         {R"({"prefs":{"theme":"dark"}})", true},
         {" \n{\"prefs\":{}}\n ", true},
-        {R"({"prefs":{"theme":"dark"}} x)", false},          // text after the value
-        {"\xEF\xBB\xBF" R"({"prefs":{}})", false},           // byte-order mark
+        {R"({"prefs":{"theme":"dark"}} x)", false},  // text after the value
+        {"\xEF\xBB\xBF"
+         R"({"prefs":{}})",
+         false},                                             // byte-order mark
         {R"({"prefs":{"user_name":"\xff"}})", false},        // not UTF-8
         {R"([{"prefs":{}}])", false},                        // not an object
         {R"({"prefs":{"theme":3}})", false},                 // the record fails

@@ -45,7 +45,8 @@ struct Recorder {
             out.recovery = std::move(cell);
             return out;
         };
-        s.open_recovery = [this](const std::optional<std::string>& folder, engine::Session& session, RecoveryCell&) {
+        s.open_recovery = [this](const std::optional<std::string>& folder, engine::Session& session,
+                                 RecoveryCell&) {
             calls.push_back("open_recovery " + folder.value_or("-") + " theme " + session.prefs.theme);
             return recovered;
         };
@@ -78,9 +79,9 @@ TEST(StartupSteps, RunInOrderWithTheStoredPreferences) {
     engine::Session s;
     PreparedSession out = prepare_session(s, false, r.steps());
     EXPECT_EQ(r.calls, (std::vector<std::string>{"config_dir", "state_dir", "load_services /cfg/pelto",
-                                                 "open_recovery /state/pelto/Recovery theme dark", "config_dir",
-                                                 "plugins /cfg/pelto/Plugins", "link_registrar", "new_document",
-                                                 "language de fi-FI"}));
+                                                 "open_recovery /state/pelto/Recovery theme dark",
+                                                 "config_dir", "plugins /cfg/pelto/Plugins", "link_registrar",
+                                                 "new_document", "language de fi-FI"}));
     EXPECT_EQ(out.recovered, 2U);
     EXPECT_EQ(s.prefs.theme, "dark");
     EXPECT_EQ(out.carried.invite_links, false);
@@ -92,9 +93,9 @@ TEST(StartupSteps, WithoutAFolderNothingIsReadScannedOrMade) {
     r.config.reset();
     engine::Session s;
     PreparedSession out = prepare_session(s, true, r.steps());
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"config_dir", "load_services -", "open_recovery - theme system",
-                                                 "plugins -", "link_registrar", "register on",
-                                                 "language system fi-FI"}));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"config_dir", "load_services -",
+                                                 "open_recovery - theme system", "plugins -",
+                                                 "link_registrar", "register on", "language system fi-FI"}));
     EXPECT_FALSE(out.plugins_folder.has_value());
     EXPECT_TRUE(s.tabs.empty());
 }
@@ -109,8 +110,8 @@ TEST(StartupSteps, EmptyDocumentOnlyWithStoredPrefsAndNoTab) {
     };
     const Case cases[] = {
         {false, false, false, false, false},  // first run
-        {true, false, false, false, true},    {true, true, false, false, false},
-        {true, true, true, false, true},      {true, false, false, true, false},
+        {true, false, false, false, true},   {true, true, false, false, false},
+        {true, true, true, false, true},     {true, false, false, true, false},
     };
     for (const Case& c : cases) {
         Recorder r;
