@@ -12,6 +12,7 @@
 #include "apps/brendosta/frame_logic.h"
 #include "apps/brendosta/recovery.h"
 #include "apps/brendosta/services.h"
+#include "apps/brendosta/session_end.h"
 #include "apps/brendosta/startup.h"
 #include "apps/brendosta/startup_steps.h"
 #include "apps/brendosta/toast_view.h"
@@ -22,6 +23,7 @@
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
 #include "engine/live_events.h"
+#include "platform/session_end.h"
 #include "text/font_queries.h"
 #include "ui-support/native_window.h"
 #include "ui/async_commands.h"
@@ -52,6 +54,8 @@ int run_editor_main(int argc, char** argv) {
     auto read = read_command_line(args, env, std::cout, std::cerr);
     if (auto* status = std::get_if<int>(&read)) return *status;
     StartupPlan plan = std::move(std::get<StartupPlan>(read));
+    // Before any other thread starts, so that the session end's signals reach the watcher alone.
+    platform::SessionEndWatcher session_end([] { ui_support::wake_event_loop(); });
 
     engine::Session session;
     engine::with_access_guard(plan.guard, [&] { open_command_line_files(session, plan.args.files); });
@@ -130,6 +134,12 @@ int run_editor_main(int argc, char** argv) {
             return recovery_tick(*recovery->state, app.session, now);
         };
         run_frame_logic(logic, frame, &app.session, input_time);
+        // The session is ending: final copies of the unsaved documents, then the usual close, which keeps
+        // them (the close was not confirmed).
+        if (session_end.take()) {
+            on_session_end(SessionEnd::ending, *recovery, &app.session, [&] { saves.wait(app); });
+            window.request_close();
+        }
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
         engine::poll_background_jobs(app.session);
