@@ -4,6 +4,7 @@
 #include <iostream>
 #include <thread>
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include "apps/brendosta/canvas_host.h"
@@ -74,6 +75,9 @@ int run_editor_main(int argc, char** argv) {
                                              app_ptr->right_width));
     };
     platform_services.system_reduces_motion = [flag = services.system_reduce_motion] { return flag->load(); };
+    platform_services.flush_recovery = [recovery = prepared.recovery](engine::Session& s) {
+        flush_recovery(*recovery, s);
+    };
     ui::AppState app = ui::app_state_new(std::move(session), std::move(platform_services));
     app_ptr = &app;
     app.access = plan.guard;
@@ -146,6 +150,11 @@ int run_editor_main(int argc, char** argv) {
         engine::poll_live_link(app.session);
         ui::deliver_finished_commands(app, app.toolkit);
         ui::drain_ui_requests(app);
+        // The online files live in the preferences: a change reaches state.json in the same frame.
+        if (app.session.live.online_files_changed) {
+            app.session.live.online_files_changed = false;
+            if (app.platform.save_preferences) app.platform.save_preferences();
+        }
         if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
         if (!app.session.save_jobs.empty()) saves.start(app, false);
         saves.poll(app);
@@ -154,8 +163,22 @@ int run_editor_main(int argc, char** argv) {
     LayoutState layout;
     auto interface_text = std::make_unique<InterfaceText>();
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
+    // A failure of the interface's own code is reported and the frame after it goes on as usual; the
+    // unsaved documents get final recovery copies at once.
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
-        engine::with_access_guard(app.access, [&] { ui_pass(window, maximized); });
+        std::optional<std::string> panic;
+        try {
+            engine::with_access_guard(app.access, [&] { ui_pass(window, maximized); });
+        } catch (const std::exception& e) {
+            panic = e.what();
+        } catch (...) {
+            panic = "panic";
+        }
+        if (!panic) return;
+        base::log(ui::kUiLogTarget, base::LogLevel::Error, fmt::format("UI panic: {}", *panic));
+        ui::set_status_owned(app, fmt::format("Internal error (please report): {}", *panic));
+        window.request_repaint_after(0);
+        flush_recovery(*recovery, app.session);
     };
     ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         save_window_maximized(window_state, maximized);
