@@ -6,7 +6,11 @@
 
 #include <fcntl.h>
 
+#include <fmt/format.h>
+
 #include "engine/dispatcher.h"
+#include "engine/invite_links.h"
+#include "engine/live.h"
 #include "engine/save_jobs.h"
 #include "format/native_archive.h"
 #include "format/staging_write.h"
@@ -298,6 +302,21 @@ bool needs_copy(const engine::Session& s, const engine::DocumentTab& tab) {
     });
 }
 
+std::optional<std::string> online_note_text(const engine::Session& s, const engine::DocumentTab& tab) {
+    for (const auto& [id, e] : s.live.entries) {
+        const std::optional<std::uint64_t> shown = e.shared_tab ? e.shared_tab : e.owner_tab;
+        if (shown != tab.id || !e.guest || !e.identity) continue;
+        auto where = engine::session_server_and_file(e);
+        if (!where) continue;
+        for (const engine::OnlineFile& f : s.prefs.online_files) {
+            if (!engine::same_online_file(f, where->first, where->second)) continue;
+            return fmt::format("{}\n{}\n{} {} {}", f.server, f.file, e.identity->session, e.identity->client,
+                               e.guest->collab.last_seq);
+        }
+    }
+    return std::nullopt;
+}
+
 CopyJob build_copy_job(const engine::Session& s, const engine::DocumentTab& tab, const std::string& folder) {
     CopyJob job;
     job.copy_path = tab_path(folder, tab.id, "pelto");
@@ -311,6 +330,7 @@ CopyJob build_copy_job(const engine::Session& s, const engine::DocumentTab& tab,
         for (const auto& t : s.tabs)
             if (t.branch_of && t.branch_of->tab == tab.id && t.branch_of->branch == b.id && t.document)
                 b.head = t.document;
+    job.note = online_note_text(s, tab);
     job.document = tab.document;
     job.page = tab.page;
     if (tab.document) {

@@ -107,6 +107,9 @@ std::size_t open_recovery(const std::optional<std::string>& recovery_folder, eng
 RevisionList revision_list(const engine::Session& session, const engine::DocumentTab& tab);
 // Not a branch tab, and it or one of its open branch tabs has unsaved changes.
 bool needs_copy(const engine::Session& session, const engine::DocumentTab& tab);
+// The note of a tab that is one of the user's online files, joined as a guest: the file's server and id,
+// then the live-session id, this editor's client id and the server's last change it holds.
+std::optional<std::string> online_note_text(const engine::Session& session, const engine::DocumentTab& tab);
 CopyJob build_copy_job(const engine::Session& session, const engine::DocumentTab& tab,
                        const std::string& folder);
 // Images, then the archive (both through the staging write), then stale images pruned and the note

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -275,6 +276,49 @@ TEST_F(RecoveryTest, ANoteThatDoesNotReadOpensTheCopyAsAFile) {
         finish_recovery(std::move(*cell_next.state), next, true);
         EXPECT_FALSE(fs::exists(dir)) << note;  // retired with the confirmed close
     }
+}
+
+}  // namespace
+}  // namespace brendosta::app
+
+namespace brendosta::app {
+namespace {
+
+TEST_F(RecoveryTest, AnOnlineFileJoinedAsAGuestGetsItsNoteBesideTheCopy) {
+    engine::Session s;
+    engine::DocumentTab& tab = add_document(s, "Shared", true);
+    const std::uint64_t tab_id = tab.id;
+    engine::OnlineFile record;
+    record.server = "wss://relay.example/";
+    record.file = "f1";
+    s.prefs.online_files.push_back(record);
+    engine::LiveEntry entry;
+    entry.shared_tab = tab_id;
+    entry.guest.emplace();
+    entry.guest->collab.last_seq = 9;
+    entry.identity = engine::SessionIdentity{55, 0, 7};
+    entry.published = engine::PublishedFile{};
+    entry.published->server = "wss://RELAY.example:443";
+    entry.published->file = "f1";
+    s.live.entries[3] = entry;
+    EXPECT_EQ(online_note_text(s, s.tabs[0]), "wss://relay.example/\nf1\n55 7 9");
+
+    RecoveryCell cell;
+    open_recovery(folder(), s, cell, 950);
+    write_recovery_copies(*cell.state, s, true);
+    const fs::path note = session_dir("950") / (std::to_string(tab_id) + ".online");
+    std::ifstream in(note);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "wss://relay.example/\nf1\n55 7 9");
+
+    // Not a guest any more: the next copy goes without a note.
+    s.live.entries.clear();
+    EXPECT_EQ(online_note_text(s, s.tabs[0]), std::nullopt);
+    edit(s.tabs[0]);
+    write_recovery_copies(*cell.state, s, true);
+    EXPECT_FALSE(fs::exists(note));
+    EXPECT_TRUE(fs::exists(session_dir("950") / (std::to_string(tab_id) + ".pelto")));
 }
 
 }  // namespace
