@@ -323,3 +323,38 @@ TEST_F(RecoveryTest, AnOnlineFileJoinedAsAGuestGetsItsNoteBesideTheCopy) {
 
 }  // namespace
 }  // namespace brendosta::app
+
+namespace brendosta::app {
+namespace {
+
+// Rejoining needs the network side; here the engine's list of files being joined stands for it.
+TEST_F(RecoveryTest, AnOnlineCopyStaysWhileItsFileIsJoinedAndGoesOnceEverythingIsCurrent) {
+    engine::Session first;
+    add_document(first, "Shared", true);
+    RecoveryCell old_cell;
+    open_recovery(folder(), first, old_cell, 960);
+    write_recovery_copies(*old_cell.state, first, true);
+    const fs::path copy = session_dir("960") / (std::to_string(first.tabs[0].id) + ".pelto");
+    old_cell.state.reset();
+
+    engine::Session next;
+    RecoveryState st;
+    st.folder = session_dir("961").string();
+    fs::create_directories(st.folder);
+    auto hold = std::make_shared<FolderHold>();
+    hold->folder = session_dir("960").string();
+    hold->lock = std::move(*platform::lock_file_exclusive((session_dir("960") / "lock").string()));
+    st.reopened.push_back(ReopenedCopy{ReopenedKind::online, 5, copy.string(), hold});
+    hold.reset();
+    next.live.recovered.push_back(engine::RecoveredItem{first.tabs[0], 5, {}});
+
+    EXPECT_EQ(recovery_tick(st, next, 0), kOnlineRecoveryHint);
+    EXPECT_TRUE(fs::exists(copy));
+    next.live.recovered.clear();  // joined
+    recovery_tick(st, next, 1);
+    EXPECT_TRUE(st.reopened.empty());
+    EXPECT_FALSE(fs::exists(session_dir("960")));
+}
+
+}  // namespace
+}  // namespace brendosta::app
