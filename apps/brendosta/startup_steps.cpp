@@ -3,6 +3,7 @@
 #include "engine/dispatcher.h"
 #include "platform/files.h"
 #include "platform/system_language.h"
+#include "ui/interface_language.h"
 
 namespace brendosta::app {
 
@@ -50,6 +51,9 @@ StartupSteps default_startup_steps(const platform::EnvLookup& env) {
     steps.open_recovery = [](const std::optional<std::string>& folder, engine::Session& s,
                              RecoveryCell& cell) {
         return open_recovery(folder, s, cell, platform::process_id());
+    };
+    steps.set_language = [](std::string_view preference, const std::optional<std::string>& system) {
+        ui::set_language(preference, system);
     };
     steps.new_document = [](engine::Session& s) {
         (void)engine::execute_command(s, "file.new", json::Json::object());

@@ -33,8 +33,7 @@ struct StartupSteps {
     // The system's registration of the invite-link scheme; none where the program can't register it.
     std::function<std::unique_ptr<engine::InviteSchemeRegistrar>()> link_registrar;
     std::function<void(engine::Session&)> new_document;
-    // The interface language from the preference and the system's language (the catalogues of
-    // translated texts take it); the default slot is empty.
+    // The interface language from the preference and the system's language.
     std::function<void(std::string_view preference, const std::optional<std::string>& system)> set_language;
 };
 
