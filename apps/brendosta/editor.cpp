@@ -59,7 +59,9 @@ int run_editor_main(int argc, char** argv) {
     platform::SessionEndWatcher session_end([] { ui_support::wake_event_loop(); });
 
     engine::Session session;
-    engine::with_access_guard(plan.guard, [&] { open_command_line_files(session, plan.args.files); });
+    std::vector<std::uint64_t> opened;
+    engine::with_access_guard(plan.guard,
+                              [&] { opened = open_command_line_files(session, plan.args.files); });
     // The preferences, recovery copies, plug-ins folder, invite links, empty document and language
     // run outside the automation roots: they are the editor's own folders.
     PreparedSession prepared = prepare_session(session, plan.control.has_value(), default_startup_steps(env));
@@ -81,6 +83,8 @@ int run_editor_main(int argc, char** argv) {
     ui::AppState app = ui::app_state_new(std::move(session), std::move(platform_services));
     app_ptr = &app;
     app.access = plan.guard;
+    // The files of the command line get the missing-fonts check that the interface's own opens get.
+    app.missing_fonts = std::move(opened);
     if (services.prefs) {
         app.left_width = prepared.carried.panel_widths[0];
         app.right_width = prepared.carried.panel_widths[1];
