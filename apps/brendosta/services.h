@@ -6,6 +6,7 @@
 // the fields neither of them holds are carried from the file to the next save.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
