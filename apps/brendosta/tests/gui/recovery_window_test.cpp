@@ -24,6 +24,26 @@ std::vector<fs::path> session_folders(const fs::path& recovery) {
     return out;
 }
 
+// The editor's own process, a child of xvfb-run.
+std::optional<pid_t> editor_child(pid_t parent) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            std::ifstream stat(e.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            const std::size_t close = line.rfind(')');
+            if (close == std::string::npos || line.find("(brendosta)") == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state = 0;
+            pid_t ppid = 0;
+            rest >> state >> ppid;
+            if (ppid == parent) return static_cast<pid_t>(std::stoi(e.path().filename().string()));
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+}
+
 std::size_t copies_in(const fs::path& folder) {
     std::size_t n = 0;
     for (const auto& e : fs::directory_iterator(folder))
@@ -88,6 +108,28 @@ TEST(RecoveryWindow, AForcedQuitKeepsTheCopyAndTheNextStartReopensIt) {
     }
     EXPECT_TRUE(session_folders(recovery).empty());
     fs::remove_all(home);
+}
+
+TEST(RecoveryWindow, TheSessionEndsSignalWritesTheCopyAndClosesTheEditor) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text;
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+    json::Json edit =
+        c->call("engine.execute", json::Json{{"command", "file.rename"}, {"params", {{"name", "Ended"}}}});
+    ASSERT_EQ(edit["ok"], true) << edit.dump();
+    auto child = editor_child(editor->pid);
+    ASSERT_TRUE(child);
+    ASSERT_EQ(::kill(*child, SIGTERM), 0);
+    EXPECT_EQ(editor->wait_exit(60s), 0) << editor->stderr_text;
+    const fs::path recovery = fs::path(editor->folders) / "state" / "pelto" / "Recovery";
+    auto folders = session_folders(recovery);
+    ASSERT_EQ(folders.size(), 1U);
+    EXPECT_EQ(copies_in(folders[0]), 1U);
+    EXPECT_TRUE(fs::exists(fs::path(editor->folders) / "config" / "pelto" / "state.json"));
 }
 
 }  // namespace
