@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace brendosta::platform {
@@ -34,6 +35,22 @@ OsResult<FileStamp> file_stamp(const std::string& path) {
     out.entry.size = static_cast<std::uint64_t>(st.st_size);
     out.entry.mode = st.st_mode & 07777;
     out.modified = file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return out;
+}
+
+OsResult<EntryTimes> entry_times(const std::string& path) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
+        return tl::unexpected(last_os_error());
+    EntryTimes out;
+    out.entry.is_file = S_ISREG(sx.stx_mode);
+    out.entry.is_folder = S_ISDIR(sx.stx_mode);
+    out.entry.is_link = S_ISLNK(sx.stx_mode);
+    out.entry.size = sx.stx_size;
+    out.entry.mode = sx.stx_mode & 07777;
+    out.modified = sx.stx_mtime.tv_sec;
+    if (sx.stx_mask & STATX_BTIME) out.created = sx.stx_btime.tv_sec;
     return out;
 }
 

@@ -2,6 +2,7 @@
 // File times: 100-nanosecond ticks since 1601-01-01 UTC, the unit caches compare modification times in.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -19,5 +20,14 @@ struct FileStamp {
 };
 // Links not followed.
 OsResult<FileStamp> file_stamp(const std::string& path);
+
+// Whole seconds since 1970 (rounded down); creation is none where the file system keeps no birth time.
+struct EntryTimes {
+    EntryInfo entry;
+    std::int64_t modified = 0;
+    std::optional<std::int64_t> created;
+};
+// Links not followed.
+OsResult<EntryTimes> entry_times(const std::string& path);
 
 }  // namespace brendosta::platform

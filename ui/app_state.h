@@ -49,6 +49,8 @@ struct PlatformServices {
     std::function<void()> save_preferences;
     std::function<bool()> system_reduces_motion;
     std::function<void(std::string_view url)> open_url;
+    // Final recovery copies of the unsaved documents at once (after a caught failure of the interface).
+    std::function<void(engine::Session&)> flush_recovery;
 };
 
 enum class ToastPhase : std::uint8_t { none, fresh, shown, timing };

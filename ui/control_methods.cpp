@@ -428,10 +428,12 @@ ControlOutcome run_control_request(AppState& app, std::string_view method, const
         base::log(kUiLogTarget, base::LogLevel::Error, fmt::format("UI panic: {}", e.what()));
         set_status_owned(app, fmt::format("Internal error (please report): {}", e.what()));
         if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+        if (app.platform.flush_recovery) app.platform.flush_recovery(app.session);
     } catch (...) {
         base::log(kUiLogTarget, base::LogLevel::Error, "UI panic: panic");
         set_status_owned(app, "Internal error (please report): panic");
         if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+        if (app.platform.flush_recovery) app.platform.flush_recovery(app.session);
     }
     return answer;
 }

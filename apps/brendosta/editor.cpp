@@ -4,13 +4,18 @@
 #include <iostream>
 #include <thread>
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include "apps/brendosta/canvas_host.h"
 #include "apps/brendosta/control_server.h"
 #include "apps/brendosta/editor_frame.h"
 #include "apps/brendosta/frame_logic.h"
+#include "apps/brendosta/recovery.h"
+#include "apps/brendosta/services.h"
+#include "apps/brendosta/session_end.h"
 #include "apps/brendosta/startup.h"
+#include "apps/brendosta/startup_steps.h"
 #include "apps/brendosta/toast_view.h"
 #include "apps/brendosta/window_failure.h"
 #include "apps/brendosta/window_layout.h"
@@ -19,6 +24,7 @@
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
 #include "engine/live_events.h"
+#include "platform/session_end.h"
 #include "text/font_queries.h"
 #include "ui-support/native_window.h"
 #include "ui/async_commands.h"
@@ -49,13 +55,41 @@ int run_editor_main(int argc, char** argv) {
     auto read = read_command_line(args, env, std::cout, std::cerr);
     if (auto* status = std::get_if<int>(&read)) return *status;
     StartupPlan plan = std::move(std::get<StartupPlan>(read));
+    // Before any other thread starts, so that the session end's signals reach the watcher alone.
+    platform::SessionEndWatcher session_end([] { ui_support::wake_event_loop(); });
 
     engine::Session session;
-    engine::with_access_guard(plan.guard, [&] { open_command_line_files(session, plan.args.files); });
+    std::vector<std::uint64_t> opened;
+    engine::with_access_guard(plan.guard,
+                              [&] { opened = open_command_line_files(session, plan.args.files); });
+    // The preferences, recovery copies, plug-ins folder, invite links, empty document and language
+    // run outside the automation roots: they are the editor's own folders.
+    PreparedSession prepared = prepare_session(session, plan.control.has_value(), default_startup_steps(env));
     if (!session.tabs.empty()) session.active = session.tabs.size() - 1;
 
-    ui::AppState app = ui::app_state_new(std::move(session), ui::PlatformServices{});
+    const std::shared_ptr<RecoveryCell> recovery = prepared.recovery;
+    const Services& services = prepared.services;
+    ui::PlatformServices platform_services;
+    ui::AppState* app_ptr = nullptr;
+    platform_services.save_preferences = [&] {
+        if (app_ptr)
+            store_prefs(services, live_prefs(prepared.carried, app_ptr->session, app_ptr->left_width,
+                                             app_ptr->right_width));
+    };
+    platform_services.system_reduces_motion = [flag = services.system_reduce_motion] { return flag->load(); };
+    platform_services.flush_recovery = [recovery = prepared.recovery](engine::Session& s) {
+        flush_recovery(*recovery, s);
+    };
+    ui::AppState app = ui::app_state_new(std::move(session), std::move(platform_services));
+    app_ptr = &app;
     app.access = plan.guard;
+    // The files of the command line get the missing-fonts check that the interface's own opens get.
+    app.missing_fonts = std::move(opened);
+    if (services.prefs) {
+        app.left_width = prepared.carried.panel_widths[0];
+        app.right_width = prepared.carried.panel_widths[1];
+    }
+    ui::show_recovery_notice(app, prepared.recovered);
     EditorSaves saves;
     app.start_saves = [&](ui::AppState& a, bool show_name) { saves.start(a, show_name); };
 
@@ -102,13 +136,29 @@ int run_editor_main(int argc, char** argv) {
         frame.control_requests_before_frame = [&] { ui::control_background_pass(app, toolkit); };
         frame.set_window_title = [&](const std::string& title) { window.set_title(title); };
         frame.request_repaint_after = [&](double s) { window.request_repaint_after(s); };
+        frame.recovery_tick = [&](double now) -> std::optional<double> {
+            std::lock_guard lock(recovery->mutex);
+            if (!recovery->state) return std::nullopt;
+            return recovery_tick(*recovery->state, app.session, now);
+        };
         run_frame_logic(logic, frame, &app.session, input_time);
+        // The session is ending: final copies of the unsaved documents, then the usual close, which keeps
+        // them (the close was not confirmed).
+        if (session_end.take()) {
+            on_session_end(SessionEnd::ending, *recovery, &app.session, [&] { saves.wait(app); });
+            window.request_close();
+        }
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
         engine::poll_background_jobs(app.session);
         engine::poll_live_link(app.session);
         ui::deliver_finished_commands(app, app.toolkit);
         ui::drain_ui_requests(app);
+        // The online files live in the preferences: a change reaches state.json in the same frame.
+        if (app.session.live.online_files_changed) {
+            app.session.live.online_files_changed = false;
+            if (app.platform.save_preferences) app.platform.save_preferences();
+        }
         if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
         if (!app.session.save_jobs.empty()) saves.start(app, false);
         saves.poll(app);
@@ -117,8 +167,22 @@ int run_editor_main(int argc, char** argv) {
     LayoutState layout;
     auto interface_text = std::make_unique<InterfaceText>();
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
+    // A failure of the interface's own code is reported and the frame after it goes on as usual; the
+    // unsaved documents get final recovery copies at once.
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
-        engine::with_access_guard(app.access, [&] { ui_pass(window, maximized); });
+        std::optional<std::string> panic;
+        try {
+            engine::with_access_guard(app.access, [&] { ui_pass(window, maximized); });
+        } catch (const std::exception& e) {
+            panic = e.what();
+        } catch (...) {
+            panic = "panic";
+        }
+        if (!panic) return;
+        base::log(ui::kUiLogTarget, base::LogLevel::Error, fmt::format("UI panic: {}", *panic));
+        ui::set_status_owned(app, fmt::format("Internal error (please report): {}", *panic));
+        window.request_repaint_after(0);
+        flush_recovery(*recovery, app.session);
     };
     ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         save_window_maximized(window_state, maximized);
@@ -137,6 +201,15 @@ int run_editor_main(int argc, char** argv) {
     };
     // The canvas's texture and render thread go while the GL context is still there.
     hooks.on_exit = [&] {
+        std::optional<RecoveryState> taken;
+        {
+            std::lock_guard lock(recovery->mutex);
+            taken = std::exchange(recovery->state, std::nullopt);
+        }
+        if (auto folder = platform::app_config_dir(env))
+            save_prefs(*folder, live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
+        saves.wait(app);
+        if (taken) finish_recovery(std::move(*taken), app.session, app.quit_confirmed);
         canvas.reset();
         interface_text.reset();
         app.toolkit = nullptr;

@@ -45,6 +45,12 @@ void EditorSaves::poll(ui::AppState& app) {
     }
 }
 
+void EditorSaves::wait(ui::AppState& app) {
+    if (!thread_) return;
+    thread_->wait_idle();
+    poll(app);
+}
+
 void take_queued_control_requests(ui::AppState& app, ControlQueue& queue) {
     std::lock_guard lock(queue.mutex);
     if (queue.requests.empty() && app.control_requests.empty()) return;

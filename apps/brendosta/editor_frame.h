@@ -38,6 +38,8 @@ class EditorSaves {
   public:
     void start(ui::AppState& app, bool show_name);
     void poll(ui::AppState& app);
+    // Every save handed in has finished and been brought back.
+    void wait(ui::AppState& app);
     bool running() const { return running_ > 0; }
 
   private:

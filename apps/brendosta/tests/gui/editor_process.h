@@ -33,6 +33,8 @@ struct Editor {
     pid_t pid = -1;
     int err = -1;
     std::string stderr_text;
+    // The editor's own XDG folders (preferences, window placement, recovery copies), removed at the end.
+    std::string folders;
 
     ~Editor() {
         if (pid > 0) {
@@ -40,6 +42,10 @@ struct Editor {
             ::waitpid(pid, nullptr, 0);
         }
         if (err >= 0) ::close(err);
+        if (!folders.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(folders, ec);
+        }
     }
 
     // Reads standard error until the listening line names the port (or 60 s pass).
@@ -80,23 +86,31 @@ inline bool xvfb_run_present() {
     return std::filesystem::exists("/usr/bin/xvfb-run");
 }
 
-// `env` is set in the editor's process only (name, value).
+// `env` is set in the editor's process only (name, value); unless it names them, the XDG folders are
+// fresh temporary ones, so that no run reads or leaves the user's own preferences and recovery copies.
+// An empty `file` opens nothing.
 inline std::unique_ptr<Editor> start_editor(const std::string& file,
                                             const std::vector<std::pair<std::string, std::string>>& env = {},
                                             const std::string& screen = "-screen 0 1280x800x24") {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return nullptr;
     auto editor = std::make_unique<Editor>();
+    std::string folders = (std::filesystem::temp_directory_path() / "pelto-gui-XXXXXX").string();
+    if (::mkdtemp(folders.data()) == nullptr) return nullptr;
+    editor->folders = folders;
     editor->pid = ::fork();
     if (editor->pid == 0) {
         ::dup2(pipe_fds[1], 2);
         // The display libraries keep a few allocations until the process ends.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ::setenv("XDG_CONFIG_HOME", (folders + "/config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (folders + "/state").c_str(), 1);
         for (const auto& [name, value] : env)
             ::setenv(name.c_str(), value.c_str(), 1);
         const char* argv[] = {"xvfb-run",  "-a", "-s",         screen.c_str(), PELTO_BRENDOSTA,
                               "--control", "0",  file.c_str(), nullptr};
+        if (file.empty()) argv[7] = nullptr;
         ::execv("/usr/bin/xvfb-run", const_cast<char* const*>(argv));
         ::_exit(127);
     }

@@ -1,0 +1,148 @@
+#include "apps/brendosta/services.h"
+
+#include <fcntl.h>
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "base/unicode.h"
+#include "format/staging_write.h"
+#include "json/print.h"
+#include "json/text_reader.h"
+#include "platform/files.h"
+
+namespace brendosta::app {
+
+json::Json state_value_from_text(std::string_view bytes) {
+    if (!base::is_valid_utf8(bytes)) return json::Json::object();
+    auto value = json::json_value_from_text(bytes);
+    if (!value) return json::Json::object();
+    return std::move(*value);
+}
+
+std::optional<Prefs> prefs_from_state(const json::Json& state) {
+    if (!state.is_object()) return std::nullopt;
+    auto it = state.find("prefs");
+    if (it == state.end()) return std::nullopt;
+    auto prefs = prefs_from_json(*it);
+    if (!prefs) return std::nullopt;
+    if (prefs->recent_files.empty()) {
+        if (auto recents = state.find("recents"); recents != state.end() && recents->is_array()) {
+            for (const json::Json& e : *recents) {
+                if (e.is_string()) prefs->recent_files.push_back(e.get<std::string>());
+                if (prefs->recent_files.size() == kMaxRecentFiles) break;
+            }
+        }
+    }
+    if (prefs->recent_files.size() > kMaxRecentFiles) prefs->recent_files.resize(kMaxRecentFiles);
+    return std::move(*prefs);
+}
+
+std::string state_file_text(const Prefs& prefs) {
+    return json::json_to_compact_text(json::Json{{"prefs", prefs_to_json(prefs)}});
+}
+
+namespace {
+
+json::Json read_state_file(const std::string& folder) {
+    auto fd = platform::open_path(folder + "/" + std::string(kStateFile), O_RDONLY | O_CLOEXEC);
+    if (!fd) return json::Json::object();
+    auto bytes = platform::read_regular_file(fd->get(), kStateFileLimit + 1);
+    if (!bytes || bytes->size() > kStateFileLimit) return json::Json::object();
+    return state_value_from_text(*bytes);
+}
+
+}  // namespace
+
+Services load_services(std::shared_ptr<RecoveryCell> recovery, std::optional<std::string> data_dir,
+                       const LanguageReader& language) {
+    Services s;
+    s.data_dir = std::move(data_dir);
+    if (s.data_dir) s.prefs = prefs_from_state(read_state_file(*s.data_dir));
+    if (language) {
+        if (auto tag = language())
+            s.system_language = std::move(*tag);
+        else if (base::log_enabled(kServicesLogTarget, base::LogLevel::Info))
+            base::log(kServicesLogTarget, base::LogLevel::Info,
+                      fmt::format("language: can't read the system languages: {}", tag.error()));
+    }
+    s.recovery = std::move(recovery);
+    return s;
+}
+
+bool save_prefs(const std::string& folder, const Prefs& prefs) {
+    auto failed = [&](const std::string& why) {
+        if (base::log_enabled(kServicesLogTarget, base::LogLevel::Warn))
+            base::log(kServicesLogTarget, base::LogLevel::Warn,
+                      fmt::format("preferences: couldn't save them in {}: {}", folder, why));
+        return false;
+    };
+    if (auto made = platform::make_folders(folder); !made) return failed(made.error().message);
+    const std::string target = folder + "/" + std::string(kStateFile);
+    // The staging write keeps the mode of the file it replaces: a first file starts as the user's own.
+    if (auto fresh = platform::open_path(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        !fresh && fresh.error().code != EEXIST)
+        return failed(fresh.error().message);
+    if (auto w = format::staging_path_next_to(target, state_file_text(prefs)); !w)
+        return failed(w.error().message);
+    return true;
+}
+
+void store_prefs(const Services& services, const Prefs& prefs) {
+    if (services.data_dir) save_prefs(*services.data_dir, prefs);
+}
+
+void apply_prefs_to_session(const Prefs& p, engine::Session& s) {
+    engine::Preferences& e = s.prefs;
+    e.view_toggles.clear();
+    for (const auto& [id, on] : p.view)
+        e.view_toggles.emplace(id, on);
+    e.theme = p.theme;
+    e.language = p.language;
+    e.user_name = p.user_name;
+    e.publish_server = p.publish_server;
+    e.nudge_small = p.nudge_small;
+    e.nudge_big = p.nudge_big;
+    e.ui_scale = p.ui_scale;
+    e.rename_duplicates = p.rename_duplicates;
+    e.keep_tool = p.keep_tool;
+    e.highlight_on_hover = p.highlight_on_hover;
+    e.number_keys_opacity = p.number_keys_opacity;
+    e.show_dimensions = p.show_dimensions;
+    e.reduce_motion = p.reduce_motion;
+    e.auto_save = p.auto_save;
+    e.start_on_home = p.start_on_home;
+    e.getting_started_dismissed = p.getting_started_dismissed;
+    e.online_files = p.online_files;
+    s.recent_files = p.recent_files;
+}
+
+Prefs live_prefs(const Prefs& carried, const engine::Session& s, double left_width, double right_width) {
+    Prefs p = carried;
+    const engine::Preferences& e = s.prefs;
+    p.view.clear();
+    for (const auto& [id, on] : e.view_toggles)
+        p.view.emplace(id, on);
+    p.theme = e.theme;
+    p.language = e.language;
+    p.user_name = e.user_name;
+    p.publish_server = e.publish_server;
+    p.nudge_small = e.nudge_small;
+    p.nudge_big = e.nudge_big;
+    p.ui_scale = e.ui_scale;
+    p.rename_duplicates = e.rename_duplicates;
+    p.keep_tool = e.keep_tool;
+    p.highlight_on_hover = e.highlight_on_hover;
+    p.number_keys_opacity = e.number_keys_opacity;
+    p.show_dimensions = e.show_dimensions;
+    p.reduce_motion = e.reduce_motion;
+    p.auto_save = e.auto_save;
+    p.start_on_home = e.start_on_home;
+    p.getting_started_dismissed = e.getting_started_dismissed;
+    p.online_files = e.online_files;
+    p.recent_files = s.recent_files;
+    p.panel_widths = {static_cast<float>(left_width), static_cast<float>(right_width)};
+    return p;
+}
+
+}  // namespace brendosta::app

@@ -1,0 +1,63 @@
+#pragma once
+// The host services of the editor that concern its stored preferences: state.json read once at
+// start-up (silently treated as empty when missing or not one valid JSON value), the first preferred
+// language of the system, the recovery state shared with the frame hooks, and the writer that replaces
+// state.json with {"prefs": …}. The live preferences are kept in the engine session and the interface;
+// the fields neither of them holds are carried from the file to the next save.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "apps/brendosta/prefs_file.h"
+#include "engine/session.h"
+#include "json/value.h"
+#include "platform/app_data.h"
+
+namespace brendosta::app {
+
+struct RecoveryCell;
+
+inline constexpr std::string_view kStateFile = "state.json";
+inline constexpr std::string_view kServicesLogTarget = "brendosta::services";
+inline constexpr std::size_t kMaxRecentFiles = 20;
+// A larger state.json is not one the editor wrote; it is treated as empty.
+inline constexpr std::uint64_t kStateFileLimit = 64ull << 20;
+
+struct Services {
+    std::optional<std::string> data_dir;
+    std::optional<Prefs> prefs;  // none when none could be read
+    std::optional<std::string> system_language;
+    // No desktop-wide animation setting is read on this platform: the flag stays false.
+    std::shared_ptr<std::atomic<bool>> system_reduce_motion = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<RecoveryCell> recovery;
+};
+
+// The bytes as one JSON value, or an empty object when they are not exactly one (invalid UTF-8, a
+// byte-order mark, nesting past the reader's budget, anything but white space after the value).
+json::Json state_value_from_text(std::string_view bytes);
+// "prefs" read as a record; with an empty `recent_files`, the strings of a top-level "recents" take
+// their place; at most 20 recent files. None when "prefs" is missing or doesn't read.
+std::optional<Prefs> prefs_from_state(const json::Json& state);
+// {"prefs": …} as compact text.
+std::string state_file_text(const Prefs& prefs);
+
+using LanguageReader = std::function<tl::expected<std::string, std::string>()>;
+Services load_services(std::shared_ptr<RecoveryCell> recovery, std::optional<std::string> data_dir,
+                       const LanguageReader& language);
+
+// Creates the folder when missing and replaces state.json through the staging write; a new file is
+// readable by the user alone (it holds owner tokens). A failure is logged as a warning; false then.
+bool save_prefs(const std::string& folder, const Prefs& prefs);
+// save_prefs into `data_dir`; nothing without one.
+void store_prefs(const Services& services, const Prefs& prefs);
+
+// The stored preferences into the session (the recent files included), and back: `carried` gives the
+// fields the session does not hold; the panel widths are the interface's.
+void apply_prefs_to_session(const Prefs& prefs, engine::Session& session);
+Prefs live_prefs(const Prefs& carried, const engine::Session& session, double left_width, double right_width);
+
+}  // namespace brendosta::app

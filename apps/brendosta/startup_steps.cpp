@@ -1,0 +1,64 @@
+#include "apps/brendosta/startup_steps.h"
+
+#include "engine/dispatcher.h"
+#include "platform/files.h"
+#include "platform/system_language.h"
+#include "ui/interface_language.h"
+
+namespace brendosta::app {
+
+std::uint8_t invite_links_code(const std::optional<bool>& invite_links) {
+    return invite_links ? (*invite_links ? 1 : 0) : 2;
+}
+
+PreparedSession prepare_session(engine::Session& session, bool control_port, const StartupSteps& steps) {
+    PreparedSession out;
+    const std::optional<std::string> data_dir = steps.config_dir ? steps.config_dir() : std::nullopt;
+    std::optional<std::string> recovery_folder;
+    if (data_dir && steps.state_dir) {
+        if (auto state = steps.state_dir()) recovery_folder = *state + "/Recovery";
+    }
+    if (steps.load_services) out.services = steps.load_services(out.recovery, data_dir);
+    out.services.recovery = out.recovery;
+    const bool prefs_read = out.services.prefs.has_value();
+    if (prefs_read) {
+        out.carried = *out.services.prefs;
+        apply_prefs_to_session(out.carried, session);
+    }
+    if (steps.open_recovery) out.recovered = steps.open_recovery(recovery_folder, session, *out.recovery);
+    if (data_dir && steps.config_dir) {
+        if (auto again = steps.config_dir()) out.plugins_folder = *again + "/Plugins";
+    }
+    if (steps.set_plugins_folder) steps.set_plugins_folder(out.plugins_folder);
+    std::unique_ptr<engine::InviteSchemeRegistrar> registrar;
+    if (steps.link_registrar) registrar = steps.link_registrar();
+    engine::sync_invite_scheme(registrar.get(), invite_links_code(out.carried.invite_links));
+    if (session.tabs.empty() && prefs_read && (!session.prefs.start_on_home || control_port) &&
+        steps.new_document)
+        steps.new_document(session);
+    if (steps.set_language) steps.set_language(session.prefs.language, out.services.system_language);
+    return out;
+}
+
+StartupSteps default_startup_steps(const platform::EnvLookup& env) {
+    StartupSteps steps;
+    steps.config_dir = [env] { return platform::app_config_dir(env); };
+    steps.state_dir = [env] { return platform::app_state_dir(env); };
+    steps.load_services = [env](std::shared_ptr<RecoveryCell> cell, std::optional<std::string> data_dir) {
+        return load_services(std::move(cell), std::move(data_dir),
+                             [env] { return platform::system_language(env); });
+    };
+    steps.open_recovery = [](const std::optional<std::string>& folder, engine::Session& s,
+                             RecoveryCell& cell) {
+        return open_recovery(folder, s, cell, platform::process_id());
+    };
+    steps.set_language = [](std::string_view preference, const std::optional<std::string>& system) {
+        ui::set_language(preference, system);
+    };
+    steps.new_document = [](engine::Session& s) {
+        (void)engine::execute_command(s, "file.new", json::Json::object());
+    };
+    return steps;
+}
+
+}  // namespace brendosta::app
