@@ -7,17 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_lock.h"
+#include "platform/tests/env_lookup_fixture.h"
 
 namespace brendosta::platform {
 namespace {
 
-EnvLookup env_of(std::map<std::string, std::string> vars) {
-    return [vars](std::string_view name) -> std::optional<std::string> {
-        auto it = vars.find(std::string(name));
-        if (it == vars.end()) return std::nullopt;
-        return it->second;
-    };
-}
+using testing::env_of;
 
 TEST(SystemLanguage, LocaleVariablesInTheLibraryOrder) {
     struct Case {
