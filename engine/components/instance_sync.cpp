@@ -14,6 +14,7 @@
 #include "engine/components/override_groups.h"
 #include "engine/instance_rules.h"
 #include "engine/support/doc_ops.h"
+#include "engine/sync/touched_ids.h"
 #include "layout/scale_geometry.h"
 #include "model/component_index.h"
 #include "model/tree.h"
@@ -352,18 +353,6 @@ bool replicate_structure(Pass& p) {
     return true;
 }
 
-// The ids join `touched` in one ordered merge rather than one insertion each.
-void record_touched(Document& doc, std::vector<NodeId>& ids) {
-    if (ids.empty()) return;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::vector<NodeId> merged;
-    merged.reserve(doc.touched.size() + ids.size());
-    std::set_union(doc.touched.begin(), doc.touched.end(), ids.begin(), ids.end(),
-                   std::back_inserter(merged));
-    doc.touched = model::IdSet::from_sorted(merged);
-}
-
 // The changed groups of main layers copied into their copies; false to rebuild instead. Copies written
 // without their own record of the change go to `written`.
 bool replay_properties(Pass& p, std::vector<NodeId>& written) {
@@ -444,7 +433,7 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
 bool propagate_properties(Pass& p) {
     std::vector<NodeId> written;
     const bool replayed = replay_properties(p, written);
-    record_touched(p.doc, written);
+    add_touched_ids(p.doc, written);
     return replayed;
 }
 

@@ -11,6 +11,7 @@
 #include "base/ascii.h"
 #include "base/number_text.h"
 #include "engine/support/paint_slots.h"
+#include "engine/sync/touched_ids.h"
 #include "layout/scale_geometry.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
@@ -120,8 +121,26 @@ std::optional<PaintColorEntry> paint_entry(const PaintSlot& slot, const Variable
     return e;
 }
 
-void collect(LayerWork& work, const std::string& key, const VariableValue& value) {
-    if (auto slot = parse_paint_slot(key)) {
+// The slot of the key parsed last: layers bound alike repeat their keys.
+class SlotMemo {
+  public:
+    const std::optional<PaintSlot>& parse(const std::string& key) {
+        if (!known_ || key != key_) {
+            key_ = key;
+            slot_ = parse_paint_slot(key);
+            known_ = true;
+        }
+        return slot_;
+    }
+
+  private:
+    bool known_ = false;
+    std::string key_;
+    std::optional<PaintSlot> slot_;
+};
+
+void collect(LayerWork& work, const std::string& key, const VariableValue& value, SlotMemo& slots) {
+    if (const auto& slot = slots.parse(key)) {
         switch (slot->list) {
             case PaintList::fills:
             case PaintList::strokes:
@@ -453,38 +472,49 @@ bool paint_color_changes(const std::vector<model::Paint>& paints, const PaintCol
 
 namespace {
 
-// The record of `id` to write. A run of writes that reads nothing of the document in between resets its
-// lazy values once, at the first write: each reset allocates fresh cells, and none was read since.
-Node* write_record(Document& doc, NodeId id, bool& lazy_fresh) {
-    if (!lazy_fresh) {
-        lazy_fresh = true;
+// A run of writes that reads nothing of the document in between. Its lazy values are reset once, at the
+// first write: each reset allocates fresh cells, and none was read since. The ids written join the touched
+// set when the run ends, in one merge rather than one insertion each.
+struct WriteRun {
+    bool lazy_fresh = false;
+    std::vector<NodeId> written;
+};
+
+// The record of `id` to write.
+Node* write_record(Document& doc, NodeId id, WriteRun& run) {
+    if (!run.lazy_fresh) {
+        run.lazy_fresh = true;
         return model::node_mut(doc, id);
     }
     Node* n = doc.nodes.mutate(id);
-    if (n != nullptr) doc.touched.insert(id);
+    if (n != nullptr && (run.written.empty() || run.written.back() != id)) run.written.push_back(id);
     return n;
 }
 
-void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries, bool& lazy_fresh);
+void end_run(Document& doc, WriteRun& run) {
+    add_touched_ids(doc, run.written);
+}
+
+void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries, WriteRun& run);
 
 }  // namespace
 
 void apply_paint_color_values(Document& doc, NodeId id, std::span<const PaintColorEntry> entries) {
-    bool lazy_fresh = false;
-    apply_paint_colors(doc, id, entries, lazy_fresh);
+    WriteRun run;
+    apply_paint_colors(doc, id, entries, run);
+    end_run(doc, run);
 }
 
 namespace {
 
-void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries,
-                        bool& lazy_fresh) {
+void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries, WriteRun& run) {
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return;
     if (entries.size() == 1) {
         // The usual single binding: the layer is copied only when the colour differs, then written in place.
         const PaintColorEntry& e = entries.front();
         if (!paint_color_changes(e.strokes ? n->strokes : n->fills, e)) return;
-        Node* w = write_record(doc, id, lazy_fresh);
+        Node* w = write_record(doc, id, run);
         set_paint_color(e.strokes ? w->strokes : w->fills, e.index, e.kind, e.stop, e.color);
         return;
     }
@@ -499,7 +529,7 @@ void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntr
     const bool fills_differ = any_fills && fills != n->fills;
     const bool strokes_differ = any_strokes && strokes != n->strokes;
     if (!fills_differ && !strokes_differ) return;
-    Node* w = write_record(doc, id, lazy_fresh);
+    Node* w = write_record(doc, id, run);
     if (fills_differ) w->fills = std::move(fills);
     if (strokes_differ) w->strokes = std::move(strokes);
 }
@@ -602,7 +632,7 @@ namespace {
 
 // What the stock writer makes of an opacity binding alone: a number in percent, clamped into 0..1; a
 // value that is no finite number leaves the layer as it is.
-void write_opacity(Document& doc, NodeId id, const VariableValue& value, bool& lazy_fresh) {
+void write_opacity(Document& doc, NodeId id, const VariableValue& value, WriteRun& run) {
     const auto* number = std::get_if<model::NumberValue>(&value);
     if (number == nullptr) return;
     const double v = std::clamp(number->value / 100, 0.0, 1.0);
@@ -611,7 +641,7 @@ void write_opacity(Document& doc, NodeId id, const VariableValue& value, bool& l
     if (n == nullptr) return;
     const auto opacity = static_cast<float>(v);
     if (n->opacity == opacity) return;
-    write_record(doc, id, lazy_fresh)->opacity = opacity;
+    write_record(doc, id, run)->opacity = opacity;
 }
 
 }  // namespace
@@ -638,7 +668,21 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
     using PlainWriter = void (*)(Document&, NodeId, const json::Json&);
     const auto* plain = writer.target<PlainWriter>();
     const bool stock_writer = plain != nullptr && *plain == &write_bound_properties;
-    bool lazy_fresh = false;
+    WriteRun run;
+    SlotMemo slots;
+    // Values resolved once per variable and per set of modes met at a parent (a layer's own modes are
+    // resolved each time): siblings bound to one variable share the look-up.
+    std::unordered_map<const model::ChosenModes*,
+                       std::map<std::string, std::optional<VariableValue>, std::less<>>>
+        resolved;
+    auto resolve = [&](const std::string& var, const model::ChosenModes* modes) {
+        if (modes == &own) return model::resolve_variable(doc.variables, var, *modes);
+        auto& known = resolved[modes];
+        auto it = known.find(var);
+        if (it == known.end())
+            it = known.emplace(var, model::resolve_variable(doc.variables, var, *modes)).first;
+        return it->second;
+    };
     for (NodeId id : visit) {
         const Node* n = doc.nodes.find(id);
         if (n == nullptr || n->bound->empty()) continue;
@@ -660,32 +704,37 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         // The writers below replace the record; nothing is written while its bindings are read.
         for (const auto& [key, var] : *n->bound) {
             if (!has_layout && is_auto_layout_key(key)) continue;
-            auto value = model::resolve_variable(doc.variables, var, *modes);
+            auto value = resolve(var, modes);
             if (!value) continue;
             if (stock_writer && key == "opacity") {
                 opacity = std::move(*value);
                 continue;
             }
-            collect(work, key, *value);
+            collect(work, key, *value, slots);
         }
-        if (opacity && !work.props.is_null()) collect(work, "opacity", *opacity);
+        if (opacity && !work.props.is_null()) collect(work, "opacity", *opacity, slots);
         if (opacity && work.props.is_null()) {
-            write_opacity(doc, id, *opacity, lazy_fresh);
+            write_opacity(doc, id, *opacity, run);
         } else if (!work.props.is_null()) {
+            end_run(doc, run);  // the writer may read the touched set
             write_property_values(doc, id, work.props, writer);
-            lazy_fresh = false;
+            run.lazy_fresh = false;
         }
-        if (!work.paints.empty()) apply_paint_colors(doc, id, work.paints, lazy_fresh);
-        if (!work.effects.empty() || !work.grids.empty() || !work.component.empty()) lazy_fresh = false;
+        if (!work.paints.empty()) apply_paint_colors(doc, id, work.paints, run);
+        if (!work.effects.empty() || !work.grids.empty() || !work.component.empty()) run.lazy_fresh = false;
         if (!work.effects.empty()) apply_effect_values(doc, id, work.effects);
         if (!work.grids.empty()) apply_grid_values(doc, id, work.grids);
         if (!work.component.empty()) {
             const model::NodeRecord was = model::node_by_id(doc, id);
             apply_component_property_values(doc, id, work.component);
             // Another variant brings its own modes to everything inside.
-            if (model::node_by_id(doc, id) != was) parent_modes.clear();
+            if (model::node_by_id(doc, id) != was) {
+                parent_modes.clear();
+                resolved.clear();
+            }
         }
     }
+    end_run(doc, run);
 }
 
 void refresh_bound_paint_colors(Document& doc) {

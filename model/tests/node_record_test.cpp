@@ -143,8 +143,8 @@ TEST(NodeEquality, SameContentIgnoresDevFieldsOnly) {
 }
 
 TEST(NodeCopy, EditingACopyLeavesTheOriginal) {
-    // The boxed parts (text body, page prototype settings, stroke, layout, maps) are copied with the
-    // node, never shared.
+    // The boxed parts (text body, page prototype settings, stroke, layout, maps) are shared by the
+    // copies until one of them writes.
     TextData body;
     body.characters = "Hello";
     Node a = new_node(1, Text{body}, "T", 10, 10);

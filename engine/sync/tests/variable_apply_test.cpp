@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <set>
+#include <vector>
 
 #include "engine/sync.h"
 #include "engine/sync/variable_apply.h"
@@ -218,6 +220,53 @@ TEST(ApplyBoundVariables, StockWriterMatchesTheGeneralWayOnOpacityAndColours) {
         }
         EXPECT_EQ(model::node_by_id(stock, plain), model::node_by_id(d.doc, plain)) << c.name;
         EXPECT_EQ(stock.touched.to_vector(), general.touched.to_vector()) << c.name;
+    }
+}
+
+// Repainted layers join the touched set together at the end of a run: whatever the sizes, the set afterwards
+// holds exactly what it held before and every layer written, and no layer left as it was.
+TEST(ApplyBoundVariables, TouchedSetGainsExactlyTheWrittenLayers) {
+    struct Case {
+        const char* name;
+        int layers;
+        int touched_before;     // layers in the set beforehand, every third one
+        bool scalar_in_middle;  // a layer with a scalar binding halfway, which ends a run
+    };
+    const Case cases[] = {
+        {"a few", 5, 0, false},
+        {"many", 120, 0, false},
+        {"many into a set holding some", 120, 40, false},
+        {"few into a large set", 40, 2000, false},
+        {"many, run broken halfway", 120, 30, true},
+    };
+    for (const auto& c : cases) {
+        VarDoc d;
+        std::vector<NodeId> extra;
+        for (int i = 0; i < c.touched_before; ++i)
+            extra.push_back(d.add(model::Rectangle{}));
+        std::vector<NodeId> layers;
+        for (int i = 0; i < c.layers; ++i) {
+            NodeId r = d.add(model::Rectangle{});
+            // Every fourth layer already shows the colour and is not written.
+            d.mut(r).fills = {solid(i % 4 == 0 ? kRed : kBlue)};
+            d.bind(r, "fills/0/color", "VariableID:1");
+            if (c.scalar_in_middle && i == c.layers / 2) d.bind(r, "visible", "VariableID:4");
+            layers.push_back(r);
+        }
+        std::set<NodeId> expected;
+        for (int i = 0; i < c.touched_before; ++i)
+            if (i % 3 == 0) expected.insert(extra[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < c.layers; i += 3)
+            expected.insert(layers[static_cast<std::size_t>(i)]);
+        for (NodeId id : expected)
+            d.doc.touched.insert(id);
+        for (int i = 0; i < c.layers; ++i)
+            if (i % 4 != 0) expected.insert(layers[static_cast<std::size_t>(i)]);
+
+        apply_bound_variables_to_all(d.doc);
+        EXPECT_EQ(d.doc.touched.to_vector(), std::vector<NodeId>(expected.begin(), expected.end())) << c.name;
+        for (NodeId r : layers)
+            EXPECT_EQ(std::get<model::SolidPaint>(d.node(r).fills.at(0).kind).color, kRed) << c.name;
     }
 }
 
