@@ -156,7 +156,9 @@ TEST(PaintTool, TheHoverOutlinesNoAreaOfALayerBeyondThreeThousandSegments) {
         p.send(CanvasPointerEventKind::Hover, 250, 250);
         const auto got = outlined(s);
         EXPECT_EQ(got.has_value(), n <= 3000) << n;
-        if (got) EXPECT_NEAR(got->x0, 200, 1e-6);
+        if (got) {
+            EXPECT_NEAR(got->x0, 200, 1e-6);
+        }
     }
 }
 
