@@ -19,14 +19,19 @@ namespace brendosta::format {
 
 namespace {
 std::atomic<std::uint64_t> g_counter{0};
-}
+constexpr std::string_view kStagingMark = ".tmp-brendosta-";
+}  // namespace
 
 std::uint64_t peek_staging_counter() {
     return g_counter.load();
 }
 
 std::string staging_name(std::string_view target, std::uint64_t counter) {
-    return fmt::format("{}.tmp-brendosta-{}-{}", target, platform::process_id(), counter);
+    return fmt::format("{}{}{}-{}", target, kStagingMark, platform::process_id(), counter);
+}
+
+bool is_staging_name(std::string_view name) {
+    return name.find(kStagingMark) != std::string_view::npos;
 }
 
 tl::expected<void, platform::OsError> staging_write_at(int folder, const std::string& name,

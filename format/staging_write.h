@@ -25,5 +25,7 @@ tl::expected<void, platform::OsError> staging_write_at(int folder, const std::st
 // The counter value the next staging name will take (for tests that occupy the next names).
 std::uint64_t peek_staging_counter();
 std::string staging_name(std::string_view target, std::uint64_t counter);
+// Whether a file name is one the staging write gives its staging files (a leftover of an ended process).
+bool is_staging_name(std::string_view name);
 
 }  // namespace brendosta::format

@@ -236,7 +236,7 @@ std::string_view file_extension(std::string_view name) {
 }
 
 bool is_staging_leftover(std::string_view name) {
-    return file_extension(name) == "tmp" || name.find(".tmp-brendosta-") != std::string_view::npos;
+    return file_extension(name) == "tmp" || format::is_staging_name(name);
 }
 
 std::size_t open_recovery(const std::optional<std::string>& recovery_folder, engine::Session& session,
