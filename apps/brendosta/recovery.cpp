@@ -87,21 +87,19 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
     return v;
 }
 
-struct OnlineNote {
-    std::string server;
-    std::string file;
-    std::uint64_t session = 0;
-    std::uint64_t client = 0;
-    std::uint64_t seq = 0;
-};
-
 std::optional<OnlineNote> read_note(const std::string& path) {
     auto fd = platform::open_path(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (!fd) return std::nullopt;
     auto bytes = platform::read_regular_file(fd->get(), kNoteLimit + 1);
     if (!bytes || bytes->size() > kNoteLimit) return std::nullopt;
+    return parse_online_note(*bytes);
+}
+
+}  // namespace
+
+std::optional<OnlineNote> parse_online_note(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::string_view rest(*bytes);
+    std::string_view rest(text);
     while (lines.size() < 3) {
         const std::size_t lf = rest.find('\n');
         std::string_view line = rest.substr(0, lf);
@@ -126,6 +124,8 @@ std::optional<OnlineNote> read_note(const std::string& path) {
     if (!session || !client || !seq) return std::nullopt;
     return OnlineNote{std::string(lines[0]), std::string(lines[1]), *session, *client, *seq};
 }
+
+namespace {
 
 std::vector<std::uint64_t> tab_ids(const engine::Session& s) {
     std::vector<std::uint64_t> ids;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -102,6 +103,19 @@ bool is_staging_leftover(std::string_view name);
 // reopened with file.recover.
 std::size_t open_recovery(const std::optional<std::string>& recovery_folder, engine::Session& session,
                           RecoveryCell& cell, int pid);
+
+// What a copy's note says of its online file: its server and id, the live-session id, the client id and
+// the server's last change the copy holds.
+struct OnlineNote {
+    std::string server;
+    std::string file;
+    std::uint64_t session = 0;
+    std::uint64_t client = 0;
+    std::uint64_t seq = 0;
+};
+// The note's text (the form `online_note_text` writes; a CR before a line feed allowed); none when it
+// does not read.
+std::optional<OnlineNote> parse_online_note(std::string_view text);
 
 // The tab's revision counter followed by those of its open branch tabs, in tab order.
 RevisionList revision_list(const engine::Session& session, const engine::DocumentTab& tab);
