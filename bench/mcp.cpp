@@ -1,7 +1,7 @@
 // The MCP server's line handling: a 32 MiB `tools/call` line read into a value tree beside simdjson's
 // DOM parse of the same line (taken in turns, so both see the machine in the same state, with the ratio
 // as a counter); 10,000 pings through the line loop; and a 50 MB PDF handed back as Base64 JSON beside
-// coreutils `base64` on the same bytes.
+// coreutils `base64 -w0` on the same bytes, both written to /dev/null (wall time: the peer is a process).
 
 #include <chrono>
 #include <cstdio>
@@ -9,11 +9,15 @@
 #include <random>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include "json/print.h"
 #include "json/text_reader.h"
 #include "mcp/line_loop.h"
+#include "mcp/reply_line.h"
 #include "mcp/server.h"
 #include "mcp/tool_helpers.h"
 #include "mcp/tools.h"
@@ -125,15 +129,33 @@ const std::string& pdf_bytes() {
 }
 
 void BM_PdfAsBase64Json(benchmark::State& state) {
-    const std::string& bytes = pdf_bytes();
+    static const auto bytes = std::make_shared<const std::string>(pdf_bytes());
+    const int fd = ::open("/dev/null", O_WRONLY);
+    auto write_all = [fd](std::string_view piece) -> mcp::Outcome<void> {
+        while (!piece.empty()) {
+            const ssize_t n = ::write(fd, piece.data(), piece.size());
+            if (n <= 0) return mcp::failure("write failed");
+            piece.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return {};
+    };
+    auto write_last = [&](std::string_view piece) -> mcp::Outcome<void> {
+        if (auto w = write_all(piece); !w) return w;
+        return write_all("\n");
+    };
     for (auto _ : state) {
-        // What the export tool answers for a PDF without a path, up to the line written to the client.
-        const Json reply = mcp::tool_result_to_json(mcp::encoded_file_result(bytes, "pdf", nullptr));
-        benchmark::DoNotOptimize(brendosta::json::json_to_compact_text(reply).size());
+        // What the export tool answers for a PDF without a path, up to the line written to the client
+        // (here /dev/null, as for coreutils below).
+        mcp::EncodedPart part;
+        const Json answer = mcp::tool_result_to_json(mcp::encoded_file_result(bytes, "pdf", nullptr), &part);
+        part.pointer.insert(0, "/result");
+        const mcp::ReplyLine line = mcp::reply_line(mcp::result_reply(Json(1), answer), part);
+        if (!mcp::write_reply_line(line, write_all, write_last)) state.SkipWithError("the write failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    ::close(fd);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
 }
-BENCHMARK(BM_PdfAsBase64Json)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfAsBase64Json)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CoreutilsBase64(benchmark::State& state) {
     const std::string& bytes = pdf_bytes();
@@ -149,6 +171,6 @@ void BM_CoreutilsBase64(benchmark::State& state) {
     std::remove(path.c_str());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_CoreutilsBase64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreutilsBase64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

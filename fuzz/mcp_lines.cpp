@@ -1,11 +1,12 @@
 // Random lines (single messages and batches) through the MCP server with a headless session: the server
 // never crashes, and every reply it writes is valid JSON-RPC: one object, or a non-empty array of them,
 // each with "jsonrpc" "2.0", an "id", and exactly one of "result" and an "error" with an integer code
-// and a text message.
+// and a text message; written in pieces, a reply is the same bytes as printed whole.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "json/text_reader.h"
 #include "mcp/headless.h"
 #include "mcp/line_loop.h"
+#include "mcp/reply_line.h"
 #include "mcp/server.h"
 #include "mcp/tool_helpers.h"
 
@@ -40,8 +42,17 @@ void check_reply(const json::Json& r) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static mcp::McpServer server(std::make_unique<mcp::HeadlessBackend>());
     const std::string line = mcp::lossy_utf8(std::string_view(reinterpret_cast<const char*>(data), size));
-    auto reply = server.serve_line(line);
-    if (!reply) return 0;
+    auto streamed = server.serve_reply(line);
+    if (!streamed) return 0;
+    // The reply as written in pieces (small ones, to cross many borders) is the reply printed whole.
+    const std::optional<std::string> reply = mcp::whole_line(*streamed);
+    std::string pieces;
+    auto put = [&](std::string_view piece) -> mcp::Outcome<void> {
+        pieces += piece;
+        return {};
+    };
+    FUZZ_CHECK(mcp::write_reply_line(*streamed, put, put, 3 + size % 7).has_value(), "a reply is written");
+    FUZZ_CHECK(pieces == *reply, "a reply written in pieces is the whole reply");
     FUZZ_CHECK(reply->find('\n') == std::string::npos, "a reply is one line");
     auto value = json::json_value_from_text(*reply);
     FUZZ_CHECK(value.has_value(), "a reply is JSON");

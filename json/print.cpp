@@ -56,7 +56,8 @@ struct Frame {
     Json::const_iterator it;
 };
 
-std::string print(const Json& root, std::string_view indent, bool pretty) {
+std::string print(const Json& root, std::string_view indent, bool pretty, const Json* mark = nullptr,
+                  std::size_t* mark_at = nullptr) {
     std::string out;
     std::vector<Frame> stack;
     auto newline = [&](std::size_t depth) {
@@ -67,6 +68,7 @@ std::string print(const Json& root, std::string_view indent, bool pretty) {
     };
     // Writes a value; a non-empty container is opened and left on the stack.
     auto open = [&](const Json& v) {
+        if (&v == mark) *mark_at = out.size();
         if (v.is_object() || v.is_array()) {
             if (v.empty()) {
                 out += v.is_object() ? "{}" : "[]";
@@ -105,6 +107,11 @@ std::string print(const Json& root, std::string_view indent, bool pretty) {
 
 std::string json_to_compact_text(const Json& v) {
     return print(v, {}, false);
+}
+
+std::string json_to_compact_text(const Json& v, const Json& mark, std::size_t& mark_at) {
+    mark_at = std::string::npos;
+    return print(v, {}, false, &mark, &mark_at);
 }
 
 std::string json_to_pretty_text(const Json& v, std::string_view indent) {

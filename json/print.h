@@ -15,6 +15,9 @@ using Json = nlohmann::json;
 
 // No white space: "{"a":[1,2.5]}".
 std::string json_to_compact_text(const Json& v);
+// The same text, and where in it the value `mark` (held somewhere inside `v`) begins; npos when `v` doesn't
+// hold it.
+std::string json_to_compact_text(const Json& v, const Json& mark, std::size_t& mark_at);
 // Each entry and element on a line of its own, indented by `indent` per level, ", " never: "," ends the
 // line, a key is followed by ": "; empty containers print as "{}" and "[]".
 std::string json_to_pretty_text(const Json& v, std::string_view indent);

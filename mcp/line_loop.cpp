@@ -9,7 +9,7 @@
 namespace brendosta::mcp {
 
 LineHandler server_handler(McpServer& server) {
-    return [&server](std::string_view line) { return server.serve_line(line); };
+    return [&server](std::string_view line) { return server.serve_reply(line); };
 }
 
 Outcome<void> serve_lines(const LineChannel& channel, const LineHandler& handler) {
@@ -26,7 +26,9 @@ Outcome<void> serve_lines(const LineChannel& channel, const LineHandler& handler
             return {};
         }
         if (auto reply = handler(lossy_utf8(bytes))) {
-            auto w = channel.write_line(*reply);
+            auto w = !reply->encoded      ? channel.write_line(reply->text)
+                     : channel.write_part ? write_reply_line(*reply, channel.write_part, channel.write_line)
+                                          : channel.write_line(whole_line(*reply));
             if (!w) return failure(fmt::format("stdio: {}", w.error()));
         }
     }

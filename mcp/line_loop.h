@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "mcp/reply_line.h"
 #include "mcp/server.h"
 
 namespace brendosta::mcp {
@@ -18,10 +19,13 @@ struct LineChannel {
     std::function<Outcome<std::optional<std::string>>(std::size_t limit)> read_line;
     // The bytes, one line feed, then a flush.
     std::function<Outcome<void>(std::string_view line)> write_line;
+    // The bytes alone, for a line written in pieces (its last piece through `write_line`). Without it, a
+    // reply holding an encoded file is joined first.
+    std::function<Outcome<void>(std::string_view bytes)> write_part;
 };
 
 // One line (without its line feed, invalid UTF-8 replaced): the reply, or none.
-using LineHandler = std::function<std::optional<std::string>(std::string_view line)>;
+using LineHandler = std::function<std::optional<ReplyLine>(std::string_view line)>;
 
 // Until end of input. A line over the limit gets one "message too large" reply and ends the loop
 // normally; a failure of either stream ends it with "stdio: {error}".

@@ -77,7 +77,8 @@ std::string instructions_text(ControlBackend& backend, const engine::AccessGuard
     return text;
 }
 
-tl::expected<Json, RpcError> McpServer::handle_request(std::string_view method, const Json* params) {
+tl::expected<Json, RpcError> McpServer::handle_request(std::string_view method, const Json* params,
+                                                       EncodedPart* part) {
     if (method == "initialize") {
         std::string version(kDefaultProtocolVersion);
         if (const Json* v = member(params, "protocolVersion"); v && v->is_string())
@@ -106,7 +107,7 @@ tl::expected<Json, RpcError> McpServer::handle_request(std::string_view method, 
             return rpc_error(-32602, "`arguments` must be an object");
         const std::string& tool = name->get_ref<const std::string&>();
         if (!is_tool_name(tool)) return rpc_error(-32602, fmt::format("unknown tool `{}`", tool));
-        return tool_result_to_json(call_tool(*backend_, tool, args ? *args : Json(nullptr)));
+        return tool_result_to_json(call_tool(*backend_, tool, args ? *args : Json(nullptr)), part);
     }
     if (method == "resources/list") return list_resources();
     if (method == "resources/templates/list") return list_resource_templates();

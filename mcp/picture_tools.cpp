@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -88,7 +89,8 @@ ToolOutcome export_tool(ControlBackend& backend, const Json& args) {
     if (format == "webp") return image_result(*bytes, "image/webp", Json{{"bytes", n}, {"format", "webp"}});
     if (format == "svg") return text_result(lossy_utf8(*bytes));
     const auto w = result->find("warnings");
-    return encoded_file_result(*bytes, format, w != result->end() ? &*w : nullptr);
+    return encoded_file_result(std::make_shared<const std::string>(std::move(*bytes)), format,
+                               w != result->end() ? &*w : nullptr);
 }
 
 ToolOutcome screenshot_tool(ControlBackend& backend, const Json& args) {

@@ -36,6 +36,13 @@ Json error_reply(const Json& id, std::int64_t code, std::string_view message) {
 }
 
 std::optional<std::string> McpServer::serve_line(std::string_view line) {
+    auto reply = serve_reply(line);
+    if (!reply) return std::nullopt;
+    if (!reply->encoded) return std::move(reply->text);
+    return whole_line(*reply);
+}
+
+std::optional<ReplyLine> McpServer::serve_reply(std::string_view line) {
     if (line.size() > kMaxMessageBytes)
         return json::json_to_compact_text(error_reply(nullptr, -32600, "message too large"));
     const std::string_view trimmed = base::trim_white_space(line);
@@ -55,12 +62,13 @@ std::optional<std::string> McpServer::serve_line(std::string_view line) {
         if (replies.empty()) return std::nullopt;
         return json::json_to_compact_text(replies);
     }
-    auto reply = handle_message(*value);
+    EncodedPart part;
+    auto reply = handle_message(*value, &part);
     if (!reply) return std::nullopt;
-    return json::json_to_compact_text(*reply);
+    return reply_line(*reply, part);
 }
 
-std::optional<Json> McpServer::handle_message(const Json& message) {
+std::optional<Json> McpServer::handle_message(const Json& message, EncodedPart* part) {
     if (!message.is_object()) return error_reply(nullptr, -32600, "message must be a JSON object");
     auto id_it = message.find("id");
     auto method_it = message.find("method");
@@ -84,7 +92,7 @@ std::optional<Json> McpServer::handle_message(const Json& message) {
 
     tl::expected<Json, RpcError> outcome;
     try {
-        outcome = engine::with_access_guard(roots_, [&] { return handle_request(method, params); });
+        outcome = engine::with_access_guard(roots_, [&] { return handle_request(method, params, part); });
     } catch (const std::exception& e) {
         outcome = tl::unexpected(RpcError{
             -32603, fmt::format("internal error in `{}`: {} (please report this bug)", method, e.what())});
@@ -92,7 +100,11 @@ std::optional<Json> McpServer::handle_message(const Json& message) {
         outcome = tl::unexpected(
             RpcError{-32603, fmt::format("internal error in `{}`: panic (please report this bug)", method)});
     }
-    if (!outcome) return error_reply(id, outcome.error().code, outcome.error().message);
+    if (!outcome) {
+        if (part) part->bytes.reset();
+        return error_reply(id, outcome.error().code, outcome.error().message);
+    }
+    if (part && part->bytes) part->pointer.insert(0, "/result");
     return result_reply(id, std::move(*outcome));
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/file_access.h"
 #include "mcp/backend.h"
+#include "mcp/reply_line.h"
 
 namespace brendosta::mcp {
 
@@ -40,10 +41,14 @@ class McpServer {
 
     // One input line without its line feed: the compact reply text, or none.
     std::optional<std::string> serve_line(std::string_view line);
-    // One message (a whole line's value or a batch member): the reply object, or none.
-    std::optional<Json> handle_message(const Json& message);
-    // One accepted request.
-    tl::expected<Json, RpcError> handle_request(std::string_view method, const Json* params);
+    // The same reply as it is written: an encoded file in a single reply kept as bytes beside the text.
+    std::optional<ReplyLine> serve_reply(std::string_view line);
+    // One message (a whole line's value or a batch member): the reply object, or none. With `part`, an
+    // encoded file stays apart from the reply and `part` says where it goes.
+    std::optional<Json> handle_message(const Json& message, EncodedPart* part = nullptr);
+    // One accepted request, `part` as above (its pointer relative to the result).
+    tl::expected<Json, RpcError> handle_request(std::string_view method, const Json* params,
+                                                EncodedPart* part = nullptr);
 
   private:
     std::unique_ptr<ControlBackend> backend_;

@@ -41,25 +41,43 @@ ToolResult image_result(std::string_view bytes, std::string_view mime_type, cons
     return r;
 }
 
-ToolResult encoded_file_result(std::string_view bytes, std::string_view format, const Json* warnings) {
-    // The pretty text of the answer with an empty "data", the encoding then written into its quotes:
-    // Base64 needs no escapes, so the bytes are those of printing the whole value, without a second copy
-    // of a whole encoded file or a pass over it.
-    Json out{{"bytes", json::json_uint(bytes.size())}, {"format", std::string(format)}};
+ToolResult encoded_file_result(std::shared_ptr<const std::string> bytes, std::string_view format,
+                               const Json* warnings) {
+    // The pretty text of the answer with an empty "data"; the encoding goes into its quotes. Base64 needs
+    // no escapes, so the bytes are those of printing the whole value.
+    Json out{{"bytes", json::json_uint(bytes->size())}, {"format", std::string(format)}};
     out["data"] = "";
     if (warnings) out["warnings"] = *warnings;
-    const std::string shell = json::json_to_pretty_text(out, "  ");
+    std::string shell = json::json_to_pretty_text(out, "  ");
+    // "bytes" comes before "data" and holds a number, so the first match is the key itself.
     constexpr std::string_view kKey = "\n  \"data\": \"";
     const std::size_t at = shell.find(kKey) + kKey.size();
-    std::string text;
-    text.reserve(shell.size() + (bytes.size() + 2) / 3 * 4);
-    text.append(shell, 0, at);
-    base::base64_append(text, bytes);
-    text.append(shell, at);
-    return text_result(std::move(text));
+    ToolResult r = text_result(std::move(shell));
+    r.encoded = std::move(bytes);
+    r.encoded_offset = at;
+    return r;
 }
 
-Json tool_result_to_json(ToolResult result) {
+void inline_encoded(ToolResult& result) {
+    if (!result.encoded) return;
+    std::string& text = result.content[result.encoded_item]["text"].get_ref<std::string&>();
+    const std::string& bytes = *result.encoded;
+    std::string whole;
+    whole.reserve(text.size() + (bytes.size() + 2) / 3 * 4);
+    whole.append(text, 0, result.encoded_offset);
+    base::base64_append(whole, bytes);
+    whole.append(text, result.encoded_offset);
+    text = std::move(whole);
+    result.encoded.reset();
+}
+
+Json tool_result_to_json(ToolResult result, EncodedPart* part) {
+    if (result.encoded && part) {
+        part->bytes = std::move(result.encoded);
+        part->pointer = fmt::format("/content/{}/text", result.encoded_item);
+        part->offset = result.encoded_offset;
+    }
+    inline_encoded(result);
     Json content = Json::array();
     for (auto& item : result.content)
         content.push_back(std::move(item));

@@ -3,18 +3,25 @@
 // readers of tool arguments with their error texts, the modifier flags, the expansion of paint
 // shorthands, and the one way a tool runs an engine command.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "mcp/backend.h"
+#include "mcp/reply_line.h"
 
 namespace brendosta::mcp {
 
 struct ToolResult {
     std::vector<Json> content;
     bool is_error = false;
+    // Bytes whose Base64 belongs in the text of `content[encoded_item]` before its byte `encoded_offset`,
+    // kept apart so that the reply can write them in pieces; none for most results.
+    std::shared_ptr<const std::string> encoded;
+    std::size_t encoded_item = 0;
+    std::size_t encoded_offset = 0;
 };
 
 ToolResult text_result(std::string text);
@@ -23,9 +30,15 @@ ToolResult error_result(std::string text);
 ToolResult json_result(const Json& value);
 // An image item (Base64 of the bytes) followed by the caption as compact JSON text.
 ToolResult image_result(std::string_view bytes, std::string_view mime_type, const Json& caption);
-// A file the client asked for without a path: its size, format and Base64 bytes as JSON text.
-ToolResult encoded_file_result(std::string_view bytes, std::string_view format, const Json* warnings);
-Json tool_result_to_json(ToolResult result);
+// A file the client asked for without a path: its size, format and Base64 bytes as pretty JSON text, the
+// bytes kept apart until the text is written.
+ToolResult encoded_file_result(std::shared_ptr<const std::string> bytes, std::string_view format,
+                               const Json* warnings);
+// The encoding written into its text: the result as one value.
+void inline_encoded(ToolResult& result);
+// The result as the `tools/call` answer. With `part`, bytes kept apart stay apart and `part` says where
+// they go (the pointer relative to the answer); without, they are written into their text.
+Json tool_result_to_json(ToolResult result, EncodedPart* part = nullptr);
 
 // A handler's outcome: a result, or an error text that becomes an error result.
 using ToolOutcome = Outcome<ToolResult>;

@@ -43,6 +43,11 @@ ExitResult serve_lines(Console& io, const McpHandler& handler) {
         if (io.out.failed()) return tl::unexpected(*io.out.error());
         return {};
     };
+    channel.write_part = [&](std::string_view bytes) -> mcp::Outcome<void> {
+        io.out.write(bytes);
+        if (io.out.failed()) return tl::unexpected(*io.out.error());
+        return {};
+    };
     auto served = mcp::serve_lines(channel, handler);
     if (!served) return failed_error(std::move(served.error()));
     return 0;

@@ -12,6 +12,7 @@
 #include "apps/brendosta-cli/cli_error.h"
 #include "apps/brendosta-cli/confinement.h"
 #include "apps/brendosta-cli/console.h"
+#include "mcp/reply_line.h"
 #include "mcp/server.h"
 
 namespace brendosta::cli {
@@ -22,7 +23,7 @@ inline constexpr std::size_t kMaxMcpMessage = mcp::kMaxMessageBytes;
 CliResult<std::string> attach_address(std::string_view attach);
 
 // The server's handling of one message (a line without its line feed): the reply, or none.
-using McpHandler = std::function<std::optional<std::string>(std::string_view message)>;
+using McpHandler = std::function<std::optional<mcp::ReplyLine>(std::string_view message)>;
 
 // The console's streams as the server's line channel, until end of input.
 ExitResult serve_lines(Console& io, const McpHandler& handler);

@@ -62,11 +62,12 @@ std::optional<model::NodeId> nearest_frame_ancestor(const model::Document& doc, 
     return std::nullopt;
 }
 
-std::vector<InspectRow> layout_rows(const model::Document& doc, const Node& n) {
+std::vector<InspectRow> layout_rows(const model::Document& doc, const Node& n, bool position) {
     std::vector<InspectRow> rows;
+    rows.reserve(4);
     rows.push_back(row(doc, n, "Width", d(n.width), "width"));
     rows.push_back(row(doc, n, "Height", d(n.height), "height"));
-    if (auto box = model::node_page_bounds(doc, n.id)) {
+    if (auto box = position ? model::node_page_bounds(doc, n.id) : std::nullopt) {
         geom::Point reference{0, 0};
         if (auto frame = nearest_frame_ancestor(doc, n.id))
             if (auto fb = model::node_page_bounds(doc, *frame)) reference = {fb->x0, fb->y0};
@@ -271,6 +272,12 @@ std::vector<InspectSection> layer_property_rows(const model::Document& doc, mode
 std::vector<InspectSection> layer_property_rows(const model::Document& doc, model::NodeId id,
                                                 ColorFormat format,
                                                 std::span<const std::string_view> titles) {
+    return layer_property_rows(doc, id, format, titles, true);
+}
+
+std::vector<InspectSection> layer_property_rows(const model::Document& doc, model::NodeId id,
+                                                ColorFormat format, std::span<const std::string_view> titles,
+                                                bool position) {
     std::vector<InspectSection> out;
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return out;
@@ -280,7 +287,7 @@ std::vector<InspectSection> layer_property_rows(const model::Document& doc, mode
     auto add = [&out](std::string_view title, std::vector<InspectRow> rows) {
         if (!rows.empty()) out.push_back(InspectSection{std::string(title), std::move(rows)});
     };
-    if (wanted("Layout")) add("Layout", layout_rows(doc, *n));
+    if (wanted("Layout")) add("Layout", layout_rows(doc, *n, position));
     if (n->layout && wanted("Auto layout")) add("Auto layout", auto_layout_rows(doc, *n, *n->layout));
     if (const auto* text = std::get_if<model::Text>(&n->kind); text && wanted("Typography"))
         add("Typography", typography_rows(doc, *n, **text));

@@ -24,6 +24,10 @@ std::vector<InspectSection> layer_property_rows(const model::Document& doc, mode
 // "Strokes", "Effects"); none given: all of them.
 std::vector<InspectSection> layer_property_rows(const model::Document& doc, model::NodeId id,
                                                 ColorFormat format, std::span<const std::string_view> titles);
+// The same, without the "Top" and "Left" rows of "Layout" when `position` is false.
+std::vector<InspectSection> layer_property_rows(const model::Document& doc, model::NodeId id,
+                                                ColorFormat format, std::span<const std::string_view> titles,
+                                                bool position);
 
 // The variable bound to the layer's property key ("fill" and "stroke" try their longer keys too); the
 // first key present decides.

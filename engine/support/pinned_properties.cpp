@@ -96,6 +96,9 @@ std::vector<std::pair<const PinnableProperty*, std::optional<PinnedValue>>> pinn
     // Only the sections the pinned properties read: a listing asks this of thousands of layers.
     std::vector<const PinnableProperty*> pinned;
     std::vector<std::string_view> titles;
+    pinned.reserve(annotation.properties.size());
+    titles.reserve(annotation.properties.size());
+    out.reserve(annotation.properties.size());
     for (const std::string& id : annotation.properties) {
         const PinnableProperty* p = find_pinnable_property(id);
         if (p == nullptr) continue;
@@ -103,7 +106,12 @@ std::vector<std::pair<const PinnableProperty*, std::optional<PinnedValue>>> pinn
         if (std::find(titles.begin(), titles.end(), p->section) == titles.end()) titles.push_back(p->section);
     }
     if (pinned.empty()) return out;
-    const std::vector<InspectSection> sections = layer_property_rows(doc, layer, ColorFormat::hex, titles);
+    // The page position rows cost two walks up the tree; most pins don't read them.
+    const bool position = std::any_of(pinned.begin(), pinned.end(), [](const PinnableProperty* p) {
+        return p->section == "Layout" && (p->row == "Top" || p->row == "Left");
+    });
+    const std::vector<InspectSection> sections =
+        layer_property_rows(doc, layer, ColorFormat::hex, titles, position);
     for (const PinnableProperty* p : pinned)
         out.emplace_back(p, pinned_property_value(sections, *p));
     return out;

@@ -546,6 +546,32 @@ TEST(JsonFramePrint, CompactAndPretty) {
     EXPECT_EQ(json_to_pretty_text(json_f64(-0.0), "  "), "-0.0");
 }
 
+TEST(JsonFramePrint, AMarkedValueIsFoundWhereItPrints) {
+    Json v = Json::object();
+    v["k\"ey"] = Json::array({Json("a\nb"), Json::object(), Json("a\nb")});
+    v["z"] = Json::object({{"q", "x"}});
+    const std::string text = json_to_compact_text(v);
+    struct Case {
+        const Json* mark;
+        std::size_t at;
+    };
+    const Case cases[] = {{&v, 0},
+                          {&v["k\"ey"], 9},
+                          {&v["k\"ey"][0], 10},
+                          {&v["k\"ey"][1], 17},  // an empty container
+                          {&v["k\"ey"][2], 20},  // equal to the first, told apart by place
+                          {&v["z"]["q"], 37}};
+    for (const Case& c : cases) {
+        std::size_t at = 0;
+        EXPECT_EQ(json_to_compact_text(v, *c.mark, at), text);
+        EXPECT_EQ(at, c.at) << text.substr(c.at);
+    }
+    const Json elsewhere = "a\nb";
+    std::size_t at = 0;
+    json_to_compact_text(v, elsewhere, at);
+    EXPECT_EQ(at, std::string::npos);
+}
+
 TEST(JsonFramePrint, DeepTreesPrintWithoutRecursion) {
     Json v = Json::array();
     for (int i = 0; i < 100000; ++i) {

@@ -17,7 +17,8 @@ Json args(std::string_view text) {
     return *json::json_value_from_text(text);
 }
 
-std::string text_of(const ToolResult& r) {
+std::string text_of(ToolResult r) {
+    inline_encoded(r);
     return r.content.at(0)["text"].get<std::string>();
 }
 
@@ -313,7 +314,8 @@ TEST(McpPictureTools, EncodedFilesPrintAsTheirWholeValue) {
         for (const Json& w : warnings) {
             Json whole{{"bytes", bytes.size()}, {"format", "pdf"}, {"data", base::base64_encode(bytes)}};
             if (!w.is_null()) whole["warnings"] = w;
-            EXPECT_EQ(encoded_file_result(bytes, "pdf", w.is_null() ? nullptr : &w).content[0]["text"],
+            const auto kept = std::make_shared<const std::string>(bytes);
+            EXPECT_EQ(text_of(encoded_file_result(kept, "pdf", w.is_null() ? nullptr : &w)),
                       json::json_to_pretty_text(whole, "  "));
         }
     }

@@ -174,9 +174,9 @@ class CategoryRows {
     std::vector<std::pair<const model::AnnotationCategory*, json::Json>> built_;
 };
 
-json::Json annotation_json(const model::Document& doc, NodeId id, std::size_t index, const Annotation& a,
-                           CategoryRows& categories) {
-    const model::Node* n = doc.nodes.find(id);
+json::Json annotation_json(const model::Document& doc, const model::Node& n, std::size_t index,
+                           const Annotation& a, CategoryRows& categories) {
+    const NodeId id = n.id;
     auto pinned = pinned_property_values(doc, id, a);
     json::Json properties = json::Json::array();
     auto& entries = properties.get_ref<json::Json::array_t&>();
@@ -198,7 +198,7 @@ json::Json annotation_json(const model::Document& doc, NodeId id, std::size_t in
     put(members, "id", id);
     put(members, "index", index);
     put(members, "label", a.label);
-    put(members, "name", n ? n->name : std::string());
+    put(members, "name", n.name);
     put(members, "properties", std::move(properties));
     return out;
 }
@@ -251,7 +251,7 @@ CommandResult annotation_list(Session& s, const json::Json& params) {
                 const model::AnnotationCategory* c = annotation_category_of(doc, a);
                 if (*only ? (c == nullptr || c->id != **only) : c != nullptr) continue;
             }
-            out.push_back(annotation_json(doc, l, i, a, categories));
+            out.push_back(annotation_json(doc, *n, i, a, categories));
         }
     }
     return json::Json{{"annotations", std::move(out)}};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/support/layer_property_table.h"
+
 #include "engine/cmd/edit/tests/edit_fixture.h"
 
 namespace brendosta::engine::testing {
@@ -58,6 +60,31 @@ TEST(PinnedProperties, ValuesOfAnAnnotationSkipIdsNoLongerInTheTable) {
     EXPECT_EQ(values[0].second, (PinnedValue{"40", {}, {}}));
     EXPECT_EQ(values[1].first->id, "gap");
     EXPECT_EQ(values[1].second, std::nullopt);
+}
+
+TEST(PinnedProperties, ValuesAgreeWithTheWholeTableAloneAndTogether) {
+    DocBuilder d;
+    const NodeId frame = d.frame("F", 100, 50, 300, 300);
+    const NodeId id = d.rect("R", 30, 40, 20, 10, frame);
+    d.node(id).opacity = 0.5;
+    d.node(id).corners.radii = {4, 4, 4, 4};
+    const std::vector<InspectSection> whole = layer_property_rows(d.doc, id, ColorFormat::hex);
+    std::vector<std::string> all;
+    for (const PinnableProperty& p : pinnable_properties()) {
+        all.emplace_back(p.id);
+        const auto alone = pinned_property_values(d.doc, id, model::Annotation{"", {std::string(p.id)}, {}});
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_EQ(alone[0].second, pinned_property_value(whole, p)) << p.id;
+    }
+    // Position rows among others, and others without them.
+    for (const std::vector<std::string>& ids : {all, std::vector<std::string>{"width", "left", "fill"},
+                                                std::vector<std::string>{"height", "opacity"}}) {
+        const auto together = pinned_property_values(d.doc, id, model::Annotation{"", ids, {}});
+        ASSERT_EQ(together.size(), ids.size());
+        for (const auto& [p, value] : together)
+            EXPECT_EQ(value, pinned_property_value(whole, *p)) << p->id;
+    }
+    EXPECT_EQ(pinned_property_value(whole, *find_pinnable_property("left")), (PinnedValue{"30", {}, {}}));
 }
 
 TEST(PinnedProperties, AnnotatedLayersDepthFirstAndBounded) {
