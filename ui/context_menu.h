@@ -1,0 +1,94 @@
+#pragma once
+// The canvas's context menu: the popup a secondary click on the canvas opens. It offers the commands
+// that fit the selection it was opened for, a "Select layer" submenu of every layer under the clicked
+// point, and pastes at that point. The host opens it from `AppState::context_menu`, forgets its submenu
+// when it opens at a new place, and closes it when a row ran, on Escape, or on a press outside it.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/session.h"
+#include "ui/app_state.h"
+#include "ui/menu_rows.h"
+
+namespace brendosta::ui {
+
+// A row of the menu; a separator has the label "-" and no command.
+struct ContextMenuEntry {
+    std::string label;
+    std::string command;
+    bool is_separator() const { return label == "-"; }
+    bool operator==(const ContextMenuEntry&) const = default;
+};
+
+// The rows for the layers the menu was opened for, decided against the tab's document (ids that no
+// longer name layers are passed over).
+std::vector<ContextMenuEntry> context_menu_entries(const engine::DocumentTab* tab,
+                                                   std::span<const engine::NodeId> stored);
+
+// The page point under a window point for the view shown in the canvas rectangle (left, top, right,
+// bottom).
+std::pair<double, double> context_menu_page_point(const engine::ViewState& view,
+                                                  const std::array<float, 4>& canvas, float x, float y);
+
+// A layer under the point, front-most first, with its nesting depth and name.
+struct ContextLayerHit {
+    engine::NodeId id = 0;
+    std::size_t depth = 0;
+    std::string name;
+    bool operator==(const ContextLayerHit&) const = default;
+};
+// The layers the "Select layer" submenu lists: none when the point is outside the canvas or no document
+// is open.
+std::vector<ContextLayerHit> context_menu_layer_hits(const AppState& app, float x, float y);
+
+// Engine commands and the interface's own commands are enabled; other rows are drawn dimmed.
+bool context_menu_entry_enabled(const engine::Session& session, std::string_view id);
+
+// Runs a chosen row: "Paste here" pastes at the page point under the opening position, every other row
+// runs its command on the selection.
+void run_context_menu_entry(AppState& app, const ContextMenuEntry& entry, float x, float y);
+
+// What the host remembers between frames.
+struct ContextMenuHost {
+    std::optional<std::pair<float, float>> opened_at;
+    bool submenu_open = false;
+    // The row the pointer rests on (true: "Select layer") and since when.
+    std::optional<std::pair<bool, double>> hover;
+    float width = 0;  // remembered content widths (one interface language)
+    float submenu_width = 0;
+    SubmenuSafeZone safe_zone;
+    bool heading = false;  // the pointer heads for the open submenu
+    // The row a primary press went down on: (in the submenu, row).
+    std::optional<std::pair<bool, std::size_t>> pressed;
+};
+
+// The window's input as the menu reads it.
+struct MenuInput {
+    std::optional<float> x, y;
+    bool pressed_any = false;  // a pointer button went down this frame
+    bool primary_pressed = false;
+    bool primary_released = false;
+    bool escape = false;
+    float window_width = 0, window_height = 0;
+    double now = 0;
+};
+
+struct ContextMenuOutcome {
+    bool pointer_taken = false;  // the pointer is over the menu: nothing under it sees it this frame
+    bool escape_taken = false;
+    std::optional<double> repaint_after;
+};
+
+// One frame of the menu's input, before the canvas reads the pointer.
+ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, const MenuInput& in,
+                                      const MeasureText& measure);
+
+// The menu as it stands after the frame's input (also one opened by the canvas this frame).
+std::vector<MenuDrawStep> context_menu_drawing(const AppState& app, const ContextMenuHost& host,
+                                               const MenuInput& in, const MeasureText& measure,
+                                               const MenuColors& colors = {});
+
+}  // namespace brendosta::ui
