@@ -9,6 +9,7 @@
 #include "engine/keys/key_chords.h"
 #include "engine/registry.h"
 #include "model/hit_test.h"
+#include "model/node_geometry.h"
 #include "model/tree.h"
 #include "ui/palette_lookup.h"
 
@@ -243,6 +244,35 @@ void run_context_menu_entry(AppState& app, const ContextMenuEntry& entry, float 
         return;
     }
     run_ui_command(app, entry.command, json::Json::object());
+}
+
+void open_context_menu_from_keyboard(AppState& app) {
+    const std::array<float, 4>& c = app.canvas_rect;
+    float x = (c[0] + c[2]) / 2, y = (c[1] + c[3]) / 2;
+    std::vector<engine::NodeId> selection;
+    if (const engine::DocumentTab* tab = active_tab(app)) {
+        selection = tab->selection;
+        std::optional<geom::Rect> box;
+        for (engine::NodeId id : selection) {
+            const auto b = model::node_page_bounds(*tab->document, id);
+            if (!b) continue;
+            box = box ? geom::Rect{std::min(box->x0, b->x0), std::min(box->y0, b->y0), std::max(box->x1, b->x1),
+                                   std::max(box->y1, b->y1)}
+                      : *b;
+        }
+        if (box) {
+            const engine::ViewState& v = tab->view;
+            const double z = std::max(v.zoom, 1e-9);
+            const double sx = (box->x0 - v.center_x + v.width / (2 * z)) * v.zoom + c[0];
+            const double sy = (box->y1 - v.center_y + v.height / (2 * z)) * v.zoom + c[1] + 8;
+            if (sx >= c[0] && sx <= c[2] && sy >= c[1] && sy <= c[3]) {
+                x = static_cast<float>(sx);
+                y = static_cast<float>(sy);
+            }
+        }
+    }
+    app.context_menu = AppState::ContextMenu{x, y, std::move(selection)};
+    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
 }
 
 ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, const MenuInput& in,

@@ -51,6 +51,10 @@ bool context_menu_entry_enabled(const engine::Session& session, std::string_view
 // runs its command on the selection.
 void run_context_menu_entry(AppState& app, const ContextMenuEntry& entry, float x, float y);
 
+// Opens the menu from the keyboard for the selection: just below its lower-left corner on the canvas, or
+// at the canvas's centre when nothing selected has bounds or that point is off the canvas.
+void open_context_menu_from_keyboard(AppState& app);
+
 // What the host remembers between frames.
 struct ContextMenuHost {
     std::optional<std::pair<float, float>> opened_at;

@@ -279,3 +279,29 @@ TEST(ContextMenu, OpeningAtANewPlaceClosesTheSubmenu) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(ContextMenu, FromTheKeyboardItOpensBelowTheSelectionOrAtTheCanvasCentre) {
+    struct Case {
+        double x, y;  // the rectangle's page corner, 20 × 10
+        bool selected;
+        float open_x, open_y;
+    };
+    // Page (x, y) shows at window (100 + 2 (x − 250), 50 + 2 (y − 150)); the canvas centre is (600, 350).
+    for (const Case& c : {Case{300, 200, true, 200, 178}, Case{300, 200, false, 600, 350},
+                          Case{5000, 200, true, 600, 350}}) {
+        Menu m;
+        const model::NodeId r = m.create("rectangle", c.x, c.y, 20, 10);
+        m.select(c.selected ? std::vector<model::NodeId>{r} : std::vector<model::NodeId>{});
+        ASSERT_TRUE(run_ui_command(m.app, "view.contextMenu", json::Json::object()));
+        ASSERT_TRUE(m.app.context_menu) << c.x;
+        EXPECT_FLOAT_EQ(m.app.context_menu->x, c.open_x) << c.x;
+        EXPECT_FLOAT_EQ(m.app.context_menu->y, c.open_y) << c.x;
+        EXPECT_EQ(m.app.context_menu->ids, m.tab().selection);
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
