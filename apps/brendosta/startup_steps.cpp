@@ -1,5 +1,6 @@
 #include "apps/brendosta/startup_steps.h"
 
+#include "apps/brendosta/invite_registrar.h"
 #include "engine/dispatcher.h"
 #include "platform/files.h"
 #include "platform/system_language.h"
@@ -52,6 +53,7 @@ StartupSteps default_startup_steps(const platform::EnvLookup& env) {
                              RecoveryCell& cell) {
         return open_recovery(folder, s, cell, platform::process_id());
     };
+    steps.link_registrar = [env] { return desktop_link_registrar(env); };
     steps.set_language = [](std::string_view preference, const std::optional<std::string>& system) {
         ui::set_language(preference, system);
     };
