@@ -3,6 +3,7 @@
 #include "apps/brendosta/invite_registrar.h"
 #include "engine/dispatcher.h"
 #include "platform/files.h"
+#include "platform/reduce_motion.h"
 #include "platform/system_language.h"
 #include "ui/interface_language.h"
 
@@ -46,8 +47,10 @@ StartupSteps default_startup_steps(const platform::EnvLookup& env) {
     steps.config_dir = [env] { return platform::app_config_dir(env); };
     steps.state_dir = [env] { return platform::app_state_dir(env); };
     steps.load_services = [env](std::shared_ptr<RecoveryCell> cell, std::optional<std::string> data_dir) {
-        return load_services(std::move(cell), std::move(data_dir),
-                             [env] { return platform::system_language(env); });
+        Services s = load_services(std::move(cell), std::move(data_dir),
+                                   [env] { return platform::system_language(env); });
+        read_reduce_motion(s, [env] { return platform::system_reduce_motion(env); });
+        return s;
     };
     steps.open_recovery = [](const std::optional<std::string>& folder, engine::Session& s,
                              RecoveryCell& cell) {
