@@ -13,7 +13,8 @@ std::optional<std::string> absolute(std::optional<std::string> value) {
     return value;
 }
 
-std::optional<std::string> base_dir(const EnvLookup& env, std::string_view xdg_name, std::string_view home_rel) {
+std::optional<std::string> base_dir(const EnvLookup& env, std::string_view xdg_name,
+                                    std::string_view home_rel) {
     std::optional<std::string> base = absolute(env(xdg_name));
     if (!base) {
         auto home = absolute(env("HOME"));

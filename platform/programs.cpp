@@ -21,7 +21,7 @@ namespace brendosta::platform {
 namespace {
 
 bool executable_file(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
@@ -56,10 +56,12 @@ std::optional<std::string> find_program(std::string_view name, const EnvLookup& 
     return std::nullopt;
 }
 
-tl::expected<ProgramRun, std::string> run_program(const std::string& path, const std::vector<std::string>& args,
+tl::expected<ProgramRun, std::string> run_program(const std::string& path,
+                                                  const std::vector<std::string>& args,
                                                   double timeout_seconds, std::size_t output_limit) {
     int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return tl::unexpected(fmt::format("pipe: {}", std::strerror(errno)));
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return tl::unexpected(fmt::format("pipe: {}", std::strerror(errno)));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -87,7 +89,8 @@ tl::expected<ProgramRun, std::string> run_program(const std::string& path, const
     bool timed_out = false;
     char buffer[4096];
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timed_out = true;
             break;
@@ -115,7 +118,8 @@ tl::expected<ProgramRun, std::string> run_program(const std::string& path, const
             run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             return run;
         }
-        if (done < 0 && errno != EINTR) return tl::unexpected(fmt::format("waitpid: {}", std::strerror(errno)));
+        if (done < 0 && errno != EINTR)
+            return tl::unexpected(fmt::format("waitpid: {}", std::strerror(errno)));
         if (std::chrono::steady_clock::now() >= deadline) {
             reap(pid, true);
             return tl::unexpected(fmt::format("{} did not finish within {} s", path, timeout_seconds));

@@ -28,7 +28,8 @@ inline constexpr std::size_t kProgramOutputLimit = 64 * 1024;
 // Runs the program at `path` with the arguments (argv[0] is the path), standard input and error on
 // /dev/null and standard output captured. A program still running after `timeout_seconds` is killed and
 // the run fails; so does a program that could not be started.
-tl::expected<ProgramRun, std::string> run_program(const std::string& path, const std::vector<std::string>& args,
+tl::expected<ProgramRun, std::string> run_program(const std::string& path,
+                                                  const std::vector<std::string>& args,
                                                   double timeout_seconds,
                                                   std::size_t output_limit = kProgramOutputLimit);
 

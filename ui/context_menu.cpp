@@ -88,7 +88,8 @@ bool guide_still_there(const engine::DocumentTab& tab) {
 bool is_page_or_section(const model::Document& doc, const model::Node& n) {
     if (!n.parent) return false;
     const model::Node* parent = doc.nodes.find(*n.parent);
-    return parent && (model::is_kind<model::Page>(parent->kind) || model::is_kind<model::Section>(parent->kind));
+    return parent &&
+           (model::is_kind<model::Page>(parent->kind) || model::is_kind<model::Section>(parent->kind));
 }
 
 bool active_tab_present(const AppState& app) {
@@ -125,7 +126,8 @@ MenuView build_view(const AppState& app, const ContextMenuHost& host, const Menu
     v.entries = context_menu_entries(tab, menu.ids);
     v.hits = context_menu_layer_hits(app, menu.x, menu.y);
     v.select_row = !v.hits.empty();
-    if (v.select_row) v.rows.push_back(MenuRow{MenuRow::Kind::submenu, std::string(kSelectLayer), {}, true, false, 0});
+    if (v.select_row)
+        v.rows.push_back(MenuRow{MenuRow::Kind::submenu, std::string(kSelectLayer), {}, true, false, 0});
     for (const ContextMenuEntry& e : v.entries) {
         if (e.is_separator()) {
             v.rows.push_back(MenuRow{MenuRow::Kind::separator, "-", {}, true, false, 0});
@@ -145,8 +147,8 @@ MenuView build_view(const AppState& app, const ContextMenuHost& host, const Menu
             v.sub_rows.push_back(MenuRow{MenuRow::Kind::item, hit.name, {}, true, checked, indent});
         }
         const MenuRect& row = v.layout.rows.front();
-        v.sub_layout = layout_menu(v.sub_rows, row.x1 + kSubmenuOffset, row.y0 - kMenuMargin, host.submenu_width,
-                                   measure, window);
+        v.sub_layout = layout_menu(v.sub_rows, row.x1 + kSubmenuOffset, row.y0 - kMenuMargin,
+                                   host.submenu_width, measure, window);
     }
     return v;
 }
@@ -188,8 +190,9 @@ std::vector<ContextMenuEntry> context_menu_entries(const engine::DocumentTab* ta
         }
     }
     if (sections > 0)
-        insert_after(out, "object.toggleLock",
-                     {some_shown ? "Hide section contents" : "Show section contents", "section.toggleContents"});
+        insert_after(
+            out, "object.toggleLock",
+            {some_shown ? "Hide section contents" : "Show section contents", "section.toggleContents"});
     if (!layers.empty()) {
         if (sections == layers.size()) {
             insert_after(out, "object.wrapInSection", {"Convert to frame", "object.convertToFrame"});
@@ -200,7 +203,8 @@ std::vector<ContextMenuEntry> context_menu_entries(const engine::DocumentTab* ta
         }
     }
     if (stored.empty() && guide_still_there(*tab)) {
-        out.insert(out.begin(), {ContextMenuEntry{"Remove guide", "guide.remove"}, ContextMenuEntry{"-", ""}});
+        out.insert(out.begin(),
+                   {ContextMenuEntry{"Remove guide", "guide.remove"}, ContextMenuEntry{"-", ""}});
     }
     return out;
 }
@@ -220,7 +224,8 @@ std::vector<ContextLayerHit> context_menu_layer_hits(const AppState& app, float 
     const auto [px, py] = context_menu_page_point(tab->view, c, x, y);
     const double tolerance = 2 / std::max(tab->view.zoom, 1e-6);
     std::vector<ContextLayerHit> out;
-    for (const model::LayerHit& hit : model::layers_at_point(*tab->document, tab->page, {px, py}, tolerance)) {
+    for (const model::LayerHit& hit :
+         model::layers_at_point(*tab->document, tab->page, {px, py}, tolerance)) {
         const model::Node* n = tab->document->nodes.find(hit.id);
         if (n) out.push_back(ContextLayerHit{hit.id, hit.depth, n->name});
     }
@@ -238,7 +243,8 @@ void run_context_menu_entry(AppState& app, const ContextMenuEntry& entry, float 
         json::Json params = json::Json::object();
         if (tab) {
             const auto [px, py] = context_menu_page_point(tab->view, app.canvas_rect, x, y);
-            if (std::isfinite(px) && std::isfinite(py)) params = json::Json{{"x", json::json_f64(px)}, {"y", json::json_f64(py)}};
+            if (std::isfinite(px) && std::isfinite(py))
+                params = json::Json{{"x", json::json_f64(px)}, {"y", json::json_f64(py)}};
         }
         run_ui_command(app, "edit.paste", std::move(params));
         return;
@@ -256,8 +262,8 @@ void open_context_menu_from_keyboard(AppState& app) {
         for (engine::NodeId id : selection) {
             const auto b = model::node_page_bounds(*tab->document, id);
             if (!b) continue;
-            box = box ? geom::Rect{std::min(box->x0, b->x0), std::min(box->y0, b->y0), std::max(box->x1, b->x1),
-                                   std::max(box->y1, b->y1)}
+            box = box ? geom::Rect{std::min(box->x0, b->x0), std::min(box->y0, b->y0),
+                                   std::max(box->x1, b->x1), std::max(box->y1, b->y1)}
                       : *b;
         }
         if (box) {

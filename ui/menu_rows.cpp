@@ -168,8 +168,8 @@ void draw_menu(std::vector<MenuDrawStep>& out, std::span<const MenuRow> rows, co
         add_text(out, measure, row.label, r.x0 + kLabelLeft + indent, cy, text, r.x1 - kLabelClip);
         if (!row.shortcut.empty()) {
             const float w = text_width(measure, row.shortcut);
-            add_text(out, measure, row.shortcut, r.x1 - kShortcutRight - w, cy, lit ? colors.text : colors.dimmed,
-                     std::numeric_limits<float>::infinity());
+            add_text(out, measure, row.shortcut, r.x1 - kShortcutRight - w, cy,
+                     lit ? colors.text : colors.dimmed, std::numeric_limits<float>::infinity());
         }
     }
 }

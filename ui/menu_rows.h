@@ -45,8 +45,8 @@ struct MenuDrawStep {
     Kind kind = Kind::fill;
     MenuRect rect;  // text: its top-left corner and size
     Rgba colour;
-    float radius = 0;     // fill and shadow corners; the shadow's blur in `size`
-    float size = 0;       // font size of a text
+    float radius = 0;  // fill and shadow corners; the shadow's blur in `size`
+    float size = 0;    // font size of a text
     std::string text;
     float clip_x1 = std::numeric_limits<float>::infinity();  // a text is cut at this x
 };

@@ -112,21 +112,26 @@ tl::expected<void, std::string> DesktopLinkRegistrar::register_invite_scheme(boo
     const std::string path = entry_path();
     if (!on) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            return tl::unexpected(fmt::format("couldn't remove {}: {}", path, platform::last_os_error().message));
+            return tl::unexpected(
+                fmt::format("couldn't remove {}: {}", path, platform::last_os_error().message));
         return {};
     }
-    if (!setup_.offered) return tl::unexpected(std::string("a copy run from a build folder registers no links"));
+    if (!setup_.offered)
+        return tl::unexpected(std::string("a copy run from a build folder registers no links"));
     const std::optional<std::string> entry = invite_desktop_entry(setup_.program);
     if (!entry) return tl::unexpected(fmt::format("a desktop entry can't start {}", setup_.program));
     if (auto made = platform::make_folders(setup_.applications_dir); !made)
-        return tl::unexpected(fmt::format("couldn't make {}: {}", setup_.applications_dir, made.error().message));
+        return tl::unexpected(
+            fmt::format("couldn't make {}: {}", setup_.applications_dir, made.error().message));
     if (auto written = format::staging_path_next_to(path, *entry); !written)
         return tl::unexpected(fmt::format("couldn't write {}: {}", path, written.error().message));
     if (!setup_.xdg_mime) return {};
     auto set = platform::run_program(
-        *setup_.xdg_mime, {"default", std::string(kInviteDesktopFile), std::string(kInviteMimeType)}, kXdgMimeTimeout);
+        *setup_.xdg_mime, {"default", std::string(kInviteDesktopFile), std::string(kInviteMimeType)},
+        kXdgMimeTimeout);
     if (!set) return tl::unexpected(set.error());
-    if (set->exit_status != 0) return tl::unexpected(fmt::format("xdg-mime ended with status {}", set->exit_status));
+    if (set->exit_status != 0)
+        return tl::unexpected(fmt::format("xdg-mime ended with status {}", set->exit_status));
     return {};
 }
 

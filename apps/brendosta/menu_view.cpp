@@ -24,7 +24,8 @@ ui::MeasureText menu_text_measure(InterfaceText& text, float ppp) {
     };
 }
 
-void paint_menu_steps(ImDrawList* list, std::span<const ui::MenuDrawStep> steps, InterfaceText& text, float ppp) {
+void paint_menu_steps(ImDrawList* list, std::span<const ui::MenuDrawStep> steps, InterfaceText& text,
+                      float ppp) {
     using Kind = ui::MenuDrawStep::Kind;
     for (const ui::MenuDrawStep& s : steps) {
         const ImVec2 a(s.rect.x0, s.rect.y0), b(s.rect.x1, s.rect.y1);
@@ -55,14 +56,16 @@ void paint_menu_steps(ImDrawList* list, std::span<const ui::MenuDrawStep> steps,
             }
             case Kind::check_mark: {
                 const float w = b.x - a.x, h = b.y - a.y;
-                const ImVec2 points[3] = {ImVec2(a.x + w * 0.15f, a.y + h * 0.55f), ImVec2(a.x + w * 0.4f, a.y + h * 0.8f),
+                const ImVec2 points[3] = {ImVec2(a.x + w * 0.15f, a.y + h * 0.55f),
+                                          ImVec2(a.x + w * 0.4f, a.y + h * 0.8f),
                                           ImVec2(a.x + w * 0.85f, a.y + h * 0.25f)};
                 list->AddPolyline(points, 3, im(s.colour), 0, 1.5f);
                 break;
             }
             case Kind::submenu_arrow: {
                 const float w = b.x - a.x, h = b.y - a.y;
-                const ImVec2 points[3] = {ImVec2(a.x + w * 0.35f, a.y + h * 0.2f), ImVec2(a.x + w * 0.65f, a.y + h * 0.5f),
+                const ImVec2 points[3] = {ImVec2(a.x + w * 0.35f, a.y + h * 0.2f),
+                                          ImVec2(a.x + w * 0.65f, a.y + h * 0.5f),
                                           ImVec2(a.x + w * 0.35f, a.y + h * 0.8f)};
                 list->AddPolyline(points, 3, im(s.colour), 0, 1.5f);
                 break;

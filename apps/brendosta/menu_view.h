@@ -14,6 +14,7 @@ namespace brendosta::app {
 // Text sizes as the interface text lays them out, at `ppp` pixels per point.
 ui::MeasureText menu_text_measure(InterfaceText& text, float ppp);
 
-void paint_menu_steps(ImDrawList* list, std::span<const ui::MenuDrawStep> steps, InterfaceText& text, float ppp);
+void paint_menu_steps(ImDrawList* list, std::span<const ui::MenuDrawStep> steps, InterfaceText& text,
+                      float ppp);
 
 }  // namespace brendosta::app

@@ -39,7 +39,7 @@ TEST(Programs, FindsExecutablesOnThePathOnly) {
     const Case cases[] = {
         {"/nonexistent:" + bin, "tool", tool},
         {bin + "/", "tool", tool},
-        {"/nonexistent:" + bin, "plain", std::nullopt},  // not executable
+        {"/nonexistent:" + bin, "plain", std::nullopt},       // not executable
         {"relative:" + bin.substr(1), "tool", std::nullopt},  // relative folders are skipped
         {"", "tool", std::nullopt},
         {bin, "../bin/tool", std::nullopt},  // a name, never a path

@@ -15,8 +15,9 @@ TEST(ReduceMotion, TheVariableTurnsAnimationsOffOrKeepsThem) {
         std::optional<bool> reduced;  // none: an error
     };
     const Case cases[] = {
-        {std::nullopt, false}, {"", false},   {"1", true},   {"TRUE", true},  {"Yes", true}, {"on", true},
-        {"0", false},          {"off", false}, {"No", false}, {"2", std::nullopt}, {" 1", std::nullopt},
+        {std::nullopt, false}, {"", false},         {"1", true},          {"TRUE", true},
+        {"Yes", true},         {"on", true},        {"0", false},         {"off", false},
+        {"No", false},         {"2", std::nullopt}, {" 1", std::nullopt},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> vars;

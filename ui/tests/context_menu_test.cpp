@@ -73,7 +73,8 @@ struct Menu {
         return context_menu_drawing(app, host, at(x, y), kMeasure);
     }
     // The top-left corner of the row whose label is drawn as `label`, from the drawing.
-    std::optional<std::pair<float, float>> label_at(const std::vector<MenuDrawStep>& steps, std::string_view label) {
+    std::optional<std::pair<float, float>> label_at(const std::vector<MenuDrawStep>& steps,
+                                                    std::string_view label) {
         for (const MenuDrawStep& s : steps)
             if (s.kind == MenuDrawStep::Kind::text && s.text == label) return std::pair{s.rect.x0, s.rect.y0};
         return std::nullopt;
@@ -101,8 +102,9 @@ std::size_t index_of(const std::vector<ContextMenuEntry>& entries, std::string_v
 
 TEST(ContextMenuEntries, FollowTheSelectionTheMenuWasOpenedFor) {
     Menu m;
-    EXPECT_EQ(labels(m.entries()), (std::vector<std::string>{"Paste here", "-", "Select all", "-", "Show/Hide UI",
-                                                             "Zoom to fit", "Rulers", "Pixel grid"}));
+    EXPECT_EQ(labels(m.entries()),
+              (std::vector<std::string>{"Paste here", "-", "Select all", "-", "Show/Hide UI", "Zoom to fit",
+                                        "Rulers", "Pixel grid"}));
     const model::NodeId rect = m.create("rectangle", 0, 0, 10, 10);
     m.select({rect});
     const std::vector<ContextMenuEntry> plain = m.entries();
@@ -133,7 +135,8 @@ TEST(ContextMenuEntries, SectionsFramesAndGuides) {
     EXPECT_EQ(e.size(), 34u);
     EXPECT_EQ(e[index_of(e, "object.toggleLock") + 1],
               (ContextMenuEntry{"Hide section contents", "section.toggleContents"}));
-    EXPECT_EQ(e[index_of(e, "object.wrapInSection") + 1], (ContextMenuEntry{"Convert to frame", "object.convertToFrame"}));
+    EXPECT_EQ(e[index_of(e, "object.wrapInSection") + 1],
+              (ContextMenuEntry{"Convert to frame", "object.convertToFrame"}));
     m.select({a});
     e = m.entries();
     EXPECT_EQ(e[index_of(e, "section.toggleContents")].label, "Show section contents");
@@ -150,7 +153,8 @@ TEST(ContextMenuEntries, SectionsFramesAndGuides) {
     EXPECT_EQ(index_of(e, "object.convertToFrame"), e.size());
 
     // A guide selected and nothing else: its row and a separator come first; once it is gone, they go.
-    ASSERT_TRUE(engine::execute_command(m.app.session, "guide.add", json::Json{{"vertical", true}, {"offset", 40}}));
+    ASSERT_TRUE(
+        engine::execute_command(m.app.session, "guide.add", json::Json{{"vertical", true}, {"offset", 40}}));
     ASSERT_TRUE(engine::execute_command(m.app.session, "guide.select", json::Json{{"index", 0}}));
     m.select({});
     e = m.entries();
@@ -290,8 +294,8 @@ TEST(ContextMenu, FromTheKeyboardItOpensBelowTheSelectionOrAtTheCanvasCentre) {
         float open_x, open_y;
     };
     // Page (x, y) shows at window (100 + 2 (x − 250), 50 + 2 (y − 150)); the canvas centre is (600, 350).
-    for (const Case& c : {Case{300, 200, true, 200, 178}, Case{300, 200, false, 600, 350},
-                          Case{5000, 200, true, 600, 350}}) {
+    for (const Case& c :
+         {Case{300, 200, true, 200, 178}, Case{300, 200, false, 600, 350}, Case{5000, 200, true, 600, 350}}) {
         Menu m;
         const model::NodeId r = m.create("rectangle", c.x, c.y, 20, 10);
         m.select(c.selected ? std::vector<model::NodeId>{r} : std::vector<model::NodeId>{});

@@ -33,8 +33,8 @@ TEST(MenuRows, RowWidths) {
 }
 
 TEST(MenuRows, LayoutWidensForItsWidestRowAndStaysInTheWindow) {
-    const std::vector<MenuRow> narrow{item("Copy"), MenuRow{MenuRow::Kind::separator, "-", {}, true, false, 0},
-                                      item("Paste")};
+    const std::vector<MenuRow> narrow{
+        item("Copy"), MenuRow{MenuRow::Kind::separator, "-", {}, true, false, 0}, item("Paste")};
     MenuLayout l = layout_menu(narrow, 100, 50, 0, kMeasure, std::nullopt);
     EXPECT_EQ(l.area, (MenuRect{100, 50, 100 + 240 + 16, 50 + 28 + 9 + 28 + 16}));
     EXPECT_EQ(l.rows[2], (MenuRect{108, 58 + 37, 108 + 240, 58 + 37 + 28}));

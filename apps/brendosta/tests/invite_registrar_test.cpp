@@ -92,7 +92,8 @@ TEST(InviteRegistrar, RegistersWithXdgMimeAndFollowsTheDefault) {
     ASSERT_TRUE(registrar.register_invite_scheme(true));
     EXPECT_TRUE(registrar.is_registered());
     // An entry for another path is not ours.
-    DesktopLinkRegistrar moved(DesktopRegistrarSetup{"/opt/brendosta", setup.applications_dir, setup.xdg_mime, true});
+    DesktopLinkRegistrar moved(
+        DesktopRegistrarSetup{"/opt/brendosta", setup.applications_dir, setup.xdg_mime, true});
     EXPECT_FALSE(moved.is_registered());
 
     ASSERT_TRUE(registrar.register_invite_scheme(false));

@@ -70,7 +70,8 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
         if (!text) text = std::make_unique<InterfaceText>();
         const ImGuiIO& io = ImGui::GetIO();
-        draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, 0, text.get());
+        draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, 0,
+                           text.get());
         ++frames;
         if (auto s = window.take_screenshot()) shot = std::move(*s);
         if (frames == 2) {
@@ -94,10 +95,10 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
         }
         if (select_all && shot && frames < 1000) {
             push_motion(static_cast<int>(select_all->first), static_cast<int>(select_all->second));
-            push_button(static_cast<int>(select_all->first), static_cast<int>(select_all->second), SDL_BUTTON_LEFT,
-                        true);
-            push_button(static_cast<int>(select_all->first), static_cast<int>(select_all->second), SDL_BUTTON_LEFT,
-                        false);
+            push_button(static_cast<int>(select_all->first), static_cast<int>(select_all->second),
+                        SDL_BUTTON_LEFT, true);
+            push_button(static_cast<int>(select_all->first), static_cast<int>(select_all->second),
+                        SDL_BUTTON_LEFT, false);
             frames = 1000;
         }
         if (frames >= 1030 || (frames >= 60 && frames < 1000))
@@ -115,7 +116,8 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
     EXPECT_FLOAT_EQ(frame_area->x0, 900);
     EXPECT_FLOAT_EQ(frame_area->y0, 500);
     ASSERT_TRUE(shot);
-    const auto px = static_cast<std::uint32_t>(frame_area->x0 + 4), py = static_cast<std::uint32_t>(frame_area->y0 + 40);
+    const auto px = static_cast<std::uint32_t>(frame_area->x0 + 4),
+               py = static_cast<std::uint32_t>(frame_area->y0 + 40);
     ASSERT_LT(px, shot->width);
     ASSERT_LT(py, shot->height);
     const std::uint8_t* p = shot->pixels.data() + (std::size_t{py} * shot->width + px) * 4;
