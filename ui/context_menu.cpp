@@ -124,7 +124,11 @@ MenuView build_view(const AppState& app, const ContextMenuHost& host, const Menu
     const AppState::ContextMenu& menu = *app.context_menu;
     const engine::DocumentTab* tab = active_tab(app);
     v.entries = context_menu_entries(tab, menu.ids);
-    v.hits = context_menu_layer_hits(app, menu.x, menu.y);
+    const std::optional<LayerHitsKey> key = layer_hits_key(app, menu.x, menu.y);
+    if (key && host.hits_key == key)
+        v.hits = host.hits;
+    else if (key)
+        v.hits = context_menu_layer_hits(app, menu.x, menu.y);
     v.select_row = !v.hits.empty();
     if (v.select_row)
         v.rows.push_back(MenuRow{MenuRow::Kind::submenu, std::string(kSelectLayer), {}, true, false, 0});
@@ -216,6 +220,15 @@ std::pair<double, double> context_menu_page_point(const engine::ViewState& view,
             view.center_y - 0.5 * view.height / z + (static_cast<double>(y) - canvas[1]) / z};
 }
 
+std::optional<LayerHitsKey> layer_hits_key(const AppState& app, float x, float y) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab) return std::nullopt;
+    const engine::ViewState& v = tab->view;
+    return LayerHitsKey{
+        x,          y,          tab->id, tab->revision, tab->document.get(), tab->page, v.zoom,
+        v.center_x, v.center_y, v.width, v.height,      app.canvas_rect};
+}
+
 std::vector<ContextLayerHit> context_menu_layer_hits(const AppState& app, float x, float y) {
     const engine::DocumentTab* tab = active_tab(app);
     const std::array<float, 4>& c = app.canvas_rect;
@@ -286,6 +299,8 @@ ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, cons
     ContextMenuOutcome out;
     if (!app.context_menu) {
         forget_submenu(host);
+        host.hits_key.reset();
+        host.hits.clear();
         return out;
     }
     const std::pair<float, float> at{app.context_menu->x, app.context_menu->y};
@@ -294,6 +309,8 @@ ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, cons
         host.opened_at = at;
     }
     const MenuView v = build_view(app, host, in, measure);
+    host.hits_key = layer_hits_key(app, at.first, at.second);
+    host.hits = v.hits;
     host.width = std::max(host.width, v.layout.needed);
     if (v.sub_layout) host.submenu_width = std::max(host.submenu_width, v.sub_layout->needed);
 

@@ -55,8 +55,23 @@ void run_context_menu_entry(AppState& app, const ContextMenuEntry& entry, float 
 // at the canvas's centre when nothing selected has bounds or that point is off the canvas.
 void open_context_menu_from_keyboard(AppState& app);
 
+// What the layers under the menu's point were found for: the point, the tab, its document and view.
+struct LayerHitsKey {
+    float x = 0, y = 0;
+    std::uint64_t tab = 0, revision = 0;
+    const void* document = nullptr;
+    engine::NodeId page = 0;
+    double zoom = 0, center_x = 0, center_y = 0, width = 0, height = 0;
+    std::array<float, 4> canvas{};
+    bool operator==(const LayerHitsKey&) const = default;
+};
+std::optional<LayerHitsKey> layer_hits_key(const AppState& app, float x, float y);
+
 // What the host remembers between frames.
 struct ContextMenuHost {
+    // The layers under the point, found once per document and view rather than every frame.
+    std::optional<LayerHitsKey> hits_key;
+    std::vector<ContextLayerHit> hits;
     std::optional<std::pair<float, float>> opened_at;
     bool submenu_open = false;
     // The row the pointer rests on (true: "Select layer") and since when.

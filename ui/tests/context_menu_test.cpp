@@ -281,6 +281,19 @@ TEST(ContextMenu, OpeningAtANewPlaceClosesTheSubmenu) {
     ASSERT_TRUE(m.app.context_menu);
 }
 
+TEST(ContextMenu, TheSelectLayerRowFollowsTheDocument) {
+    Menu m;
+    const model::NodeId r = m.create("rectangle", 200, 100, 100, 100);
+    m.select({});
+    m.open_at(120, 70);
+    m.frame(m.at(0, 0));
+    EXPECT_TRUE(m.label_at(m.drawing(0, 0), "Select layer"));
+    ASSERT_TRUE(
+        engine::execute_command(m.app.session, "edit.delete", json::Json{{"ids", json::Json::array({r})}}));
+    m.frame(m.at(0, 0));
+    EXPECT_FALSE(m.label_at(m.drawing(0, 0), "Select layer"));
+}
+
 }  // namespace
 }  // namespace brendosta::ui
 
