@@ -161,6 +161,7 @@ void forget_submenu(ContextMenuHost& host) {
     host.submenu_open = false;
     host.hover.reset();
     host.pressed.reset();
+    host.focus.reset();
     host.safe_zone = {};
     host.heading = false;
 }
@@ -218,6 +219,11 @@ std::pair<double, double> context_menu_page_point(const engine::ViewState& view,
     const double z = std::max(view.zoom, 1e-9);
     return {view.center_x - 0.5 * view.width / z + (static_cast<double>(x) - canvas[0]) / z,
             view.center_y - 0.5 * view.height / z + (static_cast<double>(y) - canvas[1]) / z};
+}
+
+bool is_menu_key(std::string_view key) {
+    return key == "Up" || key == "Down" || key == "Left" || key == "Right" || key == "Enter" ||
+           key == "Space";
 }
 
 std::optional<LayerHitsKey> layer_hits_key(const AppState& app, float x, float y) {
@@ -332,6 +338,41 @@ ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, cons
         return out;
     }
 
+    if (pointer) {
+        const std::pair<float, float> p{*in.x, *in.y};
+        if (host.last_pointer && *host.last_pointer != p) host.focus.reset();
+        host.last_pointer = p;
+    }
+    std::optional<std::pair<bool, std::size_t>> chosen;
+    for (const std::string& key : in.keys) {
+        if (!is_menu_key(key)) continue;
+        out.keys_taken = true;
+        const bool in_sub = host.focus && host.focus->first;
+        const std::size_t count = in_sub ? v.hits.size() : v.rows.size();
+        if (key == "Down" || key == "Up") {
+            const bool down = key == "Down";
+            std::size_t i = host.focus ? host.focus->second : (down ? count - 1 : 0);
+            for (std::size_t tries = 0; tries < count; ++tries) {
+                i = down ? (i + 1) % count : (i + count - 1) % count;
+                if (in_sub || v.rows[i].kind != MenuRow::Kind::separator) {
+                    host.focus = std::pair{in_sub, i};
+                    break;
+                }
+            }
+            // The row holding the focus opens its submenu; moving off it closes the submenu.
+            if (!in_sub && host.focus) host.submenu_open = v.select_row && host.focus->second == 0;
+        } else if (key == "Right") {
+            if (!in_sub && host.focus && v.select_row && host.focus->second == 0) {
+                host.submenu_open = true;
+                host.focus = std::pair{true, std::size_t{0}};
+            }
+        } else if (key == "Left") {
+            if (in_sub) host.focus = std::pair{false, std::size_t{0}};
+        } else if (host.focus) {  // Enter or Space
+            chosen = host.focus;
+        }
+    }
+
     auto want_repaint = [&](double s) {
         out.repaint_after = out.repaint_after ? std::min(*out.repaint_after, s) : s;
     };
@@ -346,7 +387,9 @@ ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, cons
     }
     const std::optional<std::size_t> main_row =
         over_main ? menu_row_at(v.rows, v.layout, *in.x, *in.y) : std::nullopt;
-    if (main_row && !host.heading) {
+    if (host.focus) {
+        host.hover.reset();
+    } else if (main_row && !host.heading) {
         const bool on_select_row = v.select_row && *main_row == 0;
         if (!host.hover || host.hover->first != on_select_row) host.hover = std::pair{on_select_row, in.now};
         const double waited = in.now - host.hover->second;
@@ -367,9 +410,8 @@ ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, cons
         under = std::pair{false, *main_row};
     }
     if (in.primary_pressed) host.pressed = under;
-    std::optional<std::pair<bool, std::size_t>> chosen;
     if (in.primary_released) {
-        if (host.pressed && host.pressed == under) chosen = under;
+        if (!chosen && host.pressed && host.pressed == under) chosen = under;
         host.pressed.reset();
     }
     if (!chosen) return out;
@@ -384,6 +426,7 @@ ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, cons
     if (v.select_row && chosen->second == 0) {
         host.submenu_open = true;
         host.hover = std::pair{true, in.now};
+        if (host.focus) host.focus = std::pair{true, std::size_t{0}};
         return out;
     }
     const ContextMenuEntry& entry = v.entries[v.entry_of(chosen->second)];
@@ -402,13 +445,17 @@ std::vector<MenuDrawStep> context_menu_drawing(const AppState& app, const Contex
     const MenuView v = build_view(app, host, in, measure);
     const bool pointer = in.x && in.y;
     std::optional<std::size_t> lit;
-    if (pointer && !host.heading && v.layout.area.contains(*in.x, *in.y))
+    if (host.focus && !host.focus->first)
+        lit = host.focus->second;
+    else if (!host.focus && pointer && !host.heading && v.layout.area.contains(*in.x, *in.y))
         lit = menu_row_at(v.rows, v.layout, *in.x, *in.y);
     if (v.sub_layout && !(lit && *lit != 0)) lit = 0;
     draw_menu(out, v.rows, v.layout, lit, colors, measure);
     if (v.sub_layout) {
         std::optional<std::size_t> sub_lit;
-        if (pointer && v.sub_layout->area.contains(*in.x, *in.y))
+        if (host.focus && host.focus->first)
+            sub_lit = host.focus->second;
+        else if (!host.focus && pointer && v.sub_layout->area.contains(*in.x, *in.y))
             sub_lit = menu_row_at(v.sub_rows, *v.sub_layout, *in.x, *in.y);
         draw_menu(out, v.sub_rows, *v.sub_layout, sub_lit, colors, measure);
     }

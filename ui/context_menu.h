@@ -82,6 +82,9 @@ struct ContextMenuHost {
     bool heading = false;  // the pointer heads for the open submenu
     // The row a primary press went down on: (in the submenu, row).
     std::optional<std::pair<bool, std::size_t>> pressed;
+    // The row the keyboard moved to, the same way; a move of the pointer lets go of it.
+    std::optional<std::pair<bool, std::size_t>> focus;
+    std::optional<std::pair<float, float>> last_pointer;
 };
 
 // The window's input as the menu reads it.
@@ -91,6 +94,7 @@ struct MenuInput {
     bool primary_pressed = false;
     bool primary_released = false;
     bool escape = false;
+    std::vector<std::string> keys;  // names of the keys pressed this frame, in order
     float window_width = 0, window_height = 0;
     double now = 0;
 };
@@ -98,8 +102,12 @@ struct MenuInput {
 struct ContextMenuOutcome {
     bool pointer_taken = false;  // the pointer is over the menu: nothing under it sees it this frame
     bool escape_taken = false;
+    bool keys_taken = false;  // the arrows, Enter and Space went to the menu
     std::optional<double> repaint_after;
 };
+
+// The keys the open menu takes for itself.
+bool is_menu_key(std::string_view key);
 
 // One frame of the menu's input, before the canvas reads the pointer.
 ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, const MenuInput& in,

@@ -230,6 +230,8 @@ ui::MenuInput menu_input(const ui_support::FrameInput& in, float width, float he
     m.escape = std::any_of(in.keyboard.begin(), in.keyboard.end(), [](const ui_support::InputEvent& e) {
         return e.kind == ui_support::InputEvent::Kind::key && e.name == "Escape";
     });
+    for (const ui_support::InputEvent& e : in.keyboard)
+        if (e.kind == ui_support::InputEvent::Kind::key) m.keys.push_back(e.name);
     m.window_width = width;
     m.window_height = height;
     m.now = now;
@@ -252,7 +254,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         if (menu.repaint_after) window.request_repaint_after(*menu.repaint_after);
     }
     ui_support::FrameInput masked;
-    if (menu.pointer_taken || menu.escape_taken) {
+    const bool keys_taken = menu.escape_taken || menu.keys_taken;
+    if (menu.pointer_taken || keys_taken) {
         masked = frame_in;
         if (menu.pointer_taken) {
             masked.pointer_x.reset();
@@ -262,12 +265,14 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
             masked.clicks = {};
             masked.wheel_x = masked.wheel_y = 0;
         }
-        if (menu.escape_taken)
+        // While the menu is open its keys are its own.
+        if (keys_taken)
             std::erase_if(masked.keyboard, [](const ui_support::InputEvent& e) {
-                return e.kind == ui_support::InputEvent::Kind::key && e.name == "Escape";
+                return e.kind == ui_support::InputEvent::Kind::key &&
+                       (e.name == "Escape" || ui::is_menu_key(e.name));
             });
     }
-    const ui_support::FrameInput& in = menu.pointer_taken || menu.escape_taken ? masked : frame_in;
+    const ui_support::FrameInput& in = menu.pointer_taken || keys_taken ? masked : frame_in;
     const bool edge = panel_edges_input(app, state, rects, in, height);
     const bool cursor_free = !edge && canvas_view_input(app, state, rects.canvas, in, now);
 

@@ -322,3 +322,51 @@ TEST(ContextMenu, FromTheKeyboardItOpensBelowTheSelectionOrAtTheCanvasCentre) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(ContextMenu, TheKeyboardMovesThroughTheRowsAndRunsOne) {
+    Menu m;
+    const model::NodeId a = m.create("rectangle", 200, 100, 100, 100, std::nullopt, "A");
+    const model::NodeId b = m.create("rectangle", 210, 110, 50, 50, std::nullopt, "B");
+    m.select({});
+    auto keys = [&](std::vector<std::string> names) {
+        MenuInput in = m.at(0, 0);
+        in.keys = std::move(names);
+        return m.frame(in);
+    };
+
+    // Nothing under the point: Down goes to "Paste here", the next Down skips the separator.
+    m.open_at(1000, 600);
+    keys({});
+    EXPECT_TRUE(keys({"Down", "Down"}).keys_taken);
+    auto lit = [&] {
+        for (const MenuDrawStep& s : m.drawing(0, 0))
+            if (s.kind == MenuDrawStep::Kind::fill && s.colour == MenuColors{}.highlight) return s.rect;
+        return MenuRect{};
+    };
+    const auto select_all = m.label_at(m.drawing(0, 0), "Select all");
+    ASSERT_TRUE(select_all);
+    EXPECT_TRUE(lit().contains(select_all->first, select_all->second + 1));
+    keys({"Up", "Up"});  // wraps round to the last row
+    const auto pixel_grid = m.label_at(m.drawing(0, 0), "Pixel grid");
+    EXPECT_TRUE(lit().contains(pixel_grid->first, pixel_grid->second + 1));
+    keys({"Down", "Down", "Enter"});  // "Paste here", then "Select all"
+    EXPECT_FALSE(m.app.context_menu);
+    EXPECT_EQ(m.tab().selection, (std::vector<model::NodeId>{a, b}));
+
+    // Over both layers: the first row opens "Select layer", Right enters it, Enter picks its second row.
+    m.select({});
+    m.open_at(110, 60);  // page (255, 155)
+    keys({"Down"});
+    EXPECT_TRUE(m.host.submenu_open);
+    keys({"Right", "Down", "Enter"});
+    EXPECT_FALSE(m.app.context_menu);
+    const std::vector<ContextLayerHit> hits = context_menu_layer_hits(m.app, 110, 60);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(m.tab().selection, std::vector<model::NodeId>{hits[1].id});
+}
+
+}  // namespace
+}  // namespace brendosta::ui
