@@ -6,9 +6,12 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "apps/brendosta/menu_view.h"
 #include "apps/brendosta/tests/gui/editor_process.h"
@@ -127,6 +130,82 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
     EXPECT_FALSE(app.context_menu);
     const engine::DocumentTab& tab = app.session.tabs[app.session.active];
     EXPECT_EQ(tab.selection.size(), 2u) << app.status.text;
+}
+
+TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
+    if (!std::getenv("DISPLAY")) {
+        if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+        const std::string command =
+            "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 BRENDOSTA_NO_SYSTEM_FONTS=1 "
+            "xvfb-run -a -s '-screen 0 1600x1000x24' /proc/" +
+            std::to_string(::getpid()) + "/exe --gtest_filter=ContextMenuWindow.Resting* > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return;
+    }
+    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    ASSERT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+    // Under every point of the canvas.
+    ASSERT_TRUE(engine::execute_command(
+        app.session, "node.create",
+        json::Json{
+            {"type", "rectangle"}, {"x", -100000}, {"y", -100000}, {"width", 200000}, {"height", 200000}}));
+    engine::set_selection(app.session, {});
+
+    LayoutState layout;
+    std::unique_ptr<InterfaceText> text;
+    std::size_t frames = 0;
+    bool resting = false;
+    std::atomic<bool> opened{false};
+    // Should the submenu never open, nothing would wake the window again: end it after a while.
+    std::jthread watchdog([&](std::stop_token stop) {
+        for (int i = 0; i < 100 && !stop.stop_requested() && !opened; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!opened) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    });
+    ui_support::WindowOptions options;
+    options.maximized = false;
+    ui_support::AppHooks hooks;
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+        if (!text) text = std::make_unique<InterfaceText>();
+        const ImGuiIO& io = ImGui::GetIO();
+        const double now = static_cast<double>(SDL_GetTicks()) / 1000.0;
+        draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, now,
+                           text.get());
+        ++frames;
+        if (layout.context_menu.submenu_open) {
+            opened = true;
+            window.request_close();
+            return;
+        }
+        if (frames == 2) {
+            push_motion(700, 300);
+            push_button(700, 300, SDL_BUTTON_RIGHT, true);
+            push_button(700, 300, SDL_BUTTON_RIGHT, false);
+        }
+        if (app.context_menu && !resting) {
+            const std::vector<ui::MenuDrawStep> steps = ui::context_menu_drawing(
+                app, layout.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
+                menu_text_measure(*text, 1));
+            for (const ui::MenuDrawStep& s : steps)
+                if (s.kind == ui::MenuDrawStep::Kind::text && s.text == "Select layer") {
+                    push_motion(static_cast<int>(s.rect.x0 + 4),
+                                static_cast<int>((s.rect.y0 + s.rect.y1) / 2));
+                    resting = true;
+                }
+        }
+        // From the rest on, only the menu's own repaint request brings the next frame.
+        if (!resting) window.request_repaint_after(0.01);
+    };
+    hooks.on_exit = [&] { text.reset(); };
+    auto ran = ui_support::run_native_window(options, std::move(hooks));
+    watchdog.request_stop();
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_TRUE(resting);
+    EXPECT_TRUE(opened);
 }
 
 }  // namespace
