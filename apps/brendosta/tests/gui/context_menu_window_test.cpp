@@ -48,7 +48,7 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
         const std::string command =
             "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 BRENDOSTA_NO_SYSTEM_FONTS=1 "
             "xvfb-run -a -s '-screen 0 1600x1000x24' /proc/" +
-            std::to_string(::getpid()) + "/exe --gtest_filter=ContextMenuWindow.* > /dev/null 2>&1";
+            std::to_string(::getpid()) + "/exe --gtest_filter=ContextMenuWindow.ASecondary* > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return;
     }
