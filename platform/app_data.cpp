@@ -13,6 +13,17 @@ std::optional<std::string> absolute(std::optional<std::string> value) {
     return value;
 }
 
+std::optional<std::string> base_dir(const EnvLookup& env, std::string_view xdg_name,
+                                    std::string_view home_rel) {
+    std::optional<std::string> base = absolute(env(xdg_name));
+    if (!base) {
+        auto home = absolute(env("HOME"));
+        if (!home) return std::nullopt;
+        base = (*home == "/" ? std::string() : *home) + "/" + std::string(home_rel);
+    }
+    return base;
+}
+
 std::optional<std::string> product_dir(const EnvLookup& env, std::string_view xdg_name,
                                        std::string_view home_rel) {
     std::optional<std::string> base = absolute(env(xdg_name));
@@ -40,6 +51,12 @@ std::optional<std::string> app_config_dir(const EnvLookup& env) {
 
 std::optional<std::string> app_state_dir(const EnvLookup& env) {
     return product_dir(env, "XDG_STATE_HOME", ".local/state");
+}
+
+std::optional<std::string> user_applications_dir(const EnvLookup& env) {
+    auto base = base_dir(env, "XDG_DATA_HOME", ".local/share");
+    if (!base) return std::nullopt;
+    return (*base == "/" ? std::string() : *base) + "/applications";
 }
 
 }  // namespace brendosta::platform

@@ -11,6 +11,7 @@
 #include "engine/ui_requests.h"
 #include "model/document.h"
 #include "model/node_geometry.h"
+#include "ui/context_menu.h"
 
 namespace brendosta::ui {
 namespace {
@@ -130,7 +131,11 @@ const std::array<RequestRow, 40> kRows = {{
                                            "Enter selects, Escape cancels",
                                            engine::format_shortcut("Cmd", true)));
      }},
-    {"contextMenu", passthrough},
+    {"contextMenu",
+     [](AppState& app, std::string_view name, const json::Json& p) {
+         open_context_menu_from_keyboard(app);
+         call_hook(app, name, p);
+     }},
     {"comment.new",
      [](AppState& app, std::string_view name, const json::Json& p) {
          call_hook(app, name, p);  // the draft's texts and mentions are cleared by the comment panel

@@ -188,7 +188,7 @@ int run_editor_main(int argc, char** argv) {
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
         draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y,
-                           io.DisplayFramebufferScale.x, toolkit.now());
+                           io.DisplayFramebufferScale.x, toolkit.now(), interface_text.get());
         const LayoutRects rects = compute_layout(app, io.DisplaySize.x, io.DisplaySize.y);
         app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
         app.canvas_refined = canvas ? canvas->refined() : std::nullopt;

@@ -70,6 +70,14 @@ Services load_services(std::shared_ptr<RecoveryCell> recovery, std::optional<std
     return s;
 }
 
+void read_reduce_motion(const Services& services, const MotionReader& reader) {
+    auto reduced = reader ? reader() : tl::expected<bool, std::string>(false);
+    if (!reduced && base::log_enabled(kServicesLogTarget, base::LogLevel::Info))
+        base::log(kServicesLogTarget, base::LogLevel::Info,
+                  fmt::format("reduce motion: can't read the animation setting: {}", reduced.error()));
+    services.system_reduce_motion->store(reduced.value_or(false));
+}
+
 bool save_prefs(const std::string& folder, const Prefs& prefs) {
     auto failed = [&](const std::string& why) {
         if (base::log_enabled(kServicesLogTarget, base::LogLevel::Warn))

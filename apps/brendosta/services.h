@@ -31,7 +31,7 @@ struct Services {
     std::optional<std::string> data_dir;
     std::optional<Prefs> prefs;  // none when none could be read
     std::optional<std::string> system_language;
-    // No desktop-wide animation setting is read on this platform: the flag stays false.
+    // The desktop's wish for fewer animations, as `read_reduce_motion` found it.
     std::shared_ptr<std::atomic<bool>> system_reduce_motion = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<RecoveryCell> recovery;
 };
@@ -48,6 +48,11 @@ std::string state_file_text(const Prefs& prefs);
 using LanguageReader = std::function<tl::expected<std::string, std::string>()>;
 Services load_services(std::shared_ptr<RecoveryCell> recovery, std::optional<std::string> data_dir,
                        const LanguageReader& language);
+
+// Stores the desktop's animation setting in the services' flag; a setting that can't be read is logged
+// (info) and counts as animations on.
+using MotionReader = std::function<tl::expected<bool, std::string>()>;
+void read_reduce_motion(const Services& services, const MotionReader& reader);
 
 // Creates the folder when missing and replaces state.json through the staging write; a new file is
 // readable by the user alone (it holds owner tokens). A failure is logged as a warning; false then.

@@ -1,7 +1,9 @@
 #include "apps/brendosta/startup_steps.h"
 
+#include "apps/brendosta/invite_registrar.h"
 #include "engine/dispatcher.h"
 #include "platform/files.h"
+#include "platform/reduce_motion.h"
 #include "platform/system_language.h"
 #include "ui/interface_language.h"
 
@@ -45,13 +47,16 @@ StartupSteps default_startup_steps(const platform::EnvLookup& env) {
     steps.config_dir = [env] { return platform::app_config_dir(env); };
     steps.state_dir = [env] { return platform::app_state_dir(env); };
     steps.load_services = [env](std::shared_ptr<RecoveryCell> cell, std::optional<std::string> data_dir) {
-        return load_services(std::move(cell), std::move(data_dir),
-                             [env] { return platform::system_language(env); });
+        Services s = load_services(std::move(cell), std::move(data_dir),
+                                   [env] { return platform::system_language(env); });
+        read_reduce_motion(s, [env] { return platform::system_reduce_motion(env); });
+        return s;
     };
     steps.open_recovery = [](const std::optional<std::string>& folder, engine::Session& s,
                              RecoveryCell& cell) {
         return open_recovery(folder, s, cell, platform::process_id());
     };
+    steps.link_registrar = [env] { return desktop_link_registrar(env); };
     steps.set_language = [](std::string_view preference, const std::optional<std::string>& system) {
         ui::set_language(preference, system);
     };

@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "apps/brendosta/menu_view.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/key_dispatch.h"
 
@@ -219,10 +220,59 @@ ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const L
     return C::arrow;
 }
 
+ui::MenuInput menu_input(const ui_support::FrameInput& in, float width, float height, double now) {
+    ui::MenuInput m;
+    m.x = in.pointer_x;
+    m.y = in.pointer_y;
+    m.pressed_any = std::any_of(in.pressed.begin(), in.pressed.end(), [](bool b) { return b; });
+    m.primary_pressed = in.pressed[0];
+    m.primary_released = in.released[0];
+    m.escape = std::any_of(in.keyboard.begin(), in.keyboard.end(), [](const ui_support::InputEvent& e) {
+        return e.kind == ui_support::InputEvent::Kind::key && e.name == "Escape";
+    });
+    for (const ui_support::InputEvent& e : in.keyboard)
+        if (e.kind == ui_support::InputEvent::Kind::key) m.keys.push_back(e.name);
+    m.window_width = width;
+    m.window_height = height;
+    m.now = now;
+    return m;
+}
+
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
-                        ui_support::WindowControl& window, float width, float height, float ppp, double now) {
+                        ui_support::WindowControl& window, float width, float height, float ppp, double now,
+                        InterfaceText* text) {
     const LayoutRects rects = compute_layout(app, width, height);
-    const ui_support::FrameInput& in = window.input();
+    app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
+    const ui_support::FrameInput& frame_in = window.input();
+    // The context menu sees the pointer first: what it takes, and Escape while it is open, go no further.
+    const ui::MenuInput menu_in = menu_input(frame_in, width, height, now);
+    ui::ContextMenuOutcome menu;
+    std::optional<ui::MeasureText> measure;
+    if (text) {
+        measure = menu_text_measure(*text, ppp);
+        menu = ui::context_menu_input(app, state.context_menu, menu_in, *measure);
+        if (menu.repaint_after) window.request_repaint_after(*menu.repaint_after);
+    }
+    ui_support::FrameInput masked;
+    const bool keys_taken = menu.escape_taken || menu.keys_taken;
+    if (menu.pointer_taken || keys_taken) {
+        masked = frame_in;
+        if (menu.pointer_taken) {
+            masked.pointer_x.reset();
+            masked.pointer_y.reset();
+            masked.pressed = {};
+            masked.released = {};
+            masked.clicks = {};
+            masked.wheel_x = masked.wheel_y = 0;
+        }
+        // While the menu is open its keys are its own.
+        if (keys_taken)
+            std::erase_if(masked.keyboard, [](const ui_support::InputEvent& e) {
+                return e.kind == ui_support::InputEvent::Kind::key &&
+                       (e.name == "Escape" || ui::is_menu_key(e.name));
+            });
+    }
+    const ui_support::FrameInput& in = menu.pointer_taken || keys_taken ? masked : frame_in;
     const bool edge = panel_edges_input(app, state, rects, in, height);
     const bool cursor_free = !edge && canvas_view_input(app, state, rects.canvas, in, now);
 
@@ -253,6 +303,15 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     fill_panel(list, rects.rail);
     fill_panel(list, rects.left);
     fill_panel(list, rects.right);
+    if (text && measure) {
+        const std::vector<ui::MenuDrawStep> steps =
+            ui::context_menu_drawing(app, state.context_menu, menu_in, *measure);
+        paint_menu_steps(ImGui::GetForegroundDrawList(), steps, *text, ppp);
+        if (menu.pointer_taken) {
+            window.set_cursor(ui_support::WindowControl::Cursor::arrow);
+            return;
+        }
+    }
     for (const auto& e : {rects.left_edge, rects.right_edge}) {
         if (!e) continue;
         if (state.dragging == e->side || (!state.dragging && near_edge(*e, in, height))) {

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "apps/brendosta/canvas_host.h"
+#include "apps/brendosta/interface_text.h"
 #include "ui-support/native_window.h"
 #include "ui/app_state.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_input.h"
+#include "ui/context_menu.h"
 #include "ui/key_dispatch.h"
 #include "ui/panel_layout.h"
 
@@ -31,6 +33,7 @@ struct LayoutState {
     std::optional<ui::EdgeSide> dragging;
     float grab_offset = 0;
     bool widths_changed = false;
+    ui::ContextMenuHost context_menu;
 };
 
 // One frame of the panel edges from the frame's input; the widths go into the app's state. Returns
@@ -51,8 +54,13 @@ bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRe
 ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const LayoutState& state,
                                                 const ui_support::FrameInput& input);
 
-// Inside the ImGui frame: input, panel fills and the canvas.
+// The frame's input as the menus read it.
+ui::MenuInput menu_input(const ui_support::FrameInput& input, float width, float height, double now);
+
+// Inside the ImGui frame: input, panel fills, the canvas and, with interface text, the canvas's context
+// menu over it.
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
-                        ui_support::WindowControl& window, float width, float height, float ppp, double now);
+                        ui_support::WindowControl& window, float width, float height, float ppp, double now,
+                        InterfaceText* text = nullptr);
 
 }  // namespace brendosta::app

@@ -34,5 +34,20 @@ TEST(AppData, XdgFoldersWithHomeFallback) {
     }
 }
 
+TEST(AppData, DesktopEntriesFolder) {
+    struct Case {
+        std::map<std::string, std::string> vars;
+        std::optional<std::string> folder;
+    };
+    const Case cases[] = {
+        {{{"XDG_DATA_HOME", "/x/data/"}, {"HOME", "/h"}}, "/x/data/applications"},
+        {{{"XDG_DATA_HOME", "data"}, {"HOME", "/h"}}, "/h/.local/share/applications"},
+        {{{"HOME", "/"}}, "/.local/share/applications"},
+        {{{"XDG_DATA_HOME", ""}}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(user_applications_dir(env_of(c.vars)), c.folder);
+}
+
 }  // namespace
 }  // namespace brendosta::platform

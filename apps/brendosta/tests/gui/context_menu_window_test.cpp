@@ -1,0 +1,212 @@
+// The canvas's context menu in a real window: a secondary click opens it where the pointer is, it is
+// drawn over the canvas in its own frame, and a click on a row runs the row's command without the
+// click reaching the canvas below.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "apps/brendosta/menu_view.h"
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "apps/brendosta/window_layout.h"
+#include "engine/dispatcher.h"
+#include "model/document.h"
+#include "ui-support/native_window.h"
+
+namespace brendosta::app {
+namespace {
+
+void push_motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void push_button(int x, int y, std::uint8_t button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
+    if (!std::getenv("DISPLAY")) {
+        if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+        const std::string command =
+            "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 BRENDOSTA_NO_SYSTEM_FONTS=1 "
+            "xvfb-run -a -s '-screen 0 1600x1000x24' /proc/" +
+            std::to_string(::getpid()) + "/exe --gtest_filter=ContextMenuWindow.ASecondary* > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return;
+    }
+    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    ASSERT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(engine::execute_command(
+            app.session, "node.create",
+            json::Json{{"type", "rectangle"}, {"x", 40 * i}, {"y", 0}, {"width", 20}, {"height", 20}}));
+    engine::set_selection(app.session, {});
+
+    LayoutState layout;
+    std::unique_ptr<InterfaceText> text;
+    std::size_t frames = 0;
+    std::optional<ui::MenuRect> frame_area;
+    std::optional<std::pair<float, float>> select_all;
+    std::optional<ui_support::CapturedFrame> shot;
+    bool opened = false;
+    ui_support::WindowOptions options;
+    options.maximized = false;
+    ui_support::AppHooks hooks;
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+        if (!text) text = std::make_unique<InterfaceText>();
+        const ImGuiIO& io = ImGui::GetIO();
+        draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, 0,
+                           text.get());
+        ++frames;
+        if (auto s = window.take_screenshot()) shot = std::move(*s);
+        if (frames == 2) {
+            // Far from both rectangles, so nothing becomes selected and no "Select layer" row shows.
+            push_motion(900, 500);
+            push_button(900, 500, SDL_BUTTON_RIGHT, true);
+            push_button(900, 500, SDL_BUTTON_RIGHT, false);
+        }
+        if (app.context_menu && !select_all) {
+            opened = true;
+            const std::vector<ui::MenuDrawStep> steps = ui::context_menu_drawing(
+                app, layout.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
+                menu_text_measure(*text, 1));
+            for (const ui::MenuDrawStep& s : steps) {
+                if (s.kind == ui::MenuDrawStep::Kind::fill && s.radius == ui::kMenuCorner && !frame_area)
+                    frame_area = s.rect;
+                if (s.kind == ui::MenuDrawStep::Kind::text && s.text == "Select all")
+                    select_all = std::pair{s.rect.x0 + 4, (s.rect.y0 + s.rect.y1) / 2};
+            }
+            window.request_screenshot();
+        }
+        if (select_all && shot && frames < 1000) {
+            push_motion(static_cast<int>(select_all->first), static_cast<int>(select_all->second));
+            push_button(static_cast<int>(select_all->first), static_cast<int>(select_all->second),
+                        SDL_BUTTON_LEFT, true);
+            push_button(static_cast<int>(select_all->first), static_cast<int>(select_all->second),
+                        SDL_BUTTON_LEFT, false);
+            frames = 1000;
+        }
+        if (frames >= 1030 || (frames >= 60 && frames < 1000))
+            window.request_close();
+        else
+            window.request_repaint_after(0.01);
+    };
+    hooks.on_exit = [&] { text.reset(); };
+    auto ran = ui_support::run_native_window(options, std::move(hooks));
+    ASSERT_TRUE(ran) << ran.error();
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(frame_area);
+    ASSERT_TRUE(select_all);
+    // The menu opened at the click, in its dark frame.
+    EXPECT_FLOAT_EQ(frame_area->x0, 900);
+    EXPECT_FLOAT_EQ(frame_area->y0, 500);
+    ASSERT_TRUE(shot);
+    const auto px = static_cast<std::uint32_t>(frame_area->x0 + 4),
+               py = static_cast<std::uint32_t>(frame_area->y0 + 40);
+    ASSERT_LT(px, shot->width);
+    ASSERT_LT(py, shot->height);
+    const std::uint8_t* p = shot->pixels.data() + (std::size_t{py} * shot->width + px) * 4;
+    EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{30, 30, 30, 255}));
+    // "Select all" ran, the menu closed, and the click did not reach the canvas (it would have cleared
+    // the selection).
+    EXPECT_FALSE(app.context_menu);
+    const engine::DocumentTab& tab = app.session.tabs[app.session.active];
+    EXPECT_EQ(tab.selection.size(), 2u) << app.status.text;
+}
+
+TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
+    if (!std::getenv("DISPLAY")) {
+        if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+        const std::string command =
+            "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 BRENDOSTA_NO_SYSTEM_FONTS=1 "
+            "xvfb-run -a -s '-screen 0 1600x1000x24' /proc/" +
+            std::to_string(::getpid()) + "/exe --gtest_filter=ContextMenuWindow.Resting* > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return;
+    }
+    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    ASSERT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+    // Under every point of the canvas.
+    ASSERT_TRUE(engine::execute_command(
+        app.session, "node.create",
+        json::Json{
+            {"type", "rectangle"}, {"x", -100000}, {"y", -100000}, {"width", 200000}, {"height", 200000}}));
+    engine::set_selection(app.session, {});
+
+    LayoutState layout;
+    std::unique_ptr<InterfaceText> text;
+    std::size_t frames = 0;
+    bool resting = false;
+    std::atomic<bool> opened{false};
+    // Should the submenu never open, nothing would wake the window again: end it after a while.
+    std::jthread watchdog([&](std::stop_token stop) {
+        for (int i = 0; i < 100 && !stop.stop_requested() && !opened; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!opened) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    });
+    ui_support::WindowOptions options;
+    options.maximized = false;
+    ui_support::AppHooks hooks;
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+        if (!text) text = std::make_unique<InterfaceText>();
+        const ImGuiIO& io = ImGui::GetIO();
+        const double now = static_cast<double>(SDL_GetTicks()) / 1000.0;
+        draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, now,
+                           text.get());
+        ++frames;
+        if (layout.context_menu.submenu_open) {
+            opened = true;
+            window.request_close();
+            return;
+        }
+        if (frames == 2) {
+            push_motion(700, 300);
+            push_button(700, 300, SDL_BUTTON_RIGHT, true);
+            push_button(700, 300, SDL_BUTTON_RIGHT, false);
+        }
+        if (app.context_menu && !resting) {
+            const std::vector<ui::MenuDrawStep> steps = ui::context_menu_drawing(
+                app, layout.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
+                menu_text_measure(*text, 1));
+            for (const ui::MenuDrawStep& s : steps)
+                if (s.kind == ui::MenuDrawStep::Kind::text && s.text == "Select layer") {
+                    push_motion(static_cast<int>(s.rect.x0 + 4),
+                                static_cast<int>((s.rect.y0 + s.rect.y1) / 2));
+                    resting = true;
+                }
+        }
+        // From the rest on, only the menu's own repaint request brings the next frame.
+        if (!resting) window.request_repaint_after(0.01);
+    };
+    hooks.on_exit = [&] { text.reset(); };
+    auto ran = ui_support::run_native_window(options, std::move(hooks));
+    watchdog.request_stop();
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_TRUE(resting);
+    EXPECT_TRUE(opened);
+}
+
+}  // namespace
+}  // namespace brendosta::app
