@@ -41,10 +41,10 @@ struct ImportResult {
 struct PendingInstance {
     model::NodeId layer = 0;
     const nlohmann::json* node = nullptr;
-    const std::string* component_id = nullptr;     // `componentId` when it is text
-    const nlohmann::json* properties = nullptr;    // `componentProperties` when it is an object
-    const nlohmann::json* overrides = nullptr;     // `overrides` when it is an array
-    std::int32_t enclosing = -1;                   // innermost component around it, in `component_frames`
+    const std::string* component_id = nullptr;   // `componentId` when it is text
+    const nlohmann::json* properties = nullptr;  // `componentProperties` when it is an object
+    const nlohmann::json* overrides = nullptr;   // `overrides` when it is an array
+    std::int32_t enclosing = -1;                 // innermost component around it, in `component_frames`
 };
 
 // Hashes texts and the views of texts alike, so a look-up by a view builds no string.

@@ -1458,10 +1458,9 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     if (t == "INSTANCE") {
         const json* props = member(node, "componentProperties");
         const json* overrides = member(node, "overrides");
-        state.instances.push_back({id, &node, text_of(node, "componentId"),
-                                   props && props->is_object() ? props : nullptr,
-                                   overrides && overrides->is_array() ? overrides : nullptr,
-                                   state.current_component});
+        state.instances.push_back(
+            {id, &node, text_of(node, "componentId"), props && props->is_object() ? props : nullptr,
+             overrides && overrides->is_array() ? overrides : nullptr, state.current_component});
     }
     if (t == "SLOT") state.slots.push_back({id, &node});
     if (const json* list = member(node, "interactions");
