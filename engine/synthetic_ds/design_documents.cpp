@@ -186,6 +186,13 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
     NodeId page = 0;
     NodeId screen = 0;
     const std::size_t icon_count = ds.icons.size();
+    // The screens add instances only, so the variant a set gives for the values wanted stays the same.
+    std::map<std::pair<NodeId, std::map<std::string, std::string>>, NodeId> variants;
+    auto variant = [&](NodeId set, std::map<std::string, std::string> wanted) {
+        auto [it, fresh] = variants.try_emplace({set, std::move(wanted)}, 0);
+        if (fresh) it->second = pick_variant(doc, set, it->first.second);
+        return it->second;
+    };
     for (std::uint64_t i = 0; i < n; ++i) {
         if (i % kInstancesPerPage == 0)
             page = model::add_page(doc, fmt::format("Screens {}", i / kInstancesPerPage + 1));
@@ -207,18 +214,18 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         NodeId component = 0;
         if (kind <= 2) {
             static const std::array<std::string, 3> kTypes = {"Primary", "Secondary", "Ghost"};
-            component = pick_variant(doc, ds.button_set, {{"Size", kSizes[i % 3]}, {"Type", kTypes[i % 3]}});
+            component = variant(ds.button_set, {{"Size", kSizes[i % 3]}, {"Type", kTypes[i % 3]}});
         } else if (kind <= 4) {
             static const std::array<std::string, 4> kStates = {"Default", "Focus", "Error", "Disabled"};
-            component = pick_variant(doc, ds.input_set, {{"Size", kSizes[i % 3]}, {"State", kStates[i % 4]}});
+            component = variant(ds.input_set, {{"Size", kSizes[i % 3]}, {"State", kStates[i % 4]}});
         } else if (kind <= 6) {
             static const std::array<std::string, 2> kTypes = {"Elevated", "Outlined"};
-            component = pick_variant(doc, ds.card_set, {{"Size", kSizes[i % 3]}, {"Type", kTypes[i % 2]}});
+            component = variant(ds.card_set, {{"Size", kSizes[i % 3]}, {"Type", kTypes[i % 2]}});
         } else if (kind == 7) {
-            component = pick_variant(doc, ds.nav_set, {{"Type", i % 2 == 0 ? "Top" : "Side"}});
+            component = variant(ds.nav_set, {{"Type", i % 2 == 0 ? "Top" : "Side"}});
         } else if (kind == 8) {
             static const std::array<std::string, 4> kTypes = {"Info", "Success", "Warning", "Danger"};
-            component = pick_variant(doc, ds.badge_set, {{"Type", kTypes[i % 4]}});
+            component = variant(ds.badge_set, {{"Type", kTypes[i % 4]}});
         } else {
             component = ds.icons[i % icon_count];
         }
