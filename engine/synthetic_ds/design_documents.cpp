@@ -10,6 +10,7 @@
 #include "engine/components/instance_refresh.h"
 #include "engine/support/doc_ops.h"
 #include "engine/sync.h"
+#include "engine/sync/variable_apply.h"
 #include "model/paint.h"
 #include "model/style_runs.h"
 #include "model/text.h"
@@ -111,6 +112,9 @@ BuildResult<DesignSystemInUse> build_design_system_in_use_document(const Synthet
     auto base = design_system_document("Design system in use", options);
     if (!base) return tl::unexpected(std::move(base.error()));
     DesignSystemInUse out{std::move(base->document), std::move(base->ds), {}};
+    // Staged: the library as the screens found it, so the closing sync sees its styles and variables
+    // unchanged and looks only at the layers edited.
+    const model::Document before = scope == SyncScope::staged ? out.document : model::new_document("");
     std::vector<NodeId> edited;
     auto placed = build_synthetic_screens(out.document, out.ds, instances,
                                           scope == SyncScope::staged ? &edited : nullptr);
@@ -122,7 +126,7 @@ BuildResult<DesignSystemInUse> build_design_system_in_use_document(const Synthet
         edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
         out.document.touched = model::IdSet::from_sorted(edited);
     }
-    engine::sync_document_after_edit(out.document, model::new_document(""));
+    engine::sync_document_after_edit(out.document, before);
     out.document.current_page =
         out.document.pages.empty() ? std::nullopt : std::optional<NodeId>(out.document.pages.front());
     return out;
@@ -281,6 +285,19 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
             fill_override(doc, inst, i, edited);
         } else {
             fill_override(doc, child_path(doc, inst, {"Glyph"}), i, edited);
+        }
+        // Staged: the instance takes its screen's variable modes now, so the closing sync need not look
+        // at every bound layer; what that writes is synced at the end like the other edits.
+        if (edited_ids) {
+            model::IdSet kept = std::move(doc.touched);
+            doc.touched.clear();
+            const std::vector<NodeId> layers = model::node_and_descendants(doc, inst);
+            engine::apply_bound_variables(doc, std::span<const NodeId>(layers));
+            for (NodeId id : doc.touched) {
+                edited.add(id);
+                kept.insert(id);
+            }
+            doc.touched = std::move(kept);
         }
         out.push_back(inst);
     }
