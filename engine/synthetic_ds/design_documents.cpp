@@ -10,6 +10,7 @@
 #include "engine/components/instance_refresh.h"
 #include "engine/support/doc_ops.h"
 #include "engine/sync.h"
+#include "engine/sync/variable_apply.h"
 #include "model/paint.h"
 #include "model/style_runs.h"
 #include "model/text.h"
@@ -111,6 +112,9 @@ BuildResult<DesignSystemInUse> build_design_system_in_use_document(const Synthet
     auto base = design_system_document("Design system in use", options);
     if (!base) return tl::unexpected(std::move(base.error()));
     DesignSystemInUse out{std::move(base->document), std::move(base->ds), {}};
+    // Staged: the library as the screens found it, so the closing sync sees its styles and variables
+    // unchanged and looks only at the layers edited.
+    const model::Document before = scope == SyncScope::staged ? out.document : model::new_document("");
     std::vector<NodeId> edited;
     auto placed = build_synthetic_screens(out.document, out.ds, instances,
                                           scope == SyncScope::staged ? &edited : nullptr);
@@ -122,7 +126,7 @@ BuildResult<DesignSystemInUse> build_design_system_in_use_document(const Synthet
         edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
         out.document.touched = model::IdSet::from_sorted(edited);
     }
-    engine::sync_document_after_edit(out.document, model::new_document(""));
+    engine::sync_document_after_edit(out.document, before);
     out.document.current_page =
         out.document.pages.empty() ? std::nullopt : std::optional<NodeId>(out.document.pages.front());
     return out;
@@ -186,6 +190,13 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
     NodeId page = 0;
     NodeId screen = 0;
     const std::size_t icon_count = ds.icons.size();
+    // The screens add instances only, so the variant a set gives for the values wanted stays the same.
+    std::map<std::pair<NodeId, std::map<std::string, std::string>>, NodeId> variants;
+    auto variant = [&](NodeId set, std::map<std::string, std::string> wanted) {
+        auto [it, fresh] = variants.try_emplace({set, std::move(wanted)}, 0);
+        if (fresh) it->second = pick_variant(doc, set, it->first.second);
+        return it->second;
+    };
     for (std::uint64_t i = 0; i < n; ++i) {
         if (i % kInstancesPerPage == 0)
             page = model::add_page(doc, fmt::format("Screens {}", i / kInstancesPerPage + 1));
@@ -207,18 +218,18 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         NodeId component = 0;
         if (kind <= 2) {
             static const std::array<std::string, 3> kTypes = {"Primary", "Secondary", "Ghost"};
-            component = pick_variant(doc, ds.button_set, {{"Size", kSizes[i % 3]}, {"Type", kTypes[i % 3]}});
+            component = variant(ds.button_set, {{"Size", kSizes[i % 3]}, {"Type", kTypes[i % 3]}});
         } else if (kind <= 4) {
             static const std::array<std::string, 4> kStates = {"Default", "Focus", "Error", "Disabled"};
-            component = pick_variant(doc, ds.input_set, {{"Size", kSizes[i % 3]}, {"State", kStates[i % 4]}});
+            component = variant(ds.input_set, {{"Size", kSizes[i % 3]}, {"State", kStates[i % 4]}});
         } else if (kind <= 6) {
             static const std::array<std::string, 2> kTypes = {"Elevated", "Outlined"};
-            component = pick_variant(doc, ds.card_set, {{"Size", kSizes[i % 3]}, {"Type", kTypes[i % 2]}});
+            component = variant(ds.card_set, {{"Size", kSizes[i % 3]}, {"Type", kTypes[i % 2]}});
         } else if (kind == 7) {
-            component = pick_variant(doc, ds.nav_set, {{"Type", i % 2 == 0 ? "Top" : "Side"}});
+            component = variant(ds.nav_set, {{"Type", i % 2 == 0 ? "Top" : "Side"}});
         } else if (kind == 8) {
             static const std::array<std::string, 4> kTypes = {"Info", "Success", "Warning", "Danger"};
-            component = pick_variant(doc, ds.badge_set, {{"Type", kTypes[i % 4]}});
+            component = variant(ds.badge_set, {{"Type", kTypes[i % 4]}});
         } else {
             component = ds.icons[i % icon_count];
         }
@@ -274,6 +285,19 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
             fill_override(doc, inst, i, edited);
         } else {
             fill_override(doc, child_path(doc, inst, {"Glyph"}), i, edited);
+        }
+        // Staged: the instance takes its screen's variable modes now, so the closing sync need not look
+        // at every bound layer; what that writes is synced at the end like the other edits.
+        if (edited_ids) {
+            model::IdSet kept = std::move(doc.touched);
+            doc.touched.clear();
+            const std::vector<NodeId> layers = model::node_and_descendants(doc, inst);
+            engine::apply_bound_variables(doc, std::span<const NodeId>(layers));
+            for (NodeId id : doc.touched) {
+                edited.add(id);
+                kept.insert(id);
+            }
+            doc.touched = std::move(kept);
         }
         out.push_back(inst);
     }

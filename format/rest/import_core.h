@@ -36,9 +36,15 @@ struct ImportResult {
 };
 
 // A layer whose `type` is INSTANCE waits for the finishing step, which needs every component mapped.
+// The members that step reads are looked up while the layer is mapped, when its object is still in
+// the cache (for an instance; the other pending lists leave them empty).
 struct PendingInstance {
     model::NodeId layer = 0;
     const nlohmann::json* node = nullptr;
+    const std::string* component_id = nullptr;   // `componentId` when it is text
+    const nlohmann::json* properties = nullptr;  // `componentProperties` when it is an object
+    const nlohmann::json* overrides = nullptr;   // `overrides` when it is an array
+    std::int32_t enclosing = -1;                 // innermost component around it, in `component_frames`
 };
 
 // Hashes texts and the views of texts alike, so a look-up by a view builds no string.
@@ -60,6 +66,15 @@ struct RestImportState {
     // REST id -> the first layer with it; looked up once or more for every layer, hence hashed.
     std::unordered_map<std::string, model::NodeId, TextHash, std::equal_to<>> ids;
     std::vector<PendingInstance> instances;
+    // The components mapped so far, each with the index of the component around it (-1 for none), and
+    // the innermost one around the layer being mapped: which components enclose an instance, without
+    // walking up the document.
+    struct ComponentFrame {
+        model::NodeId id = 0;
+        std::int32_t parent = -1;
+    };
+    std::vector<ComponentFrame> component_frames;
+    std::int32_t current_component = -1;
     std::vector<PendingInstance> slots;  // layers of `type` SLOT, made as frames
     // The default content of each slot property, by its owner and name.
     std::map<std::pair<model::NodeId, std::string>, const nlohmann::json*> slot_defaults;

@@ -134,10 +134,11 @@ void copy_set_definitions(RestImportState& state) {
     state.set_props.clear();
 }
 
-std::map<std::string, model::PropValue> instance_values(const RestImportState& state, const json& node) {
+std::map<std::string, model::PropValue> instance_values(const RestImportState& state,
+                                                        const PendingInstance& pending) {
     std::map<std::string, model::PropValue> out;
-    const json* props = member(node, "componentProperties");
-    if (!props || !props->is_object()) return out;
+    const json* props = pending.properties;
+    if (!props) return out;
     std::size_t n = 0;
     for (auto p = props->begin(); p != props->end() && n < kMaxListItems; ++p, ++n) {
         const std::string* type = text_of(*p, "type");
@@ -158,36 +159,44 @@ std::map<std::string, model::PropValue> instance_values(const RestImportState& s
     return out;
 }
 
+// The instances made, by layer id in ascending order.
+using ResolvedInstances = std::vector<std::pair<model::NodeId, const PendingInstance*>>;
+
+const PendingInstance* resolved_at(const ResolvedInstances& resolved, model::NodeId id) {
+    auto it = std::lower_bound(resolved.begin(), resolved.end(), id,
+                               [](const auto& entry, model::NodeId key) { return entry.first < key; });
+    return it != resolved.end() && it->first == id ? it->second : nullptr;
+}
+
 // Instances whose `componentId` names a component outside the instance's own line of ancestors, and
-// that would not nest a component inside itself, become instances; the others stay frames.
-std::map<model::NodeId, const json*> resolve_instances(RestImportState& state) {
+// that would not nest a component inside itself, become instances; the others stay frames. Every layer
+// was inserted by this import and is touched already, so the layers are written without recording
+// each change; the caller resets the lazy values once.
+ResolvedInstances resolve_instances(RestImportState& state) {
     struct Candidate {
-        model::NodeId layer = 0;
+        const PendingInstance* pending = nullptr;
         model::NodeId component = 0;
-        const json* node = nullptr;
         std::optional<model::NodeId> enclosing;
     };
     std::vector<Candidate> candidates;
+    candidates.reserve(state.instances.size());
+    const auto& frames = state.component_frames;
     for (const PendingInstance& pending : state.instances) {
-        const std::string* component = text_of(*pending.node, "componentId");
-        auto it = component ? state.ids.find(*component) : state.ids.end();
+        auto it = pending.component_id ? state.ids.find(*pending.component_id) : state.ids.end();
         const model::Node* main = it == state.ids.end() ? nullptr : find(state.doc, it->second);
         if (!main || !model::is_kind<model::Component>(main->kind)) {
             push_import_note(state.notes,
                              "instances of components that aren't in the file were imported as frames");
             continue;
         }
-        // One walk up: is the main around the instance, and which component encloses it first.
-        Candidate c{pending.layer, it->second, pending.node, std::nullopt};
+        // The main is a component, so it lies around the instance only as one of the components
+        // enclosing it.
+        Candidate c{&pending, it->second, std::nullopt};
         bool inside_main = it->second == pending.layer;
-        const model::Node* at = find(state.doc, pending.layer);
-        for (std::size_t steps = 0; at && at->parent && !inside_main && steps < model::kMaxAncestors;
-             ++steps) {
-            at = find(state.doc, *at->parent);
-            if (!at) break;
-            inside_main = at->id == it->second;
-            if (!c.enclosing && model::is_kind<model::Component>(at->kind)) c.enclosing = at->id;
-        }
+        if (pending.enclosing >= 0) c.enclosing = frames[static_cast<std::size_t>(pending.enclosing)].id;
+        for (std::int32_t at = pending.enclosing; at >= 0 && !inside_main;
+             at = frames[static_cast<std::size_t>(at)].parent)
+            inside_main = frames[static_cast<std::size_t>(at)].id == it->second;
         if (inside_main) {
             push_import_note(state.notes,
                              "instances inside their own main component were imported as frames");
@@ -202,21 +211,25 @@ std::map<model::NodeId, const json*> resolve_instances(RestImportState& state) {
     for (const Candidate& c : candidates)
         if (c.enclosing) nesting[*c.enclosing].push_back(c.component);
     const auto components = strong_components(nesting);
-    std::map<model::NodeId, const json*> resolved;
+    ResolvedInstances resolved;
+    resolved.reserve(candidates.size());
     for (const Candidate& c : candidates) {
         if (c.enclosing && components.at(*c.enclosing) == components.at(c.component)) {
             push_import_note(state.notes,
                              "instances that would nest a component inside itself were imported as frames");
             continue;
         }
-        model::Node* layer = model::node_mut(state.doc, c.layer);
+        model::Node* layer = state.doc.nodes.mutate(c.pending->layer);
         if (!layer) continue;
         // Variants are told by the component named, never stored.
-        layer->kind = model::Instance{c.component, instance_values(state, *c.node)};
+        layer->kind = model::Instance{c.component, instance_values(state, *c.pending)};
         // As the engine's own instances: the root names its main, so synchronisation sees it linked.
         layer->source = c.component;
-        resolved.emplace(c.layer, c.node);
+        resolved.emplace_back(c.pending->layer, c.pending);
     }
+    if (!std::is_sorted(resolved.begin(), resolved.end()))
+        std::sort(resolved.begin(), resolved.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
     return resolved;
 }
 
@@ -261,7 +274,7 @@ std::string_view base_name(std::string_view name) {
     return name.substr(0, hash);
 }
 
-void bind_slots(RestImportState& state, const std::map<model::NodeId, const json*>& resolved) {
+void bind_slots(RestImportState& state, const ResolvedInstances& resolved) {
     if (state.slots.empty()) return;
     std::set<model::NodeId> pending;
     for (const PendingInstance& p : state.instances)
@@ -279,9 +292,9 @@ void bind_slots(RestImportState& state, const std::map<model::NodeId, const json
                 container = a;
                 break;
             }
-            if (auto it = resolved.find(a); it != resolved.end()) {
+            if (const PendingInstance* made = resolved_at(resolved, a)) {
                 container = std::get<model::Instance>(n->kind).component;
-                instance_node = it->second;
+                instance_node = made->node;
                 break;
             }
             if (model::is_kind<model::Instance>(n->kind) || pending.contains(a)) {
@@ -348,10 +361,10 @@ void bind_slots(RestImportState& state, const std::map<model::NodeId, const json
     state.slots.clear();
 }
 
-void record_overrides(RestImportState& state, const std::map<model::NodeId, const json*>& resolved) {
-    for (const auto& [instance, node] : resolved) {
-        const json* list = member(*node, "overrides");
-        if (!list || !list->is_array()) continue;
+void record_overrides(RestImportState& state, const ResolvedInstances& resolved) {
+    for (const auto& [instance, pending] : resolved) {
+        const json* list = pending->overrides;
+        if (!list) continue;
         for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i) {
             const json& entry = (*list)[i];
             const std::string* id = text_of(entry, "id");
@@ -535,6 +548,7 @@ void map_rest_components(RestImportState& state) {
     resolve_swap_defaults(state);
     copy_set_definitions(state);
     const auto resolved = resolve_instances(state);
+    model::reset_lazy_values(state.doc);
     bind_slots(state, resolved);
     record_overrides(state, resolved);
     link_fig_sources(state);

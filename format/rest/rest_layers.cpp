@@ -1450,11 +1450,18 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
 
     const model::NodeId id = layer.id;
+    const bool component = model::is_kind<model::Component>(layer.kind);
     if (!model::insert_node(state.doc, std::move(layer), parent)) return;
     ++state.layers;
     if (const std::string* rest_id = text_of(node, "id"))
         if (!state.ids.emplace(*rest_id, id).second) state.repeated_ids.insert(*rest_id);
-    if (t == "INSTANCE") state.instances.push_back({id, &node});
+    if (t == "INSTANCE") {
+        const json* props = member(node, "componentProperties");
+        const json* overrides = member(node, "overrides");
+        state.instances.push_back(
+            {id, &node, text_of(node, "componentId"), props && props->is_object() ? props : nullptr,
+             overrides && overrides->is_array() ? overrides : nullptr, state.current_component});
+    }
     if (t == "SLOT") state.slots.push_back({id, &node});
     if (const json* list = member(node, "interactions");
         (list && list->is_array() && !list->empty()) || text_of(node, "transitionNodeID"))
@@ -1479,8 +1486,14 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
     const bool grouping = t == "GROUP" || t == "BOOLEAN_OPERATION";
     const ParentFrames inner{page_transform, grouping ? frames.reference : page_transform};
+    const std::int32_t around = state.current_component;
+    if (component) {
+        state.component_frames.push_back({id, around});
+        state.current_component = static_cast<std::int32_t>(state.component_frames.size() - 1);
+    }
     for (const json& child : *children)
         map_rest_node(state, child, id, inner, own_mode, depth + 1, false);
+    state.current_component = around;
     if (grouping) refit_group(state.doc, id);
 }
 

@@ -262,7 +262,7 @@ TEST(DesignSystemDocuments, LibraryAloneHasOneCurrentPage) {
 // Only the layers edited after their instance's refresh are synced at the end; the document must be the
 // one a sync of every layer leaves (every kind of instance, its overrides and a second screen).
 TEST(DesignSystemDocuments, StagedSyncBuildsTheDocumentTheWholeSyncBuilds) {
-    for (std::uint64_t n : {10u, 31u}) {
+    for (std::uint64_t n : {10u, 31u, 77u}) {
         auto staged = build_design_system_in_use_document(kPerfOptions, n, SyncScope::staged);
         auto whole = build_design_system_in_use_document(kPerfOptions, n, SyncScope::whole);
         ASSERT_TRUE(staged) << staged.error();
