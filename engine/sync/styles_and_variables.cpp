@@ -20,16 +20,35 @@ void fold(Document& doc, std::set<NodeId>& changes) {
     doc.touched.clear();
 }
 
+// Whether a binding key names a fill or stroke field, the key met last remembered: layers bound alike
+// repeat their keys.
+class PaintKeyMemo {
+  public:
+    bool fill_or_stroke(const std::string& key) {
+        if (!known_ || key != key_) {
+            key_ = key;
+            auto slot = parse_paint_slot(key);
+            answer_ = slot && (slot->list == PaintList::fills || slot->list == PaintList::strokes);
+            known_ = true;
+        }
+        return answer_;
+    }
+
+  private:
+    bool known_ = false;
+    bool answer_ = false;
+    std::string key_;
+};
+
 // A layer that bound variables and styles can only have repainted: no text (a text style moves glyphs), no
 // effect or grid style, and bindings of fill and stroke colours and opacity alone.
-bool repainted_only(const model::Node* n) {
+bool repainted_only(const model::Node* n, PaintKeyMemo& keys) {
     if (n == nullptr || model::is_kind<model::Text>(n->kind)) return false;
     const model::StyleRefs& refs = *n->styles;
     if (refs.effect || refs.grid || refs.text) return false;
     for (const auto& [key, var] : *n->bound) {
         if (key == "opacity") continue;
-        auto slot = parse_paint_slot(key);
-        if (!slot || (slot->list != PaintList::fills && slot->list != PaintList::strokes)) return false;
+        if (!keys.fill_or_stroke(key)) return false;
     }
     return true;
 }
@@ -117,7 +136,28 @@ std::optional<RefSet> changed_variable_refs(const model::Variables& now, const m
     return refs;
 }
 
-bool binds_any(const std::map<std::string, std::string>& bound, const RefSet& refs) {
+// Whether a text is among the refs, the text asked last remembered: layers bound alike name the same
+// variables in a row.
+class RefMemo {
+  public:
+    explicit RefMemo(const RefSet& refs) : refs_(refs) {}
+    bool contains(const std::string& text) {
+        if (!known_ || text != text_) {
+            text_ = text;
+            answer_ = refs_.contains(text);
+            known_ = true;
+        }
+        return answer_;
+    }
+
+  private:
+    const RefSet& refs_;
+    bool known_ = false;
+    bool answer_ = false;
+    std::string text_;
+};
+
+bool binds_any(const std::map<std::string, std::string>& bound, RefMemo& refs) {
     for (const auto& [key, var] : bound)
         if (refs.contains(var)) return true;
     return false;
@@ -130,15 +170,16 @@ std::vector<NodeId> changed_variables_scope(const Document& doc, const Document&
                                             const std::set<NodeId>& changes) {
     auto refs = changed_variable_refs(doc.variables, previous.variables);
     if (!refs) return all_ids(doc);
+    RefMemo memo(*refs);
     for (const model::Style& style : doc.styles)
-        if (binds_any(style.bound, *refs)) return all_ids(doc);
+        if (binds_any(style.bound, memo)) return all_ids(doc);
     for (const model::Style& style : previous.styles)
-        if (binds_any(style.bound, *refs)) return all_ids(doc);
+        if (binds_any(style.bound, memo)) return all_ids(doc);
     std::vector<NodeId> scope = variable_scope(doc, previous, changes);
     if (refs->empty()) return scope;
     const std::size_t from_changes = scope.size();
     for (const auto& [id, rec] : doc.nodes)
-        if (!rec.bound->empty() && binds_any(*rec.bound, *refs)) scope.push_back(id);
+        if (!rec.bound->empty() && binds_any(*rec.bound, memo)) scope.push_back(id);
     if (from_changes > 0 || !std::is_sorted(scope.begin(), scope.end())) {
         std::sort(scope.begin(), scope.end());
         scope.erase(std::unique(scope.begin(), scope.end()), scope.end());
@@ -273,23 +314,29 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     if (sv.resource_copy) sv.resource_copy(doc, before, scope);
     if (!styles_same && sv.reapply_styles) sv.reapply_styles(doc, changed_style_ids(doc, before));
 
+    // The repainted layers that link a style: only they can have a link to end.
+    std::vector<NodeId> repainted_linked;
     if (paint_only != nullptr) {
         AscendingLookup nodes(doc.nodes);
+        PaintKeyMemo keys;
         for (NodeId id : doc.touched) {
-            if (!changes.contains(id) && repainted_only(nodes.find(id)))
+            const model::Node* n = nodes.find(id);
+            if (!changes.contains(id) && repainted_only(n, keys)) {
                 paint_only->push_back(id);  // ascending, as the touched set iterates
-            else
+                if (!model::style_refs_is_empty(*n->styles)) repainted_linked.push_back(id);
+            } else {
                 changes.insert(id);
+            }
         }
         doc.touched.clear();
     }
     fold(doc, changes);
     auto present = present_ids(doc, changes);
     const std::vector<NodeId> texts_possible = present;
-    if (paint_only != nullptr && !paint_only->empty()) {
+    if (!repainted_linked.empty()) {
         std::vector<NodeId> all;
-        all.reserve(present.size() + paint_only->size());
-        std::merge(present.begin(), present.end(), paint_only->begin(), paint_only->end(),
+        all.reserve(present.size() + repainted_linked.size());
+        std::merge(present.begin(), present.end(), repainted_linked.begin(), repainted_linked.end(),
                    std::back_inserter(all));
         present = std::move(all);
     }
