@@ -326,12 +326,9 @@ const SyncServices& default_sync_services() {
         SyncServices s;
         s.text_measure = &measure;
         s.resource_scan = [](Document& d) { document_resource_scan(d); };
-        s.apply_bound_variables = [](Document& d, std::span<const NodeId> ids) {
-            apply_bound_variables(d, ids);
-        };
-        s.resource_copy = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
-            document_resource_copy(d, prev, ids);
-        };
+        // Plain functions, so that the style and variable step can tell the stock pair and run it fused.
+        s.apply_bound_variables = &apply_bound_variables_in_scope;
+        s.resource_copy = &document_resource_copy;
         s.reapply_styles = [](Document& d, std::span<const std::string> ids) { reapply_styles(d, ids); };
         s.detach_edited_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
             detach_edited_styles(d, prev, ids);

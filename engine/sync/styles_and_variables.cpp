@@ -9,6 +9,8 @@
 
 #include "engine/support/paint_slots.h"
 #include "engine/sync/ascending_lookup.h"
+#include "engine/sync/style_apply.h"
+#include "engine/sync/variable_apply.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -310,8 +312,21 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     std::vector<NodeId> scope =
         vars_same ? variable_scope(doc, before, changes) : changed_variables_scope(doc, before, changes);
     if ((!vars_same || !styles_same) && sv.resource_scan) sv.resource_scan(doc);
-    if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
-    if (sv.resource_copy) sv.resource_copy(doc, before, scope);
+    // The stock steps together: the binding step reads every layer in scope anyway, so it names those
+    // that link a style, and the style step looks at those alone.
+    using ApplyStep = void (*)(Document&, std::span<const NodeId>);
+    using CopyStep = void (*)(Document&, const Document&, std::span<const NodeId>);
+    const auto* apply_step = sv.apply_bound_variables.target<ApplyStep>();
+    const auto* copy_step = sv.resource_copy.target<CopyStep>();
+    if (apply_step != nullptr && *apply_step == &apply_bound_variables_in_scope && copy_step != nullptr &&
+        *copy_step == &document_resource_copy) {
+        std::vector<NodeId> styled;
+        apply_bound_variables(doc, scope, write_bound_properties, &styled);
+        document_resource_copy(doc, before, styled);
+    } else {
+        if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
+        if (sv.resource_copy) sv.resource_copy(doc, before, scope);
+    }
     if (!styles_same && sv.reapply_styles) sv.reapply_styles(doc, changed_style_ids(doc, before));
 
     // The repainted layers that link a style: only they can have a link to end.

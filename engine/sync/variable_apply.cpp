@@ -650,9 +650,37 @@ void write_opacity(Document& doc, NodeId id, const VariableValue& value, WriteRu
 
 }  // namespace
 
+namespace {
+
+bool links_a_style(const Node& n) {
+    return !model::style_refs_is_empty(*n.styles) || model::is_kind<model::Text>(n.kind);
+}
+
+}  // namespace
+
+void apply_bound_variables_in_scope(Document& doc, std::span<const NodeId> ids) {
+    apply_bound_variables(doc, ids);
+}
+
 void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>> ids,
-                           const PropertyWriter& writer) {
-    if (doc.variables.variables.empty() && doc.variables.collections.empty()) return;
+                           const PropertyWriter& writer, std::vector<NodeId>* styled) {
+    if (doc.variables.variables.empty() && doc.variables.collections.empty()) {
+        if (styled != nullptr) {
+            styled->clear();
+            if (ids) {
+                for (NodeId id : *ids)
+                    if (const Node* n = doc.nodes.find(id); n != nullptr && links_a_style(*n))
+                        styled->push_back(id);
+                std::sort(styled->begin(), styled->end());
+                styled->erase(std::unique(styled->begin(), styled->end()), styled->end());
+            } else {
+                for (const auto& [id, rec] : doc.nodes)
+                    if (links_a_style(rec)) styled->push_back(id);
+            }
+        }
+        return;
+    }
+    if (styled != nullptr) styled->clear();
     std::vector<NodeId> visit;
     if (ids) {
         // Layers without bindings are skipped below, where each layer is read anyway.
@@ -715,7 +743,9 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
     LayerWork work;
     for (NodeId id : visit) {
         const Node* n = doc.nodes.find(id);
-        if (n == nullptr || n->bound->empty()) continue;
+        if (n == nullptr) continue;
+        if (styled != nullptr && links_a_style(*n)) styled->push_back(id);
+        if (n->bound->empty()) continue;
         const model::ChosenModes* modes = &no_modes;
         if (n->parent) {
             auto it = parent_modes.find(*n->parent);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sync.h"
+#include "engine/sync/style_apply.h"
 #include "engine/sync/variable_apply.h"
 #include "engine/tests/variable_fixture.h"
 #include "model/tree.h"
@@ -69,7 +70,8 @@ struct RandomDoc {
             if (!n.strokes.empty() && chance(40))
                 n.bound->insert_or_assign("strokes/0/color", "VariableID:1");
             if (chance(40)) n.bound->insert_or_assign("opacity", "VariableID:2");
-            if (chance(30))
+            // A fill style only where no binding writes the fill: the two on one list do not settle.
+            if (!n.bound->contains("fills/0/color") && chance(40))
                 n.styles->fill = "S:" + std::to_string(std::uniform_int_distribution<int>(1, 3)(rng));
             if (chance(10)) n.dev_status = model::DevStatus::readyForDev;
             v.doc.touched.clear();
@@ -114,9 +116,12 @@ void random_edit(std::mt19937& rng, RandomDoc& d) {
         case 2:
             model::node_mut(doc, rect)->fills = {solid(random_color(rng))};
             break;
-        default:
-            model::node_mut(doc, rect)->bound->insert_or_assign("fills/0/color", "VariableID:5");
+        default: {
+            model::Node* n = model::node_mut(doc, rect);
+            n->bound->insert_or_assign(n->styles->fill ? "strokes/0/color" : "fills/0/color", "VariableID:5");
+            if (n->strokes.empty()) n->strokes = {solid(random_color(rng))};
             break;
+        }
     }
 }
 
@@ -159,6 +164,17 @@ TEST(SyncScopeEquivalence, MatchesASynchronisationOfEveryLayerOverRandomDocument
 
         model::Document incremental = d.v.doc;
         sync_document_after_edit(incremental, before);
+
+        // The binding and style steps one after the other, each over the whole scope.
+        SyncServices apart = default_sync_services();
+        apart.apply_bound_variables = [](model::Document& doc, std::span<const NodeId> ids) {
+            apply_bound_variables(doc, ids);
+        };
+        apart.resource_copy = [](model::Document& doc, const model::Document& prev,
+                                 std::span<const NodeId> ids) { document_resource_copy(doc, prev, ids); };
+        model::Document unfused = d.v.doc;
+        sync_document_after_edit(unfused, before, apart);
+        EXPECT_TRUE(incremental.nodes == unfused.nodes);
 
         EXPECT_TRUE(incremental.nodes == full.nodes);
         for (const auto& [id, n] : full.nodes) {
