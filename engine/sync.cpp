@@ -204,7 +204,6 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     std::unordered_map<NodeId, int> chain_before;
     // A few layers (the usual edit) walk up each time: the memo would cost more than it saves.
     const bool memoise = changes.size() + repainted.size() > 8;
-    if (memoise) chain_now.reserve(2 * (changes.size() + repainted.size()));
     std::vector<NodeId> walked;
     std::vector<NodeId> passed;
     std::vector<char> passed_ready;

@@ -180,8 +180,20 @@ std::vector<NodeId> changed_variables_scope(const Document& doc, const Document&
     std::vector<NodeId> scope = variable_scope(doc, previous, changes);
     if (refs->empty()) return scope;
     const std::size_t from_changes = scope.size();
-    for (const auto& [id, rec] : doc.nodes)
+    // Each layer's bindings lie apart from it: those a few layers on are asked for ahead, so that the
+    // loads overlap.
+    constexpr int kAhead = 4;
+    auto ahead = doc.nodes.begin();
+    const auto end = doc.nodes.end();
+    for (int i = 0; i < kAhead && ahead != end; ++i)
+        ++ahead;
+    for (const auto& [id, rec] : doc.nodes) {
+        if (ahead != end) {
+            __builtin_prefetch(&*ahead.value().bound);
+            ++ahead;
+        }
         if (!rec.bound->empty() && binds_any(*rec.bound, memo)) scope.push_back(id);
+    }
     if (from_changes > 0 || !std::is_sorted(scope.begin(), scope.end())) {
         std::sort(scope.begin(), scope.end());
         scope.erase(std::unique(scope.begin(), scope.end()), scope.end());

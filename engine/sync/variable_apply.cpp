@@ -741,8 +741,20 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         return it->second;
     };
     LayerWork work;
-    for (NodeId id : visit) {
+    // The layers lie apart in memory, each with its bindings and style links apart again: the parts of
+    // the next layer are asked for ahead, so that their loads overlap this layer's work.
+    auto prefetch = [&](std::size_t at) {
+        if (at >= visit.size()) return;
+        const Node* ahead = doc.nodes.find(visit[at]);
+        if (ahead == nullptr) return;
+        __builtin_prefetch(&*ahead->bound);
+        __builtin_prefetch(&*ahead->styles);
+    };
+    prefetch(0);
+    for (std::size_t at = 0; at < visit.size(); ++at) {
+        const NodeId id = visit[at];
         const Node* n = doc.nodes.find(id);
+        prefetch(at + 1);
         if (n == nullptr) continue;
         if (styled != nullptr && links_a_style(*n)) styled->push_back(id);
         if (n->bound->empty()) continue;
