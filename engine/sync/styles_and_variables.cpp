@@ -330,8 +330,12 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     using CopyStep = void (*)(Document&, const Document&, std::span<const NodeId>);
     const auto* apply_step = sv.apply_bound_variables.target<ApplyStep>();
     const auto* copy_step = sv.resource_copy.target<CopyStep>();
-    if (apply_step != nullptr && *apply_step == &apply_bound_variables_in_scope && copy_step != nullptr &&
-        *copy_step == &document_resource_copy) {
+    const bool stock = apply_step != nullptr && *apply_step == &apply_bound_variables_in_scope &&
+                       copy_step != nullptr && *copy_step == &document_resource_copy;
+    if (stock && doc.styles.empty()) {
+        // The style step has nothing to do without styles.
+        apply_bound_variables(doc, scope);
+    } else if (stock) {
         std::vector<NodeId> styled;
         apply_bound_variables(doc, scope, write_bound_properties, &styled);
         document_resource_copy(doc, before, styled);

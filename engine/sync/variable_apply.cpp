@@ -665,12 +665,11 @@ void apply_bound_variables_in_scope(Document& doc, std::span<const NodeId> ids) 
 void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>> ids,
                            const PropertyWriter& writer, std::vector<NodeId>* styled) {
     if (doc.variables.variables.empty() && doc.variables.collections.empty()) {
+        // Nothing is read here: every layer given may link a style.
         if (styled != nullptr) {
             styled->clear();
             if (ids) {
-                for (NodeId id : *ids)
-                    if (const Node* n = doc.nodes.find(id); n != nullptr && links_a_style(*n))
-                        styled->push_back(id);
+                styled->assign(ids->begin(), ids->end());
                 std::sort(styled->begin(), styled->end());
                 styled->erase(std::unique(styled->begin(), styled->end()), styled->end());
             } else {

@@ -84,7 +84,8 @@ using PropertyWriter = std::function<void(model::Document&, NodeId, const json::
 std::string bound_number_text(double value);
 
 // The layers given (or every layer), in ascending id order. Never records instance overrides. With
-// `styled`, the layers given that link a style or are texts go there, ascending (bindings change neither).
+// `styled`, the layers given that link a style or are texts go there, ascending (bindings change neither);
+// when the document has no variables, every layer given does.
 void apply_bound_variables(model::Document& doc, std::optional<std::span<const NodeId>> ids,
                            const PropertyWriter& writer = write_bound_properties,
                            std::vector<NodeId>* styled = nullptr);
