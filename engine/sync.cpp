@@ -135,9 +135,10 @@ bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
 }
 
 // `split` is that of the changes so far against the document as it is now.
-void auto_layout_step(Document& doc, const Document& previous, const ChangeSplit& split,
+// Returns whether it ran any layout (and so wrote the document).
+bool auto_layout_step(Document& doc, const Document& previous, const ChangeSplit& split,
                       const SyncServices& sv) {
-    if (!sv.run_auto_layout) return;
+    if (!sv.run_auto_layout) return false;
     AscendingLookup previous_nodes(previous.nodes);
     auto changed = [&](NodeId id, const model::Node* n) {
         const model::Node* o = previous_nodes.find(id);
@@ -177,49 +178,82 @@ void auto_layout_step(Document& doc, const Document& previous, const ChangeSplit
         for (auto& [rec, was_touched] : kept)
             model::replace_node(doc, rec, was_touched);
     }
+    return !frames.empty();
 }
 
 // Over the changed layers and the repainted ones (an id in both is looked at twice, to the same end).
+// `split`, when given, is that of `changes` against the document as it is now.
 void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
-              std::span<const NodeId> repainted) {
+              std::span<const NodeId> repainted, const ChangeSplit* split) {
     auto ready = [](const Document& d, NodeId id) {
         const model::Node* n = d.nodes.find(id);
         return n != nullptr && n->dev_status == model::DevStatus::readyForDev;
     };
     std::set<NodeId> marked;
     std::vector<NodeId> keep;
-    // The ancestors from a parent up that are ready in both, per parent and per document walked: siblings
-    // share them, and nothing below writes the documents until every layer has been looked at.
-    std::unordered_map<NodeId, std::vector<NodeId>> ready_above_now;
-    std::unordered_map<NodeId, std::vector<NodeId>> ready_above_before;
+    // The ancestors from a layer up that are ready in both, per document walked, kept for every layer the
+    // walks pass: siblings and cousins share what lies above them, and nothing below writes the documents
+    // until every layer has been looked at. Each answer is a chain of `links` (-1 ends it), so a layer
+    // holds only its own link and the rest is shared.
+    struct Link {
+        NodeId id;
+        int next;
+    };
+    std::vector<Link> links;
+    std::unordered_map<NodeId, int> chain_now;
+    std::unordered_map<NodeId, int> chain_before;
     // A few layers (the usual edit) walk up each time: the memo would cost more than it saves.
     const bool memoise = changes.size() + repainted.size() > 8;
-    if (memoise) ready_above_now.reserve(changes.size() + repainted.size());
     std::vector<NodeId> walked;
+    std::vector<NodeId> passed;
+    std::vector<char> passed_ready;
     auto ready_from = [&](const Document& walk, NodeId parent) -> const std::vector<NodeId>& {
-        std::vector<NodeId>* out = &walked;
-        if (memoise) {
-            auto& memo = &walk == &doc ? ready_above_now : ready_above_before;
-            auto [it, fresh] = memo.try_emplace(parent);
-            if (!fresh) return it->second;
-            out = &it->second;
-        } else {
-            walked.clear();
+        walked.clear();
+        if (!memoise) {
+            std::optional<NodeId> a = parent;
+            for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
+                // One look-up per level when the walk is in the current document.
+                const model::Node* at = walk.nodes.find(*a);
+                const model::Node* now = &walk == &doc ? at : doc.nodes.find(*a);
+                if (now != nullptr && now->dev_status == model::DevStatus::readyForDev && ready(previous, *a))
+                    walked.push_back(*a);
+                a = at != nullptr ? at->parent : std::nullopt;
+            }
+            return walked;
         }
+        auto& memo = &walk == &doc ? chain_now : chain_before;
+        // Up to the first layer already answered (or the top), then each passed layer answered on the
+        // way back down.
+        passed.clear();
+        passed_ready.clear();
+        int above = -1;
         std::optional<NodeId> a = parent;
         for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
-            // One look-up per level when the walk is in the current document.
+            if (auto it = memo.find(*a); it != memo.end()) {
+                above = it->second;
+                break;
+            }
             const model::Node* at = walk.nodes.find(*a);
             const model::Node* now = &walk == &doc ? at : doc.nodes.find(*a);
-            if (now != nullptr && now->dev_status == model::DevStatus::readyForDev && ready(previous, *a))
-                out->push_back(*a);
+            passed.push_back(*a);
+            passed_ready.push_back(now != nullptr && now->dev_status == model::DevStatus::readyForDev &&
+                                   ready(previous, *a));
             a = at != nullptr ? at->parent : std::nullopt;
         }
-        return *out;
+        for (std::size_t i = passed.size(); i-- > 0;) {
+            if (passed_ready[i] != 0) {
+                links.push_back({passed[i], above});
+                above = static_cast<int>(links.size()) - 1;
+            }
+            memo.emplace(passed[i], above);
+        }
+        for (int l = above; l >= 0; l = links[static_cast<std::size_t>(l)].next)
+            walked.push_back(links[static_cast<std::size_t>(l)].id);
+        return walked;
     };
-    auto look_at = [&](NodeId id) {
+    // `in_doc` is the record of `id` in the document, null when it has none.
+    auto look_at = [&](NodeId id, const model::Node* in_doc) {
         // The layer and its ancestors (in whichever document still holds it) that are ready in both.
-        const model::Node* in_doc = doc.nodes.find(id);
         const Document& walk = in_doc != nullptr ? doc : previous;
         keep.clear();
         const model::Node* at = in_doc != nullptr ? in_doc : previous.nodes.find(id);
@@ -235,10 +269,21 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         bool differs = !n || !o || !model::same_node_content(*n, *o);
         if (differs) marked.insert(keep.begin(), keep.end());
     };
-    for (NodeId id : changes)
-        look_at(id);
+    // Both lists ascend, and nothing is written while they are looked at.
+    if (split != nullptr) {
+        std::size_t at = 0;
+        for (NodeId id : changes) {
+            const bool present = at < split->present.size() && split->present[at] == id;
+            look_at(id, present ? split->present_nodes[at++] : nullptr);
+        }
+    } else {
+        AscendingLookup changed_nodes(doc.nodes);
+        for (NodeId id : changes)
+            look_at(id, changed_nodes.find(id));
+    }
+    AscendingLookup repainted_nodes(doc.nodes);
     for (NodeId id : repainted)
-        look_at(id);
+        look_at(id, repainted_nodes.find(id));
     for (NodeId id : marked) {
         auto n = model::node_by_id(doc, id);
         if (!n || n->dev_changed) continue;
@@ -280,12 +325,9 @@ const SyncServices& default_sync_services() {
         SyncServices s;
         s.text_measure = &measure;
         s.resource_scan = [](Document& d) { document_resource_scan(d); };
-        s.apply_bound_variables = [](Document& d, std::span<const NodeId> ids) {
-            apply_bound_variables(d, ids);
-        };
-        s.resource_copy = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
-            document_resource_copy(d, prev, ids);
-        };
+        // Plain functions, so that the style and variable step can tell the stock pair and run it fused.
+        s.apply_bound_variables = &apply_bound_variables_in_scope;
+        s.resource_copy = &document_resource_copy;
         s.reapply_styles = [](Document& d, std::span<const std::string> ids) { reapply_styles(d, ids); };
         s.detach_edited_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
             detach_edited_styles(d, prev, ids);
@@ -367,9 +409,10 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         fold(doc, changes);
         split = split_changes(doc, previous, changes);
     }
-    auto_layout_step(doc, previous, split, sv);
+    const bool laid_out = auto_layout_step(doc, previous, split, sv);
     fold(doc, changes);
-    dev_step(doc, previous, changes, repainted);
+    // Without a layout run nothing was written since the split: its records still stand.
+    dev_step(doc, previous, changes, repainted, laid_out ? nullptr : &split);
     doc.touched.clear();
     if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);
 }

@@ -373,8 +373,14 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
         if (!nrec) continue;
         const Node& n = *nrec;
         const bool n_main = model::is_kind<model::Component>(n.kind);
-        for (NodeId q : copies_of(p.doc, x)) {
+        const std::vector<NodeId> copies = copies_of(p.doc, x);
+        for (std::size_t at = 0; at < copies.size(); ++at) {
+            const NodeId q = copies[at];
             const Node* qn = find(p.doc, q);
+            // The copies lie apart in memory: the next one's overrides are asked for ahead, so that the
+            // load overlaps this copy's write.
+            if (at + 1 < copies.size())
+                if (const Node* ahead = find(p.doc, copies[at + 1])) __builtin_prefetch(&*ahead->overrides);
             if (!qn) continue;
             auto nm = main_of(n);
             auto qm = main_of(*qn);

@@ -9,6 +9,8 @@
 
 #include "engine/support/paint_slots.h"
 #include "engine/sync/ascending_lookup.h"
+#include "engine/sync/style_apply.h"
+#include "engine/sync/variable_apply.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -20,16 +22,35 @@ void fold(Document& doc, std::set<NodeId>& changes) {
     doc.touched.clear();
 }
 
+// Whether a binding key names a fill or stroke field, the key met last remembered: layers bound alike
+// repeat their keys.
+class PaintKeyMemo {
+  public:
+    bool fill_or_stroke(const std::string& key) {
+        if (!known_ || key != key_) {
+            key_ = key;
+            auto slot = parse_paint_slot(key);
+            answer_ = slot && (slot->list == PaintList::fills || slot->list == PaintList::strokes);
+            known_ = true;
+        }
+        return answer_;
+    }
+
+  private:
+    bool known_ = false;
+    bool answer_ = false;
+    std::string key_;
+};
+
 // A layer that bound variables and styles can only have repainted: no text (a text style moves glyphs), no
 // effect or grid style, and bindings of fill and stroke colours and opacity alone.
-bool repainted_only(const model::Node* n) {
+bool repainted_only(const model::Node* n, PaintKeyMemo& keys) {
     if (n == nullptr || model::is_kind<model::Text>(n->kind)) return false;
     const model::StyleRefs& refs = *n->styles;
     if (refs.effect || refs.grid || refs.text) return false;
     for (const auto& [key, var] : *n->bound) {
         if (key == "opacity") continue;
-        auto slot = parse_paint_slot(key);
-        if (!slot || (slot->list != PaintList::fills && slot->list != PaintList::strokes)) return false;
+        if (!keys.fill_or_stroke(key)) return false;
     }
     return true;
 }
@@ -117,7 +138,28 @@ std::optional<RefSet> changed_variable_refs(const model::Variables& now, const m
     return refs;
 }
 
-bool binds_any(const std::map<std::string, std::string>& bound, const RefSet& refs) {
+// Whether a text is among the refs, the text asked last remembered: layers bound alike name the same
+// variables in a row.
+class RefMemo {
+  public:
+    explicit RefMemo(const RefSet& refs) : refs_(refs) {}
+    bool contains(const std::string& text) {
+        if (!known_ || text != text_) {
+            text_ = text;
+            answer_ = refs_.contains(text);
+            known_ = true;
+        }
+        return answer_;
+    }
+
+  private:
+    const RefSet& refs_;
+    bool known_ = false;
+    bool answer_ = false;
+    std::string text_;
+};
+
+bool binds_any(const std::map<std::string, std::string>& bound, RefMemo& refs) {
     for (const auto& [key, var] : bound)
         if (refs.contains(var)) return true;
     return false;
@@ -130,15 +172,28 @@ std::vector<NodeId> changed_variables_scope(const Document& doc, const Document&
                                             const std::set<NodeId>& changes) {
     auto refs = changed_variable_refs(doc.variables, previous.variables);
     if (!refs) return all_ids(doc);
+    RefMemo memo(*refs);
     for (const model::Style& style : doc.styles)
-        if (binds_any(style.bound, *refs)) return all_ids(doc);
+        if (binds_any(style.bound, memo)) return all_ids(doc);
     for (const model::Style& style : previous.styles)
-        if (binds_any(style.bound, *refs)) return all_ids(doc);
+        if (binds_any(style.bound, memo)) return all_ids(doc);
     std::vector<NodeId> scope = variable_scope(doc, previous, changes);
     if (refs->empty()) return scope;
     const std::size_t from_changes = scope.size();
-    for (const auto& [id, rec] : doc.nodes)
-        if (!rec.bound->empty() && binds_any(*rec.bound, *refs)) scope.push_back(id);
+    // Each layer's bindings lie apart from it: those a few layers on are asked for ahead, so that the
+    // loads overlap.
+    constexpr int kAhead = 4;
+    auto ahead = doc.nodes.begin();
+    const auto end = doc.nodes.end();
+    for (int i = 0; i < kAhead && ahead != end; ++i)
+        ++ahead;
+    for (const auto& [id, rec] : doc.nodes) {
+        if (ahead != end) {
+            __builtin_prefetch(&*ahead.value().bound);
+            ++ahead;
+        }
+        if (!rec.bound->empty() && binds_any(*rec.bound, memo)) scope.push_back(id);
+    }
     if (from_changes > 0 || !std::is_sorted(scope.begin(), scope.end())) {
         std::sort(scope.begin(), scope.end());
         scope.erase(std::unique(scope.begin(), scope.end()), scope.end());
@@ -269,27 +324,50 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     std::vector<NodeId> scope =
         vars_same ? variable_scope(doc, before, changes) : changed_variables_scope(doc, before, changes);
     if ((!vars_same || !styles_same) && sv.resource_scan) sv.resource_scan(doc);
-    if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
-    if (sv.resource_copy) sv.resource_copy(doc, before, scope);
+    // The stock steps together: the binding step reads every layer in scope anyway, so it names those
+    // that link a style, and the style step looks at those alone.
+    using ApplyStep = void (*)(Document&, std::span<const NodeId>);
+    using CopyStep = void (*)(Document&, const Document&, std::span<const NodeId>);
+    const auto* apply_step = sv.apply_bound_variables.target<ApplyStep>();
+    const auto* copy_step = sv.resource_copy.target<CopyStep>();
+    const bool stock = apply_step != nullptr && *apply_step == &apply_bound_variables_in_scope &&
+                       copy_step != nullptr && *copy_step == &document_resource_copy;
+    if (stock && doc.styles.empty()) {
+        // The style step has nothing to do without styles.
+        apply_bound_variables(doc, scope);
+    } else if (stock) {
+        std::vector<NodeId> styled;
+        apply_bound_variables(doc, scope, write_bound_properties, &styled);
+        document_resource_copy(doc, before, styled);
+    } else {
+        if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
+        if (sv.resource_copy) sv.resource_copy(doc, before, scope);
+    }
     if (!styles_same && sv.reapply_styles) sv.reapply_styles(doc, changed_style_ids(doc, before));
 
+    // The repainted layers that link a style: only they can have a link to end.
+    std::vector<NodeId> repainted_linked;
     if (paint_only != nullptr) {
         AscendingLookup nodes(doc.nodes);
+        PaintKeyMemo keys;
         for (NodeId id : doc.touched) {
-            if (!changes.contains(id) && repainted_only(nodes.find(id)))
+            const model::Node* n = nodes.find(id);
+            if (!changes.contains(id) && repainted_only(n, keys)) {
                 paint_only->push_back(id);  // ascending, as the touched set iterates
-            else
+                if (!model::style_refs_is_empty(*n->styles)) repainted_linked.push_back(id);
+            } else {
                 changes.insert(id);
+            }
         }
         doc.touched.clear();
     }
     fold(doc, changes);
     auto present = present_ids(doc, changes);
     const std::vector<NodeId> texts_possible = present;
-    if (paint_only != nullptr && !paint_only->empty()) {
+    if (!repainted_linked.empty()) {
         std::vector<NodeId> all;
-        all.reserve(present.size() + paint_only->size());
-        std::merge(present.begin(), present.end(), paint_only->begin(), paint_only->end(),
+        all.reserve(present.size() + repainted_linked.size());
+        std::merge(present.begin(), present.end(), repainted_linked.begin(), repainted_linked.end(),
                    std::back_inserter(all));
         present = std::move(all);
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <unordered_map>
 #include <utility>
@@ -495,7 +496,9 @@ void end_run(Document& doc, WriteRun& run) {
     add_touched_ids(doc, run.written);
 }
 
-void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries, WriteRun& run);
+// `n` is the record of `id` as it stands, or null to look it up.
+void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries, WriteRun& run,
+                        const Node* n = nullptr);
 
 }  // namespace
 
@@ -507,8 +510,9 @@ void apply_paint_color_values(Document& doc, NodeId id, std::span<const PaintCol
 
 namespace {
 
-void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries, WriteRun& run) {
-    const Node* n = doc.nodes.find(id);
+void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntry> entries, WriteRun& run,
+                        const Node* n) {
+    if (n == nullptr) n = doc.nodes.find(id);
     if (n == nullptr) return;
     if (entries.size() == 1) {
         // The usual single binding: the layer is copied only when the colour differs, then written in place.
@@ -646,9 +650,36 @@ void write_opacity(Document& doc, NodeId id, const VariableValue& value, WriteRu
 
 }  // namespace
 
+namespace {
+
+bool links_a_style(const Node& n) {
+    return !model::style_refs_is_empty(*n.styles) || model::is_kind<model::Text>(n.kind);
+}
+
+}  // namespace
+
+void apply_bound_variables_in_scope(Document& doc, std::span<const NodeId> ids) {
+    apply_bound_variables(doc, ids);
+}
+
 void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>> ids,
-                           const PropertyWriter& writer) {
-    if (doc.variables.variables.empty() && doc.variables.collections.empty()) return;
+                           const PropertyWriter& writer, std::vector<NodeId>* styled) {
+    if (doc.variables.variables.empty() && doc.variables.collections.empty()) {
+        // Nothing is read here: every layer given may link a style.
+        if (styled != nullptr) {
+            styled->clear();
+            if (ids) {
+                styled->assign(ids->begin(), ids->end());
+                std::sort(styled->begin(), styled->end());
+                styled->erase(std::unique(styled->begin(), styled->end()), styled->end());
+            } else {
+                for (const auto& [id, rec] : doc.nodes)
+                    if (links_a_style(rec)) styled->push_back(id);
+            }
+        }
+        return;
+    }
+    if (styled != nullptr) styled->clear();
     std::vector<NodeId> visit;
     if (ids) {
         // Layers without bindings are skipped below, where each layer is read anyway.
@@ -660,7 +691,19 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
             if (!rec.bound->empty()) visit.push_back(id);
     }
     // The modes seen at each parent, worked out once: a layer adds only its main's modes and its own.
-    std::unordered_map<NodeId, model::ChosenModes> parent_modes;
+    // Parents that see the same modes share one entry of `distinct`, so that their children share the
+    // resolved values too; past a few distinct sets each further one stands alone.
+    std::unordered_map<NodeId, const model::ChosenModes*> parent_modes;
+    std::vector<std::unique_ptr<model::ChosenModes>> distinct;
+    constexpr std::size_t kSharedModeSets = 16;
+    auto modes_of_parent = [&](NodeId parent) {
+        model::ChosenModes modes = model::modes_at_node(doc, parent);
+        const std::size_t shared = std::min(distinct.size(), kSharedModeSets);
+        for (std::size_t i = 0; i < shared; ++i)
+            if (*distinct[i] == modes) return distinct[i].get();
+        distinct.push_back(std::make_unique<model::ChosenModes>(std::move(modes)));
+        return distinct.back().get();
+    };
     const model::ChosenModes no_modes;
     model::ChosenModes own;
     // With the stock writer, a layer whose one scalar binding is its opacity is written directly, as the
@@ -675,23 +718,51 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
     std::unordered_map<const model::ChosenModes*,
                        std::map<std::string, std::optional<VariableValue>, std::less<>>>
         resolved;
-    auto resolve = [&](const std::string& var, const model::ChosenModes* modes) {
-        if (modes == &own) return model::resolve_variable(doc.variables, var, *modes);
+    // The answer given last: layers bound alike ask for the same variable in the same modes in a row.
+    const std::optional<VariableValue>* last_value = nullptr;
+    const model::ChosenModes* last_modes = nullptr;
+    std::string last_var;
+    std::optional<VariableValue> own_value;
+    auto resolve = [&](const std::string& var,
+                       const model::ChosenModes* modes) -> const std::optional<VariableValue>& {
+        if (modes == &own) {
+            own_value = model::resolve_variable(doc.variables, var, *modes);
+            return own_value;
+        }
+        if (last_value != nullptr && modes == last_modes && var == last_var) return *last_value;
         auto& known = resolved[modes];
         auto it = known.find(var);
         if (it == known.end())
             it = known.emplace(var, model::resolve_variable(doc.variables, var, *modes)).first;
+        last_value = &it->second;
+        last_modes = modes;
+        last_var = var;
         return it->second;
     };
-    for (NodeId id : visit) {
+    LayerWork work;
+    // The layers lie apart in memory, each with its bindings and style links apart again: the parts of
+    // the next layer are asked for ahead, so that their loads overlap this layer's work.
+    auto prefetch = [&](std::size_t at) {
+        if (at >= visit.size()) return;
+        const Node* ahead = doc.nodes.find(visit[at]);
+        if (ahead == nullptr) return;
+        __builtin_prefetch(&*ahead->bound);
+        __builtin_prefetch(&*ahead->styles);
+    };
+    prefetch(0);
+    for (std::size_t at = 0; at < visit.size(); ++at) {
+        const NodeId id = visit[at];
         const Node* n = doc.nodes.find(id);
-        if (n == nullptr || n->bound->empty()) continue;
+        prefetch(at + 1);
+        if (n == nullptr) continue;
+        if (styled != nullptr && links_a_style(*n)) styled->push_back(id);
+        if (n->bound->empty()) continue;
         const model::ChosenModes* modes = &no_modes;
         if (n->parent) {
             auto it = parent_modes.find(*n->parent);
             if (it == parent_modes.end())
-                it = parent_modes.emplace(*n->parent, model::modes_at_node(doc, *n->parent)).first;
-            modes = &it->second;
+                it = parent_modes.emplace(*n->parent, modes_of_parent(*n->parent)).first;
+            modes = it->second;
         }
         const auto* instance = std::get_if<model::Instance>(&n->kind);
         if (instance != nullptr || !n->var_modes->empty()) {
@@ -699,28 +770,37 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
             modes = &own;
         }
         const bool has_layout = static_cast<bool>(n->layout);
-        LayerWork work;
+        // Reused from layer to layer, so that its lists keep their storage.
+        work.props = nullptr;
+        work.paints.clear();
+        work.effects.clear();
+        work.grids.clear();
+        work.component.clear();
         std::optional<VariableValue> opacity;
         // The writers below replace the record; nothing is written while its bindings are read.
         for (const auto& [key, var] : *n->bound) {
             if (!has_layout && is_auto_layout_key(key)) continue;
-            auto value = resolve(var, modes);
+            const std::optional<VariableValue>& value = resolve(var, modes);
             if (!value) continue;
             if (stock_writer && key == "opacity") {
-                opacity = std::move(*value);
+                opacity = *value;
                 continue;
             }
             collect(work, key, *value, slots);
         }
         if (opacity && !work.props.is_null()) collect(work, "opacity", *opacity, slots);
+        // The record read above, until something is written.
+        const Node* current = n;
         if (opacity && work.props.is_null()) {
             write_opacity(doc, id, *opacity, run);
+            current = nullptr;
         } else if (!work.props.is_null()) {
             end_run(doc, run);  // the writer may read the touched set
             write_property_values(doc, id, work.props, writer);
             run.lazy_fresh = false;
+            current = nullptr;
         }
-        if (!work.paints.empty()) apply_paint_colors(doc, id, work.paints, run);
+        if (!work.paints.empty()) apply_paint_colors(doc, id, work.paints, run, current);
         if (!work.effects.empty() || !work.grids.empty() || !work.component.empty()) run.lazy_fresh = false;
         if (!work.effects.empty()) apply_effect_values(doc, id, work.effects);
         if (!work.grids.empty()) apply_grid_values(doc, id, work.grids);
@@ -730,7 +810,9 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
             // Another variant brings its own modes to everything inside.
             if (model::node_by_id(doc, id) != was) {
                 parent_modes.clear();
+                distinct.clear();
                 resolved.clear();
+                last_value = nullptr;
             }
         }
     }

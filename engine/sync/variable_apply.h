@@ -83,9 +83,14 @@ using PropertyWriter = std::function<void(model::Document&, NodeId, const json::
 // values in full digits.
 std::string bound_number_text(double value);
 
-// The layers given (or every layer), in ascending id order. Never records instance overrides.
+// The layers given (or every layer), in ascending id order. Never records instance overrides. With
+// `styled`, the layers given that link a style or are texts go there, ascending (bindings change neither);
+// when the document has no variables, every layer given does.
 void apply_bound_variables(model::Document& doc, std::optional<std::span<const NodeId>> ids,
-                           const PropertyWriter& writer = write_bound_properties);
+                           const PropertyWriter& writer = write_bound_properties,
+                           std::vector<NodeId>* styled = nullptr);
+// The stock step of the synchronisation: the layers given, with the stock writer.
+void apply_bound_variables_in_scope(model::Document& doc, std::span<const NodeId> ids);
 inline void apply_bound_variables_to_all(model::Document& doc) {
     apply_bound_variables(doc, std::nullopt);
 }

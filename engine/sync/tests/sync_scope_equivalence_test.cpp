@@ -1,0 +1,196 @@
+// The synchronisation after an edit looks only at what the edit can reach, and skips steps that cannot
+// apply to a layer. Over random documents its result must equal that of a synchronisation told that every
+// layer changed, and every bound colour and opacity must show its variable as resolved from scratch.
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/sync.h"
+#include "engine/sync/style_apply.h"
+#include "engine/sync/variable_apply.h"
+#include "engine/tests/variable_fixture.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+using testing::kCollection;
+using testing::kDark;
+using testing::kLight;
+using testing::solid;
+using testing::VarDoc;
+
+model::Color random_color(std::mt19937& rng) {
+    std::uniform_int_distribution<int> c(0, 4);
+    return model::Color{c(rng) / 4.0f, c(rng) / 4.0f, c(rng) / 4.0f, 1};
+}
+
+struct RandomDoc {
+    VarDoc v;
+    std::vector<NodeId> frames;
+    std::vector<NodeId> rects;
+
+    explicit RandomDoc(std::mt19937& rng) {
+        auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
+        auto pick = [&](const std::vector<NodeId>& ids) {
+            return ids[std::uniform_int_distribution<std::size_t>(0, ids.size() - 1)(rng)];
+        };
+        // A second colour that follows the first in Dark.
+        model::Variable follow =
+            testing::variable("VariableID:5", model::VariableType::color, model::ColorValue{{0, 1, 0, 1}},
+                              model::AliasValue{"VariableID:1"});
+        v.doc.variables.variables.push_back(follow);
+        for (int s = 1; s <= 3; ++s)
+            v.doc.styles.push_back(model::Style{"S:" + std::to_string(s),
+                                                "Fill " + std::to_string(s),
+                                                "",
+                                                model::StylePaint{{solid(random_color(rng))}},
+                                                {}});
+        std::vector<NodeId> parents{v.page};
+        const int frame_count = std::uniform_int_distribution<int>(1, 6)(rng);
+        for (int i = 0; i < frame_count; ++i) {
+            const NodeId f = v.add(model::Frame{}, pick(parents), "frame");
+            if (chance(40))
+                v.mut(f).var_modes = model::ChosenModes{{kCollection, chance(50) ? kDark : kLight}};
+            if (chance(30)) v.mut(f).dev_status = model::DevStatus::readyForDev;
+            frames.push_back(f);
+            parents.push_back(f);
+        }
+        const int rect_count = std::uniform_int_distribution<int>(5, 80)(rng);
+        for (int i = 0; i < rect_count; ++i) {
+            const NodeId r = v.add(model::Rectangle{}, pick(parents), "r");
+            model::Node& n = v.mut(r);
+            n.fills = {solid(random_color(rng))};
+            if (chance(40)) n.strokes = {solid(random_color(rng))};
+            if (chance(60))
+                n.bound->insert_or_assign("fills/0/color", chance(70) ? "VariableID:1" : "VariableID:5");
+            if (!n.strokes.empty() && chance(40))
+                n.bound->insert_or_assign("strokes/0/color", "VariableID:1");
+            if (chance(40)) n.bound->insert_or_assign("opacity", "VariableID:2");
+            // A fill style only where no binding writes the fill: the two on one list do not settle.
+            if (!n.bound->contains("fills/0/color") && chance(40))
+                n.styles->fill = "S:" + std::to_string(std::uniform_int_distribution<int>(1, 3)(rng));
+            if (chance(10)) n.dev_status = model::DevStatus::readyForDev;
+            v.doc.touched.clear();
+            rects.push_back(r);
+        }
+        // Settled: the document as a full synchronisation leaves it.
+        const model::Document unsettled = v.doc;
+        for (const auto& [id, rec] : v.doc.nodes)
+            v.doc.touched.insert(id);
+        sync_document_after_edit(v.doc, unsettled);
+    }
+};
+
+// One random edit of the kinds a command makes: a variable's value, a mode chosen on a frame, a layer's
+// fill edited directly, a binding added.
+void random_edit(std::mt19937& rng, RandomDoc& d) {
+    model::Document& doc = d.v.doc;
+    auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
+    const int kind = std::uniform_int_distribution<int>(0, 3)(rng);
+    const NodeId rect = d.rects[std::uniform_int_distribution<std::size_t>(0, d.rects.size() - 1)(rng)];
+    switch (kind) {
+        case 0: {
+            const char* mode = chance(50) ? kLight : kDark;
+            if (chance(60))
+                doc.variables.variables.mutate("VariableID:1")->values[mode] =
+                    model::ColorValue{random_color(rng)};
+            else
+                doc.variables.variables.mutate("VariableID:2")->values[mode] =
+                    model::NumberValue{static_cast<double>(std::uniform_int_distribution<int>(0, 150)(rng))};
+            break;
+        }
+        case 1: {
+            const NodeId f =
+                d.frames[std::uniform_int_distribution<std::size_t>(0, d.frames.size() - 1)(rng)];
+            model::Node* n = model::node_mut(doc, f);
+            if (chance(25))
+                n->var_modes->clear();
+            else
+                n->var_modes = model::ChosenModes{{kCollection, chance(50) ? kDark : kLight}};
+            break;
+        }
+        case 2:
+            model::node_mut(doc, rect)->fills = {solid(random_color(rng))};
+            break;
+        default: {
+            model::Node* n = model::node_mut(doc, rect);
+            n->bound->insert_or_assign(n->styles->fill ? "strokes/0/color" : "fills/0/color", "VariableID:5");
+            if (n->strokes.empty()) n->strokes = {solid(random_color(rng))};
+            break;
+        }
+    }
+}
+
+// Every colour and opacity binding of the layers shows its variable in the layer's modes.
+void expect_bindings_shown(const model::Document& doc) {
+    for (const auto& [id, n] : doc.nodes) {
+        const model::ChosenModes modes = model::modes_at_node(doc, id);
+        for (const auto& [key, var] : *n.bound) {
+            auto value = model::resolve_variable(doc.variables, var, modes);
+            ASSERT_TRUE(value.has_value()) << key;
+            if (key == "opacity") {
+                const double v = std::get<model::NumberValue>(*value).value;
+                EXPECT_FLOAT_EQ(n.opacity, static_cast<float>(std::clamp(v / 100, 0.0, 1.0))) << id;
+                continue;
+            }
+            const auto& list = key.starts_with("fills") ? n.fills : n.strokes;
+            ASSERT_FALSE(list.empty()) << id << " " << key;
+            const auto* paint = std::get_if<model::SolidPaint>(&list[0].kind);
+            ASSERT_NE(paint, nullptr) << id;
+            EXPECT_EQ(*paint, model::SolidPaint{std::get<model::ColorValue>(*value).value})
+                << id << " " << key;
+        }
+    }
+}
+
+TEST(SyncScopeEquivalence, MatchesASynchronisationOfEveryLayerOverRandomDocuments) {
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        RandomDoc d(rng);
+        const model::Document before = d.v.doc;
+        const int edits = std::uniform_int_distribution<int>(1, 3)(rng);
+        for (int e = 0; e < edits; ++e)
+            random_edit(rng, d);
+
+        model::Document full = d.v.doc;
+        for (const auto& [id, rec] : full.nodes)
+            full.touched.insert(id);
+        sync_document_after_edit(full, before);
+
+        model::Document incremental = d.v.doc;
+        sync_document_after_edit(incremental, before);
+
+        // The binding and style steps one after the other, each over the whole scope.
+        SyncServices apart = default_sync_services();
+        apart.apply_bound_variables = [](model::Document& doc, std::span<const NodeId> ids) {
+            apply_bound_variables(doc, ids);
+        };
+        apart.resource_copy = [](model::Document& doc, const model::Document& prev,
+                                 std::span<const NodeId> ids) { document_resource_copy(doc, prev, ids); };
+        model::Document unfused = d.v.doc;
+        sync_document_after_edit(unfused, before, apart);
+        EXPECT_TRUE(incremental.nodes == unfused.nodes);
+
+        EXPECT_TRUE(incremental.nodes == full.nodes);
+        for (const auto& [id, n] : full.nodes) {
+            const model::Node* other = incremental.nodes.find(id);
+            ASSERT_NE(other, nullptr);
+            EXPECT_TRUE(*other == n) << "layer " << id << " differs";
+        }
+        std::vector<NodeId> snapshots_full, snapshots_incremental;
+        for (const auto& [id, snap] : full.dev_snapshots)
+            snapshots_full.push_back(id);
+        for (const auto& [id, snap] : incremental.dev_snapshots)
+            snapshots_incremental.push_back(id);
+        EXPECT_EQ(snapshots_incremental, snapshots_full);
+        expect_bindings_shown(incremental);
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::engine
