@@ -713,11 +713,11 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
     if (auto b = stack_text(stack, "blendMode"); b && *b != "UNSET") obj["blendMode"] = std::string(*b);
     geom::Affine t;
     if (here.geometry) {
-        obj["size"] = json{{"x", here.size.x}, {"y", here.size.y}};
+        obj["size"] = fig_object("x", here.size.x, "y", here.size.y);
         t = here.transform;
     } else {
         if (const KiwiValue* size = stack_field(stack, "size"))
-            if (auto s = read_fig_vector(*size)) obj["size"] = json{{"x", s->x}, {"y", s->y}};
+            if (auto s = read_fig_vector(*size)) obj["size"] = fig_object("x", s->x, "y", s->y);
         if (const KiwiValue* tv = stack_field(stack, "transform"))
             if (auto r = read_fig_transform(*tv)) t = *r;
     }
@@ -731,11 +731,10 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
                          stack_number(stack, "rectangleTopRightCornerRadius").value_or(0),
                          stack_number(stack, "rectangleBottomRightCornerRadius").value_or(0),
                          stack_number(stack, "rectangleBottomLeftCornerRadius").value_or(0)});
-    obj["constraints"] =
-        json{{"horizontal",
-              std::string(constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT"))},
-             {"vertical",
-              std::string(constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM"))}};
+    obj["constraints"] = fig_object(
+        "horizontal",
+        std::string(constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT")),
+        "vertical", std::string(constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM")));
     if (type == "FRAME" || type == "SECTION" || type == "INSTANCE" || type == "COMPONENT" ||
         type == "COMPONENT_SET") {
         auto disabled = stack_bool(stack, "frameMaskDisabled");
@@ -1953,16 +1952,13 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     json obj = json::object();
     obj["id"] = out_id;
     obj["type"] = type;
-    obj["_figSource"] =
-        json{{"origin", std::string(key)},
-             {"expanded", instance != nullptr},
-             {"wireFrame", fig_type == "FRAME"},
-             {"wireInstance", fig_type == "INSTANCE"},
-             {"slotContent", instance ? instance->slot_content : false},
-             {"sizeOverride", refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
-                                  return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
-                                         kiwi_field(*r.layer, "size");
-                              })}};
+    obj["_figSource"] = fig_object("origin", std::string(key), "expanded", instance != nullptr, "wireFrame",
+                                   fig_type == "FRAME", "wireInstance", fig_type == "INSTANCE", "slotContent",
+                                   instance ? instance->slot_content : false, "sizeOverride",
+                                   refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
+                                       return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
+                                              kiwi_field(*r.layer, "size");
+                                   }));
     copy_fig_string(obj, stack, "name", "name");
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
     if (obj.value("layoutMode", "") == "GRID")

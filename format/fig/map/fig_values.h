@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,21 @@ using model::json::read_fig_guid;
 using model::json::read_fig_transform;
 using model::json::read_fig_vector;
 using model::json::stack_field;
+
+// An object from key, value, key, value...: each member is placed once, where an initializer list
+// builds every pair as a two-element array first (the first of a repeated key wins in both).
+inline void add_fig_members(nlohmann::json&) {}
+template <class V, class... Rest>
+void add_fig_members(nlohmann::json& object, const char* key, V&& value, Rest&&... rest) {
+    object.emplace(key, std::forward<V>(value));
+    add_fig_members(object, std::forward<Rest>(rest)...);
+}
+template <class... Members>
+nlohmann::json fig_object(Members&&... members) {
+    nlohmann::json object = nlohmann::json::object();
+    add_fig_members(object, std::forward<Members>(members)...);
+    return object;
+}
 
 // A finite number.
 std::optional<double> fig_number(const KiwiValue* v);
