@@ -25,27 +25,37 @@ bool is_text(const KiwiValue* v, std::string_view s) {
     return fig_text(v) == s;
 }
 
-// Each change's guid is read once; the child lists hold views into those ids and the changes.
+// Each change's guid is read once; the child lists hold views into those ids and the changes. The last
+// change of an id decides (a removal drops it), so the ids are sorted once and the node map is filled in
+// order rather than searched for every change.
 void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     std::vector<std::optional<std::string>> ids(changes.size());
+    std::vector<std::size_t> order;
+    order.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const KiwiValue& change = changes[i];
         if (!fig_is_object(&change)) continue;
         const KiwiValue* guid = kiwi_field(change, "guid");
         ids[i] = guid ? read_fig_guid(*guid) : std::nullopt;
-        if (!ids[i]) continue;
-        if (is_text(kiwi_field(change, "phase"), "REMOVED"))
-            ctx.nodes.erase(*ids[i]);
-        else
-            ctx.nodes.insert_or_assign(*ids[i], &change);
+        if (ids[i]) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return *ids[a] < *ids[b]; });
+    // live[i]: change i is the one its id maps to.
+    std::vector<bool> live(changes.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
+        if (k + 1 < order.size() && *ids[order[k + 1]] == *ids[i]) continue;
+        if (is_text(kiwi_field(changes[i], "phase"), "REMOVED")) continue;
+        live[i] = true;
+        ctx.nodes.emplace_hint(ctx.nodes.end(), *ids[i], &changes[i]);
     }
     std::map<std::string, std::vector<std::pair<std::string_view, std::string_view>>, std::less<>> lists;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const KiwiValue& change = changes[i];
         if (!ids[i]) continue;
         const std::string& id = *ids[i];
-        auto it = ctx.nodes.find(id);
-        if (it == ctx.nodes.end() || it->second != &change) continue;
+        if (!live[i]) continue;
         if (const KiwiValue* parent = kiwi_field(change, "parentIndex"); fig_is_object(parent)) {
             const KiwiValue* pg = kiwi_field(*parent, "guid");
             if (auto pid = pg ? read_fig_guid(*pg) : std::nullopt) {
