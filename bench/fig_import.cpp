@@ -91,6 +91,64 @@ KiwiValue plain_layers(std::uint64_t n) {
     return message(std::move(changes));
 }
 
+// Records as wide as a saved file's: every layer also carries fifty scalar fields at neutral values.
+std::vector<model::json::KiwiField> wide_fields() {
+    std::vector<model::json::KiwiField> out;
+    for (const char* name :
+         {"locked", "backgroundEnabled", "borderStrokeWeightsIndependent", "rectangleCornerRadiiIndependent",
+          "frameMaskDisabled", "sectionContentsHidden", "bordersTakeSpace", "stackReverseZIndex",
+          "autoRename", "fontVariantCommonLigatures", "fontVariantContextualLigatures",
+          "textDecorationSkipInk"})
+        out.push_back({name, {false}});
+    for (const char* name : {"opacity",
+                             "backgroundOpacity",
+                             "strokeWeight",
+                             "miterLimit",
+                             "borderTopWeight",
+                             "borderRightWeight",
+                             "borderBottomWeight",
+                             "borderLeftWeight",
+                             "cornerRadius",
+                             "cornerSmoothing",
+                             "rectangleTopLeftCornerRadius",
+                             "rectangleTopRightCornerRadius",
+                             "rectangleBottomRightCornerRadius",
+                             "rectangleBottomLeftCornerRadius",
+                             "stackSpacing",
+                             "stackCounterSpacing",
+                             "stackHorizontalPadding",
+                             "stackVerticalPadding",
+                             "stackPaddingRight",
+                             "stackPaddingBottom",
+                             "gridColumnGap",
+                             "gridRowGap",
+                             "stackChildPrimaryGrow",
+                             "fontSize",
+                             "paragraphSpacing",
+                             "paragraphIndent",
+                             "textTracking",
+                             "starInnerScale"})
+        out.push_back({name, f(std::string_view(name) == "opacity" ? 1 : 0)});
+    for (const char* name : {"count", "styleID", "textUserLayoutVersion", "textExplicitLayoutVersion",
+                             "textBidiVersion", "gridColumnSpan", "gridRowSpan"})
+        out.push_back({name, {std::uint64_t{1}}});
+    for (const char* name : {"description", "sortPosition", "symbolDescription", "fontVersion"})
+        out.push_back({name, {KiwiStr{""}}});
+    return out;
+}
+
+KiwiValue wide_layers(std::uint64_t n) {
+    KiwiArray changes = page_start();
+    std::uint64_t frame = 0;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::uint64_t id = 10 + i;
+        if (i % 101 == 0) frame = id;
+        changes.push_back(
+            layer(id, i % 101 == 0 ? "FRAME" : "RECTANGLE", i % 101 == 0 ? 1 : frame, wide_fields()));
+    }
+    return message(std::move(changes));
+}
+
 // A component of `size` layers and `count` instances of it, each overriding `overrides` of its layers.
 KiwiValue instances(std::uint64_t count, std::uint64_t size, std::uint64_t overrides) {
     KiwiArray changes = page_start();
@@ -133,6 +191,15 @@ void BM_MapFigDocument(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
     }
     state.counters["heap_bytes_per_layer"] = static_cast<double>(held) / static_cast<double>(n);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+// The map over records as wide as a saved file's.
+void BM_MapWideLayers(benchmark::State& state) {
+    const std::uint64_t n = static_cast<std::uint64_t>(state.range(0)) * 1000;
+    const KiwiValue m = wide_layers(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(map_fig_document(m, "bench", n + 10));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
@@ -246,6 +313,7 @@ void BM_ImportDigest(benchmark::State& state) {
         {"plain", fig_bytes(plain_layers(2000))},
         {"instances", fig_bytes(instances(30, 20, 5))},
         {"mixed", fig_bytes(mixed_layers())},
+        {"wide", fig_bytes(wide_layers(300))},
     };
     if (const char* list = std::getenv("PELTO_FIG_DIGEST_FILES")) {
         std::string_view rest(list);
@@ -301,6 +369,7 @@ void BM_MapPlainFrames(benchmark::State& state) {
 
 BENCHMARK(BM_ImportDigest)->Iterations(1);
 BENCHMARK(BM_MapFigDocument)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapWideLayers)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseRestFormText)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFig)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFigSteps)->Arg(100)->Unit(benchmark::kMillisecond);

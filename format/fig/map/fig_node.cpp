@@ -1919,6 +1919,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             for (const OverrideRef& r : *refs)
                 stack.push_back(r.layer);
         }
+    const model::json::StackFieldIndex stack_index(stack);
     const std::string out_id =
         instance ? "I" + instance->root + ";" + join_path(instance->path, key) : std::string(key);
 
