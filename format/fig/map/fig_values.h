@@ -3,6 +3,7 @@
 // name, treats a wrong kind as absent and never fails; a layer is a stack of records searched from the
 // last to the first (the first record holding the name decides).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,6 +42,23 @@ nlohmann::json fig_object(Members&&... members) {
     nlohmann::json object = nlohmann::json::object();
     add_fig_members(object, std::forward<Members>(members)...);
     return object;
+}
+
+// The first entry of each name (or null), in one pass over an object's entries: records of saved files
+// are wide, and a scan per name would walk them once for each.
+template <std::size_t N>
+std::array<const KiwiValue*, N> fig_fields(const KiwiValue& object,
+                                           const std::array<std::string_view, N>& names) {
+    std::array<const KiwiValue*, N> out{};
+    const auto* o = std::get_if<model::json::KiwiObject>(&object.v);
+    if (!o) return out;
+    for (const model::json::KiwiField& f : *o)
+        for (std::size_t i = 0; i < N; ++i)
+            if (!out[i] && f.name == names[i]) {
+                out[i] = &f.value;
+                break;
+            }
+    return out;
 }
 
 // A finite number.
