@@ -2009,7 +2009,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             if (auto r = read_fig_transform(*tv)) t = *r;
         child_placement = placement * t;
     }
-    json children = labelled ? make_connector_children(ctx, stack, out_id) : json::array();
+    // Null until a child comes (most layers have none); pushing onto null makes the array.
+    json children = labelled ? make_connector_children(ctx, stack, out_id) : json();
     if (type == "INSTANCE") {
         if (auto ic = map_fig_instance(ctx, obj, here, key, instance, out_id)) {
             // The main's auto layout applies when the instance does not set its own.
@@ -2046,14 +2047,21 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                 children.push_back(std::move(*c));
     } else {
         const Resize follow = instance ? children_resize(found->second, here, type) : Resize{};
-        for (const std::string& child : fig_child_keys(ctx, key))
+        const auto& keys = fig_child_keys(ctx, key);
+        if (!keys.empty()) {
+            if (children.is_null()) children = json::array();
+            children.get_ref<json::array_t&>().reserve(children.size() + keys.size());
+        }
+        for (const std::string& child : keys)
             if (auto c =
                     map_fig_node(ctx, child, instance, child_placement, &here, follow, depth + 1, filter))
                 children.push_back(std::move(*c));
     }
     if (shape_with_text)
-        if (auto shape = make_fig_shape_child(ctx, obj, stack, fig_type, out_id))
+        if (auto shape = make_fig_shape_child(ctx, obj, stack, fig_type, out_id)) {
+            if (children.is_null()) children = json::array();
             children.insert(children.begin(), std::move(*shape));
+        }
     if (shape_with_text)
         if (auto chars = fig_text_characters(stack)) {
             ++ctx.layers;
