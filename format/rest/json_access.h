@@ -39,7 +39,7 @@ inline std::optional<bool> bool_of(const nlohmann::json& v, std::string_view key
 // as the readers above; the value must outlive the table and stay unchanged.
 class MemberTable {
   public:
-    explicit MemberTable(const nlohmann::json& v) {
+    explicit MemberTable(const nlohmann::json& v) : source_(&v) {
         if (!v.is_object()) return;
         entries_.reserve(v.size());
         for (auto it = v.begin(); it != v.end(); ++it)
@@ -68,6 +68,9 @@ class MemberTable {
         return m && m->is_boolean() ? std::optional<bool>(m->get<bool>()) : std::nullopt;
     }
 
+    // The object the table was read from.
+    const nlohmann::json& source() const { return *source_; }
+
   private:
     // The first eight bytes, zero-padded.
     static std::uint64_t head_of(std::string_view key) {
@@ -81,8 +84,29 @@ class MemberTable {
         const char* key;
         const nlohmann::json* value;
     };
+    const nlohmann::json* source_;
     std::vector<Entry> entries_;
 };
+
+// The one-name readers over a table, so a reader written for a node reads a table alike.
+inline const nlohmann::json* member(const MemberTable& t, std::string_view key) {
+    return t.get(key);
+}
+inline const std::string* text_of(const MemberTable& t, std::string_view key) {
+    return t.text(key);
+}
+inline std::optional<double> number_of(const MemberTable& t, std::string_view key) {
+    return t.number(key);
+}
+inline std::optional<bool> bool_of(const MemberTable& t, std::string_view key) {
+    return t.boolean(key);
+}
+inline const nlohmann::json& source_of(const nlohmann::json& v) {
+    return v;
+}
+inline const nlohmann::json& source_of(const MemberTable& t) {
+    return t.source();
+}
 
 inline bool is(const std::string* s, std::string_view v) {
     return s && *s == v;

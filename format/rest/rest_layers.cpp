@@ -262,7 +262,8 @@ model::StrokeCap rest_cap(std::string_view s) {
     return C::none;
 }
 
-void read_rest_strokes(const json& node, model::Node& layer) {
+template <class Node>
+void read_rest_strokes(const Node& node, model::Node& layer) {
     model::StrokeProps& stroke = *layer.stroke;
     if (auto w = number_of(node, "strokeWeight")) stroke.weight = std::clamp(*w, 0.0, 1e6);
     if (const std::string* a = text_of(node, "strokeAlign")) {
@@ -547,12 +548,14 @@ void read_prop_definitions(RestImportState& state, const json& node, model::Node
     }
 }
 
-double clamped(const json& node, std::string_view key, double lo, double hi, double dflt) {
+template <class Node>
+double clamped(const Node& node, std::string_view key, double lo, double hi, double dflt) {
     auto v = number_of(node, key);
     return v ? std::clamp(*v, lo, hi) : dflt;
 }
 
-std::optional<std::uint32_t> index_of(const json& node, std::string_view key) {
+template <class Node>
+std::optional<std::uint32_t> index_of(const Node& node, std::string_view key) {
     auto v = number_of(node, key);
     if (!v || *v < 0) return std::nullopt;
     return static_cast<std::uint32_t>(std::min(std::trunc(*v), 1000.0));
@@ -850,7 +853,10 @@ std::vector<model::GridTrack> read_rest_grid_tracks(const json& node, std::strin
 
 }  // namespace
 
-std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
+namespace {
+
+template <class Node>
+std::optional<model::AutoLayout> auto_layout_of(const Node& node) {
     const std::string* mode = text_of(node, "layoutMode");
     model::AutoLayout out;
     if (is(mode, "HORIZONTAL"))
@@ -896,14 +902,15 @@ std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
     out.reverse_z = bool_of(node, "itemReverseZIndex").value_or(false);
     if (out.mode == model::LayoutMode::grid) {
         out.column_tracks =
-            read_rest_grid_tracks(node, "columnTracks", "gridColumnsSizing", out.grid_columns);
-        out.row_tracks = read_rest_grid_tracks(node, "rowTracks", "gridRowsSizing", out.grid_rows);
+            read_rest_grid_tracks(source_of(node), "columnTracks", "gridColumnsSizing", out.grid_columns);
+        out.row_tracks = read_rest_grid_tracks(source_of(node), "rowTracks", "gridRowsSizing", out.grid_rows);
     }
     return out;
 }
 
-model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model::LayoutMode> own,
-                                           std::optional<model::LayoutMode> parent) {
+template <class Node>
+model::ChildLayout layout_sizing_of(const Node& node, std::optional<model::LayoutMode> own,
+                                    std::optional<model::LayoutMode> parent) {
     model::ChildLayout out;
     if (is(text_of(node, "type"), "TEXT")) {
         const json* style = member(node, "style");
@@ -949,6 +956,17 @@ model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model
     out.grid_column_span = index_of(node, "gridColumnSpan").value_or(0);
     out.grid_row_span = index_of(node, "gridRowSpan").value_or(0);
     return out;
+}
+
+}  // namespace
+
+std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
+    return auto_layout_of(node);
+}
+
+model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model::LayoutMode> own,
+                                           std::optional<model::LayoutMode> parent) {
+    return layout_sizing_of(node, own, parent);
 }
 
 std::optional<model::Color> read_rest_color(const json& v) {
@@ -1347,7 +1365,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         layer.fills.clear();
     }
     layer.strokes = read_rest_paints(state, node, "strokes").value_or(std::vector<model::Paint>{});
-    read_rest_strokes(node, layer);
+    read_rest_strokes(fields, layer);
     layer.effects = read_rest_effects(state, node);
     const bool cornered = rest_kind_has_corners(layer.kind);
     if (cornered) {
@@ -1372,13 +1390,13 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     std::optional<model::LayoutMode> own_mode;
     if (frame_like || model::is_kind<model::Instance>(layer.kind)) {
         if (auto clip = fields.boolean("clipsContent")) layer.clip = *clip;
-        if (auto layout = read_rest_auto_layout(node)) {
+        if (auto layout = auto_layout_of(fields)) {
             own_mode = layout->mode;
             layer.layout = std::move(*layout);
         }
         layer.grids = read_rest_layout_grids(node);
     }
-    layer.child_layout = read_rest_layout_sizing(node, own_mode, parent_mode);
+    layer.child_layout = layout_sizing_of(fields, own_mode, parent_mode);
     layer.exports = read_rest_export_settings(node);
     const std::string* overflow = fields.text("overflowDirection");
     layer.overflow = is(overflow, "HORIZONTAL_SCROLLING")                ? model::Overflow::horizontal
