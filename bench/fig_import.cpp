@@ -5,12 +5,19 @@
 
 #include "bench/heap_counter.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "base/hash.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/kiwi.h"
 #include "format/fig/map/fig_map.h"
@@ -84,6 +91,64 @@ KiwiValue plain_layers(std::uint64_t n) {
     return message(std::move(changes));
 }
 
+// Records as wide as a saved file's: every layer also carries fifty scalar fields at neutral values.
+std::vector<model::json::KiwiField> wide_fields() {
+    std::vector<model::json::KiwiField> out;
+    for (const char* name :
+         {"locked", "backgroundEnabled", "borderStrokeWeightsIndependent", "rectangleCornerRadiiIndependent",
+          "frameMaskDisabled", "sectionContentsHidden", "bordersTakeSpace", "stackReverseZIndex",
+          "autoRename", "fontVariantCommonLigatures", "fontVariantContextualLigatures",
+          "textDecorationSkipInk"})
+        out.push_back({name, {false}});
+    for (const char* name : {"opacity",
+                             "backgroundOpacity",
+                             "strokeWeight",
+                             "miterLimit",
+                             "borderTopWeight",
+                             "borderRightWeight",
+                             "borderBottomWeight",
+                             "borderLeftWeight",
+                             "cornerRadius",
+                             "cornerSmoothing",
+                             "rectangleTopLeftCornerRadius",
+                             "rectangleTopRightCornerRadius",
+                             "rectangleBottomRightCornerRadius",
+                             "rectangleBottomLeftCornerRadius",
+                             "stackSpacing",
+                             "stackCounterSpacing",
+                             "stackHorizontalPadding",
+                             "stackVerticalPadding",
+                             "stackPaddingRight",
+                             "stackPaddingBottom",
+                             "gridColumnGap",
+                             "gridRowGap",
+                             "stackChildPrimaryGrow",
+                             "fontSize",
+                             "paragraphSpacing",
+                             "paragraphIndent",
+                             "textTracking",
+                             "starInnerScale"})
+        out.push_back({name, f(std::string_view(name) == "opacity" ? 1 : 0)});
+    for (const char* name : {"count", "styleID", "textUserLayoutVersion", "textExplicitLayoutVersion",
+                             "textBidiVersion", "gridColumnSpan", "gridRowSpan"})
+        out.push_back({name, {std::uint64_t{1}}});
+    for (const char* name : {"description", "sortPosition", "symbolDescription", "fontVersion"})
+        out.push_back({name, {KiwiStr{""}}});
+    return out;
+}
+
+KiwiValue wide_layers(std::uint64_t n) {
+    KiwiArray changes = page_start();
+    std::uint64_t frame = 0;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::uint64_t id = 10 + i;
+        if (i % 101 == 0) frame = id;
+        changes.push_back(
+            layer(id, i % 101 == 0 ? "FRAME" : "RECTANGLE", i % 101 == 0 ? 1 : frame, wide_fields()));
+    }
+    return message(std::move(changes));
+}
+
 // A component of `size` layers and `count` instances of it, each overriding `overrides` of its layers.
 KiwiValue instances(std::uint64_t count, std::uint64_t size, std::uint64_t overrides) {
     KiwiArray changes = page_start();
@@ -108,6 +173,10 @@ KiwiValue instances(std::uint64_t count, std::uint64_t size, std::uint64_t overr
 std::string fig_bytes(const KiwiValue& m) {
     const KiwiSchema schema = *parse_schema_text(fig_schema_text());
     const auto encoded = encode_kiwi_message(schema, *find_kiwi_definition(schema, "Message"), m);
+    if (!encoded) {
+        std::fprintf(stderr, "fixture does not encode: %s\n", encoded.error().c_str());
+        std::abort();
+    }
     return *write_fig_container(encode_kiwi_schema(schema), *encoded);
 }
 
@@ -122,6 +191,15 @@ void BM_MapFigDocument(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
     }
     state.counters["heap_bytes_per_layer"] = static_cast<double>(held) / static_cast<double>(n);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+// The map over records as wide as a saved file's.
+void BM_MapWideLayers(benchmark::State& state) {
+    const std::uint64_t n = static_cast<std::uint64_t>(state.range(0)) * 1000;
+    const KiwiValue m = wide_layers(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(map_fig_document(m, "bench", n + 10));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
@@ -152,6 +230,120 @@ void BM_OpenPelto(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
+// Where a whole open of the same file goes, each step timed on its own (milliseconds a run).
+void BM_OpenFigSteps(benchmark::State& state) {
+    using clock = std::chrono::steady_clock;
+    const std::uint64_t n = static_cast<std::uint64_t>(state.range(0)) * 1000;
+    const std::string bytes = fig_bytes(plain_layers(n));
+    double decode = 0, map = 0, import = 0, release = 0, release_message = 0;
+    auto ms = [](clock::time_point a, clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        std::optional<FigFile> file(std::move(*decode_fig_file(bytes)));
+        const auto t1 = clock::now();
+        auto mapped = map_fig_document(file->message, "bench", file->layer_budget);
+        const auto t2 = clock::now();
+        auto imported = format::rest::import_rest_file(mapped.tree, nullptr, nullptr,
+                                                       std::move(mapped.networks), file->layer_budget, true);
+        const auto t3 = clock::now();
+        mapped = {};
+        const auto t4 = clock::now();
+        file.reset();
+        const auto t5 = clock::now();
+        benchmark::DoNotOptimize(imported);
+        decode += ms(t0, t1);
+        map += ms(t1, t2);
+        import += ms(t2, t3);
+        release += ms(t3, t4);
+        release_message += ms(t4, t5);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["decode_ms"] = decode / runs;
+    state.counters["map_ms"] = map / runs;
+    state.counters["import_ms"] = import / runs;
+    state.counters["release_tree_ms"] = release / runs;
+    state.counters["release_message_ms"] = release_message / runs;
+}
+
+// Layers of several kinds: auto layout, texts, ellipses, groups, a component set with a variant.
+KiwiValue mixed_layers() {
+    KiwiArray changes = page_start();
+    changes.push_back(layer(10, "FRAME", 1,
+                            {{"stackMode", {KiwiEnum{"VERTICAL"}}},
+                             {"stackSpacing", f(8)},
+                             {"stackHorizontalPadding", f(4)},
+                             {"cornerRadius", f(6)}}));
+    changes.push_back(layer(11, "TEXT", 10,
+                            {{"textData", obj({{"characters", {KiwiStr{"Hello there"}}}})},
+                             {"fontSize", f(14)},
+                             {"fontName", obj({{"family", {KiwiStr{"Inter"}}},
+                                               {"style", {KiwiStr{"Bold"}}},
+                                               {"postscript", {KiwiStr{""}}}})}}));
+    changes.push_back(
+        layer(12, "ELLIPSE", 10, {{"arcData", obj({{"startingAngle", f(0)}, {"endingAngle", f(3)}})}}));
+    changes.push_back(layer(13, "GROUP", 1));
+    changes.push_back(
+        layer(14, "RECTANGLE", 13,
+              {{"strokePaints",
+                {KiwiArray{obj({{"type", {KiwiEnum{"SOLID"}}},
+                                {"color", obj({{"r", f(0)}, {"g", f(0)}, {"b", f(0)}, {"a", f(1)}})}})}}},
+               {"strokeWeight", f(2)},
+               {"visible", {false}}}));
+    changes.push_back(layer(15, "FRAME", 1, {{"isStateGroup", {true}}}));
+    changes.push_back(layer(16, "SYMBOL", 15));
+    changes.push_back(layer(17, "RECTANGLE", 16));
+    changes.push_back(
+        layer(18, "INSTANCE", 1,
+              {{"symbolData", obj({{"symbolID", guid(16)},
+                                   {"symbolOverrides",
+                                    {KiwiArray{obj({{"guidPath", obj({{"guids", {KiwiArray{guid(17)}}}})},
+                                                    {"opacity", f(0.25)},
+                                                    {"name", {KiwiStr{"Changed"}}}})}}}})}}));
+    changes.push_back(layer(19, "LINE", 1, {{"strokeCap", {KiwiEnum{"ARROW_LINES"}}}}));
+    return message(std::move(changes));
+}
+
+// What the open makes of files: the SHA-256 of each `.pelto` form followed by the notes, as the label,
+// so the import of two builds can be compared byte for byte. Files named in PELTO_FIG_DIGEST_FILES
+// (separated by ':') are added.
+void BM_ImportDigest(benchmark::State& state) {
+    std::vector<std::pair<std::string, std::string>> files{
+        {"plain", fig_bytes(plain_layers(2000))},
+        {"instances", fig_bytes(instances(30, 20, 5))},
+        {"mixed", fig_bytes(mixed_layers())},
+        {"wide", fig_bytes(wide_layers(300))},
+    };
+    if (const char* list = std::getenv("PELTO_FIG_DIGEST_FILES")) {
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            const auto cut = rest.find(':');
+            const std::string path(rest.substr(0, cut));
+            rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+            std::ifstream in(path, std::ios::binary);
+            files.emplace_back(path, std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+    }
+    std::string label;
+    for (auto _ : state) {
+        label.clear();
+        for (const auto& [name, bytes] : files) {
+            auto imported = read_fig_file(bytes, "digest");
+            std::string out;
+            if (!imported) {
+                out = "error: " + format::load_error_text(imported.error());
+            } else {
+                out = format::write_native_document(imported->document, std::nullopt).value_or("unsaved");
+                for (const std::string& note : imported->notes)
+                    out += "\n" + note;
+            }
+            label += name + "=" + base::sha256_hex(out).substr(0, 16) + " ";
+        }
+    }
+    state.SetLabel(label);
+}
+
 // Arguments: instances, layers of the component, overrides per instance.
 void BM_MapInstances(benchmark::State& state) {
     const auto count = static_cast<std::uint64_t>(state.range(0)),
@@ -175,9 +367,12 @@ void BM_MapPlainFrames(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_ImportDigest)->Iterations(1);
 BENCHMARK(BM_MapFigDocument)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapWideLayers)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseRestFormText)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFig)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFigSteps)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPelto)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapInstances)->Args({100, 100, 10})->Args({1000, 1000, 10})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapPlainFrames)->Args({100, 100})->Args({1000, 1000})->Unit(benchmark::kMillisecond);

@@ -262,7 +262,8 @@ model::StrokeCap rest_cap(std::string_view s) {
     return C::none;
 }
 
-void read_rest_strokes(const json& node, model::Node& layer) {
+template <class Node>
+void read_rest_strokes(const Node& node, model::Node& layer) {
     model::StrokeProps& stroke = *layer.stroke;
     if (auto w = number_of(node, "strokeWeight")) stroke.weight = std::clamp(*w, 0.0, 1e6);
     if (const std::string* a = text_of(node, "strokeAlign")) {
@@ -547,12 +548,14 @@ void read_prop_definitions(RestImportState& state, const json& node, model::Node
     }
 }
 
-double clamped(const json& node, std::string_view key, double lo, double hi, double dflt) {
+template <class Node>
+double clamped(const Node& node, std::string_view key, double lo, double hi, double dflt) {
     auto v = number_of(node, key);
     return v ? std::clamp(*v, lo, hi) : dflt;
 }
 
-std::optional<std::uint32_t> index_of(const json& node, std::string_view key) {
+template <class Node>
+std::optional<std::uint32_t> index_of(const Node& node, std::string_view key) {
     auto v = number_of(node, key);
     if (!v || *v < 0) return std::nullopt;
     return static_cast<std::uint32_t>(std::min(std::trunc(*v), 1000.0));
@@ -850,7 +853,10 @@ std::vector<model::GridTrack> read_rest_grid_tracks(const json& node, std::strin
 
 }  // namespace
 
-std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
+namespace {
+
+template <class Node>
+std::optional<model::AutoLayout> auto_layout_of(const Node& node) {
     const std::string* mode = text_of(node, "layoutMode");
     model::AutoLayout out;
     if (is(mode, "HORIZONTAL"))
@@ -896,14 +902,15 @@ std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
     out.reverse_z = bool_of(node, "itemReverseZIndex").value_or(false);
     if (out.mode == model::LayoutMode::grid) {
         out.column_tracks =
-            read_rest_grid_tracks(node, "columnTracks", "gridColumnsSizing", out.grid_columns);
-        out.row_tracks = read_rest_grid_tracks(node, "rowTracks", "gridRowsSizing", out.grid_rows);
+            read_rest_grid_tracks(source_of(node), "columnTracks", "gridColumnsSizing", out.grid_columns);
+        out.row_tracks = read_rest_grid_tracks(source_of(node), "rowTracks", "gridRowsSizing", out.grid_rows);
     }
     return out;
 }
 
-model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model::LayoutMode> own,
-                                           std::optional<model::LayoutMode> parent) {
+template <class Node>
+model::ChildLayout layout_sizing_of(const Node& node, std::optional<model::LayoutMode> own,
+                                    std::optional<model::LayoutMode> parent) {
     model::ChildLayout out;
     if (is(text_of(node, "type"), "TEXT")) {
         const json* style = member(node, "style");
@@ -949,6 +956,17 @@ model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model
     out.grid_column_span = index_of(node, "gridColumnSpan").value_or(0);
     out.grid_row_span = index_of(node, "gridRowSpan").value_or(0);
     return out;
+}
+
+}  // namespace
+
+std::optional<model::AutoLayout> read_rest_auto_layout(const json& node) {
+    return auto_layout_of(node);
+}
+
+model::ChildLayout read_rest_layout_sizing(const json& node, std::optional<model::LayoutMode> own,
+                                           std::optional<model::LayoutMode> parent) {
+    return layout_sizing_of(node, own, parent);
 }
 
 std::optional<model::Color> read_rest_color(const json& v) {
@@ -1155,13 +1173,15 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                                                   state.layer_budget));
         return;
     }
-    const std::string* type = text_of(node, "type");
+    // Dozens of names are asked of every layer, most of them absent: its members are read once.
+    const MemberTable fields(node);
+    const std::string* type = fields.text("type");
     if (!type) {
         push_import_note(state.notes, "layers without a type were skipped");
         return;
     }
-    const json* fill_geometry = member(node, "fillGeometry");
-    const json* stroke_geometry = member(node, "strokeGeometry");
+    const json* fill_geometry = fields.get("fillGeometry");
+    const json* stroke_geometry = fields.get("strokeGeometry");
     const bool has_geometry = (fill_geometry && fill_geometry->is_array() && !fill_geometry->empty()) ||
                               (stroke_geometry && stroke_geometry->is_array() && !stroke_geometry->empty());
 
@@ -1175,7 +1195,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         kind = model::Group{};
         default_name = "Group";
     } else if (t == "SECTION") {
-        kind = model::Section{bool_of(node, "sectionContentsHidden").value_or(false)};
+        kind = model::Section{fields.boolean("sectionContentsHidden").value_or(false)};
         default_name = "Section";
     } else if (t == "RECTANGLE") {
         kind = model::Rectangle{};
@@ -1183,7 +1203,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     } else if (t == "ELLIPSE") {
         model::Ellipse e;
         e.sweep = 2 * std::numbers::pi;
-        if (const json* arc = member(node, "arcData"); arc && arc->is_object()) {
+        if (const json* arc = fields.get("arcData"); arc && arc->is_object()) {
             e.start = std::clamp(number_of(*arc, "startingAngle").value_or(0), -1000.0, 1000.0);
             auto end = number_of(*arc, "endingAngle");
             const double stop = end ? std::clamp(*end, -1000.0, 1000.0) : e.start + 2 * std::numbers::pi;
@@ -1200,7 +1220,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             std::uint32_t n = count.valid ? count.count : (t == "STAR" ? 5 : 3);
             if (!count.valid) model::json::note_default_point_count(state.notes);
             if (t == "STAR")
-                kind = model::Star{n, std::clamp(number_of(node, "innerRadius").value_or(0.382), 0.01, 1.0)};
+                kind = model::Star{n, std::clamp(fields.number("innerRadius").value_or(0.382), 0.01, 1.0)};
             else
                 kind = model::Polygon{n};
         }
@@ -1221,7 +1241,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         kind = model::Text{std::move(*text)};
         default_name = "Text";
     } else if (t == "BOOLEAN_OPERATION") {
-        const std::string* op = text_of(node, "booleanOperation");
+        const std::string* op = fields.text("booleanOperation");
         model::BoolOp bop = is(op, "SUBTRACT")    ? model::BoolOp::subtract
                             : is(op, "INTERSECT") ? model::BoolOp::intersect
                             : is(op, "EXCLUDE")   ? model::BoolOp::exclude
@@ -1232,7 +1252,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     } else if (t == "COMPONENT" || t == "COMPONENT_SET") {
         const auto& index = t == "COMPONENT" ? state.components : state.component_sets;
         std::string description;
-        if (const std::string* id = text_of(node, "id"))
+        if (const std::string* id = fields.text("id"))
             if (auto it = index.find(*id); it != index.end())
                 if (const std::string* d = text_of(*it->second, "description")) description = cut_200(*d);
         if (t == "COMPONENT")
@@ -1254,16 +1274,16 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         double x, y, w, h;
     };
     std::optional<Box> box;
-    if (const json* b = member(node, "absoluteBoundingBox")) {
+    if (const json* b = fields.get("absoluteBoundingBox")) {
         auto x = number_of(*b, "x"), y = number_of(*b, "y"), bw = number_of(*b, "width"),
              bh = number_of(*b, "height");
         if (x && y && bw && bh)
             box = Box{std::clamp(*x, -1e7, 1e7), std::clamp(*y, -1e7, 1e7), std::clamp(*bw, 0.0, 1e6),
                       std::clamp(*bh, 0.0, 1e6)};
     }
-    const double theta = std::clamp(number_of(node, "rotation").value_or(0), -1000.0, 1000.0);
+    const double theta = std::clamp(fields.number("rotation").value_or(0), -1000.0, 1000.0);
     double w = 0, h = 0;
-    if (const json* s = member(node, "size"); s && number_of(*s, "x") && number_of(*s, "y")) {
+    if (const json* s = fields.get("size"); s && number_of(*s, "x") && number_of(*s, "y")) {
         w = std::clamp(*number_of(*s, "x"), 0.0, 1e6);
         h = std::clamp(*number_of(*s, "y"), 0.0, 1e6);
     } else if (box) {
@@ -1284,7 +1304,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         }
     }
     geom::Affine page_transform = frames.parent;
-    const json* rt = member(node, "relativeTransform");
+    const json* rt = fields.get("relativeTransform");
     auto relative = rt ? read_rest_transform(*rt) : std::nullopt;
     // How far the layer's bounds under a transform lie from the box, summed over the four edges.
     auto distance = [&](const geom::Affine& t) {
@@ -1317,7 +1337,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         push_import_note(state.notes, "layers without a position were placed at their parent's origin");
     }
 
-    const std::string* name = text_of(node, "name");
+    const std::string* name = fields.text("name");
     model::Node layer = model::new_node(model::take_new_id(state.doc), std::move(kind),
                                         name ? cut_200(*name) : std::string(default_name), w, h);
     const geom::Affine& p = frames.parent;
@@ -1327,13 +1347,13 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     layer.transform = finite_affine(stored) ? stored : geom::Affine{};
 
     // Common properties.
-    layer.visible = bool_of(node, "visible").value_or(true);
-    layer.locked = bool_of(node, "locked").value_or(false);
-    layer.opacity = static_cast<float>(std::clamp(number_of(node, "opacity").value_or(1), 0.0, 1.0));
-    if (const std::string* b = text_of(node, "blendMode"))
+    layer.visible = fields.boolean("visible").value_or(true);
+    layer.locked = fields.boolean("locked").value_or(false);
+    layer.opacity = static_cast<float>(std::clamp(fields.number("opacity").value_or(1), 0.0, 1.0));
+    if (const std::string* b = fields.text("blendMode"))
         if (auto mode = rest_blend_mode(*b)) layer.blend = *mode;
-    layer.is_mask = bool_of(node, "isMask").value_or(false);
-    const std::string* mask_type = text_of(node, "maskType");
+    layer.is_mask = fields.boolean("isMask").value_or(false);
+    const std::string* mask_type = fields.text("maskType");
     layer.mask_type = is(mask_type, "LUMINANCE") ? model::MaskType::luminance
                       : is(mask_type, "VECTOR")  ? model::MaskType::vector
                                                  : model::MaskType::alpha;
@@ -1345,12 +1365,12 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         layer.fills.clear();
     }
     layer.strokes = read_rest_paints(state, node, "strokes").value_or(std::vector<model::Paint>{});
-    read_rest_strokes(node, layer);
+    read_rest_strokes(fields, layer);
     layer.effects = read_rest_effects(state, node);
     const bool cornered = rest_kind_has_corners(layer.kind);
     if (cornered) {
-        if (auto r = number_of(node, "cornerRadius")) layer.corners.radii.fill(std::clamp(*r, 0.0, 1e6));
-        if (const json* radii = member(node, "rectangleCornerRadii"); radii && radii->is_array()) {
+        if (auto r = fields.number("cornerRadius")) layer.corners.radii.fill(std::clamp(*r, 0.0, 1e6));
+        if (const json* radii = fields.get("rectangleCornerRadii"); radii && radii->is_array()) {
             // The finite numbers among the first elements; exactly four replace the radii.
             std::vector<double> found;
             for (std::size_t i = 0; i < radii->size() && i < kMaxListItems && found.size() <= 4; ++i)
@@ -1358,9 +1378,9 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                     found.push_back(std::clamp((*radii)[i].get<double>(), 0.0, 1e6));
             if (found.size() == 4) std::copy(found.begin(), found.end(), layer.corners.radii.begin());
         }
-        if (auto s = number_of(node, "cornerSmoothing")) layer.corners.smoothing = std::clamp(*s, 0.0, 1.0);
+        if (auto s = fields.number("cornerSmoothing")) layer.corners.smoothing = std::clamp(*s, 0.0, 1.0);
     }
-    if (const json* c = member(node, "constraints"); c && c->is_object()) {
+    if (const json* c = fields.get("constraints"); c && c->is_object()) {
         layer.constraints.horizontal = h_constraint(text_of(*c, "horizontal"));
         layer.constraints.vertical = v_constraint(text_of(*c, "vertical"));
     }
@@ -1369,34 +1389,34 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                             model::is_kind<model::ComponentSet>(layer.kind);
     std::optional<model::LayoutMode> own_mode;
     if (frame_like || model::is_kind<model::Instance>(layer.kind)) {
-        if (auto clip = bool_of(node, "clipsContent")) layer.clip = *clip;
-        if (auto layout = read_rest_auto_layout(node)) {
+        if (auto clip = fields.boolean("clipsContent")) layer.clip = *clip;
+        if (auto layout = auto_layout_of(fields)) {
             own_mode = layout->mode;
             layer.layout = std::move(*layout);
         }
         layer.grids = read_rest_layout_grids(node);
     }
-    layer.child_layout = read_rest_layout_sizing(node, own_mode, parent_mode);
+    layer.child_layout = layout_sizing_of(fields, own_mode, parent_mode);
     layer.exports = read_rest_export_settings(node);
-    const std::string* overflow = text_of(node, "overflowDirection");
+    const std::string* overflow = fields.text("overflowDirection");
     layer.overflow = is(overflow, "HORIZONTAL_SCROLLING")                ? model::Overflow::horizontal
                      : is(overflow, "VERTICAL_SCROLLING")                ? model::Overflow::vertical
                      : is(overflow, "HORIZONTAL_AND_VERTICAL_SCROLLING") ? model::Overflow::both
                                                                          : model::Overflow::none;
-    if (const std::string* scroll = text_of(node, "scrollBehavior"))
+    if (const std::string* scroll = fields.text("scrollBehavior"))
         layer.scroll_position = *scroll == "FIXED"            ? model::ScrollPosition::fixed
                                 : *scroll == "STICKY_SCROLLS" ? model::ScrollPosition::sticky
                                                               : model::ScrollPosition::scrolls;
-    else if (bool_of(node, "isFixed") == true)
+    else if (fields.boolean("isFixed") == true)
         layer.scroll_position = model::ScrollPosition::fixed;
-    if (const json* refs = member(node, "componentPropertyReferences"); refs && refs->is_object())
+    if (const json* refs = fields.get("componentPropertyReferences"); refs && refs->is_object())
         for (auto it = refs->begin(); it != refs->end(); ++it)
             if (it->is_string() && (it.key() == "visible" || it.key() == "characters" ||
                                     it.key() == "mainComponent" || (it.key() == "slot" && state.fig)))
                 (*layer.prop_refs)[it.key()] = it->get<std::string>();
     const bool outline_from_stroke = read_vector_geometry(state, node, layer);
     // Shared styles: the first layer that names a style gives it its values; every layer keeps the id.
-    if (const json* styles = member(node, "styles"); styles && styles->is_object()) {
+    if (const json* styles = fields.get("styles"); styles && styles->is_object()) {
         model::StyleRefs refs;
         for (auto it = styles->begin(); it != styles->end(); ++it) {
             if (!it->is_string()) continue;
@@ -1453,7 +1473,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     const bool component = model::is_kind<model::Component>(layer.kind);
     if (!model::insert_node(state.doc, std::move(layer), parent)) return;
     ++state.layers;
-    if (const std::string* rest_id = text_of(node, "id"))
+    if (const std::string* rest_id = fields.text("id"))
         if (!state.ids.emplace(*rest_id, id).second) state.repeated_ids.insert(*rest_id);
     if (t == "INSTANCE") {
         const json* props = member(node, "componentProperties");
@@ -1463,21 +1483,21 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
              overrides && overrides->is_array() ? overrides : nullptr, state.current_component});
     }
     if (t == "SLOT") state.slots.push_back({id, &node});
-    if (const json* list = member(node, "interactions");
-        (list && list->is_array() && !list->empty()) || text_of(node, "transitionNodeID"))
+    if (const json* list = fields.get("interactions");
+        (list && list->is_array() && !list->empty()) || fields.text("transitionNodeID"))
         state.pending_interactions.push_back({id, &node});
-    if (const std::string* rest_id = text_of(node, "id"))
-        if (member(node, "overlayPositionType") || member(node, "overlayBackground") ||
-            member(node, "overlayBackgroundInteraction"))
+    if (const std::string* rest_id = fields.text("id"))
+        if (fields.get("overlayPositionType") || fields.get("overlayBackground") ||
+            fields.get("overlayBackgroundInteraction"))
             state.overlay_nodes.emplace(*rest_id, &node);
     if (state.fig)
-        if (const json* source = member(node, "_figSource"); source && bool_of(*source, "expanded") == true)
-            if (const std::string* rest_id = text_of(node, "id"))
+        if (const json* source = fields.get("_figSource"); source && bool_of(*source, "expanded") == true)
+            if (const std::string* rest_id = fields.text("id"))
                 if (const std::string* origin = text_of(*source, "origin"))
                     state.fig_links.push_back(
                         {id, *rest_id, *origin, bool_of(*source, "slotContent").value_or(false)});
 
-    const json* children = member(node, "children");
+    const json* children = fields.get("children");
     if (!children || !children->is_array() || children->empty()) return;
     const model::Node* made = model::node_by_id(state.doc, id).get();
     if (!made || !model::is_container(made->kind)) {

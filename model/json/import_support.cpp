@@ -1,5 +1,6 @@
 #include "model/json/import_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -34,7 +35,61 @@ const KiwiValue* kiwi_field(const KiwiValue& v, std::string_view name) {
     return nullptr;
 }
 
+namespace {
+thread_local StackFieldIndex* current_stack_index = nullptr;
+// Below this many entries in all a scan is as quick as the table.
+constexpr std::size_t kIndexedStackEntries = 32;
+}  // namespace
+
+namespace {
+// Field names are short and differ in length or at their ends; the table compares whole names anyway.
+std::size_t field_name_hash(std::string_view n) {
+    if (n.empty()) return 0;
+    return n.size() * 0x9E3779B1u ^ static_cast<unsigned char>(n[0]) * 0x85EBCA77u ^
+           static_cast<unsigned char>(n[n.size() - 1]) * 0xC2B2AE3Du ^
+           static_cast<unsigned char>(n[n.size() / 2]) * 0x27D4EB2Fu;
+}
+}  // namespace
+
+StackFieldIndex::StackFieldIndex(std::span<const KiwiValue* const> stack)
+    : stack_(stack), previous_(current_stack_index) {
+    current_stack_index = this;
+    std::size_t entries = 0;
+    for (const KiwiValue* record : stack)
+        if (const auto* o = record ? std::get_if<KiwiObject>(&record->v) : nullptr) entries += o->size();
+    if (entries < kIndexedStackEntries) return;
+    std::size_t slots = 64;
+    while (slots < entries * 2)
+        slots *= 2;
+    slots_.assign(slots, {std::string_view(), nullptr});
+    // The last record first, each in its own order: the first place a name is met is the answer.
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (const auto* o = *it ? std::get_if<KiwiObject>(&(*it)->v) : nullptr)
+            for (const KiwiField& f : *o) {
+                std::size_t at = field_name_hash(f.name) & (slots - 1);
+                while (slots_[at].second && slots_[at].first != f.name)
+                    at = (at + 1) & (slots - 1);
+                if (!slots_[at].second) slots_[at] = {f.name, &f.value};
+            }
+}
+
+StackFieldIndex::~StackFieldIndex() {
+    current_stack_index = previous_;
+}
+
+std::optional<const KiwiValue*> StackFieldIndex::find(std::span<const KiwiValue* const> stack,
+                                                      std::string_view name) const {
+    if (slots_.empty() || stack.data() != stack_.data() || stack.size() != stack_.size()) return std::nullopt;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = field_name_hash(name) & mask;; at = (at + 1) & mask) {
+        if (!slots_[at].second) return nullptr;
+        if (slots_[at].first == name) return slots_[at].second;
+    }
+}
+
 const KiwiValue* stack_field(std::span<const KiwiValue* const> stack, std::string_view name) {
+    if (current_stack_index)
+        if (auto found = current_stack_index->find(stack, name)) return *found;
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if (*it == nullptr) continue;
         if (const KiwiValue* f = kiwi_field(**it, name)) return f;

@@ -39,6 +39,28 @@ const KiwiValue* kiwi_field(const KiwiValue& v, std::string_view name);
 using LayerStack = std::vector<const KiwiValue*>;
 const KiwiValue* stack_field(std::span<const KiwiValue* const> stack, std::string_view name);
 
+// While one lives on a thread, stack_field answers for that very stack (the same span of records) from a
+// table built once, with the same answers: the records of a saved layer hold dozens of entries and one
+// mapping searches them a hundred times. Narrow stacks get no table. The records must outlive it and stay
+// unchanged; the one made last on a thread is the one consulted, and ending it restores the one before.
+class StackFieldIndex {
+  public:
+    explicit StackFieldIndex(std::span<const KiwiValue* const> stack);
+    ~StackFieldIndex();
+    StackFieldIndex(const StackFieldIndex&) = delete;
+    StackFieldIndex& operator=(const StackFieldIndex&) = delete;
+
+    // The entry stack_field finds, when this table serves the stack.
+    std::optional<const KiwiValue*> find(std::span<const KiwiValue* const> stack,
+                                         std::string_view name) const;
+
+  private:
+    std::span<const KiwiValue* const> stack_;
+    // Open addressing, twice as many slots as entries at least: a name and its entry, empty slots null.
+    std::vector<std::pair<std::string_view, const KiwiValue*>> slots_;
+    StackFieldIndex* previous_ = nullptr;
+};
+
 // A layer's stack and, once the mapping has settled it, its size.
 struct MappingContext {
     LayerStack stack;

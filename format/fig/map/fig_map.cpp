@@ -1,6 +1,7 @@
 #include "format/fig/map/fig_map.h"
 
 #include <algorithm>
+#include <array>
 
 #include "format/fig/map/fig_map_context.h"
 
@@ -25,35 +26,62 @@ bool is_text(const KiwiValue* v, std::string_view s) {
     return fig_text(v) == s;
 }
 
-// Each change's guid is read once; the child lists hold views into those ids and the changes.
+// The entries of a change the index reads, each the first of its name, found in one pass.
+struct IndexedFields {
+    const KiwiValue* guid = nullptr;
+    const KiwiValue* phase = nullptr;
+    const KiwiValue* parent = nullptr;
+    const KiwiValue* prop_defs = nullptr;
+    const KiwiValue* key = nullptr;
+    const KiwiValue* version = nullptr;
+};
+
+IndexedFields indexed_fields(const KiwiValue& change) {
+    static constexpr std::array<std::string_view, 6> kNames{
+        "guid", "phase", "parentIndex", "componentPropDefs", "key", "version"};
+    const auto f = fig_fields(change, kNames);
+    return {f[0], f[1], f[2], f[3], f[4], f[5]};
+}
+
+// Each change's guid is read once; the child lists hold views into those ids and the changes. The last
+// change of an id decides (a removal drops it), so the ids are sorted once and the node map is filled in
+// order rather than searched for every change.
 void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     std::vector<std::optional<std::string>> ids(changes.size());
+    std::vector<IndexedFields> fields(changes.size());
+    std::vector<std::size_t> order;
+    order.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const KiwiValue& change = changes[i];
         if (!fig_is_object(&change)) continue;
-        const KiwiValue* guid = kiwi_field(change, "guid");
-        ids[i] = guid ? read_fig_guid(*guid) : std::nullopt;
-        if (!ids[i]) continue;
-        if (is_text(kiwi_field(change, "phase"), "REMOVED"))
-            ctx.nodes.erase(*ids[i]);
-        else
-            ctx.nodes.insert_or_assign(*ids[i], &change);
+        fields[i] = indexed_fields(change);
+        ids[i] = fields[i].guid ? read_fig_guid(*fields[i].guid) : std::nullopt;
+        if (ids[i]) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return *ids[a] < *ids[b]; });
+    // live[i]: change i is the one its id maps to.
+    std::vector<bool> live(changes.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
+        if (k + 1 < order.size() && *ids[order[k + 1]] == *ids[i]) continue;
+        if (is_text(fields[i].phase, "REMOVED")) continue;
+        live[i] = true;
+        ctx.nodes.emplace_hint(ctx.nodes.end(), *ids[i], &changes[i]);
     }
     std::map<std::string, std::vector<std::pair<std::string_view, std::string_view>>, std::less<>> lists;
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        const KiwiValue& change = changes[i];
         if (!ids[i]) continue;
         const std::string& id = *ids[i];
-        auto it = ctx.nodes.find(id);
-        if (it == ctx.nodes.end() || it->second != &change) continue;
-        if (const KiwiValue* parent = kiwi_field(change, "parentIndex"); fig_is_object(parent)) {
+        if (!live[i]) continue;
+        if (const KiwiValue* parent = fields[i].parent; fig_is_object(parent)) {
             const KiwiValue* pg = kiwi_field(*parent, "guid");
             if (auto pid = pg ? read_fig_guid(*pg) : std::nullopt) {
                 lists.try_emplace(std::move(*pid))
                     .first->second.emplace_back(fig_text(kiwi_field(*parent, "position")).value_or(""), id);
             }
         }
-        if (const KiwiArray* defs = fig_array(kiwi_field(change, "componentPropDefs")))
+        if (const KiwiArray* defs = fig_array(fields[i].prop_defs))
             for (const KiwiValue& def : *defs) {
                 if (!fig_is_object(&def)) continue;
                 const KiwiValue* def_id = kiwi_field(def, "id");
@@ -70,11 +98,10 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             }
     }
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        const KiwiValue& change = changes[i];
         if (!ids[i]) continue;
-        auto key = fig_text(kiwi_field(change, "key"));
+        auto key = fig_text(fields[i].key);
         if (!key || key->empty() || key->size() > 256) continue;
-        auto version = fig_text(kiwi_field(change, "version"));
+        auto version = fig_text(fields[i].version);
         const std::string v =
             version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
         ctx.assets[std::string(*key)].emplace(v, *ids[i]);
@@ -97,11 +124,12 @@ json map_style_definitions(FigMapContext& ctx) {
         std::string_view type;
     };
     std::vector<StyleNode> found;
+    static constexpr std::array<std::string_view, 3> kNames{"isSoftDeleted", "isSoftDeletedStyle",
+                                                            "styleType"};
     for (const auto& [id, node] : ctx.nodes) {
-        if (fig_bool(kiwi_field(*node, "isSoftDeleted")) == true ||
-            fig_bool(kiwi_field(*node, "isSoftDeletedStyle")) == true)
-            continue;
-        auto type = fig_text(kiwi_field(*node, "styleType"));
+        const auto f = fig_fields(*node, kNames);
+        if (fig_bool(f[0]) == true || fig_bool(f[1]) == true) continue;
+        auto type = fig_text(f[2]);
         if (!type || (*type != "EFFECT" && *type != "FILL" && *type != "TEXT" && *type != "GRID")) continue;
         found.push_back(
             {std::string(fig_text(kiwi_field(*node, "sortPosition")).value_or("")), id, node, *type});

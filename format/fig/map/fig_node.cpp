@@ -713,11 +713,11 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
     if (auto b = stack_text(stack, "blendMode"); b && *b != "UNSET") obj["blendMode"] = std::string(*b);
     geom::Affine t;
     if (here.geometry) {
-        obj["size"] = json{{"x", here.size.x}, {"y", here.size.y}};
+        obj["size"] = fig_object("x", here.size.x, "y", here.size.y);
         t = here.transform;
     } else {
         if (const KiwiValue* size = stack_field(stack, "size"))
-            if (auto s = read_fig_vector(*size)) obj["size"] = json{{"x", s->x}, {"y", s->y}};
+            if (auto s = read_fig_vector(*size)) obj["size"] = fig_object("x", s->x, "y", s->y);
         if (const KiwiValue* tv = stack_field(stack, "transform"))
             if (auto r = read_fig_transform(*tv)) t = *r;
     }
@@ -731,11 +731,10 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
                          stack_number(stack, "rectangleTopRightCornerRadius").value_or(0),
                          stack_number(stack, "rectangleBottomRightCornerRadius").value_or(0),
                          stack_number(stack, "rectangleBottomLeftCornerRadius").value_or(0)});
-    obj["constraints"] =
-        json{{"horizontal",
-              std::string(constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT"))},
-             {"vertical",
-              std::string(constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM"))}};
+    obj["constraints"] = fig_object(
+        "horizontal",
+        std::string(constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT")),
+        "vertical", std::string(constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM")));
     if (type == "FRAME" || type == "SECTION" || type == "INSTANCE" || type == "COMPONENT" ||
         type == "COMPONENT_SET") {
         auto disabled = stack_bool(stack, "frameMaskDisabled");
@@ -1920,6 +1919,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             for (const OverrideRef& r : *refs)
                 stack.push_back(r.layer);
         }
+    const model::json::StackFieldIndex stack_index(stack);
     const std::string out_id =
         instance ? "I" + instance->root + ";" + join_path(instance->path, key) : std::string(key);
 
@@ -1953,16 +1953,13 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     json obj = json::object();
     obj["id"] = out_id;
     obj["type"] = type;
-    obj["_figSource"] =
-        json{{"origin", std::string(key)},
-             {"expanded", instance != nullptr},
-             {"wireFrame", fig_type == "FRAME"},
-             {"wireInstance", fig_type == "INSTANCE"},
-             {"slotContent", instance ? instance->slot_content : false},
-             {"sizeOverride", refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
-                                  return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
-                                         kiwi_field(*r.layer, "size");
-                              })}};
+    obj["_figSource"] = fig_object("origin", std::string(key), "expanded", instance != nullptr, "wireFrame",
+                                   fig_type == "FRAME", "wireInstance", fig_type == "INSTANCE", "slotContent",
+                                   instance ? instance->slot_content : false, "sizeOverride",
+                                   refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
+                                       return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
+                                              kiwi_field(*r.layer, "size");
+                                   }));
     copy_fig_string(obj, stack, "name", "name");
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
     if (obj.value("layoutMode", "") == "GRID")
@@ -2012,7 +2009,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             if (auto r = read_fig_transform(*tv)) t = *r;
         child_placement = placement * t;
     }
-    json children = labelled ? make_connector_children(ctx, stack, out_id) : json::array();
+    // Null until a child comes (most layers have none); pushing onto null makes the array.
+    json children = labelled ? make_connector_children(ctx, stack, out_id) : json();
     if (type == "INSTANCE") {
         if (auto ic = map_fig_instance(ctx, obj, here, key, instance, out_id)) {
             // The main's auto layout applies when the instance does not set its own.
@@ -2049,14 +2047,21 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                 children.push_back(std::move(*c));
     } else {
         const Resize follow = instance ? children_resize(found->second, here, type) : Resize{};
-        for (const std::string& child : fig_child_keys(ctx, key))
+        const auto& keys = fig_child_keys(ctx, key);
+        if (!keys.empty()) {
+            if (children.is_null()) children = json::array();
+            children.get_ref<json::array_t&>().reserve(children.size() + keys.size());
+        }
+        for (const std::string& child : keys)
             if (auto c =
                     map_fig_node(ctx, child, instance, child_placement, &here, follow, depth + 1, filter))
                 children.push_back(std::move(*c));
     }
     if (shape_with_text)
-        if (auto shape = make_fig_shape_child(ctx, obj, stack, fig_type, out_id))
+        if (auto shape = make_fig_shape_child(ctx, obj, stack, fig_type, out_id)) {
+            if (children.is_null()) children = json::array();
             children.insert(children.begin(), std::move(*shape));
+        }
     if (shape_with_text)
         if (auto chars = fig_text_characters(stack)) {
             ++ctx.layers;

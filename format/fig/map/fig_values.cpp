@@ -65,8 +65,7 @@ json read_fig_color(const KiwiValue* v) {
     auto channel = [&](std::string_view k, double dflt) {
         return v ? fig_number_field(*v, k).value_or(dflt) : dflt;
     };
-    return json{
-        {"r", channel("r", 0)}, {"g", channel("g", 0)}, {"b", channel("b", 0)}, {"a", channel("a", 1)}};
+    return fig_object("r", channel("r", 0), "g", channel("g", 0), "b", channel("b", 0), "a", channel("a", 1));
 }
 
 json fig_transform_json(const geom::Affine& t) {

@@ -3,11 +3,13 @@
 // name, treats a wrong kind as absent and never fails; a layer is a stack of records searched from the
 // last to the first (the first record holding the name decides).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +28,38 @@ using model::json::read_fig_guid;
 using model::json::read_fig_transform;
 using model::json::read_fig_vector;
 using model::json::stack_field;
+
+// An object from key, value, key, value...: each member is placed once, where an initializer list
+// builds every pair as a two-element array first (the first of a repeated key wins in both).
+inline void add_fig_members(nlohmann::json&) {}
+template <class V, class... Rest>
+void add_fig_members(nlohmann::json& object, const char* key, V&& value, Rest&&... rest) {
+    object.emplace(key, std::forward<V>(value));
+    add_fig_members(object, std::forward<Rest>(rest)...);
+}
+template <class... Members>
+nlohmann::json fig_object(Members&&... members) {
+    nlohmann::json object = nlohmann::json::object();
+    add_fig_members(object, std::forward<Members>(members)...);
+    return object;
+}
+
+// The first entry of each name (or null), in one pass over an object's entries: records of saved files
+// are wide, and a scan per name would walk them once for each.
+template <std::size_t N>
+std::array<const KiwiValue*, N> fig_fields(const KiwiValue& object,
+                                           const std::array<std::string_view, N>& names) {
+    std::array<const KiwiValue*, N> out{};
+    const auto* o = std::get_if<model::json::KiwiObject>(&object.v);
+    if (!o) return out;
+    for (const model::json::KiwiField& f : *o)
+        for (std::size_t i = 0; i < N; ++i)
+            if (!out[i] && f.name == names[i]) {
+                out[i] = &f.value;
+                break;
+            }
+    return out;
+}
 
 // A finite number.
 std::optional<double> fig_number(const KiwiValue* v);

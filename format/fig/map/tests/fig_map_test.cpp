@@ -40,6 +40,40 @@ TEST(FigMap, LastChangeWinsAndRemovalDeletes) {
     EXPECT_EQ(kids[0]["name"], "second");
 }
 
+// The changes of one id in file order, whatever other ids lie between them: the last decides.
+TEST(FigMap, ChangesOfOneIdInterleaved) {
+    struct Case {
+        std::vector<std::optional<std::string>> names;  // none: a removal
+        std::optional<std::string> shown;
+    };
+    const Case cases[] = {
+        {{"a", std::nullopt, "b"}, "b"}, {{std::nullopt, "a"}, "a"}, {{"a", "b", std::nullopt}, std::nullopt},
+        {{std::nullopt}, std::nullopt},  {{"a", "b", "c"}, "c"},
+    };
+    for (const Case& c : cases) {
+        FigBuilder b = one_page();
+        std::uint64_t other = 20;
+        for (const auto& name : c.names) {
+            if (name)
+                b.add(7, "RECTANGLE", 1, "m", {{"name", str(*name)}});
+            else
+                b.add(7, "RECTANGLE", 1, "m", {{"phase", en("REMOVED")}});
+            b.add(other++, "RECTANGLE", 1, "z");
+        }
+        const auto r = map(b);
+        std::optional<std::string> shown;
+        std::size_t count = 0;
+        for (const json& kid : page_children(r))
+            if (kid["id"] == "1:7") {
+                shown = kid["name"].get<std::string>();
+                ++count;
+            }
+        EXPECT_EQ(shown, c.shown) << c.names.size();
+        EXPECT_LE(count, 1u);
+        EXPECT_EQ(page_children(r).size(), c.names.size() + (c.shown ? 1 : 0));
+    }
+}
+
 TEST(FigMap, ChildrenByPositionThenId) {
     FigBuilder b = one_page();
     b.add(9, "RECTANGLE", 1, "!");
