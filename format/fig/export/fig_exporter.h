@@ -31,6 +31,7 @@ using model::json::KiwiStr;
 inline constexpr std::uint32_t kMaxFigExportLayers = 200000;
 inline constexpr std::uint64_t kMaxFigBlobTotal = 268435456;  // 256 MiB
 inline constexpr int kMaxFigExportDepth = 256;
+inline constexpr std::size_t kMaxFigOutlineCache = 4096;
 
 // The variable bindings of one layer, sorted for the writers that carry them.
 struct FigBindings {
@@ -91,6 +92,13 @@ struct FigExporter {
     std::unordered_map<model::NodeId, KiwiObject> symbol_cache;
     // Field numbers of the NodeChange definition, by name.
     std::unordered_map<std::string, std::uint32_t> node_field_numbers;
+    // Font style names as the format spells them, by our own.
+    std::unordered_map<std::string, std::string> font_style_names;
+    // Outlines of vector networks written before, by the exact bits of the network (and, for strokes, of
+    // the stroke settings the outline uses): copies of one icon are outlined once. At most
+    // kMaxFigOutlineCache of each.
+    std::unordered_map<std::string, geom::Path> fill_outlines;
+    std::unordered_map<std::string, std::optional<geom::Path>> stroke_outlines;
 
     const model::Node* node(model::NodeId id) const { return doc.nodes.find(id); }
     std::optional<std::uint32_t> guid_of(model::NodeId id) const {
@@ -136,7 +144,7 @@ void write_fig_default_fields(KiwiObject& fields);
 std::string_view fig_blend_mode_name(model::BlendMode mode);
 KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t index,
                                 const FigBindings& bindings);
-void write_fig_text_style(const model::TextStyle& style, KiwiObject& fields);
+void write_fig_text_style(FigExporter& ex, const model::TextStyle& style, KiwiObject& fields);
 bool fig_values_close(const KiwiValue& x, const KiwiValue& y, double s, double t);
 KiwiObject fig_reset_entries(const KiwiObject& component_fields, const KiwiObject& instance_fields);
 KiwiObject merge_fig_entries(KiwiObject first, const KiwiObject& second);
@@ -171,6 +179,8 @@ std::optional<geom::Path> offset_box_outline(const model::Node& layer, double w,
 std::optional<std::pair<model::Node, std::string>> outline_one_sided_stroke(const model::Node& layer);
 // The centred stroke of a layer that is not box-shaped, expanded into an outline.
 std::optional<geom::Path> centred_stroke_outline(const model::Node& layer);
+// The exact bits of a vector network, a key for the outline caches.
+std::string vector_network_key(const model::VectorNetwork& net);
 // True when the layer's children are written as node changes of their own.
 bool write_fig_layer(FigExporter& ex, const model::Node& layer, const model::Node* parent, KiwiObject& fields,
                      bool as_override);
