@@ -456,9 +456,21 @@ using Guesses = KiwiMessageWriter::Guesses;
 constexpr std::uint32_t kNoGuess = 0xFFFFFFFFu;
 constexpr std::size_t kEnumGuessSlots = 32;
 
-std::uint8_t* room(Bytes& out, std::size_t k) {
-    if (out.buf.size() - out.size < k) out.buf.resize(std::max(out.buf.size() * 2, out.size + k + 4096));
+[[gnu::noinline]] void grow(Bytes& out, std::size_t k) {
+    out.buf.resize(std::max(out.buf.size() * 2, out.size + k + 4096));
+}
+inline std::uint8_t* room(Bytes& out, std::size_t k) {
+    if (out.buf.size() - out.size < k) [[unlikely]]
+        grow(out, k);
     return out.buf.data() + out.size;
+}
+
+// Field and variant names are short: compared here without a library call.
+inline bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 void put_byte(Bytes& out, std::uint8_t b) {
     *room(out, 1) = b;
@@ -540,7 +552,7 @@ struct Encoder {
         if (!def.unique_names_) return def.field_by_name(name, hint);
         auto& next = guesses_of(d, def.fields.size() + 1);
         const std::uint32_t g = next[hint];
-        if (g != kNoGuess && def.fields[g].name == name) return g;
+        if (g != kNoGuess && same_name(def.fields[g].name, name)) return g;
         auto f = def.field_by_name(name, hint);
         if (f) next[hint] = *f;
         return f;
@@ -555,7 +567,7 @@ struct Encoder {
                                   static_cast<unsigned char>(name.back()) * 7u) %
                                  kEnumGuessSlots;
         const std::uint32_t g = table[slot];
-        if (g != kNoGuess && def.fields[g].name == name) return g;
+        if (g != kNoGuess && same_name(def.fields[g].name, name)) return g;
         auto f = def.field_by_name(name);
         if (f) table[slot] = *f;
         return f;
@@ -590,7 +602,8 @@ struct Encoder {
                 for (std::size_t i = 0; i < def.fields.size(); ++i) {
                     const auto& field = def.fields[i];
                     const KiwiValue* entry = nullptr;
-                    if (object && in_order && i < object->size() && (*object)[i].name == field.name) {
+                    if (object && in_order && i < object->size() &&
+                        same_name((*object)[i].name, field.name)) {
                         entry = &(*object)[i].value;
                     } else {
                         in_order = false;
@@ -837,6 +850,10 @@ void KiwiMessageWriter::end_list() {
     std::memmove(at + count.size(), at + 5, tail);
     out_.size -= 5 - count.size();
     list_field_.reset();
+}
+
+void KiwiMessageWriter::reserve(std::size_t bytes) {
+    if (out_.buf.size() < bytes) out_.buf.resize(bytes);
 }
 
 tl::expected<std::vector<std::uint8_t>, std::string> KiwiMessageWriter::finish() {

@@ -122,6 +122,8 @@ class KiwiMessageWriter {
     void item(const KiwiValue& value);
     void end_list();
     bool failed() const { return !error_.empty(); }
+    // Room for about `bytes` of message ahead, so a large message is not grown step by step.
+    void reserve(std::size_t bytes);
     tl::expected<std::vector<std::uint8_t>, std::string> finish();
 
     // The bytes written so far: a buffer grown ahead of a cursor, so each value costs one room check.

@@ -17,6 +17,7 @@ using model::Node;
 using model::NodeId;
 
 constexpr std::size_t kFieldsPerLayer = 48;
+constexpr std::size_t kBytesPerLayer = 256;  // a little over what a layer of a usual design takes encoded
 constexpr std::string_view kTooManyLayers =
     "the document has more layers than a .fig file is read with; the rest were left out";
 
@@ -211,12 +212,12 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
             add_export_note(ex, "layers nested deeper than 256 levels were left out");
             continue;
         }
-        KiwiObject f = fig_fields(
-            {{"guid", fig_guid(1, *local)},
-             {"phase", fig_enum("CREATED")},
-             {"parentIndex", fig_object({{"guid", std::move(item.parent_guid)},
-                                         {"position", fig_str_value(fig_position(item.index))}})}});
-        f.reserve(kFieldsPerLayer);  // growing one field at a time moves every field many times
+        // Room for the usual count: growing one field at a time moves every field many times.
+        KiwiObject f = take_fig_object(kFieldsPerLayer);
+        f.emplace_back("guid", fig_guid(1, *local));
+        f.emplace_back("phase", fig_enum("CREATED"));
+        f.emplace_back("parentIndex", fig_object({{"guid", std::move(item.parent_guid)},
+                                                  {"position", fig_str_value(fig_position(item.index))}}));
         bool children = true;
         if (const auto* page = std::get_if<model::Page>(&n->kind)) {
             const bool hidden = ex.library_page == item.id;
@@ -423,6 +424,7 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
 
     // Each node change is encoded as it is made, so the message is never held as one tree.
     KiwiMessageWriter writer(*schema, *message_def);
+    writer.reserve(std::size_t{ex.layers_numbered} * kBytesPerLayer + 4096);
     writer.field("type", fig_enum("NODE_CHANGES"));
     writer.field("sessionID", fig_uint(0));
     writer.begin_list("nodeChanges");
@@ -443,6 +445,7 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
     write_internal_canvas(ex, canvases);
     if (!document.comments.empty()) add_export_note(ex, "comments were left out");
     ex.writer = nullptr;
+    release_fig_spare_lists();
     writer.end_list();
     ex.comparison_cache.clear();
     ex.symbol_cache.clear();

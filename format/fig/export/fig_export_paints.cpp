@@ -73,8 +73,7 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
         add_export_note(ex, "pattern fills were left out");
         return std::nullopt;
     }
-    KiwiObject o;
-    o.reserve(8);
+    KiwiObject o = take_fig_object(8);
     o.emplace_back("visible", fig_bool(paint.visible));
     o.emplace_back("blendMode", fig_enum(fig_blend_mode_name(paint.blend)));
     double opacity = paint.opacity;
@@ -136,8 +135,7 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
 
 KiwiValue write_fig_paint_list(FigExporter& ex, const std::vector<model::Paint>& paints, bool is_fill,
                                const FigBindings& bindings) {
-    KiwiArray out;
-    out.reserve(paints.size());
+    KiwiArray out = take_fig_array(paints.size());
     for (std::size_t i = 0; i < paints.size(); ++i)
         if (auto p = write_fig_paint(ex, paints[i], i, is_fill, bindings)) out.push_back(std::move(*p));
     return KiwiValue{std::move(out)};

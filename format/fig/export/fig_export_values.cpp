@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -55,11 +57,74 @@ KiwiValue fig_uint(std::uint64_t v) {
 KiwiValue fig_int(std::int64_t v) {
     return KiwiValue{v};
 }
+namespace {
+
+constexpr std::size_t kMaxSpareLists = 512;
+
+// Spare object lists in three classes of room: at least 4, at least 8, at least 16 entries.
+struct SpareLists {
+    std::array<std::vector<KiwiObject>, 3> objects;
+    std::vector<KiwiArray> arrays;
+};
+thread_local SpareLists spare_lists;
+
+std::size_t room_class(std::size_t n) {
+    return n <= 4 ? 0 : n <= 8 ? 1 : 2;
+}
+
+template <class List>
+List take_from(std::vector<List>& spares, std::size_t n) {
+    List out;
+    if (!spares.empty()) {
+        out = std::move(spares.back());
+        spares.pop_back();
+    }
+    out.reserve(n);
+    return out;
+}
+
+}  // namespace
+
+KiwiObject take_fig_object(std::size_t n) {
+    const std::size_t c = room_class(n);
+    return take_from(spare_lists.objects[c], std::max<std::size_t>(n, c == 0 ? 4 : c == 1 ? 8 : 16));
+}
+
+KiwiArray take_fig_array(std::size_t n) {
+    return take_from(spare_lists.arrays, n);
+}
+
+void recycle_fig_value(KiwiValue& value) {
+    auto& s = spare_lists;
+    if (auto* o = std::get_if<KiwiObject>(&value.v)) {
+        for (auto& f : *o)
+            recycle_fig_value(f.value);
+        o->clear();
+        const std::size_t cap = o->capacity();
+        if (cap < 4) return;
+        auto& spares = s.objects[cap < 8 ? 0 : cap < 16 ? 1 : 2];
+        if (spares.size() < kMaxSpareLists) spares.push_back(std::move(*o));
+    } else if (auto* a = std::get_if<KiwiArray>(&value.v)) {
+        for (auto& e : *a)
+            recycle_fig_value(e);
+        a->clear();
+        if (a->capacity() > 0 && s.arrays.size() < kMaxSpareLists) s.arrays.push_back(std::move(*a));
+    }
+}
+
+void release_fig_spare_lists() {
+    spare_lists = SpareLists{};
+}
+
 KiwiObject fig_fields(std::initializer_list<FigField> entries) {
-    KiwiObject out;
-    out.reserve(entries.size());
-    for (const auto& e : entries)
-        out.emplace_back(std::string(e.name), e.value != nullptr ? std::move(*e.value) : *e.copied);
+    KiwiObject out = take_fig_object(entries.size());
+    // Two calls: a conditional of the two would be a const value, copied where it should move.
+    for (const auto& e : entries) {
+        if (e.value != nullptr)
+            out.emplace_back(std::string(e.name), std::move(*e.value));
+        else
+            out.emplace_back(std::string(e.name), *e.copied);
+    }
     return out;
 }
 KiwiValue fig_object(std::initializer_list<FigField> entries) {
@@ -73,7 +138,9 @@ void add_node_change(FigExporter& ex, KiwiObject fields) {
         ex.node_changes.push_back(fig_object(std::move(fields)));
         return;
     }
-    ex.writer->item(KiwiValue{std::move(fields)});
+    KiwiValue change{std::move(fields)};
+    ex.writer->item(change);
+    recycle_fig_value(change);
 }
 KiwiValue fig_guid(std::uint32_t session, std::uint32_t local) {
     return fig_object({{"sessionID", fig_uint(session)}, {"localID", fig_uint(local)}});

@@ -132,6 +132,13 @@ struct FigField {
     KiwiValue* value = nullptr;
     const KiwiValue* copied = nullptr;
 };
+// Lists of node changes already encoded are emptied and kept for the next ones (per thread, up to a
+// fixed count): a node change is some thirty small lists, and allocating each anew was much of the time.
+// take_ hands out an empty list with room for `n`; recycle_ empties a value's lists into the spares.
+KiwiObject take_fig_object(std::size_t n);
+KiwiArray take_fig_array(std::size_t n);
+void recycle_fig_value(KiwiValue& value);
+void release_fig_spare_lists();
 KiwiObject fig_fields(std::initializer_list<FigField> entries);
 KiwiValue fig_object(std::initializer_list<FigField> entries);
 KiwiValue fig_object(KiwiObject entries);
