@@ -201,7 +201,7 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
         int depth;
     };
     std::vector<Item> stack;
-    stack.emplace_back(id, std::move(parent_guid), index, parent, depth);
+    stack.push_back({id, std::move(parent_guid), index, parent, depth});
     while (!stack.empty()) {
         Item item = std::move(stack.back());
         stack.pop_back();
@@ -214,23 +214,23 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
         }
         // Room for the usual count: growing one field at a time moves every field many times.
         KiwiObject f = take_fig_object(kFieldsPerLayer);
-        f.emplace_back("guid", fig_guid(1, *local));
-        f.emplace_back("phase", fig_enum("CREATED"));
-        f.emplace_back("parentIndex", fig_object({{"guid", std::move(item.parent_guid)},
-                                                  {"position", fig_str_value(fig_position(item.index))}}));
+        f.push_back({"guid", fig_guid(1, *local)});
+        f.push_back({"phase", fig_enum("CREATED")});
+        f.push_back({"parentIndex", fig_object({{"guid", std::move(item.parent_guid)},
+                                                {"position", fig_str_value(fig_position(item.index))}})});
         bool children = true;
         if (const auto* page = std::get_if<model::Page>(&n->kind)) {
             const bool hidden = ex.library_page == item.id;
-            f.emplace_back("type", fig_enum("CANVAS"));
-            f.emplace_back("name", fig_str_value(n->name));
+            f.push_back({"type", fig_enum("CANVAS")});
+            f.push_back({"name", fig_str_value(n->name)});
             write_fig_default_fields(f);
             if (hidden) {
                 f[3 + 2].value = fig_bool(false);
-                f.emplace_back("internalOnly", fig_bool(true));
+                f.push_back({"internalOnly", fig_bool(true)});
             }
-            f.emplace_back("backgroundColor", fig_color_value(page->background));
-            f.emplace_back("backgroundOpacity", fig_float(page->background.a));
-            f.emplace_back("backgroundEnabled", fig_bool(true));
+            f.push_back({"backgroundColor", fig_color_value(page->background)});
+            f.push_back({"backgroundOpacity", fig_float(page->background.a)});
+            f.push_back({"backgroundEnabled", fig_bool(true)});
             if (!page->guides.empty()) add_export_note(ex, "ruler guides were left out");
             if (!default_prototype(*page->prototype))
                 add_export_note(ex, "prototype device settings were left out");
@@ -241,7 +241,7 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
         add_node_change(ex, std::move(f));
         if (!children) continue;
         for (std::size_t k = n->children.size(); k-- > 0;)
-            stack.emplace_back(n->children[k], fig_guid(1, *local), k, n, item.depth + 1);
+            stack.push_back({n->children[k], fig_guid(1, *local), k, n, item.depth + 1});
     }
 }
 
@@ -257,7 +257,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
          {"name", fig_str_value("Internal Only Canvas")}});
     write_fig_default_fields(c);
     c[5].value = fig_bool(false);
-    c.emplace_back("internalOnly", fig_bool(true));
+    c.push_back({"internalOnly", fig_bool(true)});
     add_node_change(ex, std::move(c));
     std::uint32_t counter = 0;
     for (const auto& style : ex.doc.styles) {
@@ -270,14 +270,14 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
              {"FRAME", "GRID"}}};
         const auto& [type, style_type] = kTypes[style.kind.index()];
         KiwiObject f = child_header(counter, canvas, it->second, type, style.name);
-        f.emplace_back("styleType", fig_enum(style_type));
-        f.emplace_back("visible", fig_bool(true));
-        f.emplace_back("opacity", fig_float(1));
-        f.emplace_back("size", fig_vector_value(100, 100));
-        f.emplace_back("transform", fig_matrix_value(geom::Affine::identity()));
-        f.emplace_back("strokeWeight", fig_float(0));
-        f.emplace_back("strokeAlign", fig_enum("INSIDE"));
-        f.emplace_back("strokeJoin", fig_enum("MITER"));
+        f.push_back({"styleType", fig_enum(style_type)});
+        f.push_back({"visible", fig_bool(true)});
+        f.push_back({"opacity", fig_float(1)});
+        f.push_back({"size", fig_vector_value(100, 100)});
+        f.push_back({"transform", fig_matrix_value(geom::Affine::identity())});
+        f.push_back({"strokeWeight", fig_float(0)});
+        f.push_back({"strokeAlign", fig_enum("INSIDE")});
+        f.push_back({"strokeJoin", fig_enum("MITER")});
         if (!style.description.empty()) f.push_back({"description", fig_str_value(style.description)});
         FigBindings bindings;
         if (!style.bound.empty()) {
@@ -287,7 +287,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                              fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}})});
         }
         if (const auto* p = std::get_if<model::StylePaint>(&style.kind)) {
-            f.emplace_back("fillPaints", write_fig_paint_list(ex, p->paints, true, bindings));
+            f.push_back({"fillPaints", write_fig_paint_list(ex, p->paints, true, bindings)});
         } else if (const auto* t = std::get_if<model::StyleText>(&style.kind)) {
             model::TextData data;
             data.characters = "Ag";
@@ -297,20 +297,20 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                 fills = *t->style.fills;
             else
                 fills.push_back(model::paint_solid(model::Color{0, 0, 0, 1}));
-            f.emplace_back("fillPaints", write_fig_paint_list(ex, fills, true, bindings));
+            f.push_back({"fillPaints", write_fig_paint_list(ex, fills, true, bindings)});
             write_fig_text(ex, data, fills, f);
         } else if (const auto* e = std::get_if<model::StyleEffect>(&style.kind)) {
-            f.emplace_back("fillPaints", KiwiValue{KiwiArray{}});
+            f.push_back({"fillPaints", KiwiValue{KiwiArray{}}});
             KiwiArray effects;
             for (std::size_t i = 0; i < e->effects.size(); ++i)
                 effects.push_back(write_fig_effect(ex, e->effects[i], i, bindings));
-            f.emplace_back("effects", KiwiValue{std::move(effects)});
+            f.push_back({"effects", KiwiValue{std::move(effects)}});
         } else if (const auto* g = std::get_if<model::StyleGrid>(&style.kind)) {
-            f.emplace_back("fillPaints", KiwiValue{KiwiArray{}});
+            f.push_back({"fillPaints", KiwiValue{KiwiArray{}}});
             KiwiArray grids;
             for (std::size_t i = 0; i < g->grids.size(); ++i)
                 grids.push_back(write_fig_layout_grid(g->grids[i], i, bindings));
-            f.emplace_back("layoutGrids", KiwiValue{std::move(grids)});
+            f.push_back({"layoutGrids", KiwiValue{std::move(grids)}});
         }
         add_node_change(ex, std::move(f));
     }
@@ -327,7 +327,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                                         {"name", fig_str_value(m.name)},
                                         {"sortPosition", fig_str_value(fig_position(index++))}}));
         }
-        f.emplace_back("variableSetModes", KiwiValue{std::move(modes)});
+        f.push_back({"variableSetModes", KiwiValue{std::move(modes)}});
         add_node_change(ex, std::move(f));
         if (col.extends)
             add_export_note(ex, "extended variable collections were written as collections of their own");
@@ -392,9 +392,9 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                                                          {"resolvedDataType", fig_enum(resolved)}})}}));
         }
         KiwiObject f = child_header(counter, canvas, vit->second, "VARIABLE", v.name);
-        f.emplace_back("variableSetID", fig_object({{"guid", fig_guid(1, cit->second)}}));
-        f.emplace_back("variableResolvedType", fig_enum(resolved));
-        f.emplace_back("variableDataValues", fig_object({{"entries", KiwiValue{std::move(entries)}}}));
+        f.push_back({"variableSetID", fig_object({{"guid", fig_guid(1, cit->second)}})});
+        f.push_back({"variableResolvedType", fig_enum(resolved)});
+        f.push_back({"variableDataValues", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
         if (!v.description.empty()) f.push_back({"description", fig_str_value(v.description)});
         if (v.scopes) {
             KiwiArray scopes;
@@ -402,7 +402,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                 if (kScopes.contains(s)) scopes.push_back(fig_enum(s == "STROKE_COLOR" ? "STROKE" : s));
             if (scopes.size() < v.scopes->size())
                 add_export_note(ex, "variable scopes the format has no name for were left out");
-            f.emplace_back("variableScopes", KiwiValue{std::move(scopes)});
+            f.push_back({"variableScopes", KiwiValue{std::move(scopes)}});
         }
         if (v.hidden_from_publishing || !v.code_syntax.empty() || v.extends || !v.overrides.empty())
             add_export_note(ex, "variables' publishing, code syntax and inheritance settings were left out");

@@ -193,7 +193,7 @@ void write_fig_variable_modes(FigExporter& ex, const model::Node& node, KiwiObje
                                       {"variableModeID", fig_guid(2, m->second)}}));
     }
     if (!entries.empty())
-        fields.emplace_back("variableModeBySetMap", fig_object({{"entries", KiwiValue{std::move(entries)}}}));
+        fields.push_back({"variableModeBySetMap", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
 }
 
 }  // namespace brendosta::format::fig

@@ -232,7 +232,7 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
         assignments.push_back(fig_object({{"defID", fig_guid(2, it->second)}, {"value", std::move(v)}}));
     }
     if (!assignments.empty())
-        fields.emplace_back("componentPropAssignments", KiwiValue{std::move(assignments)});
+        fields.push_back({"componentPropAssignments", KiwiValue{std::move(assignments)}});
     for (model::NodeId child : instance.children)
         if (const Node* c = ex.node(child); c != nullptr && !c->source) add_export_note(ex, kNoCounterpart);
 }

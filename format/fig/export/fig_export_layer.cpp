@@ -69,25 +69,25 @@ void write_auto_layout(FigExporter& ex, const Node& layer, KiwiObject& f) {
     static constexpr std::array<std::string_view, 6> kMain = {
         "MIN", "CENTER", "MAX", "SPACE_BETWEEN", "SPACE_AROUND", "SPACE_EVENLY_CSS"};
     static constexpr std::array<std::string_view, 4> kCross = {"MIN", "CENTER", "MAX", "BASELINE"};
-    f.emplace_back("stackMode", fig_enum(kModes[static_cast<std::size_t>(l.mode) % 3]));
-    f.emplace_back("stackWrap", fig_enum(l.wrap ? "WRAP" : "NO_WRAP"));
-    f.emplace_back("stackHorizontalPadding", fig_float(l.padding[3]));
-    f.emplace_back("stackVerticalPadding", fig_float(l.padding[0]));
-    f.emplace_back("stackPaddingRight", fig_float(l.padding[1]));
-    f.emplace_back("stackPaddingBottom", fig_float(l.padding[2]));
-    f.emplace_back("stackPrimaryAlignItems", fig_enum(kMain[static_cast<std::size_t>(l.main_align) % 6]));
-    f.emplace_back("stackCounterAlignItems", fig_enum(kCross[static_cast<std::size_t>(l.cross_align) % 4]));
+    f.push_back({"stackMode", fig_enum(kModes[static_cast<std::size_t>(l.mode) % 3])});
+    f.push_back({"stackWrap", fig_enum(l.wrap ? "WRAP" : "NO_WRAP")});
+    f.push_back({"stackHorizontalPadding", fig_float(l.padding[3])});
+    f.push_back({"stackVerticalPadding", fig_float(l.padding[0])});
+    f.push_back({"stackPaddingRight", fig_float(l.padding[1])});
+    f.push_back({"stackPaddingBottom", fig_float(l.padding[2])});
+    f.push_back({"stackPrimaryAlignItems", fig_enum(kMain[static_cast<std::size_t>(l.main_align) % 6])});
+    f.push_back({"stackCounterAlignItems", fig_enum(kCross[static_cast<std::size_t>(l.cross_align) % 4])});
     const bool vertical = l.mode == model::LayoutMode::vertical;
     const model::ChildLayout& own = *layer.child_layout;
     const model::Sizing primary = vertical ? own.sizing_v : own.sizing_h;
     const model::Sizing counter = vertical ? own.sizing_h : own.sizing_v;
-    f.emplace_back("stackPrimarySizing", fig_enum(primary == model::Sizing::hug ? "RESIZE_TO_FIT" : "FIXED"));
-    f.emplace_back("stackCounterSizing", fig_enum(counter == model::Sizing::hug ? "RESIZE_TO_FIT" : "FIXED"));
-    f.emplace_back("bordersTakeSpace", fig_bool(l.strokes_included));
-    f.emplace_back("stackReverseZIndex", fig_bool(l.reverse_z));
+    f.push_back({"stackPrimarySizing", fig_enum(primary == model::Sizing::hug ? "RESIZE_TO_FIT" : "FIXED")});
+    f.push_back({"stackCounterSizing", fig_enum(counter == model::Sizing::hug ? "RESIZE_TO_FIT" : "FIXED")});
+    f.push_back({"bordersTakeSpace", fig_bool(l.strokes_included)});
+    f.push_back({"stackReverseZIndex", fig_bool(l.reverse_z)});
     if (l.mode != model::LayoutMode::grid) {
-        f.emplace_back("stackSpacing", fig_float(l.gap));
-        f.emplace_back("stackCounterSpacing", fig_float(l.cross_gap));
+        f.push_back({"stackSpacing", fig_float(l.gap)});
+        f.push_back({"stackCounterSpacing", fig_float(l.cross_gap)});
         f.push_back(
             {"stackCounterAlignContent",
              fig_enum(l.content_align == model::ContentAlign::spaceBetween ? "SPACE_BETWEEN" : "AUTO")});
@@ -107,10 +107,10 @@ void write_auto_layout(FigExporter& ex, const Node& layer, KiwiObject& f) {
         for (std::uint32_t i = 0; i < r; ++i)
             rows.push_back(++ex.second_counter);
     }
-    f.emplace_back("gridColumnGap", fig_float(l.gap));
-    f.emplace_back("gridRowGap", fig_float(l.cross_gap));
-    f.emplace_back("gridColumns", track_map(columns));
-    f.emplace_back("gridRows", track_map(rows));
+    f.push_back({"gridColumnGap", fig_float(l.gap)});
+    f.push_back({"gridRowGap", fig_float(l.cross_gap)});
+    f.push_back({"gridColumns", track_map(columns)});
+    f.push_back({"gridRows", track_map(rows)});
     auto not_fill = [](const std::vector<model::GridTrack>& tracks) {
         for (const auto& t : tracks)
             if (t.sizing != model::Sizing::fill) return true;
@@ -141,13 +141,13 @@ void write_child_layout(FigExporter& ex, const Node& layer, const Node* parent, 
     if (it == ex.grid_tracks.end()) return;
     const auto& [columns, rows] = it->second;
     if (c.grid_column && *c.grid_column < columns.size())
-        f.emplace_back("gridColumnAnchor", fig_guid(2, columns[*c.grid_column]));
+        f.push_back({"gridColumnAnchor", fig_guid(2, columns[*c.grid_column])});
     if (c.grid_row && *c.grid_row < rows.size())
-        f.emplace_back("gridRowAnchor", fig_guid(2, rows[*c.grid_row]));
+        f.push_back({"gridRowAnchor", fig_guid(2, rows[*c.grid_row])});
     if (c.grid_column_span != 0)
-        f.emplace_back("gridColumnSpan", fig_int(std::min<std::int64_t>(c.grid_column_span, 2147483647)));
+        f.push_back({"gridColumnSpan", fig_int(std::min<std::int64_t>(c.grid_column_span, 2147483647))});
     if (c.grid_row_span != 0)
-        f.emplace_back("gridRowSpan", fig_int(std::min<std::int64_t>(c.grid_row_span, 2147483647)));
+        f.push_back({"gridRowSpan", fig_int(std::min<std::int64_t>(c.grid_row_span, 2147483647))});
 }
 
 struct PropRefKind {
@@ -179,49 +179,49 @@ void write_prop_refs(FigExporter& ex, const Node& layer, KiwiObject& f) {
              {"variableField", fig_enum(kind->variable_field)}}));
     }
     if (!entries.empty())
-        f.emplace_back("parameterConsumptionMap", fig_object({{"entries", KiwiValue{std::move(entries)}}}));
+        f.push_back({"parameterConsumptionMap", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
 }
 
 }  // namespace
 
 void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* parent, KiwiObject& f) {
-    f.emplace_back("visible", fig_bool(layer.visible));
-    f.emplace_back("locked", fig_bool(layer.locked));
-    f.emplace_back("opacity", fig_float(layer.opacity));
-    f.emplace_back("blendMode", fig_enum(fig_blend_mode_name(layer.blend)));
-    f.emplace_back("size", fig_vector_value(layer.width, layer.height));
-    f.emplace_back("transform", fig_matrix_value(layer.transform));
+    f.push_back({"visible", fig_bool(layer.visible)});
+    f.push_back({"locked", fig_bool(layer.locked)});
+    f.push_back({"opacity", fig_float(layer.opacity)});
+    f.push_back({"blendMode", fig_enum(fig_blend_mode_name(layer.blend))});
+    f.push_back({"size", fig_vector_value(layer.width, layer.height)});
+    f.push_back({"transform", fig_matrix_value(layer.transform)});
     if (layer.is_mask) {
         static constexpr std::array<std::string_view, 3> kMask = {"ALPHA", "OUTLINE", "LUMINANCE"};
-        f.emplace_back("mask", fig_bool(true));
-        f.emplace_back("maskType", fig_enum(kMask[static_cast<std::size_t>(layer.mask_type) % 3]));
+        f.push_back({"mask", fig_bool(true)});
+        f.push_back({"maskType", fig_enum(kMask[static_cast<std::size_t>(layer.mask_type) % 3])});
     }
     FigBindings bindings = fig_variable_bindings(ex, *layer.bound);
     const auto* text = std::get_if<model::Text>(&layer.kind);
     if (text != nullptr && (*text)->style.fills)
-        f.emplace_back("fillPaints", write_fig_paint_list(ex, *(*text)->style.fills, true, FigBindings{}));
+        f.push_back({"fillPaints", write_fig_paint_list(ex, *(*text)->style.fills, true, FigBindings{})});
     else
-        f.emplace_back("fillPaints", write_fig_paint_list(ex, layer.fills, true, bindings));
-    f.emplace_back("strokePaints", write_fig_paint_list(ex, layer.strokes, false, bindings));
+        f.push_back({"fillPaints", write_fig_paint_list(ex, layer.fills, true, bindings)});
+    f.push_back({"strokePaints", write_fig_paint_list(ex, layer.strokes, false, bindings)});
     const model::StrokeProps& s = *layer.stroke;
     static constexpr std::array<std::string_view, 3> kAlign = {"INSIDE", "CENTER", "OUTSIDE"};
-    f.emplace_back("strokeWeight", fig_float(s.weight));
-    f.emplace_back("strokeAlign", fig_enum(kAlign[static_cast<std::size_t>(s.align) % 3]));
-    f.emplace_back("strokeJoin", fig_enum(join_name(s.join)));
-    f.emplace_back("strokeCap", fig_enum(cap_name(s.cap_start)));
-    f.emplace_back("miterLimit", fig_float(s.miter_limit));
+    f.push_back({"strokeWeight", fig_float(s.weight)});
+    f.push_back({"strokeAlign", fig_enum(kAlign[static_cast<std::size_t>(s.align) % 3])});
+    f.push_back({"strokeJoin", fig_enum(join_name(s.join))});
+    f.push_back({"strokeCap", fig_enum(cap_name(s.cap_start))});
+    f.push_back({"miterLimit", fig_float(s.miter_limit)});
     if (!s.dashes.empty()) {
         KiwiArray dashes;
         for (double d : s.dashes)
             dashes.push_back(fig_float(d));
-        f.emplace_back("dashPattern", KiwiValue{std::move(dashes)});
+        f.push_back({"dashPattern", KiwiValue{std::move(dashes)}});
     }
     if (s.sides) {
-        f.emplace_back("borderStrokeWeightsIndependent", fig_bool(true));
-        f.emplace_back("borderTopWeight", fig_float((*s.sides)[0]));
-        f.emplace_back("borderRightWeight", fig_float((*s.sides)[1]));
-        f.emplace_back("borderBottomWeight", fig_float((*s.sides)[2]));
-        f.emplace_back("borderLeftWeight", fig_float((*s.sides)[3]));
+        f.push_back({"borderStrokeWeightsIndependent", fig_bool(true)});
+        f.push_back({"borderTopWeight", fig_float((*s.sides)[0])});
+        f.push_back({"borderRightWeight", fig_float((*s.sides)[1])});
+        f.push_back({"borderBottomWeight", fig_float((*s.sides)[2])});
+        f.push_back({"borderLeftWeight", fig_float((*s.sides)[3])});
     }
     if (s.width_profile && !s.width_profile->points.empty() && std::isfinite(s.weight) && s.weight > 0) {
         const model::WidthProfile profile = model::normalize_width_profile(s.width_profile->points);
@@ -236,7 +236,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         if (one_sided)
             add_export_note(
                 ex, "strokes wider on one side of their path were written with that width on both sides");
-        f.emplace_back("variableWidthPoints", KiwiValue{std::move(points)});
+        f.push_back({"variableWidthPoints", KiwiValue{std::move(points)}});
     }
     if (s.brush) add_export_note(ex, "brush strokes were written as plain strokes");
     if (s.cap_start == model::StrokeCap::reversedTriangle || s.cap_end == model::StrokeCap::reversedTriangle)
@@ -247,19 +247,19 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         KiwiArray effects;
         for (std::size_t i = 0; i < layer.effects.size(); ++i)
             effects.push_back(write_fig_effect(ex, layer.effects[i], i, bindings));
-        f.emplace_back("effects", KiwiValue{std::move(effects)});
+        f.push_back({"effects", KiwiValue{std::move(effects)}});
     }
     if (is_corner_kind(layer)) {
         const auto& r = layer.corners.radii;
-        f.emplace_back("cornerRadius", fig_float(r[0]));
+        f.push_back({"cornerRadius", fig_float(r[0])});
         if (is_box_kind(layer)) {
             const bool equal = r[1] == r[0] && r[2] == r[0] && r[3] == r[0] && !std::isnan(r[0]);
             if (!equal) f.push_back({"rectangleCornerRadiiIndependent", fig_bool(true)});
             if (!equal || r[0] > 0) {
-                f.emplace_back("rectangleTopLeftCornerRadius", fig_float(r[0]));
-                f.emplace_back("rectangleTopRightCornerRadius", fig_float(r[1]));
-                f.emplace_back("rectangleBottomRightCornerRadius", fig_float(r[2]));
-                f.emplace_back("rectangleBottomLeftCornerRadius", fig_float(r[3]));
+                f.push_back({"rectangleTopLeftCornerRadius", fig_float(r[0])});
+                f.push_back({"rectangleTopRightCornerRadius", fig_float(r[1])});
+                f.push_back({"rectangleBottomRightCornerRadius", fig_float(r[2])});
+                f.push_back({"rectangleBottomLeftCornerRadius", fig_float(r[3])});
             }
         }
         if (layer.corners.smoothing > 0) f.push_back({"cornerSmoothing", fig_float(layer.corners.smoothing)});
@@ -271,14 +271,14 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
     f.push_back({"verticalConstraint",
                  fig_enum(kConstraints[static_cast<std::size_t>(layer.constraints.vertical) % 5])});
     if (kind_in<model::Frame, model::Section, model::Component, model::ComponentSet, model::Instance>(layer))
-        f.emplace_back("frameMaskDisabled", fig_bool(!layer.clip));
+        f.push_back({"frameMaskDisabled", fig_bool(!layer.clip)});
     if (is_frame_kind(layer)) {
         if (layer.layout) write_auto_layout(ex, layer, f);
         if (!layer.grids.empty()) {
             KiwiArray grids;
             for (std::size_t i = 0; i < layer.grids.size(); ++i)
                 grids.push_back(write_fig_layout_grid(layer.grids[i], i, bindings));
-            f.emplace_back("layoutGrids", KiwiValue{std::move(grids)});
+            f.push_back({"layoutGrids", KiwiValue{std::move(grids)}});
         }
     }
     write_child_layout(ex, layer, parent, f);
@@ -297,7 +297,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
                  {"constraint",
                   fig_object({{"type", fig_enum(kBy[e.size.index() % 3])}, {"value", fig_float(value)}})}}));
         }
-        f.emplace_back("exportSettings", KiwiValue{std::move(settings)});
+        f.push_back({"exportSettings", KiwiValue{std::move(settings)}});
     }
     write_fig_prototype_fields(ex, layer, f);
     write_prop_refs(ex, layer, f);
@@ -314,7 +314,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         const bool allowed = i < 3 || (i == 3 && is_frame_kind(layer)) || (i == 4 && text != nullptr);
         auto it = ex.styles.find(**slot);
         if (it != ex.styles.end() && allowed)
-            f.emplace_back(std::string(field), fig_object({{"guid", fig_guid(1, it->second)}}));
+            f.push_back({std::string(field), fig_object({{"guid", fig_guid(1, it->second)}})});
         else
             add_export_note(ex,
                             "links to shared styles that aren't in the document were left out (their layers "
@@ -384,7 +384,7 @@ void write_fig_geometry(FigExporter& ex, std::string_view field, const geom::Pat
     paths.push_back(fig_object({{"windingRule", fig_enum(even_odd ? "ODD" : "NONZERO")},
                                 {"commandsBlob", fig_uint(*index)},
                                 {"styleID", fig_uint(0)}}));
-    fields.emplace_back(std::string(field), KiwiValue{std::move(paths)});
+    fields.push_back({std::string(field), KiwiValue{std::move(paths)}});
 }
 
 std::optional<geom::Path> offset_box_outline(const Node& layer, double w, double h, bool ellipse, double d) {
@@ -469,11 +469,11 @@ void write_vector_data(FigExporter& ex, const Node& layer, const model::VectorNe
                     {"handleMirroring", fig_enum(kMirror[static_cast<std::size_t>(*v.mirror) % 3])});
             }
             if (v.cap)
-                list.emplace_back("strokeCap", fig_enum(cap_name(*v.cap)));
+                list.push_back({"strokeCap", fig_enum(cap_name(*v.cap))});
             else if (per_vertex && first_end == i)
-                list.emplace_back("strokeCap", fig_enum(cap_name(s.cap_start)));
+                list.push_back({"strokeCap", fig_enum(cap_name(s.cap_start))});
             else if (per_vertex && last_end == i)
-                list.emplace_back("strokeCap", fig_enum(cap_name(s.cap_end)));
+                list.push_back({"strokeCap", fig_enum(cap_name(s.cap_end))});
             if (v.join) list.push_back({"strokeJoin", fig_enum(join_name(*v.join))});
             std::uint32_t id = 0;
             if (!list.empty()) {
@@ -484,7 +484,7 @@ void write_vector_data(FigExporter& ex, const Node& layer, const model::VectorNe
                     id = static_cast<std::uint32_t>(styles.size());
                 }
             }
-            out.vertices.emplace_back(v.x, v.y, id);
+            out.vertices.push_back({v.x, v.y, id});
         }
         for (const auto& seg : net.segments)
             out.segments.push_back({seg.ta.x, seg.ta.y, seg.tb.x, seg.tb.y, static_cast<std::uint32_t>(seg.a),
@@ -650,24 +650,24 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
     if (is_instance && !qualifies && !as_override)
         add_export_note(ex, "instances of components that aren't in the file were written as frames");
     if (!as_override) f.push_back({"type", fig_enum(type_name(layer, qualifies))});
-    f.emplace_back("name", fig_str_value(layer.name));
+    f.push_back({"name", fig_str_value(layer.name)});
     write_fig_layer_props(ex, layer, parent, f);
     std::visit(
         [&](const auto& k) {
             using K = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<K, model::Group>) {
-                f.emplace_back("resizeToFit", fig_bool(true));
+                f.push_back({"resizeToFit", fig_bool(true)});
             } else if constexpr (std::is_same_v<K, model::Section>) {
-                f.emplace_back("sectionContentsHidden", fig_bool(k.contents_hidden));
+                f.push_back({"sectionContentsHidden", fig_bool(k.contents_hidden)});
             } else if constexpr (std::is_same_v<K, model::Ellipse>) {
                 f.push_back({"arcData", fig_object({{"startingAngle", fig_float(k.start)},
                                                     {"endingAngle", fig_float(k.start + k.sweep)},
                                                     {"innerRadius", fig_float(k.inner)}})});
             } else if constexpr (std::is_same_v<K, model::Polygon>) {
-                f.emplace_back("count", fig_uint(k.count));
+                f.push_back({"count", fig_uint(k.count)});
             } else if constexpr (std::is_same_v<K, model::Star>) {
-                f.emplace_back("count", fig_uint(k.count));
-                f.emplace_back("starInnerScale", fig_float(k.inner_ratio));
+                f.push_back({"count", fig_uint(k.count)});
+                f.push_back({"starInnerScale", fig_float(k.inner_ratio)});
             } else if constexpr (std::is_same_v<K, model::Vector>) {
                 write_vector_data(ex, layer, k.network, f);
             } else if constexpr (std::is_same_v<K, model::Text>) {
@@ -675,7 +675,7 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
             } else if constexpr (std::is_same_v<K, model::BooleanOp>) {
                 static constexpr std::array<std::string_view, 4> kOps = {"UNION", "SUBTRACT", "INTERSECT",
                                                                          "XOR"};
-                f.emplace_back("booleanOperation", fig_enum(kOps[static_cast<std::size_t>(k.op) % 4]));
+                f.push_back({"booleanOperation", fig_enum(kOps[static_cast<std::size_t>(k.op) % 4])});
                 for (model::NodeId child : layer.children)
                     if (const Node* c = ex.node(child); c != nullptr && c->bool_op)
                         add_export_note(ex,
@@ -685,9 +685,9 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
                 if (!as_override) write_prop_defs(ex, k, f);
             } else if constexpr (std::is_same_v<K, model::ComponentSet>) {
                 if (!as_override) {
-                    f.emplace_back("isStateGroup", fig_bool(true));
+                    f.push_back({"isStateGroup", fig_bool(true)});
                     if (!k.description.empty())
-                        f.emplace_back("symbolDescription", fig_str_value(k.description));
+                        f.push_back({"symbolDescription", fig_str_value(k.description)});
                 }
             } else if constexpr (std::is_same_v<K, model::Instance>) {
                 if (qualifies && !as_override) write_fig_instance(ex, layer, f);

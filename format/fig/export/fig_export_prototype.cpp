@@ -150,7 +150,7 @@ std::optional<KiwiValue> write_interaction(FigExporter& ex, const model::Interac
         fig_fields({{"interactionType", fig_enum(kTriggers[interaction.trigger.index() % 10])}});
     const std::size_t t = interaction.trigger.index();
     if (const auto* delay = std::get_if<model::AfterDelay>(&interaction.trigger)) {
-        event.emplace_back("transitionTimeout", fig_float(delay->ms / 1000.0));
+        event.push_back({"transitionTimeout", fig_float(delay->ms / 1000.0)});
     } else if (t >= 4 && t <= 7) {
         const double d = std::min<std::uint32_t>(interaction.delay_ms, 600000) / 1000.0;
         if (d > 0) event.push_back({"transitionTimeout", fig_float(d)});
@@ -160,7 +160,7 @@ std::optional<KiwiValue> write_interaction(FigExporter& ex, const model::Interac
             add_export_note(ex, "key triggers on keys the format has no code for were left out");
             return std::nullopt;
         }
-        event.emplace_back("keyTrigger", std::move(*trigger));
+        event.push_back({"keyTrigger", std::move(*trigger)});
     }
     KiwiArray actions;
     for (const auto& a : interaction.actions)
@@ -178,21 +178,21 @@ void write_fig_prototype_fields(FigExporter& ex, const Node& layer, KiwiObject& 
     if (!interactions.empty()) f.push_back({"prototypeInteractions", KiwiValue{std::move(interactions)}});
     switch (layer.overflow) {
         case model::Overflow::horizontal:
-            f.emplace_back("scrollDirection", fig_enum("HORIZONTAL"));
+            f.push_back({"scrollDirection", fig_enum("HORIZONTAL")});
             break;
         case model::Overflow::vertical:
-            f.emplace_back("scrollDirection", fig_enum("VERTICAL"));
+            f.push_back({"scrollDirection", fig_enum("VERTICAL")});
             break;
         case model::Overflow::both:
-            f.emplace_back("scrollDirection", fig_enum("BOTH"));
+            f.push_back({"scrollDirection", fig_enum("BOTH")});
             break;
         case model::Overflow::none:
             break;
     }
     if (layer.scroll_position == model::ScrollPosition::fixed)
-        f.emplace_back("scrollBehavior", fig_enum("FIXED_WHEN_CHILD_OF_SCROLLING_FRAME"));
+        f.push_back({"scrollBehavior", fig_enum("FIXED_WHEN_CHILD_OF_SCROLLING_FRAME")});
     else if (layer.scroll_position == model::ScrollPosition::sticky)
-        f.emplace_back("scrollBehavior", fig_enum("STICKY_SCROLLS"));
+        f.push_back({"scrollBehavior", fig_enum("STICKY_SCROLLS")});
     if (auto it = ex.flows.find(layer.id); it != ex.flows.end())
         f.push_back({"prototypeStartingPoint",
                      fig_object({{"name", fig_str_value(it->second.second)},
@@ -202,7 +202,7 @@ void write_fig_prototype_fields(FigExporter& ex, const Node& layer, KiwiObject& 
             "CENTER",      "TOP_LEFT",      "TOP_CENTER",   "TOP_RIGHT",
             "BOTTOM_LEFT", "BOTTOM_CENTER", "BOTTOM_RIGHT", "MANUAL"};
         const FigOverlay& o = it->second;
-        f.emplace_back("overlayPositionType", fig_enum(kPositions[static_cast<std::size_t>(o.position) % 8]));
+        f.push_back({"overlayPositionType", fig_enum(kPositions[static_cast<std::size_t>(o.position) % 8])});
         f.push_back({"overlayBackgroundInteraction",
                      fig_enum(o.close_on_outside ? "CLOSE_ON_CLICK_OUTSIDE" : "NONE")});
         if (o.background)
@@ -210,7 +210,7 @@ void write_fig_prototype_fields(FigExporter& ex, const Node& layer, KiwiObject& 
                          fig_object({{"backgroundType", fig_enum("SOLID_COLOR")},
                                      {"backgroundColor", fig_color_value(*o.background)}})});
         else
-            f.emplace_back("overlayBackgroundAppearance", fig_object({{"backgroundType", fig_enum("NONE")}}));
+            f.push_back({"overlayBackgroundAppearance", fig_object({{"backgroundType", fig_enum("NONE")}})});
     }
 }
 
@@ -233,7 +233,7 @@ void collect_fig_overlays(FigExporter& ex, const Node& node) {
                 } else if (const auto* c = std::get_if<model::Conditional>(&a.kind);
                            c != nullptr && item.level < 16) {
                     for (auto b = c->blocks.rbegin(); b != c->blocks.rend(); ++b)
-                        stack.emplace_back(&b->actions, item.level + 1);
+                        stack.push_back({&b->actions, item.level + 1});
                 }
             }
         }

@@ -27,24 +27,24 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
     static constexpr std::array<std::string_view, 4> kAlignH = {"LEFT", "CENTER", "RIGHT", "JUSTIFIED"};
     static constexpr std::array<std::string_view, 3> kAlignV = {"TOP", "CENTER", "BOTTOM"};
     static constexpr std::array<std::string_view, 4> kResize = {"WIDTH_AND_HEIGHT", "HEIGHT", "NONE", "NONE"};
-    f.emplace_back("textAlignHorizontal", fig_enum(kAlignH[static_cast<std::size_t>(text.align_h) % 4]));
-    f.emplace_back("textAlignVertical", fig_enum(kAlignV[static_cast<std::size_t>(text.align_v) % 3]));
-    f.emplace_back("textAutoResize", fig_enum(kResize[static_cast<std::size_t>(text.auto_resize) % 4]));
-    f.emplace_back("paragraphSpacing", fig_float(text.paragraph_spacing));
-    f.emplace_back("paragraphIndent", fig_float(text.paragraph_indent));
-    f.emplace_back("autoRename", fig_bool(false));
-    f.emplace_back("fontVariantCommonLigatures", fig_bool(true));
-    f.emplace_back("fontVariantContextualLigatures", fig_bool(true));
-    f.emplace_back("fontVersion", fig_str_value(""));
-    f.emplace_back("textUserLayoutVersion", fig_uint(5));
-    f.emplace_back("textExplicitLayoutVersion", fig_uint(1));
-    f.emplace_back("textBidiVersion", fig_uint(1));
-    f.emplace_back("textTracking", fig_float(0));
-    f.emplace_back("emojiImageSet", fig_enum("APPLE"));
+    f.push_back({"textAlignHorizontal", fig_enum(kAlignH[static_cast<std::size_t>(text.align_h) % 4])});
+    f.push_back({"textAlignVertical", fig_enum(kAlignV[static_cast<std::size_t>(text.align_v) % 3])});
+    f.push_back({"textAutoResize", fig_enum(kResize[static_cast<std::size_t>(text.auto_resize) % 4])});
+    f.push_back({"paragraphSpacing", fig_float(text.paragraph_spacing)});
+    f.push_back({"paragraphIndent", fig_float(text.paragraph_indent)});
+    f.push_back({"autoRename", fig_bool(false)});
+    f.push_back({"fontVariantCommonLigatures", fig_bool(true)});
+    f.push_back({"fontVariantContextualLigatures", fig_bool(true)});
+    f.push_back({"fontVersion", fig_str_value("")});
+    f.push_back({"textUserLayoutVersion", fig_uint(5)});
+    f.push_back({"textExplicitLayoutVersion", fig_uint(1)});
+    f.push_back({"textBidiVersion", fig_uint(1)});
+    f.push_back({"textTracking", fig_float(0)});
+    f.push_back({"emojiImageSet", fig_enum("APPLE")});
     if (text.auto_resize == model::TextAutoResize::truncate)
-        f.emplace_back("textTruncation", fig_enum("ENDING"));
+        f.push_back({"textTruncation", fig_enum("ENDING")});
     if (text.max_lines != 0)
-        f.emplace_back("maxLines", fig_int(std::min<std::int64_t>(text.max_lines, 2147483647)));
+        f.push_back({"maxLines", fig_int(std::min<std::int64_t>(text.max_lines, 2147483647))});
 
     const std::u32string chars = base::decode_utf8(text.characters);
     if (chars.size() > kMaxFigTextChars) add_export_note(ex, "text longer than 1,048,576 characters was cut");
@@ -82,21 +82,21 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
     }
     KiwiObject data = fig_fields({{"characters", fig_str_value(out)}});
     if (styled) {
-        data.emplace_back("characterStyleIDs", KiwiValue{std::move(ids)});
+        data.push_back({"characterStyleIDs", KiwiValue{std::move(ids)}});
         KiwiArray table;
         for (std::size_t k = 0; k < distinct.size(); ++k) {
             const model::TextStyle& s = *distinct[k];
             KiwiObject o = fig_fields({{"styleID", fig_uint(k + 1)}});
             write_fig_text_style(ex, s, o);
             if (!s.link && text.style.link)
-                o.emplace_back("hyperlink", fig_object({{"url", fig_str_value("")}}));
+                o.push_back({"hyperlink", fig_object({{"url", fig_str_value("")}})});
             if (s.fills)
-                o.emplace_back("fillPaints", write_fig_paint_list(ex, *s.fills, true, FigBindings{}));
+                o.push_back({"fillPaints", write_fig_paint_list(ex, *s.fills, true, FigBindings{})});
             else if (text.style.fills)
-                o.emplace_back("fillPaints", write_fig_paint_list(ex, node_fills, true, FigBindings{}));
+                o.push_back({"fillPaints", write_fig_paint_list(ex, node_fills, true, FigBindings{})});
             table.push_back(fig_object(std::move(o)));
         }
-        data.emplace_back("styleOverrideTable", KiwiValue{std::move(table)});
+        data.push_back({"styleOverrideTable", KiwiValue{std::move(table)}});
     }
     std::uint64_t line_count = 1;
     for (char ch : text.characters)
@@ -127,8 +127,8 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
                                                         : 0)},
                         {"isFirstLineOfList", fig_bool(first)}}));
     }
-    data.emplace_back("lines", KiwiValue{std::move(lines)});
-    f.emplace_back("textData", fig_object(std::move(data)));
+    data.push_back({"lines", KiwiValue{std::move(lines)}});
+    f.push_back({"textData", fig_object(std::move(data))});
     if (nested) add_export_note(ex, "nested list levels were written as the first level");
     bool lost = has_lost_look(text.style);
     for (const auto& run : text.runs)

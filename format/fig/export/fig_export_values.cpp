@@ -121,9 +121,9 @@ KiwiObject fig_fields(std::initializer_list<FigField> entries) {
     // Two calls: a conditional of the two would be a const value, copied where it should move.
     for (const auto& e : entries) {
         if (e.value != nullptr)
-            out.emplace_back(std::string(e.name), std::move(*e.value));
+            out.push_back({std::string(e.name), std::move(*e.value)});
         else
-            out.emplace_back(std::string(e.name), *e.copied);
+            out.push_back({std::string(e.name), *e.copied});
     }
     return out;
 }
@@ -162,12 +162,12 @@ KiwiValue fig_matrix_value(const geom::Affine& m) {
 }
 
 void write_fig_default_fields(KiwiObject& fields) {
-    fields.emplace_back("visible", fig_bool(true));
-    fields.emplace_back("opacity", fig_float(1));
-    fields.emplace_back("transform", fig_matrix_value(geom::Affine::identity()));
-    fields.emplace_back("strokeWeight", fig_float(0));
-    fields.emplace_back("strokeAlign", fig_enum("CENTER"));
-    fields.emplace_back("strokeJoin", fig_enum("BEVEL"));
+    fields.push_back({"visible", fig_bool(true)});
+    fields.push_back({"opacity", fig_float(1)});
+    fields.push_back({"transform", fig_matrix_value(geom::Affine::identity())});
+    fields.push_back({"strokeWeight", fig_float(0)});
+    fields.push_back({"strokeAlign", fig_enum("CENTER")});
+    fields.push_back({"strokeJoin", fig_enum("BEVEL")});
 }
 
 std::string_view fig_blend_mode_name(model::BlendMode mode) {
@@ -184,15 +184,15 @@ KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t ind
     static constexpr std::array<std::string_view, 4> kAlign = {"STRETCH", "MIN", "CENTER", "MAX"};
     const bool rows = grid.kind == model::GridKind::rows;
     KiwiObject o;
-    o.emplace_back("type", fig_enum(kAlign[static_cast<std::size_t>(grid.align) % 4]));
-    o.emplace_back("axis", fig_enum(rows ? "Y" : "X"));
-    o.emplace_back("visible", fig_bool(grid.visible));
-    o.emplace_back("numSections", fig_int(std::min<std::int64_t>(grid.count, 2147483647)));
-    o.emplace_back("offset", fig_float(grid.offset));
-    o.emplace_back("sectionSize", fig_float(grid.size));
-    o.emplace_back("gutterSize", fig_float(grid.gutter));
-    o.emplace_back("color", fig_color_value(grid.color));
-    o.emplace_back("pattern", fig_enum(grid.kind == model::GridKind::grid ? "GRID" : "STRIPES"));
+    o.push_back({"type", fig_enum(kAlign[static_cast<std::size_t>(grid.align) % 4])});
+    o.push_back({"axis", fig_enum(rows ? "Y" : "X")});
+    o.push_back({"visible", fig_bool(grid.visible)});
+    o.push_back({"numSections", fig_int(std::min<std::int64_t>(grid.count, 2147483647))});
+    o.push_back({"offset", fig_float(grid.offset)});
+    o.push_back({"sectionSize", fig_float(grid.size)});
+    o.push_back({"gutterSize", fig_float(grid.gutter)});
+    o.push_back({"color", fig_color_value(grid.color)});
+    o.push_back({"pattern", fig_enum(grid.kind == model::GridKind::grid ? "GRID" : "STRIPES")});
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kVars = {
         {{"count", "numSectionsVar"},
          {"offset", "offsetVar"},
@@ -222,7 +222,7 @@ void write_fig_text_style(FigExporter& ex, const model::TextStyle& style, KiwiOb
     fields.push_back({"fontName", fig_object({{"family", fig_str_value(style.font_family)},
                                               {"style", fig_str_value(name->second)},
                                               {"postscript", fig_str_value("")}})});
-    fields.emplace_back("fontSize", fig_float(style.font_size));
+    fields.push_back({"fontSize", fig_float(style.font_size)});
     KiwiValue lh;
     if (const auto* px = std::get_if<model::LineHeightPixels>(&style.line_height))
         lh = number_value(px->value, "PIXELS");
@@ -230,9 +230,9 @@ void write_fig_text_style(FigExporter& ex, const model::TextStyle& style, KiwiOb
         lh = number_value(pc->value / 100, "RAW");
     else
         lh = number_value(100, "PERCENT");
-    fields.emplace_back("lineHeight", std::move(lh));
+    fields.push_back({"lineHeight", std::move(lh)});
     if (const auto* px = std::get_if<model::LetterSpacingPixels>(&style.letter_spacing))
-        fields.emplace_back("letterSpacing", number_value(px->value, "PIXELS"));
+        fields.push_back({"letterSpacing", number_value(px->value, "PIXELS")});
     else
         fields.push_back(
             {"letterSpacing",
@@ -240,13 +240,13 @@ void write_fig_text_style(FigExporter& ex, const model::TextStyle& style, KiwiOb
     static constexpr std::array<std::string_view, 5> kCase = {"ORIGINAL", "UPPER", "LOWER", "TITLE",
                                                               "SMALL_CAPS"};
     static constexpr std::array<std::string_view, 3> kDecoration = {"NONE", "UNDERLINE", "STRIKETHROUGH"};
-    fields.emplace_back("textCase", fig_enum(kCase[static_cast<std::size_t>(style.text_case) % 5]));
+    fields.push_back({"textCase", fig_enum(kCase[static_cast<std::size_t>(style.text_case) % 5])});
     fields.push_back(
         {"textDecoration", fig_enum(kDecoration[static_cast<std::size_t>(style.decoration) % 3])});
     bool skip_ink = true;
     if (style.decoration == model::TextDecoration::underline)
         skip_ink = style.decoration_look && style.decoration_look->skip_ink;
-    fields.emplace_back("textDecorationSkipInk", fig_bool(skip_ink));
+    fields.push_back({"textDecorationSkipInk", fig_bool(skip_ink)});
     if (style.link) fields.push_back({"hyperlink", fig_object({{"url", fig_str_value(*style.link)}})});
 }
 
