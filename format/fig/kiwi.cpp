@@ -465,12 +465,20 @@ inline std::uint8_t* room(Bytes& out, std::size_t k) {
     return out.buf.data() + out.size;
 }
 
-// Field and variant names are short: compared here without a library call.
-inline bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+// Field and variant names are short. A string's buffer always has room for 16 bytes (its own inline
+// buffer, or a heap one of more), so names up to 15 bytes compare as two masked words.
+inline bool same_name(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 15 || std::endian::native != std::endian::little) return std::memcmp(a.data(), b.data(), n) == 0;
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + 8, 8);
+    const std::uint64_t m0 = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    const std::uint64_t m1 = n <= 8 ? 0 : (std::uint64_t{1} << (8 * (n - 8))) - 1;
+    return ((a0 ^ b0) & m0) == 0 && ((a1 ^ b1) & m1) == 0;
 }
 void put_byte(Bytes& out, std::uint8_t b) {
     *room(out, 1) = b;
@@ -547,7 +555,7 @@ struct Encoder {
 
     // The first field of the name in a message, `hint` being one past the previous field's position.
     // With distinct names the field found after the same previous field last time is tried first.
-    std::optional<std::uint32_t> message_field(std::uint32_t d, std::string_view name, std::uint32_t hint) {
+    std::optional<std::uint32_t> message_field(std::uint32_t d, const std::string& name, std::uint32_t hint) {
         const auto& def = schema.definitions[d];
         if (!def.unique_names_) return def.field_by_name(name, hint);
         auto& next = guesses_of(d, def.fields.size() + 1);
@@ -559,7 +567,7 @@ struct Encoder {
     }
 
     // The first variant of the name in an enum; recent names sit in a small table keyed by their ends.
-    std::optional<std::uint32_t> enum_value(std::uint32_t d, std::string_view name) {
+    std::optional<std::uint32_t> enum_value(std::uint32_t d, const std::string& name) {
         const auto& def = schema.definitions[d];
         if (!def.unique_names_ || name.empty()) return def.field_by_name(name);
         auto& table = guesses_of(d, kEnumGuessSlots);

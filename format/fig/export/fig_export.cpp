@@ -214,23 +214,24 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
         }
         // Room for the usual count: growing one field at a time moves every field many times.
         KiwiObject f = take_fig_object(kFieldsPerLayer);
-        f.push_back({"guid", fig_guid(1, *local)});
-        f.push_back({"phase", fig_enum("CREATED")});
-        f.push_back({"parentIndex", fig_object({{"guid", std::move(item.parent_guid)},
-                                                {"position", fig_str_value(fig_position(item.index))}})});
+        add_fig_field(f, "guid", fig_guid(1, *local));
+        add_fig_field(f, "phase", fig_enum("CREATED"));
+        add_fig_field(f, "parentIndex",
+                      fig_object({{"guid", std::move(item.parent_guid)},
+                                  {"position", fig_str_value(fig_position(item.index))}}));
         bool children = true;
         if (const auto* page = std::get_if<model::Page>(&n->kind)) {
             const bool hidden = ex.library_page == item.id;
-            f.push_back({"type", fig_enum("CANVAS")});
-            f.push_back({"name", fig_str_value(n->name)});
+            add_fig_field(f, "type", fig_enum("CANVAS"));
+            add_fig_field(f, "name", fig_str_value(n->name));
             write_fig_default_fields(f);
             if (hidden) {
                 f[3 + 2].value = fig_bool(false);
-                f.push_back({"internalOnly", fig_bool(true)});
+                add_fig_field(f, "internalOnly", fig_bool(true));
             }
-            f.push_back({"backgroundColor", fig_color_value(page->background)});
-            f.push_back({"backgroundOpacity", fig_float(page->background.a)});
-            f.push_back({"backgroundEnabled", fig_bool(true)});
+            add_fig_field(f, "backgroundColor", fig_color_value(page->background));
+            add_fig_field(f, "backgroundOpacity", fig_float(page->background.a));
+            add_fig_field(f, "backgroundEnabled", fig_bool(true));
             if (!page->guides.empty()) add_export_note(ex, "ruler guides were left out");
             if (!default_prototype(*page->prototype))
                 add_export_note(ex, "prototype device settings were left out");
@@ -257,7 +258,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
          {"name", fig_str_value("Internal Only Canvas")}});
     write_fig_default_fields(c);
     c[5].value = fig_bool(false);
-    c.push_back({"internalOnly", fig_bool(true)});
+    add_fig_field(c, "internalOnly", fig_bool(true));
     add_node_change(ex, std::move(c));
     std::uint32_t counter = 0;
     for (const auto& style : ex.doc.styles) {
@@ -270,24 +271,24 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
              {"FRAME", "GRID"}}};
         const auto& [type, style_type] = kTypes[style.kind.index()];
         KiwiObject f = child_header(counter, canvas, it->second, type, style.name);
-        f.push_back({"styleType", fig_enum(style_type)});
-        f.push_back({"visible", fig_bool(true)});
-        f.push_back({"opacity", fig_float(1)});
-        f.push_back({"size", fig_vector_value(100, 100)});
-        f.push_back({"transform", fig_matrix_value(geom::Affine::identity())});
-        f.push_back({"strokeWeight", fig_float(0)});
-        f.push_back({"strokeAlign", fig_enum("INSIDE")});
-        f.push_back({"strokeJoin", fig_enum("MITER")});
-        if (!style.description.empty()) f.push_back({"description", fig_str_value(style.description)});
+        add_fig_field(f, "styleType", fig_enum(style_type));
+        add_fig_field(f, "visible", fig_bool(true));
+        add_fig_field(f, "opacity", fig_float(1));
+        add_fig_field(f, "size", fig_vector_value(100, 100));
+        add_fig_field(f, "transform", fig_matrix_value(geom::Affine::identity()));
+        add_fig_field(f, "strokeWeight", fig_float(0));
+        add_fig_field(f, "strokeAlign", fig_enum("INSIDE"));
+        add_fig_field(f, "strokeJoin", fig_enum("MITER"));
+        if (!style.description.empty()) add_fig_field(f, "description", fig_str_value(style.description));
         FigBindings bindings;
         if (!style.bound.empty()) {
             bindings = fig_variable_bindings(ex, style.bound);
             if (!bindings.consumption.empty())
-                f.push_back({"variableConsumptionMap",
-                             fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}})});
+                add_fig_field(f, "variableConsumptionMap",
+                              fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}}));
         }
         if (const auto* p = std::get_if<model::StylePaint>(&style.kind)) {
-            f.push_back({"fillPaints", write_fig_paint_list(ex, p->paints, true, bindings)});
+            add_fig_field(f, "fillPaints", write_fig_paint_list(ex, p->paints, true, bindings));
         } else if (const auto* t = std::get_if<model::StyleText>(&style.kind)) {
             model::TextData data;
             data.characters = "Ag";
@@ -297,20 +298,20 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                 fills = *t->style.fills;
             else
                 fills.push_back(model::paint_solid(model::Color{0, 0, 0, 1}));
-            f.push_back({"fillPaints", write_fig_paint_list(ex, fills, true, bindings)});
+            add_fig_field(f, "fillPaints", write_fig_paint_list(ex, fills, true, bindings));
             write_fig_text(ex, data, fills, f);
         } else if (const auto* e = std::get_if<model::StyleEffect>(&style.kind)) {
-            f.push_back({"fillPaints", KiwiValue{KiwiArray{}}});
+            add_fig_field(f, "fillPaints", KiwiValue{KiwiArray{}});
             KiwiArray effects;
             for (std::size_t i = 0; i < e->effects.size(); ++i)
                 effects.push_back(write_fig_effect(ex, e->effects[i], i, bindings));
-            f.push_back({"effects", KiwiValue{std::move(effects)}});
+            add_fig_field(f, "effects", KiwiValue{std::move(effects)});
         } else if (const auto* g = std::get_if<model::StyleGrid>(&style.kind)) {
-            f.push_back({"fillPaints", KiwiValue{KiwiArray{}}});
+            add_fig_field(f, "fillPaints", KiwiValue{KiwiArray{}});
             KiwiArray grids;
             for (std::size_t i = 0; i < g->grids.size(); ++i)
                 grids.push_back(write_fig_layout_grid(g->grids[i], i, bindings));
-            f.push_back({"layoutGrids", KiwiValue{std::move(grids)}});
+            add_fig_field(f, "layoutGrids", KiwiValue{std::move(grids)});
         }
         add_node_change(ex, std::move(f));
     }
@@ -327,7 +328,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                                         {"name", fig_str_value(m.name)},
                                         {"sortPosition", fig_str_value(fig_position(index++))}}));
         }
-        f.push_back({"variableSetModes", KiwiValue{std::move(modes)}});
+        add_fig_field(f, "variableSetModes", KiwiValue{std::move(modes)});
         add_node_change(ex, std::move(f));
         if (col.extends)
             add_export_note(ex, "extended variable collections were written as collections of their own");
@@ -392,17 +393,17 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                                                          {"resolvedDataType", fig_enum(resolved)}})}}));
         }
         KiwiObject f = child_header(counter, canvas, vit->second, "VARIABLE", v.name);
-        f.push_back({"variableSetID", fig_object({{"guid", fig_guid(1, cit->second)}})});
-        f.push_back({"variableResolvedType", fig_enum(resolved)});
-        f.push_back({"variableDataValues", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
-        if (!v.description.empty()) f.push_back({"description", fig_str_value(v.description)});
+        add_fig_field(f, "variableSetID", fig_object({{"guid", fig_guid(1, cit->second)}}));
+        add_fig_field(f, "variableResolvedType", fig_enum(resolved));
+        add_fig_field(f, "variableDataValues", fig_object({{"entries", KiwiValue{std::move(entries)}}}));
+        if (!v.description.empty()) add_fig_field(f, "description", fig_str_value(v.description));
         if (v.scopes) {
             KiwiArray scopes;
             for (const auto& s : *v.scopes)
                 if (kScopes.contains(s)) scopes.push_back(fig_enum(s == "STROKE_COLOR" ? "STROKE" : s));
             if (scopes.size() < v.scopes->size())
                 add_export_note(ex, "variable scopes the format has no name for were left out");
-            f.push_back({"variableScopes", KiwiValue{std::move(scopes)}});
+            add_fig_field(f, "variableScopes", KiwiValue{std::move(scopes)});
         }
         if (v.hidden_from_publishing || !v.code_syntax.empty() || v.extends || !v.overrides.empty())
             add_export_note(ex, "variables' publishing, code syntax and inheritance settings were left out");

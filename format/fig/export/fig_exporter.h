@@ -139,6 +139,22 @@ KiwiObject take_fig_object(std::size_t n);
 KiwiArray take_fig_array(std::size_t n);
 void recycle_fig_value(KiwiValue& value);
 void release_fig_spare_lists();
+// Appends a field, made in place where the compiler can initialise an aggregate from parentheses (a
+// braced push makes a temporary field and moves it).
+inline void add_fig_field(KiwiObject& fields, std::string_view name, KiwiValue&& value) {
+#if defined(__cpp_aggregate_paren_init)
+    fields.emplace_back(std::string(name), std::move(value));
+#else
+    fields.push_back({std::string(name), std::move(value)});
+#endif
+}
+inline void add_fig_field(KiwiObject& fields, std::string_view name, const KiwiValue& value) {
+#if defined(__cpp_aggregate_paren_init)
+    fields.emplace_back(std::string(name), value);
+#else
+    fields.push_back({std::string(name), value});
+#endif
+}
 KiwiObject fig_fields(std::initializer_list<FigField> entries);
 KiwiValue fig_object(std::initializer_list<FigField> entries);
 KiwiValue fig_object(KiwiObject entries);
