@@ -347,7 +347,7 @@ void write_fig_geometry(FigExporter& ex, std::string_view field, const geom::Pat
     std::string bytes;
     bytes.reserve(path.els.size() * 25);  // a cubic's command and three points
     auto put = [&](double v) {
-        const float f = std::get<float>(fig_float(v).v);
+        const float f = fig_float_number(v);
         char b[4];
         std::memcpy(b, &f, 4);
         bytes.append(b, 4);

@@ -36,11 +36,14 @@ std::string fig_position(std::uint64_t index) {
     return out;
 }
 
-KiwiValue fig_float(double v) {
-    if (!std::isfinite(v)) return KiwiValue{0.0f};
+float fig_float_number(double v) {
+    if (!std::isfinite(v)) return 0.0f;
     if (v > 1e30) v = 1e30;
     if (v < -1e30) v = -1e30;
-    return KiwiValue{static_cast<float>(v)};
+    return static_cast<float>(v);
+}
+KiwiValue fig_float(double v) {
+    return KiwiValue{fig_float_number(v)};
 }
 KiwiValue fig_str_value(std::string_view s) {
     return KiwiValue{KiwiStr{std::string(s)}};
@@ -65,7 +68,10 @@ constexpr std::size_t kMaxSpareLists = 512;
 struct SpareLists {
     std::array<std::vector<KiwiObject>, 3> objects;
     std::vector<KiwiArray> arrays;
+    std::vector<std::string> names;  // each with room for kSpareNameRoom bytes
 };
+constexpr std::size_t kInlineName = 15;  // held inside the string itself
+constexpr std::size_t kSpareNameRoom = 40;
 thread_local SpareLists spare_lists;
 
 std::size_t room_class(std::size_t n) {
@@ -89,6 +95,20 @@ List take_from(std::vector<List>& spares, std::size_t n) {
 
 }  // namespace
 
+std::string fig_field_name(std::string_view name) {
+    if (name.size() <= kInlineName || name.size() > kSpareNameRoom) return std::string(name);
+    auto& names = spare_lists.names;
+    std::string out;
+    if (names.empty()) {
+        out.reserve(kSpareNameRoom);
+    } else {
+        out = std::move(names.back());
+        names.pop_back();
+    }
+    out.assign(name);
+    return out;
+}
+
 KiwiObject take_fig_object(std::size_t n) {
     const std::size_t c = room_class(n);
     return take_from(spare_lists.objects[c], std::max<std::size_t>(n, c == 0 ? 4 : c == 1 ? 8 : 16));
@@ -101,8 +121,12 @@ KiwiArray take_fig_array(std::size_t n) {
 void recycle_fig_value(KiwiValue& value) {
     auto& s = spare_lists;
     if (auto* o = std::get_if<KiwiObject>(&value.v)) {
-        for (auto& f : *o)
+        for (auto& f : *o) {
+            if (f.name.capacity() >= kSpareNameRoom && f.name.capacity() <= 2 * kSpareNameRoom &&
+                s.names.size() < kMaxSpareLists)
+                s.names.push_back(std::move(f.name));
             if (holds_lists(f.value)) recycle_fig_value(f.value);
+        }
         o->clear();
         const std::size_t cap = o->capacity();
         if (cap < 4) return;
@@ -125,9 +149,9 @@ KiwiObject fig_fields(std::initializer_list<FigField> entries) {
     // Two calls: a conditional of the two would be a const value, copied where it should move.
     for (const auto& e : entries) {
         if (e.value != nullptr)
-            add_fig_field(out, std::string(e.name), std::move(*e.value));
+            add_fig_field(out, e.name, std::move(*e.value));
         else
-            add_fig_field(out, std::string(e.name), *e.copied);
+            add_fig_field(out, e.name, *e.copied);
     }
     return out;
 }

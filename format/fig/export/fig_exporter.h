@@ -114,6 +114,8 @@ std::optional<std::uint32_t> intern_blob(FigExporter& ex, std::string bytes);
 std::string fig_position(std::uint64_t index);
 
 // Value writers.
+// Non-finite numbers are 0, the rest within ±1e30.
+float fig_float_number(double v);
 KiwiValue fig_float(double v);
 KiwiValue fig_str_value(std::string_view s);
 KiwiValue fig_enum(std::string_view s);
@@ -139,20 +141,22 @@ KiwiObject take_fig_object(std::size_t n);
 KiwiArray take_fig_array(std::size_t n);
 void recycle_fig_value(KiwiValue& value);
 void release_fig_spare_lists();
+// A field name; one too long to sit inside the string takes a recycled string's room.
+std::string fig_field_name(std::string_view name);
 // Appends a field, made in place where the compiler can initialise an aggregate from parentheses (a
 // braced push makes a temporary field and moves it).
 inline void add_fig_field(KiwiObject& fields, std::string_view name, KiwiValue&& value) {
 #if defined(__cpp_aggregate_paren_init)
-    fields.emplace_back(std::string(name), std::move(value));
+    fields.emplace_back(fig_field_name(name), std::move(value));
 #else
-    fields.push_back({std::string(name), std::move(value)});
+    fields.push_back({fig_field_name(name), std::move(value)});
 #endif
 }
 inline void add_fig_field(KiwiObject& fields, std::string_view name, const KiwiValue& value) {
 #if defined(__cpp_aggregate_paren_init)
-    fields.emplace_back(std::string(name), value);
+    fields.emplace_back(fig_field_name(name), value);
 #else
-    fields.push_back({std::string(name), value});
+    fields.push_back({fig_field_name(name), value});
 #endif
 }
 KiwiObject fig_fields(std::initializer_list<FigField> entries);
