@@ -581,6 +581,30 @@ struct Encoder {
         return f;
     }
 
+    // False for a number no float holds.
+    bool put_float(double d) {
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+        const float f = static_cast<float>(d);
+        if (!std::isfinite(f)) return false;
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+        if ((bits & 0x7F800000u) == 0) {
+            put_byte(out, 0);  // zero and subnormals
+            return true;
+        }
+        const std::uint32_t w = std::rotl(bits, 9);
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
+                                   static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
+        put_raw(out, b, 4);
+        return true;
+    }
+
+    // A single float, the most common field, written without the general walk.
+    bool field_or_float(const KiwiField& f, const KiwiValue& v, int depth) {
+        if (f.type && f.type->type == KiwiType::Float && !f.is_array)
+            if (const auto* x = std::get_if<float>(&v.v)) return put_float(*x) || not_a(v, *f.type);
+        return field(f, v, depth);
+    }
+
     bool definition(std::uint32_t d, const KiwiValue& v, int depth) {
         if (depth > kMaxKiwiDepth) return fail("encode: nested too deeply");
         if (d >= schema.definitions.size()) return fail("encode: missing definition");
@@ -618,7 +642,7 @@ struct Encoder {
                         if (object) entry = v.get(field.name);
                     }
                     if (entry == nullptr) return fail("encode: " + def.name + " needs field " + field.name);
-                    if (!this->field(field, *entry, depth)) return false;
+                    if (!field_or_float(field, *entry, depth)) return false;
                 }
                 return true;
             }
@@ -635,7 +659,7 @@ struct Encoder {
                     if (field.value == 0)
                         return fail("encode: " + def.name + "." + field.name + " is numbered 0");
                     put_u32(out, field.value);
-                    if (!this->field(field, entry.value, depth)) return false;
+                    if (!field_or_float(field, entry.value, depth)) return false;
                 }
                 put_byte(out, 0);
                 return true;
@@ -725,20 +749,7 @@ struct Encoder {
                     d = static_cast<double>(*u);
                 else
                     return not_a(v, t);
-                if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return not_a(v, t);
-                const float f = static_cast<float>(d);
-                if (!std::isfinite(f)) return not_a(v, t);
-                const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
-                if ((bits & 0x7F800000u) == 0) {
-                    put_byte(out, 0);  // zero and subnormals
-                    return true;
-                }
-                const std::uint32_t w = std::rotl(bits, 9);
-                const std::uint8_t b[4] = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
-                                           static_cast<std::uint8_t>(w >> 16),
-                                           static_cast<std::uint8_t>(w >> 24)};
-                put_raw(out, b, 4);
-                return true;
+                return put_float(d) || not_a(v, t);
             }
             case KiwiType::Str: {
                 if (const auto* s = std::get_if<KiwiStr>(&v.v)) {
