@@ -480,16 +480,20 @@ inline bool same_name(const std::string& a, const std::string& b) {
     const std::uint64_t m1 = n <= 8 ? 0 : (std::uint64_t{1} << (8 * (n - 8))) - 1;
     return ((a0 ^ b0) & m0) == 0 && ((a1 ^ b1) & m1) == 0;
 }
-void put_byte(Bytes& out, std::uint8_t b) {
+inline void put_byte(Bytes& out, std::uint8_t b) {
     *room(out, 1) = b;
     ++out.size;
 }
-void put_raw(Bytes& out, const void* data, std::size_t k) {
+inline void put_raw(Bytes& out, const void* data, std::size_t k) {
     if (k == 0) return;
     std::memcpy(room(out, k), data, k);
     out.size += k;
 }
-void put_u32(Bytes& out, std::uint32_t v) {
+inline void put_u32(Bytes& out, std::uint32_t v) {
+    if (v < 0x80) {
+        put_byte(out, static_cast<std::uint8_t>(v));
+        return;
+    }
     std::uint8_t* p = room(out, 5);
     std::size_t i = 0;
     while (v >= 0x80) {

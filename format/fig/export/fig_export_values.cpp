@@ -95,7 +95,7 @@ List take_from(std::vector<List>& spares, std::size_t n) {
 
 }  // namespace
 
-std::string fig_field_name(std::string_view name) {
+std::string fig_long_field_name(std::string_view name) {
     if (name.size() <= kInlineName || name.size() > kSpareNameRoom) return std::string(name);
     auto& names = spare_lists.names;
     std::string out;

@@ -142,7 +142,11 @@ KiwiArray take_fig_array(std::size_t n);
 void recycle_fig_value(KiwiValue& value);
 void release_fig_spare_lists();
 // A field name; one too long to sit inside the string takes a recycled string's room.
-std::string fig_field_name(std::string_view name);
+std::string fig_long_field_name(std::string_view name);
+inline std::string fig_field_name(std::string_view name) {
+    if (name.size() <= 15) return std::string(name);
+    return fig_long_field_name(name);
+}
 // Appends a field, made in place where the compiler can initialise an aggregate from parentheses (a
 // braced push makes a temporary field and moves it).
 inline void add_fig_field(KiwiObject& fields, std::string_view name, KiwiValue&& value) {
