@@ -143,13 +143,15 @@ void recycle_fig_value(KiwiValue& value);
 void release_fig_spare_lists();
 // A field name; one too long to sit inside the string takes a recycled string's room.
 std::string fig_long_field_name(std::string_view name);
-inline std::string fig_field_name(std::string_view name) {
+[[gnu::always_inline]] inline std::string fig_field_name(std::string_view name) {
     if (name.size() <= 15) return std::string(name);
     return fig_long_field_name(name);
 }
 // Appends a field, made in place where the compiler can initialise an aggregate from parentheses (a
 // braced push makes a temporary field and moves it).
-inline void add_fig_field(KiwiObject& fields, std::string_view name, KiwiValue&& value) {
+// Inlined so that a literal name's length is known where the string is made.
+[[gnu::always_inline]] inline void add_fig_field(KiwiObject& fields, std::string_view name,
+                                                 KiwiValue&& value) {
 #if defined(__cpp_aggregate_paren_init)
     fields.emplace_back(fig_field_name(name), std::move(value));
 #else
