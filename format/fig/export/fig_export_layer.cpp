@@ -344,13 +344,13 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
 void write_fig_geometry(FigExporter& ex, std::string_view field, const geom::Path& path, bool even_odd,
                         KiwiObject& fields) {
     if (path.empty()) return;
-    std::string bytes;
-    bytes.reserve(path.els.size() * 25);  // a cubic's command and three points
-    auto put = [&](double v) {
+    // A command byte and up to three points each: sized once, written through a cursor.
+    std::string bytes(path.els.size() * 25, '\0');
+    char* at = bytes.data();
+    auto put = [&at](double v) {
         const float f = fig_float_number(v);
-        char b[4];
-        std::memcpy(b, &f, 4);
-        bytes.append(b, 4);
+        std::memcpy(at, &f, 4);
+        at += 4;
     };
     auto point = [&](const geom::Point& p) {
         put(p.x);
@@ -361,26 +361,27 @@ void write_fig_geometry(FigExporter& ex, std::string_view field, const geom::Pat
             [&](const auto& e) {
                 using E = std::decay_t<decltype(e)>;
                 if constexpr (std::is_same_v<E, geom::MoveTo>) {
-                    bytes.push_back(1);
+                    *at++ = 1;
                     point(e.p);
                 } else if constexpr (std::is_same_v<E, geom::LineTo>) {
-                    bytes.push_back(2);
+                    *at++ = 2;
                     point(e.p);
                 } else if constexpr (std::is_same_v<E, geom::QuadTo>) {
-                    bytes.push_back(3);
+                    *at++ = 3;
                     point(e.c);
                     point(e.p);
                 } else if constexpr (std::is_same_v<E, geom::CubicTo>) {
-                    bytes.push_back(4);
+                    *at++ = 4;
                     point(e.c1);
                     point(e.c2);
                     point(e.p);
                 } else {
-                    bytes.push_back(0);
+                    *at++ = 0;
                 }
             },
             el);
     }
+    bytes.resize(static_cast<std::size_t>(at - bytes.data()));
     auto index = intern_blob(ex, std::move(bytes));
     if (!index) return;
     KiwiArray paths;

@@ -36,12 +36,6 @@ std::string fig_position(std::uint64_t index) {
     return out;
 }
 
-float fig_float_number(double v) {
-    if (!std::isfinite(v)) return 0.0f;
-    if (v > 1e30) v = 1e30;
-    if (v < -1e30) v = -1e30;
-    return static_cast<float>(v);
-}
 KiwiValue fig_float(double v) {
     return KiwiValue{fig_float_number(v)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The state of one `.fig` export and the writers that share it. Not for use outside format/fig.
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -115,7 +116,12 @@ std::string fig_position(std::uint64_t index);
 
 // Value writers.
 // Non-finite numbers are 0, the rest within ±1e30.
-float fig_float_number(double v);
+inline float fig_float_number(double v) {
+    if (!std::isfinite(v)) return 0.0f;
+    if (v > 1e30) v = 1e30;
+    if (v < -1e30) v = -1e30;
+    return static_cast<float>(v);
+}
 KiwiValue fig_float(double v);
 KiwiValue fig_str_value(std::string_view s);
 KiwiValue fig_enum(std::string_view s);
