@@ -267,13 +267,14 @@ LoadResult<std::string> write_fig_container(std::span<const std::uint8_t> schema
     const std::span<const std::uint8_t> parts[] = {schema, message};
     for (const auto& part : parts) {
         const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), part.size());
-        std::string packed(bound, '\0');
-        const std::size_t n = libdeflate_deflate_compress(compressor.get(), part.data(), part.size(),
-                                                          packed.data(), packed.size());
+        // Left uninitialised: the encoder writes only what it needs, so the rest is never touched.
+        const std::unique_ptr<char[]> packed(new char[bound]);
+        const std::size_t n =
+            libdeflate_deflate_compress(compressor.get(), part.data(), part.size(), packed.get(), bound);
         if (n == 0) return load_other("DEFLATE encoding failed");
         if (n >= (std::uint64_t{1} << 32)) return load_other(std::string(kTooLarge));
         put_le32(out, static_cast<std::uint32_t>(n));
-        out.append(packed.data(), n);
+        out.append(packed.get(), n);
         if (out.size() > cap) return load_other(std::string(kTooLarge));
     }
     return out;

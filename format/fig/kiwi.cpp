@@ -416,22 +416,6 @@ void put_i32(std::vector<std::uint8_t>& out, std::int32_t v) {
     put_u32(out, (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31));
 }
 
-void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-        if (v < 0x80) {
-            out.push_back(static_cast<std::uint8_t>(v));
-            return;
-        }
-        out.push_back(static_cast<std::uint8_t>(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(v));  // the top 8 bits whole
-}
-
-void put_i64(std::vector<std::uint8_t>& out, std::int64_t v) {
-    put_u64(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
-}
-
 void put_str(std::vector<std::uint8_t>& out, std::string_view s) {
     for (char c : s)
         if (c != '\0') out.push_back(static_cast<std::uint8_t>(c));
@@ -466,9 +450,96 @@ std::vector<std::uint8_t> encode_kiwi_schema(const KiwiSchema& schema) {
 
 namespace {
 
+using Bytes = KiwiMessageWriter::Bytes;
+using Guesses = KiwiMessageWriter::Guesses;
+
+constexpr std::uint32_t kNoGuess = 0xFFFFFFFFu;
+constexpr std::size_t kEnumGuessSlots = 32;
+
+[[gnu::noinline]] void grow(Bytes& out, std::size_t k) {
+    out.buf.resize(std::max(out.buf.size() * 2, out.size + k + 4096));
+}
+inline std::uint8_t* room(Bytes& out, std::size_t k) {
+    if (out.buf.size() - out.size < k) [[unlikely]]
+        grow(out, k);
+    return out.buf.data() + out.size;
+}
+
+// Field and variant names are short. A string's buffer always has room for 16 bytes (its own inline
+// buffer, or a heap one of more), so names up to 15 bytes compare as two masked words.
+inline bool same_name(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 15 || std::endian::native != std::endian::little) return std::memcmp(a.data(), b.data(), n) == 0;
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + 8, 8);
+    const std::uint64_t m0 = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    const std::uint64_t m1 = n <= 8 ? 0 : (std::uint64_t{1} << (8 * (n - 8))) - 1;
+    return ((a0 ^ b0) & m0) == 0 && ((a1 ^ b1) & m1) == 0;
+}
+inline void put_byte(Bytes& out, std::uint8_t b) {
+    *room(out, 1) = b;
+    ++out.size;
+}
+inline void put_raw(Bytes& out, const void* data, std::size_t k) {
+    if (k == 0) return;
+    std::memcpy(room(out, k), data, k);
+    out.size += k;
+}
+inline void put_u32(Bytes& out, std::uint32_t v) {
+    if (v < 0x80) {
+        put_byte(out, static_cast<std::uint8_t>(v));
+        return;
+    }
+    std::uint8_t* p = room(out, 5);
+    std::size_t i = 0;
+    while (v >= 0x80) {
+        p[i++] = static_cast<std::uint8_t>(v | 0x80);
+        v >>= 7;
+    }
+    p[i++] = static_cast<std::uint8_t>(v);
+    out.size += i;
+}
+void put_i32(Bytes& out, std::int32_t v) {
+    put_u32(out, (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31));
+}
+void put_u64(Bytes& out, std::uint64_t v) {
+    std::uint8_t* p = room(out, 9);
+    std::size_t i = 0;
+    for (; i < 8; ++i) {
+        if (v < 0x80) break;
+        p[i] = static_cast<std::uint8_t>(v | 0x80);
+        v >>= 7;
+    }
+    p[i++] = static_cast<std::uint8_t>(v);  // after eight bytes, the top 8 bits whole
+    out.size += i;
+}
+void put_i64(Bytes& out, std::int64_t v) {
+    put_u64(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+}
+// Strings end at a NUL, so one inside is left out.
+void put_str(Bytes& out, std::string_view s) {
+    if (s.empty() || std::memchr(s.data(), 0, s.size()) == nullptr) {
+        put_raw(out, s.data(), s.size());
+    } else {
+        for (char c : s)
+            if (c != '\0') put_byte(out, static_cast<std::uint8_t>(c));
+    }
+    put_byte(out, 0);
+}
+std::vector<std::uint8_t> take_bytes(Bytes& out) {
+    out.buf.resize(out.size);
+    out.size = 0;
+    return std::move(out.buf);
+}
+
 struct Encoder {
     const KiwiSchema& schema;
-    std::vector<std::uint8_t> out;
+    Bytes& out;
+    Guesses& guesses;
     std::string error;
 
     bool fail(std::string text) {
@@ -477,6 +548,65 @@ struct Encoder {
     }
     bool not_a(const KiwiValue& v, const KiwiFieldType& t) {
         return fail("encode: " + model::json::kiwi_debug_text(v) + " is not a " + kiwi_type_text(t));
+    }
+
+    std::vector<std::uint32_t>& guesses_of(std::uint32_t d, std::size_t slots) {
+        if (guesses.by_definition.size() <= d) guesses.by_definition.resize(schema.definitions.size());
+        auto& g = guesses.by_definition[d];
+        if (g.empty()) g.assign(slots, kNoGuess);
+        return g;
+    }
+
+    // The first field of the name in a message, `hint` being one past the previous field's position.
+    // With distinct names the field found after the same previous field last time is tried first.
+    std::optional<std::uint32_t> message_field(std::uint32_t d, const std::string& name, std::uint32_t hint) {
+        const auto& def = schema.definitions[d];
+        if (!def.unique_names_) return def.field_by_name(name, hint);
+        auto& next = guesses_of(d, def.fields.size() + 1);
+        const std::uint32_t g = next[hint];
+        if (g != kNoGuess && same_name(def.fields[g].name, name)) return g;
+        auto f = def.field_by_name(name, hint);
+        if (f) next[hint] = *f;
+        return f;
+    }
+
+    // The first variant of the name in an enum; recent names sit in a small table keyed by their ends.
+    std::optional<std::uint32_t> enum_value(std::uint32_t d, const std::string& name) {
+        const auto& def = schema.definitions[d];
+        if (!def.unique_names_ || name.empty()) return def.field_by_name(name);
+        auto& table = guesses_of(d, kEnumGuessSlots);
+        const std::size_t slot = (name.size() * 31 + static_cast<unsigned char>(name.front()) +
+                                  static_cast<unsigned char>(name.back()) * 7u) %
+                                 kEnumGuessSlots;
+        const std::uint32_t g = table[slot];
+        if (g != kNoGuess && same_name(def.fields[g].name, name)) return g;
+        auto f = def.field_by_name(name);
+        if (f) table[slot] = *f;
+        return f;
+    }
+
+    // False for a number no float holds.
+    bool put_float(double d) {
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+        const float f = static_cast<float>(d);
+        if (!std::isfinite(f)) return false;
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+        if ((bits & 0x7F800000u) == 0) {
+            put_byte(out, 0);  // zero and subnormals
+            return true;
+        }
+        const std::uint32_t w = std::rotl(bits, 9);
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
+                                   static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
+        put_raw(out, b, 4);
+        return true;
+    }
+
+    // A single float, the most common field, written without the general walk.
+    bool field_or_float(const KiwiField& f, const KiwiValue& v, int depth) {
+        if (f.type && f.type->type == KiwiType::Float && !f.is_array)
+            if (const auto* x = std::get_if<float>(&v.v)) return put_float(*x) || not_a(v, *f.type);
+        return field(f, v, depth);
     }
 
     bool definition(std::uint32_t d, const KiwiValue& v, int depth) {
@@ -493,7 +623,7 @@ struct Encoder {
                 if (const auto* s = std::get_if<KiwiStr>(&v.v)) name = &s->text;
                 if (const auto* e = std::get_if<KiwiEnum>(&v.v)) name = &e->name;
                 if (name != nullptr)
-                    if (auto f = def.field_by_name(*name)) {
+                    if (auto f = enum_value(d, *name)) {
                         put_u32(out, def.fields[*f].value);
                         return true;
                     }
@@ -508,14 +638,15 @@ struct Encoder {
                 for (std::size_t i = 0; i < def.fields.size(); ++i) {
                     const auto& field = def.fields[i];
                     const KiwiValue* entry = nullptr;
-                    if (object && in_order && i < object->size() && (*object)[i].name == field.name) {
+                    if (object && in_order && i < object->size() &&
+                        same_name((*object)[i].name, field.name)) {
                         entry = &(*object)[i].value;
                     } else {
                         in_order = false;
                         if (object) entry = v.get(field.name);
                     }
                     if (entry == nullptr) return fail("encode: " + def.name + " needs field " + field.name);
-                    if (!this->field(field, *entry, depth)) return false;
+                    if (!field_or_float(field, *entry, depth)) return false;
                 }
                 return true;
             }
@@ -524,7 +655,7 @@ struct Encoder {
                 if (object == nullptr) return fail("encode: " + def.name + " needs an object");
                 std::uint32_t hint = 0;
                 for (const auto& entry : *object) {
-                    auto f = def.field_by_name(entry.name, hint);
+                    auto f = message_field(d, entry.name, hint);
                     if (!f) return fail("encode: " + def.name + " has no field " + entry.name);
                     hint = *f + 1;
                     const auto& field = def.fields[*f];
@@ -532,9 +663,9 @@ struct Encoder {
                     if (field.value == 0)
                         return fail("encode: " + def.name + "." + field.name + " is numbered 0");
                     put_u32(out, field.value);
-                    if (!this->field(field, entry.value, depth)) return false;
+                    if (!field_or_float(field, entry.value, depth)) return false;
                 }
-                out.push_back(0);
+                put_byte(out, 0);
                 return true;
             }
         }
@@ -548,7 +679,7 @@ struct Encoder {
             if (const auto* b = std::get_if<KiwiBytes>(&v.v)) {
                 if (b->bytes.size() > 0xFFFFFFFFull) return fail("encode: " + f.name + " is too long");
                 put_u32(out, static_cast<std::uint32_t>(b->bytes.size()));
-                out.insert(out.end(), b->bytes.begin(), b->bytes.end());
+                put_raw(out, b->bytes.data(), b->bytes.size());
                 return true;
             }
         const auto* items = std::get_if<KiwiArray>(&v.v);
@@ -587,13 +718,13 @@ struct Encoder {
             case KiwiType::Bool: {
                 const auto* b = std::get_if<bool>(&v.v);
                 if (b == nullptr) return not_a(v, t);
-                out.push_back(*b ? 1 : 0);
+                put_byte(out, *b ? 1 : 0);
                 return true;
             }
             case KiwiType::Byte: {
                 auto n = integral(v, true);
                 if (!n.ok || n.negative || n.magnitude > 255) return not_a(v, t);
-                out.push_back(static_cast<std::uint8_t>(n.magnitude));
+                put_byte(out, static_cast<std::uint8_t>(n.magnitude));
                 return true;
             }
             case KiwiType::Int: {
@@ -612,28 +743,17 @@ struct Encoder {
             }
             case KiwiType::Float: {
                 double d = 0;
-                if (const auto* b = std::get_if<bool>(&v.v))
+                if (const auto* f = std::get_if<float>(&v.v))
+                    d = *f;
+                else if (const auto* b = std::get_if<bool>(&v.v))
                     d = *b ? 1.0 : 0.0;
                 else if (const auto* i = std::get_if<std::int64_t>(&v.v))
                     d = static_cast<double>(*i);
                 else if (const auto* u = std::get_if<std::uint64_t>(&v.v))
                     d = static_cast<double>(*u);
-                else if (const auto* f = std::get_if<float>(&v.v))
-                    d = *f;
                 else
                     return not_a(v, t);
-                if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return not_a(v, t);
-                const float f = static_cast<float>(d);
-                if (!std::isfinite(f)) return not_a(v, t);
-                const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
-                if ((bits & 0x7F800000u) == 0) {
-                    out.push_back(0);  // zero and subnormals
-                    return true;
-                }
-                const std::uint32_t w = std::rotl(bits, 9);
-                for (int i = 0; i < 4; ++i)
-                    out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
-                return true;
+                return put_float(d) || not_a(v, t);
             }
             case KiwiType::Str: {
                 if (const auto* s = std::get_if<KiwiStr>(&v.v)) {
@@ -672,9 +792,11 @@ struct Encoder {
 tl::expected<std::vector<std::uint8_t>, std::string> encode_kiwi_message(const KiwiSchema& schema,
                                                                          std::uint32_t definition,
                                                                          const KiwiValue& value) {
-    Encoder enc{schema, {}, {}};
+    Bytes out;
+    Guesses guesses;
+    Encoder enc{schema, out, guesses, {}};
     if (!enc.definition(definition, value, 0)) return failed(enc.error);
-    return std::move(enc.out);
+    return take_bytes(out);
 }
 
 KiwiMessageWriter::KiwiMessageWriter(const KiwiSchema& schema, std::uint32_t definition)
@@ -708,9 +830,8 @@ bool KiwiMessageWriter::start_field(std::string_view name) {
 
 void KiwiMessageWriter::field(std::string_view name, const KiwiValue& value) {
     if (!start_field(name)) return;
-    Encoder enc{schema_, std::move(out_), {}};
+    Encoder enc{schema_, out_, guesses_, {}};
     if (!enc.field(schema_.definitions[definition_].fields[*list_field_], value, 0)) error_ = enc.error;
-    out_ = std::move(enc.out);
     list_field_.reset();
 }
 
@@ -723,17 +844,17 @@ void KiwiMessageWriter::begin_list(std::string_view name) {
         error_ = "encode: " + field.name + " needs a list";
     }
     // Room for the count, which is known at the end; the unused bytes are taken out then.
-    list_start_ = out_.size();
-    out_.resize(out_.size() + 5, 0);
+    list_start_ = out_.size;
+    std::memset(room(out_, 5), 0, 5);
+    out_.size += 5;
     item_count_ = 0;
 }
 
 void KiwiMessageWriter::item(const KiwiValue& value) {
     if (failed() || !list_field_) return;
     ++item_count_;
-    Encoder enc{schema_, std::move(out_), {}};
+    Encoder enc{schema_, out_, guesses_, {}};
     if (!enc.value(*schema_.definitions[definition_].fields[*list_field_].type, value, 0)) error_ = enc.error;
-    out_ = std::move(enc.out);
 }
 
 void KiwiMessageWriter::end_list() {
@@ -746,17 +867,23 @@ void KiwiMessageWriter::end_list() {
     }
     std::vector<std::uint8_t> count;
     put_u32(count, static_cast<std::uint32_t>(item_count_));
-    const auto at = out_.begin() + static_cast<std::ptrdiff_t>(list_start_);
-    std::copy(count.begin(), count.end(), at);
-    out_.erase(at + static_cast<std::ptrdiff_t>(count.size()), at + 5);
+    std::uint8_t* at = out_.buf.data() + list_start_;
+    std::memcpy(at, count.data(), count.size());
+    const std::size_t tail = out_.size - (list_start_ + 5);
+    std::memmove(at + count.size(), at + 5, tail);
+    out_.size -= 5 - count.size();
     list_field_.reset();
+}
+
+void KiwiMessageWriter::reserve(std::size_t bytes) {
+    if (out_.buf.size() < bytes) out_.buf.resize(bytes);
 }
 
 tl::expected<std::vector<std::uint8_t>, std::string> KiwiMessageWriter::finish() {
     if (!failed() && list_field_) end_list();
     if (failed()) return tl::unexpected(error_);
-    out_.push_back(0);
-    return std::move(out_);
+    put_byte(out_, 0);
+    return take_bytes(out_);
 }
 
 }  // namespace brendosta::format::fig

@@ -122,14 +122,28 @@ class KiwiMessageWriter {
     void item(const KiwiValue& value);
     void end_list();
     bool failed() const { return !error_.empty(); }
+    // Room for about `bytes` of message ahead, so a large message is not grown step by step.
+    void reserve(std::size_t bytes);
     tl::expected<std::vector<std::uint8_t>, std::string> finish();
+
+    // The bytes written so far: a buffer grown ahead of a cursor, so each value costs one room check.
+    struct Bytes {
+        std::vector<std::uint8_t> buf;
+        std::size_t size = 0;
+    };
+    // Per definition, the field each message's walk went to next (or, for an enum, a small table of
+    // recent names), so a run of values of one shape finds its fields without hashing their names.
+    struct Guesses {
+        std::vector<std::vector<std::uint32_t>> by_definition;
+    };
 
   private:
     bool start_field(std::string_view name);
     const KiwiSchema& schema_;
     std::uint32_t definition_;
     std::uint32_t hint_ = 0;
-    std::vector<std::uint8_t> out_;
+    Bytes out_;
+    Guesses guesses_;
     std::size_t list_start_ = 0;
     std::uint64_t item_count_ = 0;
     std::optional<std::uint32_t> list_field_;

@@ -17,25 +17,40 @@ using model::Node;
 using model::NodeId;
 
 constexpr std::size_t kFieldsPerLayer = 48;
+constexpr std::size_t kBytesPerLayer = 256;  // a little over what a layer of a usual design takes encoded
 constexpr std::string_view kTooManyLayers =
     "the document has more layers than a .fig file is read with; the rest were left out";
 
-// Every layer below the given pages, instances' own layers included.
-std::unordered_set<NodeId> reachable_layers(const FigExporter& ex, const std::vector<NodeId>& roots) {
-    std::unordered_set<NodeId> seen;
-    std::vector<NodeId> stack(roots.begin(), roots.end());
-    while (!stack.empty()) {
-        const NodeId id = stack.back();
-        stack.pop_back();
-        const Node* n = ex.node(id);
-        if (n == nullptr || !seen.insert(id).second) continue;
-        stack.insert(stack.end(), n->children.begin(), n->children.end());
+// Every layer below the given pages, instances' own layers included; gathered when first asked, as
+// only instances ask.
+class ReachableLayers {
+  public:
+    ReachableLayers(const FigExporter& ex, std::vector<NodeId> roots) : ex_(ex), roots_(std::move(roots)) {}
+    bool contains(NodeId id) {
+        if (!seen_) gather();
+        return seen_->contains(id);
     }
-    return seen;
-}
 
-void number_pass(FigExporter& ex, const std::vector<NodeId>& roots,
-                 const std::unordered_set<NodeId>& reachable, bool& stopped) {
+  private:
+    void gather() {
+        seen_.emplace();
+        seen_->reserve(ex_.doc.nodes.size());
+        std::vector<NodeId> stack(roots_.begin(), roots_.end());
+        while (!stack.empty()) {
+            const NodeId id = stack.back();
+            stack.pop_back();
+            const Node* n = ex_.node(id);
+            if (n == nullptr || !seen_->insert(id).second) continue;
+            stack.insert(stack.end(), n->children.begin(), n->children.end());
+        }
+    }
+    const FigExporter& ex_;
+    std::vector<NodeId> roots_;
+    std::optional<std::unordered_set<NodeId>> seen_;
+};
+
+void number_pass(FigExporter& ex, const std::vector<NodeId>& roots, ReachableLayers& reachable,
+                 bool& stopped) {
     std::vector<NodeId> stack(roots.rbegin(), roots.rend());
     while (!stack.empty() && !stopped) {
         const NodeId id = stack.back();
@@ -146,7 +161,8 @@ void number_fig_layers(FigExporter& ex) {
     std::vector<NodeId> roots = ex.doc.pages;
     const auto store = model::existing_library_components_page(ex.doc);
     if (store) roots.push_back(*store);
-    const std::unordered_set<NodeId> reachable = reachable_layers(ex, roots);
+    ReachableLayers reachable(ex, std::move(roots));
+    ex.guids.reserve(std::min<std::size_t>(ex.doc.nodes.size(), kMaxFigExportLayers) + 1);
     number_pass(ex, ex.doc.pages, reachable, stopped);
     // Library components live on a hidden page; written as an internal canvas, their instances stay
     // instances instead of turning into empty frames.
@@ -196,25 +212,26 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
             add_export_note(ex, "layers nested deeper than 256 levels were left out");
             continue;
         }
-        KiwiObject f = fig_fields(
-            {{"guid", fig_guid(1, *local)},
-             {"phase", fig_enum("CREATED")},
-             {"parentIndex", fig_object({{"guid", std::move(item.parent_guid)},
-                                         {"position", fig_str_value(fig_position(item.index))}})}});
-        f.reserve(kFieldsPerLayer);  // growing one field at a time moves every field many times
+        // Room for the usual count: growing one field at a time moves every field many times.
+        KiwiObject f = take_fig_object(kFieldsPerLayer);
+        add_fig_field(f, "guid", fig_guid(1, *local));
+        add_fig_field(f, "phase", fig_enum("CREATED"));
+        add_fig_field(f, "parentIndex",
+                      fig_object({{"guid", std::move(item.parent_guid)},
+                                  {"position", fig_str_value(fig_position(item.index))}}));
         bool children = true;
         if (const auto* page = std::get_if<model::Page>(&n->kind)) {
             const bool hidden = ex.library_page == item.id;
-            f.push_back({"type", fig_enum("CANVAS")});
-            f.push_back({"name", fig_str_value(n->name)});
+            add_fig_field(f, "type", fig_enum("CANVAS"));
+            add_fig_field(f, "name", fig_str_value(n->name));
             write_fig_default_fields(f);
             if (hidden) {
                 f[3 + 2].value = fig_bool(false);
-                f.push_back({"internalOnly", fig_bool(true)});
+                add_fig_field(f, "internalOnly", fig_bool(true));
             }
-            f.push_back({"backgroundColor", fig_color_value(page->background)});
-            f.push_back({"backgroundOpacity", fig_float(page->background.a)});
-            f.push_back({"backgroundEnabled", fig_bool(true)});
+            add_fig_field(f, "backgroundColor", fig_color_value(page->background));
+            add_fig_field(f, "backgroundOpacity", fig_float(page->background.a));
+            add_fig_field(f, "backgroundEnabled", fig_bool(true));
             if (!page->guides.empty()) add_export_note(ex, "ruler guides were left out");
             if (!default_prototype(*page->prototype))
                 add_export_note(ex, "prototype device settings were left out");
@@ -241,7 +258,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
          {"name", fig_str_value("Internal Only Canvas")}});
     write_fig_default_fields(c);
     c[5].value = fig_bool(false);
-    c.push_back({"internalOnly", fig_bool(true)});
+    add_fig_field(c, "internalOnly", fig_bool(true));
     add_node_change(ex, std::move(c));
     std::uint32_t counter = 0;
     for (const auto& style : ex.doc.styles) {
@@ -254,24 +271,24 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
              {"FRAME", "GRID"}}};
         const auto& [type, style_type] = kTypes[style.kind.index()];
         KiwiObject f = child_header(counter, canvas, it->second, type, style.name);
-        f.push_back({"styleType", fig_enum(style_type)});
-        f.push_back({"visible", fig_bool(true)});
-        f.push_back({"opacity", fig_float(1)});
-        f.push_back({"size", fig_vector_value(100, 100)});
-        f.push_back({"transform", fig_matrix_value(geom::Affine::identity())});
-        f.push_back({"strokeWeight", fig_float(0)});
-        f.push_back({"strokeAlign", fig_enum("INSIDE")});
-        f.push_back({"strokeJoin", fig_enum("MITER")});
-        if (!style.description.empty()) f.push_back({"description", fig_str_value(style.description)});
+        add_fig_field(f, "styleType", fig_enum(style_type));
+        add_fig_field(f, "visible", fig_bool(true));
+        add_fig_field(f, "opacity", fig_float(1));
+        add_fig_field(f, "size", fig_vector_value(100, 100));
+        add_fig_field(f, "transform", fig_matrix_value(geom::Affine::identity()));
+        add_fig_field(f, "strokeWeight", fig_float(0));
+        add_fig_field(f, "strokeAlign", fig_enum("INSIDE"));
+        add_fig_field(f, "strokeJoin", fig_enum("MITER"));
+        if (!style.description.empty()) add_fig_field(f, "description", fig_str_value(style.description));
         FigBindings bindings;
         if (!style.bound.empty()) {
             bindings = fig_variable_bindings(ex, style.bound);
             if (!bindings.consumption.empty())
-                f.push_back({"variableConsumptionMap",
-                             fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}})});
+                add_fig_field(f, "variableConsumptionMap",
+                              fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}}));
         }
         if (const auto* p = std::get_if<model::StylePaint>(&style.kind)) {
-            f.push_back({"fillPaints", write_fig_paint_list(ex, p->paints, true, bindings)});
+            add_fig_field(f, "fillPaints", write_fig_paint_list(ex, p->paints, true, bindings));
         } else if (const auto* t = std::get_if<model::StyleText>(&style.kind)) {
             model::TextData data;
             data.characters = "Ag";
@@ -281,20 +298,20 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                 fills = *t->style.fills;
             else
                 fills.push_back(model::paint_solid(model::Color{0, 0, 0, 1}));
-            f.push_back({"fillPaints", write_fig_paint_list(ex, fills, true, bindings)});
+            add_fig_field(f, "fillPaints", write_fig_paint_list(ex, fills, true, bindings));
             write_fig_text(ex, data, fills, f);
         } else if (const auto* e = std::get_if<model::StyleEffect>(&style.kind)) {
-            f.push_back({"fillPaints", KiwiValue{KiwiArray{}}});
+            add_fig_field(f, "fillPaints", KiwiValue{KiwiArray{}});
             KiwiArray effects;
             for (std::size_t i = 0; i < e->effects.size(); ++i)
                 effects.push_back(write_fig_effect(ex, e->effects[i], i, bindings));
-            f.push_back({"effects", KiwiValue{std::move(effects)}});
+            add_fig_field(f, "effects", KiwiValue{std::move(effects)});
         } else if (const auto* g = std::get_if<model::StyleGrid>(&style.kind)) {
-            f.push_back({"fillPaints", KiwiValue{KiwiArray{}}});
+            add_fig_field(f, "fillPaints", KiwiValue{KiwiArray{}});
             KiwiArray grids;
             for (std::size_t i = 0; i < g->grids.size(); ++i)
                 grids.push_back(write_fig_layout_grid(g->grids[i], i, bindings));
-            f.push_back({"layoutGrids", KiwiValue{std::move(grids)}});
+            add_fig_field(f, "layoutGrids", KiwiValue{std::move(grids)});
         }
         add_node_change(ex, std::move(f));
     }
@@ -311,7 +328,7 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                                         {"name", fig_str_value(m.name)},
                                         {"sortPosition", fig_str_value(fig_position(index++))}}));
         }
-        f.push_back({"variableSetModes", KiwiValue{std::move(modes)}});
+        add_fig_field(f, "variableSetModes", KiwiValue{std::move(modes)});
         add_node_change(ex, std::move(f));
         if (col.extends)
             add_export_note(ex, "extended variable collections were written as collections of their own");
@@ -376,17 +393,17 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
                                                          {"resolvedDataType", fig_enum(resolved)}})}}));
         }
         KiwiObject f = child_header(counter, canvas, vit->second, "VARIABLE", v.name);
-        f.push_back({"variableSetID", fig_object({{"guid", fig_guid(1, cit->second)}})});
-        f.push_back({"variableResolvedType", fig_enum(resolved)});
-        f.push_back({"variableDataValues", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
-        if (!v.description.empty()) f.push_back({"description", fig_str_value(v.description)});
+        add_fig_field(f, "variableSetID", fig_object({{"guid", fig_guid(1, cit->second)}}));
+        add_fig_field(f, "variableResolvedType", fig_enum(resolved));
+        add_fig_field(f, "variableDataValues", fig_object({{"entries", KiwiValue{std::move(entries)}}}));
+        if (!v.description.empty()) add_fig_field(f, "description", fig_str_value(v.description));
         if (v.scopes) {
             KiwiArray scopes;
             for (const auto& s : *v.scopes)
                 if (kScopes.contains(s)) scopes.push_back(fig_enum(s == "STROKE_COLOR" ? "STROKE" : s));
             if (scopes.size() < v.scopes->size())
                 add_export_note(ex, "variable scopes the format has no name for were left out");
-            f.push_back({"variableScopes", KiwiValue{std::move(scopes)}});
+            add_fig_field(f, "variableScopes", KiwiValue{std::move(scopes)});
         }
         if (v.hidden_from_publishing || !v.code_syntax.empty() || v.extends || !v.overrides.empty())
             add_export_note(ex, "variables' publishing, code syntax and inheritance settings were left out");
@@ -408,6 +425,7 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
 
     // Each node change is encoded as it is made, so the message is never held as one tree.
     KiwiMessageWriter writer(*schema, *message_def);
+    writer.reserve(std::size_t{ex.layers_numbered} * kBytesPerLayer + 4096);
     writer.field("type", fig_enum("NODE_CHANGES"));
     writer.field("sessionID", fig_uint(0));
     writer.begin_list("nodeChanges");
@@ -428,6 +446,7 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
     write_internal_canvas(ex, canvases);
     if (!document.comments.empty()) add_export_note(ex, "comments were left out");
     ex.writer = nullptr;
+    release_fig_spare_lists();
     writer.end_list();
     ex.comparison_cache.clear();
     ex.symbol_cache.clear();

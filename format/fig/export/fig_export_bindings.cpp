@@ -193,7 +193,8 @@ void write_fig_variable_modes(FigExporter& ex, const model::Node& node, KiwiObje
                                       {"variableModeID", fig_guid(2, m->second)}}));
     }
     if (!entries.empty())
-        fields.push_back({"variableModeBySetMap", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
+        add_fig_field(fields, "variableModeBySetMap",
+                      fig_object({{"entries", KiwiValue{std::move(entries)}}}));
 }
 
 }  // namespace brendosta::format::fig

@@ -193,13 +193,14 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
             }
         }
         if (d.size() > 1) derived.push_back(fig_object(std::move(d)));
-        if (c.swapped) o.push_back({"overriddenSymbolID", std::move(*c.swapped)});
+        if (c.swapped) add_fig_field(o, "overriddenSymbolID", std::move(*c.swapped));
         if (o.size() > 1) overrides.push_back(fig_object(std::move(o)));
     }
-    fields.push_back({"symbolData", fig_object({{"symbolID", fig_guid(1, *main_guid)},
-                                                {"symbolOverrides", KiwiValue{std::move(overrides)}},
-                                                {"uniformScaleFactor", fig_float(scale.value_or(1))}})});
-    if (!derived.empty()) fields.push_back({"derivedSymbolData", KiwiValue{std::move(derived)}});
+    add_fig_field(fields, "symbolData",
+                  fig_object({{"symbolID", fig_guid(1, *main_guid)},
+                              {"symbolOverrides", KiwiValue{std::move(overrides)}},
+                              {"uniformScaleFactor", fig_float(scale.value_or(1))}}));
+    if (!derived.empty()) add_fig_field(fields, "derivedSymbolData", KiwiValue{std::move(derived)});
 
     const auto& defs = std::get<model::Component>(main->kind).props;
     KiwiArray assignments;
@@ -232,7 +233,7 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
         assignments.push_back(fig_object({{"defID", fig_guid(2, it->second)}, {"value", std::move(v)}}));
     }
     if (!assignments.empty())
-        fields.push_back({"componentPropAssignments", KiwiValue{std::move(assignments)}});
+        add_fig_field(fields, "componentPropAssignments", KiwiValue{std::move(assignments)});
     for (model::NodeId child : instance.children)
         if (const Node* c = ex.node(child); c != nullptr && !c->source) add_export_note(ex, kNoCounterpart);
 }

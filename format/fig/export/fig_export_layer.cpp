@@ -69,25 +69,27 @@ void write_auto_layout(FigExporter& ex, const Node& layer, KiwiObject& f) {
     static constexpr std::array<std::string_view, 6> kMain = {
         "MIN", "CENTER", "MAX", "SPACE_BETWEEN", "SPACE_AROUND", "SPACE_EVENLY_CSS"};
     static constexpr std::array<std::string_view, 4> kCross = {"MIN", "CENTER", "MAX", "BASELINE"};
-    f.push_back({"stackMode", fig_enum(kModes[static_cast<std::size_t>(l.mode) % 3])});
-    f.push_back({"stackWrap", fig_enum(l.wrap ? "WRAP" : "NO_WRAP")});
-    f.push_back({"stackHorizontalPadding", fig_float(l.padding[3])});
-    f.push_back({"stackVerticalPadding", fig_float(l.padding[0])});
-    f.push_back({"stackPaddingRight", fig_float(l.padding[1])});
-    f.push_back({"stackPaddingBottom", fig_float(l.padding[2])});
-    f.push_back({"stackPrimaryAlignItems", fig_enum(kMain[static_cast<std::size_t>(l.main_align) % 6])});
-    f.push_back({"stackCounterAlignItems", fig_enum(kCross[static_cast<std::size_t>(l.cross_align) % 4])});
+    add_fig_field(f, "stackMode", fig_enum(kModes[static_cast<std::size_t>(l.mode) % 3]));
+    add_fig_field(f, "stackWrap", fig_enum(l.wrap ? "WRAP" : "NO_WRAP"));
+    add_fig_field(f, "stackHorizontalPadding", fig_float(l.padding[3]));
+    add_fig_field(f, "stackVerticalPadding", fig_float(l.padding[0]));
+    add_fig_field(f, "stackPaddingRight", fig_float(l.padding[1]));
+    add_fig_field(f, "stackPaddingBottom", fig_float(l.padding[2]));
+    add_fig_field(f, "stackPrimaryAlignItems", fig_enum(kMain[static_cast<std::size_t>(l.main_align) % 6]));
+    add_fig_field(f, "stackCounterAlignItems", fig_enum(kCross[static_cast<std::size_t>(l.cross_align) % 4]));
     const bool vertical = l.mode == model::LayoutMode::vertical;
     const model::ChildLayout& own = *layer.child_layout;
     const model::Sizing primary = vertical ? own.sizing_v : own.sizing_h;
     const model::Sizing counter = vertical ? own.sizing_h : own.sizing_v;
-    f.push_back({"stackPrimarySizing", fig_enum(primary == model::Sizing::hug ? "RESIZE_TO_FIT" : "FIXED")});
-    f.push_back({"stackCounterSizing", fig_enum(counter == model::Sizing::hug ? "RESIZE_TO_FIT" : "FIXED")});
-    f.push_back({"bordersTakeSpace", fig_bool(l.strokes_included)});
-    f.push_back({"stackReverseZIndex", fig_bool(l.reverse_z)});
+    add_fig_field(f, "stackPrimarySizing",
+                  fig_enum(primary == model::Sizing::hug ? "RESIZE_TO_FIT" : "FIXED"));
+    add_fig_field(f, "stackCounterSizing",
+                  fig_enum(counter == model::Sizing::hug ? "RESIZE_TO_FIT" : "FIXED"));
+    add_fig_field(f, "bordersTakeSpace", fig_bool(l.strokes_included));
+    add_fig_field(f, "stackReverseZIndex", fig_bool(l.reverse_z));
     if (l.mode != model::LayoutMode::grid) {
-        f.push_back({"stackSpacing", fig_float(l.gap)});
-        f.push_back({"stackCounterSpacing", fig_float(l.cross_gap)});
+        add_fig_field(f, "stackSpacing", fig_float(l.gap));
+        add_fig_field(f, "stackCounterSpacing", fig_float(l.cross_gap));
         f.push_back(
             {"stackCounterAlignContent",
              fig_enum(l.content_align == model::ContentAlign::spaceBetween ? "SPACE_BETWEEN" : "AUTO")});
@@ -107,10 +109,10 @@ void write_auto_layout(FigExporter& ex, const Node& layer, KiwiObject& f) {
         for (std::uint32_t i = 0; i < r; ++i)
             rows.push_back(++ex.second_counter);
     }
-    f.push_back({"gridColumnGap", fig_float(l.gap)});
-    f.push_back({"gridRowGap", fig_float(l.cross_gap)});
-    f.push_back({"gridColumns", track_map(columns)});
-    f.push_back({"gridRows", track_map(rows)});
+    add_fig_field(f, "gridColumnGap", fig_float(l.gap));
+    add_fig_field(f, "gridRowGap", fig_float(l.cross_gap));
+    add_fig_field(f, "gridColumns", track_map(columns));
+    add_fig_field(f, "gridRows", track_map(rows));
     auto not_fill = [](const std::vector<model::GridTrack>& tracks) {
         for (const auto& t : tracks)
             if (t.sizing != model::Sizing::fill) return true;
@@ -133,21 +135,21 @@ void write_child_layout(FigExporter& ex, const Node& layer, const Node* parent, 
     const bool vertical = parent->layout->mode == model::LayoutMode::vertical;
     const model::Sizing on_primary = vertical ? c.sizing_v : c.sizing_h;
     const model::Sizing on_counter = vertical ? c.sizing_h : c.sizing_v;
-    if (on_primary == model::Sizing::fill) f.push_back({"stackChildPrimaryGrow", fig_float(1.0)});
-    if (on_counter == model::Sizing::fill) f.push_back({"stackChildAlignSelf", fig_enum("STRETCH")});
-    if (c.absolute) f.push_back({"stackPositioning", fig_enum("ABSOLUTE")});
+    if (on_primary == model::Sizing::fill) add_fig_field(f, "stackChildPrimaryGrow", fig_float(1.0));
+    if (on_counter == model::Sizing::fill) add_fig_field(f, "stackChildAlignSelf", fig_enum("STRETCH"));
+    if (c.absolute) add_fig_field(f, "stackPositioning", fig_enum("ABSOLUTE"));
     if (parent->layout->mode != model::LayoutMode::grid) return;
     auto it = ex.grid_tracks.find(root_layer(ex, parent->id));
     if (it == ex.grid_tracks.end()) return;
     const auto& [columns, rows] = it->second;
     if (c.grid_column && *c.grid_column < columns.size())
-        f.push_back({"gridColumnAnchor", fig_guid(2, columns[*c.grid_column])});
+        add_fig_field(f, "gridColumnAnchor", fig_guid(2, columns[*c.grid_column]));
     if (c.grid_row && *c.grid_row < rows.size())
-        f.push_back({"gridRowAnchor", fig_guid(2, rows[*c.grid_row])});
+        add_fig_field(f, "gridRowAnchor", fig_guid(2, rows[*c.grid_row]));
     if (c.grid_column_span != 0)
-        f.push_back({"gridColumnSpan", fig_int(std::min<std::int64_t>(c.grid_column_span, 2147483647))});
+        add_fig_field(f, "gridColumnSpan", fig_int(std::min<std::int64_t>(c.grid_column_span, 2147483647)));
     if (c.grid_row_span != 0)
-        f.push_back({"gridRowSpan", fig_int(std::min<std::int64_t>(c.grid_row_span, 2147483647))});
+        add_fig_field(f, "gridRowSpan", fig_int(std::min<std::int64_t>(c.grid_row_span, 2147483647)));
 }
 
 struct PropRefKind {
@@ -179,49 +181,49 @@ void write_prop_refs(FigExporter& ex, const Node& layer, KiwiObject& f) {
              {"variableField", fig_enum(kind->variable_field)}}));
     }
     if (!entries.empty())
-        f.push_back({"parameterConsumptionMap", fig_object({{"entries", KiwiValue{std::move(entries)}}})});
+        add_fig_field(f, "parameterConsumptionMap", fig_object({{"entries", KiwiValue{std::move(entries)}}}));
 }
 
 }  // namespace
 
 void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* parent, KiwiObject& f) {
-    f.push_back({"visible", fig_bool(layer.visible)});
-    f.push_back({"locked", fig_bool(layer.locked)});
-    f.push_back({"opacity", fig_float(layer.opacity)});
-    f.push_back({"blendMode", fig_enum(fig_blend_mode_name(layer.blend))});
-    f.push_back({"size", fig_vector_value(layer.width, layer.height)});
-    f.push_back({"transform", fig_matrix_value(layer.transform)});
+    add_fig_field(f, "visible", fig_bool(layer.visible));
+    add_fig_field(f, "locked", fig_bool(layer.locked));
+    add_fig_field(f, "opacity", fig_float(layer.opacity));
+    add_fig_field(f, "blendMode", fig_enum(fig_blend_mode_name(layer.blend)));
+    add_fig_field(f, "size", fig_vector_value(layer.width, layer.height));
+    add_fig_field(f, "transform", fig_matrix_value(layer.transform));
     if (layer.is_mask) {
         static constexpr std::array<std::string_view, 3> kMask = {"ALPHA", "OUTLINE", "LUMINANCE"};
-        f.push_back({"mask", fig_bool(true)});
-        f.push_back({"maskType", fig_enum(kMask[static_cast<std::size_t>(layer.mask_type) % 3])});
+        add_fig_field(f, "mask", fig_bool(true));
+        add_fig_field(f, "maskType", fig_enum(kMask[static_cast<std::size_t>(layer.mask_type) % 3]));
     }
     FigBindings bindings = fig_variable_bindings(ex, *layer.bound);
     const auto* text = std::get_if<model::Text>(&layer.kind);
     if (text != nullptr && (*text)->style.fills)
-        f.push_back({"fillPaints", write_fig_paint_list(ex, *(*text)->style.fills, true, FigBindings{})});
+        add_fig_field(f, "fillPaints", write_fig_paint_list(ex, *(*text)->style.fills, true, FigBindings{}));
     else
-        f.push_back({"fillPaints", write_fig_paint_list(ex, layer.fills, true, bindings)});
-    f.push_back({"strokePaints", write_fig_paint_list(ex, layer.strokes, false, bindings)});
+        add_fig_field(f, "fillPaints", write_fig_paint_list(ex, layer.fills, true, bindings));
+    add_fig_field(f, "strokePaints", write_fig_paint_list(ex, layer.strokes, false, bindings));
     const model::StrokeProps& s = *layer.stroke;
     static constexpr std::array<std::string_view, 3> kAlign = {"INSIDE", "CENTER", "OUTSIDE"};
-    f.push_back({"strokeWeight", fig_float(s.weight)});
-    f.push_back({"strokeAlign", fig_enum(kAlign[static_cast<std::size_t>(s.align) % 3])});
-    f.push_back({"strokeJoin", fig_enum(join_name(s.join))});
-    f.push_back({"strokeCap", fig_enum(cap_name(s.cap_start))});
-    f.push_back({"miterLimit", fig_float(s.miter_limit)});
+    add_fig_field(f, "strokeWeight", fig_float(s.weight));
+    add_fig_field(f, "strokeAlign", fig_enum(kAlign[static_cast<std::size_t>(s.align) % 3]));
+    add_fig_field(f, "strokeJoin", fig_enum(join_name(s.join)));
+    add_fig_field(f, "strokeCap", fig_enum(cap_name(s.cap_start)));
+    add_fig_field(f, "miterLimit", fig_float(s.miter_limit));
     if (!s.dashes.empty()) {
         KiwiArray dashes;
         for (double d : s.dashes)
             dashes.push_back(fig_float(d));
-        f.push_back({"dashPattern", KiwiValue{std::move(dashes)}});
+        add_fig_field(f, "dashPattern", KiwiValue{std::move(dashes)});
     }
     if (s.sides) {
-        f.push_back({"borderStrokeWeightsIndependent", fig_bool(true)});
-        f.push_back({"borderTopWeight", fig_float((*s.sides)[0])});
-        f.push_back({"borderRightWeight", fig_float((*s.sides)[1])});
-        f.push_back({"borderBottomWeight", fig_float((*s.sides)[2])});
-        f.push_back({"borderLeftWeight", fig_float((*s.sides)[3])});
+        add_fig_field(f, "borderStrokeWeightsIndependent", fig_bool(true));
+        add_fig_field(f, "borderTopWeight", fig_float((*s.sides)[0]));
+        add_fig_field(f, "borderRightWeight", fig_float((*s.sides)[1]));
+        add_fig_field(f, "borderBottomWeight", fig_float((*s.sides)[2]));
+        add_fig_field(f, "borderLeftWeight", fig_float((*s.sides)[3]));
     }
     if (s.width_profile && !s.width_profile->points.empty() && std::isfinite(s.weight) && s.weight > 0) {
         const model::WidthProfile profile = model::normalize_width_profile(s.width_profile->points);
@@ -236,7 +238,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         if (one_sided)
             add_export_note(
                 ex, "strokes wider on one side of their path were written with that width on both sides");
-        f.push_back({"variableWidthPoints", KiwiValue{std::move(points)}});
+        add_fig_field(f, "variableWidthPoints", KiwiValue{std::move(points)});
     }
     if (s.brush) add_export_note(ex, "brush strokes were written as plain strokes");
     if (s.cap_start == model::StrokeCap::reversedTriangle || s.cap_end == model::StrokeCap::reversedTriangle)
@@ -247,38 +249,39 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         KiwiArray effects;
         for (std::size_t i = 0; i < layer.effects.size(); ++i)
             effects.push_back(write_fig_effect(ex, layer.effects[i], i, bindings));
-        f.push_back({"effects", KiwiValue{std::move(effects)}});
+        add_fig_field(f, "effects", KiwiValue{std::move(effects)});
     }
     if (is_corner_kind(layer)) {
         const auto& r = layer.corners.radii;
-        f.push_back({"cornerRadius", fig_float(r[0])});
+        add_fig_field(f, "cornerRadius", fig_float(r[0]));
         if (is_box_kind(layer)) {
             const bool equal = r[1] == r[0] && r[2] == r[0] && r[3] == r[0] && !std::isnan(r[0]);
-            if (!equal) f.push_back({"rectangleCornerRadiiIndependent", fig_bool(true)});
+            if (!equal) add_fig_field(f, "rectangleCornerRadiiIndependent", fig_bool(true));
             if (!equal || r[0] > 0) {
-                f.push_back({"rectangleTopLeftCornerRadius", fig_float(r[0])});
-                f.push_back({"rectangleTopRightCornerRadius", fig_float(r[1])});
-                f.push_back({"rectangleBottomRightCornerRadius", fig_float(r[2])});
-                f.push_back({"rectangleBottomLeftCornerRadius", fig_float(r[3])});
+                add_fig_field(f, "rectangleTopLeftCornerRadius", fig_float(r[0]));
+                add_fig_field(f, "rectangleTopRightCornerRadius", fig_float(r[1]));
+                add_fig_field(f, "rectangleBottomRightCornerRadius", fig_float(r[2]));
+                add_fig_field(f, "rectangleBottomLeftCornerRadius", fig_float(r[3]));
             }
         }
-        if (layer.corners.smoothing > 0) f.push_back({"cornerSmoothing", fig_float(layer.corners.smoothing)});
+        if (layer.corners.smoothing > 0)
+            add_fig_field(f, "cornerSmoothing", fig_float(layer.corners.smoothing));
     }
     static constexpr std::array<std::string_view, 5> kConstraints = {"MIN", "MAX", "STRETCH", "CENTER",
                                                                      "SCALE"};
-    f.push_back({"horizontalConstraint",
-                 fig_enum(kConstraints[static_cast<std::size_t>(layer.constraints.horizontal) % 5])});
-    f.push_back({"verticalConstraint",
-                 fig_enum(kConstraints[static_cast<std::size_t>(layer.constraints.vertical) % 5])});
+    add_fig_field(f, "horizontalConstraint",
+                  fig_enum(kConstraints[static_cast<std::size_t>(layer.constraints.horizontal) % 5]));
+    add_fig_field(f, "verticalConstraint",
+                  fig_enum(kConstraints[static_cast<std::size_t>(layer.constraints.vertical) % 5]));
     if (kind_in<model::Frame, model::Section, model::Component, model::ComponentSet, model::Instance>(layer))
-        f.push_back({"frameMaskDisabled", fig_bool(!layer.clip)});
+        add_fig_field(f, "frameMaskDisabled", fig_bool(!layer.clip));
     if (is_frame_kind(layer)) {
         if (layer.layout) write_auto_layout(ex, layer, f);
         if (!layer.grids.empty()) {
             KiwiArray grids;
             for (std::size_t i = 0; i < layer.grids.size(); ++i)
                 grids.push_back(write_fig_layout_grid(layer.grids[i], i, bindings));
-            f.push_back({"layoutGrids", KiwiValue{std::move(grids)}});
+            add_fig_field(f, "layoutGrids", KiwiValue{std::move(grids)});
         }
     }
     write_child_layout(ex, layer, parent, f);
@@ -297,7 +300,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
                  {"constraint",
                   fig_object({{"type", fig_enum(kBy[e.size.index() % 3])}, {"value", fig_float(value)}})}}));
         }
-        f.push_back({"exportSettings", KiwiValue{std::move(settings)}});
+        add_fig_field(f, "exportSettings", KiwiValue{std::move(settings)});
     }
     write_fig_prototype_fields(ex, layer, f);
     write_prop_refs(ex, layer, f);
@@ -314,7 +317,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         const bool allowed = i < 3 || (i == 3 && is_frame_kind(layer)) || (i == 4 && text != nullptr);
         auto it = ex.styles.find(**slot);
         if (it != ex.styles.end() && allowed)
-            f.push_back({std::string(field), fig_object({{"guid", fig_guid(1, it->second)}})});
+            add_fig_field(f, std::string(field), fig_object({{"guid", fig_guid(1, it->second)}}));
         else
             add_export_note(ex,
                             "links to shared styles that aren't in the document were left out (their layers "
@@ -328,8 +331,8 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
             add_export_note(ex, "text styles applied to part of a text were written as their values");
     }
     if (!bindings.consumption.empty())
-        f.push_back({"variableConsumptionMap",
-                     fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}})});
+        add_fig_field(f, "variableConsumptionMap",
+                      fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}}));
     write_fig_variable_modes(ex, layer, f);
     if (!layer.guides.empty()) add_export_note(ex, "ruler guides were left out");
     if (!layer.annotations.empty() || !layer.code_links.empty() || !layer.dev_resources.empty() ||
@@ -341,12 +344,13 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
 void write_fig_geometry(FigExporter& ex, std::string_view field, const geom::Path& path, bool even_odd,
                         KiwiObject& fields) {
     if (path.empty()) return;
-    std::string bytes;
-    auto put = [&](double v) {
-        const float f = std::get<float>(fig_float(v).v);
-        char b[4];
-        std::memcpy(b, &f, 4);
-        bytes.append(b, 4);
+    // A command byte and up to three points each: sized once, written through a cursor.
+    std::string bytes(path.els.size() * 25, '\0');
+    char* at = bytes.data();
+    auto put = [&at](double v) {
+        const float f = fig_float_number(v);
+        std::memcpy(at, &f, 4);
+        at += 4;
     };
     auto point = [&](const geom::Point& p) {
         put(p.x);
@@ -357,33 +361,34 @@ void write_fig_geometry(FigExporter& ex, std::string_view field, const geom::Pat
             [&](const auto& e) {
                 using E = std::decay_t<decltype(e)>;
                 if constexpr (std::is_same_v<E, geom::MoveTo>) {
-                    bytes.push_back(1);
+                    *at++ = 1;
                     point(e.p);
                 } else if constexpr (std::is_same_v<E, geom::LineTo>) {
-                    bytes.push_back(2);
+                    *at++ = 2;
                     point(e.p);
                 } else if constexpr (std::is_same_v<E, geom::QuadTo>) {
-                    bytes.push_back(3);
+                    *at++ = 3;
                     point(e.c);
                     point(e.p);
                 } else if constexpr (std::is_same_v<E, geom::CubicTo>) {
-                    bytes.push_back(4);
+                    *at++ = 4;
                     point(e.c1);
                     point(e.c2);
                     point(e.p);
                 } else {
-                    bytes.push_back(0);
+                    *at++ = 0;
                 }
             },
             el);
     }
+    bytes.resize(static_cast<std::size_t>(at - bytes.data()));
     auto index = intern_blob(ex, std::move(bytes));
     if (!index) return;
     KiwiArray paths;
     paths.push_back(fig_object({{"windingRule", fig_enum(even_odd ? "ODD" : "NONZERO")},
                                 {"commandsBlob", fig_uint(*index)},
                                 {"styleID", fig_uint(0)}}));
-    fields.push_back({std::string(field), KiwiValue{std::move(paths)}});
+    add_fig_field(fields, std::string(field), KiwiValue{std::move(paths)});
 }
 
 std::optional<geom::Path> offset_box_outline(const Node& layer, double w, double h, bool ellipse, double d) {
@@ -460,7 +465,7 @@ void write_vector_data(FigExporter& ex, const Node& layer, const model::VectorNe
         for (std::size_t i = 0; i < net.vertices.size(); ++i) {
             const auto& v = net.vertices[i];
             KiwiObject list;
-            if (v.radius > 0) list.push_back({"cornerRadius", fig_float(v.radius)});
+            if (v.radius > 0) add_fig_field(list, "cornerRadius", fig_float(v.radius));
             if (v.mirror) {
                 static constexpr std::array<std::string_view, 3> kMirror = {"NONE", "ANGLE",
                                                                             "ANGLE_AND_LENGTH"};
@@ -468,12 +473,12 @@ void write_vector_data(FigExporter& ex, const Node& layer, const model::VectorNe
                     {"handleMirroring", fig_enum(kMirror[static_cast<std::size_t>(*v.mirror) % 3])});
             }
             if (v.cap)
-                list.push_back({"strokeCap", fig_enum(cap_name(*v.cap))});
+                add_fig_field(list, "strokeCap", fig_enum(cap_name(*v.cap)));
             else if (per_vertex && first_end == i)
-                list.push_back({"strokeCap", fig_enum(cap_name(s.cap_start))});
+                add_fig_field(list, "strokeCap", fig_enum(cap_name(s.cap_start)));
             else if (per_vertex && last_end == i)
-                list.push_back({"strokeCap", fig_enum(cap_name(s.cap_end))});
-            if (v.join) list.push_back({"strokeJoin", fig_enum(join_name(*v.join))});
+                add_fig_field(list, "strokeCap", fig_enum(cap_name(s.cap_end)));
+            if (v.join) add_fig_field(list, "strokeJoin", fig_enum(join_name(*v.join)));
             std::uint32_t id = 0;
             if (!list.empty()) {
                 for (std::size_t k = 0; k < styles.size() && id == 0; ++k)
@@ -521,8 +526,37 @@ void write_vector_data(FigExporter& ex, const Node& layer, const model::VectorNe
             add_export_note(ex,
                             "vectors whose filled areas use different winding rules use the first one's in "
                             "their outline");
-    write_fig_geometry(ex, "fillGeometry", model::vector_network_fill_path(net),
-                       rule == model::WindingRule::evenOdd, f);
+    std::string key = vector_network_key(net);
+    auto cached = ex.fill_outlines.find(key);
+    if (cached != ex.fill_outlines.end()) {
+        write_fig_geometry(ex, "fillGeometry", cached->second, rule == model::WindingRule::evenOdd, f);
+        return;
+    }
+    geom::Path path = model::vector_network_fill_path(net);
+    write_fig_geometry(ex, "fillGeometry", path, rule == model::WindingRule::evenOdd, f);
+    if (ex.fill_outlines.size() < kMaxFigOutlineCache)
+        ex.fill_outlines.emplace(std::move(key), std::move(path));
+}
+
+// The centred stroke outline, shared by vectors of the same network and stroke settings.
+std::optional<geom::Path> cached_centred_stroke_outline(FigExporter& ex, const Node& layer) {
+    const auto* vector = std::get_if<model::Vector>(&layer.kind);
+    if (vector == nullptr) return centred_stroke_outline(layer);
+    const model::StrokeProps& s = *layer.stroke;
+    std::string key = vector_network_key(vector->network);
+    auto put = [&key](const auto& v) {
+        char b[sizeof(v)];
+        std::memcpy(b, &v, sizeof(v));
+        key.append(b, sizeof(v));
+    };
+    put(s.weight);
+    put(s.miter_limit);
+    put(s.join);
+    put(s.cap_start);
+    if (auto it = ex.stroke_outlines.find(key); it != ex.stroke_outlines.end()) return it->second;
+    std::optional<geom::Path> outline = centred_stroke_outline(layer);
+    if (ex.stroke_outlines.size() < kMaxFigOutlineCache) ex.stroke_outlines.emplace(std::move(key), outline);
+    return outline;
 }
 
 void write_stroke_geometry(FigExporter& ex, const Node& layer, KiwiObject& f) {
@@ -541,7 +575,7 @@ void write_stroke_geometry(FigExporter& ex, const Node& layer, KiwiObject& f) {
         ellipse != nullptr && ellipse->inner == 0 && std::abs(ellipse->sweep) >= 6.283185306179586;
     if (!is_box_kind(layer) && !full_ellipse) {
         if (s.align != model::StrokeAlign::center) return;
-        if (auto outline = centred_stroke_outline(layer))
+        if (auto outline = cached_centred_stroke_outline(ex, layer))
             write_fig_geometry(ex, "strokeGeometry", *outline, false, f);
         return;
     }
@@ -586,8 +620,8 @@ void write_prop_defs(FigExporter& ex, const model::Component& c, KiwiObject& f) 
                                    {"initialValue", std::move(initial)},
                                    {"type", fig_enum(type)}}));
     }
-    if (!defs.empty()) f.push_back({"componentPropDefs", KiwiValue{std::move(defs)}});
-    if (!c.description.empty()) f.push_back({"symbolDescription", fig_str_value(c.description)});
+    if (!defs.empty()) add_fig_field(f, "componentPropDefs", KiwiValue{std::move(defs)});
+    if (!c.description.empty()) add_fig_field(f, "symbolDescription", fig_str_value(c.description));
     if (slot) add_export_note(ex, "slot properties were left out");
 }
 
@@ -610,34 +644,36 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
             "strokes wider on one side of their path were written as filled outlines (the stroke itself is "
             "kept for Pelto)");
         const bool result = write_fig_layer(ex, outlined->first, parent, f, as_override);
-        f.push_back({"pluginData", KiwiValue{KiwiArray{fig_object({{"pluginID", fig_str_value("pelto")},
-                                                                   {"value", fig_str_value(outlined->second)},
-                                                                   {"key", fig_str_value("stroke")}})}}});
+        add_fig_field(f, "pluginData",
+                      KiwiValue{KiwiArray{fig_object({{"pluginID", fig_str_value("pelto")},
+                                                      {"value", fig_str_value(outlined->second)},
+                                                      {"key", fig_str_value("stroke")}})}});
         return result;
     }
     const bool is_instance = std::holds_alternative<model::Instance>(layer.kind);
     const bool qualifies = is_instance && fig_instance_qualifies(ex, layer);
     if (is_instance && !qualifies && !as_override)
         add_export_note(ex, "instances of components that aren't in the file were written as frames");
-    if (!as_override) f.push_back({"type", fig_enum(type_name(layer, qualifies))});
-    f.push_back({"name", fig_str_value(layer.name)});
+    if (!as_override) add_fig_field(f, "type", fig_enum(type_name(layer, qualifies)));
+    add_fig_field(f, "name", fig_str_value(layer.name));
     write_fig_layer_props(ex, layer, parent, f);
     std::visit(
         [&](const auto& k) {
             using K = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<K, model::Group>) {
-                f.push_back({"resizeToFit", fig_bool(true)});
+                add_fig_field(f, "resizeToFit", fig_bool(true));
             } else if constexpr (std::is_same_v<K, model::Section>) {
-                f.push_back({"sectionContentsHidden", fig_bool(k.contents_hidden)});
+                add_fig_field(f, "sectionContentsHidden", fig_bool(k.contents_hidden));
             } else if constexpr (std::is_same_v<K, model::Ellipse>) {
-                f.push_back({"arcData", fig_object({{"startingAngle", fig_float(k.start)},
-                                                    {"endingAngle", fig_float(k.start + k.sweep)},
-                                                    {"innerRadius", fig_float(k.inner)}})});
+                add_fig_field(f, "arcData",
+                              fig_object({{"startingAngle", fig_float(k.start)},
+                                          {"endingAngle", fig_float(k.start + k.sweep)},
+                                          {"innerRadius", fig_float(k.inner)}}));
             } else if constexpr (std::is_same_v<K, model::Polygon>) {
-                f.push_back({"count", fig_uint(k.count)});
+                add_fig_field(f, "count", fig_uint(k.count));
             } else if constexpr (std::is_same_v<K, model::Star>) {
-                f.push_back({"count", fig_uint(k.count)});
-                f.push_back({"starInnerScale", fig_float(k.inner_ratio)});
+                add_fig_field(f, "count", fig_uint(k.count));
+                add_fig_field(f, "starInnerScale", fig_float(k.inner_ratio));
             } else if constexpr (std::is_same_v<K, model::Vector>) {
                 write_vector_data(ex, layer, k.network, f);
             } else if constexpr (std::is_same_v<K, model::Text>) {
@@ -645,7 +681,7 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
             } else if constexpr (std::is_same_v<K, model::BooleanOp>) {
                 static constexpr std::array<std::string_view, 4> kOps = {"UNION", "SUBTRACT", "INTERSECT",
                                                                          "XOR"};
-                f.push_back({"booleanOperation", fig_enum(kOps[static_cast<std::size_t>(k.op) % 4])});
+                add_fig_field(f, "booleanOperation", fig_enum(kOps[static_cast<std::size_t>(k.op) % 4]));
                 for (model::NodeId child : layer.children)
                     if (const Node* c = ex.node(child); c != nullptr && c->bool_op)
                         add_export_note(ex,
@@ -655,9 +691,9 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
                 if (!as_override) write_prop_defs(ex, k, f);
             } else if constexpr (std::is_same_v<K, model::ComponentSet>) {
                 if (!as_override) {
-                    f.push_back({"isStateGroup", fig_bool(true)});
+                    add_fig_field(f, "isStateGroup", fig_bool(true));
                     if (!k.description.empty())
-                        f.push_back({"symbolDescription", fig_str_value(k.description)});
+                        add_fig_field(f, "symbolDescription", fig_str_value(k.description));
                 }
             } else if constexpr (std::is_same_v<K, model::Instance>) {
                 if (qualifies && !as_override) write_fig_instance(ex, layer, f);

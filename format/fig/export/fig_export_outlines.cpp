@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "format/fig/export/fig_exporter.h"
 #include "json/writer.h"
@@ -87,6 +88,48 @@ std::optional<std::pair<Node, std::string>> outline_one_sided_stroke(const Node&
     reset.cap_start = reset.cap_end = model::StrokeCap::none;
     out.stroke = reset;
     return std::pair<Node, std::string>{std::move(out), std::move(text)};
+}
+
+std::string vector_network_key(const model::VectorNetwork& net) {
+    std::string key;
+    key.reserve(16 + net.vertices.size() * 27 + net.segments.size() * 48);
+    auto put = [&key](const auto& v) {
+        char b[sizeof(v)];
+        std::memcpy(b, &v, sizeof(v));
+        key.append(b, sizeof(v));
+    };
+    auto put_optional = [&](const auto& o) {
+        key.push_back(o ? static_cast<char>(1 + static_cast<int>(*o)) : '\0');
+    };
+    put(net.vertices.size());
+    for (const auto& v : net.vertices) {
+        put(v.x);
+        put(v.y);
+        put(v.radius);
+        put_optional(v.mirror);
+        put_optional(v.cap);
+        put_optional(v.join);
+    }
+    put(net.segments.size());
+    for (const auto& g : net.segments) {
+        put(g.a);
+        put(g.b);
+        put(g.ta.x);
+        put(g.ta.y);
+        put(g.tb.x);
+        put(g.tb.y);
+    }
+    put(net.regions.size());
+    for (const auto& r : net.regions) {
+        key.push_back(static_cast<char>(r.winding));
+        put(r.loops.size());
+        for (const auto& loop : r.loops) {
+            put(loop.size());
+            for (auto i : loop)
+                put(i);
+        }
+    }
+    return key;
 }
 
 std::optional<geom::Path> centred_stroke_outline(const Node& layer) {

@@ -73,28 +73,28 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
         add_export_note(ex, "pattern fills were left out");
         return std::nullopt;
     }
-    KiwiObject o;
-    o.push_back({"visible", fig_bool(paint.visible)});
-    o.push_back({"blendMode", fig_enum(fig_blend_mode_name(paint.blend))});
+    KiwiObject o = take_fig_object(8);
+    add_fig_field(o, "visible", fig_bool(paint.visible));
+    add_fig_field(o, "blendMode", fig_enum(fig_blend_mode_name(paint.blend)));
     double opacity = paint.opacity;
     if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
-        o.push_back({"type", fig_enum("SOLID")});
+        add_fig_field(o, "type", fig_enum("SOLID"));
         model::Color c = solid->color;
         opacity = static_cast<double>(paint.opacity) * static_cast<double>(c.a);
         c.a = 1;
-        o.push_back({"color", fig_color_value(c)});
+        add_fig_field(o, "color", fig_color_value(c));
         if (auto it = bindings.paint_colors.find({is_fill, index}); it != bindings.paint_colors.end())
-            o.push_back({"colorVar", it->second});
+            add_fig_field(o, "colorVar", it->second);
     } else if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
         static constexpr std::array<std::string_view, 4> kTypes = {"GRADIENT_LINEAR", "GRADIENT_RADIAL",
                                                                    "GRADIENT_ANGULAR", "GRADIENT_DIAMOND"};
-        o.push_back({"type", fig_enum(kTypes[static_cast<std::size_t>(g->kind) % 4])});
+        add_fig_field(o, "type", fig_enum(kTypes[static_cast<std::size_t>(g->kind) % 4]));
         KiwiArray stops;
         for (const auto& s : g->stops)
             stops.push_back(
                 fig_object({{"color", fig_color_value(s.color)}, {"position", fig_float(s.position)}}));
-        o.push_back({"stops", KiwiValue{std::move(stops)}});
-        o.push_back({"transform", fig_matrix_value(gradient_matrix(ex, *g))});
+        add_fig_field(o, "stops", KiwiValue{std::move(stops)});
+        add_fig_field(o, "transform", fig_matrix_value(gradient_matrix(ex, *g)));
         auto first = bindings.stop_colors.lower_bound({is_fill, index, 0});
         if (first != bindings.stop_colors.end() && std::get<0>(first->first) == is_fill &&
             std::get<1>(first->first) == index) {
@@ -103,31 +103,32 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
                 KiwiObject s = fig_fields({{"color", fig_color_value(g->stops[j].color)}});
                 if (auto it = bindings.stop_colors.find({is_fill, index, j});
                     it != bindings.stop_colors.end())
-                    s.push_back({"colorVar", it->second});
-                s.push_back({"position", fig_float(g->stops[j].position)});
+                    add_fig_field(s, "colorVar", it->second);
+                add_fig_field(s, "position", fig_float(g->stops[j].position));
                 vars.push_back(fig_object(std::move(s)));
             }
-            o.push_back({"stopsVar", KiwiValue{std::move(vars)}});
+            add_fig_field(o, "stopsVar", KiwiValue{std::move(vars)});
         }
     } else {
         const auto& image = std::get<model::ImagePaint>(paint.kind);
-        o.push_back({"type", fig_enum("IMAGE")});
+        add_fig_field(o, "type", fig_enum("IMAGE"));
         const auto& f = image.filters;
         const float values[] = {f.exposure, f.contrast,   f.saturation, f.temperature,
                                 f.tint,     f.highlights, f.shadows};
         for (float v : values)
             if (!(v == 0))
                 add_export_note(ex, "image adjustments (exposure, contrast, \xE2\x80\xA6) were left out");
-        o.push_back({"image", fig_object({{"hash", hash_bytes(image_digest(ex, image.image))},
-                                          {"name", fig_str_value("")}})});
+        add_fig_field(
+            o, "image",
+            fig_object({{"hash", hash_bytes(image_digest(ex, image.image))}, {"name", fig_str_value("")}}));
         static constexpr std::array<std::string_view, 4> kModes = {"FILL", "FIT", "STRETCH", "TILE"};
-        o.push_back({"imageScaleMode", fig_enum(kModes[static_cast<std::size_t>(image.scale_mode) % 4])});
-        o.push_back({"rotation", fig_float(90.0 * static_cast<double>(image.rotation & 3))});
-        o.push_back({"scale", fig_float(image.scale)});
+        add_fig_field(o, "imageScaleMode", fig_enum(kModes[static_cast<std::size_t>(image.scale_mode) % 4]));
+        add_fig_field(o, "rotation", fig_float(90.0 * static_cast<double>(image.rotation & 3)));
+        add_fig_field(o, "scale", fig_float(image.scale));
         if (image.scale_mode == model::ImageScaleMode::crop && image.crop)
-            o.push_back({"transform", fig_matrix_value(*image.crop)});
+            add_fig_field(o, "transform", fig_matrix_value(*image.crop));
     }
-    o.push_back({"opacity", fig_float(opacity)});
+    add_fig_field(o, "opacity", fig_float(opacity));
     return fig_object(std::move(o));
 }
 
@@ -135,7 +136,7 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
 
 KiwiValue write_fig_paint_list(FigExporter& ex, const std::vector<model::Paint>& paints, bool is_fill,
                                const FigBindings& bindings) {
-    KiwiArray out;
+    KiwiArray out = take_fig_array(paints.size());
     for (std::size_t i = 0; i < paints.size(); ++i)
         if (auto p = write_fig_paint(ex, paints[i], i, is_fill, bindings)) out.push_back(std::move(*p));
     return KiwiValue{std::move(out)};
@@ -154,24 +155,24 @@ KiwiValue write_fig_effect(FigExporter& ex, const model::Effect& effect, std::ui
     for (const auto& [field, entry] : kVars)
         if (auto it = bindings.effect_fields.find({index, std::string(field)});
             it != bindings.effect_fields.end())
-            o.push_back({std::string(entry), it->second});
+            add_fig_field(o, std::string(entry), it->second);
     auto shadow = [&](std::string_view type, const model::Shadow& s) {
-        o.push_back({"type", fig_enum(type)});
-        o.push_back({"color", fig_color_value(s.color)});
-        o.push_back({"offset", fig_vector_value(s.offset.x, s.offset.y)});
-        o.push_back({"radius", fig_float(s.radius)});
-        o.push_back({"spread", fig_float(s.spread)});
-        o.push_back({"blendMode", fig_enum(fig_blend_mode_name(s.blend))});
-        o.push_back({"showShadowBehindNode", fig_bool(s.show_behind)});
+        add_fig_field(o, "type", fig_enum(type));
+        add_fig_field(o, "color", fig_color_value(s.color));
+        add_fig_field(o, "offset", fig_vector_value(s.offset.x, s.offset.y));
+        add_fig_field(o, "radius", fig_float(s.radius));
+        add_fig_field(o, "spread", fig_float(s.spread));
+        add_fig_field(o, "blendMode", fig_enum(fig_blend_mode_name(s.blend)));
+        add_fig_field(o, "showShadowBehindNode", fig_bool(s.show_behind));
     };
     auto blur = [&](std::string_view type, const model::Blur& b) {
-        o.push_back({"type", fig_enum(type)});
-        o.push_back({"radius", fig_float(b.radius)});
+        add_fig_field(o, "type", fig_enum(type));
+        add_fig_field(o, "radius", fig_float(b.radius));
         if (b.blur_type == model::BlurType::progressive) {
-            o.push_back({"blurOpType", fig_enum("PROGRESSIVE")});
-            o.push_back({"startRadius", fig_float(b.start_radius)});
-            o.push_back({"startOffset", fig_vector_value(b.start.x, b.start.y)});
-            o.push_back({"endOffset", fig_vector_value(b.end.x, b.end.y)});
+            add_fig_field(o, "blurOpType", fig_enum("PROGRESSIVE"));
+            add_fig_field(o, "startRadius", fig_float(b.start_radius));
+            add_fig_field(o, "startOffset", fig_vector_value(b.start.x, b.start.y));
+            add_fig_field(o, "endOffset", fig_vector_value(b.end.x, b.end.y));
         }
     };
     std::visit(
@@ -188,23 +189,23 @@ KiwiValue write_fig_effect(FigExporter& ex, const model::Effect& effect, std::ui
             } else if constexpr (std::is_same_v<K, model::Noise>) {
                 static constexpr std::array<std::string_view, 3> kNoise = {"MONOTONE", "DUOTONE",
                                                                            "MULTITONE"};
-                o.push_back({"type", fig_enum("NOISE")});
-                o.push_back({"noiseType", fig_enum(kNoise[static_cast<std::size_t>(k.mode) % 3])});
-                o.push_back({"noiseSize", fig_vector_value(k.size, k.size_y.value_or(k.size))});
-                o.push_back({"density", fig_float(k.density)});
-                o.push_back({"color", fig_color_value(k.color)});
-                o.push_back({"secondaryColor", fig_color_value(k.secondary)});
-                o.push_back({"opacity", fig_float(k.opacity)});
-                o.push_back({"blendMode", fig_enum(fig_blend_mode_name(k.blend))});
+                add_fig_field(o, "type", fig_enum("NOISE"));
+                add_fig_field(o, "noiseType", fig_enum(kNoise[static_cast<std::size_t>(k.mode) % 3]));
+                add_fig_field(o, "noiseSize", fig_vector_value(k.size, k.size_y.value_or(k.size)));
+                add_fig_field(o, "density", fig_float(k.density));
+                add_fig_field(o, "color", fig_color_value(k.color));
+                add_fig_field(o, "secondaryColor", fig_color_value(k.secondary));
+                add_fig_field(o, "opacity", fig_float(k.opacity));
+                add_fig_field(o, "blendMode", fig_enum(fig_blend_mode_name(k.blend)));
             } else if constexpr (std::is_same_v<K, model::Texture>) {
-                o.push_back({"type", fig_enum("GRAIN")});
-                o.push_back({"noiseSize", fig_vector_value(k.size, k.size_y.value_or(k.size))});
-                o.push_back({"radius", fig_float(k.radius)});
-                o.push_back({"clipToShape", fig_bool(k.clip_to_shape)});
+                add_fig_field(o, "type", fig_enum("GRAIN"));
+                add_fig_field(o, "noiseSize", fig_vector_value(k.size, k.size_y.value_or(k.size)));
+                add_fig_field(o, "radius", fig_float(k.radius));
+                add_fig_field(o, "clipToShape", fig_bool(k.clip_to_shape));
             } else {
                 add_export_note(ex, "glass effects keep only their frost");
-                o.push_back({"type", fig_enum("GLASS")});
-                o.push_back({"radius", fig_float(k.frost)});
+                add_fig_field(o, "type", fig_enum("GLASS"));
+                add_fig_field(o, "radius", fig_float(k.frost));
             }
         },
         effect.kind);

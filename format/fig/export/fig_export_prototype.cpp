@@ -96,8 +96,9 @@ std::optional<KiwiValue> write_fig_navigation(FigExporter& ex, const model::Inte
                                {"transitionDuration", fig_float(interaction.duration_ms / 1000.0)},
                                {"easingType", fig_enum(kEasings[easing % 13])}});
     if (const auto* b = std::get_if<model::CustomBezier>(&interaction.easing))
-        o.push_back({"easingFunction", KiwiValue{KiwiArray{fig_float(b->x1), fig_float(b->y1),
-                                                           fig_float(b->x2), fig_float(b->y2)}}});
+        add_fig_field(
+            o, "easingFunction",
+            KiwiValue{KiwiArray{fig_float(b->x1), fig_float(b->y1), fig_float(b->x2), fig_float(b->y2)}});
     return fig_object(std::move(o));
 }
 
@@ -150,17 +151,17 @@ std::optional<KiwiValue> write_interaction(FigExporter& ex, const model::Interac
         fig_fields({{"interactionType", fig_enum(kTriggers[interaction.trigger.index() % 10])}});
     const std::size_t t = interaction.trigger.index();
     if (const auto* delay = std::get_if<model::AfterDelay>(&interaction.trigger)) {
-        event.push_back({"transitionTimeout", fig_float(delay->ms / 1000.0)});
+        add_fig_field(event, "transitionTimeout", fig_float(delay->ms / 1000.0));
     } else if (t >= 4 && t <= 7) {
         const double d = std::min<std::uint32_t>(interaction.delay_ms, 600000) / 1000.0;
-        if (d > 0) event.push_back({"transitionTimeout", fig_float(d)});
+        if (d > 0) add_fig_field(event, "transitionTimeout", fig_float(d));
     } else if (const auto* key = std::get_if<model::KeyPress>(&interaction.trigger)) {
         auto trigger = key_trigger(key->key);
         if (!trigger) {
             add_export_note(ex, "key triggers on keys the format has no code for were left out");
             return std::nullopt;
         }
-        event.push_back({"keyTrigger", std::move(*trigger)});
+        add_fig_field(event, "keyTrigger", std::move(*trigger));
     }
     KiwiArray actions;
     for (const auto& a : interaction.actions)
@@ -175,42 +176,44 @@ void write_fig_prototype_fields(FigExporter& ex, const Node& layer, KiwiObject& 
     KiwiArray interactions;
     for (const auto& interaction : layer.interactions)
         if (auto v = write_interaction(ex, interaction)) interactions.push_back(std::move(*v));
-    if (!interactions.empty()) f.push_back({"prototypeInteractions", KiwiValue{std::move(interactions)}});
+    if (!interactions.empty()) add_fig_field(f, "prototypeInteractions", KiwiValue{std::move(interactions)});
     switch (layer.overflow) {
         case model::Overflow::horizontal:
-            f.push_back({"scrollDirection", fig_enum("HORIZONTAL")});
+            add_fig_field(f, "scrollDirection", fig_enum("HORIZONTAL"));
             break;
         case model::Overflow::vertical:
-            f.push_back({"scrollDirection", fig_enum("VERTICAL")});
+            add_fig_field(f, "scrollDirection", fig_enum("VERTICAL"));
             break;
         case model::Overflow::both:
-            f.push_back({"scrollDirection", fig_enum("BOTH")});
+            add_fig_field(f, "scrollDirection", fig_enum("BOTH"));
             break;
         case model::Overflow::none:
             break;
     }
     if (layer.scroll_position == model::ScrollPosition::fixed)
-        f.push_back({"scrollBehavior", fig_enum("FIXED_WHEN_CHILD_OF_SCROLLING_FRAME")});
+        add_fig_field(f, "scrollBehavior", fig_enum("FIXED_WHEN_CHILD_OF_SCROLLING_FRAME"));
     else if (layer.scroll_position == model::ScrollPosition::sticky)
-        f.push_back({"scrollBehavior", fig_enum("STICKY_SCROLLS")});
+        add_fig_field(f, "scrollBehavior", fig_enum("STICKY_SCROLLS"));
     if (auto it = ex.flows.find(layer.id); it != ex.flows.end())
-        f.push_back({"prototypeStartingPoint",
-                     fig_object({{"name", fig_str_value(it->second.second)},
-                                 {"position", fig_str_value(fig_position(it->second.first))}})});
+        add_fig_field(f, "prototypeStartingPoint",
+                      fig_object({{"name", fig_str_value(it->second.second)},
+                                  {"position", fig_str_value(fig_position(it->second.first))}}));
     if (auto it = ex.overlays.find(layer.id); it != ex.overlays.end()) {
         static constexpr std::array<std::string_view, 8> kPositions = {
             "CENTER",      "TOP_LEFT",      "TOP_CENTER",   "TOP_RIGHT",
             "BOTTOM_LEFT", "BOTTOM_CENTER", "BOTTOM_RIGHT", "MANUAL"};
         const FigOverlay& o = it->second;
-        f.push_back({"overlayPositionType", fig_enum(kPositions[static_cast<std::size_t>(o.position) % 8])});
-        f.push_back({"overlayBackgroundInteraction",
-                     fig_enum(o.close_on_outside ? "CLOSE_ON_CLICK_OUTSIDE" : "NONE")});
+        add_fig_field(f, "overlayPositionType",
+                      fig_enum(kPositions[static_cast<std::size_t>(o.position) % 8]));
+        add_fig_field(f, "overlayBackgroundInteraction",
+                      fig_enum(o.close_on_outside ? "CLOSE_ON_CLICK_OUTSIDE" : "NONE"));
         if (o.background)
-            f.push_back({"overlayBackgroundAppearance",
-                         fig_object({{"backgroundType", fig_enum("SOLID_COLOR")},
-                                     {"backgroundColor", fig_color_value(*o.background)}})});
+            add_fig_field(f, "overlayBackgroundAppearance",
+                          fig_object({{"backgroundType", fig_enum("SOLID_COLOR")},
+                                      {"backgroundColor", fig_color_value(*o.background)}}));
         else
-            f.push_back({"overlayBackgroundAppearance", fig_object({{"backgroundType", fig_enum("NONE")}})});
+            add_fig_field(f, "overlayBackgroundAppearance",
+                          fig_object({{"backgroundType", fig_enum("NONE")}}));
     }
 }
 

@@ -23,28 +23,28 @@ bool has_lost_look(const model::TextStyle& s) {
 
 void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vector<model::Paint>& node_fills,
                     KiwiObject& f) {
-    write_fig_text_style(text.style, f);
+    write_fig_text_style(ex, text.style, f);
     static constexpr std::array<std::string_view, 4> kAlignH = {"LEFT", "CENTER", "RIGHT", "JUSTIFIED"};
     static constexpr std::array<std::string_view, 3> kAlignV = {"TOP", "CENTER", "BOTTOM"};
     static constexpr std::array<std::string_view, 4> kResize = {"WIDTH_AND_HEIGHT", "HEIGHT", "NONE", "NONE"};
-    f.push_back({"textAlignHorizontal", fig_enum(kAlignH[static_cast<std::size_t>(text.align_h) % 4])});
-    f.push_back({"textAlignVertical", fig_enum(kAlignV[static_cast<std::size_t>(text.align_v) % 3])});
-    f.push_back({"textAutoResize", fig_enum(kResize[static_cast<std::size_t>(text.auto_resize) % 4])});
-    f.push_back({"paragraphSpacing", fig_float(text.paragraph_spacing)});
-    f.push_back({"paragraphIndent", fig_float(text.paragraph_indent)});
-    f.push_back({"autoRename", fig_bool(false)});
-    f.push_back({"fontVariantCommonLigatures", fig_bool(true)});
-    f.push_back({"fontVariantContextualLigatures", fig_bool(true)});
-    f.push_back({"fontVersion", fig_str_value("")});
-    f.push_back({"textUserLayoutVersion", fig_uint(5)});
-    f.push_back({"textExplicitLayoutVersion", fig_uint(1)});
-    f.push_back({"textBidiVersion", fig_uint(1)});
-    f.push_back({"textTracking", fig_float(0)});
-    f.push_back({"emojiImageSet", fig_enum("APPLE")});
+    add_fig_field(f, "textAlignHorizontal", fig_enum(kAlignH[static_cast<std::size_t>(text.align_h) % 4]));
+    add_fig_field(f, "textAlignVertical", fig_enum(kAlignV[static_cast<std::size_t>(text.align_v) % 3]));
+    add_fig_field(f, "textAutoResize", fig_enum(kResize[static_cast<std::size_t>(text.auto_resize) % 4]));
+    add_fig_field(f, "paragraphSpacing", fig_float(text.paragraph_spacing));
+    add_fig_field(f, "paragraphIndent", fig_float(text.paragraph_indent));
+    add_fig_field(f, "autoRename", fig_bool(false));
+    add_fig_field(f, "fontVariantCommonLigatures", fig_bool(true));
+    add_fig_field(f, "fontVariantContextualLigatures", fig_bool(true));
+    add_fig_field(f, "fontVersion", fig_str_value(""));
+    add_fig_field(f, "textUserLayoutVersion", fig_uint(5));
+    add_fig_field(f, "textExplicitLayoutVersion", fig_uint(1));
+    add_fig_field(f, "textBidiVersion", fig_uint(1));
+    add_fig_field(f, "textTracking", fig_float(0));
+    add_fig_field(f, "emojiImageSet", fig_enum("APPLE"));
     if (text.auto_resize == model::TextAutoResize::truncate)
-        f.push_back({"textTruncation", fig_enum("ENDING")});
+        add_fig_field(f, "textTruncation", fig_enum("ENDING"));
     if (text.max_lines != 0)
-        f.push_back({"maxLines", fig_int(std::min<std::int64_t>(text.max_lines, 2147483647))});
+        add_fig_field(f, "maxLines", fig_int(std::min<std::int64_t>(text.max_lines, 2147483647)));
 
     const std::u32string chars = base::decode_utf8(text.characters);
     if (chars.size() > kMaxFigTextChars) add_export_note(ex, "text longer than 1,048,576 characters was cut");
@@ -82,21 +82,21 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
     }
     KiwiObject data = fig_fields({{"characters", fig_str_value(out)}});
     if (styled) {
-        data.push_back({"characterStyleIDs", KiwiValue{std::move(ids)}});
+        add_fig_field(data, "characterStyleIDs", KiwiValue{std::move(ids)});
         KiwiArray table;
         for (std::size_t k = 0; k < distinct.size(); ++k) {
             const model::TextStyle& s = *distinct[k];
             KiwiObject o = fig_fields({{"styleID", fig_uint(k + 1)}});
-            write_fig_text_style(s, o);
+            write_fig_text_style(ex, s, o);
             if (!s.link && text.style.link)
-                o.push_back({"hyperlink", fig_object({{"url", fig_str_value("")}})});
+                add_fig_field(o, "hyperlink", fig_object({{"url", fig_str_value("")}}));
             if (s.fills)
-                o.push_back({"fillPaints", write_fig_paint_list(ex, *s.fills, true, FigBindings{})});
+                add_fig_field(o, "fillPaints", write_fig_paint_list(ex, *s.fills, true, FigBindings{}));
             else if (text.style.fills)
-                o.push_back({"fillPaints", write_fig_paint_list(ex, node_fills, true, FigBindings{})});
+                add_fig_field(o, "fillPaints", write_fig_paint_list(ex, node_fills, true, FigBindings{}));
             table.push_back(fig_object(std::move(o)));
         }
-        data.push_back({"styleOverrideTable", KiwiValue{std::move(table)}});
+        add_fig_field(data, "styleOverrideTable", KiwiValue{std::move(table)});
     }
     std::uint64_t line_count = 1;
     for (char ch : text.characters)
@@ -127,8 +127,8 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
                                                         : 0)},
                         {"isFirstLineOfList", fig_bool(first)}}));
     }
-    data.push_back({"lines", KiwiValue{std::move(lines)}});
-    f.push_back({"textData", fig_object(std::move(data))});
+    add_fig_field(data, "lines", KiwiValue{std::move(lines)});
+    add_fig_field(f, "textData", fig_object(std::move(data)));
     if (nested) add_export_note(ex, "nested list levels were written as the first level");
     bool lost = has_lost_look(text.style);
     for (const auto& run : text.runs)

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -35,10 +37,7 @@ std::string fig_position(std::uint64_t index) {
 }
 
 KiwiValue fig_float(double v) {
-    if (!std::isfinite(v)) return KiwiValue{0.0f};
-    if (v > 1e30) v = 1e30;
-    if (v < -1e30) v = -1e30;
-    return KiwiValue{static_cast<float>(v)};
+    return KiwiValue{fig_float_number(v)};
 }
 KiwiValue fig_str_value(std::string_view s) {
     return KiwiValue{KiwiStr{std::string(s)}};
@@ -55,11 +54,99 @@ KiwiValue fig_uint(std::uint64_t v) {
 KiwiValue fig_int(std::int64_t v) {
     return KiwiValue{v};
 }
+namespace {
+
+constexpr std::size_t kMaxSpareLists = 512;
+
+// Spare object lists in three classes of room: at least 4, at least 8, at least 16 entries.
+struct SpareLists {
+    std::array<std::vector<KiwiObject>, 3> objects;
+    std::vector<KiwiArray> arrays;
+    std::vector<std::string> names;  // each with room for kSpareNameRoom bytes
+};
+constexpr std::size_t kInlineName = 15;  // held inside the string itself
+constexpr std::size_t kSpareNameRoom = 40;
+thread_local SpareLists spare_lists;
+
+std::size_t room_class(std::size_t n) {
+    return n <= 4 ? 0 : n <= 8 ? 1 : 2;
+}
+
+bool holds_lists(const KiwiValue& v) {
+    return std::holds_alternative<KiwiObject>(v.v) || std::holds_alternative<KiwiArray>(v.v);
+}
+
+template <class List>
+List take_from(std::vector<List>& spares, std::size_t n) {
+    List out;
+    if (!spares.empty()) {
+        out = std::move(spares.back());
+        spares.pop_back();
+    }
+    out.reserve(n);
+    return out;
+}
+
+}  // namespace
+
+std::string fig_long_field_name(std::string_view name) {
+    if (name.size() <= kInlineName || name.size() > kSpareNameRoom) return std::string(name);
+    auto& names = spare_lists.names;
+    std::string out;
+    if (names.empty()) {
+        out.reserve(kSpareNameRoom);
+    } else {
+        out = std::move(names.back());
+        names.pop_back();
+    }
+    out.assign(name);
+    return out;
+}
+
+KiwiObject take_fig_object(std::size_t n) {
+    const std::size_t c = room_class(n);
+    return take_from(spare_lists.objects[c], std::max<std::size_t>(n, c == 0 ? 4 : c == 1 ? 8 : 16));
+}
+
+KiwiArray take_fig_array(std::size_t n) {
+    return take_from(spare_lists.arrays, n);
+}
+
+void recycle_fig_value(KiwiValue& value) {
+    auto& s = spare_lists;
+    if (auto* o = std::get_if<KiwiObject>(&value.v)) {
+        for (auto& f : *o) {
+            if (f.name.capacity() >= kSpareNameRoom && f.name.capacity() <= 2 * kSpareNameRoom &&
+                s.names.size() < kMaxSpareLists)
+                s.names.push_back(std::move(f.name));
+            if (holds_lists(f.value)) recycle_fig_value(f.value);
+        }
+        o->clear();
+        const std::size_t cap = o->capacity();
+        if (cap < 4) return;
+        auto& spares = s.objects[cap < 8 ? 0 : cap < 16 ? 1 : 2];
+        if (spares.size() < kMaxSpareLists) spares.push_back(std::move(*o));
+    } else if (auto* a = std::get_if<KiwiArray>(&value.v)) {
+        for (auto& e : *a)
+            if (holds_lists(e)) recycle_fig_value(e);
+        a->clear();
+        if (a->capacity() > 0 && s.arrays.size() < kMaxSpareLists) s.arrays.push_back(std::move(*a));
+    }
+}
+
+void release_fig_spare_lists() {
+    spare_lists = SpareLists{};
+}
+
 KiwiObject fig_fields(std::initializer_list<FigField> entries) {
-    KiwiObject out;
-    out.reserve(entries.size());
-    for (const auto& e : entries)
-        out.push_back({std::string(e.name), e.value != nullptr ? std::move(*e.value) : *e.copied});
+    KiwiObject out = take_fig_object(entries.size());
+    // Two calls: a conditional of the two would be a const value, copied where it should move.
+    for (const auto& e : entries) {
+        if (e.value != nullptr)
+            add_fig_field(out, e.name, std::move(*e.value));
+        else
+            add_fig_field(out, e.name, *e.copied);
+    }
     return out;
 }
 KiwiValue fig_object(std::initializer_list<FigField> entries) {
@@ -73,7 +160,9 @@ void add_node_change(FigExporter& ex, KiwiObject fields) {
         ex.node_changes.push_back(fig_object(std::move(fields)));
         return;
     }
-    ex.writer->item(KiwiValue{std::move(fields)});
+    KiwiValue change{std::move(fields)};
+    ex.writer->item(change);
+    recycle_fig_value(change);
 }
 KiwiValue fig_guid(std::uint32_t session, std::uint32_t local) {
     return fig_object({{"sessionID", fig_uint(session)}, {"localID", fig_uint(local)}});
@@ -95,12 +184,12 @@ KiwiValue fig_matrix_value(const geom::Affine& m) {
 }
 
 void write_fig_default_fields(KiwiObject& fields) {
-    fields.push_back({"visible", fig_bool(true)});
-    fields.push_back({"opacity", fig_float(1)});
-    fields.push_back({"transform", fig_matrix_value(geom::Affine::identity())});
-    fields.push_back({"strokeWeight", fig_float(0)});
-    fields.push_back({"strokeAlign", fig_enum("CENTER")});
-    fields.push_back({"strokeJoin", fig_enum("BEVEL")});
+    add_fig_field(fields, "visible", fig_bool(true));
+    add_fig_field(fields, "opacity", fig_float(1));
+    add_fig_field(fields, "transform", fig_matrix_value(geom::Affine::identity()));
+    add_fig_field(fields, "strokeWeight", fig_float(0));
+    add_fig_field(fields, "strokeAlign", fig_enum("CENTER"));
+    add_fig_field(fields, "strokeJoin", fig_enum("BEVEL"));
 }
 
 std::string_view fig_blend_mode_name(model::BlendMode mode) {
@@ -117,15 +206,15 @@ KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t ind
     static constexpr std::array<std::string_view, 4> kAlign = {"STRETCH", "MIN", "CENTER", "MAX"};
     const bool rows = grid.kind == model::GridKind::rows;
     KiwiObject o;
-    o.push_back({"type", fig_enum(kAlign[static_cast<std::size_t>(grid.align) % 4])});
-    o.push_back({"axis", fig_enum(rows ? "Y" : "X")});
-    o.push_back({"visible", fig_bool(grid.visible)});
-    o.push_back({"numSections", fig_int(std::min<std::int64_t>(grid.count, 2147483647))});
-    o.push_back({"offset", fig_float(grid.offset)});
-    o.push_back({"sectionSize", fig_float(grid.size)});
-    o.push_back({"gutterSize", fig_float(grid.gutter)});
-    o.push_back({"color", fig_color_value(grid.color)});
-    o.push_back({"pattern", fig_enum(grid.kind == model::GridKind::grid ? "GRID" : "STRIPES")});
+    add_fig_field(o, "type", fig_enum(kAlign[static_cast<std::size_t>(grid.align) % 4]));
+    add_fig_field(o, "axis", fig_enum(rows ? "Y" : "X"));
+    add_fig_field(o, "visible", fig_bool(grid.visible));
+    add_fig_field(o, "numSections", fig_int(std::min<std::int64_t>(grid.count, 2147483647)));
+    add_fig_field(o, "offset", fig_float(grid.offset));
+    add_fig_field(o, "sectionSize", fig_float(grid.size));
+    add_fig_field(o, "gutterSize", fig_float(grid.gutter));
+    add_fig_field(o, "color", fig_color_value(grid.color));
+    add_fig_field(o, "pattern", fig_enum(grid.kind == model::GridKind::grid ? "GRID" : "STRIPES"));
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kVars = {
         {{"count", "numSectionsVar"},
          {"offset", "offsetVar"},
@@ -133,7 +222,7 @@ KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t ind
          {"gutter", "gutterSizeVar"}}};
     for (const auto& [field, entry] : kVars) {
         auto it = bindings.grid_fields.find({index, std::string(field)});
-        if (it != bindings.grid_fields.end()) o.push_back({std::string(entry), it->second});
+        if (it != bindings.grid_fields.end()) add_fig_field(o, std::string(entry), it->second);
     }
     return fig_object(std::move(o));
 }
@@ -146,12 +235,17 @@ KiwiValue number_value(double value, std::string_view units) {
 
 }  // namespace
 
-void write_fig_text_style(const model::TextStyle& style, KiwiObject& fields) {
-    fields.push_back(
-        {"fontName", fig_object({{"family", fig_str_value(style.font_family)},
-                                 {"style", fig_str_value(rest::canonical_font_style_name(style.font_style))},
-                                 {"postscript", fig_str_value("")}})});
-    fields.push_back({"fontSize", fig_float(style.font_size)});
+void write_fig_text_style(FigExporter& ex, const model::TextStyle& style, KiwiObject& fields) {
+    auto name = ex.font_style_names.find(style.font_style);
+    if (name == ex.font_style_names.end())
+        name =
+            ex.font_style_names.emplace(style.font_style, rest::canonical_font_style_name(style.font_style))
+                .first;
+    add_fig_field(fields, "fontName",
+                  fig_object({{"family", fig_str_value(style.font_family)},
+                              {"style", fig_str_value(name->second)},
+                              {"postscript", fig_str_value("")}}));
+    add_fig_field(fields, "fontSize", fig_float(style.font_size));
     KiwiValue lh;
     if (const auto* px = std::get_if<model::LineHeightPixels>(&style.line_height))
         lh = number_value(px->value, "PIXELS");
@@ -159,9 +253,9 @@ void write_fig_text_style(const model::TextStyle& style, KiwiObject& fields) {
         lh = number_value(pc->value / 100, "RAW");
     else
         lh = number_value(100, "PERCENT");
-    fields.push_back({"lineHeight", std::move(lh)});
+    add_fig_field(fields, "lineHeight", std::move(lh));
     if (const auto* px = std::get_if<model::LetterSpacingPixels>(&style.letter_spacing))
-        fields.push_back({"letterSpacing", number_value(px->value, "PIXELS")});
+        add_fig_field(fields, "letterSpacing", number_value(px->value, "PIXELS"));
     else
         fields.push_back(
             {"letterSpacing",
@@ -169,14 +263,14 @@ void write_fig_text_style(const model::TextStyle& style, KiwiObject& fields) {
     static constexpr std::array<std::string_view, 5> kCase = {"ORIGINAL", "UPPER", "LOWER", "TITLE",
                                                               "SMALL_CAPS"};
     static constexpr std::array<std::string_view, 3> kDecoration = {"NONE", "UNDERLINE", "STRIKETHROUGH"};
-    fields.push_back({"textCase", fig_enum(kCase[static_cast<std::size_t>(style.text_case) % 5])});
+    add_fig_field(fields, "textCase", fig_enum(kCase[static_cast<std::size_t>(style.text_case) % 5]));
     fields.push_back(
         {"textDecoration", fig_enum(kDecoration[static_cast<std::size_t>(style.decoration) % 3])});
     bool skip_ink = true;
     if (style.decoration == model::TextDecoration::underline)
         skip_ink = style.decoration_look && style.decoration_look->skip_ink;
-    fields.push_back({"textDecorationSkipInk", fig_bool(skip_ink)});
-    if (style.link) fields.push_back({"hyperlink", fig_object({{"url", fig_str_value(*style.link)}})});
+    add_fig_field(fields, "textDecorationSkipInk", fig_bool(skip_ink));
+    if (style.link) add_fig_field(fields, "hyperlink", fig_object({{"url", fig_str_value(*style.link)}}));
 }
 
 bool fig_values_close(const KiwiValue& x, const KiwiValue& y, double s, double t) {

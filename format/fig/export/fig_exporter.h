@@ -1,6 +1,7 @@
 #pragma once
 // The state of one `.fig` export and the writers that share it. Not for use outside format/fig.
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -31,6 +32,7 @@ using model::json::KiwiStr;
 inline constexpr std::uint32_t kMaxFigExportLayers = 200000;
 inline constexpr std::uint64_t kMaxFigBlobTotal = 268435456;  // 256 MiB
 inline constexpr int kMaxFigExportDepth = 256;
+inline constexpr std::size_t kMaxFigOutlineCache = 4096;
 
 // The variable bindings of one layer, sorted for the writers that carry them.
 struct FigBindings {
@@ -91,6 +93,13 @@ struct FigExporter {
     std::unordered_map<model::NodeId, KiwiObject> symbol_cache;
     // Field numbers of the NodeChange definition, by name.
     std::unordered_map<std::string, std::uint32_t> node_field_numbers;
+    // Font style names as the format spells them, by our own.
+    std::unordered_map<std::string, std::string> font_style_names;
+    // Outlines of vector networks written before, by the exact bits of the network (and, for strokes, of
+    // the stroke settings the outline uses): copies of one icon are outlined once. At most
+    // kMaxFigOutlineCache of each.
+    std::unordered_map<std::string, geom::Path> fill_outlines;
+    std::unordered_map<std::string, std::optional<geom::Path>> stroke_outlines;
 
     const model::Node* node(model::NodeId id) const { return doc.nodes.find(id); }
     std::optional<std::uint32_t> guid_of(model::NodeId id) const {
@@ -106,6 +115,13 @@ std::optional<std::uint32_t> intern_blob(FigExporter& ex, std::string bytes);
 std::string fig_position(std::uint64_t index);
 
 // Value writers.
+// Non-finite numbers are 0, the rest within ±1e30.
+inline float fig_float_number(double v) {
+    if (!std::isfinite(v)) return 0.0f;
+    if (v > 1e30) v = 1e30;
+    if (v < -1e30) v = -1e30;
+    return static_cast<float>(v);
+}
 KiwiValue fig_float(double v);
 KiwiValue fig_str_value(std::string_view s);
 KiwiValue fig_enum(std::string_view s);
@@ -124,6 +140,37 @@ struct FigField {
     KiwiValue* value = nullptr;
     const KiwiValue* copied = nullptr;
 };
+// Lists of node changes already encoded are emptied and kept for the next ones (per thread, up to a
+// fixed count): a node change is some thirty small lists, and allocating each anew was much of the time.
+// take_ hands out an empty list with room for `n`; recycle_ empties a value's lists into the spares.
+KiwiObject take_fig_object(std::size_t n);
+KiwiArray take_fig_array(std::size_t n);
+void recycle_fig_value(KiwiValue& value);
+void release_fig_spare_lists();
+// A field name; one too long to sit inside the string takes a recycled string's room.
+std::string fig_long_field_name(std::string_view name);
+[[gnu::always_inline]] inline std::string fig_field_name(std::string_view name) {
+    if (name.size() <= 15) return std::string(name);
+    return fig_long_field_name(name);
+}
+// Appends a field, made in place where the compiler can initialise an aggregate from parentheses (a
+// braced push makes a temporary field and moves it).
+// Inlined so that a literal name's length is known where the string is made.
+[[gnu::always_inline]] inline void add_fig_field(KiwiObject& fields, std::string_view name,
+                                                 KiwiValue&& value) {
+#if defined(__cpp_aggregate_paren_init)
+    fields.emplace_back(fig_field_name(name), std::move(value));
+#else
+    fields.push_back({fig_field_name(name), std::move(value)});
+#endif
+}
+inline void add_fig_field(KiwiObject& fields, std::string_view name, const KiwiValue& value) {
+#if defined(__cpp_aggregate_paren_init)
+    fields.emplace_back(fig_field_name(name), value);
+#else
+    fields.push_back({fig_field_name(name), value});
+#endif
+}
 KiwiObject fig_fields(std::initializer_list<FigField> entries);
 KiwiValue fig_object(std::initializer_list<FigField> entries);
 KiwiValue fig_object(KiwiObject entries);
@@ -136,7 +183,7 @@ void write_fig_default_fields(KiwiObject& fields);
 std::string_view fig_blend_mode_name(model::BlendMode mode);
 KiwiValue write_fig_layout_grid(const model::LayoutGrid& grid, std::uint64_t index,
                                 const FigBindings& bindings);
-void write_fig_text_style(const model::TextStyle& style, KiwiObject& fields);
+void write_fig_text_style(FigExporter& ex, const model::TextStyle& style, KiwiObject& fields);
 bool fig_values_close(const KiwiValue& x, const KiwiValue& y, double s, double t);
 KiwiObject fig_reset_entries(const KiwiObject& component_fields, const KiwiObject& instance_fields);
 KiwiObject merge_fig_entries(KiwiObject first, const KiwiObject& second);
@@ -171,6 +218,8 @@ std::optional<geom::Path> offset_box_outline(const model::Node& layer, double w,
 std::optional<std::pair<model::Node, std::string>> outline_one_sided_stroke(const model::Node& layer);
 // The centred stroke of a layer that is not box-shaped, expanded into an outline.
 std::optional<geom::Path> centred_stroke_outline(const model::Node& layer);
+// The exact bits of a vector network, a key for the outline caches.
+std::string vector_network_key(const model::VectorNetwork& net);
 // True when the layer's children are written as node changes of their own.
 bool write_fig_layer(FigExporter& ex, const model::Node& layer, const model::Node* parent, KiwiObject& fields,
                      bool as_override);

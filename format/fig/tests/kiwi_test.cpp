@@ -291,6 +291,48 @@ TEST(KiwiMessageWriter, WritesTheBytesOfTheWholeMessage) {
     EXPECT_EQ(not_message.finish().error(), "encode: P is not a message");
 }
 
+// The writer remembers the field each message went to next and recent enum names: messages of
+// changing shapes and enum names sharing a length and both ends must still find their own fields.
+TEST(KiwiMessageWriter, MessagesOfChangingShapesKeepTheirFields) {
+    const auto schema = schema_of(
+        "enum E XaY=1 XbY=2 XcY=3 Z=4\n"
+        "message N E e=1, int a=2, int b=3, string s=4\n"
+        "message M N[] ns=1\n");
+    auto e = [](std::string_view n) { return KiwiValue{KiwiEnum{std::string(n)}}; };
+    auto i = [](std::int64_t v) { return KiwiValue{v}; };
+    const std::vector<KiwiValue> items = {
+        object({{"a", i(1)}, {"b", i(2)}}),
+        object({{"b", i(3)}, {"a", i(4)}}),
+        object({{"a", i(5)}, {"s", {KiwiStr{"x"}}}}),
+        object({{"e", e("XaY")}, {"a", i(6)}}),
+        object({{"e", e("XbY")}, {"b", i(7)}}),
+        object({{"e", e("XcY")}, {"a", i(8)}, {"a", i(9)}}),
+        object({{"e", e("XaY")}}),
+        object({{"e", e("Z")}, {"b", i(-1)}}),
+        object({}),
+        object({{"a", i(10)}, {"b", i(11)}}),
+    };
+    KiwiMessageWriter writer(schema, 2);
+    writer.begin_list("ns");
+    for (const auto& item : items)
+        writer.item(item);
+    writer.end_list();
+    auto bytes = writer.finish();
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto whole = encode_kiwi_message(schema, 2, object({{"ns", {KiwiArray(items)}}}));
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(*bytes, *whole);
+    auto back = decode_kiwi_message(schema, 2, *bytes, 1000);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, object({{"ns", {KiwiArray(items)}}}));
+
+    KiwiMessageWriter bad(schema, 2);
+    bad.begin_list("ns");
+    bad.item(object({{"e", e("XaY")}}));
+    bad.item(object({{"e", e("XdY")}}));
+    EXPECT_EQ(bad.finish().error(), "encode: Enum(XdY) is not a value of E");
+}
+
 TEST(FigSchema, BuiltInSchemaShapeAndBinaryRoundTrip) {
     const auto text = fig_schema_text();
     EXPECT_EQ(text.size(), 14384u);

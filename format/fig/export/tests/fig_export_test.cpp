@@ -467,6 +467,61 @@ TEST(FigExportLayer, StrokeGeometryByKindAndAlignment) {
     }
 }
 
+// Vectors of one network reuse its outlines within an export; a change of network or of the stroke
+// settings the outline uses must give the outline a fresh export would write.
+TEST(FigExportLayer, VectorOutlinesAreSharedOnlyWhenTheirInputsMatch) {
+    Document doc = model::new_document("d");
+    const NodeId page = model::add_page(doc, "Page");
+    auto network = [](double s, double x0) {
+        model::VectorNetwork net;
+        net.vertices = {model::new_vertex({x0, 0}), model::new_vertex({s, 0}), model::new_vertex({s, s})};
+        net.segments = {{0, 1, {}, {}}, {1, 2, {}, {}}, {2, 0, {}, {}}};
+        net.regions = {{{{0, 1, 2}}, model::WindingRule::nonZero}};
+        return net;
+    };
+    struct Case {
+        model::VectorNetwork net;
+        double weight;
+        model::StrokeJoin join;
+    };
+    const std::vector<Case> cases = {
+        {network(20, 0), 2, model::StrokeJoin::miter},    {network(20, 0), 2, model::StrokeJoin::miter},
+        {network(20, 0), 3, model::StrokeJoin::miter},    {network(20, 0), 2, model::StrokeJoin::round},
+        {network(20, -0.0), 2, model::StrokeJoin::miter}, {network(24, 0), 2, model::StrokeJoin::miter},
+    };
+    std::vector<NodeId> ids;
+    for (const Case& c : cases) {
+        model::Vector v;
+        v.network = c.net;
+        const NodeId id = add(doc, page, v, "v", 24, 24);
+        edit(doc, id).strokes = {model::paint_solid({0, 0, 0, 1})};
+        edit(doc, id).stroke->weight = c.weight;
+        edit(doc, id).stroke->join = c.join;
+        edit(doc, id).stroke->align = model::StrokeAlign::center;
+        ids.push_back(id);
+    }
+    auto blob = [](FigExporter& ex, const KiwiObject& f, std::string_view field) {
+        const KiwiValue* g = fig_entry(f, field);
+        EXPECT_NE(g, nullptr) << field;
+        if (g == nullptr) return std::string();
+        const auto index = std::get<std::uint64_t>(std::get<KiwiArray>(g->v)[0].get("commandsBlob")->v);
+        return ex.blobs[index];
+    };
+    FigExporter shared(doc);
+    number_fig_layers(shared);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        KiwiObject f;
+        write_fig_layer(shared, *doc.nodes.find(ids[i]), nullptr, f, false);
+        FigExporter fresh(doc);
+        number_fig_layers(fresh);
+        KiwiObject alone;
+        write_fig_layer(fresh, *doc.nodes.find(ids[i]), nullptr, alone, false);
+        EXPECT_EQ(blob(shared, f, "strokeGeometry"), blob(fresh, alone, "strokeGeometry"));
+        EXPECT_EQ(blob(shared, f, "fillGeometry"), blob(fresh, alone, "fillGeometry"));
+    }
+}
+
 TEST(FigExportLayer, OneSidedStrokesBecomeFilledOutlines) {
     Document doc = model::new_document("d");
     const NodeId page = model::add_page(doc, "Page");
