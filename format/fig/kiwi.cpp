@@ -58,10 +58,14 @@ void KiwiDefinition::reindex() {
     by_name_.clear();
     by_value_.reserve(fields.size());
     by_name_.reserve(fields.size());
-    for (std::uint32_t i = 0; i < fields.size(); ++i) {
-        by_value_.try_emplace(fields[i].value, i);  // the first of a value or name wins
+    for (std::uint32_t i = 0; i < fields.size(); ++i)
+        by_value_.try_emplace(fields[i].value, i);  // the first of a value wins
+    // A name leads to the first field of it that its value leads back to, so what is written by name reads
+    // back under the same name where a damaged schema repeats names or values; else the first of the name.
+    for (std::uint32_t i = 0; i < fields.size(); ++i)
+        if (by_value_.find(fields[i].value)->second == i) by_name_.try_emplace(fields[i].name, i);
+    for (std::uint32_t i = 0; i < fields.size(); ++i)
         by_name_.try_emplace(fields[i].name, i);
-    }
     unique_names_ = by_name_.size() == fields.size();
 }
 
@@ -480,6 +484,17 @@ inline bool same_name(const std::string& a, const std::string& b) {
     const std::uint64_t m1 = n <= 8 ? 0 : (std::uint64_t{1} << (8 * (n - 8))) - 1;
     return ((a0 ^ b0) & m0) == 0 && ((a1 ^ b1) & m1) == 0;
 }
+// The entry for field `i` of a struct whose names repeat: the n-th entry named as the field, n being how
+// many fields of that name come before it.
+const KiwiValue* same_named_entry(const KiwiObject& object, const KiwiDefinition& def, std::size_t i) {
+    const std::string& name = def.fields[i].name;
+    std::size_t before = 0;
+    for (std::size_t j = 0; j < i; ++j)
+        if (def.fields[j].name == name) ++before;
+    for (const auto& entry : object)
+        if (entry.name == name && before-- == 0) return &entry.value;
+    return nullptr;
+}
 inline void put_byte(Bytes& out, std::uint8_t b) {
     *room(out, 1) = b;
     ++out.size;
@@ -632,9 +647,11 @@ struct Encoder {
             case DefinitionKind::Struct: {
                 if (def.fields.empty()) return true;
                 const auto* object = std::get_if<KiwiObject>(&v.v);
-                // Struct values mostly list their fields in order: while every entry so far stood at its
-                // field's position (and the names are distinct), the entry at the same position is the first.
-                bool in_order = def.unique_names_;
+                // Struct values mostly list their fields in order, as the decoder makes them: while every
+                // entry so far stood at its field's position, the entry at the same position is the field's.
+                // Else a field takes the entry of its name; where a schema repeats a name, the n-th field of
+                // that name takes the n-th entry of it, so a decoded value encodes each field from its own.
+                bool in_order = true;
                 for (std::size_t i = 0; i < def.fields.size(); ++i) {
                     const auto& field = def.fields[i];
                     const KiwiValue* entry = nullptr;
@@ -643,7 +660,8 @@ struct Encoder {
                         entry = &(*object)[i].value;
                     } else {
                         in_order = false;
-                        if (object) entry = v.get(field.name);
+                        if (object)
+                            entry = def.unique_names_ ? v.get(field.name) : same_named_entry(*object, def, i);
                     }
                     if (entry == nullptr) return fail("encode: " + def.name + " needs field " + field.name);
                     if (!field_or_float(field, *entry, depth)) return false;

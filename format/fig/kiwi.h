@@ -71,7 +71,8 @@ struct KiwiDefinition {
         return name == o.name && kind == o.kind && fields == o.fields;
     }
 
-    // Position of the first field with the value or name (built by index_kiwi_definitions).
+    // Position of the first field with the value; of the first field with the name whose value leads back
+    // to it, else of the first with the name (built by index_kiwi_definitions).
     std::optional<std::uint32_t> field_by_value(std::uint32_t value) const;
     std::optional<std::uint32_t> field_by_name(std::string_view name) const;
 

@@ -241,6 +241,31 @@ TEST(KiwiEncoder, WritesWhatTheDecoderReads) {
         EXPECT_EQ(*decode_kiwi_message(schema, 2, *encoded, 100),
                   object({{"p", object({{"x", {1.0f}}, {"y", {2.0f}}})}}));
     }
+
+    // Where a struct repeats a field name, each field of the name encodes from its own entry: a decoded
+    // value comes back as it was (the first entry for both would write a number as a text).
+    const auto repeated = schema_of("struct Q uint a, string a, uint a\nmessage N Q q=1\n");
+    const auto q = object(
+        {{"q", object({{"a", {std::uint64_t{7}}}, {"a", {KiwiStr{"t"}}}, {"a", {std::uint64_t{9}}}})}});
+    auto encoded = encode_kiwi_message(repeated, 1, q);
+    ASSERT_TRUE(encoded) << encoded.error();
+    EXPECT_EQ(*decode_kiwi_message(repeated, 1, *encoded, 100), q);
+    const auto shuffled = object({{"q", object({{"a", {std::uint64_t{7}}},
+                                                {"b", {true}},
+                                                {"a", {KiwiStr{"t"}}},
+                                                {"a", {std::uint64_t{9}}}})}});
+    encoded = encode_kiwi_message(repeated, 1, shuffled);
+    ASSERT_TRUE(encoded) << encoded.error();
+    EXPECT_EQ(*decode_kiwi_message(repeated, 1, *encoded, 100), q);
+
+    // A message field is written under a number that reads back as that field, also where a damaged
+    // schema gives two fields one number and two fields one name.
+    const auto clashing = schema_of("message M string pe=5, uint a=5, uint a=6\n");
+    const Bytes six{6, 7, 0};
+    auto read = decode_kiwi_message(clashing, 0, six, 100);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, object({{"a", {std::uint64_t{7}}}}));
+    EXPECT_EQ(*encode_kiwi_message(clashing, 0, *read), six);
 }
 
 TEST(KiwiMessageWriter, WritesTheBytesOfTheWholeMessage) {
