@@ -26,12 +26,8 @@ std::optional<std::string> base_dir(const EnvLookup& env, std::string_view xdg_n
 
 std::optional<std::string> product_dir(const EnvLookup& env, std::string_view xdg_name,
                                        std::string_view home_rel) {
-    std::optional<std::string> base = absolute(env(xdg_name));
-    if (!base) {
-        auto home = absolute(env("HOME"));
-        if (!home) return std::nullopt;
-        base = (*home == "/" ? std::string() : *home) + "/" + std::string(home_rel);
-    }
+    std::optional<std::string> base = base_dir(env, xdg_name, home_rel);
+    if (!base) return std::nullopt;
     return (*base == "/" ? std::string() : *base) + "/pelto";
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
+#include "apps/brendosta/tests/gui/sdl_events.h"
 #include "apps/brendosta/window_layout.h"
 #include "engine/dispatcher.h"
 #include "model/document.h"
@@ -18,41 +19,6 @@
 
 namespace brendosta::app {
 namespace {
-
-void push_key(SDL_Keycode sym, SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = code;
-    SDL_PushEvent(&e);
-}
-
-void push_motion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
-}
-
-void push_button(int x, int y, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-}
-
-void push_drop(const std::string& path) {
-    SDL_Event e{};
-    e.type = SDL_DROPFILE;
-    e.drop.file = SDL_strdup(path.c_str());
-    SDL_PushEvent(&e);
-}
 
 TEST(CanvasToolsWindow, KeysDragsAndDropsOfTheWindowReachTheTools) {
     if (!std::getenv("DISPLAY")) {

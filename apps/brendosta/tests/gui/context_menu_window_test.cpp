@@ -15,6 +15,7 @@
 
 #include "apps/brendosta/menu_view.h"
 #include "apps/brendosta/tests/gui/editor_process.h"
+#include "apps/brendosta/tests/gui/sdl_events.h"
 #include "apps/brendosta/window_layout.h"
 #include "engine/dispatcher.h"
 #include "model/document.h"
@@ -22,25 +23,6 @@
 
 namespace brendosta::app {
 namespace {
-
-void push_motion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
-}
-
-void push_button(int x, int y, std::uint8_t button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-}
 
 TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
     if (!std::getenv("DISPLAY")) {
@@ -80,8 +62,8 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
         if (frames == 2) {
             // Far from both rectangles, so nothing becomes selected and no "Select layer" row shows.
             push_motion(900, 500);
-            push_button(900, 500, SDL_BUTTON_RIGHT, true);
-            push_button(900, 500, SDL_BUTTON_RIGHT, false);
+            push_button(900, 500, true, SDL_BUTTON_RIGHT);
+            push_button(900, 500, false, SDL_BUTTON_RIGHT);
         }
         if (app.context_menu && !select_all) {
             opened = true;
@@ -98,10 +80,8 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
         }
         if (select_all && shot && frames < 1000) {
             push_motion(static_cast<int>(select_all->first), static_cast<int>(select_all->second));
-            push_button(static_cast<int>(select_all->first), static_cast<int>(select_all->second),
-                        SDL_BUTTON_LEFT, true);
-            push_button(static_cast<int>(select_all->first), static_cast<int>(select_all->second),
-                        SDL_BUTTON_LEFT, false);
+            push_button(static_cast<int>(select_all->first), static_cast<int>(select_all->second), true);
+            push_button(static_cast<int>(select_all->first), static_cast<int>(select_all->second), false);
             frames = 1000;
         }
         if (frames >= 1030 || (frames >= 60 && frames < 1000))
@@ -183,8 +163,8 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
         }
         if (frames == 2) {
             push_motion(700, 300);
-            push_button(700, 300, SDL_BUTTON_RIGHT, true);
-            push_button(700, 300, SDL_BUTTON_RIGHT, false);
+            push_button(700, 300, true, SDL_BUTTON_RIGHT);
+            push_button(700, 300, false, SDL_BUTTON_RIGHT);
         }
         if (app.context_menu && !resting) {
             const std::vector<ui::MenuDrawStep> steps = ui::context_menu_drawing(
