@@ -63,9 +63,12 @@ struct UiRequest {
     std::string name;
     json::Json params;
 };
+// The parameters a command ran with. The repeat memory and the journal share one copy; never null.
+using SharedParams = std::shared_ptr<const json::Json>;
+
 struct JournalEntry {
     std::string command;
-    json::Json params;
+    SharedParams params = std::make_shared<const json::Json>();
     std::size_t bytes = 0;  // the estimated size the entry holds (journal entries only)
 };
 
