@@ -21,6 +21,7 @@
 #include "engine/live_link.h"
 #include "engine/presence_records.h"
 #include "engine/save_job.h"
+#include "engine/step_ring.h"
 #include "engine/support/command_helpers.h"
 #include "engine/support/library_cache.h"
 #include "engine/tool_state.h"
@@ -47,9 +48,9 @@ struct UndoEntry {
 };
 
 struct History {
-    // Deques: a full history drops its oldest step without moving the others.
-    std::deque<UndoEntry> undo;  // top = back
-    std::deque<UndoEntry> redo;
+    // Rings: a full history drops its oldest step without moving the others or allocating.
+    StepRing<UndoEntry> undo;  // top = back
+    StepRing<UndoEntry> redo;
     std::size_t limit = 1000;  // 0 acts as 1
 };
 
