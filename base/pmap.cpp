@@ -1,6 +1,7 @@
 #include "base/pmap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/sole_owner.h"
 
@@ -36,12 +37,29 @@ void retain(const Node* n) {
 
 void release(Node* n);
 
+// Fetches the line of a record's reference count. A shared_ptr is its pointer and then its control
+// block's; the bytes are only read as a hint, and a prefetch of a wrong address is harmless.
+void prefetch_count(const Slot& s) {
+    static_assert(sizeof(Slot) == 2 * sizeof(void*));
+    const void* words[2];
+    std::memcpy(static_cast<void*>(words), static_cast<const void*>(&s), sizeof words);
+    __builtin_prefetch(words[1], 1);
+}
+
+// The nodes and records a dropped tree node refers to are mostly still shared with newer trees, far
+// apart in memory and cold when an old snapshot goes. Their counts drop with locked instructions,
+// which wait for each miss in turn, so all their lines are asked for first.
 void destroy(Node* n) {
     if (n->height == 0) {
-        delete as_leaf(n);
+        Leaf* l = as_leaf(n);
+        for (int i = 0; i < l->count; ++i)
+            prefetch_count(l->values[i]);
+        delete l;
         return;
     }
     Branch* b = as_branch(n);
+    for (int i = 0; i < b->count; ++i)
+        __builtin_prefetch(b->children[i], 1);
     // Depth is the tree's height, which stays small.
     for (int i = 0; i < b->count; ++i)
         release(b->children[i]);

@@ -139,7 +139,7 @@ void BM_FirstHitOnFreshSnapshot(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         Document doc = p.doc;
-        doc.hit_index.reset();
+        doc.lazy.reset();
         doc.hit_index_base.reset();
         benchmark::DoNotOptimize(hit_test_page(doc, p.page, p.points[i++ % p.points.size()], 1));
     }

@@ -115,7 +115,10 @@ EngineResult<void> validate_component_edits(const Session& s, std::string_view i
     return {};
 }
 
-CommandResult execute_command(Session& s, std::string_view id, const json::Json& params) {
+namespace {
+
+// `owned`, when set, holds `params`; the repeat memory and the journal keep it instead of a copy.
+CommandResult run_command(Session& s, std::string_view id, const json::Json& params, SharedParams owned) {
     const CommandRecord* record = find_command(s, id);
     if (!record) return fail(UnknownCommand{std::string(id)});
 
@@ -194,9 +197,54 @@ CommandResult execute_command(Session& s, std::string_view id, const json::Json&
     }
 
     apply_remembered_toggles(s);
-    if (record->mutates && id != "edit.repeat") s.repeat = JournalEntry{std::string(id), params};
-    if (!carries_import_data(id, params)) journal_command(s, id, params);
+    if (record->mutates && id != "edit.repeat") {
+        if (!owned) owned = std::make_shared<const json::Json>(params);
+        s.repeat = JournalEntry{std::string(id), owned};
+    }
+    if (!carries_import_data(id, params)) {
+        if (owned)
+            journal_command(s, id, std::move(owned));
+        else
+            journal_command(s, id, params);
+    }
     return result;
+}
+
+const SharedParams& null_params() {
+    static const SharedParams kNull = std::make_shared<const json::Json>();
+    return kNull;
+}
+
+void add_journal_entry(Session& s, std::string_view id, const json::Json& params, SharedParams owned) {
+    std::size_t bytes = json_size_estimate(params, kJournalEntryByteLimit);
+    JournalEntry entry{std::string(id), null_params(), 0};
+    if (bytes <= kJournalEntryByteLimit)
+        entry.params = owned ? std::move(owned) : std::make_shared<const json::Json>(params);
+    entry.bytes = id.size() + std::min(bytes, kJournalEntryByteLimit + 1);
+    if (bytes > kJournalEntryByteLimit) entry.bytes = id.size() + 16;
+    s.journal_bytes += entry.bytes;
+    s.journal.push_back(std::move(entry));
+    if (s.journal.size() > kJournalLimit) {
+        for (std::size_t i = 0; i < kJournalTrim; ++i)
+            s.journal_bytes -= s.journal[i].bytes;
+        s.journal.erase(s.journal.begin(), s.journal.begin() + kJournalTrim);
+    }
+    std::size_t drop = 0;
+    while (s.journal_bytes > kJournalByteLimit && drop + 1 < s.journal.size())
+        s.journal_bytes -= s.journal[drop++].bytes;
+    s.journal.erase(s.journal.begin(), s.journal.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+}  // namespace
+
+CommandResult execute_command(Session& s, std::string_view id, const json::Json& params) {
+    return run_command(s, id, params, nullptr);
+}
+
+CommandResult execute_command(Session& s, std::string_view id, json::Json&& params) {
+    auto owned = std::make_shared<const json::Json>(std::move(params));
+    const json::Json& held = *owned;
+    return run_command(s, id, held, std::move(owned));
 }
 
 std::size_t json_size_estimate(const json::Json& v, std::size_t cap) {
@@ -239,21 +287,12 @@ std::size_t json_size_estimate(const json::Json& v, std::size_t cap) {
 }
 
 void journal_command(Session& s, std::string_view id, const json::Json& params) {
-    std::size_t bytes = json_size_estimate(params, kJournalEntryByteLimit);
-    JournalEntry entry{std::string(id), bytes > kJournalEntryByteLimit ? json::Json() : params, 0};
-    entry.bytes = id.size() + std::min(bytes, kJournalEntryByteLimit + 1);
-    if (bytes > kJournalEntryByteLimit) entry.bytes = id.size() + 16;
-    s.journal_bytes += entry.bytes;
-    s.journal.push_back(std::move(entry));
-    if (s.journal.size() > kJournalLimit) {
-        for (std::size_t i = 0; i < kJournalTrim; ++i)
-            s.journal_bytes -= s.journal[i].bytes;
-        s.journal.erase(s.journal.begin(), s.journal.begin() + kJournalTrim);
-    }
-    std::size_t drop = 0;
-    while (s.journal_bytes > kJournalByteLimit && drop + 1 < s.journal.size())
-        s.journal_bytes -= s.journal[drop++].bytes;
-    s.journal.erase(s.journal.begin(), s.journal.begin() + static_cast<std::ptrdiff_t>(drop));
+    add_journal_entry(s, id, params, nullptr);
+}
+
+void journal_command(Session& s, std::string_view id, SharedParams params) {
+    const json::Json& held = *params;
+    add_journal_entry(s, id, held, std::move(params));
 }
 
 }  // namespace brendosta::engine

@@ -21,6 +21,7 @@ inline constexpr std::size_t kJournalEntryByteLimit = 1u << 20;
 std::size_t json_size_estimate(const json::Json& v, std::size_t cap);
 // Appends to the session's journal within its count and byte limits.
 void journal_command(Session& s, std::string_view id, const json::Json& params);
+void journal_command(Session& s, std::string_view id, SharedParams params);
 
 struct BeforeState {
     Snapshot document;
@@ -30,6 +31,8 @@ struct BeforeState {
 };
 
 CommandResult execute_command(Session& s, std::string_view id, const json::Json& params);
+// The same, keeping `params` for the repeat memory and the journal without copying them.
+CommandResult execute_command(Session& s, std::string_view id, json::Json&& params);
 
 // The rules of library items and instances over the change; success when nothing changed.
 EngineResult<void> validate_component_edits(const Session& s, std::string_view id, const BeforeState* before);

@@ -21,6 +21,7 @@
 #include "engine/live_link.h"
 #include "engine/presence_records.h"
 #include "engine/save_job.h"
+#include "engine/step_ring.h"
 #include "engine/support/command_helpers.h"
 #include "engine/support/library_cache.h"
 #include "engine/tool_state.h"
@@ -47,9 +48,9 @@ struct UndoEntry {
 };
 
 struct History {
-    // Deques: a full history drops its oldest step without moving the others.
-    std::deque<UndoEntry> undo;  // top = back
-    std::deque<UndoEntry> redo;
+    // Rings: a full history drops its oldest step without moving the others or allocating.
+    StepRing<UndoEntry> undo;  // top = back
+    StepRing<UndoEntry> redo;
     std::size_t limit = 1000;  // 0 acts as 1
 };
 
@@ -63,9 +64,12 @@ struct UiRequest {
     std::string name;
     json::Json params;
 };
+// The parameters a command ran with. The repeat memory and the journal share one copy; never null.
+using SharedParams = std::shared_ptr<const json::Json>;
+
 struct JournalEntry {
     std::string command;
-    json::Json params;
+    SharedParams params = std::make_shared<const json::Json>();
     std::size_t bytes = 0;  // the estimated size the entry holds (journal entries only)
 };
 

@@ -253,30 +253,68 @@ bool node_holds_colors(const Node& n) {
 // ---- IdSet
 
 bool IdSet::insert(NodeId id) {
+    if (near_count_ > 0 || map_.empty()) {
+        NodeId* end = near_ + near_count_;
+        NodeId* at = std::lower_bound(near_, end, id);
+        if (at != end && *at == id) return false;
+        if (near_count_ < kInline) {
+            std::move_backward(at, end, end + 1);
+            *at = id;
+            ++near_count_;
+            return true;
+        }
+        base::PMap<bool>::Builder b;
+        for (NodeId* p = near_; p != at; ++p)
+            b.append(*p, present_record());
+        b.append(id, present_record());
+        for (NodeId* p = at; p != end; ++p)
+            b.append(*p, present_record());
+        map_ = b.finish();
+        near_count_ = 0;
+        return true;
+    }
     if (map_.contains(id)) return false;
     map_.insert_or_assign(id, present_record());
     return true;
 }
 
+bool IdSet::erase(NodeId id) {
+    if (near_count_ == 0) return map_.erase(id);
+    NodeId* end = near_ + near_count_;
+    NodeId* at = std::lower_bound(near_, end, id);
+    if (at == end || *at != id) return false;
+    std::move(at + 1, end, at);
+    --near_count_;
+    return true;
+}
+
+bool IdSet::contains(NodeId id) const {
+    if (near_count_ == 0) return map_.contains(id);
+    const NodeId* end = near_ + near_count_;
+    return std::binary_search(near_, end, id);
+}
+
 std::vector<NodeId> IdSet::to_vector() const {
-    std::vector<NodeId> out;
-    out.reserve(map_.size());
-    for (auto it = map_.begin(); it != map_.end(); ++it)
-        out.push_back(it.key());
-    return out;
+    return std::vector<NodeId>(begin(), end());
 }
 
 IdSet IdSet::from_sorted(const std::vector<NodeId>& ids) {
+    IdSet s;
+    if (ids.size() <= kInline) {
+        for (NodeId id : ids)
+            s.insert(id);
+        return s;
+    }
     base::PMap<bool>::Builder b;
     for (NodeId id : ids)
         b.append(id, present_record());
-    IdSet s;
     s.map_ = b.finish();
     return s;
 }
 
 bool IdSet::operator==(const IdSet& other) const {
-    return map_ == other.map_;
+    if (near_count_ == 0 && other.near_count_ == 0) return map_ == other.map_;
+    return size() == other.size() && std::equal(begin(), end(), other.begin());
 }
 
 // ---- Document
@@ -298,10 +336,8 @@ bool same_saved_content(const Document& a, const Document& b) {
 }
 
 void reset_lazy_values(Document& doc) {
-    doc.max_effect_reach.reset();
-    doc.document_has_masks.reset();
-    if (auto index = doc.hit_index.peek()) doc.hit_index_base = std::move(*index);
-    doc.hit_index.reset();
+    if (auto index = doc.lazy.peek<kHitIndex>()) doc.hit_index_base = std::move(*index);
+    doc.lazy.reset();
 }
 
 void record_change(Document& doc, NodeId id) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -63,9 +64,12 @@ class Cow {
     std::shared_ptr<const T> value_;  // never null; created non-const so that `mut` may write in place
 };
 
-// A persistent ordered set of node ids: O(1) copy, logarithmic insert, erase and lookup.
+// A persistent ordered set of node ids: O(1) copy, logarithmic insert, erase and lookup. The first few
+// ids are kept in the set itself, so the set of an edit that changes one layer allocates nothing.
 class IdSet {
   public:
+    static constexpr std::size_t kInline = 4;
+
     class const_iterator {
       public:
         using iterator_concept = std::forward_iterator_tag;
@@ -74,41 +78,61 @@ class IdSet {
         using reference = NodeId;
         using difference_type = std::ptrdiff_t;
         const_iterator() = default;
-        NodeId operator*() const { return it_.key(); }
+        NodeId operator*() const { return near_ != nullptr ? *near_ : it_.key(); }
         const_iterator& operator++() {
-            ++it_;
+            if (near_ == nullptr) {
+                ++it_;
+            } else if (++near_ == near_end_) {
+                near_ = near_end_ = nullptr;
+            }
             return *this;
         }
         const_iterator operator++(int) {
             const_iterator old = *this;
-            ++it_;
+            ++*this;
             return old;
         }
-        bool operator==(const const_iterator& other) const { return it_ == other.it_; }
+        bool operator==(const const_iterator& other) const {
+            return near_ == other.near_ && it_ == other.it_;
+        }
 
       private:
         friend class IdSet;
         explicit const_iterator(base::PMap<bool>::const_iterator it) : it_(it) {}
+        const_iterator(const NodeId* first, const NodeId* last) {
+            if (first != last) near_ = first, near_end_ = last;
+        }
+        const NodeId* near_ = nullptr;  // into the inline ids; null in the map and at the end
+        const NodeId* near_end_ = nullptr;
         base::PMap<bool>::const_iterator it_;
     };
     using iterator = const_iterator;
 
     // True when the id was new.
     bool insert(NodeId id);
-    bool erase(NodeId id) { return map_.erase(id); }
-    bool contains(NodeId id) const { return map_.contains(id); }
-    std::size_t size() const { return map_.size(); }
-    bool empty() const { return map_.empty(); }
-    void clear() { map_.clear(); }
-    const_iterator begin() const { return const_iterator(map_.begin()); }
-    const_iterator end() const { return const_iterator(map_.end()); }
+    bool erase(NodeId id);
+    bool contains(NodeId id) const;
+    std::size_t size() const { return near_count_ + map_.size(); }
+    bool empty() const { return size() == 0; }
+    void clear() {
+        map_.clear();
+        near_count_ = 0;
+    }
+    const_iterator begin() const {
+        if (near_count_ > 0) return const_iterator(near_, near_ + near_count_);
+        return const_iterator(map_.begin());
+    }
+    const_iterator end() const { return const_iterator(); }
     std::vector<NodeId> to_vector() const;
     // From ids in ascending order, in O(n).
     static IdSet from_sorted(const std::vector<NodeId>& ids);
     bool operator==(const IdSet& other) const;
 
   private:
+    // The ids are either all inline (ascending) or all in the map.
     base::PMap<bool> map_;
+    std::uint32_t near_count_ = 0;
+    NodeId near_[kInline]{};
 };
 
 // Who copies whom, kept with the document so that following a main's edit into its copies needs no walk
@@ -122,38 +146,59 @@ struct ComponentIndex {
     base::PMap<Node> indexed;
 };
 
-// A value computed on first use by whichever thread reads it first, at most once, and kept until reset.
-// Copies share the cell, so a copy carries the value (or picks up the one another copy computes);
-// `reset` gives this holder a fresh cell and, like any write, needs exclusive access to this holder.
-template <class T>
-class LazyCell {
-  public:
-    LazyCell() : cell_(std::make_shared<Cell>()) {}
+// Values computed on first use by whichever thread reads them first, each at most once, and kept until
+// reset. The values share one cell, so resetting them all after an edit allocates once. Copies share the
+// cell, so a copy carries the values (or picks up those another copy computes); `reset` gives this
+// holder a fresh cell and, like any write, needs exclusive access to this holder.
+template <class... T>
+class LazyValues {
+    template <std::size_t I>
+    using At = std::tuple_element_t<I, std::tuple<T...>>;
 
-    // The value, computing it with compute() when no holder of this cell has yet.
-    template <class Fn>
-    T get(Fn&& compute) const {
-        Cell& c = *cell_;
-        std::call_once(c.once, [&] {
-            c.value = compute();
-            c.done.store(true, std::memory_order_release);
+  public:
+    LazyValues() : cell_(std::make_shared<Cell>()) {}
+
+    // Value I, computing it with compute() when no holder of this cell has yet.
+    template <std::size_t I, class Fn>
+    At<I> get(Fn&& compute) const {
+        auto& slot = std::get<I>(cell_->slots);
+        std::call_once(slot.once, [&] {
+            slot.value = compute();
+            slot.done.store(true, std::memory_order_release);
         });
-        return c.value;
+        return slot.value;
     }
-    bool computed() const { return cell_->done.load(std::memory_order_acquire); }
-    // The value when some holder of this cell has computed it.
-    std::optional<T> peek() const {
-        if (!computed()) return std::nullopt;
-        return cell_->value;
+    template <std::size_t I>
+    bool computed() const {
+        return std::get<I>(cell_->slots).done.load(std::memory_order_acquire);
     }
-    void reset() { cell_ = std::make_shared<Cell>(); }
+    // Value I when some holder of this cell has computed it.
+    template <std::size_t I>
+    std::optional<At<I>> peek() const {
+        if (!computed<I>()) return std::nullopt;
+        return std::get<I>(cell_->slots).value;
+    }
+    void reset() {
+        // A cell this holder alone has and nobody has filled is as good as a fresh one (an edit of
+        // many layers resets once per layer).
+        if (base::is_sole_owner(cell_) && !any_computed(std::index_sequence_for<T...>{})) return;
+        cell_ = std::make_shared<Cell>();
+    }
 
   private:
-    struct Cell {
+    template <class U>
+    struct Slot {
         std::once_flag once;
         std::atomic<bool> done{false};
-        T value{};
+        U value{};
     };
+    struct Cell {
+        std::tuple<Slot<T>...> slots;
+    };
+    template <std::size_t... I>
+    bool any_computed(std::index_sequence<I...>) const {
+        return (computed<I>() || ...);
+    }
     std::shared_ptr<Cell> cell_;
 };
 
@@ -176,6 +221,9 @@ struct PublishedLibrary {
     LibraryManifest manifest;
     std::shared_ptr<const Document> document;
 };
+
+// The lazily computed values of a document, in `Document::lazy`.
+enum LazyValue : std::size_t { kMaxEffectReach, kHasMasks, kHitIndex };
 
 struct Document {
     std::string name;
@@ -202,9 +250,8 @@ struct Document {
     // is then dropped.
     std::optional<std::string> sync_refusal;
     std::uint32_t client_id = 0;
-    LazyCell<double> max_effect_reach;
-    LazyCell<bool> document_has_masks;
-    LazyCell<std::shared_ptr<const HitIndex>> hit_index;
+    // The largest backdrop reach of a visible effect, whether any layer is a mask, the hit index.
+    LazyValues<double, bool, std::shared_ptr<const HitIndex>> lazy;
     // The index of an earlier snapshot, which the next one is derived from.
     std::shared_ptr<const HitIndex> hit_index_base;
 };

@@ -534,7 +534,7 @@ bool hit_index_enabled() {
 
 std::shared_ptr<const HitIndex> hit_index(const Document& doc) {
     std::shared_ptr<const HitIndex> index =
-        doc.hit_index.get([&doc] { return HitIndex::derive(doc.hit_index_base, doc); });
+        doc.lazy.get<kHitIndex>([&doc] { return HitIndex::derive(doc.hit_index_base, doc); });
     // A node map replaced without a recorded change: measure it now, keep nothing.
     if (!index->describes(doc)) return HitIndex::derive(index, doc);
     return index;

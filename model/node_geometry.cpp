@@ -401,7 +401,7 @@ geom::Point comment_page_position(const Document& doc, const Comment& comment) {
 }
 
 double max_effect_reach(const Document& doc) {
-    return doc.max_effect_reach.get([&doc] {
+    return doc.lazy.get<kMaxEffectReach>([&doc] {
         double reach = 0;
         for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it) {
             for (const Effect& e : it.value().effects) {
@@ -415,7 +415,7 @@ double max_effect_reach(const Document& doc) {
 }
 
 bool document_has_masks(const Document& doc) {
-    return doc.document_has_masks.get([&doc] {
+    return doc.lazy.get<kHasMasks>([&doc] {
         for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it) {
             if (it.value().is_mask) return true;
         }

@@ -97,6 +97,44 @@ TEST(Dispatcher, RepeatRunsTheLastChangeAgainUnderItsOwnTitle) {
     EXPECT_EQ(s.repeat->command, "test.create");
 }
 
+// The repeat memory and the journal hold one copy of a change's parameters, whether the caller keeps
+// its value or hands it over; a repeat runs with them and is journalled with its own.
+TEST(Dispatcher, RepeatAndJournalShareTheParameters) {
+    for (bool handed_over : {false, true}) {
+        Session s = test_session();
+        NodeId a = first_child(s);
+        const Json params = move_to(a, 7);
+        Json given = params;
+        auto r = handed_over ? execute_command(s, "test.setX", std::move(given))
+                             : execute_command(s, "test.setX", given);
+        ASSERT_TRUE(r) << handed_over;
+        ASSERT_TRUE(s.repeat);
+        ASSERT_EQ(s.journal.size(), 1u);
+        EXPECT_EQ(s.repeat->params, s.journal[0].params);
+        EXPECT_EQ(*s.repeat->params, params);
+        ASSERT_TRUE(execute_command(s, "test.setX", move_to(a, 1)));
+        ASSERT_TRUE(execute_command(s, "test.query", Json{{"q", 1}}));
+        EXPECT_EQ(*s.journal[0].params, params);  // later commands leave earlier entries alone
+        EXPECT_EQ(*s.repeat->params, move_to(a, 1));
+        ASSERT_TRUE(execute_command(s, "edit.repeat", Json::object()));
+        EXPECT_EQ(*s.journal.back().params, Json::object());
+        EXPECT_EQ(s.repeat->command, "test.setX");
+        EXPECT_EQ(model::node_by_id(*s.tabs[0].document, a)->transform.e, 1);
+    }
+}
+
+// Parameters too large for the journal are journalled as null, and the repeat still has them whole.
+TEST(Dispatcher, OversizedParametersStayWholeForRepeat) {
+    Session s = test_session();
+    NodeId a = first_child(s);
+    Json params = move_to(a, 4);
+    params["note"] = std::string(kJournalEntryByteLimit + 10, 'x');
+    ASSERT_TRUE(execute_command(s, "test.setX", params));
+    ASSERT_EQ(s.journal.size(), 1u);
+    EXPECT_TRUE(s.journal[0].params->is_null());
+    EXPECT_EQ(*s.repeat->params, params);
+}
+
 TEST(Dispatcher, JournalIsTrimmedInBlocks) {
     Session s = test_session();
     for (int i = 0; i < 5000; ++i)
@@ -104,7 +142,7 @@ TEST(Dispatcher, JournalIsTrimmedInBlocks) {
     EXPECT_EQ(s.journal.size(), 5000u);
     ASSERT_TRUE(execute_command(s, "test.query", Json{{"i", 5000}}));
     EXPECT_EQ(s.journal.size(), 4001u);
-    EXPECT_EQ(s.journal.front().params["i"], 1000);
+    EXPECT_EQ((*s.journal.front().params)["i"], 1000);
 }
 
 // 16 per value plus the bytes of strings and keys, counted to the cap and then capped at one past it;

@@ -17,7 +17,7 @@ Color rgb255(int r, int g, int b) {
 
 TEST(DocumentPages, AddPageDefaults) {
     Document doc = new_document("f");
-    doc.max_effect_reach.get([] { return 5.0; });
+    doc.lazy.get<kMaxEffectReach>([] { return 5.0; });
     const NodeId id = add_page(doc, "Cover");
     const Node& n = *doc.nodes.find(id);
     EXPECT_EQ(n.name, "Cover");
@@ -30,7 +30,7 @@ TEST(DocumentPages, AddPageDefaults) {
     EXPECT_EQ(doc.pages, (std::vector<NodeId>{id}));
     EXPECT_FALSE(doc.current_page);
     EXPECT_TRUE(doc.touched.contains(id));
-    EXPECT_FALSE(doc.max_effect_reach.computed());
+    EXPECT_FALSE(doc.lazy.computed<kMaxEffectReach>());
 }
 
 TEST(DocumentPages, LibraryComponentsPageIsHiddenAndMadeOnce) {
@@ -143,17 +143,33 @@ TEST(DocumentCopy, LazyValuesAreCarriedAndResetPerCopy) {
     Document doc = new_document("f");
     const NodeId page = add_page(doc, "P");
     int runs = 0;
-    EXPECT_EQ(doc.max_effect_reach.get([&] { return ++runs, 7.0; }), 7.0);
-    EXPECT_EQ(doc.max_effect_reach.get([&] { return ++runs, 8.0; }), 7.0);
+    EXPECT_EQ(doc.lazy.get<kMaxEffectReach>([&] { return ++runs, 7.0; }), 7.0);
+    EXPECT_EQ(doc.lazy.get<kMaxEffectReach>([&] { return ++runs, 8.0; }), 7.0);
     Document copy = doc;
-    EXPECT_TRUE(copy.max_effect_reach.computed());
-    EXPECT_EQ(copy.max_effect_reach.get([&] { return ++runs, 9.0; }), 7.0);
+    EXPECT_TRUE(copy.lazy.computed<kMaxEffectReach>());
+    EXPECT_EQ(copy.lazy.get<kMaxEffectReach>([&] { return ++runs, 9.0; }), 7.0);
     EXPECT_EQ(runs, 1);
 
     node_mut(copy, page);
-    EXPECT_FALSE(copy.max_effect_reach.computed());
-    EXPECT_TRUE(doc.max_effect_reach.computed());
+    EXPECT_FALSE(copy.lazy.computed<kMaxEffectReach>());
+    EXPECT_TRUE(doc.lazy.computed<kMaxEffectReach>());
     EXPECT_FALSE(node_mut(copy, 12345));  // a missing id resets nothing
+}
+
+// A write keeps an empty cell only while nobody else holds it: a copy that has not computed anything
+// yet still must not hand its values to the written document.
+TEST(DocumentCopy, WriteSeparatesAnUnfilledSharedCell) {
+    Document doc = new_document("f");
+    const NodeId page = add_page(doc, "P");
+    node_mut(doc, page);  // alone and empty: kept
+    const Document copy = doc;
+    node_mut(doc, page);
+    EXPECT_EQ(copy.lazy.get<kMaxEffectReach>([] { return 3.0; }), 3.0);
+    EXPECT_FALSE(doc.lazy.computed<kMaxEffectReach>());
+    EXPECT_EQ(doc.lazy.get<kMaxEffectReach>([] { return 5.0; }), 5.0);
+    EXPECT_EQ(copy.lazy.get<kMaxEffectReach>([] { return 9.0; }), 3.0);
+    node_mut(doc, page);  // alone but filled: a fresh cell
+    EXPECT_FALSE(doc.lazy.computed<kMaxEffectReach>());
 }
 
 TEST(DocumentCopy, LazyValueIsComputedOnceAcrossThreads) {
@@ -164,14 +180,14 @@ TEST(DocumentCopy, LazyValueIsComputedOnceAcrossThreads) {
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             const Document mine = doc;  // each reader its own copy, sharing the cell
-            seen[t] = mine.document_has_masks.get([&] { return ++runs, true; }) ? 1 : 0;
+            seen[t] = mine.lazy.get<kHasMasks>([&] { return ++runs, true; }) ? 1 : 0;
         });
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(runs.load(), 1);
     for (int s : seen)
         EXPECT_EQ(s, 1);
-    EXPECT_TRUE(doc.document_has_masks.computed());
+    EXPECT_TRUE(doc.lazy.computed<kHasMasks>());
 }
 
 TEST(DocumentColour, SameProfileChangesNothing) {

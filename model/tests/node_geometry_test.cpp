@@ -472,9 +472,9 @@ TEST(GeometryLazy, ValuesAreComputedOnceAndResetByWrites) {
     EXPECT_FALSE(document_has_masks(f.doc));
 
     const Document copy = f.doc;  // carries the computed values
-    EXPECT_TRUE(copy.max_effect_reach.computed());
+    EXPECT_TRUE(copy.lazy.computed<kMaxEffectReach>());
     node_mut(f.doc, r)->is_mask = true;
-    EXPECT_FALSE(f.doc.document_has_masks.computed());
+    EXPECT_FALSE(f.doc.lazy.computed<kHasMasks>());
     EXPECT_TRUE(document_has_masks(f.doc));
     EXPECT_FALSE(document_has_masks(copy));
     EXPECT_EQ(max_effect_reach(f.doc), 4);

@@ -50,10 +50,11 @@ CommandResult command_batch(Session& s, const json::Json& params) {
 CommandResult edit_repeat(Session& s, const json::Json&) {
     if (!s.repeat || s.repeat->command == "edit.repeat")
         return unavailable("edit.repeat", "nothing to repeat");
+    // The handler may replace the repeat memory; this copy keeps the parameters alive.
     JournalEntry again = *s.repeat;
     const CommandRecord* record = find_command(s, again.command);
     if (!record) return fail(UnknownCommand{again.command});
-    return call_handler_guarded(*record, s, again.params);
+    return call_handler_guarded(*record, s, *again.params);
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST(Listings, LinkEntries) {
 TEST(Listings, TabViewsShareSnapshots) {
     Session s = three_tabs();
     s.tabs[1].selection = {4, 5};
-    s.tabs[1].history.undo.resize(3);
+    for (int i = 0; i < 3; ++i)
+        s.tabs[1].history.undo.push_back(UndoEntry{});
     const model::Document* before = s.tabs[1].document.get();
     auto views = document_tab_views(s.tabs);
     ASSERT_EQ(views.size(), 3u);

@@ -59,7 +59,7 @@ TEST(Journal, ByteCap) {
     const std::string big(kJournalEntryByteLimit + 10, 'x');
     run(s, "select.set", Json{{"ids", Json::array()}, {"note", big}});
     ASSERT_EQ(s.journal.size(), 1u);
-    EXPECT_TRUE(s.journal[0].params.is_null());
+    EXPECT_TRUE(s.journal[0].params->is_null());
     const std::string half(kJournalEntryByteLimit / 2, 'y');
     for (std::size_t i = 0; i < 2 * kJournalByteLimit / kJournalEntryByteLimit + 10; ++i)
         run(s, "select.set", Json{{"ids", Json::array()}, {"note", half}});
