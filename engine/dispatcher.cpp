@@ -215,11 +215,23 @@ const SharedParams& null_params() {
     return kNull;
 }
 
+// Queries mostly come without parameters: their entries share one empty object instead of a copy each.
+const SharedParams& empty_object_params() {
+    static const SharedParams kEmpty = std::make_shared<const json::Json>(json::Json::object());
+    return kEmpty;
+}
+
 void add_journal_entry(Session& s, std::string_view id, const json::Json& params, SharedParams owned) {
     std::size_t bytes = json_size_estimate(params, kJournalEntryByteLimit);
     JournalEntry entry{std::string(id), null_params(), 0};
-    if (bytes <= kJournalEntryByteLimit)
-        entry.params = owned ? std::move(owned) : std::make_shared<const json::Json>(params);
+    if (bytes <= kJournalEntryByteLimit) {
+        if (owned)
+            entry.params = std::move(owned);
+        else if (params.is_object() && params.empty())
+            entry.params = empty_object_params();
+        else if (!params.is_null())
+            entry.params = std::make_shared<const json::Json>(params);
+    }
     entry.bytes = id.size() + std::min(bytes, kJournalEntryByteLimit + 1);
     if (bytes > kJournalEntryByteLimit) entry.bytes = id.size() + 16;
     s.journal_bytes += entry.bytes;
