@@ -1,5 +1,6 @@
 #include "apps/brendosta/menu_view.h"
 
+#include <array>
 #include <cmath>
 
 namespace brendosta::app {
@@ -13,6 +14,15 @@ ImU32 im(ui::Rgba c) {
 ImU32 faded(ui::Rgba c, float share) {
     c.a = static_cast<std::uint8_t>(std::lround(c.a * share));
     return im(c);
+}
+
+// A three-point mark (tick, arrow) given in fractions of its box.
+void stroke_in_box(ImDrawList* list, ImVec2 a, ImVec2 b, const std::array<ImVec2, 3>& at, ImU32 colour) {
+    const float w = b.x - a.x, h = b.y - a.y;
+    ImVec2 points[3];
+    for (int i = 0; i < 3; ++i)
+        points[i] = ImVec2(a.x + w * at[i].x, a.y + h * at[i].y);
+    list->AddPolyline(points, 3, colour, 0, 1.5f);
 }
 
 }  // namespace
@@ -54,22 +64,12 @@ void paint_menu_steps(ImDrawList* list, std::span<const ui::MenuDrawStep> steps,
                 if (clipped) list->PopClipRect();
                 break;
             }
-            case Kind::check_mark: {
-                const float w = b.x - a.x, h = b.y - a.y;
-                const ImVec2 points[3] = {ImVec2(a.x + w * 0.15f, a.y + h * 0.55f),
-                                          ImVec2(a.x + w * 0.4f, a.y + h * 0.8f),
-                                          ImVec2(a.x + w * 0.85f, a.y + h * 0.25f)};
-                list->AddPolyline(points, 3, im(s.colour), 0, 1.5f);
+            case Kind::check_mark:
+                stroke_in_box(list, a, b, {{{0.15f, 0.55f}, {0.4f, 0.8f}, {0.85f, 0.25f}}}, im(s.colour));
                 break;
-            }
-            case Kind::submenu_arrow: {
-                const float w = b.x - a.x, h = b.y - a.y;
-                const ImVec2 points[3] = {ImVec2(a.x + w * 0.35f, a.y + h * 0.2f),
-                                          ImVec2(a.x + w * 0.65f, a.y + h * 0.5f),
-                                          ImVec2(a.x + w * 0.35f, a.y + h * 0.8f)};
-                list->AddPolyline(points, 3, im(s.colour), 0, 1.5f);
+            case Kind::submenu_arrow:
+                stroke_in_box(list, a, b, {{{0.35f, 0.2f}, {0.65f, 0.5f}, {0.35f, 0.8f}}}, im(s.colour));
                 break;
-            }
         }
     }
 }
