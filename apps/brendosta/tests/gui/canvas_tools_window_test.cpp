@@ -23,11 +23,7 @@ namespace {
 TEST(CanvasToolsWindow, KeysDragsAndDropsOfTheWindowReachTheTools) {
     if (!std::getenv("DISPLAY")) {
         if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-        const std::string command =
-            "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1600x1000x24' "
-            "/proc/" +
-            std::to_string(::getpid()) + "/exe --gtest_filter=CanvasToolsWindow.* > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(rerun_under_xvfb("CanvasToolsWindow.*", "", "1600x1000x24"), 0);
         return;
     }
     const std::filesystem::path svg =

@@ -27,11 +27,9 @@ namespace {
 TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
     if (!std::getenv("DISPLAY")) {
         if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-        const std::string command =
-            "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 BRENDOSTA_NO_SYSTEM_FONTS=1 "
-            "xvfb-run -a -s '-screen 0 1600x1000x24' /proc/" +
-            std::to_string(::getpid()) + "/exe --gtest_filter=ContextMenuWindow.ASecondary* > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(
+            rerun_under_xvfb("ContextMenuWindow.ASecondary*", "BRENDOSTA_NO_SYSTEM_FONTS=1", "1600x1000x24"),
+            0);
         return;
     }
     ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
@@ -115,11 +113,8 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
 TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
     if (!std::getenv("DISPLAY")) {
         if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-        const std::string command =
-            "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 BRENDOSTA_NO_SYSTEM_FONTS=1 "
-            "xvfb-run -a -s '-screen 0 1600x1000x24' /proc/" +
-            std::to_string(::getpid()) + "/exe --gtest_filter=ContextMenuWindow.Resting* > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(
+            rerun_under_xvfb("ContextMenuWindow.Resting*", "BRENDOSTA_NO_SYSTEM_FONTS=1", "1600x1000x24"), 0);
         return;
     }
     ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});

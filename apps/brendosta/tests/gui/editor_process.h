@@ -86,6 +86,17 @@ inline bool xvfb_run_present() {
     return std::filesystem::exists("/usr/bin/xvfb-run");
 }
 
+// Runs the tests matching `filter` of this test program again inside a virtual display (of `screen`,
+// when given), with `env` ("NAME=value ..." or empty) set for them; their exit status.
+inline int rerun_under_xvfb(const std::string& filter, const std::string& env = "",
+                            const std::string& screen = "") {
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 " + (env.empty() ? "" : env + " ") +
+        "xvfb-run -a " + (screen.empty() ? "" : "-s '-screen 0 " + screen + "' ") + "/proc/" +
+        std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " > /dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
 // `env` is set in the editor's process only (name, value); unless it names them, the XDG folders are
 // fresh temporary ones, so that no run reads or leaves the user's own preferences and recovery copies.
 // An empty `file` opens nothing.

@@ -30,10 +30,7 @@ TEST(NativeWindowInput, APressAndReleaseTogetherAreSeenInTwoFrames) {
     if (!std::getenv("DISPLAY")) {
         // Runs itself again inside a virtual display.
         if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a /proc/" +
-                                    std::to_string(::getpid()) +
-                                    "/exe --gtest_filter=NativeWindowInput.* > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(rerun_under_xvfb("NativeWindowInput.*"), 0);
         return;
     }
     std::vector<ui_support::FrameInput> frames;
