@@ -325,9 +325,9 @@ const SyncServices& default_sync_services() {
         SyncServices s;
         s.text_measure = &measure;
         s.resource_scan = [](Document& d) { document_resource_scan(d); };
-        // Plain functions, so that the style and variable step can tell the stock pair and run it fused.
         s.apply_bound_variables = &apply_bound_variables_in_scope;
         s.resource_copy = &document_resource_copy;
+        s.apply_variables_and_styles = &apply_variables_and_copy_styles;
         s.reapply_styles = [](Document& d, std::span<const std::string> ids) { reapply_styles(d, ids); };
         s.detach_edited_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
             detach_edited_styles(d, prev, ids);

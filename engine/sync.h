@@ -24,6 +24,10 @@ struct SyncServices {
     std::function<void(Document&, std::span<const NodeId>)> apply_bound_variables;
     // Linked styles' values written into the layers in scope, resolved in their modes.
     std::function<void(Document&, const Document& previous, std::span<const NodeId>)> resource_copy;
+    // Both of the above over the layers in scope in one pass, when set (the stock pair: the binding step
+    // reads every layer anyway, so it names those the style step must look at).
+    std::function<void(Document&, const Document& previous, std::span<const NodeId>)>
+        apply_variables_and_styles;
     // A new or edited style applied again to every layer and text range using it.
     // The styles given are written again into their users, in that order.
     std::function<void(Document&, std::span<const std::string> style_ids)> reapply_styles;

@@ -324,21 +324,8 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     std::vector<NodeId> scope =
         vars_same ? variable_scope(doc, before, changes) : changed_variables_scope(doc, before, changes);
     if ((!vars_same || !styles_same) && sv.resource_scan) sv.resource_scan(doc);
-    // The stock steps together: the binding step reads every layer in scope anyway, so it names those
-    // that link a style, and the style step looks at those alone.
-    using ApplyStep = void (*)(Document&, std::span<const NodeId>);
-    using CopyStep = void (*)(Document&, const Document&, std::span<const NodeId>);
-    const auto* apply_step = sv.apply_bound_variables.target<ApplyStep>();
-    const auto* copy_step = sv.resource_copy.target<CopyStep>();
-    const bool stock = apply_step != nullptr && *apply_step == &apply_bound_variables_in_scope &&
-                       copy_step != nullptr && *copy_step == &document_resource_copy;
-    if (stock && doc.styles.empty()) {
-        // The style step has nothing to do without styles.
-        apply_bound_variables(doc, scope);
-    } else if (stock) {
-        std::vector<NodeId> styled;
-        apply_bound_variables(doc, scope, write_bound_properties, &styled);
-        document_resource_copy(doc, before, styled);
+    if (sv.apply_variables_and_styles) {
+        sv.apply_variables_and_styles(doc, before, scope);
     } else {
         if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
         if (sv.resource_copy) sv.resource_copy(doc, before, scope);
@@ -374,6 +361,17 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     if (sv.detach_edited_styles) sv.detach_edited_styles(doc, before, present);
     // A repainted layer is never a text, so only the others can have text style links.
     if (sv.sync_text_style_links) sv.sync_text_style_links(doc, texts_possible);
+}
+
+void apply_variables_and_copy_styles(Document& doc, const Document& before, std::span<const NodeId> scope) {
+    if (doc.styles.empty()) {
+        // The style step has nothing to do without styles.
+        apply_bound_variables(doc, scope);
+        return;
+    }
+    std::vector<NodeId> styled;
+    apply_bound_variables(doc, scope, write_bound_properties, &styled);
+    document_resource_copy(doc, before, styled);
 }
 
 void apply_variables_after_instances(const Document& before, Document& doc, std::set<NodeId>& changes,

@@ -167,6 +167,7 @@ TEST(SyncScopeEquivalence, MatchesASynchronisationOfEveryLayerOverRandomDocument
 
         // The binding and style steps one after the other, each over the whole scope.
         SyncServices apart = default_sync_services();
+        apart.apply_variables_and_styles = nullptr;
         apart.apply_bound_variables = [](model::Document& doc, std::span<const NodeId> ids) {
             apply_bound_variables(doc, ids);
         };
