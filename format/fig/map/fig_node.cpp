@@ -309,7 +309,7 @@ std::optional<json> map_fig_width_point(const KiwiValue& point) {
 }
 
 void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type) {
-    json styles = json::object();
+    json styles;  // null until a style link comes
     auto list_for = [&](std::string_view field, std::string_view wrapper, std::string_view direct,
                         std::string_view slot) -> const KiwiValue* {
         const KiwiValue* own = stack_field(stack, field);
