@@ -1505,9 +1505,10 @@ std::pair<double, double> constraint_span(std::optional<std::string_view> c, dou
     return {lo, hi};
 }
 
-LayerContext layer_geometry(const LayerStack& stack, const std::vector<OverrideRef>* refs,
+LayerContext layer_geometry(LayerStack records, const std::vector<OverrideRef>* refs,
                             const LayerContext* parent, const Resize& resize) {
-    LayerContext out{stack};
+    LayerContext out{std::move(records)};
+    const LayerStack& stack = out.stack;
     using Kind = OverrideRef::Kind;
     auto holds = [](const OverrideRef& r, std::string_view field) {
         return fig_is_object(r.layer) && kiwi_field(*r.layer, field) != nullptr;
@@ -1939,20 +1940,22 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         note(ctx, "layers whose records are missing from the file were skipped");
         return std::nullopt;
     }
-    LayerStack stack{found->second};
+    LayerStack records{found->second};
     const std::vector<OverrideRef>* refs = nullptr;
     if (instance)
         if (auto o = instance->overrides.find(join_path(instance->path, key));
             o != instance->overrides.end()) {
             refs = &o->second;
             for (const OverrideRef& r : *refs)
-                stack.push_back(r.layer);
+                records.push_back(r.layer);
         }
-    const model::json::StackFieldIndex stack_index(stack);
     const std::string out_id =
         instance ? "I" + instance->root + ";" + join_path(instance->path, key) : std::string(key);
 
-    const LayerContext here = layer_geometry(stack, refs, parent, resize);
+    // The layer context holds the one copy of the stack, so look-ups through either use its table.
+    const LayerContext here = layer_geometry(std::move(records), refs, parent, resize);
+    const LayerStack& stack = here.stack;
+    const model::json::StackFieldIndex stack_index(stack);
 
     const std::string fig_type(stack_text(stack, "type").value_or(""));
     if (fig_type == "VARIABLE" || fig_type == "VARIABLE_SET") return std::nullopt;
