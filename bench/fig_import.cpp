@@ -305,6 +305,64 @@ KiwiValue mixed_layers() {
     return message(std::move(changes));
 }
 
+// A component whose text a text property drives, with runs and list lines of its own, and instances
+// (one inside another component) whose values bring other characters, runs and lines.
+KiwiValue text_property_layers() {
+    KiwiArray changes = page_start();
+    auto u = [](std::uint64_t v) { return KiwiValue{v}; };
+    auto runs = [&](std::vector<std::uint64_t> ids, std::uint64_t style, double size) {
+        KiwiArray list;
+        for (auto id : ids)
+            list.push_back(u(id));
+        return KiwiObject{
+            {"characterStyleIDs", {std::move(list)}},
+            {"styleOverrideTable", {KiwiArray{obj({{"styleID", u(style)}, {"fontSize", f(size)}})}}}};
+    };
+    auto text = [&](std::string chars, KiwiObject more) {
+        KiwiObject o{{"characters", {KiwiStr{std::move(chars)}}}};
+        for (auto& m : more)
+            o.push_back(std::move(m));
+        return obj(std::move(o));
+    };
+    auto consumes =
+        obj({{"entries",
+              {KiwiArray{obj({{"variableField", {KiwiEnum{"TEXT_DATA"}}},
+                              {"variableData",
+                               obj({{"value", obj({{"propRefValue", obj({{"defId", guid(900)}})}})}})}})}}}});
+    auto assign = [&](KiwiValue value) {
+        return KiwiValue{
+            KiwiArray{obj({{"defID", guid(900)}, {"value", obj({{"textValue", std::move(value)}})}})}};
+    };
+    changes.push_back(layer(
+        10, "SYMBOL", 1,
+        {{"componentPropDefs",
+          {KiwiArray{
+              obj({{"id", guid(900)}, {"name", {KiwiStr{"Label"}}}, {"type", {KiwiEnum{"TEXT"}}}})}}}}));
+    KiwiObject own = runs({0, 0, 1, 1, 1}, 1, 30);
+    own.push_back({"lines", {KiwiArray{obj({{"lineType", {KiwiEnum{"ORDERED_LIST"}}}})}}});
+    changes.push_back(layer(11, "TEXT", 10,
+                            {{"fontSize", f(10)},
+                             {"textData", text("Press", std::move(own))},
+                             {"parameterConsumptionMap", consumes}}));
+    changes.push_back(
+        layer(20, "INSTANCE", 1,
+              {{"symbolData", obj({{"symbolID", guid(10)}})},
+               {"componentPropAssignments", assign(text("Go on", runs({2, 2, 0, 0, 0}, 2, 24)))}}));
+    changes.push_back(layer(21, "INSTANCE", 1,
+                            {{"symbolData", obj({{"symbolID", guid(10)}})},
+                             {"componentPropAssignments", assign(text("Other", {}))}}));
+    changes.push_back(layer(30, "SYMBOL", 1));
+    changes.push_back(
+        layer(31, "INSTANCE", 30,
+              {{"symbolData", obj({{"symbolID", guid(10)}})},
+               {"componentPropAssignments",
+                assign(text("A\nB", {{"lines",
+                                      {KiwiArray{obj({{"lineType", {KiwiEnum{"PLAIN"}}}}),
+                                                 obj({{"lineType", {KiwiEnum{"UNORDERED_LIST"}}}})}}}}))}}));
+    changes.push_back(layer(40, "INSTANCE", 1, {{"symbolData", obj({{"symbolID", guid(30)}})}}));
+    return message(std::move(changes));
+}
+
 // What the open makes of files: the SHA-256 of each `.pelto` form followed by the notes, as the label,
 // so the import of two builds can be compared byte for byte. Files named in PELTO_FIG_DIGEST_FILES
 // (separated by ':') are added.
@@ -314,6 +372,7 @@ void BM_ImportDigest(benchmark::State& state) {
         {"instances", fig_bytes(instances(30, 20, 5))},
         {"mixed", fig_bytes(mixed_layers())},
         {"wide", fig_bytes(wide_layers(300))},
+        {"text_properties", fig_bytes(text_property_layers())},
     };
     if (const char* list = std::getenv("PELTO_FIG_DIGEST_FILES")) {
         std::string_view rest(list);

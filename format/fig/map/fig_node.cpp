@@ -309,7 +309,7 @@ std::optional<json> map_fig_width_point(const KiwiValue& point) {
 }
 
 void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& stack, std::string_view type) {
-    json styles = json::object();
+    json styles;  // null until a style link comes
     auto list_for = [&](std::string_view field, std::string_view wrapper, std::string_view direct,
                         std::string_view slot) -> const KiwiValue* {
         const KiwiValue* own = stack_field(stack, field);
@@ -892,6 +892,9 @@ json fig_text_style(const LayerStack& stack, std::optional<double> default_size 
     return style;
 }
 
+void map_fig_text_lines(json& obj, const KiwiValue& data);
+void map_fig_style_runs(FigMapContext& ctx, json& obj, const LayerStack& stack, const KiwiValue& data);
+
 void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
     auto chars = fig_text_characters(stack);
     obj["characters"] = chars ? std::string(*chars) : std::string();
@@ -901,7 +904,13 @@ void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
     obj["style"] = std::move(style);
     const KiwiValue* data = stack_field(stack, "textData");
     if (!fig_is_object(data)) return;
-    if (const KiwiArray* lines = fig_array(kiwi_field(*data, "lines"))) {
+    map_fig_text_lines(obj, *data);
+    map_fig_style_runs(ctx, obj, stack, *data);
+}
+
+// `lineTypes` and `listStartOffsets` of a text's lines, each when one line needs it.
+void map_fig_text_lines(json& obj, const KiwiValue& data) {
+    if (const KiwiArray* lines = fig_array(kiwi_field(data, "lines"))) {
         json types = json::array(), offsets = json::array();
         bool listed = false, offset = false;
         for (const KiwiValue& line : *lines) {
@@ -917,8 +926,12 @@ void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
         if (listed) obj["lineTypes"] = std::move(types);
         if (offset) obj["listStartOffsets"] = std::move(offsets);
     }
-    const KiwiArray* ids = fig_array(kiwi_field(*data, "characterStyleIDs"));
-    const KiwiArray* table = fig_array(kiwi_field(*data, "styleOverrideTable"));
+}
+
+// `characterStyleOverrides` and `styleOverrideTable` of a text's style runs, when a character has one.
+void map_fig_style_runs(FigMapContext& ctx, json& obj, const LayerStack& stack, const KiwiValue& data) {
+    const KiwiArray* ids = fig_array(kiwi_field(data, "characterStyleIDs"));
+    const KiwiArray* table = fig_array(kiwi_field(data, "styleOverrideTable"));
     json id_list = json::array();
     bool any = false;
     for (std::size_t i = 0; ids && i < ids->size(); ++i)
@@ -1176,6 +1189,27 @@ void map_fig_component_props(FigMapContext& ctx, json& obj, const LayerStack& st
     if (!out.empty()) obj["componentPropertyDefinitions"] = std::move(out);
 }
 
+// A text property's value is the text the layer shows: its characters, and its style runs and lines
+// when it carries them. The layer's own runs and lines stay only while its characters do.
+void apply_text_property(FigMapContext& ctx, json& obj, const LayerStack& stack, const KiwiValue& value,
+                         std::string_view chars) {
+    const bool changed = obj.value("characters", std::string()) != chars;
+    const bool runs = kiwi_field(value, "characterStyleIDs") != nullptr;
+    const bool lines = kiwi_field(value, "lines") != nullptr;
+    if (changed || runs) {
+        obj.erase("characterStyleOverrides");
+        obj.erase("styleOverrideTable");
+    }
+    if (changed || lines) {
+        obj.erase("lineTypes");
+        obj.erase("listStartOffsets");
+    }
+    obj["characters"] = std::string(chars);
+    if (obj.value("type", std::string()) != "TEXT") return;
+    if (lines) map_fig_text_lines(obj, value);
+    if (runs) map_fig_style_runs(ctx, obj, stack, value);
+}
+
 void map_fig_prop_refs(FigMapContext& ctx, json& obj, const LayerStack& stack,
                        const InstanceContext* instance) {
     const KiwiValue* map = stack_field(stack, "parameterConsumptionMap");
@@ -1207,13 +1241,8 @@ void map_fig_prop_refs(FigMapContext& ctx, json& obj, const LayerStack& stack,
         } else if (rest_field == "characters") {
             const KiwiValue* t = kiwi_field(v, "textValue");
             if (!t) t = kiwi_field(v, "textDataValue");
-            if (auto c = t ? fig_text(kiwi_field(*t, "characters")) : std::nullopt) {
-                if (obj.value("characters", std::string()) != *c) {
-                    obj.erase("characterStyleOverrides");
-                    obj.erase("styleOverrideTable");
-                }
-                obj["characters"] = std::string(*c);
-            }
+            if (auto c = fig_is_object(t) ? fig_text(kiwi_field(*t, "characters")) : std::nullopt)
+                apply_text_property(ctx, obj, stack, *t, *c);
         }
     }
     if (!refs.empty()) obj["componentPropertyReferences"] = std::move(refs);
@@ -1476,9 +1505,10 @@ std::pair<double, double> constraint_span(std::optional<std::string_view> c, dou
     return {lo, hi};
 }
 
-LayerContext layer_geometry(const LayerStack& stack, const std::vector<OverrideRef>* refs,
+LayerContext layer_geometry(LayerStack records, const std::vector<OverrideRef>* refs,
                             const LayerContext* parent, const Resize& resize) {
-    LayerContext out{stack};
+    LayerContext out{std::move(records)};
+    const LayerStack& stack = out.stack;
     using Kind = OverrideRef::Kind;
     auto holds = [](const OverrideRef& r, std::string_view field) {
         return fig_is_object(r.layer) && kiwi_field(*r.layer, field) != nullptr;
@@ -1910,20 +1940,22 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         note(ctx, "layers whose records are missing from the file were skipped");
         return std::nullopt;
     }
-    LayerStack stack{found->second};
+    LayerStack records{found->second};
     const std::vector<OverrideRef>* refs = nullptr;
     if (instance)
         if (auto o = instance->overrides.find(join_path(instance->path, key));
             o != instance->overrides.end()) {
             refs = &o->second;
             for (const OverrideRef& r : *refs)
-                stack.push_back(r.layer);
+                records.push_back(r.layer);
         }
-    const model::json::StackFieldIndex stack_index(stack);
     const std::string out_id =
         instance ? "I" + instance->root + ";" + join_path(instance->path, key) : std::string(key);
 
-    const LayerContext here = layer_geometry(stack, refs, parent, resize);
+    // The layer context holds the one copy of the stack, so look-ups through either use its table.
+    const LayerContext here = layer_geometry(std::move(records), refs, parent, resize);
+    const LayerStack& stack = here.stack;
+    const model::json::StackFieldIndex stack_index(stack);
 
     const std::string fig_type(stack_text(stack, "type").value_or(""));
     if (fig_type == "VARIABLE" || fig_type == "VARIABLE_SET") return std::nullopt;

@@ -240,7 +240,8 @@ std::optional<json> map_fig_variables(const FigMapContext& ctx) {
 void map_fig_variable_bindings(FigMapContext& ctx, json& obj, const LayerStack& stack) {
     const KiwiValue* map = stack_field(stack, "variableConsumptionMap");
     const KiwiArray* entries = fig_is_object(map) ? fig_array(kiwi_field(*map, "entries")) : nullptr;
-    json layer = json::object(), style = json::object();
+    // Null until a binding comes (most layers have none); null reads as empty and writes as an object.
+    json layer, style;
     for (std::size_t i = 0; entries && i < entries->size(); ++i) {
         const KiwiValue& e = (*entries)[i];
         if (!fig_is_object(&e)) continue;
@@ -280,7 +281,7 @@ void map_fig_variable_bindings(FigMapContext& ctx, json& obj, const LayerStack& 
 
     const KiwiValue* modes = stack_field(stack, "variableModeBySetMap");
     const KiwiArray* mode_entries = fig_is_object(modes) ? fig_array(kiwi_field(*modes, "entries")) : nullptr;
-    json explicit_modes = json::object();
+    json explicit_modes;
     bool skipped = false;
     for (std::size_t i = 0; mode_entries && i < mode_entries->size(); ++i) {
         const KiwiValue& e = (*mode_entries)[i];

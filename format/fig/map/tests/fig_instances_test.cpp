@@ -96,6 +96,117 @@ TEST(FigInstances, MainComponentAndItsNotes) {
     }
 }
 
+// A text property's value is the whole text of the layers bound to it: its own style runs and lines
+// replace the main's, which stay only while the characters do.
+TEST(FigInstances, TextPropertyValuesBringTheirRunsAndLines) {
+    struct Run {
+        std::uint64_t start, end;
+        float font_size;
+    };
+    struct Case {
+        std::string name;
+        KiwiValue text;
+        json expected;  // the text layer's members; null: absent
+        std::vector<Run> runs;
+    };
+    auto table = [](std::uint64_t id, float size) {
+        return arr(
+            {obj({{"styleID", uint(id)}, {"fontSize", num(size)}, {"fillPaints", arr({solid(1, 0, 0)})}})});
+    };
+    const std::vector<Case> cases = {
+        {"other characters with runs",
+         obj({{"characters", str("Go on")},
+              {"characterStyleIDs", arr({uint(2), uint(2), uint(0), uint(0), uint(0)})},
+              {"styleOverrideTable", table(2, 24)}}),
+         {{"characters", "Go on"},
+          {"characterStyleOverrides", {2, 2, 0, 0, 0}},
+          {"lineTypes", nullptr},
+          {"listStartOffsets", nullptr}},
+         {{0, 2, 24}}},
+        {"the same characters with runs of their own",
+         obj({{"characters", str("Press")},
+              {"characterStyleIDs", arr({uint(0), uint(3), uint(3), uint(3), uint(3)})},
+              {"styleOverrideTable", table(3, 12)}}),
+         {{"characters", "Press"},
+          {"characterStyleOverrides", {0, 3, 3, 3, 3}},
+          {"lineTypes", {"ORDERED"}},
+          {"listStartOffsets", {4}}},
+         {{1, 5, 12}}},
+        {"other characters without runs",
+         obj({{"characters", str("Go")}}),
+         {{"characters", "Go"},
+          {"characterStyleOverrides", nullptr},
+          {"lineTypes", nullptr},
+          {"listStartOffsets", nullptr}},
+         {}},
+        {"the same characters without runs",
+         obj({{"characters", str("Press")}}),
+         {{"characters", "Press"},
+          {"characterStyleOverrides", {0, 0, 1, 1, 1}},
+          {"lineTypes", {"ORDERED"}},
+          {"listStartOffsets", {4}}},
+         {{2, 5, 30}}},
+        {"runs that name no style",
+         obj({{"characters", str("Press")}, {"characterStyleIDs", arr({uint(0), uint(0)})}}),
+         {{"characters", "Press"}, {"characterStyleOverrides", nullptr}, {"lineTypes", {"ORDERED"}}},
+         {}},
+        {"lines of the value",
+         obj({{"characters", str("A\nB")},
+              {"lines", arr({obj({{"lineType", en("PLAIN")}}),
+                             obj({{"lineType", en("UNORDERED_LIST")}, {"listStartOffset", uint(2)}})})}}),
+         {{"characters", "A\nB"},
+          {"characterStyleOverrides", nullptr},
+          {"lineTypes", {"NONE", "UNORDERED"}},
+          {"listStartOffsets", {0, 2}}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        FigBuilder b = one_page();
+        b.add(30, "SYMBOL", 1, "a",
+              {{"componentPropDefs",
+                arr({obj({{"id", guid(2, 2)}, {"name", str("Label")}, {"type", en("TEXT")}})})}});
+        b.add(
+            31, "TEXT", 30, "a",
+            {{"fontSize", num(10)},
+             {"textData",
+              obj({{"characters", str("Press")},
+                   {"characterStyleIDs", arr({uint(0), uint(0), uint(1), uint(1), uint(1)})},
+                   {"styleOverrideTable", table(1, 30)},
+                   {"lines", arr({obj({{"lineType", en("ORDERED_LIST")}, {"listStartOffset", uint(4)}})})}})},
+             {"parameterConsumptionMap", consumes("TEXT_DATA", 2)}});
+        b.add(40, "INSTANCE", 1, "b",
+              {{"symbolData", obj({{"symbolID", guid(1, 30)}})},
+               {"componentPropAssignments",
+                arr({obj({{"defID", guid(2, 2)}, {"value", obj({{"textValue", c.text}})}})})}});
+        auto mapped = map_fig_document(b.message(), "Design", 100);
+        const json& text = page_children(mapped)[1]["children"][0];
+        for (const auto& [k, v] : c.expected.items()) {
+            if (v.is_null()) {
+                EXPECT_FALSE(text.contains(k)) << c.name << ": " << k;
+            } else {
+                EXPECT_EQ(text.value(k, json()), v) << c.name << ": " << k;
+            }
+        }
+        // The main keeps its own text.
+        EXPECT_EQ(page_children(mapped)[0]["children"][0]["characterStyleOverrides"], (json{0, 0, 1, 1, 1}));
+        EXPECT_TRUE(mapped.notes.empty()) << c.name;
+
+        auto r = rest::import_rest_file(mapped.tree, nullptr, {}, std::move(mapped.networks), 100, true);
+        ASSERT_TRUE(r) << c.name;
+        const model::Document& doc = r->document;
+        const model::Node& page = *model::node_by_id(doc, doc.pages[0]);
+        const model::Node& inst = *model::node_by_id(doc, page.children.at(1));
+        const auto& imported = *std::get<model::Text>(model::node_by_id(doc, inst.children.at(0))->kind);
+        EXPECT_EQ(imported.characters, text["characters"]) << c.name;
+        ASSERT_EQ(imported.runs.size(), c.runs.size()) << c.name;
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            EXPECT_EQ(imported.runs[i].start, c.runs[i].start) << c.name;
+            EXPECT_EQ(imported.runs[i].end, c.runs[i].end) << c.name;
+            EXPECT_EQ(imported.runs[i].style.font_size, c.runs[i].font_size) << c.name;
+        }
+    }
+}
+
 // Card holds an instance of Icon whose main an instance-swap property chooses; the instance of Card
 // picks Star for it.
 TEST(FigInstances, SwapPropertyOfTheEnclosingInstanceChoosesTheMain) {
