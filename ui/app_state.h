@@ -210,6 +210,8 @@ struct AppState {
     std::function<void(const std::string&)> log_warning;
 
     double frame_ms = 0;
+    // Input-clock time of the next version checkpoint of the open documents; 0 before the first frame.
+    double autosave_deadline = 0;
 
     // The canvas of the main window this frame: its rectangle in points (left, top, right, bottom) and
     // whether it shows the refined image (false: a quick preview; none: no image).

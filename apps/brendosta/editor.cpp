@@ -30,6 +30,7 @@
 #include "ui/async_commands.h"
 #include "ui/control_pump.h"
 #include "ui/ui_requests.h"
+#include "ui/version_checkpoint.h"
 
 namespace brendosta::app {
 
@@ -148,6 +149,7 @@ int run_editor_main(int argc, char** argv) {
             on_session_end(SessionEnd::ending, *recovery, &app.session, [&] { saves.wait(app); });
             window.request_close();
         }
+        if (auto wait = ui::version_checkpoint(app, input_time)) window.request_repaint_after(*wait);
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
         engine::poll_background_jobs(app.session);
