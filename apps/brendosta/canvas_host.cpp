@@ -28,8 +28,8 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
                                                height, ppp, max_texture_);
     // Fonts added since the last request change how its text is laid out.
     const std::uint64_t fonts = text::layout_cache_generation();
-    const bool same_content =
-        last_request_ && last_document_ == doc && last_page_ == tab.page && last_font_generation_ == fonts;
+    const bool same_content = last_request_ && last_document_ == doc && last_page_ == tab.page &&
+                              last_font_generation_ == fonts && last_gamut_warning_ == tab.view.proof_srgb;
     if (!same_content || !ui::view_covered(*last_request_, req)) {
         ui::RenderJob job;
         job.x = req.request.origin_x;
@@ -43,11 +43,14 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
         job.document_id = tab.id;
         job.requested = std::chrono::steady_clock::now();
         job.preview_allowed = true;
+        // A soft proof in sRGB marks what an sRGB screen cannot show.
+        job.gamut_warning = tab.view.proof_srgb;
         worker_->submit(std::move(job));
         last_request_ = req.request;
         last_document_ = doc;
         last_page_ = tab.page;
         last_font_generation_ = fonts;
+        last_gamut_warning_ = tab.view.proof_srgb;
     }
     if (auto result = worker_->latest_result(); result && result->document_id == tab.id) {
         // A refined image is not replaced by a preview of the same request.

@@ -39,6 +39,7 @@ class CanvasHost {
     std::shared_ptr<const model::Document> last_document_;
     model::NodeId last_page_ = 0;
     std::uint64_t last_font_generation_ = 0;
+    bool last_gamut_warning_ = false;
     std::optional<Shown> shown_;
     ui_support::Texture texture_;
     std::uint32_t max_texture_ = 0;
