@@ -1,5 +1,6 @@
 #include "apps/brendosta/editor.h"
 
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "ui-support/native_window.h"
 #include "ui/async_commands.h"
 #include "ui/control_pump.h"
+#include "ui/text_preview.h"
 #include "ui/ui_requests.h"
 #include "ui/version_checkpoint.h"
 
@@ -187,10 +189,15 @@ int run_editor_main(int argc, char** argv) {
         flush_recovery(*recovery, app.session);
     };
     ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
+        const auto started = std::chrono::steady_clock::now();
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
+        // Leaving the design tab with the pen goes back to the move tool, before and after the panels.
+        ui::follow_right_tab_tool(app);
         draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y,
                            io.DisplayFramebufferScale.x, toolkit.now(), interface_text.get());
+        ui::end_unkept_text_preview(app);
+        ui::follow_right_tab_tool(app);
         const LayoutRects rects = compute_layout(app, io.DisplaySize.x, io.DisplaySize.y);
         app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
         app.canvas_refined = canvas ? canvas->refined() : std::nullopt;
@@ -200,6 +207,8 @@ int run_editor_main(int argc, char** argv) {
             images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});
         ui::control_request_pump(app, toolkit, screenshots, images);
         if (interface_text) show_toasts(app, toolkit, *interface_text);
+        app.frame_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     };
     // The canvas's texture and render thread go while the GL context is still there.
     hooks.on_exit = [&] {
