@@ -19,6 +19,7 @@
 #include "apps/brendosta/startup_steps.h"
 #include "apps/brendosta/toast_view.h"
 #include "apps/brendosta/window_failure.h"
+#include "apps/brendosta/window_icon.h"
 #include "apps/brendosta/window_layout.h"
 #include "apps/brendosta/window_state.h"
 #include "base/log.h"
@@ -116,6 +117,7 @@ int run_editor_main(int argc, char** argv) {
     ui_support::WindowOptions options;
     options.maximized = load_window_maximized(config);
     options.forced_gl = env("BRENDOSTA_GL");
+    options.icon = load_window_icon();
 
     FrameLogic logic;
     WindowToolkit toolkit;
