@@ -58,4 +58,21 @@ bool view_covered(const RequestGeometry& last, const CanvasRequest& now) {
            last.origin_y + last.height / scale - my >= now.view_y + now.view_height / scale;
 }
 
+render::RenderOptions canvas_render_options(const engine::DocumentTab& tab, const model::Document& doc) {
+    render::RenderOptions o;
+    if (tab.focus) {
+        const model::Node* node = doc.nodes.find(*tab.focus);
+        for (int steps = 0; node && steps < kMaxFocusWalk; ++steps) {
+            if (model::is_kind<model::Page>(node->kind) || !node->parent) break;
+            node = doc.nodes.find(*node->parent);
+        }
+        if (node && model::is_kind<model::Page>(node->kind) && node->id == tab.page) o.focus_node = tab.focus;
+    }
+    if (tab.view.outlines_selection) o.outline_ids = tab.selection;
+    o.outlines = tab.view.outlines;
+    o.outline_hidden = tab.view.outlines_hidden;
+    o.outline_bounds = tab.view.outlines_object_bounds;
+    return o;
+}
+
 }  // namespace brendosta::ui

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "engine/session.h"
+#include "render/render.h"
+
 namespace brendosta::ui {
 
 inline constexpr std::uint32_t kMaxOverscan = 128;
@@ -29,5 +32,11 @@ CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, floa
 // Whether the view lies inside `last` far enough from its edges (a quarter of the slack, at most 96
 // pixels) that no new request is needed.
 bool view_covered(const RequestGeometry& last, const CanvasRequest& now);
+
+// What the tab's view asks the renderer to draw beside the page: the focus-view layer when it lies on the
+// current page (found by a walk up of at most 10000 steps), the selection when only it is outlined, and
+// the outline toggles.
+inline constexpr int kMaxFocusWalk = 10000;
+render::RenderOptions canvas_render_options(const engine::DocumentTab& tab, const model::Document& doc);
 
 }  // namespace brendosta::ui

@@ -53,6 +53,7 @@ std::optional<RenderResult> render_one(const PassRenderer& renderer, render::Ret
     out->requested = job.requested;
     out->render_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     out->document_id = job.document_id;
+    out->page = job.page;
     out->revision = job.revision;
     out->preview = preview;
     return out;

@@ -44,6 +44,7 @@ struct RenderResult {
     std::chrono::steady_clock::time_point requested;
     double render_ms = 0;
     std::uint64_t document_id = 0;
+    model::NodeId page = 0;
     std::uint64_t revision = 0;
     bool preview = false;
 };

@@ -28,8 +28,10 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
                                                height, ppp, max_texture_);
     // Fonts added since the last request change how its text is laid out.
     const std::uint64_t fonts = text::layout_cache_generation();
+    render::RenderOptions options = ui::canvas_render_options(tab, *doc);
     const bool same_content = last_request_ && last_document_ == doc && last_page_ == tab.page &&
-                              last_font_generation_ == fonts && last_gamut_warning_ == tab.view.proof_srgb;
+                              last_font_generation_ == fonts && last_gamut_warning_ == tab.view.proof_srgb &&
+                              last_options_ == options;
     if (!same_content || !ui::view_covered(*last_request_, req)) {
         ui::RenderJob job;
         job.x = req.request.origin_x;
@@ -45,20 +47,24 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
         job.preview_allowed = true;
         // A soft proof in sRGB marks what an sRGB screen cannot show.
         job.gamut_warning = tab.view.proof_srgb;
+        job.options = options;
         worker_->submit(std::move(job));
         last_request_ = req.request;
         last_document_ = doc;
         last_page_ = tab.page;
         last_font_generation_ = fonts;
         last_gamut_warning_ = tab.view.proof_srgb;
+        last_options_ = std::move(options);
     }
-    if (auto result = worker_->latest_result(); result && result->document_id == tab.id) {
+    // An image of another tab or page is not shown.
+    if (auto result = worker_->latest_result();
+        result && result->document_id == tab.id && result->page == tab.page) {
         // A refined image is not replaced by a preview of the same request.
         const bool keep = result->preview && shown_ && !shown_->preview &&
                           worker_->completed_generation() == worker_->submitted_generation();
         if (!keep && result->image.valid()) {
             texture_.upload(result->image.width, result->image.height, result->image.data.data());
-            shown_ = Shown{result->placement, result->document_id, result->preview};
+            shown_ = Shown{result->placement, result->document_id, result->page, result->preview};
             const double latency = std::chrono::duration<double, std::milli>(
                                        std::chrono::steady_clock::now() - result->requested)
                                        .count();
@@ -82,7 +88,7 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
             }
         }
     }
-    if (!shown_ || !texture_.valid() || shown_->document_id != tab.id) return;
+    if (!shown_ || !texture_.valid() || shown_->document_id != tab.id || shown_->page != tab.page) return;
     const render::RenderView& p = shown_->placement;
     const double scale = p.scale > 0 ? p.scale : 1;
     // Page units to points: the view's origin at the rectangle's corner, zoom points per unit.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/document.h"
+#include "model/tree.h"
+
 namespace brendosta::ui {
 namespace {
 
@@ -34,6 +37,38 @@ TEST(CanvasRequest, SmallPansStayCovered) {
     // Within a quarter of the overscan of the edge: a new request.
     EXPECT_FALSE(view_covered(first.request, canvas_request(560, 300, 1, 1000, 600, 1, 16384)));
     EXPECT_FALSE(view_covered(first.request, canvas_request(500, 300, 1.5, 1000, 600, 1, 16384)));
+}
+
+TEST(CanvasRequest, RenderOptionsFollowTheTabsViewAndFocus) {
+    model::Document doc = model::new_document("D");
+    const model::NodeId page = model::add_page(doc, "One");
+    const model::NodeId other = model::add_page(doc, "Two");
+    doc.current_page = page;
+    const model::NodeId frame = *model::add_new_node(doc, page, model::Frame{}, "F", 0, 0, 100, 100);
+    const model::NodeId inner = *model::add_new_node(doc, frame, model::Rectangle{}, "R", 0, 0, 10, 10);
+    const model::NodeId away = *model::add_new_node(doc, other, model::Rectangle{}, "A", 0, 0, 10, 10);
+    engine::DocumentTab tab = engine::new_tab_from_document(doc);
+    ASSERT_EQ(tab.page, page);
+    tab.selection = {inner, frame};
+
+    render::RenderOptions plain = canvas_render_options(tab, *tab.document);
+    EXPECT_EQ(plain, render::RenderOptions{});
+
+    tab.focus = inner;  // two levels below the current page
+    EXPECT_EQ(canvas_render_options(tab, *tab.document).focus_node, inner);
+    tab.focus = away;  // on another page
+    EXPECT_FALSE(canvas_render_options(tab, *tab.document).focus_node);
+    tab.focus = 424242;  // not in the document
+    EXPECT_FALSE(canvas_render_options(tab, *tab.document).focus_node);
+
+    tab.focus.reset();
+    tab.view.outlines = tab.view.outlines_hidden = tab.view.outlines_object_bounds = true;
+    render::RenderOptions outlined = canvas_render_options(tab, *tab.document);
+    EXPECT_TRUE(outlined.outlines && outlined.outline_hidden && outlined.outline_bounds);
+    EXPECT_TRUE(outlined.outline_ids.empty());
+    tab.view.outlines_selection = true;
+    EXPECT_EQ(canvas_render_options(tab, *tab.document).outline_ids,
+              (std::vector<model::NodeId>{inner, frame}));
 }
 
 }  // namespace
