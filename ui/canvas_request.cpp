@@ -58,6 +58,19 @@ bool view_covered(const RequestGeometry& last, const CanvasRequest& now) {
            last.origin_y + last.height / scale - my >= now.view_y + now.view_height / scale;
 }
 
+bool preview_redundant(const std::optional<ShownImage>& shown, std::uint64_t tab, model::NodeId page,
+                       const std::optional<RequestGeometry>& pending) {
+    if (!shown || shown->preview || shown->tab != tab || shown->page != page || !pending) return false;
+    const RequestGeometry& s = shown->area;
+    const RequestGeometry& p = *pending;
+    if (p.scale != s.scale) return false;
+    const double scale = std::max(s.scale, 1e-9);
+    const double eps = 1e-6 / scale;
+    return s.origin_x <= p.origin_x + eps && s.origin_y <= p.origin_y + eps &&
+           s.origin_x + s.width / scale >= p.origin_x + p.width / scale - eps &&
+           s.origin_y + s.height / scale >= p.origin_y + p.height / scale - eps;
+}
+
 render::RenderOptions canvas_render_options(const engine::DocumentTab& tab, const model::Document& doc) {
     render::RenderOptions o;
     if (tab.focus) {

@@ -3,6 +3,7 @@
 // small pan reuses the image already asked for.
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/session.h"
 #include "render/render.h"
@@ -32,6 +33,20 @@ CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, floa
 // Whether the view lies inside `last` far enough from its edges (a quarter of the slack, at most 96
 // pixels) that no new request is needed.
 bool view_covered(const RequestGeometry& last, const CanvasRequest& now);
+
+// The image on the canvas: where it lies on the page, its scale and size, and what it shows.
+struct ShownImage {
+    RequestGeometry area;  // its margin unused
+    std::uint64_t tab = 0;
+    model::NodeId page = 0;
+    bool preview = false;
+};
+
+// A preview for `tab` and `page` is dropped when a refined image of them is on show at the pending
+// request's scale and already covers the pending area (within 1e-6 pixels): a refined image is never
+// replaced by a preview of the same area.
+bool preview_redundant(const std::optional<ShownImage>& shown, std::uint64_t tab, model::NodeId page,
+                       const std::optional<RequestGeometry>& pending);
 
 // What the tab's view asks the renderer to draw beside the page: the focus-view layer when it lies on the
 // current page (found by a walk up of at most 10000 steps), the selection when only it is outlined, and

@@ -59,9 +59,16 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
     // An image of another tab or page is not shown.
     if (auto result = worker_->latest_result();
         result && result->document_id == tab.id && result->page == tab.page) {
-        // A refined image is not replaced by a preview of the same request.
-        const bool keep = result->preview && shown_ && !shown_->preview &&
-                          worker_->completed_generation() == worker_->submitted_generation();
+        std::optional<ui::ShownImage> on_show;
+        if (shown_) {
+            const render::RenderView& v = shown_->placement;
+            on_show = ui::ShownImage{{v.x, v.y, v.scale, v.width, v.height, 0},
+                                     shown_->document_id,
+                                     shown_->page,
+                                     shown_->preview};
+        }
+        const bool keep = result->preview &&
+                          ui::preview_redundant(on_show, result->document_id, result->page, last_request_);
         if (!keep && result->image.valid()) {
             texture_.upload(result->image.width, result->image.height, result->image.data.data());
             shown_ = Shown{result->placement, result->document_id, result->page, result->preview};

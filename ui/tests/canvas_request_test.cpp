@@ -71,5 +71,38 @@ TEST(CanvasRequest, RenderOptionsFollowTheTabsViewAndFocus) {
               (std::vector<model::NodeId>{inner, frame}));
 }
 
+TEST(CanvasRequest, APreviewNeverReplacesARefinedImageOfTheSameArea) {
+    const RequestGeometry pending{10, 20, 2, 400, 300, 0};
+    const ShownImage refined{pending, 7, 3, false};
+    struct Case {
+        std::optional<ShownImage> shown;
+        std::uint64_t tab;
+        model::NodeId page;
+        std::optional<RequestGeometry> pending;
+        bool redundant;
+    };
+    ShownImage wider = refined;
+    wider.area = {0, 0, 2, 1000, 1000, 0};
+    ShownImage shifted = refined;
+    shifted.area.origin_x += 1;  // two pixels short on the left
+    ShownImage preview = refined;
+    preview.preview = true;
+    RequestGeometry zoomed = pending;
+    zoomed.scale = 4;
+    RequestGeometry nearly = pending;
+    nearly.origin_x -= 1e-7;  // within the tolerance
+    const std::vector<Case> cases = {
+        {refined, 7, 3, pending, true},       {wider, 7, 3, pending, true},
+        {refined, 7, 3, nearly, true},        {shifted, 7, 3, pending, false},
+        {preview, 7, 3, pending, false},      {refined, 7, 3, zoomed, false},
+        {refined, 8, 3, pending, false},      {refined, 7, 4, pending, false},
+        {refined, 7, 3, std::nullopt, false}, {std::nullopt, 7, 3, pending, false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(preview_redundant(c.shown, c.tab, c.page, c.pending), c.redundant) << i;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui
