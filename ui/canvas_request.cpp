@@ -21,15 +21,34 @@ std::uint32_t add_saturating(std::uint32_t a, std::uint64_t b) {
 
 }  // namespace
 
+std::uint8_t pixel_preview_scale(std::uint8_t stored) {
+    return stored >= 2 ? 2 : 1;
+}
+
+bool pixel_preview_active(const engine::ViewState& view) {
+    return view.pixel_preview && view.zoom > pixel_preview_scale(view.pixel_scale);
+}
+
 CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, float canvas_width,
-                             float canvas_height, float ppp, std::uint32_t max_texture_side) {
+                             float canvas_height, float ppp, std::uint32_t max_texture_side,
+                             std::optional<std::uint8_t> pixel_scale) {
     CanvasRequest out;
     const double z = std::max(zoom, 1e-9);
     out.view_x = centre_x - canvas_width / (2 * z);
     out.view_y = centre_y - canvas_height / (2 * z);
-    const double scale = zoom * ppp;
-    out.view_width = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_width)), 1);
-    out.view_height = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_height)), 1);
+    double scale = zoom * ppp;
+    const double d = pixel_scale ? pixel_preview_scale(*pixel_scale) : 0;
+    if (pixel_scale && zoom > d) {
+        out.view_x = std::floor(out.view_x * d) / d;
+        out.view_y = std::floor(out.view_y * d) / d;
+        const double s = z / d;  // screen points per image pixel
+        out.view_width = add_saturating(saturate_u32(std::ceil(canvas_width / s)), 2);
+        out.view_height = add_saturating(saturate_u32(std::ceil(canvas_height / s)), 2);
+        scale = d;
+    } else {
+        out.view_width = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_width)), 1);
+        out.view_height = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_height)), 1);
+    }
     const std::uint32_t limit =
         std::max<std::uint32_t>(1, std::min<std::uint32_t>(max_texture_side, 16384) - 1);
     const std::uint32_t larger = std::max(out.view_width, out.view_height);

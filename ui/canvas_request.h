@@ -27,8 +27,16 @@ struct CanvasRequest {
     std::uint32_t view_width = 0, view_height = 0;
     RequestGeometry request;
 };
+// `pixel_scale` is the view's pixel-preview scale (0 counts as 1, above 2 as 2) when pixel preview is on:
+// zoomed in beyond it, the page is drawn at that scale on a grid snapped to its pixels, 2 pixels wider
+// and taller than the canvas shows, and magnified on screen.
 CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, float canvas_width,
-                             float canvas_height, float ppp, std::uint32_t max_texture_side);
+                             float canvas_height, float ppp, std::uint32_t max_texture_side,
+                             std::optional<std::uint8_t> pixel_scale = std::nullopt);
+// The pixel-preview scale of a stored byte: 1 or 2.
+std::uint8_t pixel_preview_scale(std::uint8_t stored);
+// Whether the view shows a pixel preview: on, and zoomed in beyond its scale.
+bool pixel_preview_active(const engine::ViewState& view);
 
 // Whether the view lies inside `last` far enough from its edges (a quarter of the slack, at most 96
 // pixels) that no new request is needed.

@@ -24,8 +24,13 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
     }
 
     if (max_texture_ == 0) max_texture_ = ui_support::max_texture_side();
+    const std::optional<std::uint8_t> pixel_scale =
+        tab.view.pixel_preview ? std::optional<std::uint8_t>(tab.view.pixel_scale) : std::nullopt;
     ui::CanvasRequest req = ui::canvas_request(tab.view.center_x, tab.view.center_y, tab.view.zoom, width,
-                                               height, ppp, max_texture_);
+                                               height, ppp, max_texture_, pixel_scale);
+    // A pixel preview at its own scale is magnified with its pixels kept sharp.
+    const bool pixel_preview = ui::pixel_preview_active(tab.view);
+    const double preview_scale = ui::pixel_preview_scale(tab.view.pixel_scale);
     // Fonts added since the last request change how its text is laid out.
     const std::uint64_t fonts = text::layout_cache_generation();
     render::RenderOptions options = ui::canvas_render_options(tab, *doc);
@@ -70,7 +75,8 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
         const bool keep = result->preview &&
                           ui::preview_redundant(on_show, result->document_id, result->page, last_request_);
         if (!keep && result->image.valid()) {
-            texture_.upload(result->image.width, result->image.height, result->image.data.data());
+            texture_.upload(result->image.width, result->image.height, result->image.data.data(),
+                            pixel_preview && result->placement.scale == preview_scale);
             shown_ = Shown{result->placement, result->document_id, result->page, result->preview};
             const double latency = std::chrono::duration<double, std::milli>(
                                        std::chrono::steady_clock::now() - result->requested)
@@ -100,11 +106,13 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
     const double scale = p.scale > 0 ? p.scale : 1;
     // Page units to points: the view's origin at the rectangle's corner, zoom points per unit.
     const double zoom = tab.view.zoom;
-    const double origin_x = req.view_x, origin_y = req.view_y;
+    const double origin_x = tab.view.center_x - width / (2 * std::max(zoom, 1e-9));
+    const double origin_y = tab.view.center_y - height / (2 * std::max(zoom, 1e-9));
     float left = x + static_cast<float>((p.x - origin_x) * zoom);
     float top = y + static_cast<float>((p.y - origin_y) * zoom);
     // An image drawn one to one lands on whole device pixels.
     if (ppp > 0 && std::isnormal(ppp) && std::isfinite(zoom) && std::isnormal(p.scale) && p.scale > 0 &&
+        !(pixel_preview && p.scale == preview_scale) &&
         std::abs(p.scale - zoom * ppp) <= std::max(p.scale, 1.0) * 1e-9) {
         left = std::round(ppp * left) / ppp;
         top = std::round(ppp * top) / ppp;

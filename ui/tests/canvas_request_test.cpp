@@ -30,6 +30,36 @@ TEST(CanvasRequest, OverscanMarginAndLimit) {
     EXPECT_DOUBLE_EQ(r.request.origin_x, 250 - 75 / 2.0);
 }
 
+TEST(CanvasRequest, PixelPreviewDrawsAtItsScaleOnItsPixelGrid) {
+    // 800 % at 1×: an eighth of the canvas plus 2 pixels, the origin on whole page pixels.
+    CanvasRequest one = canvas_request(0.3, 0.7, 8, 1000, 600, 2, 16384, 1);
+    EXPECT_DOUBLE_EQ(one.view_x, -63);
+    EXPECT_DOUBLE_EQ(one.view_y, -37);
+    EXPECT_EQ(one.view_width, 127u);
+    EXPECT_EQ(one.view_height, 77u);
+    EXPECT_EQ(one.request.scale, 1);
+    EXPECT_EQ(one.request.margin, 9u);
+    EXPECT_EQ(one.request.width, 145u);
+    EXPECT_DOUBLE_EQ(one.request.origin_x, -72);
+    // At 2× the grid has half pixels; a stored 0 counts as 1 and anything above 2 as 2.
+    CanvasRequest two = canvas_request(0.3, 0.7, 8, 1000, 600, 2, 16384, 7);
+    EXPECT_DOUBLE_EQ(two.view_x, -62.5);
+    EXPECT_EQ(two.view_width, 252u);
+    EXPECT_EQ(two.request.scale, 2);
+    EXPECT_EQ(canvas_request(0.3, 0.7, 8, 1000, 600, 2, 16384, 0).request,
+              canvas_request(0.3, 0.7, 8, 1000, 600, 2, 16384, 1).request);
+    // Not zoomed in beyond the scale: the ordinary request.
+    EXPECT_EQ(canvas_request(0.3, 0.7, 2, 1000, 600, 2, 16384, 2).request,
+              canvas_request(0.3, 0.7, 2, 1000, 600, 2, 16384).request);
+    engine::ViewState view;
+    view.pixel_preview = true;
+    view.zoom = 2;
+    view.pixel_scale = 2;
+    EXPECT_FALSE(pixel_preview_active(view));
+    view.pixel_scale = 1;
+    EXPECT_TRUE(pixel_preview_active(view));
+}
+
 TEST(CanvasRequest, SmallPansStayCovered) {
     CanvasRequest first = canvas_request(500, 300, 1, 1000, 600, 1, 16384);
     EXPECT_TRUE(view_covered(first.request, first));
