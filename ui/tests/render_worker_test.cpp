@@ -135,13 +135,14 @@ TEST(RenderWorker, AFailingPassLeavesTheWorkerDrawing) {
     EXPECT_FALSE(r->preview);
 }
 
-// A Display P3 picture: its left half pure P3 red, which sRGB cannot show, its right half P3 grey.
+// A Display P3 picture: its left half pure P3 red, which sRGB cannot show, its right half a muted orange
+// that sRGB shows with other numbers.
 render::Pixmap p3_picture() {
     render::Pixmap image(16, 8);
     for (std::uint32_t y = 0; y < 8; ++y)
         for (std::uint32_t x = 0; x < 16; ++x) {
             const std::array<std::uint8_t, 4> c = x < 8 ? std::array<std::uint8_t, 4>{255, 0, 0, 255}
-                                                        : std::array<std::uint8_t, 4>{128, 128, 128, 255};
+                                                        : std::array<std::uint8_t, 4>{200, 150, 100, 255};
             std::copy(c.begin(), c.end(), image.data.begin() + 4 * (y * 16 + x));
         }
     return image;
@@ -180,8 +181,9 @@ render::Pixmap shown_by_worker(model::ColorProfile profile, bool gamut_warning) 
 }
 
 TEST(RenderWorker, GamutWarningStripesExactlyTheColoursOutsideSrgb) {
-    const std::array<std::uint8_t, 4> red = in_srgb({255, 0, 0, 255}), grey = in_srgb({128, 128, 128, 255});
+    const std::array<std::uint8_t, 4> red = in_srgb({255, 0, 0, 255}), orange = in_srgb({200, 150, 100, 255});
     ASSERT_NE(red, kGamutStripe);
+    ASSERT_NE(orange, (std::array<std::uint8_t, 4>{200, 150, 100, 255}));  // the conversion shows
     const render::Pixmap marked = shown_by_worker(model::ColorProfile::displayP3, true);
     const render::Pixmap plain = shown_by_worker(model::ColorProfile::displayP3, false);
     ASSERT_EQ(marked.width, 16u);
@@ -191,8 +193,8 @@ TEST(RenderWorker, GamutWarningStripesExactlyTheColoursOutsideSrgb) {
         for (std::uint32_t x = 0; x < 16; ++x) {
             const bool stripe = x < 8 && ((x + y) & 4) == 0;
             stripes += stripe;
-            EXPECT_EQ(pixel(marked, x, y), stripe ? kGamutStripe : (x < 8 ? red : grey)) << x << "," << y;
-            EXPECT_EQ(pixel(plain, x, y), x < 8 ? red : grey) << x << "," << y;
+            EXPECT_EQ(pixel(marked, x, y), stripe ? kGamutStripe : (x < 8 ? red : orange)) << x << "," << y;
+            EXPECT_EQ(pixel(plain, x, y), x < 8 ? red : orange) << x << "," << y;
         }
     EXPECT_EQ(stripes, 32);
     // An sRGB document is shown as drawn: nothing lies outside.
