@@ -75,10 +75,12 @@ int run_editor_main(int argc, char** argv) {
     const Services& services = prepared.services;
     ui::PlatformServices platform_services;
     ui::AppState* app_ptr = nullptr;
+    std::optional<PrefsWatch> prefs_watch;
     platform_services.save_preferences = [&] {
-        if (app_ptr)
-            store_prefs(services, live_prefs(prepared.carried, app_ptr->session, app_ptr->left_width,
-                                             app_ptr->right_width));
+        if (!app_ptr) return;
+        Prefs now = live_prefs(prepared.carried, app_ptr->session, app_ptr->left_width, app_ptr->right_width);
+        store_prefs(services, now);
+        if (prefs_watch) prefs_watch->saved(std::move(now));
     };
     platform_services.system_reduces_motion = [flag = services.system_reduce_motion] { return flag->load(); };
     platform_services.flush_recovery = [recovery = prepared.recovery](engine::Session& s) {
@@ -93,6 +95,7 @@ int run_editor_main(int argc, char** argv) {
         app.left_width = prepared.carried.panel_widths[0];
         app.right_width = prepared.carried.panel_widths[1];
     }
+    prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
     ui::show_recovery_notice(app, prepared.recovered);
     EditorSaves saves;
     app.start_saves = [&](ui::AppState& a, bool show_name) { saves.start(a, show_name); };
@@ -165,6 +168,10 @@ int run_editor_main(int argc, char** argv) {
             app.session.live.online_files_changed = false;
             if (app.platform.save_preferences) app.platform.save_preferences();
         }
+        // A command that changed the preferences or the recent files has them written in the same frame.
+        if (prefs_watch && app.platform.save_preferences &&
+            prefs_watch->changed(live_prefs(prepared.carried, app.session, app.left_width, app.right_width)))
+            app.platform.save_preferences();
         if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
         if (!app.session.save_jobs.empty()) saves.start(app, false);
         saves.poll(app);
