@@ -45,6 +45,17 @@ tl::expected<Window, std::string> open_window(const WindowOptions& o, GlKind kin
                                 o.height, flags);
     if (!w.window) return tl::unexpected(std::string(SDL_GetError()));
     SDL_SetWindowMinimumSize(w.window, o.min_width, o.min_height);
+    if (o.icon && !o.icon->rgba.empty()) {
+        // SDL copies the pixels: the surface only borrows them for the call.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(o.icon->rgba.data()), static_cast<int>(o.icon->width),
+            static_cast<int>(o.icon->height), 32, static_cast<int>(o.icon->width * 4),
+            SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(w.window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     w.gl = SDL_GL_CreateContext(w.window);
     if (!w.gl) {
         std::string error = SDL_GetError();

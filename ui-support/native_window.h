@@ -16,6 +16,13 @@
 
 namespace brendosta::ui_support {
 
+// Straight RGBA rows from the top.
+struct WindowIcon {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
 struct WindowOptions {
     std::string title = "Pelto";
     int width = 1440;  // logical points
@@ -24,6 +31,7 @@ struct WindowOptions {
     int min_height = 500;
     bool maximized = true;
     std::optional<std::string> forced_gl;  // "gl3" or "gl2"
+    std::optional<WindowIcon> icon;
 };
 
 // A frame the window captured: premultiplied RGBA rows from the top, in pixels.

@@ -17,6 +17,10 @@ DeferrableOutcome run_deferrable_command(engine::Session& s, std::string_view id
     return std::move(result->error());
 }
 
+void drop_parked_runs(engine::Session& s, std::string_view id) {
+    std::erase_if(s.replay.pending, [&](const engine::PendingServerCommand& p) { return p.command == id; });
+}
+
 AppState app_state_new(engine::Session session, PlatformServices platform) {
     AppState app;
     app.session = std::move(session);

@@ -137,6 +137,9 @@ using DeferrableRunner =
 // The default runner: the command runs once; a command that waits for a server answers later.
 DeferrableOutcome run_deferrable_command(engine::Session& s, std::string_view id, const json::Json& params);
 
+// Forgets the engine's runs of a command that wait for a server: their answers then find nobody.
+void drop_parked_runs(engine::Session& s, std::string_view id);
+
 // Hooks of the interface subsystems that carry out interface requests and are built elsewhere; an empty
 // hook does nothing.
 using RequestHook = std::function<void(AppState&, const json::Json& params)>;
@@ -167,7 +170,7 @@ struct AppState {
     std::vector<PendingCommand> pending_commands;
     DeferrableRunner deferrable = run_deferrable_command;
     // Cancels the engine's parked runs of a command.
-    std::function<void(engine::Session&, std::string_view id)> cancel_parked;
+    std::function<void(engine::Session&, std::string_view id)> cancel_parked = drop_parked_runs;
 
     std::vector<ControlRequest> control_requests;  // at most kMaxControlRequests
 
@@ -210,6 +213,8 @@ struct AppState {
     std::function<void(const std::string&)> log_warning;
 
     double frame_ms = 0;
+    // Input-clock time of the next version checkpoint of the open documents; 0 before the first frame.
+    double autosave_deadline = 0;
 
     // The canvas of the main window this frame: its rectangle in points (left, top, right, bottom) and
     // whether it shows the refined image (false: a quick preview; none: no image).

@@ -21,15 +21,34 @@ std::uint32_t add_saturating(std::uint32_t a, std::uint64_t b) {
 
 }  // namespace
 
+std::uint8_t pixel_preview_scale(std::uint8_t stored) {
+    return stored >= 2 ? 2 : 1;
+}
+
+bool pixel_preview_active(const engine::ViewState& view) {
+    return view.pixel_preview && view.zoom > pixel_preview_scale(view.pixel_scale);
+}
+
 CanvasRequest canvas_request(double centre_x, double centre_y, double zoom, float canvas_width,
-                             float canvas_height, float ppp, std::uint32_t max_texture_side) {
+                             float canvas_height, float ppp, std::uint32_t max_texture_side,
+                             std::optional<std::uint8_t> pixel_scale) {
     CanvasRequest out;
     const double z = std::max(zoom, 1e-9);
     out.view_x = centre_x - canvas_width / (2 * z);
     out.view_y = centre_y - canvas_height / (2 * z);
-    const double scale = zoom * ppp;
-    out.view_width = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_width)), 1);
-    out.view_height = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_height)), 1);
+    double scale = zoom * ppp;
+    const double d = pixel_scale ? pixel_preview_scale(*pixel_scale) : 0;
+    if (pixel_scale && zoom > d) {
+        out.view_x = std::floor(out.view_x * d) / d;
+        out.view_y = std::floor(out.view_y * d) / d;
+        const double s = z / d;  // screen points per image pixel
+        out.view_width = add_saturating(saturate_u32(std::ceil(canvas_width / s)), 2);
+        out.view_height = add_saturating(saturate_u32(std::ceil(canvas_height / s)), 2);
+        scale = d;
+    } else {
+        out.view_width = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_width)), 1);
+        out.view_height = std::max<std::uint32_t>(saturate_u32(std::ceil(ppp * canvas_height)), 1);
+    }
     const std::uint32_t limit =
         std::max<std::uint32_t>(1, std::min<std::uint32_t>(max_texture_side, 16384) - 1);
     const std::uint32_t larger = std::max(out.view_width, out.view_height);
@@ -56,6 +75,36 @@ bool view_covered(const RequestGeometry& last, const CanvasRequest& now) {
     return last.origin_x + mx <= now.view_x && last.origin_y + my <= now.view_y &&
            last.origin_x + last.width / scale - mx >= now.view_x + now.view_width / scale &&
            last.origin_y + last.height / scale - my >= now.view_y + now.view_height / scale;
+}
+
+bool preview_redundant(const std::optional<ShownImage>& shown, std::uint64_t tab, model::NodeId page,
+                       const std::optional<RequestGeometry>& pending) {
+    if (!shown || shown->preview || shown->tab != tab || shown->page != page || !pending) return false;
+    const RequestGeometry& s = shown->area;
+    const RequestGeometry& p = *pending;
+    if (p.scale != s.scale) return false;
+    const double scale = std::max(s.scale, 1e-9);
+    const double eps = 1e-6 / scale;
+    return s.origin_x <= p.origin_x + eps && s.origin_y <= p.origin_y + eps &&
+           s.origin_x + s.width / scale >= p.origin_x + p.width / scale - eps &&
+           s.origin_y + s.height / scale >= p.origin_y + p.height / scale - eps;
+}
+
+render::RenderOptions canvas_render_options(const engine::DocumentTab& tab, const model::Document& doc) {
+    render::RenderOptions o;
+    if (tab.focus) {
+        const model::Node* node = doc.nodes.find(*tab.focus);
+        for (int steps = 0; node && steps < kMaxFocusWalk; ++steps) {
+            if (model::is_kind<model::Page>(node->kind) || !node->parent) break;
+            node = doc.nodes.find(*node->parent);
+        }
+        if (node && model::is_kind<model::Page>(node->kind) && node->id == tab.page) o.focus_node = tab.focus;
+    }
+    if (tab.view.outlines_selection) o.outline_ids = tab.selection;
+    o.outlines = tab.view.outlines;
+    o.outline_hidden = tab.view.outlines_hidden;
+    o.outline_bounds = tab.view.outlines_object_bounds;
+    return o;
 }
 
 }  // namespace brendosta::ui

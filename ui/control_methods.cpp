@@ -244,6 +244,9 @@ ControlOutcome ui_key(AppState& app, const json::Json& params) {
         if (!r) return failure(error_message_string(r.error()));
         return std::move(*r);
     }
+    // A digit with nothing held sets the selection's opacity, as typed on the canvas.
+    if (!held && !mods.shift && opacity_digit_key(app, parsed->key, app.toolkit ? app.toolkit->now() : 0))
+        return json::Json{{"opacity", true}};
     return failure(fmt::format("no shortcut `{}`", *key));
 }
 

@@ -21,6 +21,20 @@ std::string recent_file_display_name(std::string_view path) {
     return base::encode_utf8(base::decode_utf8(shown));
 }
 
+std::vector<RecentFileRow> recent_file_rows(const std::vector<std::string>& paths,
+                                            const std::map<std::string, RecentTimes, std::less<>>& known) {
+    std::vector<RecentFileRow> rows;
+    rows.reserve(paths.size());
+    for (const std::string& path : paths) {
+        RecentFileRow row;
+        row.path = path;
+        if (auto it = known.find(path); it != known.end()) row.facts = it->second;
+        row.name = recent_file_display_name(path);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 std::vector<std::size_t> action_search_order(const std::vector<std::string>& labels, std::string_view query) {
     const std::string q = base::to_lower(query);
     std::vector<std::tuple<bool, std::size_t, std::size_t>> keys;

@@ -20,6 +20,7 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "model/paint.h"
+#include "ui/recent_files.h"
 
 namespace brendosta::ui {
 
@@ -28,6 +29,16 @@ inline constexpr std::array<std::uint8_t, 4> kDefaultPersonColor = {0x00, 0x87, 
 // The file name without its last extension; a name that starts with a dot and has no other, and "..", are
 // shown whole; a path without a file name is shown whole. Broken UTF-8 is replaced.
 std::string recent_file_display_name(std::string_view path);
+
+// One row of the home screen's recent files: what the recent-files reader found out about the file (none
+// while nothing is known yet), its path and the name shown.
+struct RecentFileRow {
+    std::string path;
+    std::optional<RecentTimes> facts;
+    std::string name;
+};
+std::vector<RecentFileRow> recent_file_rows(const std::vector<std::string>& paths,
+                                            const std::map<std::string, RecentTimes, std::less<>>& known);
 
 // Positions into `labels`: labels that start with the query (lower-cased) first, then shorter labels (in
 // characters), then list order.

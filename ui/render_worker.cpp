@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/log.h"
+#include "platform/threads.h"
 
 namespace brendosta::ui {
 
@@ -48,9 +49,11 @@ std::optional<RenderResult> render_one(const PassRenderer& renderer, render::Ret
         return std::nullopt;
     }
     if (!out) return std::nullopt;
+    if (job.document) to_display_pixels(out->image, job.document->color_profile, job.gamut_warning);
     out->requested = job.requested;
     out->render_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     out->document_id = job.document_id;
+    out->page = job.page;
     out->revision = job.revision;
     out->preview = preview;
     return out;
@@ -58,6 +61,7 @@ std::optional<RenderResult> render_one(const PassRenderer& renderer, render::Ret
 
 void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<void()> repaint,
                  PassRenderer renderer) {
+    platform::set_current_thread_name("brendosta-render");
     WorkerState state;
     std::optional<std::pair<std::uint64_t, RenderJob>> pending;
     auto send = [&](RenderResult r) {
@@ -114,6 +118,22 @@ void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<voi
 }
 
 }  // namespace
+
+void to_display_pixels(render::Pixmap& image, model::ColorProfile profile, bool gamut_warning) {
+    if (profile == model::ColorProfile::srgb) return;  // nothing lies outside sRGB
+    const auto to_srgb = model::profile_conversion_matrix(profile, model::ColorProfile::srgb);
+    std::vector<bool> outside;
+    if (gamut_warning) outside = model::pixels_out_of_gamut(to_srgb, image.data);
+    model::convert_pixels_profile(to_srgb, image.data);
+    if (outside.empty() || image.width == 0) return;
+    const std::size_t count = std::min<std::size_t>(outside.size(), std::size_t{image.width} * image.height);
+    for (std::size_t p = 0; p < count; ++p) {
+        if (!outside[p]) continue;
+        const std::size_t x = p % image.width, y = p / image.width;
+        if (((x + y) & 4) == 0)
+            std::copy(kGamutStripe.begin(), kGamutStripe.end(), image.data.begin() + 4 * p);
+    }
+}
 
 std::uint32_t preview_side(std::uint32_t side) {
     double s = std::ceil(static_cast<double>(side) * kPreviewScale);

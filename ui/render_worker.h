@@ -3,6 +3,7 @@
 // draws only the newest request (a quarter-size preview first when full redraws are slow and the view
 // really changed) and hands the images back; the canvas takes only the newest image each frame.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "model/colour_profile.h"
 #include "model/document.h"
 #include "render/render.h"
 #include "render/retained_canvas.h"
@@ -29,6 +31,8 @@ struct RenderJob {
     std::uint64_t document_id = 0;
     std::chrono::steady_clock::time_point requested;
     bool preview_allowed = false;
+    // Mark the colours an sRGB screen cannot show.
+    bool gamut_warning = false;
     render::RenderOptions options;
 };
 
@@ -40,6 +44,7 @@ struct RenderResult {
     std::chrono::steady_clock::time_point requested;
     double render_ms = 0;
     std::uint64_t document_id = 0;
+    model::NodeId page = 0;
     std::uint64_t revision = 0;
     bool preview = false;
 };
@@ -51,6 +56,12 @@ PassRenderer retained_pass_renderer();
 
 // The preview's pixel size for a canvas side: a quarter, rounded up, at least 1.
 std::uint32_t preview_side(std::uint32_t side);
+
+// The drawn pixels (premultiplied, in the document's profile) as the screen shows them: a Display P3
+// document's converted to sRGB; with the gamut warning, every pixel whose colour sRGB cannot show, at
+// column x and row y with ((x + y) & 4) = 0, becomes opaque grey: diagonal stripes four pixels wide.
+inline constexpr std::array<std::uint8_t, 4> kGamutStripe = {128, 128, 128, 255};
+void to_display_pixels(render::Pixmap& image, model::ColorProfile profile, bool gamut_warning);
 
 class RenderWorker {
   public:

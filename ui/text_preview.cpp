@@ -43,4 +43,8 @@ void end_text_preview(AppState& app) {
     repaint(app);
 }
 
+void end_unkept_text_preview(AppState& app) {
+    if (!std::exchange(app.preview_kept, false)) end_text_preview(app);
+}
+
 }  // namespace brendosta::ui

@@ -11,5 +11,7 @@ namespace brendosta::ui {
 
 void preview_text_style(AppState& app, std::string_view command, const json::Json& params);
 void end_text_preview(AppState& app);
+// Once per window frame, after its panels: ends the preview unless a list kept it alive during the frame.
+void end_unkept_text_preview(AppState& app);
 
 }  // namespace brendosta::ui

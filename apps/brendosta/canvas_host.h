@@ -31,6 +31,7 @@ class CanvasHost {
     struct Shown {
         render::RenderView placement;
         std::uint64_t document_id = 0;
+        model::NodeId page = 0;
         bool preview = false;
     };
     std::function<void()> repaint_;
@@ -39,6 +40,8 @@ class CanvasHost {
     std::shared_ptr<const model::Document> last_document_;
     model::NodeId last_page_ = 0;
     std::uint64_t last_font_generation_ = 0;
+    bool last_gamut_warning_ = false;
+    render::RenderOptions last_options_;
     std::optional<Shown> shown_;
     ui_support::Texture texture_;
     std::uint32_t max_texture_ = 0;

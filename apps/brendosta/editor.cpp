@@ -1,5 +1,6 @@
 #include "apps/brendosta/editor.h"
 
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "apps/brendosta/startup_steps.h"
 #include "apps/brendosta/toast_view.h"
 #include "apps/brendosta/window_failure.h"
+#include "apps/brendosta/window_icon.h"
 #include "apps/brendosta/window_layout.h"
 #include "apps/brendosta/window_state.h"
 #include "base/log.h"
@@ -29,7 +31,9 @@
 #include "ui-support/native_window.h"
 #include "ui/async_commands.h"
 #include "ui/control_pump.h"
+#include "ui/text_preview.h"
 #include "ui/ui_requests.h"
+#include "ui/version_checkpoint.h"
 
 namespace brendosta::app {
 
@@ -71,10 +75,12 @@ int run_editor_main(int argc, char** argv) {
     const Services& services = prepared.services;
     ui::PlatformServices platform_services;
     ui::AppState* app_ptr = nullptr;
+    std::optional<PrefsWatch> prefs_watch;
     platform_services.save_preferences = [&] {
-        if (app_ptr)
-            store_prefs(services, live_prefs(prepared.carried, app_ptr->session, app_ptr->left_width,
-                                             app_ptr->right_width));
+        if (!app_ptr) return;
+        Prefs now = live_prefs(prepared.carried, app_ptr->session, app_ptr->left_width, app_ptr->right_width);
+        store_prefs(services, now);
+        if (prefs_watch) prefs_watch->saved(std::move(now));
     };
     platform_services.system_reduces_motion = [flag = services.system_reduce_motion] { return flag->load(); };
     platform_services.flush_recovery = [recovery = prepared.recovery](engine::Session& s) {
@@ -89,6 +95,7 @@ int run_editor_main(int argc, char** argv) {
         app.left_width = prepared.carried.panel_widths[0];
         app.right_width = prepared.carried.panel_widths[1];
     }
+    prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
     ui::show_recovery_notice(app, prepared.recovered);
     EditorSaves saves;
     app.start_saves = [&](ui::AppState& a, bool show_name) { saves.start(a, show_name); };
@@ -113,6 +120,7 @@ int run_editor_main(int argc, char** argv) {
     ui_support::WindowOptions options;
     options.maximized = load_window_maximized(config);
     options.forced_gl = env("BRENDOSTA_GL");
+    options.icon = load_window_icon();
 
     FrameLogic logic;
     WindowToolkit toolkit;
@@ -148,6 +156,7 @@ int run_editor_main(int argc, char** argv) {
             on_session_end(SessionEnd::ending, *recovery, &app.session, [&] { saves.wait(app); });
             window.request_close();
         }
+        if (auto wait = ui::version_checkpoint(app, input_time)) window.request_repaint_after(*wait);
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
         engine::poll_background_jobs(app.session);
@@ -159,6 +168,10 @@ int run_editor_main(int argc, char** argv) {
             app.session.live.online_files_changed = false;
             if (app.platform.save_preferences) app.platform.save_preferences();
         }
+        // A command that changed the preferences or the recent files has them written in the same frame.
+        if (prefs_watch && app.platform.save_preferences &&
+            prefs_watch->changed(live_prefs(prepared.carried, app.session, app.left_width, app.right_width)))
+            app.platform.save_preferences();
         if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
         if (!app.session.save_jobs.empty()) saves.start(app, false);
         saves.poll(app);
@@ -185,10 +198,15 @@ int run_editor_main(int argc, char** argv) {
         flush_recovery(*recovery, app.session);
     };
     ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
+        const auto started = std::chrono::steady_clock::now();
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
+        // Leaving the design tab with the pen goes back to the move tool, before and after the panels.
+        ui::follow_right_tab_tool(app);
         draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y,
                            io.DisplayFramebufferScale.x, toolkit.now(), interface_text.get());
+        ui::end_unkept_text_preview(app);
+        ui::follow_right_tab_tool(app);
         const LayoutRects rects = compute_layout(app, io.DisplaySize.x, io.DisplaySize.y);
         app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
         app.canvas_refined = canvas ? canvas->refined() : std::nullopt;
@@ -198,6 +216,8 @@ int run_editor_main(int argc, char** argv) {
             images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});
         ui::control_request_pump(app, toolkit, screenshots, images);
         if (interface_text) show_toasts(app, toolkit, *interface_text);
+        app.frame_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     };
     // The canvas's texture and render thread go while the GL context is still there.
     hooks.on_exit = [&] {

@@ -65,4 +65,19 @@ void store_prefs(const Services& services, const Prefs& prefs);
 void apply_prefs_to_session(const Prefs& prefs, engine::Session& session);
 Prefs live_prefs(const Prefs& carried, const engine::Session& session, double left_width, double right_width);
 
+// What was last written to state.json, so that a frame can tell whether a command changed the
+// preferences since. The panel widths are left out: they are saved when a drag of an edge ends.
+class PrefsWatch {
+  public:
+    explicit PrefsWatch(Prefs saved) : saved_(std::move(saved)) {}
+    bool changed(Prefs now) const {
+        now.panel_widths = saved_.panel_widths;
+        return !same_prefs(now, saved_);
+    }
+    void saved(Prefs prefs) { saved_ = std::move(prefs); }
+
+  private:
+    Prefs saved_;
+};
+
 }  // namespace brendosta::app

@@ -318,6 +318,22 @@ TEST(AsyncCommands, CancelledRunsAreNeverAnswered) {
     EXPECT_EQ(cancelled.back(), "plugin.directory.list");
 }
 
+TEST(AsyncCommands, CancellingForgetsTheEnginesParkedRunSoALateAnswerFindsNobody) {
+    AppState app = test_app();
+    int calls = 0;
+    run_command_async(app, nullptr, "plugin.directory.list", {},
+                      [&](AppState&, Toolkit*, const json::Json&) { ++calls; });
+    ASSERT_EQ(app.session.replay.pending.size(), 1u);
+    const std::uint64_t request = app.session.replay.pending[0].request_id;
+    cancel_async_command(app, "plugin.directory.list");
+    EXPECT_TRUE(app.session.replay.pending.empty());
+    EXPECT_TRUE(app.pending_commands.empty());
+    engine::deliver_server_answer(app.session, request, engine::DirectoryAnswer{json::Json::object()});
+    deliver_finished_commands(app, nullptr);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(app.last_error.has_value());
+}
+
 TEST(AsyncCommands, AnswersNowOrReportsAFailedFirstRun) {
     AppState app = test_app();
     int calls = 0;

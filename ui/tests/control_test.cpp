@@ -218,6 +218,25 @@ TEST(ControlMethods, KeysNudgeOrAreRefused) {
     EXPECT_EQ(ui_control(app, "ui.type", json::Json{{"text", 3}}).error(), "`text` required");
 }
 
+TEST(ControlMethods, ADigitKeySetsTheSelectionsOpacity) {
+    AppState app = app_with_document();
+    EXPECT_EQ(ui_control(app, "ui.key", json::Json{{"key", "5"}}).error(),
+              "no shortcut `5`");  // nothing selected
+    ASSERT_TRUE(ui_control(
+        app, "engine.execute",
+        json::Json{{"command", "node.create"},
+                   {"params", {{"type", "rectangle"}, {"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}}}}));
+    const engine::NodeId id = app.session.tabs[0].selection.at(0);
+    auto digit = ui_control(app, "ui.key", json::Json{{"key", "5"}});
+    ASSERT_TRUE(digit) << digit.error();
+    EXPECT_EQ(*digit, (json::Json{{"opacity", true}}));
+    EXPECT_FLOAT_EQ(app.session.tabs[0].document->nodes.find(id)->opacity, 0.5f);
+    // With a modifier held the digit is no opacity.
+    auto held = ui_control(app, "ui.key", json::Json{{"key", "7"}, {"alt", true}});
+    EXPECT_TRUE(!held || !held->contains("opacity"));
+    EXPECT_FLOAT_EQ(app.session.tabs[0].document->nodes.find(id)->opacity, 0.5f);
+}
+
 TEST(ControlMethods, PointerDragDrawsWithTheRectangleTool) {
     AppState app = app_with_document();
     ASSERT_TRUE(ui_control(app, "engine.execute",

@@ -20,6 +20,18 @@ TEST(PanelLists, RecentFileNames) {
         EXPECT_EQ(recent_file_display_name(path), shown) << path;
 }
 
+TEST(PanelLists, RecentFileRowsCarryWhatTheReaderKnows) {
+    const RecentTimes seen{"/d/a.pelto", true, 1700000000, std::nullopt};
+    const auto rows = recent_file_rows({"/d/a.pelto", "/d/b.v2.pelto", "/d/a.pelto"}, {{"/d/a.pelto", seen}});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].path, "/d/a.pelto");
+    EXPECT_EQ(rows[0].name, "a");
+    EXPECT_EQ(rows[0].facts, seen);
+    EXPECT_EQ(rows[1].name, "b.v2");
+    EXPECT_FALSE(rows[1].facts);  // not known yet
+    EXPECT_EQ(rows[2].facts, seen);
+}
+
 TEST(PanelLists, ActionSearchRanksPrefixesThenShorterThenListOrder) {
     const std::vector<std::string> labels = {"Paste here", "Copy", "Paste", "Pa", "Duplicate", "Pb"};
     EXPECT_EQ(action_search_order(labels, "pa"), (std::vector<std::size_t>{3, 2, 0, 5, 1, 4}));

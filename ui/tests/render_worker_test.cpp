@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
+#include "model/colour_profile.h"
+
 namespace brendosta::ui {
 namespace {
 
@@ -128,6 +133,72 @@ TEST(RenderWorker, AFailingPassLeavesTheWorkerDrawing) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->revision, 2u);
     EXPECT_FALSE(r->preview);
+}
+
+// A Display P3 picture: its left half pure P3 red, which sRGB cannot show, its right half a muted orange
+// that sRGB shows with other numbers.
+render::Pixmap p3_picture() {
+    render::Pixmap image(16, 8);
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 16; ++x) {
+            const std::array<std::uint8_t, 4> c = x < 8 ? std::array<std::uint8_t, 4>{255, 0, 0, 255}
+                                                        : std::array<std::uint8_t, 4>{200, 150, 100, 255};
+            std::copy(c.begin(), c.end(), image.data.begin() + 4 * (y * 16 + x));
+        }
+    return image;
+}
+
+std::array<std::uint8_t, 4> in_srgb(std::array<std::uint8_t, 4> p3) {
+    model::convert_pixels_profile(
+        model::profile_conversion_matrix(model::ColorProfile::displayP3, model::ColorProfile::srgb), p3);
+    return p3;
+}
+
+std::array<std::uint8_t, 4> pixel(const render::Pixmap& image, std::uint32_t x, std::uint32_t y) {
+    std::array<std::uint8_t, 4> c{};
+    std::copy_n(image.data.begin() + 4 * (y * image.width + x), 4, c.begin());
+    return c;
+}
+
+render::Pixmap shown_by_worker(model::ColorProfile profile, bool gamut_warning) {
+    auto worker = RenderWorker::start({},
+                                      [](render::RetainedFrame&, const RenderJob&,
+                                         const render::RenderView& view) -> std::optional<RenderResult> {
+                                          RenderResult r;
+                                          r.image = p3_picture();
+                                          r.placement = view;
+                                          return r;
+                                      });
+    RenderJob j = job(1, 1, 16, 8);
+    model::Document doc = model::new_document("P3");
+    doc.color_profile = profile;
+    j.document = std::make_shared<const model::Document>(std::move(doc));
+    j.gamut_warning = gamut_warning;
+    worker->submit(std::move(j));
+    wait_done(*worker);
+    auto result = worker->latest_result();
+    return result ? result->image : render::Pixmap{};
+}
+
+TEST(RenderWorker, GamutWarningStripesExactlyTheColoursOutsideSrgb) {
+    const std::array<std::uint8_t, 4> red = in_srgb({255, 0, 0, 255}), orange = in_srgb({200, 150, 100, 255});
+    ASSERT_NE(red, kGamutStripe);
+    ASSERT_NE(orange, (std::array<std::uint8_t, 4>{200, 150, 100, 255}));  // the conversion shows
+    const render::Pixmap marked = shown_by_worker(model::ColorProfile::displayP3, true);
+    const render::Pixmap plain = shown_by_worker(model::ColorProfile::displayP3, false);
+    ASSERT_EQ(marked.width, 16u);
+    ASSERT_EQ(plain.width, 16u);
+    int stripes = 0;
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 16; ++x) {
+            const bool stripe = x < 8 && ((x + y) & 4) == 0;
+            stripes += stripe;
+            EXPECT_EQ(pixel(marked, x, y), stripe ? kGamutStripe : (x < 8 ? red : orange)) << x << "," << y;
+            EXPECT_EQ(pixel(plain, x, y), x < 8 ? red : orange) << x << "," << y;
+        }
+    EXPECT_EQ(stripes, 32);
+    // An sRGB document is shown as drawn: nothing lies outside.
+    EXPECT_EQ(shown_by_worker(model::ColorProfile::srgb, true).data, p3_picture().data);
 }
 
 TEST(RenderWorker, PreviewSides) {

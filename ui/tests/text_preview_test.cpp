@@ -71,5 +71,21 @@ TEST_F(TextPreview, AFailedPreviewIsTriedAgainSilently) {
     EXPECT_EQ(g_ends, 0);
 }
 
+TEST_F(TextPreview, AFrameWithoutAHoverEndsThePreview) {
+    const json::Json inter{{"family", "Inter"}};
+    preview_text_style(app, "text.setFont", inter);
+    end_unkept_text_preview(app);  // kept alive this frame
+    EXPECT_EQ(g_ends, 0);
+    preview_text_style(app, "text.setFont", inter);
+    end_unkept_text_preview(app);
+    EXPECT_EQ(g_ends, 0);
+    end_unkept_text_preview(app);  // the pointer left the entry
+    EXPECT_EQ(g_ends, 1);
+    EXPECT_FALSE(app.preview_memo);
+    end_unkept_text_preview(app);
+    EXPECT_EQ(g_ends, 1);
+    EXPECT_EQ(g_previews, 1);
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -142,5 +142,21 @@ TEST(LivePrefs, SessionFieldsGoBothWaysAndTheRestIsCarried) {
     EXPECT_EQ(live.home_sort, "name");
 }
 
+TEST(PrefsWatch, AChangedPreferenceOrRecentFileCountsButPanelWidthsDoNot) {
+    engine::Session session;
+    const Prefs start = live_prefs(default_prefs(), session, 240, 240);
+    PrefsWatch watch(start);
+    EXPECT_FALSE(watch.changed(live_prefs(default_prefs(), session, 240, 240)));
+    // Dragging an edge is saved when the drag ends, not by the watch.
+    EXPECT_FALSE(watch.changed(live_prefs(default_prefs(), session, 480, 300)));
+    session.prefs.language = "de";
+    const Prefs german = live_prefs(default_prefs(), session, 240, 240);
+    EXPECT_TRUE(watch.changed(german));
+    watch.saved(german);
+    EXPECT_FALSE(watch.changed(german));
+    session.recent_files.insert(session.recent_files.begin(), "/d/a.pelto");
+    EXPECT_TRUE(watch.changed(live_prefs(default_prefs(), session, 240, 240)));
+}
+
 }  // namespace
 }  // namespace brendosta::app
