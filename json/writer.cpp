@@ -210,6 +210,16 @@ JsonWriter::JsonWriter(std::string& out, IndentedForm form) : JsonWriter(out) {
     indent_ = std::move(form.indent);
 }
 
+JsonWriter::JsonWriter(std::string& out, MembersOf of) : JsonWriter(out) {
+    indented_ = of.into.indented_;
+    by_key_ = of.into.by_key_;
+    indent_ = of.into.indent_;
+    // Only the depth of the levels below matters here.
+    open_.assign(of.into.open_.size(), Open{});
+    if (open_.empty()) open_.emplace_back();
+    open_.back() = Open{true, true, true, 0};
+}
+
 JsonWriter::JsonWriter(ByteSink& sink, std::size_t buffer_size)
     : out_(&buffer_), sink_(&sink), limit_(buffer_size == 0 ? 1 : buffer_size) {
     buffer_.reserve(limit_ + kNumberRoom);
@@ -502,6 +512,28 @@ JsonWriter& JsonObject::key_id(std::uint64_t id) {
 
 void JsonObject::end() {
     w_->close('}');
+}
+
+void JsonObject::splice(JsonWriter& part) {
+    JsonWriter& w = *w_;
+    JsonWriter::Open& p = part.open_.back();
+    if (p.empty) return;
+    JsonWriter::Open& o = w.open_.back();
+    // The part's first member starts with its line break; the comma before it is this object's.
+    if (!o.empty) w.put(',');
+    o.empty = false;
+    if (w.indented_) {
+        if (!p.sorted || (w.members_.size() > o.members_from && !part.members_.empty() &&
+                          part.members_.front().key < w.members_.back().key))
+            o.sorted = false;
+        const std::size_t base = w.out_->size();
+        for (JsonWriter::Member& m : part.members_)
+            w.members_.push_back(JsonWriter::Member{base + m.start, std::move(m.key)});
+    }
+    w.append(*part.out_);
+    part.members_.clear();
+    part.out_->clear();
+    p = JsonWriter::Open{true, true, true, 0};
 }
 
 JsonWriter& JsonArray::element() {

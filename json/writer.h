@@ -87,12 +87,27 @@ class JsonWriter {
     JsonWriter(std::string& out, IndentedForm form);
     // Buffers `buffer_size` bytes in front of `sink`; a piece at least that large goes straight through.
     explicit JsonWriter(ByteSink& sink, std::size_t buffer_size = 64 * 1024);
+    // A writer for further members of the object open in `into`, written apart (another thread may
+    // write them) and put back in order by JsonObject::splice: its text is the one `into` would write.
+    struct MembersOf {
+        const JsonWriter& into;
+    };
+    JsonWriter(std::string& out, MembersOf of);
     JsonWriter(const JsonWriter&) = delete;
     JsonWriter& operator=(const JsonWriter&) = delete;
 
     // Flushes the buffer to the sink; the first write error if any write failed.
     tl::expected<void, WriteError> finish();
     bool failed() const { return error_.has_value(); }
+
+    // The object of a writer made for members written apart (open already; not ended).
+    JsonObject members();
+    // Room for `more` bytes of a string output, so that what follows grows it once.
+    void reserve(std::size_t more) {
+        if (!sink_) out_->reserve(out_->size() + more);
+    }
+    // The bytes written so far (of a string output).
+    std::size_t size() const { return out_->size(); }
 
     // --- One value each ---------------------------------------------------------------------------
     JsonObject object();
@@ -212,6 +227,9 @@ class JsonWriter {
 class JsonObject {
   public:
     explicit JsonObject(JsonWriter& w) : w_(&w) { w.open('{'); }
+    struct Adopt {};
+    // The object already open in `w`.
+    JsonObject(JsonWriter& w, Adopt) : w_(&w) {}
     JsonObject(const JsonObject&) = delete;
     JsonObject& operator=(const JsonObject&) = delete;
     JsonObject(JsonObject&& o) noexcept : w_(o.w_) { o.w_ = nullptr; }
@@ -228,6 +246,9 @@ class JsonObject {
         key(k).value(std::forward<A>(args)...);
     }
     void end();
+    // Appends the members `part` wrote (a writer made with MembersOf this object's writer), as if they
+    // had been written here; `part` is left without them.
+    void splice(JsonWriter& part);
 
   private:
     JsonWriter* w_;
@@ -257,6 +278,9 @@ inline JsonObject JsonWriter::object() {
 }
 inline JsonArray JsonWriter::array() {
     return JsonArray(*this);
+}
+inline JsonObject JsonWriter::members() {
+    return JsonObject(*this, JsonObject::Adopt{});
 }
 
 // Appends the JSON string of `text`: runs without escapes copied in one piece.

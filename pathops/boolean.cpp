@@ -6,6 +6,7 @@
 #include "geom/path_walk.h"
 #include "model/node.h"
 #include "pathops/clipper_bridge.h"
+#include "platform/memory.h"
 
 namespace brendosta::pathops {
 
@@ -50,6 +51,11 @@ struct Scratch {
 // Storage beyond this many grid points is not kept past the call.
 constexpr std::size_t kKeptPoints = std::size_t{1} << 21;
 
+// From this many grid points the sweep's own storage (its edges alone take about 112 bytes a point)
+// passes the allocator's first threshold for memory handed back to the system. The sweep allocates and
+// frees that storage itself on every call, so the process is asked to keep freed memory for the next.
+constexpr std::size_t kKeepHeapPoints = std::size_t{1} << 10;
+
 std::size_t held_points(const detail::GridContours& g) {
     std::size_t n = 0;
     for (const ClipperLib::Path& p : g.contours)
@@ -86,6 +92,7 @@ tl::expected<geom::Path, BooleanFailure> boolean_with(Scratch& scratch, const ge
     if (na > kMaxBooleanPoints || nb > kMaxBooleanPoints - na) {
         return tl::unexpected(BooleanFailure::too_many_points);
     }
+    if (na + nb >= kKeepHeapPoints) platform::keep_freed_heap();
     detail::CurveIndex& index = scratch.index;
     ClipperLib::Clipper& clipper = scratch.clipper;
     struct Release {

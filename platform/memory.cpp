@@ -1,8 +1,13 @@
 #include "platform/memory.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace brendosta::platform {
 
@@ -17,6 +22,22 @@ void advise_large_pages(void* p, std::size_t bytes) {
 #else
     (void)p;
     (void)bytes;
+#endif
+}
+
+void keep_freed_heap() {
+#if defined(__GLIBC__) && defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+    static const bool done = [] {
+        const char* tunables = std::getenv("GLIBC_TUNABLES");
+        if ((tunables && std::strstr(tunables, "malloc")) || std::getenv("MALLOC_TRIM_THRESHOLD_") ||
+            std::getenv("MALLOC_MMAP_THRESHOLD_"))
+            return false;
+        // The ceilings of glibc's adaptive limits on 64-bit systems; setting them stops the adapting.
+        (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        (void)mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)done;
 #endif
 }
 

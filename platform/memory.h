@@ -10,4 +10,12 @@ namespace brendosta::platform {
 // A hint only; nothing happens where the system does not offer it.
 void advise_large_pages(void* p, std::size_t bytes);
 
+// From now on the process keeps freed heap memory for its next allocations, up to 64 MiB beyond what
+// is in use, and takes blocks up to 32 MiB from the heap: work that frees and takes the same tens of
+// megabytes call after call (a large boolean's sweep, whose storage is the sweep library's own) stops
+// returning them to the system and faulting them in again each time. The allocator's own adaptive
+// limits never go above these. Process-wide and set once; an allocator setting given in the
+// environment is left as it is.
+void keep_freed_heap();
+
 }  // namespace brendosta::platform

@@ -178,5 +178,34 @@ TEST(DocumentJson, IndentedTextIsTheCompactTextIndented) {
     EXPECT_NE(document_json_indented_text(doc).find("\n    \"10\": {"), std::string::npos);
 }
 
+// A node map large enough to be written in parts on several threads gives the same text: layers of
+// several kinds and lengths under nested frames, so that the parts differ and ids of different digit
+// counts interleave in key order.
+TEST(DocumentJson, IndentedTextOfManyLayersIsTheCompactTextIndented) {
+    model::Document doc = testing::document_with("Many", 0);
+    model::Gradient g;
+    g.stops = {{0.25f, model::Color{0.5f, 0, 1, 1}}, {1, model::Color{0, 1, 0, 0.5f}}};
+    model::NodeId frame = doc.pages.front();
+    for (int i = 0; i < 7000; ++i) {
+        const model::NodeId id = model::take_new_id(doc);
+        const std::string name(static_cast<std::size_t>(i % 37), static_cast<char>('a' + i % 26));
+        model::Node n = i % 97 == 0  ? model::new_node(id, model::Frame{}, name, 400, 300)
+                        : i % 3 == 0 ? model::new_node(id, model::Ellipse{}, name, 5, 5)
+                        : i % 5 == 0 ? model::new_node(id, model::Text{}, name, 50, 12)
+                                     : model::new_node(id, model::Rectangle{}, name, 10, 20);
+        if (i % 7 == 0) n.fills.push_back(model::Paint{g});
+        if (i % 11 == 0) n.strokes = {model::Paint{model::SolidPaint{model::Color{1, 1, 1, 1}}}};
+        if (i % 4 == 0) n.opacity = 0.5f;
+        if (i % 13 == 0) n.visible = false;
+        n.transform = geom::Affine::translate(i % 317, -(i % 211));
+        const bool is_frame = i % 97 == 0;
+        ASSERT_TRUE(model::insert_node(doc, std::move(n), is_frame ? doc.pages.front() : frame));
+        if (is_frame) frame = id;
+    }
+    auto indented = json::indent_json_text(document_json_text(doc), "  ", json::MemberOrder::by_key);
+    ASSERT_TRUE(indented);
+    EXPECT_EQ(document_json_indented_text(doc), *indented);
+}
+
 }  // namespace
 }  // namespace brendosta::format

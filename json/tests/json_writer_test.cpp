@@ -416,5 +416,65 @@ TEST(JsonWriterIndented, SameAsIndentingTheCompactText) {
         "a large object out of order");
 }
 
+// Members written apart in parts and spliced back give the text of the same members written in place,
+// whatever the parts hold: keys out of order within a part and across parts, empty parts, a part after
+// members written in place, nested objects that are reordered themselves.
+TEST(JsonWriterSplice, PartsGiveTheTextWrittenInPlace) {
+    const std::vector<std::vector<std::string>> parts = {{},    {"m", "b"}, {"c"}, {}, {"a", "z", "\x01"},
+                                                         {"k"}, {"l", "l"}};
+    auto member = [](JsonObject& o, const std::string& key) {
+        JsonObject v = o.key(key).object();
+        v.field("y", key);
+        v.key("x").list(std::vector<int>{1, 2});
+        v.end();
+    };
+    for (bool prior : {false, true}) {
+        auto in_place = [&](JsonWriter& w) {
+            JsonObject top = w.object();
+            top.field("n", 1);
+            JsonObject o = top.key("map").object();
+            if (prior) o.field("p", true);
+            for (const auto& part : parts)
+                for (const auto& key : part)
+                    member(o, key);
+            o.end();
+            top.end();
+        };
+        auto spliced = [&](JsonWriter& w) {
+            JsonObject top = w.object();
+            top.field("n", 1);
+            JsonWriter& at = top.key("map");
+            JsonObject o = at.object();
+            if (prior) o.field("p", true);
+            std::vector<std::string> texts(parts.size());
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                JsonWriter apart(texts[i], JsonWriter::MembersOf{at});
+                JsonObject p = apart.members();
+                for (const auto& key : parts[i])
+                    member(p, key);
+                o.splice(apart);
+                EXPECT_TRUE(texts[i].empty());
+            }
+            o.end();
+            top.end();
+        };
+        // Compact, indented in key order, indented as written.
+        auto run = [](int form, auto&& write) {
+            std::string out;
+            if (form == 0) {
+                JsonWriter w(out);
+                write(w);
+            } else {
+                JsonWriter w(out, IndentedForm{"  ", form == 1});
+                write(w);
+            }
+            return out;
+        };
+        for (int form = 0; form < 3; ++form)
+            EXPECT_EQ(run(form, spliced), run(form, in_place))
+                << "form " << form << (prior ? " after a member in place" : "");
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::json

@@ -5,9 +5,12 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/thread_pool.h"
 #include "base/unicode.h"
 #include "json/containers.h"
 #include "json/nesting.h"
@@ -24,6 +27,7 @@
 #include "model/json/paint_codec.h"
 #include "model/json/style_codec.h"
 #include "model/json/variable_codec.h"
+#include "platform/threads.h"
 
 namespace brendosta::model::json {
 
@@ -173,18 +177,94 @@ void write_list(JsonObject& o, std::string_view key, const T& list, F&& one) {
     a.end();
 }
 
+// A large map in key order is written in parts of this many entries on the pool's threads.
+constexpr std::size_t kPartEntries = 512;
+constexpr std::size_t kPartsFrom = 4 * kPartEntries;
+
+base::ThreadPool& writer_pool() {
+    static base::ThreadPool pool("brendosta-json",
+                                 std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8),
+                                 [](std::string_view name) { platform::set_current_thread_name(name); });
+    return pool;
+}
+
+// An id sorted as its decimal text without making the text: its digits left-aligned in 19 places, a
+// shorter text before a longer one it begins; ids of 20 digits compare as texts.
+template <class T>
+struct IdEntry {
+    std::uint64_t aligned = 0;
+    int digits = 1;
+    std::uint64_t id = 0;
+    const T* value = nullptr;
+
+    IdEntry(std::uint64_t i, const T* v) : id(i), value(v) {
+        for (std::uint64_t rest = i / 10; rest > 0; rest /= 10)
+            ++digits;
+        if (digits > 19) return;
+        aligned = i;
+        for (int d = digits; d < 19; ++d)
+            aligned *= 10;
+    }
+    friend bool operator<(const IdEntry& a, const IdEntry& b) {
+        if (a.digits > 19 || b.digits > 19) return base::format_uint(a.id) < base::format_uint(b.id);
+        return a.aligned != b.aligned ? a.aligned < b.aligned : a.digits < b.digits;
+    }
+};
+
+// The entries in rounds of parts written at the same time, each round spliced in order before the next
+// starts, so that only one round's text is held beside the output. The output is sized from the first
+// round for the rest, with a sixteenth to spare (for the members after the map as well).
+template <class T, class F>
+void write_entries_in_parts(JsonWriter& w, JsonObject& m, const std::vector<IdEntry<T>>& entries, F& one) {
+    base::ThreadPool& pool = writer_pool();
+    const std::size_t n = entries.size();
+    const std::size_t parts = (n + kPartEntries - 1) / kPartEntries;
+    const std::size_t per_round = 2 * pool.worker_count();
+    std::vector<std::string> texts(std::min(per_round, parts));
+    const std::size_t start = w.size();
+    bool sized = false;
+    for (std::size_t first = 0; first < parts; first += per_round) {
+        const std::size_t count = std::min(per_round, parts - first);
+        std::vector<std::unique_ptr<JsonWriter>> writers;
+        writers.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            writers.push_back(std::make_unique<JsonWriter>(texts[i], JsonWriter::MembersOf{w}));
+        pool.parallel_for(count, [&](std::size_t i) {
+            JsonObject part = writers[i]->members();
+            const std::size_t from = (first + i) * kPartEntries;
+            const std::size_t to = std::min(n, from + kPartEntries);
+            for (std::size_t k = from; k < to; ++k)
+                one(part.key_id(entries[k].id), *entries[k].value);
+        });
+        for (std::size_t i = 0; i < count; ++i)
+            m.splice(*writers[i]);
+        const std::size_t done = std::min(n, (first + count) * kPartEntries);
+        if (!sized && done < n) {
+            const double per_entry = static_cast<double>(w.size() - start) / static_cast<double>(done);
+            const auto rest = static_cast<std::size_t>(per_entry * static_cast<double>(n - done));
+            w.reserve(rest + (w.size() - start + rest) / 16 + 4096);
+            sized = true;
+        }
+    }
+}
+
 template <class T, class F>
 void write_id_map(JsonObject& o, std::string_view key, const base::PMap<T>& map, F&& one) {
-    JsonObject m = o.key(key).object();
+    JsonWriter& w = o.key(key);
+    JsonObject m = w.object();
     if (m.keys_in_byte_order()) {
         // The ids in the order of their decimal text, so that the writer has nothing to move.
-        std::vector<std::pair<std::string, std::uint64_t>> ids;
+        std::vector<IdEntry<T>> ids;
         ids.reserve(map.size());
         for (auto it = map.begin(); it != map.end(); ++it)
-            ids.emplace_back(base::format_uint(it.key()), it.key());
+            ids.emplace_back(it.key(), &it.value());
         std::sort(ids.begin(), ids.end());
-        for (const auto& [text, id] : ids)
-            one(m.key_id(id), *map.find(id));
+        if (ids.size() >= kPartsFrom && writer_pool().worker_count() > 1) {
+            write_entries_in_parts(w, m, ids, one);
+        } else {
+            for (const IdEntry<T>& e : ids)
+                one(m.key_id(e.id), *e.value);
+        }
     } else {
         for (auto it = map.begin(); it != map.end(); ++it)
             one(m.key_id(it.key()), it.value());
