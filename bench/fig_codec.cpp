@@ -1,14 +1,14 @@
 // The kiwi codec and the .fig container beside their JSON and compression peers, on one tree of
-// NodeChanges (argument: thousands of NodeChanges; the size is 500k, about 200 MB):
+// NodeChanges (argument: thousands of NodeChanges, each about 110 bytes encoded):
 // decoding beside nlohmann::json::parse of the same tree as compact JSON, encoding beside our compact
 // JSON writer, chunk inflation beside one-shot zstd and zlib, and the container writer beside zlib at
 // level 6. The counters `value_bytes` and `entry_bytes` are the sizes of a decoded value node and of an
 // object's entry (name and value).
 //
 // The Command benchmarks put the command-line tools beside our calls on a message of the size
-// (500k NodeChanges, held only as bytes): `zstd -dc` and `gzip -dc` beside chunk inflation, `gzip -6 -c`
-// beside the container writer, each a whole process reading a file and writing to a pipe we drain. All
-// of these are timed in real time.
+// (1810k NodeChanges, 200 MB, held only as bytes): `zstd -dc` and `gzip -dc` beside chunk inflation, `gzip -6
+// -c` beside the container writer, each a whole process reading a file and writing to a pipe we drain. All of
+// these are timed in real time.
 
 #include <unistd.h>
 #include <zlib.h>
@@ -147,12 +147,20 @@ struct TreeSize {
 std::size_t heap_of(const std::string& s) {
     return s.capacity() > 15 ? s.capacity() + 1 : 0;
 }
+// What a name holds on the heap: a string's own buffer; an interned name nothing.
+template <class Name>
+std::size_t name_heap(const Name& name) {
+    if constexpr (std::is_same_v<Name, std::string>)
+        return heap_of(name);
+    else
+        return 0;
+}
 void measure_tree(const KiwiValue& v, TreeSize& t) {
     ++t.nodes;
     if (const auto* s = std::get_if<KiwiStr>(&v.v)) t.bytes += heap_of(s->text);
     if (const auto* b = std::get_if<KiwiBytes>(&v.v)) t.bytes += b->bytes.capacity();
     if (const auto* e = std::get_if<KiwiEnum>(&v.v)) {
-        if constexpr (requires { e->name.capacity(); }) t.bytes += heap_of(e->name);
+        t.bytes += name_heap(e->name);
     }
     if (const auto* a = std::get_if<KiwiArray>(&v.v)) {
         t.bytes += a->capacity() * sizeof(KiwiValue);
@@ -162,7 +170,7 @@ void measure_tree(const KiwiValue& v, TreeSize& t) {
     if (const auto* o = std::get_if<KiwiObject>(&v.v)) {
         t.bytes += o->capacity() * sizeof(model::json::KiwiField);
         for (const auto& entry : *o) {
-            if constexpr (requires { entry.name.capacity(); }) t.bytes += heap_of(entry.name);
+            t.bytes += name_heap(entry.name);
             measure_tree(entry.value, t);
         }
     }
@@ -390,10 +398,10 @@ BENCHMARK(BM_ZlibUncompressOneShot)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFigContainer)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibLevel6)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// The size, beside the command-line tools.
-BENCHMARK(BM_InflateZstdChunkCommandSize)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ZstdDecompressCommand)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InflateZlibChunkCommandSize)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GzipDecompressCommand)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteFigContainerCommandSize)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Gzip6Command)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 200 MB of message, beside the command-line tools.
+BENCHMARK(BM_InflateZstdChunkCommandSize)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZstdDecompressCommand)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InflateZlibChunkCommandSize)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GzipDecompressCommand)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteFigContainerCommandSize)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Gzip6Command)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
