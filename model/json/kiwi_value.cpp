@@ -48,7 +48,15 @@ NameTable& table() {
 const char* lookup(std::string_view text, int add) {
     if (text.empty()) return detail::kEmptyKiwiName + 4;
     const std::size_t slot = detail::kiwi_name_slot(text);
-    if (const char* p = detail::recent_kiwi_names[slot]; detail::same_kiwi_text(p, text)) return p;
+    auto& recent = detail::recent_kiwi_names;
+    if (const char* p = recent[slot]; detail::same_kiwi_text(p, text)) return p;
+    // Two names often used together may share a slot: the one pushed out waits in the neighbouring
+    // slot, and the two trade places as they are used.
+    if (const char* p = recent[slot ^ 1]; detail::same_kiwi_text(p, text)) {
+        recent[slot ^ 1] = recent[slot];
+        recent[slot] = p;
+        return p;
+    }
     NameTable& t = table();
     const char* p = nullptr;
     {
@@ -63,7 +71,8 @@ const char* lookup(std::string_view text, int add) {
             p = t.store(text);
         }
     }
-    detail::recent_kiwi_names[slot] = p;
+    recent[slot ^ 1] = recent[slot];
+    recent[slot] = p;
     return p;
 }
 

@@ -65,12 +65,13 @@ class KiwiName {
   public:
     KiwiName() : p_(detail::kEmptyKiwiName + 4) {}
     // NOLINTNEXTLINE: names are written as literals and views everywhere
-    KiwiName(std::string_view text) {
+    // Inlined so that a literal's hash and compare are folded where the name is made.
+    [[gnu::always_inline]] KiwiName(std::string_view text) {
         const char* p = detail::recent_kiwi_names[detail::kiwi_name_slot(text)];
         p_ = detail::same_kiwi_text(p, text) ? p : detail::intern_kiwi_name(text);
     }
-    KiwiName(const char* text) : KiwiName(std::string_view(text)) {}         // NOLINT
-    KiwiName(const std::string& text) : KiwiName(std::string_view(text)) {}  // NOLINT
+    [[gnu::always_inline]] KiwiName(const char* text) : KiwiName(std::string_view(text)) {}  // NOLINT
+    KiwiName(const std::string& text) : KiwiName(std::string_view(text)) {}                  // NOLINT
 
     // The name of a text from outside data; none once the interned names pass kMaxKiwiNames names or
     // kMaxKiwiNameBytes bytes (the texts already interned are always found).

@@ -42,9 +42,6 @@ KiwiValue fig_float(double v) {
 KiwiValue fig_str_value(std::string_view s) {
     return KiwiValue{KiwiStr{std::string(s)}};
 }
-KiwiValue fig_enum(std::string_view s) {
-    return KiwiValue{KiwiEnum{KiwiName(s)}};
-}
 KiwiValue fig_bool(bool b) {
     return KiwiValue{b};
 }

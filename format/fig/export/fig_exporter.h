@@ -125,7 +125,9 @@ inline float fig_float_number(double v) {
 }
 KiwiValue fig_float(double v);
 KiwiValue fig_str_value(std::string_view s);
-KiwiValue fig_enum(std::string_view s);
+[[gnu::always_inline]] inline KiwiValue fig_enum(std::string_view s) {
+    return KiwiValue{KiwiEnum{KiwiName(s)}};
+}
 KiwiValue fig_bool(bool b);
 KiwiValue fig_uint(std::uint64_t v);
 KiwiValue fig_int(std::int64_t v);
