@@ -1,18 +1,30 @@
 // The kiwi codec and the .fig container beside their JSON and compression peers, on one tree of
-// NodeChanges (argument: thousands of NodeChanges; the size is 500k, about 200 MB):
+// NodeChanges (argument: thousands of NodeChanges, each about 110 bytes encoded):
 // decoding beside nlohmann::json::parse of the same tree as compact JSON, encoding beside our compact
 // JSON writer, chunk inflation beside one-shot zstd and zlib, and the container writer beside zlib at
-// level 6. The counter `value_bytes` is the size of one decoded value node.
+// level 6. The counters `value_bytes` and `entry_bytes` are the sizes of a decoded value node and of an
+// object's entry (name and value).
+//
+// The Command benchmarks put the command-line tools beside our calls on a message of the size
+// (1810k NodeChanges, 200 MB, held only as bytes): `zstd -dc` and `gzip -dc` beside chunk inflation, `gzip -6
+// -c` beside the container writer, each a whole process reading a file and writing to a pipe we drain. All of
+// these are timed in real time.
 
+#include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/process_run.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/kiwi.h"
 #include "json/writer.h"
@@ -126,15 +138,63 @@ const Fixture& fixture(std::int64_t thousands) {
     return fx;
 }
 
+// The memory of a decoded tree: its value nodes (each array element and each object entry's value) and
+// the bytes their lists, strings and names take, counted from the containers' capacities.
+struct TreeSize {
+    std::size_t nodes = 0;
+    std::size_t bytes = 0;
+};
+std::size_t heap_of(const std::string& s) {
+    return s.capacity() > 15 ? s.capacity() + 1 : 0;
+}
+// What a name holds on the heap: a string's own buffer; an interned name nothing.
+template <class Name>
+std::size_t name_heap(const Name& name) {
+    if constexpr (std::is_same_v<Name, std::string>)
+        return heap_of(name);
+    else
+        return 0;
+}
+void measure_tree(const KiwiValue& v, TreeSize& t) {
+    ++t.nodes;
+    if (const auto* s = std::get_if<KiwiStr>(&v.v)) t.bytes += heap_of(s->text);
+    if (const auto* b = std::get_if<KiwiBytes>(&v.v)) t.bytes += b->bytes.capacity();
+    if (const auto* e = std::get_if<KiwiEnum>(&v.v)) {
+        t.bytes += name_heap(e->name);
+    }
+    if (const auto* a = std::get_if<KiwiArray>(&v.v)) {
+        t.bytes += a->capacity() * sizeof(KiwiValue);
+        for (const auto& item : *a)
+            measure_tree(item, t);
+    }
+    if (const auto* o = std::get_if<KiwiObject>(&v.v)) {
+        t.bytes += o->capacity() * sizeof(model::json::KiwiField);
+        for (const auto& entry : *o) {
+            t.bytes += name_heap(entry.name);
+            measure_tree(entry.value, t);
+        }
+    }
+}
+
 void BM_KiwiDecode(benchmark::State& state) {
     const auto& fx = fixture(state.range(0));
+    TreeSize size;
     for (auto _ : state) {
         auto v = decode_kiwi_message(schema(), 110, fx.bytes, kMaxFigValueBudget);
         benchmark::DoNotOptimize(v);
+        if (size.nodes == 0 && v) {
+            state.PauseTiming();
+            measure_tree(*v, size);
+            state.ResumeTiming();
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
     state.counters["value_bytes"] = static_cast<double>(sizeof(KiwiValue));
     state.counters["entry_bytes"] = static_cast<double>(sizeof(model::json::KiwiField));
+    // Everything the tree takes, per value node: the nodes themselves, their lists, strings and names.
+    if (size.nodes > 0)
+        state.counters["bytes_per_value_node"] =
+            static_cast<double>(size.bytes) / static_cast<double>(size.nodes);
 }
 
 void BM_NlohmannParseSameTree(benchmark::State& state) {
@@ -217,6 +277,114 @@ void BM_ZlibLevel6(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
 }
 
+// The message as bytes only, written change by change, and its chunks as files for the commands.
+struct ChunkFixture {
+    std::vector<std::uint8_t> bytes, zstd_chunk, deflate_chunk;
+    std::filesystem::path dir, raw_file, zstd_file, gzip_file;
+    ~ChunkFixture() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The gzip form of the bytes at level 6, as `gzip -6` makes it.
+std::vector<std::uint8_t> gzip6(std::span<const std::uint8_t> bytes) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::vector<std::uint8_t> out(deflateBound(&z, bytes.size()) + 64);
+    z.next_in = const_cast<Bytef*>(bytes.data());
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+const ChunkFixture& chunk_fixture(std::int64_t thousands) {
+    static std::map<std::int64_t, ChunkFixture> cache;
+    auto [it, fresh] = cache.try_emplace(thousands);
+    if (!fresh) return it->second;
+    ChunkFixture& fx = it->second;
+    KiwiMessageWriter w(schema(), 110);
+    w.field("type", {KiwiEnum{"NODE_CHANGES"}});
+    w.field("sessionID", {std::uint64_t{1}});
+    w.begin_list("nodeChanges");
+    const auto n = static_cast<std::uint64_t>(thousands) * 1000;
+    for (std::uint64_t i = 0; i < n; ++i)
+        w.item(node_change(i));
+    w.end_list();
+    fx.bytes = *w.finish();
+    fx.zstd_chunk.resize(ZSTD_compressBound(fx.bytes.size()));
+    fx.zstd_chunk.resize(
+        ZSTD_compress(fx.zstd_chunk.data(), fx.zstd_chunk.size(), fx.bytes.data(), fx.bytes.size(), 3));
+    uLongf len = compressBound(fx.bytes.size());
+    fx.deflate_chunk.resize(len);
+    compress2(fx.deflate_chunk.data(), &len, fx.bytes.data(), fx.bytes.size(), 6);
+    fx.deflate_chunk.resize(len);
+    fx.dir = std::filesystem::temp_directory_path() / ("pelto-fig-codec-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(fx.dir);
+    fx.raw_file = fx.dir / "message.bin";
+    fx.zstd_file = fx.dir / "message.bin.zst";
+    fx.gzip_file = fx.dir / "message.bin.gz";
+    write_file(fx.raw_file, fx.bytes);
+    write_file(fx.zstd_file, fx.zstd_chunk);
+    write_file(fx.gzip_file, gzip6(fx.bytes));
+    return fx;
+}
+
+void command(benchmark::State& state, const char* program, std::vector<std::string> args,
+             const std::filesystem::path& input) {
+    std::size_t out = 0;
+    for (auto _ : state) {
+        const auto r = bench::run_program(program, args, input.string());
+        if (r.status != 0) state.SkipWithError("the command failed");
+        out = r.output_bytes;
+    }
+    state.counters["output_bytes"] = static_cast<double>(out);
+}
+
+void BM_InflateZstdChunkCommandSize(benchmark::State& state) {
+    const auto& fx = chunk_fixture(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inflate_fig_chunk(fx.zstd_chunk));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+void BM_ZstdDecompressCommand(benchmark::State& state) {
+    const auto& fx = chunk_fixture(state.range(0));
+    command(state, "zstd", {"-dc"}, fx.zstd_file);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+void BM_InflateZlibChunkCommandSize(benchmark::State& state) {
+    const auto& fx = chunk_fixture(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inflate_fig_chunk(fx.deflate_chunk));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+void BM_GzipDecompressCommand(benchmark::State& state) {
+    const auto& fx = chunk_fixture(state.range(0));
+    command(state, "gzip", {"-dc"}, fx.gzip_file);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+void BM_WriteFigContainerCommandSize(benchmark::State& state) {
+    const auto& fx = chunk_fixture(state.range(0));
+    const auto schema_bytes = encode_kiwi_schema(schema());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(write_fig_container(schema_bytes, fx.bytes, ~std::uint64_t{0}));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+void BM_Gzip6Command(benchmark::State& state) {
+    const auto& fx = chunk_fixture(state.range(0));
+    command(state, "gzip", {"-6", "-c"}, fx.raw_file);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bytes.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_KiwiDecode)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -229,3 +397,11 @@ BENCHMARK(BM_InflateZlibChunk)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompressOneShot)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFigContainer)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibLevel6)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// 200 MB of message, beside the command-line tools.
+BENCHMARK(BM_InflateZstdChunkCommandSize)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZstdDecompressCommand)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InflateZlibChunkCommandSize)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GzipDecompressCommand)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteFigContainerCommandSize)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Gzip6Command)->Arg(1810)->Unit(benchmark::kMillisecond)->UseRealTime();

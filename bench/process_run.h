@@ -1,6 +1,6 @@
 #pragma once
-// Runs the console program as a real process for the benchmarks that time it end to end: the
-// brendosta-cli next to the benchmark's build folder, or $BRENDOSTA_CLI.
+// Runs a program as a real process for the benchmarks that time it end to end: the console program
+// (brendosta-cli next to the benchmark's build folder, or $BRENDOSTA_CLI) or a command-line peer.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -32,11 +32,13 @@ struct ProcessRun {
     int status = -1;
 };
 
-// Spawns the program, reads its standard output to the end and waits for it.
-inline ProcessRun run_cli(const std::vector<std::string>& args) {
+// Spawns a program (looked up in PATH when the name has no slash), with standard input from `input`
+// when given, reads its standard output to the end and waits for it.
+inline ProcessRun run_program(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& input = {}) {
     std::vector<char*> argv;
-    std::string program = cli_path();
-    argv.push_back(program.data());
+    std::string name = program;
+    argv.push_back(name.data());
     std::vector<std::string> owned = args;
     for (auto& a : owned)
         argv.push_back(a.data());
@@ -45,13 +47,14 @@ inline ProcessRun run_cli(const std::vector<std::string>& args) {
     if (::pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     ProcessRun r;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0) {
@@ -70,6 +73,11 @@ inline ProcessRun run_cli(const std::vector<std::string>& args) {
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peak_kib = usage.ru_maxrss;
     return r;
+}
+
+// Runs the console program (see cli_path).
+inline ProcessRun run_cli(const std::vector<std::string>& args) {
+    return run_program(cli_path(), args);
 }
 
 }  // namespace brendosta::bench

@@ -47,10 +47,17 @@ std::optional<std::uint32_t> KiwiDefinition::field_by_value(std::uint32_t value)
     return it->second;
 }
 
-std::optional<std::uint32_t> KiwiDefinition::field_by_name(std::string_view name) const {
+std::optional<std::uint32_t> KiwiDefinition::field_by_name(KiwiName name) const {
     auto it = by_name_.find(name);
     if (it == by_name_.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<std::uint32_t> KiwiDefinition::field_by_name(std::string_view name) const {
+    // A text that is not interned is no field's name.
+    auto interned = KiwiName::find(name);
+    if (!interned) return std::nullopt;
+    return field_by_name(*interned);
 }
 
 void KiwiDefinition::reindex() {
@@ -192,6 +199,7 @@ tl::expected<KiwiSchema, std::string> decode_kiwi_schema(std::span<const std::ui
     schema.definitions.reserve(count);
     std::vector<std::vector<std::int32_t>> raw_types(count);
     std::uint64_t total_fields = 0;
+    std::string text;
     for (std::uint32_t d = 0; d < count; ++d) {
         KiwiDefinition def;
         std::uint8_t kind = 0;
@@ -208,7 +216,10 @@ tl::expected<KiwiSchema, std::string> decode_kiwi_schema(std::span<const std::ui
         for (std::uint32_t f = 0; f < fields; ++f) {
             KiwiField field;
             std::int32_t type = 0;
-            if (!r.str(field.name) || !r.i32(type)) return failed(r.error);
+            if (!r.str(text) || !r.i32(type)) return failed(r.error);
+            auto name = KiwiName::try_intern(text);
+            if (!name) return failed("schema: too many field names");
+            field.name = *name;
             if (r.left() < 2) return failed(std::string(kEnd));
             std::uint8_t array = 0;
             r.byte(array);
@@ -228,7 +239,7 @@ tl::expected<KiwiSchema, std::string> decode_kiwi_schema(std::span<const std::ui
             if (t < -8) return failed("schema: unknown type " + std::to_string(t));
             if (t >= 0) {
                 if (static_cast<std::uint32_t>(t) >= count)
-                    return failed("schema: field " + field.name + " names missing definition " +
+                    return failed("schema: field " + field.name.str() + " names missing definition " +
                                   std::to_string(t));
                 field.type = KiwiFieldType{KiwiType::Def, static_cast<std::uint32_t>(t)};
             } else {
@@ -262,6 +273,9 @@ struct MessageDecoder {
     const KiwiSchema& schema;
     Reader r;
     std::uint64_t budget;
+    // A message's entries are gathered here, one list per depth, and then moved into a list of their
+    // exact count: growing the message's own list would leave up to half of it unused.
+    std::vector<KiwiObject> scratch = std::vector<KiwiObject>(kMaxKiwiDepth + 1);
 
     bool definition(std::uint32_t d, int depth, KiwiValue& out) {
         if (depth > kMaxKiwiDepth) return r.fail("message: nested too deeply");
@@ -291,7 +305,8 @@ struct MessageDecoder {
                 return true;
             }
             case DefinitionKind::Message: {
-                KiwiObject object;
+                auto& gathered = scratch[static_cast<std::size_t>(depth)];
+                gathered.clear();
                 for (;;) {
                     std::uint32_t number = 0;
                     if (!r.u32(number)) return false;
@@ -299,11 +314,12 @@ struct MessageDecoder {
                     auto f = def.field_by_value(number);
                     if (!f) return r.fail("message: " + def.name + " has no field " + std::to_string(number));
                     const auto& field = def.fields[*f];
-                    Entry entry{field.name, {}};
-                    if (!this->field(field, depth, entry.value)) return false;
-                    object.push_back(std::move(entry));
+                    gathered.push_back(Entry{field.name, {}});
+                    if (!this->field(field, depth, gathered.back().value)) return false;
                 }
-                out.v = std::move(object);
+                out.v = KiwiObject(std::make_move_iterator(gathered.begin()),
+                                   std::make_move_iterator(gathered.end()));
+                gathered.clear();
                 return true;
             }
         }
@@ -469,25 +485,10 @@ inline std::uint8_t* room(Bytes& out, std::size_t k) {
     return out.buf.data() + out.size;
 }
 
-// Field and variant names are short. A string's buffer always has room for 16 bytes (its own inline
-// buffer, or a heap one of more), so names up to 15 bytes compare as two masked words.
-inline bool same_name(const std::string& a, const std::string& b) {
-    const std::size_t n = a.size();
-    if (n != b.size()) return false;
-    if (n > 15 || std::endian::native != std::endian::little) return std::memcmp(a.data(), b.data(), n) == 0;
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&a1, a.data() + 8, 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&b1, b.data() + 8, 8);
-    const std::uint64_t m0 = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-    const std::uint64_t m1 = n <= 8 ? 0 : (std::uint64_t{1} << (8 * (n - 8))) - 1;
-    return ((a0 ^ b0) & m0) == 0 && ((a1 ^ b1) & m1) == 0;
-}
 // The entry for field `i` of a struct whose names repeat: the n-th entry named as the field, n being how
 // many fields of that name come before it.
 const KiwiValue* same_named_entry(const KiwiObject& object, const KiwiDefinition& def, std::size_t i) {
-    const std::string& name = def.fields[i].name;
+    const KiwiName name = def.fields[i].name;
     std::size_t before = 0;
     for (std::size_t j = 0; j < i; ++j)
         if (def.fields[j].name == name) ++before;
@@ -574,27 +575,25 @@ struct Encoder {
 
     // The first field of the name in a message, `hint` being one past the previous field's position.
     // With distinct names the field found after the same previous field last time is tried first.
-    std::optional<std::uint32_t> message_field(std::uint32_t d, const std::string& name, std::uint32_t hint) {
+    std::optional<std::uint32_t> message_field(std::uint32_t d, KiwiName name, std::uint32_t hint) {
         const auto& def = schema.definitions[d];
         if (!def.unique_names_) return def.field_by_name(name, hint);
         auto& next = guesses_of(d, def.fields.size() + 1);
         const std::uint32_t g = next[hint];
-        if (g != kNoGuess && same_name(def.fields[g].name, name)) return g;
+        if (g != kNoGuess && def.fields[g].name == name) return g;
         auto f = def.field_by_name(name, hint);
         if (f) next[hint] = *f;
         return f;
     }
 
-    // The first variant of the name in an enum; recent names sit in a small table keyed by their ends.
-    std::optional<std::uint32_t> enum_value(std::uint32_t d, const std::string& name) {
+    // The first variant of the name in an enum; recent names sit in a small table keyed by the name.
+    std::optional<std::uint32_t> enum_value(std::uint32_t d, KiwiName name) {
         const auto& def = schema.definitions[d];
-        if (!def.unique_names_ || name.empty()) return def.field_by_name(name);
+        if (!def.unique_names_) return def.field_by_name(name);
         auto& table = guesses_of(d, kEnumGuessSlots);
-        const std::size_t slot = (name.size() * 31 + static_cast<unsigned char>(name.front()) +
-                                  static_cast<unsigned char>(name.back()) * 7u) %
-                                 kEnumGuessSlots;
+        const std::size_t slot = std::hash<KiwiName>{}(name) % kEnumGuessSlots;
         const std::uint32_t g = table[slot];
-        if (g != kNoGuess && same_name(def.fields[g].name, name)) return g;
+        if (g != kNoGuess && def.fields[g].name == name) return g;
         auto f = def.field_by_name(name);
         if (f) table[slot] = *f;
         return f;
@@ -634,14 +633,14 @@ struct Encoder {
                     put_u32(out, static_cast<std::uint32_t>(*u));
                     return true;
                 }
-                const std::string* name = nullptr;
-                if (const auto* s = std::get_if<KiwiStr>(&v.v)) name = &s->text;
-                if (const auto* e = std::get_if<KiwiEnum>(&v.v)) name = &e->name;
-                if (name != nullptr)
-                    if (auto f = enum_value(d, *name)) {
-                        put_u32(out, def.fields[*f].value);
-                        return true;
-                    }
+                std::optional<std::uint32_t> f;
+                if (const auto* s = std::get_if<KiwiStr>(&v.v))
+                    f = def.field_by_name(std::string_view(s->text));
+                if (const auto* e = std::get_if<KiwiEnum>(&v.v)) f = enum_value(d, e->name);
+                if (f) {
+                    put_u32(out, def.fields[*f].value);
+                    return true;
+                }
                 return fail("encode: " + model::json::kiwi_debug_text(v) + " is not a value of " + def.name);
             }
             case DefinitionKind::Struct: {
@@ -655,15 +654,15 @@ struct Encoder {
                 for (std::size_t i = 0; i < def.fields.size(); ++i) {
                     const auto& field = def.fields[i];
                     const KiwiValue* entry = nullptr;
-                    if (object && in_order && i < object->size() &&
-                        same_name((*object)[i].name, field.name)) {
+                    if (object && in_order && i < object->size() && (*object)[i].name == field.name) {
                         entry = &(*object)[i].value;
                     } else {
                         in_order = false;
                         if (object)
                             entry = def.unique_names_ ? v.get(field.name) : same_named_entry(*object, def, i);
                     }
-                    if (entry == nullptr) return fail("encode: " + def.name + " needs field " + field.name);
+                    if (entry == nullptr)
+                        return fail("encode: " + def.name + " needs field " + field.name.str());
                     if (!field_or_float(field, *entry, depth)) return false;
                 }
                 return true;
@@ -674,12 +673,12 @@ struct Encoder {
                 std::uint32_t hint = 0;
                 for (const auto& entry : *object) {
                     auto f = message_field(d, entry.name, hint);
-                    if (!f) return fail("encode: " + def.name + " has no field " + entry.name);
+                    if (!f) return fail("encode: " + def.name + " has no field " + entry.name.str());
                     hint = *f + 1;
                     const auto& field = def.fields[*f];
                     // 0 ends a message: a field numbered 0 would end it early.
                     if (field.value == 0)
-                        return fail("encode: " + def.name + "." + field.name + " is numbered 0");
+                        return fail("encode: " + def.name + "." + field.name.str() + " is numbered 0");
                     put_u32(out, field.value);
                     if (!field_or_float(field, entry.value, depth)) return false;
                 }
@@ -695,16 +694,16 @@ struct Encoder {
         if (!f.is_array) return value(*f.type, v, depth);
         if (f.type->type == KiwiType::Byte)
             if (const auto* b = std::get_if<KiwiBytes>(&v.v)) {
-                if (b->bytes.size() > 0xFFFFFFFFull) return fail("encode: " + f.name + " is too long");
+                if (b->bytes.size() > 0xFFFFFFFFull) return fail("encode: " + f.name.str() + " is too long");
                 put_u32(out, static_cast<std::uint32_t>(b->bytes.size()));
                 put_raw(out, b->bytes.data(), b->bytes.size());
                 return true;
             }
         const auto* items = std::get_if<KiwiArray>(&v.v);
-        if (items == nullptr) return fail("encode: " + f.name + " needs a list");
+        if (items == nullptr) return fail("encode: " + f.name.str() + " needs a list");
         if (items->size() > 0xFFFFFFFFull ||
             (items->size() > kMaxEmptyElements && takes_no_bytes(schema, *f.type)))
-            return fail("encode: " + f.name + " is too long");
+            return fail("encode: " + f.name.str() + " is too long");
         put_u32(out, static_cast<std::uint32_t>(items->size()));
         for (const auto& item : *items)
             if (!value(*f.type, item, depth)) return false;
@@ -827,18 +826,18 @@ KiwiMessageWriter::KiwiMessageWriter(const KiwiSchema& schema, std::uint32_t def
 }
 
 // The field's number, as the whole-message encoder checks and writes it.
-bool KiwiMessageWriter::start_field(std::string_view name) {
+bool KiwiMessageWriter::start_field(KiwiName name) {
     if (failed()) return false;
     const auto& def = schema_.definitions[definition_];
     auto f = def.field_by_name(name, hint_);
     if (!f) {
-        error_ = "encode: " + def.name + " has no field " + std::string(name);
+        error_ = "encode: " + def.name + " has no field " + name.str();
         return false;
     }
     hint_ = *f + 1;
     const auto& field = def.fields[*f];
     if (field.value == 0) {
-        error_ = "encode: " + def.name + "." + field.name + " is numbered 0";
+        error_ = "encode: " + def.name + "." + field.name.str() + " is numbered 0";
         return false;
     }
     put_u32(out_, field.value);
@@ -846,20 +845,20 @@ bool KiwiMessageWriter::start_field(std::string_view name) {
     return true;
 }
 
-void KiwiMessageWriter::field(std::string_view name, const KiwiValue& value) {
+void KiwiMessageWriter::field(KiwiName name, const KiwiValue& value) {
     if (!start_field(name)) return;
     Encoder enc{schema_, out_, guesses_, {}};
     if (!enc.field(schema_.definitions[definition_].fields[*list_field_], value, 0)) error_ = enc.error;
     list_field_.reset();
 }
 
-void KiwiMessageWriter::begin_list(std::string_view name) {
+void KiwiMessageWriter::begin_list(KiwiName name) {
     if (!start_field(name)) return;
     const auto& field = schema_.definitions[definition_].fields[*list_field_];
     if (!field.type) {
         error_ = "encode: untyped field";
     } else if (!field.is_array) {
-        error_ = "encode: " + field.name + " needs a list";
+        error_ = "encode: " + field.name.str() + " needs a list";
     }
     // Room for the count, which is known at the end; the unused bytes are taken out then.
     list_start_ = out_.size;
@@ -880,7 +879,7 @@ void KiwiMessageWriter::end_list() {
     const auto& field = schema_.definitions[definition_].fields[*list_field_];
     if (item_count_ > 0xFFFFFFFFull ||
         (item_count_ > kMaxEmptyElements && takes_no_bytes(schema_, *field.type))) {
-        error_ = "encode: " + field.name + " is too long";
+        error_ = "encode: " + field.name.str() + " is too long";
         return;
     }
     std::vector<std::uint8_t> count;

@@ -4,7 +4,9 @@
 //
 // Decoding trusts no count: definition and field counts are checked against the bytes left (and a
 // total of 1,000,000 fields), array counts against the bytes left, and a value budget bounds the
-// composite values and array elements of one message. Nesting stops at depth 64.
+// composite values and array elements of one message. Nesting stops at depth 64. Field and variant
+// names are interned as a schema is read (see KiwiName); a decoded value's entries and enum values
+// borrow them, so decoding copies no name.
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +23,7 @@
 
 namespace brendosta::format::fig {
 
+using model::json::KiwiName;
 using model::json::KiwiValue;
 
 enum class DefinitionKind : std::uint8_t { Enum = 0, Struct = 1, Message = 2 };
@@ -36,7 +39,7 @@ std::string kiwi_type_text(const KiwiFieldType& type);
 
 struct KiwiField {
     std::optional<KiwiFieldType> type;  // none for enum entries
-    std::string name;
+    KiwiName name;
     std::uint32_t value = 0;  // enum value or message field number
     bool is_array = false;
     bool operator==(const KiwiField&) const = default;
@@ -74,17 +77,21 @@ struct KiwiDefinition {
     // Position of the first field with the value; of the first field with the name whose value leads back
     // to it, else of the first with the name (built by index_kiwi_definitions).
     std::optional<std::uint32_t> field_by_value(std::uint32_t value) const;
+    std::optional<std::uint32_t> field_by_name(KiwiName name) const;
     std::optional<std::uint32_t> field_by_name(std::string_view name) const;
+    std::optional<std::uint32_t> field_by_name(const char* name) const {
+        return field_by_name(std::string_view(name));
+    }
 
     // As field_by_name, trying position `hint` first (writers mostly follow the definition's order).
-    std::optional<std::uint32_t> field_by_name(std::string_view name, std::uint32_t hint) const {
+    std::optional<std::uint32_t> field_by_name(KiwiName name, std::uint32_t hint) const {
         if (unique_names_ && hint < fields.size() && fields[hint].name == name) return hint;
         return field_by_name(name);
     }
 
     bool unique_names_ = true;
     std::unordered_map<std::uint32_t, std::uint32_t> by_value_;
-    std::unordered_map<std::string_view, std::uint32_t> by_name_;  // views into `fields`
+    std::unordered_map<KiwiName, std::uint32_t> by_name_;
 };
 
 struct KiwiSchema {
@@ -117,9 +124,9 @@ tl::expected<std::vector<std::uint8_t>, std::string> encode_kiwi_message(const K
 class KiwiMessageWriter {
   public:
     KiwiMessageWriter(const KiwiSchema& schema, std::uint32_t definition);
-    void field(std::string_view name, const KiwiValue& value);
+    void field(KiwiName name, const KiwiValue& value);
     // Items added until end_list() form the array field `name`.
-    void begin_list(std::string_view name);
+    void begin_list(KiwiName name);
     void item(const KiwiValue& value);
     void end_list();
     bool failed() const { return !error_.empty(); }
@@ -139,7 +146,7 @@ class KiwiMessageWriter {
     };
 
   private:
-    bool start_field(std::string_view name);
+    bool start_field(KiwiName name);
     const KiwiSchema& schema_;
     std::uint32_t definition_;
     std::uint32_t hint_ = 0;

@@ -420,7 +420,7 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
     FigExporter ex(document);
     if (auto nc = find_kiwi_definition(*schema, "NodeChange"))
         for (const auto& field : schema->definitions[*nc].fields)
-            ex.node_field_numbers.try_emplace(field.name, field.value);
+            ex.node_field_numbers.try_emplace(field.name.str(), field.value);
     number_fig_layers(ex);
 
     // Each node change is encoded as it is made, so the message is never held as one tree.

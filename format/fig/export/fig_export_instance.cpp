@@ -47,7 +47,7 @@ bool is_uniform_scale_of(double s, const KiwiObject& d, const KiwiObject& b) {
 }
 
 bool is_derived_field(std::optional<double> scale, const Entry& field, const KiwiObject& b) {
-    const std::string& name = field.name;
+    const KiwiName name = field.name;
     if (name == "size" || name == "transform" || name == "vectorData" || name == "fillGeometry" ||
         name == "strokeGeometry")
         return true;

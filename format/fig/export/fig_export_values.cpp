@@ -42,9 +42,6 @@ KiwiValue fig_float(double v) {
 KiwiValue fig_str_value(std::string_view s) {
     return KiwiValue{KiwiStr{std::string(s)}};
 }
-KiwiValue fig_enum(std::string_view s) {
-    return KiwiValue{KiwiEnum{std::string(s)}};
-}
 KiwiValue fig_bool(bool b) {
     return KiwiValue{b};
 }
@@ -62,10 +59,7 @@ constexpr std::size_t kMaxSpareLists = 512;
 struct SpareLists {
     std::array<std::vector<KiwiObject>, 3> objects;
     std::vector<KiwiArray> arrays;
-    std::vector<std::string> names;  // each with room for kSpareNameRoom bytes
 };
-constexpr std::size_t kInlineName = 15;  // held inside the string itself
-constexpr std::size_t kSpareNameRoom = 40;
 thread_local SpareLists spare_lists;
 
 std::size_t room_class(std::size_t n) {
@@ -89,20 +83,6 @@ List take_from(std::vector<List>& spares, std::size_t n) {
 
 }  // namespace
 
-std::string fig_long_field_name(std::string_view name) {
-    if (name.size() <= kInlineName || name.size() > kSpareNameRoom) return std::string(name);
-    auto& names = spare_lists.names;
-    std::string out;
-    if (names.empty()) {
-        out.reserve(kSpareNameRoom);
-    } else {
-        out = std::move(names.back());
-        names.pop_back();
-    }
-    out.assign(name);
-    return out;
-}
-
 KiwiObject take_fig_object(std::size_t n) {
     const std::size_t c = room_class(n);
     return take_from(spare_lists.objects[c], std::max<std::size_t>(n, c == 0 ? 4 : c == 1 ? 8 : 16));
@@ -115,12 +95,8 @@ KiwiArray take_fig_array(std::size_t n) {
 void recycle_fig_value(KiwiValue& value) {
     auto& s = spare_lists;
     if (auto* o = std::get_if<KiwiObject>(&value.v)) {
-        for (auto& f : *o) {
-            if (f.name.capacity() >= kSpareNameRoom && f.name.capacity() <= 2 * kSpareNameRoom &&
-                s.names.size() < kMaxSpareLists)
-                s.names.push_back(std::move(f.name));
+        for (auto& f : *o)
             if (holds_lists(f.value)) recycle_fig_value(f.value);
-        }
         o->clear();
         const std::size_t cap = o->capacity();
         if (cap < 4) return;

@@ -25,6 +25,7 @@ namespace brendosta::format::fig {
 using model::json::KiwiArray;
 using model::json::KiwiBytes;
 using model::json::KiwiEnum;
+using model::json::KiwiName;
 using Entry = model::json::KiwiField;
 using model::json::KiwiObject;
 using model::json::KiwiStr;
@@ -124,7 +125,9 @@ inline float fig_float_number(double v) {
 }
 KiwiValue fig_float(double v);
 KiwiValue fig_str_value(std::string_view s);
-KiwiValue fig_enum(std::string_view s);
+[[gnu::always_inline]] inline KiwiValue fig_enum(std::string_view s) {
+    return KiwiValue{KiwiEnum{KiwiName(s)}};
+}
 KiwiValue fig_bool(bool b);
 KiwiValue fig_uint(std::uint64_t v);
 KiwiValue fig_int(std::int64_t v);
@@ -133,10 +136,10 @@ KiwiValue fig_guid(std::uint32_t session, std::uint32_t local);
 // would copy every value (and a nested object once per level); this keeps the value's address so it
 // can be moved. Only for the argument lists below: it points at temporaries of the calling expression.
 struct FigField {
-    FigField(std::string_view n, KiwiValue&& v) : name(n), value(&v) {}
-    FigField(std::string_view n, const KiwiValue& v) : name(n), copied(&v) {}
+    FigField(KiwiName n, KiwiValue&& v) : name(n), value(&v) {}
+    FigField(KiwiName n, const KiwiValue& v) : name(n), copied(&v) {}
     FigField(Entry&& e) : name(e.name), value(&e.value) {}  // NOLINT: implicit for braced lists
-    std::string_view name;
+    KiwiName name;
     KiwiValue* value = nullptr;
     const KiwiValue* copied = nullptr;
 };
@@ -147,28 +150,20 @@ KiwiObject take_fig_object(std::size_t n);
 KiwiArray take_fig_array(std::size_t n);
 void recycle_fig_value(KiwiValue& value);
 void release_fig_spare_lists();
-// A field name; one too long to sit inside the string takes a recycled string's room.
-std::string fig_long_field_name(std::string_view name);
-[[gnu::always_inline]] inline std::string fig_field_name(std::string_view name) {
-    if (name.size() <= 15) return std::string(name);
-    return fig_long_field_name(name);
-}
 // Appends a field, made in place where the compiler can initialise an aggregate from parentheses (a
 // braced push makes a temporary field and moves it).
-// Inlined so that a literal name's length is known where the string is made.
-[[gnu::always_inline]] inline void add_fig_field(KiwiObject& fields, std::string_view name,
-                                                 KiwiValue&& value) {
+inline void add_fig_field(KiwiObject& fields, KiwiName name, KiwiValue&& value) {
 #if defined(__cpp_aggregate_paren_init)
-    fields.emplace_back(fig_field_name(name), std::move(value));
+    fields.emplace_back(name, std::move(value));
 #else
-    fields.push_back({fig_field_name(name), std::move(value)});
+    fields.push_back({name, std::move(value)});
 #endif
 }
-inline void add_fig_field(KiwiObject& fields, std::string_view name, const KiwiValue& value) {
+inline void add_fig_field(KiwiObject& fields, KiwiName name, const KiwiValue& value) {
 #if defined(__cpp_aggregate_paren_init)
-    fields.emplace_back(fig_field_name(name), value);
+    fields.emplace_back(name, value);
 #else
-    fields.push_back({fig_field_name(name), value});
+    fields.push_back({name, value});
 #endif
 }
 KiwiObject fig_fields(std::initializer_list<FigField> entries);

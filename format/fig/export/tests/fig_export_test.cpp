@@ -41,7 +41,7 @@ Node& edit(Document& doc, NodeId id) {
 std::vector<std::string> names_of(const KiwiObject& fields) {
     std::vector<std::string> out;
     for (const auto& f : fields)
-        out.push_back(f.name);
+        out.push_back(f.name.str());
     return out;
 }
 
