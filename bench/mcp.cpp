@@ -1,7 +1,8 @@
 // The MCP server's line handling: a 32 MiB `tools/call` line read into a value tree beside simdjson's
 // DOM parse of the same line (taken in turns, so both see the machine in the same state, with the ratio
 // as a counter); 10,000 pings through the line loop; and a 50 MB PDF handed back as Base64 JSON beside
-// coreutils `base64 -w0` on the same bytes, both written to /dev/null (wall time: the peer is a process).
+// coreutils `base64 -w0` on the same bytes, both written to /dev/null (wall time: the peer is a process);
+// and export tool calls of a page of noisy images, as a PDF and as a PNG, headless, up to the reply line.
 
 #include <chrono>
 #include <cstdio>
@@ -14,13 +15,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/session.h"
 #include "json/print.h"
 #include "json/text_reader.h"
+#include "mcp/headless.h"
 #include "mcp/line_loop.h"
 #include "mcp/reply_line.h"
 #include "mcp/server.h"
 #include "mcp/tool_helpers.h"
 #include "mcp/tools.h"
+#include "model/tree.h"
+#include "render/codecs/image_encoders.h"
 
 #ifdef PELTO_HAVE_SIMDJSON
 #include <simdjson.h>
@@ -172,5 +177,73 @@ void BM_CoreutilsBase64(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_CoreutilsBase64)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 24 JPEG images of noise, 1000 x 750 each, in a grid of 6 by 4: the PDF of the page carries them as
+// they are (about 20 MB); the PNG of the first six is 3000 x 1500 pixels of noise (about 13 MB).
+struct NoisyImages {
+    std::unique_ptr<mcp::HeadlessBackend> backend;
+    std::vector<brendosta::model::NodeId> ids;
+};
+
+NoisyImages noisy_images() {
+    using namespace brendosta;
+    model::Document doc = model::new_document("Untitled");
+    const model::NodeId page = model::add_page(doc, "Page 1");
+    doc.current_page = page;
+    std::mt19937 rng(11);
+    NoisyImages out;
+    for (int i = 0; i < 24; ++i) {
+        std::vector<std::uint8_t> px(std::size_t{1000} * 750 * 3);
+        for (auto& b : px)
+            b = static_cast<std::uint8_t>(rng());
+        auto jpg = render::encode_jpeg_rgb(px, 1000, 750, 95, std::nullopt);
+        const std::string hash = "noise-" + std::to_string(i);
+        doc.images.push_back({hash, std::make_shared<const model::ImageBytes>(std::move(*jpg)), 1000, 750});
+        const model::NodeId id = *model::add_new_node(doc, page, model::Rectangle{}, "img", (i % 6) * 1000.0,
+                                                      (i / 6) * 750.0, 1000, 750);
+        model::ImagePaint paint;
+        paint.image = hash;
+        model::node_mut(doc, id)->fills = {model::Paint{paint}};
+        out.ids.push_back(id);
+    }
+    out.backend = std::make_unique<mcp::HeadlessBackend>(engine::session_with_document(std::move(doc)));
+    return out;
+}
+
+void BM_ExportToolCall(benchmark::State& state) {
+    const std::string format = state.range(0) == 0 ? "pdf" : "png";
+    state.SetLabel(format);
+    NoisyImages images = noisy_images();
+    Json arguments{{"format", format}};
+    if (format == "png")
+        arguments["ids"] = std::vector<brendosta::model::NodeId>(images.ids.begin(), images.ids.begin() + 6);
+    mcp::McpServer server(std::move(images.backend));
+    const std::string line =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"export","arguments":)" +
+        brendosta::json::json_to_compact_text(arguments) + "}}";
+    const int fd = ::open("/dev/null", O_WRONLY);
+    std::size_t written = 0;
+    auto write_all = [&](std::string_view piece) -> mcp::Outcome<void> {
+        written += piece.size();
+        while (!piece.empty()) {
+            const ssize_t n = ::write(fd, piece.data(), piece.size());
+            if (n <= 0) return mcp::failure("write failed");
+            piece.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return {};
+    };
+    auto write_last = [&](std::string_view piece) -> mcp::Outcome<void> {
+        if (auto w = write_all(piece); !w) return w;
+        return write_all("\n");
+    };
+    for (auto _ : state) {
+        written = 0;
+        auto reply = server.serve_reply(line);
+        if (!reply || !mcp::write_reply_line(*reply, write_all, write_last)) state.SkipWithError("no reply");
+    }
+    ::close(fd);
+    state.counters["line_MB"] = static_cast<double>(written) / 1e6;
+}
+BENCHMARK(BM_ExportToolCall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -827,27 +827,48 @@ CodecResult<void> TextReader::finish() {
     return {};
 }
 
-CodecResult<Json> json_read_value(TextReader& reader) {
+namespace {
+
+// The elements of the arrays being read, each open array's run at the top: a finished array is allocated
+// once, at its size, when it closes. So the large allocations of a read come at its end, after the small
+// ones have taken up the memory the previous tree gave back (glibc merges all its freed small chunks at
+// the first large request, which used to come early, as the outer array grew). Kept from read to read up
+// to this many elements.
+constexpr std::size_t kKeptElements = std::size_t{1} << 18;
+thread_local std::vector<Json> t_elements;
+
+struct ElementsFrom {
+    std::size_t base;
+    ~ElementsFrom() {
+        t_elements.resize(base);
+        if (base == 0 && t_elements.capacity() > kKeptElements) std::vector<Json>().swap(t_elements);
+    }
+};
+
+CodecResult<Json> read_tree(TextReader& reader) {
     switch (reader.peek()) {
         case TextReader::Next::Array: {
             if (auto r = reader.begin_array(); !r) return CodecFailure(std::move(r.error()));
             LeaveOnExit leave{reader};
-            Json out = Json::array();
+            const ElementsFrom run{t_elements.size()};
             bool first = true;
             while (true) {
                 auto more = reader.next_element(first);
                 if (!more) return CodecFailure(std::move(more.error()));
                 if (!*more) break;
-                auto v = json_read_value(reader);
+                auto v = read_tree(reader);
                 if (!v) return v;
-                out.push_back(std::move(*v));
+                t_elements.push_back(std::move(*v));
             }
-            return out;
+            const auto from = t_elements.begin() + static_cast<std::ptrdiff_t>(run.base);
+            return Json(
+                Json::array_t(std::make_move_iterator(from), std::make_move_iterator(t_elements.end())));
         }
         case TextReader::Next::Object: {
             if (auto r = reader.begin_object(); !r) return CodecFailure(std::move(r.error()));
             LeaveOnExit leave{reader};
             Json out = Json::object();
+            auto& map = out.get_ref<Json::object_t&>();
             bool first = true;
             while (true) {
                 auto key = reader.next_key(first);
@@ -855,34 +876,52 @@ CodecResult<Json> json_read_value(TextReader& reader) {
                 if (!*key) break;
                 std::string k(**key);
                 auto colon = reader.expect_colon();
-                auto v = colon ? json_read_value(reader) : CodecResult<Json>(CodecFailure(colon.error()));
+                auto v = colon ? read_tree(reader) : CodecResult<Json>(CodecFailure(colon.error()));
                 if (!v) return v;
-                out[std::move(k)] = std::move(*v);  // a repeated key keeps its last value
+                // Keys often come in order: such a key goes at the end without a search. A repeated key
+                // keeps its last value.
+                if (map.empty() || map.key_comp()(map.rbegin()->first, k))
+                    map.emplace_hint(map.end(), std::move(k), std::move(*v));
+                else
+                    map[std::move(k)] = std::move(*v);
             }
             return out;
+        }
+        case TextReader::Next::String: {
+            auto s = reader.read_string();
+            if (!s) return CodecFailure(std::move(s.error()));
+            return Json(*s);
+        }
+        case TextReader::Next::Number: {
+            auto n = reader.read_number();
+            if (!n) return CodecFailure(std::move(n.error()));
+            switch (n->kind) {
+                case ValueKind::U64:
+                    return Json(n->u);
+                case ValueKind::I64:
+                    return Json(n->i);
+                default:
+                    return Json(n->f);
+            }
         }
         default: {
             auto s = reader.read_scalar();
             if (!s) return CodecFailure(std::move(s.error()));
             auto& v = s->value.v;
             switch (s->value.kind()) {
-                case ValueKind::Unit:
-                    return Json(nullptr);
                 case ValueKind::Bool:
                     return Json(std::get<bool>(v));
-                case ValueKind::U64:
-                    return Json(std::get<std::uint64_t>(v));
-                case ValueKind::I64:
-                    return Json(std::get<std::int64_t>(v));
-                case ValueKind::F64:
-                    return Json(std::get<double>(v));
-                case ValueKind::String:
-                    return Json(std::move(std::get<std::string>(v)));
                 default:
                     return Json(nullptr);
             }
         }
     }
+}
+
+}  // namespace
+
+CodecResult<Json> json_read_value(TextReader& reader) {
+    return read_tree(reader);
 }
 
 CodecResult<Json> json_value_from_text(std::string_view text) {

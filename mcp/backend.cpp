@@ -11,6 +11,15 @@ Outcome<std::string> ControlBackend::capture_window(std::uint64_t id) {
     return reply_data_bytes(*reply);
 }
 
+Outcome<ExportedFile> ControlBackend::export_file(const Json& params) {
+    auto result = call("engine.execute", Json{{"command", "file.export"}, {"params", params}});
+    if (!result) return failure(std::move(result.error()));
+    auto bytes = reply_data_bytes(*result);
+    if (!bytes) return failure(std::move(bytes.error()));
+    result->erase("data");
+    return ExportedFile{std::move(*result), std::move(*bytes)};
+}
+
 Outcome<std::string> reply_data_bytes(const Json& result) {
     auto data = result.is_object() ? result.find("data") : result.end();
     if (!result.is_object() || data == result.end() || !data->is_string())

@@ -21,6 +21,12 @@ inline tl::unexpected<std::string> failure(std::string text) {
     return tl::unexpected(std::move(text));
 }
 
+// The answer of the engine command `file.export` without `path`, and the file it carries.
+struct ExportedFile {
+    Json result;
+    std::string bytes;
+};
+
 class ControlBackend {
   public:
     virtual ~ControlBackend() = default;
@@ -35,6 +41,10 @@ class ControlBackend {
     virtual Outcome<std::string> capture_front_window() = 0;
     // The same in every back end: "ui.screenshot" with {"window": id}, then its data.
     Outcome<std::string> capture_window(std::uint64_t id);
+    // `engine.execute` of `file.export` with the parameters, the bytes read from the answer's `data`
+    // (`reply_data_bytes`), which is then dropped. The headless back end takes the bytes from the engine
+    // without Base64 between.
+    virtual Outcome<ExportedFile> export_file(const Json& params);
 };
 
 // The bytes carried in a control reply's `data` text (a data URL's prefix allowed).

@@ -8,6 +8,7 @@
 #include "base/base64.h"
 #include "engine/dispatcher.h"
 #include "engine/file_access.h"
+#include "engine/file_bytes.h"
 #include "engine/registry.h"
 #include "engine/support/params.h"
 #include "model/node_geometry.h"
@@ -102,6 +103,18 @@ Outcome<Json> HeadlessBackend::run_engine_command(std::string_view id, const Jso
     session_.ui_requests.clear();
     if (!result) return failure(result.error().text());
     return std::move(*result);
+}
+
+Outcome<ExportedFile> HeadlessBackend::export_file(const Json& params) {
+    engine::FileBytesCatch file;
+    auto result = run_engine_command("file.export", params.is_object() ? params : Json::object());
+    if (!result) return failure(std::move(result.error()));
+    if (auto bytes = file.take()) return ExportedFile{std::move(*result), std::move(*bytes)};
+    // A command of the session's own table may still answer Base64.
+    auto bytes = reply_data_bytes(*result);
+    if (!bytes) return failure(std::move(bytes.error()));
+    result->erase("data");
+    return ExportedFile{std::move(*result), std::move(*bytes)};
 }
 
 Outcome<Json> HeadlessBackend::call(std::string_view method, const Json& params) {

@@ -31,6 +31,8 @@ class HeadlessBackend final : public ControlBackend {
     Outcome<std::string> render_layers(std::span<const std::uint64_t> ids, double scale) override;
     // No window exists: the current page with a margin.
     Outcome<std::string> capture_front_window() override;
+    // The engine hands the file over as bytes, never as Base64 text.
+    Outcome<ExportedFile> export_file(const Json& params) override;
 
     engine::Session& session() { return session_; }
     HeadlessServices& services() { return services_; }

@@ -69,28 +69,29 @@ ToolOutcome export_tool(ControlBackend& backend, const Json& args) {
         if (!written) return failure(std::move(written.error()));
         return json_result(*written);
     }
-    auto result = engine_execute(backend, "file.export", params);
-    if (!result) return failure(std::move(result.error()));
-    auto bytes = reply_data_bytes(*result);
-    if (!bytes) return failure(std::move(bytes.error()));
+    auto file = backend.export_file(params);
+    if (!file) return failure(std::move(file.error()));
+    const Json& result = file->result;
+    std::string& bytes = file->bytes;
     std::string format = "png";
-    if (auto f = result->find("format"); f != result->end() && f->is_string()) format = f->get<std::string>();
-    const auto n = json::json_uint(bytes->size());
+    if (auto f = result.find("format"); f != result.end() && f->is_string()) format = f->get<std::string>();
+    const auto n = json::json_uint(bytes.size());
     if (format == "png") {
-        const PngSize s = png_size(*bytes);
-        return image_result(*bytes, "image/png",
+        const PngSize s = png_size(bytes);
+        return image_result(std::move(bytes), "image/png",
                             Json{{"bytes", n},
                                  {"format", "png"},
                                  {"height", json::json_uint(s.height)},
                                  {"width", json::json_uint(s.width)}});
     }
     if (format == "jpg" || format == "jpeg")
-        return image_result(*bytes, "image/jpeg", Json{{"bytes", n}, {"format", "jpg"}});
-    if (format == "webp") return image_result(*bytes, "image/webp", Json{{"bytes", n}, {"format", "webp"}});
-    if (format == "svg") return text_result(lossy_utf8(*bytes));
-    const auto w = result->find("warnings");
-    return encoded_file_result(std::make_shared<const std::string>(std::move(*bytes)), format,
-                               w != result->end() ? &*w : nullptr);
+        return image_result(std::move(bytes), "image/jpeg", Json{{"bytes", n}, {"format", "jpg"}});
+    if (format == "webp")
+        return image_result(std::move(bytes), "image/webp", Json{{"bytes", n}, {"format", "webp"}});
+    if (format == "svg") return text_result(lossy_utf8(bytes));
+    const auto w = result.find("warnings");
+    return encoded_file_result(std::make_shared<const std::string>(std::move(bytes)), format,
+                               w != result.end() ? &*w : nullptr);
 }
 
 ToolOutcome screenshot_tool(ControlBackend& backend, const Json& args) {
@@ -109,7 +110,7 @@ ToolOutcome screenshot_tool(ControlBackend& backend, const Json& args) {
         if (capture) {
             if (!png) return failure(std::move(png.error()));
             const PngSize s = png_size(*png);
-            return image_result(*png, "image/png",
+            return image_result(std::move(*png), "image/png",
                                 Json{{"height", json::json_uint(s.height)},
                                      {"source", "window"},
                                      {"width", json::json_uint(s.width)}});
@@ -158,7 +159,7 @@ ToolOutcome screenshot_tool(ControlBackend& backend, const Json& args) {
         if (!png) return failure(std::move(png.error()));
         s = png_size(*png);
     }
-    return image_result(*png, "image/png",
+    return image_result(std::move(*png), "image/png",
                         Json{{"height", json::json_uint(s.height)},
                              {"ids", id_array(render_list)},
                              {"scale", json::json_f64(scale)},

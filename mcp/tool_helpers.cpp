@@ -32,12 +32,14 @@ ToolResult json_result(const Json& value) {
     return text_result(json::json_to_pretty_text(value, "  "));
 }
 
-ToolResult image_result(std::string_view bytes, std::string_view mime_type, const Json& caption) {
+ToolResult image_result(std::string bytes, std::string_view mime_type, const Json& caption) {
     ToolResult r;
     Json image{{"type", "image"}, {"mimeType", std::string(mime_type)}};
-    image["data"] = base::base64_encode(bytes);
+    image["data"] = "";
     r.content.push_back(std::move(image));
     r.content.push_back(Json{{"type", "text"}, {"text", json::json_to_compact_text(caption)}});
+    r.encoded = std::make_shared<const std::string>(std::move(bytes));
+    r.encoded_key = "data";
     return r;
 }
 
@@ -60,7 +62,8 @@ ToolResult encoded_file_result(std::shared_ptr<const std::string> bytes, std::st
 
 void inline_encoded(ToolResult& result) {
     if (!result.encoded) return;
-    std::string& text = result.content[result.encoded_item]["text"].get_ref<std::string&>();
+    std::string& text =
+        result.content[result.encoded_item][std::string(result.encoded_key)].get_ref<std::string&>();
     const std::string& bytes = *result.encoded;
     std::string whole;
     whole.reserve(text.size() + (bytes.size() + 2) / 3 * 4);
@@ -74,7 +77,7 @@ void inline_encoded(ToolResult& result) {
 Json tool_result_to_json(ToolResult result, EncodedPart* part) {
     if (result.encoded && part) {
         part->bytes = std::move(result.encoded);
-        part->pointer = fmt::format("/content/{}/text", result.encoded_item);
+        part->pointer = fmt::format("/content/{}/{}", result.encoded_item, result.encoded_key);
         part->offset = result.encoded_offset;
     }
     inline_encoded(result);

@@ -17,10 +17,11 @@ namespace brendosta::mcp {
 struct ToolResult {
     std::vector<Json> content;
     bool is_error = false;
-    // Bytes whose Base64 belongs in the text of `content[encoded_item]` before its byte `encoded_offset`,
-    // kept apart so that the reply can write them in pieces; none for most results.
+    // Bytes whose Base64 belongs in the string `encoded_key` of `content[encoded_item]` before its byte
+    // `encoded_offset`, kept apart so that the reply can write them in pieces; none for most results.
     std::shared_ptr<const std::string> encoded;
     std::size_t encoded_item = 0;
+    std::string_view encoded_key = "text";
     std::size_t encoded_offset = 0;
 };
 
@@ -28,8 +29,9 @@ ToolResult text_result(std::string text);
 ToolResult error_result(std::string text);
 // The value as pretty JSON text (two-space indentation).
 ToolResult json_result(const Json& value);
-// An image item (Base64 of the bytes) followed by the caption as compact JSON text.
-ToolResult image_result(std::string_view bytes, std::string_view mime_type, const Json& caption);
+// An image item (Base64 of the bytes, kept apart until the reply is written) followed by the caption as
+// compact JSON text.
+ToolResult image_result(std::string bytes, std::string_view mime_type, const Json& caption);
 // A file the client asked for without a path: its size, format and Base64 bytes as pretty JSON text, the
 // bytes kept apart until the text is written.
 ToolResult encoded_file_result(std::shared_ptr<const std::string> bytes, std::string_view format,

@@ -6,6 +6,7 @@
 #include "base/base64.h"
 #include "engine/registry.h"
 #include "engine/support/doc_ops.h"
+#include "json/print.h"
 #include "mcp/headless.h"
 #include "mcp/tests/fake_backend.h"
 #include "mcp/tools.h"
@@ -383,6 +384,43 @@ TEST(McpHeadless, ADoubleClickReachesTheCanvasAsADoubleClick) {
     ASSERT_TRUE(backend.call("engine.execute", Json{{"command", "tool.move"}}));
     ASSERT_TRUE(backend.call("ui.pointer", Json{{"kind", "double"}, {"x", 35}, {"y", 20}}));
     EXPECT_TRUE(backend.session().tabs.front().vector_edit.has_value());
+}
+
+// The other back ends' way to an exported file: `file.export` through `call`, its Base64 decoded.
+struct ThroughCall final : ControlBackend {
+    ControlBackend& inner;
+    explicit ThroughCall(ControlBackend& b) : inner(b) {}
+    Outcome<Json> call(std::string_view method, const Json& params) override {
+        return inner.call(method, params);
+    }
+    bool can_capture_window() const override { return false; }
+    std::string describe() const override { return "through call"; }
+    Outcome<std::string> render_layers(std::span<const std::uint64_t> ids, double scale) override {
+        return inner.render_layers(ids, scale);
+    }
+    Outcome<std::string> capture_front_window() override { return inner.capture_front_window(); }
+};
+
+// The engine hands the file over as bytes; the tool's answer is the one the Base64 reply gave.
+TEST(McpHeadless, AnExportHandedOverAsBytesAnswersAsThroughBase64) {
+    HeadlessBackend backend(new_headless_session(), default_headless_services());
+    ASSERT_NO_FATAL_FAILURE(drag_a_rectangle(backend));
+    ThroughCall through(backend);
+    for (std::string_view format : {"png", "jpg", "webp", "svg", "pdf", "fig"}) {
+        const Json args{{"format", std::string(format)}, {"scale", 2}};
+        const Json handed = tool_result_to_json(call_tool(backend, "export", args));
+        const Json decoded = tool_result_to_json(call_tool(through, "export", args));
+        EXPECT_FALSE(handed["isError"].get<bool>()) << handed.dump().substr(0, 300);
+        EXPECT_EQ(json::json_to_compact_text(handed), json::json_to_compact_text(decoded)) << format;
+    }
+    // The command's own answer is unchanged for every other caller.
+    auto answer =
+        backend.call("engine.execute", Json{{"command", "file.export"}, {"params", {{"format", "pdf"}}}});
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->contains("data"));
+    const Json nothing{{"ids", Json::array()}};
+    EXPECT_EQ(json::json_to_compact_text(tool_result_to_json(call_tool(backend, "export", nothing))),
+              json::json_to_compact_text(tool_result_to_json(call_tool(through, "export", nothing))));
 }
 
 }  // namespace

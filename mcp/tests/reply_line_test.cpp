@@ -154,5 +154,47 @@ TEST(McpReplyLine, ABatchPrintsTheFileInItsPlaceAndAFailedPieceEndsTheLoop) {
     EXPECT_EQ(out, whole_reply(bytes, nullptr).substr(0, out.size()));
 }
 
+TEST(McpReplyLine, AnImageIsKeptApartAndPrintsAsItsWholeValue) {
+    constexpr std::string_view kPngLine =
+        R"({"jsonrpc":"2.0","id":"a\"b\\\n","method":"tools/call","params":{"name":"export","arguments":{}}})";
+    const std::size_t sizes[] = {0, 1, 2, 3, 4, 100, kEncodedChunkBytes + 1};
+    for (std::size_t n : sizes) {
+        const std::string bytes = testing::png_header(3, 2) + bytes_of(n);
+        McpServer server{std::make_unique<FakeBackend>()};
+        static_cast<FakeBackend&>(server.backend()).answer = [&](std::string_view,
+                                                                 const Json&) -> Outcome<Json> {
+            return Json{{"data", base::base64_encode(bytes)}, {"format", "png"}};
+        };
+        const Json caption{{"bytes", bytes.size()}, {"format", "png"}, {"height", 2}, {"width", 3}};
+        const Json image{{"data", base::base64_encode(bytes)}, {"mimeType", "image/png"}, {"type", "image"}};
+        const Json text{{"text", json::json_to_compact_text(caption)}, {"type", "text"}};
+        const std::string expected = json::json_to_compact_text(
+            Json{{"id", kId},
+                 {"jsonrpc", "2.0"},
+                 {"result", Json{{"content", Json::array({image, text})}, {"isError", false}}}});
+        auto reply = server.serve_reply(kPngLine);
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->encoded) << "the image is kept apart";
+        EXPECT_EQ(whole_line(*reply), expected) << n;
+        std::string out;
+        ASSERT_TRUE(write_reply_line(
+            *reply,
+            [&](std::string_view piece) -> Outcome<void> {
+                out += piece;
+                return {};
+            },
+            [&](std::string_view piece) -> Outcome<void> {
+                out += piece;
+                return {};
+            },
+            7));
+        EXPECT_EQ(out, expected) << n;
+        // In a batch the image is written into its place.
+        auto batch = server.serve_reply("[" + std::string(kPngLine) + "]");
+        ASSERT_TRUE(batch);
+        EXPECT_EQ(batch->text, "[" + expected + "]");
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::mcp

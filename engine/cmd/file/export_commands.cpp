@@ -13,6 +13,7 @@
 #include "engine/cmd/file/file_support.h"
 #include "engine/document_open.h"
 #include "engine/file_access.h"
+#include "engine/file_bytes.h"
 #include "engine/session.h"
 #include "engine/support/command_errors.h"
 #include "engine/support/export_params.h"
@@ -154,7 +155,7 @@ CommandResult file_export(Session& s, const json::Json& params) {
     json::Json out = json::Json::object();
     out["format"] = format_name_json(setting->format);
     if (!path) {
-        out["data"] = base::base64_encode(*bytes);
+        answer_file_data(out, std::move(*bytes));
         return out;
     }
     if (auto written = write_file_checked(*path, *bytes); !written) return fail(written.error());

@@ -1,8 +1,8 @@
 #include "engine/cmd/file/fig_export_command.h"
 
-#include "base/base64.h"
 #include "engine/cmd/file/file_support.h"
 #include "engine/file_access.h"
+#include "engine/file_bytes.h"
 #include "format/fig/export/fig_export.h"
 #include "render/thumbnail.h"
 
@@ -24,7 +24,7 @@ CommandResult export_fig_copy(Session& s, std::optional<std::string_view> path) 
         out["path"] = std::string(*path);
         out["bytes"] = json::json_uint(exported->bytes.size());
     } else {
-        out["data"] = base::base64_encode(exported->bytes);
+        answer_file_data(out, std::move(exported->bytes));
     }
     json::Json warnings = json::Json::array();
     for (const std::string& note : exported->notes)
