@@ -125,19 +125,65 @@ const std::array<model::Color, 8>& category_palette() {
     return palette;
 }
 
+namespace {
+
+// Looks layers up in a walk that mostly meets them in ascending id order (layers made one after another
+// get rising ids): the next id is then usually the next entry of the map, found by one step instead of a
+// search from the root. The records a few entries on are asked for early, so that their waits for
+// memory overlap the work on this one.
+class NearLookup {
+  public:
+    explicit NearLookup(const model::NodeMap& nodes) : nodes_(nodes) {}
+
+    const model::Node* find(model::NodeId id) {
+        if (at_ != end_ && at_.key() < id) {
+            ++at_;
+            if (ahead_ != end_) {
+                ++ahead_;
+                prefetch(ahead_);
+            }
+        }
+        if (at_ == end_ || at_.key() != id) {
+            at_ = nodes_.lower_bound(id);
+            ahead_ = at_;
+            for (int i = 0; i < kAhead && ahead_ != end_; ++i) {
+                ++ahead_;
+                prefetch(ahead_);
+            }
+        }
+        return at_ != end_ && at_.key() == id ? &at_.value() : nullptr;
+    }
+
+  private:
+    static constexpr int kAhead = 6;
+    void prefetch(const model::NodeMap::const_iterator& it) const {
+        if (it == end_) return;
+        const model::Node& n = it.value();
+        __builtin_prefetch(&n.children);
+        __builtin_prefetch(&n.annotations);
+    }
+
+    const model::NodeMap& nodes_;
+    const model::NodeMap::const_iterator end_ = nodes_.end();
+    model::NodeMap::const_iterator at_ = end_;
+    model::NodeMap::const_iterator ahead_ = end_;
+};
+
+}  // namespace
+
 std::vector<model::NodeId> collect_annotated_layers(const model::Document& doc, model::NodeId root) {
     std::vector<model::NodeId> out;
     std::vector<model::NodeId> stack{root};
+    NearLookup nodes(doc.nodes);
     std::size_t visited = 0;
     while (!stack.empty() && out.size() < kMaxAnnotatedLayers && visited < kMaxAnnotationWalkNodes) {
         const model::NodeId id = stack.back();
         stack.pop_back();
-        const model::Node* n = doc.nodes.find(id);
+        const model::Node* n = nodes.find(id);
         if (n == nullptr) continue;
         ++visited;
         if (!n->annotations.empty()) out.push_back(id);
-        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-            stack.push_back(*it);
+        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
     }
     return out;
 }

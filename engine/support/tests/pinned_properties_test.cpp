@@ -1,5 +1,7 @@
 #include "engine/support/pinned_properties.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "engine/support/layer_property_table.h"
@@ -99,6 +101,52 @@ TEST(PinnedProperties, AnnotatedLayersDepthFirstAndBounded) {
     for (int i = 0; i < 2100; ++i)
         d.node(d.rect("r", 0, 0)).annotations.push_back({"n", {}, {}});
     EXPECT_EQ(collect_annotated_layers(d.doc, d.page).size(), kMaxAnnotatedLayers);
+}
+
+// The walk as the plain depth-first search from the root for every layer.
+std::vector<NodeId> annotated_layers_by_plain_walk(const model::Document& doc, NodeId root) {
+    std::vector<NodeId> out;
+    std::vector<NodeId> stack{root};
+    std::size_t visited = 0;
+    while (!stack.empty() && out.size() < kMaxAnnotatedLayers && visited < kMaxAnnotationWalkNodes) {
+        const model::Node* n = doc.nodes.find(stack.back());
+        stack.pop_back();
+        if (n == nullptr) continue;
+        ++visited;
+        if (!n->annotations.empty()) out.push_back(n->id);
+        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+    }
+    return out;
+}
+
+TEST(PinnedProperties, AnnotatedLayersAsThePlainWalkWhateverTheIdOrder) {
+    std::mt19937 random(58);
+    for (int round = 0; round < 20; ++round) {
+        DocBuilder d;
+        std::vector<NodeId> frames{d.page};
+        std::vector<NodeId> all;
+        for (int i = 0; i < 300; ++i) {
+            const NodeId parent = frames[random() % frames.size()];
+            const bool frame = random() % 4 == 0;
+            const NodeId id = frame ? d.frame("F", 0, 0, 50, 50, parent) : d.rect("R", 0, 0, 5, 5, parent);
+            if (frame) frames.push_back(id);
+            all.push_back(id);
+            if (random() % 5 == 0) d.node(id).annotations.push_back({"n", {}, {}});
+        }
+        // Moves put later ids before earlier ones, and an id of no layer stands among the children.
+        for (int i = 0; i < 60; ++i) {
+            const NodeId id = all[random() % all.size()];
+            const NodeId parent = frames[random() % frames.size()];
+            (void)model::move_node(d.doc, id, parent, 0);
+        }
+        d.node(frames[random() % frames.size()]).children.push_back(100000 + round);
+        const std::vector<NodeId> expected = annotated_layers_by_plain_walk(d.doc, d.page);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(collect_annotated_layers(d.doc, d.page), expected) << round;
+        const NodeId inner = frames[random() % frames.size()];
+        EXPECT_EQ(collect_annotated_layers(d.doc, inner), annotated_layers_by_plain_walk(d.doc, inner))
+            << round;
+    }
 }
 
 }  // namespace
