@@ -8,7 +8,9 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -32,6 +34,7 @@ bool have_display() {
 void BM_FirstFrame_BareSdlImGui(benchmark::State& state) {
     if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -53,6 +56,8 @@ void BM_FirstFrame_BareSdlImGui(benchmark::State& state) {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(w);
         glFinish();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
         SDL_GL_DeleteContext(gl);
@@ -60,7 +65,7 @@ void BM_FirstFrame_BareSdlImGui(benchmark::State& state) {
         SDL_Quit();
     }
 }
-BENCHMARK(BM_FirstFrame_BareSdlImGui)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstFrame_BareSdlImGui)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 ui::AppState app_with(std::size_t layers) {
     engine::Session session;
@@ -72,7 +77,8 @@ ui::AppState app_with(std::size_t layers) {
 }
 
 // The editor's window and layout up to its first presented frame; `frames` more frames after it.
-void run_editor_window(ui::AppState& app, int frames) {
+// `presented` is called as the pass after the first frame begins, that frame being on screen by then.
+void run_editor_window(ui::AppState& app, int frames, const std::function<void()>& presented = {}) {
     ui_support::WindowOptions options;
     options.maximized = false;
     app::LayoutState layout;
@@ -82,6 +88,7 @@ void run_editor_window(ui::AppState& app, int frames) {
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
         if (!canvas) canvas = std::make_unique<app::CanvasHost>([] { ui_support::wake_event_loop(); });
         const ImGuiIO& io = ImGui::GetIO();
+        if (drawn == 1 && presented) presented();
         app::draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y, 1, 0);
         if (drawn++ >= frames)
             window.request_close();
@@ -99,10 +106,22 @@ void BM_FirstFrame_Editor(benchmark::State& state) {
         state.PauseTiming();
         ui::AppState app = app_with(layers);
         state.ResumeTiming();
-        run_editor_window(app, 0);
+        // Timed to the first presented frame: closing then waits for the render worker's pass in
+        // flight, which in use runs behind the frames that follow.
+        const auto start = std::chrono::steady_clock::now();
+        double seconds = 0;
+        run_editor_window(app, 1, [&] {
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+        state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_FirstFrame_Editor)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstFrame_Editor)
+    ->Arg(0)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // 120 idle frames of the editor's layout with a 1e4-layer document after the first: the time per frame
 // is this minus the first frame, over 120.

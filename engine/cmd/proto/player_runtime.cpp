@@ -350,6 +350,44 @@ void apply_interaction_changes(model::Document& doc, std::vector<InteractionChan
         model::node_mut(doc, c.id)->interactions = std::move(c.interactions);
 }
 
+// Hands each instance of the map to `f` in key order, asking for its interaction list some instances
+// ahead and for that list's action lists a few ahead: the lists are heap blocks of their own, and
+// reading them only when their instance comes up waits for each in turn.
+template <class F>
+void for_each_instance_ahead(const model::NodeMap& nodes, F&& f) {
+    constexpr std::size_t kRing = 16;  // a power of two above kListsAhead
+    constexpr std::size_t kListsAhead = 8;
+    constexpr std::size_t kActionsAhead = 4;
+    struct Entry {
+        NodeId id = 0;
+        const model::Node* node = nullptr;
+    };
+    Entry ring[kRing];
+    std::size_t queued = 0;
+    std::size_t next = 0;
+    auto it = nodes.begin();
+    const auto end = nodes.end();
+    auto ask_for_actions = [&](std::size_t at) {
+        for (const model::Interaction& i : ring[at % kRing].node->interactions)
+            if (!i.actions.empty()) __builtin_prefetch(i.actions.data());
+    };
+    for (;;) {
+        for (; it != end && queued - next < kListsAhead; ++it) {
+            const auto& [id, node] = *it;
+            if (!std::holds_alternative<model::Instance>(node.kind)) continue;
+            if (!node.interactions.empty()) __builtin_prefetch(node.interactions.data());
+            ring[queued++ % kRing] = {id, &node};
+        }
+        if (next == queued) return;
+        if (next == 0)
+            for (std::size_t at = 0; at < kActionsAhead && at < queued; ++at)
+                ask_for_actions(at);
+        if (next + kActionsAhead < queued) ask_for_actions(next + kActionsAhead);
+        const Entry& e = ring[next++ % kRing];
+        f(e.id, *e.node);
+    }
+}
+
 void sort_unique(std::vector<NodeId>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -361,8 +399,9 @@ void refresh_instance_interactions(model::Document& doc) {
     std::vector<InteractionChange> changes;
     {
         InteractionRefresh refresh(doc);
-        for (const auto& [id, node] : doc.nodes)
+        for_each_instance_ahead(doc.nodes, [&](NodeId id, const model::Node& node) {
             if (auto next = refresh.next_for(node)) changes.push_back({id, std::move(*next)});
+        });
     }
     apply_interaction_changes(doc, changes);
 }
@@ -386,8 +425,9 @@ void refresh_instance_interactions(model::Document& doc, InstanceInteractionMemo
     {
         InteractionRefresh refresh(doc);
         if (whole) {
-            for (const auto& [id, node] : doc.nodes)
+            for_each_instance_ahead(doc.nodes, [&](NodeId id, const model::Node& node) {
                 if (auto next = refresh.next_for(node)) changes.push_back({id, std::move(*next)});
+            });
             memo.read_ids = std::move(refresh.read_ids());
         } else {
             for (NodeId id : changed)

@@ -183,6 +183,29 @@ TEST(RefreshInstanceInteractions, VariantInteractionsFollowTheMain) {
     EXPECT_TRUE(doc.nodes.find(d.card)->interactions.empty());
 }
 
+// More instances than the walk asks for ahead, between plain layers and instances without any
+// interaction: every stale instance is brought up to date, each with its own list.
+TEST(RefreshInstanceInteractions, EveryInstanceOfALongRunIsRefreshed) {
+    Sets d;
+    d.node(d.b1).interactions = {navigate_to(d.c1)};
+    std::vector<std::pair<NodeId, std::vector<model::Interaction>>> expected;
+    for (int i = 0; i < 70; ++i) {
+        if (i % 3 == 0) (void)d.frame("f", 0, 0, 1, 1);
+        const NodeId id = d.add(model::Instance{d.b1, {}}, "i", 0, 0, 10, 10);
+        if (i % 5 == 0) {
+            expected.push_back({id, {navigate_to(d.c1)}});
+            continue;
+        }
+        const model::Interaction own = navigate_to(id);
+        d.node(id).interactions = {own};
+        expected.push_back({id, {navigate_to(d.c1), own}});
+    }
+    model::Document doc = d.doc;
+    refresh_instance_interactions(doc);
+    for (const auto& [id, list] : expected)
+        EXPECT_EQ(doc.nodes.find(id)->interactions, list) << id;
+}
+
 // Random edits of mains, variants and instances, each followed by a refresh with the memo on one copy
 // and without it on the other: both copies must stay equal.
 TEST(RefreshInstanceInteractions, TheMemoAnswersAsTheWholeWalk) {
