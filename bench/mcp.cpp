@@ -133,21 +133,37 @@ const std::string& pdf_bytes() {
     return bytes;
 }
 
-void BM_PdfAsBase64Json(benchmark::State& state) {
-    static const auto bytes = std::make_shared<const std::string>(pdf_bytes());
-    const int fd = ::open("/dev/null", O_WRONLY);
-    auto write_all = [fd](std::string_view piece) -> mcp::Outcome<void> {
+// The client's end of a reply: /dev/null, written in pieces as the server writes a line, counting bytes.
+struct NullClient {
+    int fd = ::open("/dev/null", O_WRONLY);
+    std::size_t written = 0;
+    NullClient() = default;
+    NullClient(const NullClient&) = delete;
+    NullClient& operator=(const NullClient&) = delete;
+    ~NullClient() { ::close(fd); }
+
+    mcp::Outcome<void> write_all(std::string_view piece) {
+        written += piece.size();
         while (!piece.empty()) {
             const ssize_t n = ::write(fd, piece.data(), piece.size());
             if (n <= 0) return mcp::failure("write failed");
             piece.remove_prefix(static_cast<std::size_t>(n));
         }
         return {};
-    };
-    auto write_last = [&](std::string_view piece) -> mcp::Outcome<void> {
-        if (auto w = write_all(piece); !w) return w;
-        return write_all("\n");
-    };
+    }
+    bool write(const mcp::ReplyLine& line) {
+        auto part = [this](std::string_view piece) { return write_all(piece); };
+        auto last = [this](std::string_view piece) -> mcp::Outcome<void> {
+            if (auto w = write_all(piece); !w) return w;
+            return write_all("\n");
+        };
+        return static_cast<bool>(mcp::write_reply_line(line, part, last));
+    }
+};
+
+void BM_PdfAsBase64Json(benchmark::State& state) {
+    static const auto bytes = std::make_shared<const std::string>(pdf_bytes());
+    NullClient client;
     for (auto _ : state) {
         // What the export tool answers for a PDF without a path, up to the line written to the client
         // (here /dev/null, as for coreutils below).
@@ -155,9 +171,8 @@ void BM_PdfAsBase64Json(benchmark::State& state) {
         const Json answer = mcp::tool_result_to_json(mcp::encoded_file_result(bytes, "pdf", nullptr), &part);
         part.pointer.insert(0, "/result");
         const mcp::ReplyLine line = mcp::reply_line(mcp::result_reply(Json(1), answer), part);
-        if (!mcp::write_reply_line(line, write_all, write_last)) state.SkipWithError("the write failed");
+        if (!client.write(line)) state.SkipWithError("the write failed");
     }
-    ::close(fd);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
 }
 BENCHMARK(BM_PdfAsBase64Json)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -221,28 +236,13 @@ void BM_ExportToolCall(benchmark::State& state) {
     const std::string line =
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"export","arguments":)" +
         brendosta::json::json_to_compact_text(arguments) + "}}";
-    const int fd = ::open("/dev/null", O_WRONLY);
-    std::size_t written = 0;
-    auto write_all = [&](std::string_view piece) -> mcp::Outcome<void> {
-        written += piece.size();
-        while (!piece.empty()) {
-            const ssize_t n = ::write(fd, piece.data(), piece.size());
-            if (n <= 0) return mcp::failure("write failed");
-            piece.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return {};
-    };
-    auto write_last = [&](std::string_view piece) -> mcp::Outcome<void> {
-        if (auto w = write_all(piece); !w) return w;
-        return write_all("\n");
-    };
+    NullClient client;
     for (auto _ : state) {
-        written = 0;
+        client.written = 0;
         auto reply = server.serve_reply(line);
-        if (!reply || !mcp::write_reply_line(*reply, write_all, write_last)) state.SkipWithError("no reply");
+        if (!reply || !client.write(*reply)) state.SkipWithError("no reply");
     }
-    ::close(fd);
-    state.counters["line_MB"] = static_cast<double>(written) / 1e6;
+    state.counters["line_MB"] = static_cast<double>(client.written) / 1e6;
 }
 BENCHMARK(BM_ExportToolCall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
