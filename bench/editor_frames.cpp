@@ -19,6 +19,7 @@
 #include "apps/brendosta/window_layout.h"
 #include "bench/fixtures.h"
 #include "engine/session.h"
+#include "format/native_archive.h"
 #include "ui-support/native_window.h"
 #include "ui/app_state.h"
 
@@ -122,6 +123,29 @@ BENCHMARK(BM_FirstFrame_Editor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The same with the 1e4-layer document read from its .pelto bytes inside the timed part, as a start-up
+// that opens a file does (beside `brendosta-cli info` on that file, bench_cli's BM_InfoProcess/10000).
+void BM_FirstFrame_EditorOpeningFile(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    const auto bytes = format::write_native_document(bench::generated_document(10000), std::nullopt);
+    if (!bytes) return state.SkipWithError("the document could not be written");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto loaded = format::read_native_document(*bytes);
+        if (!loaded) return state.SkipWithError("the document could not be read");
+        engine::Session session;
+        session.tabs.push_back(engine::new_tab_from_document(std::move(loaded->document), "bench.pelto"));
+        session.active = 0;
+        ui::AppState app = ui::app_state_new(std::move(session), ui::PlatformServices{});
+        double seconds = 0;
+        run_editor_window(app, 1, [&] {
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_FirstFrame_EditorOpeningFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 120 idle frames of the editor's layout with a 1e4-layer document after the first: the time per frame
 // is this minus the first frame, over 120.
