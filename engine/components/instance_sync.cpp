@@ -249,7 +249,8 @@ void classify_edit(Pass& p, NodeId x, NodeId component) {
     const Node* at = xa;
     for (std::size_t i = 0; at && i < kMaxPropertyChain; ++i) {
         for (const auto& [field, prop] : *at->prop_refs) {
-            std::string_view g = field == "mainComponent" ? "component" : field;
+            const std::string_view g =
+                field == "mainComponent" ? std::string_view("component") : std::string_view(field);
             if ((field == "mainComponent" || field == "characters" || field == "visible") && has(groups, g)) {
                 p.refresh_components.insert(component);
                 return;
