@@ -11,6 +11,7 @@
 #include "engine/support/doc_ops.h"
 #include "engine/sync.h"
 #include "engine/sync/variable_apply.h"
+#include "engine/synthetic_ds/instance_copies.h"
 #include "model/paint.h"
 #include "model/style_runs.h"
 #include "model/text.h"
@@ -108,7 +109,8 @@ BuildResult<DesignSystemInUse> build_design_system_in_use_document(const Synthet
 }
 
 BuildResult<DesignSystemInUse> build_design_system_in_use_document(const SyntheticOptions& options,
-                                                                   std::uint64_t instances, SyncScope scope) {
+                                                                   std::uint64_t instances, SyncScope scope,
+                                                                   InstancePlacement placement) {
     auto base = design_system_document("Design system in use", options);
     if (!base) return tl::unexpected(std::move(base.error()));
     DesignSystemInUse out{std::move(base->document), std::move(base->ds), {}};
@@ -117,7 +119,7 @@ BuildResult<DesignSystemInUse> build_design_system_in_use_document(const Synthet
     const model::Document before = scope == SyncScope::staged ? out.document : model::new_document("");
     std::vector<NodeId> edited;
     auto placed = build_synthetic_screens(out.document, out.ds, instances,
-                                          scope == SyncScope::staged ? &edited : nullptr);
+                                          scope == SyncScope::staged ? &edited : nullptr, placement);
     if (!placed) return tl::unexpected(std::move(placed.error()));
     out.instances = std::move(*placed);
     // Each instance left its refresh up to date; only the layers edited after it need the sync.
@@ -175,7 +177,8 @@ std::optional<std::pair<std::string, std::string>> take_fill_binding(
 
 BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
                                                          const SyntheticDesignSystem& ds, std::uint64_t n,
-                                                         std::vector<NodeId>* edited_ids) {
+                                                         std::vector<NodeId>* edited_ids,
+                                                         InstancePlacement placement) {
     const Edited edited{edited_ids};
     auto set_props = [&](std::optional<NodeId> id, std::span<const std::pair<std::string, json::Json>> values,
                          bool mark_override) {
@@ -196,6 +199,19 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         auto [it, fresh] = variants.try_emplace({set, std::move(wanted)}, 0);
         if (fresh) it->second = pick_variant(doc, set, it->first.second);
         return it->second;
+    };
+    const bool copying = placement == InstancePlacement::copied;
+    InstanceCopies copies;
+    // A new instance depends on its main alone until the steps below write it.
+    auto fresh_instance = [&](NodeId component, double x, double y) -> BuildResult<NodeId> {
+        const std::string key = fmt::format("main {}", component);
+        if (copying)
+            if (auto copy = copies.place(doc, key, screen, x, y, nullptr)) return *copy;
+        const NodeId first = doc.next_id;
+        auto placed = engine::create_instance(doc, component, screen, x, y);
+        if (!placed) return tl::unexpected(placed.error().text());
+        if (copying) copies.keep(doc, key, *placed, first, x, y, {});
+        return *placed;
     };
     for (std::uint64_t i = 0; i < n; ++i) {
         if (i % kInstancesPerPage == 0)
@@ -233,20 +249,62 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         } else {
             component = ds.icons[i % icon_count];
         }
-        auto placed = engine::create_instance(doc, component, screen, x, y);
-        if (!placed) return tl::unexpected(placed.error().text());
-        const NodeId inst = *placed;
-        if (kind <= 2) {
-            const Props props = {{"Label", json::Json(fmt::format("Button {}", i))},
-                                 {"Show icon", json::Json(i % 5 != 0)}};
-            set_props(inst, props, false);
-            if (i % 2 == 0) {
-                const Props icon = {{"Icon", json::Json(ds.icons[i % icon_count])}};
-                set_props(inst, icon, false);
-            } else {
-                icon_swap(doc, child_path(doc, inst, {"Icon"}), ds, i + 3, edited);
+        // The steps up to the instance's refresh, which a copy of an instance they already built
+        // replaces: the navigation's differ only by variant, the badge's also by their number.
+        std::string recipe;
+        if (copying && kind == 7) recipe = fmt::format("nav {}", component);
+        if (copying && kind == 8) recipe = fmt::format("badge {} {}", component, i % 100);
+        std::optional<NodeId> copied;
+        if (!recipe.empty()) copied = copies.place(doc, recipe, screen, x, y, edited_ids);
+        NodeId inst = 0;
+        if (copied) {
+            inst = *copied;
+        } else {
+            const NodeId first = doc.next_id;
+            const std::size_t mark = edited_ids ? edited_ids->size() : 0;
+            auto placed = fresh_instance(component, x, y);
+            if (!placed) return tl::unexpected(placed.error());
+            inst = *placed;
+            if (kind <= 2) {
+                const Props props = {{"Label", json::Json(fmt::format("Button {}", i))},
+                                     {"Show icon", json::Json(i % 5 != 0)}};
+                set_props(inst, props, false);
+                if (i % 2 == 0) {
+                    const Props icon = {{"Icon", json::Json(ds.icons[i % icon_count])}};
+                    set_props(inst, icon, false);
+                } else {
+                    icon_swap(doc, child_path(doc, inst, {"Icon"}), ds, i + 3, edited);
+                }
+                refresh(doc, inst);
+            } else if (kind <= 4) {
+                const Props props = {{"Label", json::Json(fmt::format("Field {}", i))}};
+                set_props(inst, props, false);
+                icon_swap(doc, child_path(doc, inst, {"Field", "Leading icon"}), ds, i, edited);
+                refresh(doc, inst);
+            } else if (kind <= 6) {
+                const Props props = {{"Title", json::Json(fmt::format("Card {}", i))}};
+                set_props(inst, props, false);
+                const Props label = {{"Label", json::Json(fmt::format("Open {}", i))}};
+                set_props(child_path(doc, inst, {"Footer button"}), label, true);
+                icon_swap(doc, child_path(doc, inst, {"Footer button", "Icon"}), ds, i + 1, edited);
+                refresh(doc, inst);
+            } else if (kind == 7) {
+                const Props label = {{"Label", json::Json("Settings")}};
+                set_props(child_path(doc, inst, {"Item 2"}), label, true);
+                refresh(doc, inst);
+            } else if (kind == 8) {
+                const Props text = {{"Text", json::Json(fmt::format("{}", i % 100))}};
+                set_props(inst, text, false);
+                refresh(doc, inst);
             }
-            refresh(doc, inst);
+            if (!recipe.empty()) {
+                const std::span<const NodeId> mine = edited_ids
+                                                         ? std::span<const NodeId>(*edited_ids).subspan(mark)
+                                                         : std::span<const NodeId>();
+                copies.keep(doc, recipe, inst, first, x, y, mine);
+            }
+        }
+        if (kind <= 2) {
             fill_override(doc, child_path(doc, inst, {"Icon", "Glyph"}), i, edited);
             if (i % 7 == 0)
                 if (model::Node* b = model::node_mut(doc, inst)) {
@@ -255,33 +313,17 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
                     b->overrides->insert("name");
                 }
         } else if (kind <= 4) {
-            const Props props = {{"Label", json::Json(fmt::format("Field {}", i))}};
-            set_props(inst, props, false);
-            icon_swap(doc, child_path(doc, inst, {"Field", "Leading icon"}), ds, i, edited);
-            refresh(doc, inst);
             text_override(doc, child_path(doc, inst, {"Field", "Value"}), fmt::format("Value {}", i), edited);
         } else if (kind <= 6) {
-            const Props props = {{"Title", json::Json(fmt::format("Card {}", i))}};
-            set_props(inst, props, false);
-            const Props label = {{"Label", json::Json(fmt::format("Open {}", i))}};
-            set_props(child_path(doc, inst, {"Footer button"}), label, true);
-            icon_swap(doc, child_path(doc, inst, {"Footer button", "Icon"}), ds, i + 1, edited);
-            refresh(doc, inst);
             fill_override(doc, child_path(doc, inst, {"Footer button", "Icon", "Glyph"}), i + 1, edited);
             fill_override(doc, inst, i, edited);
         } else if (kind == 7) {
-            const Props label = {{"Label", json::Json("Settings")}};
-            set_props(child_path(doc, inst, {"Item 2"}), label, true);
-            refresh(doc, inst);
             text_override(doc, child_path(doc, inst, {"Profile", "Title"}), fmt::format("Profile {}", i),
                           edited);
             text_override(doc, child_path(doc, inst, {"Profile", "Footer button", "Label"}), "View", edited);
             fill_override(doc, child_path(doc, inst, {"Profile", "Footer button", "Icon", "Glyph"}), i,
                           edited);
         } else if (kind == 8) {
-            const Props text = {{"Text", json::Json(fmt::format("{}", i % 100))}};
-            set_props(inst, text, false);
-            refresh(doc, inst);
             fill_override(doc, inst, i, edited);
         } else {
             fill_override(doc, child_path(doc, inst, {"Glyph"}), i, edited);
