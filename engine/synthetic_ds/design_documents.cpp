@@ -90,6 +90,81 @@ void icon_swap(model::Document& doc, std::optional<NodeId> id, const SyntheticDe
 
 using Props = std::vector<std::pair<std::string, json::Json>>;
 
+// A text property's value set on a screen instance and the text layer it drives there: a copy of an
+// instance built with another value takes this one by writing the two.
+struct TextValue {
+    std::vector<std::string_view> owner;  // from the instance to the layer holding the value
+    std::string property;
+    std::vector<std::string_view> layer;  // from the instance to the text layer
+    std::string value;
+};
+
+// The text a refresh gives the layer for the value: its source's text with the characters replaced.
+std::optional<model::TextData> driven_text(const model::Document& doc, const model::Node& layer,
+                                           std::string_view value) {
+    // Line breaks are normalised by the refresh; such values are built, not written.
+    if (value.find('\r') != std::string_view::npos || value.find("\xE2\x80\xA8") != std::string_view::npos ||
+        value.find("\xE2\x80\xA9") != std::string_view::npos)
+        return std::nullopt;
+    const model::Node* source = layer.source ? doc.nodes.find(*layer.source) : nullptr;
+    const auto* text = source ? std::get_if<model::Text>(&source->kind) : nullptr;
+    if (!text) return std::nullopt;
+    model::TextData out = **text;
+    if (out.characters != value) model::replace_text_range(out, 0, model::text_char_count(out), value);
+    return out;
+}
+
+// Whether copies of the instance can take other values: each is held by its owner and shown by its
+// layer as a refresh shows it, and every other text layer shows its source's characters unchanged. Any
+// instance can when there are none: its copies take the values it has.
+bool shows_text_values(const model::Document& doc, NodeId inst, std::span<const TextValue> values) {
+    if (values.empty()) return true;
+    std::vector<NodeId> driven;
+    for (const TextValue& v : values) {
+        const auto owner = find_by_name_path(doc, inst, v.owner);
+        const auto layer = find_by_name_path(doc, inst, v.layer);
+        const model::Node* o = owner ? doc.nodes.find(*owner) : nullptr;
+        const model::Node* l = layer ? doc.nodes.find(*layer) : nullptr;
+        const auto* oi = o ? std::get_if<model::Instance>(&o->kind) : nullptr;
+        const auto* lt = l ? std::get_if<model::Text>(&l->kind) : nullptr;
+        if (!oi || !lt) return false;
+        const auto held = oi->props.find(v.property);
+        if (held == oi->props.end() || !(held->second.get() == json::Json(v.value))) return false;
+        const auto text = driven_text(doc, *l, v.value);
+        if (!text || !(*text == **lt)) return false;
+        driven.push_back(*layer);
+    }
+    for (NodeId id : model::node_and_descendants(doc, inst)) {
+        const model::Node* n = doc.nodes.find(id);
+        const auto* t = n ? std::get_if<model::Text>(&n->kind) : nullptr;
+        if (!t || std::find(driven.begin(), driven.end(), id) != driven.end()) continue;
+        const model::Node* source = n->source ? doc.nodes.find(*n->source) : nullptr;
+        const auto* st = source ? std::get_if<model::Text>(&source->kind) : nullptr;
+        if (!st || (*st)->characters != (*t)->characters) return false;
+    }
+    return true;
+}
+
+// Writes the values into a copy of an instance that showed others, leaving the touched set as it was.
+BuildResult<void> write_text_values(model::Document& doc, NodeId inst, std::span<const TextValue> values) {
+    for (const TextValue& v : values) {
+        const auto owner = find_by_name_path(doc, inst, v.owner);
+        const auto layer = find_by_name_path(doc, inst, v.layer);
+        const model::Node* l = layer ? doc.nodes.find(*layer) : nullptr;
+        auto text = l ? driven_text(doc, *l, v.value) : std::nullopt;
+        if (!owner || !text) return tl::unexpected(std::string("a copied instance lacks a text layer"));
+        for (NodeId id : {*owner, *layer}) {
+            const bool was_touched = doc.touched.contains(id);
+            model::Node* n = model::node_mut(doc, id);
+            if (auto* i = std::get_if<model::Instance>(&n->kind); i && id == *owner)
+                i->props.insert_or_assign(v.property, model::PropValue(json::Json(v.value)));
+            if (auto* t = std::get_if<model::Text>(&n->kind); t && id == *layer) **t = *text;
+            if (!was_touched) doc.touched.erase(id);
+        }
+    }
+    return {};
+}
+
 NodeId pick_variant(const model::Document& doc, NodeId set,
                     const std::map<std::string, std::string>& wanted) {
     if (auto v = engine::best_variant_match(doc, set, wanted)) return *v;
@@ -250,15 +325,29 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
             component = ds.icons[i % icon_count];
         }
         // The steps up to the instance's refresh, which a copy of an instance they already built
-        // replaces: the navigation's differ only by variant, the badge's also by their number.
+        // replaces: the navigation's differ only by variant, the badge's also by their number, the
+        // input's and card's by their swapped icon and the texts they show.
         std::string recipe;
-        if (copying && kind == 7) recipe = fmt::format("nav {}", component);
-        if (copying && kind == 8) recipe = fmt::format("badge {} {}", component, i % 100);
+        std::vector<TextValue> texts;
+        if (copying && (kind == 3 || kind == 4)) {
+            recipe = fmt::format("input {} {}", component, ds.icons[i % icon_count]);
+            texts = {{{}, "Label", {"Label"}, fmt::format("Field {}", i)}};
+        } else if (copying && (kind == 5 || kind == 6)) {
+            recipe = fmt::format("card {} {}", component, ds.icons[(i + 1) % icon_count]);
+            texts = {{{}, "Title", {"Title"}, fmt::format("Card {}", i)},
+                     {{"Footer button"}, "Label", {"Footer button", "Label"}, fmt::format("Open {}", i)}};
+        } else if (copying && kind == 7) {
+            recipe = fmt::format("nav {}", component);
+        } else if (copying && kind == 8) {
+            recipe = fmt::format("badge {} {}", component, i % 100);
+        }
         std::optional<NodeId> copied;
         if (!recipe.empty()) copied = copies.place(doc, recipe, screen, x, y, edited_ids);
         NodeId inst = 0;
         if (copied) {
             inst = *copied;
+            if (auto written = write_text_values(doc, inst, texts); !written)
+                return tl::unexpected(written.error());
         } else {
             const NodeId first = doc.next_id;
             const std::size_t mark = edited_ids ? edited_ids->size() : 0;
@@ -297,7 +386,7 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
                 set_props(inst, text, false);
                 refresh(doc, inst);
             }
-            if (!recipe.empty()) {
+            if (!recipe.empty() && shows_text_values(doc, inst, texts)) {
                 const std::span<const NodeId> mine = edited_ids
                                                          ? std::span<const NodeId>(*edited_ids).subspan(mark)
                                                          : std::span<const NodeId>();

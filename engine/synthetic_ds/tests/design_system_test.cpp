@@ -273,13 +273,15 @@ TEST(DesignSystemDocuments, StagedSyncBuildsTheDocumentTheWholeSyncBuilds) {
 }
 
 // Copying instances the screens already built must leave the screens the rebuilds leave: the same
-// layers, touched ids, id counter and edited layers (badges repeat from the 109th instance, so both
-// sizes copy navigation and badges as well as fresh instances), and after either closing sync the same
-// document.
+// layers, touched ids, id counter and edited layers, and after either closing sync the same document.
+// Badges repeat from the 109th instance; with four icons inputs and cards repeat within the first
+// screens, so their copies take other texts.
 TEST(DesignSystemDocuments, CopiedInstancesBuildTheScreensRebuildsBuild) {
-    for (std::uint64_t n : {31u, 126u}) {
-        SCOPED_TRACE(n);
-        auto base = build_design_system_document(kPerfOptions);
+    const std::pair<SyntheticOptions, std::uint64_t> cases[] = {
+        {kPerfOptions, 31}, {kPerfOptions, 126}, {{4, 3, 4, 3, 2}, 126}};
+    for (const auto& [options, n] : cases) {
+        SCOPED_TRACE(::testing::Message() << options.icons << " icons, " << n);
+        auto base = build_design_system_document(options);
         ASSERT_TRUE(base) << base.error();
         model::Document copied = base->document;
         model::Document rebuilt = base->document;
@@ -295,8 +297,8 @@ TEST(DesignSystemDocuments, CopiedInstancesBuildTheScreensRebuildsBuild) {
                   std::vector<NodeId>(rebuilt.touched.begin(), rebuilt.touched.end()));
         EXPECT_EQ(copied_edits, rebuilt_edits);
         for (SyncScope scope : {SyncScope::staged, SyncScope::whole}) {
-            auto x = build_design_system_in_use_document(kPerfOptions, n, scope, InstancePlacement::copied);
-            auto y = build_design_system_in_use_document(kPerfOptions, n, scope, InstancePlacement::rebuilt);
+            auto x = build_design_system_in_use_document(options, n, scope, InstancePlacement::copied);
+            auto y = build_design_system_in_use_document(options, n, scope, InstancePlacement::rebuilt);
             ASSERT_TRUE(x) << x.error();
             ASSERT_TRUE(y) << y.error();
             EXPECT_TRUE(model::same_saved_content(x->document, y->document));
