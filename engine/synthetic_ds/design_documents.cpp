@@ -288,6 +288,21 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         if (copying) copies.keep(doc, key, *placed, first, x, y, {});
         return *placed;
     };
+    // Staged: the instance takes its screen's variable modes once refreshed, so the closing sync need not
+    // look at every bound layer; what that writes is synced at the end like the other edits. The edits
+    // after it write fields the variables do not, or drop the binding with the value.
+    auto take_screen_modes = [&](NodeId inst) {
+        if (!edited_ids) return;
+        model::IdSet kept = std::move(doc.touched);
+        doc.touched.clear();
+        const std::vector<NodeId> layers = model::node_and_descendants(doc, inst);
+        engine::apply_bound_variables(doc, std::span<const NodeId>(layers));
+        for (NodeId id : doc.touched) {
+            edited.add(id);
+            kept.insert(id);
+        }
+        doc.touched = std::move(kept);
+    };
     for (std::uint64_t i = 0; i < n; ++i) {
         if (i % kInstancesPerPage == 0)
             page = model::add_page(doc, fmt::format("Screens {}", i / kInstancesPerPage + 1));
@@ -327,19 +342,20 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         // The steps up to the instance's refresh, which a copy of an instance they already built
         // replaces: the navigation's differ only by variant, the badge's also by their number, the
         // input's and card's by their swapped icon and the texts they show.
+        const std::string_view theme = (i / kInstancesPerScreen) % 2 == 1 ? "dark" : "light";
         std::string recipe;
         std::vector<TextValue> texts;
         if (copying && (kind == 3 || kind == 4)) {
-            recipe = fmt::format("input {} {}", component, ds.icons[i % icon_count]);
+            recipe = fmt::format("input {} {} {}", theme, component, ds.icons[i % icon_count]);
             texts = {{{}, "Label", {"Label"}, fmt::format("Field {}", i)}};
         } else if (copying && (kind == 5 || kind == 6)) {
-            recipe = fmt::format("card {} {}", component, ds.icons[(i + 1) % icon_count]);
+            recipe = fmt::format("card {} {} {}", theme, component, ds.icons[(i + 1) % icon_count]);
             texts = {{{}, "Title", {"Title"}, fmt::format("Card {}", i)},
                      {{"Footer button"}, "Label", {"Footer button", "Label"}, fmt::format("Open {}", i)}};
         } else if (copying && kind == 7) {
-            recipe = fmt::format("nav {}", component);
+            recipe = fmt::format("nav {} {}", theme, component);
         } else if (copying && kind == 8) {
-            recipe = fmt::format("badge {} {}", component, i % 100);
+            recipe = fmt::format("badge {} {} {}", theme, component, i % 100);
         }
         std::optional<NodeId> copied;
         if (!recipe.empty()) copied = copies.place(doc, recipe, screen, x, y, edited_ids);
@@ -386,6 +402,7 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
                 set_props(inst, text, false);
                 refresh(doc, inst);
             }
+            take_screen_modes(inst);
             if (!recipe.empty() && shows_text_values(doc, inst, texts)) {
                 const std::span<const NodeId> mine = edited_ids
                                                          ? std::span<const NodeId>(*edited_ids).subspan(mark)
@@ -416,19 +433,6 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
             fill_override(doc, inst, i, edited);
         } else {
             fill_override(doc, child_path(doc, inst, {"Glyph"}), i, edited);
-        }
-        // Staged: the instance takes its screen's variable modes now, so the closing sync need not look
-        // at every bound layer; what that writes is synced at the end like the other edits.
-        if (edited_ids) {
-            model::IdSet kept = std::move(doc.touched);
-            doc.touched.clear();
-            const std::vector<NodeId> layers = model::node_and_descendants(doc, inst);
-            engine::apply_bound_variables(doc, std::span<const NodeId>(layers));
-            for (NodeId id : doc.touched) {
-                edited.add(id);
-                kept.insert(id);
-            }
-            doc.touched = std::move(kept);
         }
         out.push_back(inst);
     }
