@@ -90,6 +90,17 @@ void icon_swap(model::Document& doc, std::optional<NodeId> id, const SyntheticDe
 
 using Props = std::vector<std::pair<std::string, json::Json>>;
 
+// The layer differs only in how it is painted: what no sizing, measuring or layout step reads.
+bool repainted_only(const model::Node& before, const model::Node& after) {
+    model::Node painted = before;
+    painted.fills = after.fills;
+    painted.strokes = after.strokes;
+    painted.effects = after.effects;
+    painted.corners = after.corners;
+    painted.opacity = after.opacity;
+    return painted == after;
+}
+
 // A text property's value set on a screen instance and the text layer it drives there: a copy of an
 // instance built with another value takes this one by writing the two.
 struct TextValue {
@@ -289,16 +300,25 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         return *placed;
     };
     // Staged: the instance takes its screen's variable modes once refreshed, so the closing sync need not
-    // look at every bound layer; what that writes is synced at the end like the other edits. The edits
-    // after it write fields the variables do not, or drop the binding with the value.
+    // look at every bound layer; what that writes is synced at the end like the other edits, but for
+    // layers it only repainted. The edits after it write fields the variables do not, or drop the
+    // binding with the value.
     auto take_screen_modes = [&](NodeId inst) {
         if (!edited_ids) return;
         model::IdSet kept = std::move(doc.touched);
         doc.touched.clear();
         const std::vector<NodeId> layers = model::node_and_descendants(doc, inst);
+        std::vector<model::NodeRecord> before;
+        before.reserve(layers.size());
+        for (NodeId id : layers)
+            before.push_back(model::node_by_id(doc, id));
         engine::apply_bound_variables(doc, std::span<const NodeId>(layers));
         for (NodeId id : doc.touched) {
-            edited.add(id);
+            const auto at = std::find(layers.begin(), layers.end(), id);
+            const model::Node* now = doc.nodes.find(id);
+            if (at == layers.end() || !now || !before[at - layers.begin()] ||
+                !repainted_only(*before[at - layers.begin()], *now))
+                edited.add(id);
             kept.insert(id);
         }
         doc.touched = std::move(kept);
