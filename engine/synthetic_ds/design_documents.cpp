@@ -361,15 +361,18 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         }
         // The steps up to the instance's refresh, which a copy of an instance they already built
         // replaces: the navigation's differ only by variant, the badge's also by their number, the
-        // input's and card's by their swapped icon and the texts they show.
+        // input's and card's by their swapped icon and the texts they show. The navigation and badges
+        // repeat on screens of both themes and are kept with their screen's modes taken; the inputs
+        // and cards would repeat too seldom per theme, so their copies take the modes themselves.
         const std::string_view theme = (i / kInstancesPerScreen) % 2 == 1 ? "dark" : "light";
+        const bool with_modes = kind == 7 || kind == 8;
         std::string recipe;
         std::vector<TextValue> texts;
         if (copying && (kind == 3 || kind == 4)) {
-            recipe = fmt::format("input {} {} {}", theme, component, ds.icons[i % icon_count]);
+            recipe = fmt::format("input {} {}", component, ds.icons[i % icon_count]);
             texts = {{{}, "Label", {"Label"}, fmt::format("Field {}", i)}};
         } else if (copying && (kind == 5 || kind == 6)) {
-            recipe = fmt::format("card {} {} {}", theme, component, ds.icons[(i + 1) % icon_count]);
+            recipe = fmt::format("card {} {}", component, ds.icons[(i + 1) % icon_count]);
             texts = {{{}, "Title", {"Title"}, fmt::format("Card {}", i)},
                      {{"Footer button"}, "Label", {"Footer button", "Label"}, fmt::format("Open {}", i)}};
         } else if (copying && kind == 7) {
@@ -384,6 +387,7 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
             inst = *copied;
             if (auto written = write_text_values(doc, inst, texts); !written)
                 return tl::unexpected(written.error());
+            if (!with_modes) take_screen_modes(inst);
         } else {
             const NodeId first = doc.next_id;
             const std::size_t mark = edited_ids ? edited_ids->size() : 0;
@@ -422,13 +426,14 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
                 set_props(inst, text, false);
                 refresh(doc, inst);
             }
-            take_screen_modes(inst);
+            if (with_modes) take_screen_modes(inst);
             if (!recipe.empty() && shows_text_values(doc, inst, texts)) {
                 const std::span<const NodeId> mine = edited_ids
                                                          ? std::span<const NodeId>(*edited_ids).subspan(mark)
                                                          : std::span<const NodeId>();
                 copies.keep(doc, recipe, inst, first, x, y, mine);
             }
+            if (!with_modes) take_screen_modes(inst);
         }
         if (kind <= 2) {
             fill_override(doc, child_path(doc, inst, {"Icon", "Glyph"}), i, edited);
