@@ -85,8 +85,9 @@ TEST(InstanceCopies, EditedIdsFollowTheCopy) {
     EXPECT_EQ(out, (std::vector<NodeId>{7, l.doc.nodes.find(*copy)->children.back(), *copy}));
 }
 
-// A build that skipped an id held by another layer, or one whose layers moved, is not kept; a copy
-// whose ids are not all free is not placed and changes nothing.
+// A build that skipped an id held by another layer, or one whose layers moved or point at each other,
+// is not kept; a copy whose ids are not all free, or under a parent of another kind, is not placed and
+// changes nothing.
 TEST(InstanceCopies, RefusesIdsItCannotReproduce) {
     {
         Library l = library();
@@ -119,6 +120,20 @@ TEST(InstanceCopies, RefusesIdsItCannotReproduce) {
         EXPECT_EQ(copies.place(l.doc, "missing", l.screen, 0, 0, nullptr), std::nullopt);
         EXPECT_TRUE(model::same_saved_content(before, l.doc));
         EXPECT_EQ(touched(before), touched(l.doc));
+        l.doc.next_id += 2;
+        EXPECT_EQ(copies.place(l.doc, "k", l.doc.pages.front(), 0, 0, nullptr), std::nullopt);
+        EXPECT_TRUE(copies.place(l.doc, "k", l.screen, 0, 0, nullptr));
+    }
+    {
+        // A layer pointing at another layer of the instance would need the copy's id.
+        Library l = library();
+        const NodeId first = l.doc.next_id;
+        const NodeId inst = *engine::create_instance(l.doc, l.ds.icons[0], l.screen, 0, 0);
+        const NodeId glyph = l.doc.nodes.find(inst)->children.front();
+        model::node_mut(l.doc, glyph)->source = inst;
+        InstanceCopies copies;
+        copies.keep(l.doc, "k", inst, first, 0, 0, {});
+        EXPECT_FALSE(copies.has("k"));
     }
 }
 
