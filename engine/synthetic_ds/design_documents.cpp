@@ -11,6 +11,7 @@
 #include "engine/support/doc_ops.h"
 #include "engine/sync.h"
 #include "engine/sync/variable_apply.h"
+#include "engine/synthetic_ds/instance_copies.h"
 #include "model/paint.h"
 #include "model/style_runs.h"
 #include "model/text.h"
@@ -89,6 +90,92 @@ void icon_swap(model::Document& doc, std::optional<NodeId> id, const SyntheticDe
 
 using Props = std::vector<std::pair<std::string, json::Json>>;
 
+// The layer differs only in how it is painted: what no sizing, measuring or layout step reads.
+bool repainted_only(const model::Node& before, const model::Node& after) {
+    model::Node painted = before;
+    painted.fills = after.fills;
+    painted.strokes = after.strokes;
+    painted.effects = after.effects;
+    painted.corners = after.corners;
+    painted.opacity = after.opacity;
+    return painted == after;
+}
+
+// A text property's value set on a screen instance and the text layer it drives there: a copy of an
+// instance built with another value takes this one by writing the two.
+struct TextValue {
+    std::vector<std::string_view> owner;  // from the instance to the layer holding the value
+    std::string property;
+    std::vector<std::string_view> layer;  // from the instance to the text layer
+    std::string value;
+};
+
+// The text a refresh gives the layer for the value: its source's text with the characters replaced.
+std::optional<model::TextData> driven_text(const model::Document& doc, const model::Node& layer,
+                                           std::string_view value) {
+    // Line breaks are normalised by the refresh; such values are built, not written.
+    if (value.find('\r') != std::string_view::npos || value.find("\xE2\x80\xA8") != std::string_view::npos ||
+        value.find("\xE2\x80\xA9") != std::string_view::npos)
+        return std::nullopt;
+    const model::Node* source = layer.source ? doc.nodes.find(*layer.source) : nullptr;
+    const auto* text = source ? std::get_if<model::Text>(&source->kind) : nullptr;
+    if (!text) return std::nullopt;
+    model::TextData out = **text;
+    if (out.characters != value) model::replace_text_range(out, 0, model::text_char_count(out), value);
+    return out;
+}
+
+// Whether copies of the instance can take other values: each is held by its owner and shown by its
+// layer as a refresh shows it, and every other text layer shows its source's characters unchanged. Any
+// instance can when there are none: its copies take the values it has.
+bool shows_text_values(const model::Document& doc, NodeId inst, std::span<const TextValue> values) {
+    if (values.empty()) return true;
+    std::vector<NodeId> driven;
+    for (const TextValue& v : values) {
+        const auto owner = find_by_name_path(doc, inst, v.owner);
+        const auto layer = find_by_name_path(doc, inst, v.layer);
+        const model::Node* o = owner ? doc.nodes.find(*owner) : nullptr;
+        const model::Node* l = layer ? doc.nodes.find(*layer) : nullptr;
+        const auto* oi = o ? std::get_if<model::Instance>(&o->kind) : nullptr;
+        const auto* lt = l ? std::get_if<model::Text>(&l->kind) : nullptr;
+        if (!oi || !lt) return false;
+        const auto held = oi->props.find(v.property);
+        if (held == oi->props.end() || !(held->second.get() == json::Json(v.value))) return false;
+        const auto text = driven_text(doc, *l, v.value);
+        if (!text || !(*text == **lt)) return false;
+        driven.push_back(*layer);
+    }
+    for (NodeId id : model::node_and_descendants(doc, inst)) {
+        const model::Node* n = doc.nodes.find(id);
+        const auto* t = n ? std::get_if<model::Text>(&n->kind) : nullptr;
+        if (!t || std::find(driven.begin(), driven.end(), id) != driven.end()) continue;
+        const model::Node* source = n->source ? doc.nodes.find(*n->source) : nullptr;
+        const auto* st = source ? std::get_if<model::Text>(&source->kind) : nullptr;
+        if (!st || (*st)->characters != (*t)->characters) return false;
+    }
+    return true;
+}
+
+// Writes the values into a copy of an instance that showed others, leaving the touched set as it was.
+BuildResult<void> write_text_values(model::Document& doc, NodeId inst, std::span<const TextValue> values) {
+    for (const TextValue& v : values) {
+        const auto owner = find_by_name_path(doc, inst, v.owner);
+        const auto layer = find_by_name_path(doc, inst, v.layer);
+        const model::Node* l = layer ? doc.nodes.find(*layer) : nullptr;
+        auto text = l ? driven_text(doc, *l, v.value) : std::nullopt;
+        if (!owner || !text) return tl::unexpected(std::string("a copied instance lacks a text layer"));
+        for (NodeId id : {*owner, *layer}) {
+            const bool was_touched = doc.touched.contains(id);
+            model::Node* n = model::node_mut(doc, id);
+            if (auto* i = std::get_if<model::Instance>(&n->kind); i && id == *owner)
+                i->props.insert_or_assign(v.property, model::PropValue(json::Json(v.value)));
+            if (auto* t = std::get_if<model::Text>(&n->kind); t && id == *layer) **t = *text;
+            if (!was_touched) doc.touched.erase(id);
+        }
+    }
+    return {};
+}
+
 NodeId pick_variant(const model::Document& doc, NodeId set,
                     const std::map<std::string, std::string>& wanted) {
     if (auto v = engine::best_variant_match(doc, set, wanted)) return *v;
@@ -108,7 +195,8 @@ BuildResult<DesignSystemInUse> build_design_system_in_use_document(const Synthet
 }
 
 BuildResult<DesignSystemInUse> build_design_system_in_use_document(const SyntheticOptions& options,
-                                                                   std::uint64_t instances, SyncScope scope) {
+                                                                   std::uint64_t instances, SyncScope scope,
+                                                                   InstancePlacement placement) {
     auto base = design_system_document("Design system in use", options);
     if (!base) return tl::unexpected(std::move(base.error()));
     DesignSystemInUse out{std::move(base->document), std::move(base->ds), {}};
@@ -117,7 +205,7 @@ BuildResult<DesignSystemInUse> build_design_system_in_use_document(const Synthet
     const model::Document before = scope == SyncScope::staged ? out.document : model::new_document("");
     std::vector<NodeId> edited;
     auto placed = build_synthetic_screens(out.document, out.ds, instances,
-                                          scope == SyncScope::staged ? &edited : nullptr);
+                                          scope == SyncScope::staged ? &edited : nullptr, placement);
     if (!placed) return tl::unexpected(std::move(placed.error()));
     out.instances = std::move(*placed);
     // Each instance left its refresh up to date; only the layers edited after it need the sync.
@@ -175,7 +263,8 @@ std::optional<std::pair<std::string, std::string>> take_fill_binding(
 
 BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
                                                          const SyntheticDesignSystem& ds, std::uint64_t n,
-                                                         std::vector<NodeId>* edited_ids) {
+                                                         std::vector<NodeId>* edited_ids,
+                                                         InstancePlacement placement) {
     const Edited edited{edited_ids};
     auto set_props = [&](std::optional<NodeId> id, std::span<const std::pair<std::string, json::Json>> values,
                          bool mark_override) {
@@ -196,6 +285,43 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         auto [it, fresh] = variants.try_emplace({set, std::move(wanted)}, 0);
         if (fresh) it->second = pick_variant(doc, set, it->first.second);
         return it->second;
+    };
+    const bool copying = placement == InstancePlacement::copied;
+    InstanceCopies copies;
+    // A new instance depends on its main alone until the steps below write it.
+    auto fresh_instance = [&](NodeId component, double x, double y) -> BuildResult<NodeId> {
+        const std::string key = fmt::format("main {}", component);
+        if (copying)
+            if (auto copy = copies.place(doc, key, screen, x, y, nullptr)) return *copy;
+        const NodeId first = doc.next_id;
+        auto placed = engine::create_instance(doc, component, screen, x, y);
+        if (!placed) return tl::unexpected(placed.error().text());
+        if (copying) copies.keep(doc, key, *placed, first, x, y, {});
+        return *placed;
+    };
+    // Staged: the instance takes its screen's variable modes once refreshed, so the closing sync need not
+    // look at every bound layer; what that writes is synced at the end like the other edits, but for
+    // layers it only repainted. The edits after it write fields the variables do not, or drop the
+    // binding with the value.
+    auto take_screen_modes = [&](NodeId inst) {
+        if (!edited_ids) return;
+        model::IdSet kept = std::move(doc.touched);
+        doc.touched.clear();
+        const std::vector<NodeId> layers = model::node_and_descendants(doc, inst);
+        std::vector<model::NodeRecord> before;
+        before.reserve(layers.size());
+        for (NodeId id : layers)
+            before.push_back(model::node_by_id(doc, id));
+        engine::apply_bound_variables(doc, std::span<const NodeId>(layers));
+        for (NodeId id : doc.touched) {
+            const auto at = std::find(layers.begin(), layers.end(), id);
+            const model::Node* now = doc.nodes.find(id);
+            if (at == layers.end() || !now || !before[at - layers.begin()] ||
+                !repainted_only(*before[at - layers.begin()], *now))
+                edited.add(id);
+            kept.insert(id);
+        }
+        doc.touched = std::move(kept);
     };
     for (std::uint64_t i = 0; i < n; ++i) {
         if (i % kInstancesPerPage == 0)
@@ -233,20 +359,83 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         } else {
             component = ds.icons[i % icon_count];
         }
-        auto placed = engine::create_instance(doc, component, screen, x, y);
-        if (!placed) return tl::unexpected(placed.error().text());
-        const NodeId inst = *placed;
-        if (kind <= 2) {
-            const Props props = {{"Label", json::Json(fmt::format("Button {}", i))},
-                                 {"Show icon", json::Json(i % 5 != 0)}};
-            set_props(inst, props, false);
-            if (i % 2 == 0) {
-                const Props icon = {{"Icon", json::Json(ds.icons[i % icon_count])}};
-                set_props(inst, icon, false);
-            } else {
-                icon_swap(doc, child_path(doc, inst, {"Icon"}), ds, i + 3, edited);
+        // The steps up to the instance's refresh, which a copy of an instance they already built
+        // replaces: the navigation's differ only by variant, the badge's also by their number, the
+        // input's and card's by their swapped icon and the texts they show. The navigation and badges
+        // repeat on screens of both themes and are kept with their screen's modes taken; the inputs
+        // and cards would repeat too seldom per theme, so their copies take the modes themselves.
+        const std::string_view theme = (i / kInstancesPerScreen) % 2 == 1 ? "dark" : "light";
+        const bool with_modes = kind == 7 || kind == 8;
+        std::string recipe;
+        std::vector<TextValue> texts;
+        if (copying && (kind == 3 || kind == 4)) {
+            recipe = fmt::format("input {} {}", component, ds.icons[i % icon_count]);
+            texts = {{{}, "Label", {"Label"}, fmt::format("Field {}", i)}};
+        } else if (copying && (kind == 5 || kind == 6)) {
+            recipe = fmt::format("card {} {}", component, ds.icons[(i + 1) % icon_count]);
+            texts = {{{}, "Title", {"Title"}, fmt::format("Card {}", i)},
+                     {{"Footer button"}, "Label", {"Footer button", "Label"}, fmt::format("Open {}", i)}};
+        } else if (copying && kind == 7) {
+            recipe = fmt::format("nav {} {}", theme, component);
+        } else if (copying && kind == 8) {
+            recipe = fmt::format("badge {} {} {}", theme, component, i % 100);
+        }
+        std::optional<NodeId> copied;
+        if (!recipe.empty()) copied = copies.place(doc, recipe, screen, x, y, edited_ids);
+        NodeId inst = 0;
+        if (copied) {
+            inst = *copied;
+            if (auto written = write_text_values(doc, inst, texts); !written)
+                return tl::unexpected(written.error());
+            if (!with_modes) take_screen_modes(inst);
+        } else {
+            const NodeId first = doc.next_id;
+            const std::size_t mark = edited_ids ? edited_ids->size() : 0;
+            auto placed = fresh_instance(component, x, y);
+            if (!placed) return tl::unexpected(placed.error());
+            inst = *placed;
+            if (kind <= 2) {
+                const Props props = {{"Label", json::Json(fmt::format("Button {}", i))},
+                                     {"Show icon", json::Json(i % 5 != 0)}};
+                set_props(inst, props, false);
+                if (i % 2 == 0) {
+                    const Props icon = {{"Icon", json::Json(ds.icons[i % icon_count])}};
+                    set_props(inst, icon, false);
+                } else {
+                    icon_swap(doc, child_path(doc, inst, {"Icon"}), ds, i + 3, edited);
+                }
+                refresh(doc, inst);
+            } else if (kind <= 4) {
+                const Props props = {{"Label", json::Json(fmt::format("Field {}", i))}};
+                set_props(inst, props, false);
+                icon_swap(doc, child_path(doc, inst, {"Field", "Leading icon"}), ds, i, edited);
+                refresh(doc, inst);
+            } else if (kind <= 6) {
+                const Props props = {{"Title", json::Json(fmt::format("Card {}", i))}};
+                set_props(inst, props, false);
+                const Props label = {{"Label", json::Json(fmt::format("Open {}", i))}};
+                set_props(child_path(doc, inst, {"Footer button"}), label, true);
+                icon_swap(doc, child_path(doc, inst, {"Footer button", "Icon"}), ds, i + 1, edited);
+                refresh(doc, inst);
+            } else if (kind == 7) {
+                const Props label = {{"Label", json::Json("Settings")}};
+                set_props(child_path(doc, inst, {"Item 2"}), label, true);
+                refresh(doc, inst);
+            } else if (kind == 8) {
+                const Props text = {{"Text", json::Json(fmt::format("{}", i % 100))}};
+                set_props(inst, text, false);
+                refresh(doc, inst);
             }
-            refresh(doc, inst);
+            if (with_modes) take_screen_modes(inst);
+            if (!recipe.empty() && shows_text_values(doc, inst, texts)) {
+                const std::span<const NodeId> mine = edited_ids
+                                                         ? std::span<const NodeId>(*edited_ids).subspan(mark)
+                                                         : std::span<const NodeId>();
+                copies.keep(doc, recipe, inst, first, x, y, mine);
+            }
+            if (!with_modes) take_screen_modes(inst);
+        }
+        if (kind <= 2) {
             fill_override(doc, child_path(doc, inst, {"Icon", "Glyph"}), i, edited);
             if (i % 7 == 0)
                 if (model::Node* b = model::node_mut(doc, inst)) {
@@ -255,49 +444,20 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
                     b->overrides->insert("name");
                 }
         } else if (kind <= 4) {
-            const Props props = {{"Label", json::Json(fmt::format("Field {}", i))}};
-            set_props(inst, props, false);
-            icon_swap(doc, child_path(doc, inst, {"Field", "Leading icon"}), ds, i, edited);
-            refresh(doc, inst);
             text_override(doc, child_path(doc, inst, {"Field", "Value"}), fmt::format("Value {}", i), edited);
         } else if (kind <= 6) {
-            const Props props = {{"Title", json::Json(fmt::format("Card {}", i))}};
-            set_props(inst, props, false);
-            const Props label = {{"Label", json::Json(fmt::format("Open {}", i))}};
-            set_props(child_path(doc, inst, {"Footer button"}), label, true);
-            icon_swap(doc, child_path(doc, inst, {"Footer button", "Icon"}), ds, i + 1, edited);
-            refresh(doc, inst);
             fill_override(doc, child_path(doc, inst, {"Footer button", "Icon", "Glyph"}), i + 1, edited);
             fill_override(doc, inst, i, edited);
         } else if (kind == 7) {
-            const Props label = {{"Label", json::Json("Settings")}};
-            set_props(child_path(doc, inst, {"Item 2"}), label, true);
-            refresh(doc, inst);
             text_override(doc, child_path(doc, inst, {"Profile", "Title"}), fmt::format("Profile {}", i),
                           edited);
             text_override(doc, child_path(doc, inst, {"Profile", "Footer button", "Label"}), "View", edited);
             fill_override(doc, child_path(doc, inst, {"Profile", "Footer button", "Icon", "Glyph"}), i,
                           edited);
         } else if (kind == 8) {
-            const Props text = {{"Text", json::Json(fmt::format("{}", i % 100))}};
-            set_props(inst, text, false);
-            refresh(doc, inst);
             fill_override(doc, inst, i, edited);
         } else {
             fill_override(doc, child_path(doc, inst, {"Glyph"}), i, edited);
-        }
-        // Staged: the instance takes its screen's variable modes now, so the closing sync need not look
-        // at every bound layer; what that writes is synced at the end like the other edits.
-        if (edited_ids) {
-            model::IdSet kept = std::move(doc.touched);
-            doc.touched.clear();
-            const std::vector<NodeId> layers = model::node_and_descendants(doc, inst);
-            engine::apply_bound_variables(doc, std::span<const NodeId>(layers));
-            for (NodeId id : doc.touched) {
-                edited.add(id);
-                kept.insert(id);
-            }
-            doc.touched = std::move(kept);
         }
         out.push_back(inst);
     }

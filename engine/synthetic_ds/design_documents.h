@@ -26,13 +26,18 @@ struct DesignSystemInUse {
     std::vector<NodeId> instances;  // the top-level instances of the screens, in index order
 };
 
+// How the screens place their instances: each one built from its main, or (the default) copied from an
+// instance the same steps already built where there is one. Both give the same document.
+enum class InstancePlacement { copied, rebuilt };
+
 BuildResult<DesignSystemDocument> build_design_system_document(const SyntheticOptions& options);
 BuildResult<DesignSystemInUse> build_design_system_in_use_document(const SyntheticOptions& options,
                                                                    std::uint64_t instances);
 // With the scope of its closing sync (`staged`, the default: only the layers edited after their
 // instance's refresh; the same document as `whole`).
-BuildResult<DesignSystemInUse> build_design_system_in_use_document(const SyntheticOptions& options,
-                                                                   std::uint64_t instances, SyncScope scope);
+BuildResult<DesignSystemInUse> build_design_system_in_use_document(
+    const SyntheticOptions& options, std::uint64_t instances, SyncScope scope,
+    InstancePlacement placement = InstancePlacement::copied);
 
 // From the layer, for each name in turn, the first child of exactly that name; the start for no names.
 std::optional<NodeId> find_by_name_path(const model::Document& doc, NodeId start,
@@ -47,8 +52,8 @@ std::optional<std::pair<std::string, std::string>> take_fill_binding(
 // `n` instances of the design system laid out on screens of 25 and pages of 500, each with property
 // values and nested overrides that vary with its index. With `edited`, the ids of the layers written after
 // their instance's last refresh are appended to it.
-BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
-                                                         const SyntheticDesignSystem& ds, std::uint64_t n,
-                                                         std::vector<NodeId>* edited = nullptr);
+BuildResult<std::vector<NodeId>> build_synthetic_screens(
+    model::Document& doc, const SyntheticDesignSystem& ds, std::uint64_t n,
+    std::vector<NodeId>* edited = nullptr, InstancePlacement placement = InstancePlacement::copied);
 
 }  // namespace brendosta::synthetic_ds

@@ -272,5 +272,39 @@ TEST(DesignSystemDocuments, StagedSyncBuildsTheDocumentTheWholeSyncBuilds) {
     }
 }
 
+// Copying instances the screens already built must leave the screens the rebuilds leave: the same
+// layers, touched ids, id counter and edited layers, and after either closing sync the same document.
+// Badges repeat from the 109th instance; with four icons inputs and cards repeat within the first
+// screens, so their copies take other texts.
+TEST(DesignSystemDocuments, CopiedInstancesBuildTheScreensRebuildsBuild) {
+    const std::pair<SyntheticOptions, std::uint64_t> cases[] = {
+        {kPerfOptions, 31}, {kPerfOptions, 126}, {{4, 3, 4, 3, 2}, 126}};
+    for (const auto& [options, n] : cases) {
+        SCOPED_TRACE(::testing::Message() << options.icons << " icons, " << n);
+        auto base = build_design_system_document(options);
+        ASSERT_TRUE(base) << base.error();
+        model::Document copied = base->document;
+        model::Document rebuilt = base->document;
+        std::vector<NodeId> copied_edits, rebuilt_edits;
+        auto a = build_synthetic_screens(copied, base->ds, n, &copied_edits, InstancePlacement::copied);
+        auto b = build_synthetic_screens(rebuilt, base->ds, n, &rebuilt_edits, InstancePlacement::rebuilt);
+        ASSERT_TRUE(a) << a.error();
+        ASSERT_TRUE(b) << b.error();
+        EXPECT_EQ(*a, *b);
+        EXPECT_TRUE(model::same_saved_content(copied, rebuilt));
+        EXPECT_EQ(copied.next_id, rebuilt.next_id);
+        EXPECT_EQ(std::vector<NodeId>(copied.touched.begin(), copied.touched.end()),
+                  std::vector<NodeId>(rebuilt.touched.begin(), rebuilt.touched.end()));
+        EXPECT_EQ(copied_edits, rebuilt_edits);
+        for (SyncScope scope : {SyncScope::staged, SyncScope::whole}) {
+            auto x = build_design_system_in_use_document(options, n, scope, InstancePlacement::copied);
+            auto y = build_design_system_in_use_document(options, n, scope, InstancePlacement::rebuilt);
+            ASSERT_TRUE(x) << x.error();
+            ASSERT_TRUE(y) << y.error();
+            EXPECT_TRUE(model::same_saved_content(x->document, y->document));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::synthetic_ds
