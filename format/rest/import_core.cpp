@@ -144,9 +144,11 @@ std::vector<const json*> collect_rest_roots(const json& tree) {
     return roots;
 }
 
-LoadResult<RestImportState> walk_rest_file(const json& tree, const json* variables, ImageSource images,
-                                           VectorNetworkList networks, std::uint64_t layer_budget,
-                                           bool fig_source) {
+namespace {
+
+LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageSource images,
+                                 VectorNetworkList networks, std::uint64_t layer_budget, bool fig_source,
+                                 bool release_read_layers) {
     const std::vector<const json*> roots = collect_rest_roots(tree);
     if (roots.empty()) return invalid_file("not a REST API file JSON (no `document`)");
 
@@ -161,6 +163,7 @@ LoadResult<RestImportState> walk_rest_file(const json& tree, const json* variabl
     state.networks = std::move(networks);
     state.layer_budget = layer_budget;
     state.fig = fig_source;
+    state.release_read_layers = release_read_layers;
 
     for (const json* root : roots) {
         index_entries(*root, "components", state.components);
@@ -225,11 +228,7 @@ LoadResult<RestImportState> walk_rest_file(const json& tree, const json* variabl
     return state;
 }
 
-LoadResult<ImportResult> import_rest_file(const json& tree, const json* variables, ImageSource images,
-                                          VectorNetworkList networks, std::uint64_t layer_budget,
-                                          bool fig_source) {
-    auto walked =
-        walk_rest_file(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source);
+LoadResult<ImportResult> finish(LoadResult<RestImportState> walked) {
     if (!walked) return tl::unexpected(std::move(walked.error()));
     RestImportState& state = *walked;
     map_rest_components(state);
@@ -237,6 +236,31 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
     out.document = std::move(state.doc);
     out.notes = render_import_notes(std::move(state.notes));
     return out;
+}
+
+}  // namespace
+
+LoadResult<RestImportState> walk_rest_file(const json& tree, const json* variables, ImageSource images,
+                                           VectorNetworkList networks, std::uint64_t layer_budget,
+                                           bool fig_source) {
+    return walk(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source, false);
+}
+
+LoadResult<ImportResult> import_rest_file(const json& tree, const json* variables, ImageSource images,
+                                          VectorNetworkList networks, std::uint64_t layer_budget,
+                                          bool fig_source) {
+    return finish(
+        walk(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source, false));
+}
+
+LoadResult<ImportResult> import_rest_file_releasing(json&& tree, const json* variables, ImageSource images,
+                                                    VectorNetworkList networks, std::uint64_t layer_budget,
+                                                    bool fig_source) {
+    // The walk reads the tree as const; the layers it frees are this non-const tree's own.
+    auto result =
+        finish(walk(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source, true));
+    tree = json();
+    return result;
 }
 
 std::optional<std::string> style_binding_key(std::string_view kind, std::string_view key) {
