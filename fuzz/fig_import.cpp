@@ -341,7 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check_imported_document(imported->document);
     // Freeing the layers as they are read changes nothing.
     auto released = rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, {},
-                                                     std::move(mapped.networks), 2000, true);
+                                                     std::move(mapped.networks), 2000, true, mapped.layers);
     auto saved = [](const model::Document& doc) {
         return write_native_document(doc, std::nullopt).value_or(std::string());
     };

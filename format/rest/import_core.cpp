@@ -1,5 +1,6 @@
 #include "format/rest/import_core.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -148,7 +149,7 @@ namespace {
 
 LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageSource images,
                                  VectorNetworkList networks, std::uint64_t layer_budget, bool fig_source,
-                                 bool release_read_layers) {
+                                 bool release_read_layers, std::uint64_t expected_layers) {
     const std::vector<const json*> roots = collect_rest_roots(tree);
     if (roots.empty()) return invalid_file("not a REST API file JSON (no `document`)");
 
@@ -164,6 +165,9 @@ LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageS
     state.layer_budget = layer_budget;
     state.fig = fig_source;
     state.release_read_layers = release_read_layers;
+    // The id table is one of the largest parts of the state: grown a layer at a time it is rehashed
+    // over and over, each time through cold entries.
+    state.ids.reserve(std::min(expected_layers, layer_budget));
 
     for (const json* root : roots) {
         index_entries(*root, "components", state.components);
@@ -243,22 +247,22 @@ LoadResult<ImportResult> finish(LoadResult<RestImportState> walked) {
 LoadResult<RestImportState> walk_rest_file(const json& tree, const json* variables, ImageSource images,
                                            VectorNetworkList networks, std::uint64_t layer_budget,
                                            bool fig_source) {
-    return walk(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source, false);
+    return walk(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source, false, 0);
 }
 
 LoadResult<ImportResult> import_rest_file(const json& tree, const json* variables, ImageSource images,
                                           VectorNetworkList networks, std::uint64_t layer_budget,
                                           bool fig_source) {
     return finish(
-        walk(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source, false));
+        walk(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source, false, 0));
 }
 
 LoadResult<ImportResult> import_rest_file_releasing(json&& tree, const json* variables, ImageSource images,
                                                     VectorNetworkList networks, std::uint64_t layer_budget,
-                                                    bool fig_source) {
+                                                    bool fig_source, std::uint64_t expected_layers) {
     // The walk reads the tree as const; the layers it frees are this non-const tree's own.
-    auto result =
-        finish(walk(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source, true));
+    auto result = finish(walk(tree, variables, std::move(images), std::move(networks), layer_budget,
+                              fig_source, true, expected_layers));
     tree = json();
     return result;
 }

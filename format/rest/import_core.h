@@ -140,9 +140,12 @@ LoadResult<ImportResult> import_rest_file(const nlohmann::json& tree, const nloh
                                           std::uint64_t layer_budget, bool fig_source);
 // The same import of a tree it takes over: the layers are freed as they are read, so what is left of
 // the tree when it returns is what the finishing pass needed. The same document and notes.
+// `expected_layers`: about how many layers the tree holds, when the caller knows (tables are sized for
+// them ahead).
 LoadResult<ImportResult> import_rest_file_releasing(nlohmann::json&& tree, const nlohmann::json* variables,
                                                     ImageSource images, VectorNetworkList networks,
-                                                    std::uint64_t layer_budget, bool fig_source);
+                                                    std::uint64_t layer_budget, bool fig_source,
+                                                    std::uint64_t expected_layers = 0);
 
 // The style key a binding of a layer takes on a style of the kind ("fill", "stroke", "effect", "grid",
 // "text"), or none.

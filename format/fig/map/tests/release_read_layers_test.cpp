@@ -117,8 +117,8 @@ TEST(ReleaseReadLayers, SameDocumentAndNotesAsTheWholeTree) {
             const std::string label = c.name + " at " + std::to_string(budget);
             auto mapped = map_fig_document(c.file.message(), "Design", budget);
             auto whole = rest::import_rest_file(mapped.tree, nullptr, {}, mapped.networks, budget, true);
-            auto released = rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, {},
-                                                             std::move(mapped.networks), budget, true);
+            auto released = rest::import_rest_file_releasing(
+                std::move(mapped.tree), nullptr, {}, std::move(mapped.networks), budget, true, mapped.layers);
             ASSERT_TRUE(whole && released) << label;
             EXPECT_EQ(released->notes, whole->notes) << label;
             auto a = write_native_document(whole->document, std::nullopt);
