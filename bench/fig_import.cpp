@@ -245,8 +245,9 @@ void BM_OpenFigSteps(benchmark::State& state) {
         const auto t1 = clock::now();
         auto mapped = map_fig_document(file->message, "bench", file->layer_budget);
         const auto t2 = clock::now();
-        auto imported = format::rest::import_rest_file(mapped.tree, nullptr, nullptr,
-                                                       std::move(mapped.networks), file->layer_budget, true);
+        auto imported = format::rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, nullptr,
+                                                                 std::move(mapped.networks),
+                                                                 file->layer_budget, true, mapped.layers);
         const auto t3 = clock::now();
         mapped = {};
         const auto t4 = clock::now();

@@ -1,7 +1,8 @@
 // `.fig` data through the whole import: bytes that look like a `.fig` file go through the reader; any
 // other bytes build a message of node changes (pages, frames, texts, instances, vectors, styles, text
 // paths, conditional actions, slots, connector snapshots, grid tracks) that
-// the map and the import core read. Every run ends, every layer is finite, and the document saves.
+// the map and the import core read. Every run ends, every layer is finite, and the document saves; the
+// import that frees layers as it reads them makes the same document and notes.
 
 #include <cmath>
 #include <cstddef>
@@ -334,9 +335,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const KiwiValue message = object({{"nodeChanges", {std::move(changes)}}, {"blobs", {std::move(blobs)}}});
     auto mapped = fig::map_fig_document(message, "fuzz", 2000);
     FUZZ_CHECK(mapped.notes.size() <= 200, "notes are capped");
-    auto imported = rest::import_rest_file(mapped.tree, nullptr, {}, std::move(mapped.networks), 2000, true);
+    auto imported = rest::import_rest_file(mapped.tree, nullptr, {}, mapped.networks, 2000, true);
     FUZZ_CHECK(imported.has_value(), "a mapped tree always has a document");
     FUZZ_CHECK(imported->document.nodes.size() <= 2000 + kMaxChanges + 2, "the layer budget holds");
     fuzz::check_imported_document(imported->document);
+    // Freeing the layers as they are read changes nothing.
+    auto released = rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, {},
+                                                     std::move(mapped.networks), 2000, true, mapped.layers);
+    auto saved = [](const model::Document& doc) {
+        return write_native_document(doc, std::nullopt).value_or(std::string());
+    };
+    FUZZ_CHECK(released.has_value() && released->notes == imported->notes &&
+                   saved(released->document) == saved(imported->document),
+               "the import freeing read layers makes the same document");
     return 0;
 }

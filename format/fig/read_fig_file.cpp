@@ -17,8 +17,9 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
         if (it == images.end()) return std::nullopt;
         return it->second;
     };
-    auto imported = rest::import_rest_file(mapped.tree, nullptr, std::move(source),
-                                           std::move(mapped.networks), file->layer_budget, true);
+    auto imported =
+        rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, std::move(source),
+                                         std::move(mapped.networks), file->layer_budget, true, mapped.layers);
     if (!imported) return tl::unexpected(imported.error());
     std::vector<std::string> notes = std::move(mapped.notes);
     for (std::string& n : imported->notes)

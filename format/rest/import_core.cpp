@@ -1,5 +1,6 @@
 #include "format/rest/import_core.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -144,9 +145,11 @@ std::vector<const json*> collect_rest_roots(const json& tree) {
     return roots;
 }
 
-LoadResult<RestImportState> walk_rest_file(const json& tree, const json* variables, ImageSource images,
-                                           VectorNetworkList networks, std::uint64_t layer_budget,
-                                           bool fig_source) {
+namespace {
+
+LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageSource images,
+                                 VectorNetworkList networks, std::uint64_t layer_budget, bool fig_source,
+                                 bool release_read_layers, std::uint64_t expected_layers) {
     const std::vector<const json*> roots = collect_rest_roots(tree);
     if (roots.empty()) return invalid_file("not a REST API file JSON (no `document`)");
 
@@ -161,6 +164,10 @@ LoadResult<RestImportState> walk_rest_file(const json& tree, const json* variabl
     state.networks = std::move(networks);
     state.layer_budget = layer_budget;
     state.fig = fig_source;
+    state.release_read_layers = release_read_layers;
+    // The id table is one of the largest parts of the state: grown a layer at a time it is rehashed
+    // over and over, each time through cold entries.
+    state.ids.reserve(std::min(expected_layers, layer_budget));
 
     for (const json* root : roots) {
         index_entries(*root, "components", state.components);
@@ -225,11 +232,7 @@ LoadResult<RestImportState> walk_rest_file(const json& tree, const json* variabl
     return state;
 }
 
-LoadResult<ImportResult> import_rest_file(const json& tree, const json* variables, ImageSource images,
-                                          VectorNetworkList networks, std::uint64_t layer_budget,
-                                          bool fig_source) {
-    auto walked =
-        walk_rest_file(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source);
+LoadResult<ImportResult> finish(LoadResult<RestImportState> walked) {
     if (!walked) return tl::unexpected(std::move(walked.error()));
     RestImportState& state = *walked;
     map_rest_components(state);
@@ -237,6 +240,31 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
     out.document = std::move(state.doc);
     out.notes = render_import_notes(std::move(state.notes));
     return out;
+}
+
+}  // namespace
+
+LoadResult<RestImportState> walk_rest_file(const json& tree, const json* variables, ImageSource images,
+                                           VectorNetworkList networks, std::uint64_t layer_budget,
+                                           bool fig_source) {
+    return walk(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source, false, 0);
+}
+
+LoadResult<ImportResult> import_rest_file(const json& tree, const json* variables, ImageSource images,
+                                          VectorNetworkList networks, std::uint64_t layer_budget,
+                                          bool fig_source) {
+    return finish(
+        walk(tree, variables, std::move(images), std::move(networks), layer_budget, fig_source, false, 0));
+}
+
+LoadResult<ImportResult> import_rest_file_releasing(json&& tree, const json* variables, ImageSource images,
+                                                    VectorNetworkList networks, std::uint64_t layer_budget,
+                                                    bool fig_source, std::uint64_t expected_layers) {
+    // The walk reads the tree as const; the layers it frees are this non-const tree's own.
+    auto result = finish(walk(tree, variables, std::move(images), std::move(networks), layer_budget,
+                              fig_source, true, expected_layers));
+    tree = json();
+    return result;
 }
 
 std::optional<std::string> style_binding_key(std::string_view kind, std::string_view key) {

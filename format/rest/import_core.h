@@ -62,6 +62,9 @@ struct RestImportState {
     std::uint64_t layer_budget = kRestLayerBudget;
     std::uint64_t layers = 0;
     bool fig = false;
+    // The import owns the tree: each layer's members are freed once the layer is read (see
+    // `layer_refs`), while they are still in the cache, rather than the whole tree at the end.
+    bool release_read_layers = false;
 
     // REST id -> the first layer with it; looked up once or more for every layer, hence hashed.
     std::unordered_map<std::string, model::NodeId, TextHash, std::equal_to<>> ids;
@@ -112,6 +115,13 @@ struct RestImportState {
     std::uint64_t image_bytes = 0;  // held by the document's image store
 };
 
+// How many pointers into layer objects the state holds for the finishing pass. A layer that gains one
+// while it is mapped keeps its members; every list or map that points into layers counts here.
+inline std::size_t layer_refs(const RestImportState& state) {
+    return state.instances.size() + state.slots.size() + state.pending_interactions.size() +
+           state.overlay_nodes.size() + state.slot_defaults.size();
+}
+
 // The tree's roots: the tree itself when its `document` is a DOCUMENT, else the entries of `nodes`
 // whose `document` has a text `type`, in key order.
 std::vector<const nlohmann::json*> collect_rest_roots(const nlohmann::json& tree);
@@ -128,6 +138,14 @@ LoadResult<RestImportState> walk_rest_file(const nlohmann::json& tree, const nlo
 LoadResult<ImportResult> import_rest_file(const nlohmann::json& tree, const nlohmann::json* variables,
                                           ImageSource images, VectorNetworkList networks,
                                           std::uint64_t layer_budget, bool fig_source);
+// The same import of a tree it takes over: the layers are freed as they are read, so what is left of
+// the tree when it returns is what the finishing pass needed. The same document and notes.
+// `expected_layers`: about how many layers the tree holds, when the caller knows (tables are sized for
+// them ahead).
+LoadResult<ImportResult> import_rest_file_releasing(nlohmann::json&& tree, const nlohmann::json* variables,
+                                                    ImageSource images, VectorNetworkList networks,
+                                                    std::uint64_t layer_budget, bool fig_source,
+                                                    std::uint64_t expected_layers = 0);
 
 // The style key a binding of a layer takes on a style of the kind ("fill", "stroke", "effect", "grid",
 // "text"), or none.

@@ -1116,9 +1116,42 @@ void refit_group(model::Document& doc, model::NodeId id) {
         }
 }
 
+// Frees a layer object once the import is done with it, when the import owns the tree: everything when
+// nothing points into it; only its children when a layer inside it is pointed to; nothing when the
+// layer itself is. Its parent's list keeps the (null) slot, so pointers to its siblings stay good.
+class ReleaseWhenRead {
+  public:
+    ReleaseWhenRead(RestImportState& state, const json& node)
+        : state_(state), node_(node), refs_(layer_refs(state)) {}
+    ReleaseWhenRead(const ReleaseWhenRead&) = delete;
+    ReleaseWhenRead& operator=(const ReleaseWhenRead&) = delete;
+    // Called before the children are mapped: what points into layers from here on is inside them.
+    void own_members_read() { own_refs_ = layer_refs(state_); }
+    ~ReleaseWhenRead() {
+        if (!state_.release_read_layers) return;
+        const std::size_t now = layer_refs(state_);
+        if (own_refs_.value_or(now) != refs_) return;
+        // Set only by the import that took the tree over, so the object is not const.
+        json& node = const_cast<json&>(node_);
+        if (now == refs_) {
+            node = nullptr;
+        } else if (node.is_object()) {
+            for (auto it = node.begin(); it != node.end();)
+                it = it.key() == "children" ? std::next(it) : node.erase(it);
+        }
+    }
+
+  private:
+    RestImportState& state_;
+    const json& node_;
+    std::size_t refs_;
+    std::optional<std::size_t> own_refs_;
+};
+
 }  // namespace
 
 void map_rest_page(RestImportState& state, const json& page) {
+    ReleaseWhenRead release(state, page);
     const std::string* name = text_of(page, "name");
     const model::NodeId id = model::add_page(state.doc, name ? cut_200(*name) : std::string("Page"));
     model::Node* node = model::node_mut(state.doc, id);
@@ -1142,6 +1175,7 @@ void map_rest_page(RestImportState& state, const json& page) {
     } else if (const std::string* start = text_of(page, "prototypeStartNodeID"); start && !start->empty()) {
         state.flow_starts.push_back({"Flow 1", id, *start});
     }
+    release.own_members_read();
     const json* children = member(page, "children");
     if (children && children->is_array())
         for (const json& child : *children)
@@ -1163,6 +1197,7 @@ bool rest_kind_has_corners(const model::NodeKind& kind) {
 
 void map_rest_node(RestImportState& state, const json& node, model::NodeId parent, const ParentFrames& frames,
                    std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
+    ReleaseWhenRead release(state, node);
     if (depth > kMaxRestDepth) {
         push_import_note(state.notes,
                          fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));
@@ -1497,6 +1532,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                     state.fig_links.push_back(
                         {id, *rest_id, *origin, bool_of(*source, "slotContent").value_or(false)});
 
+    release.own_members_read();
     const json* children = fields.get("children");
     if (!children || !children->is_array() || children->empty()) return;
     const model::Node* made = model::node_by_id(state.doc, id).get();

@@ -278,6 +278,7 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     out.notes = std::move(ctx.notes);
     out.tree = std::move(tree);
     out.networks = std::move(ctx.networks);
+    out.layers = ctx.layers;
     return out;
 }
 

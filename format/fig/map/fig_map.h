@@ -19,6 +19,7 @@ struct FigMapResult {
     std::vector<std::string> notes;
     nlohmann::json tree;
     rest::VectorNetworkList networks;
+    std::uint64_t layers = 0;  // layers the tree holds
 };
 
 FigMapResult map_fig_document(const model::json::KiwiValue& message, std::string name,
