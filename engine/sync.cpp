@@ -406,8 +406,14 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         std::vector<NodeId> present;
         present.reserve(changed.size());
         AscendingLookup nodes(doc.nodes);
-        for (NodeId id : changed)
-            if (nodes.find(id) != nullptr) present.push_back(id);
+        // The repainted layers are there: no step since the binding step removes layers.
+        auto repaint = repainted.begin();
+        for (NodeId id : changed) {
+            while (repaint != repainted.end() && *repaint < id)
+                ++repaint;
+            if ((repaint != repainted.end() && *repaint == id) || nodes.find(id) != nullptr)
+                present.push_back(id);
+        }
         sv.sync_instances_with_mains(doc, previous, present, changed);
         apply_variables_after_instances(previous, doc, changes, sv);
     }

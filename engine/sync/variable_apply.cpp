@@ -112,7 +112,7 @@ std::optional<PaintColorEntry> paint_entry(const PaintSlot& slot, const Variable
     e.strokes = slot.list == PaintList::strokes;
     e.index = slot.index;
     e.color = colour->value;
-    if (slot.property == "color") {
+    if (std::string_view(slot.property) == "color") {
         e.kind = PaintColorKind::solid;
     } else if (auto stop = stop_color_index(slot.property)) {
         e.kind = PaintColorKind::stop;
@@ -833,14 +833,15 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         std::optional<VariableValue> opacity;
         // The writers below replace the record; nothing is written while its bindings are read.
         for (const auto& [key, var] : *n->bound) {
-            if (repaint_only && key != "opacity") {
+            const bool is_opacity = std::string_view(key) == "opacity";
+            if (repaint_only && !is_opacity) {
                 const auto& slot = slots.parse(key);
                 repaint_only = slot && (slot->list == PaintList::fills || slot->list == PaintList::strokes);
             }
             if (!has_layout && is_auto_layout_key(key)) continue;
             const std::optional<VariableValue>& value = resolve(var, modes);
             if (!value) continue;
-            if (stock_writer && key == "opacity") {
+            if (stock_writer && is_opacity) {
                 opacity = *value;
                 continue;
             }
