@@ -666,6 +666,10 @@ void apply_bound_variables_in_scope(Document& doc, std::span<const NodeId> ids) 
 void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>> ids,
                            const PropertyWriter& writer, std::vector<NodeId>* styled,
                            RepaintableLayers* repaintable) {
+    if (repaintable != nullptr) {
+        repaintable->ids.clear();
+        repaintable->linked.clear();
+    }
     if (doc.variables.variables.empty() && doc.variables.collections.empty()) {
         // Nothing is read here: every layer given may link a style.
         if (styled != nullptr) {
@@ -682,10 +686,6 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         return;
     }
     if (styled != nullptr) styled->clear();
-    if (repaintable != nullptr) {
-        repaintable->ids.clear();
-        repaintable->linked.clear();
-    }
     std::vector<NodeId> visit;
     if (ids) {
         // Layers without bindings are skipped below, where each layer is read anyway.
