@@ -496,11 +496,24 @@ bool aligned_diff(const Node* mine, const Node* theirs, void* context, DiffFn fn
         const Branch* y = as_branch(theirs);
         if (x->count == y->count && std::equal(x->keys + 1, x->keys + x->count, y->keys + 1)) {
             opened += 2;
+            // Leaves that differ are read whole on both sides: the next pair is asked for while this one
+            // is compared.
+            auto prefetch_leaves = [&](int i) {
+                if (x->height != 1 || i >= x->count || x->children[i] == y->children[i]) return;
+                for (const Node* leaf : {x->children[i], y->children[i]}) {
+                    const char* bytes = reinterpret_cast<const char*>(leaf);
+                    for (std::size_t off = 0; off < sizeof(Leaf); off += 64)
+                        __builtin_prefetch(bytes + off);
+                }
+            };
+            prefetch_leaves(0);
             // Depth is the tree's height, which stays small.
-            for (int i = 0; i < x->count; ++i)
+            for (int i = 0; i < x->count; ++i) {
+                prefetch_leaves(i + 1);
                 if (x->children[i] != y->children[i] &&
                     !aligned_diff(x->children[i], y->children[i], context, fn, opened))
                     return false;
+            }
             return true;
         }
     }

@@ -182,6 +182,28 @@ void BM_VariableSet_FullRecompute(benchmark::State& state) {
 }
 BENCHMARK(BM_VariableSet_FullRecompute)->Unit(benchmark::kMillisecond);
 
+// The floor under `BM_VariableSet`: the same 1e5 layers' fill colours written one record at a time while
+// an earlier snapshot shares them (as the undo history does), with no binding, scope or synchronisation.
+void BM_VariableSet_RecordWritesOnly(benchmark::State& state) {
+    Bench b = make_bench(0, true);
+    model::Document doc = *b.session.tabs[0].document;
+    std::vector<NodeId> ids;
+    for (const auto& [id, rec] : doc.nodes)
+        if (!rec.bound->empty()) ids.push_back(id);
+    model::Document kept = doc;
+    bool blue = false;
+    for (auto _ : state) {
+        blue = !blue;
+        const model::Color c = blue ? model::Color{0, 0, 1, 1} : model::Color{1, 0, 0, 1};
+        for (NodeId id : ids)
+            doc.nodes.mutate(id)->fills[0].kind = model::SolidPaint{c};
+        state.PauseTiming();
+        kept = doc;  // the records of the round before go; the next round copies these again
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_VariableSet_RecordWritesOnly)->Unit(benchmark::kMillisecond);
+
 void BM_RenameFolder(benchmark::State& state) {
     Bench b = make_bench(0, false);
     bool news = false;

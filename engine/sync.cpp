@@ -281,9 +281,19 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         for (NodeId id : changes)
             look_at(id, changed_nodes.find(id));
     }
+    // Repaints can be many: the records some layers on are asked for ahead, so that the loads overlap.
     AscendingLookup repainted_nodes(doc.nodes);
-    for (NodeId id : repainted)
-        look_at(id, repainted_nodes.find(id));
+    AscendingLookup repainted_ahead(doc.nodes);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < repainted.size(); ++i) {
+        if (i + kAhead < repainted.size()) {
+            if (const model::Node* a = repainted_ahead.find(repainted[i + kAhead])) {
+                __builtin_prefetch(&a->parent);
+                __builtin_prefetch(&a->dev_status);
+            }
+        }
+        look_at(repainted[i], repainted_nodes.find(repainted[i]));
+    }
     for (NodeId id : marked) {
         auto n = model::node_by_id(doc, id);
         if (!n || n->dev_changed) continue;
@@ -396,8 +406,14 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         std::vector<NodeId> present;
         present.reserve(changed.size());
         AscendingLookup nodes(doc.nodes);
-        for (NodeId id : changed)
-            if (nodes.find(id) != nullptr) present.push_back(id);
+        // The repainted layers are there: no step since the binding step removes layers.
+        auto repaint = repainted.begin();
+        for (NodeId id : changed) {
+            while (repaint != repainted.end() && *repaint < id)
+                ++repaint;
+            if ((repaint != repainted.end() && *repaint == id) || nodes.find(id) != nullptr)
+                present.push_back(id);
+        }
         sv.sync_instances_with_mains(doc, previous, present, changed);
         apply_variables_after_instances(previous, doc, changes, sv);
     }

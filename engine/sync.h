@@ -17,6 +17,14 @@ namespace brendosta::engine {
 using model::Document;
 using model::NodeId;
 
+// The layers a step read whose kind, style links and bindings let bound variables and styles only repaint
+// them (no text, no effect, grid or text style, bindings of fill and stroke colours and opacity alone),
+// ascending; `linked` holds those of them that link a style.
+struct RepaintableLayers {
+    std::vector<NodeId> ids;
+    std::vector<NodeId> linked;
+};
+
 struct SyncServices {
     // Styles bound to variables take their values again.
     std::function<void(Document&)> resource_scan;
@@ -25,8 +33,9 @@ struct SyncServices {
     // Linked styles' values written into the layers in scope, resolved in their modes.
     std::function<void(Document&, const Document& previous, std::span<const NodeId>)> resource_copy;
     // Both of the above over the layers in scope in one pass, when set (the stock pair: the binding step
-    // reads every layer anyway, so it names those the style step must look at).
-    std::function<void(Document&, const Document& previous, std::span<const NodeId>)>
+    // reads every layer anyway, so it names those the style step must look at). The layers in scope that
+    // could only be repainted go to the last argument when it is given.
+    std::function<void(Document&, const Document& previous, std::span<const NodeId>, RepaintableLayers*)>
         apply_variables_and_styles;
     // A new or edited style applied again to every layer and text range using it.
     // The styles given are written again into their users, in that order.

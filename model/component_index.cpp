@@ -1,6 +1,7 @@
 #include "model/component_index.h"
 
 #include <memory>
+#include <vector>
 
 namespace brendosta::model {
 namespace {
@@ -53,10 +54,33 @@ std::vector<NodeId> ids_of(const base::PMap<IdSet>& map, NodeId key) {
 void refresh_component_index(Document& doc) {
     ComponentIndex& index = doc.component_index;
     if (index.indexed.same_as(doc.nodes)) return;
+    // The changed records lie apart in memory, two for each layer: they are gathered first, then read with
+    // those a few entries on asked for ahead, so that the loads overlap.
+    struct Change {
+        std::uint64_t id;
+        const Node* now;
+        const Node* was;
+    };
+    std::vector<Change> changes;
     doc.nodes.diff(index.indexed, [&](std::uint64_t id, const Node* now, const Node* was) {
-        move_entry(index.by_source, source_of(was), source_of(now), id);
-        move_entry(index.by_main, main_of(was), main_of(now), id);
+        changes.push_back({id, now, was});
     });
+    constexpr std::size_t kAhead = 8;
+    auto prefetch = [](const Node* n) {
+        if (n == nullptr) return;
+        __builtin_prefetch(&n->kind);
+        __builtin_prefetch(reinterpret_cast<const char*>(&n->kind) + sizeof(n->kind) - 1);
+        __builtin_prefetch(&n->source);
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (i + kAhead < changes.size()) {
+            prefetch(changes[i + kAhead].now);
+            prefetch(changes[i + kAhead].was);
+        }
+        const Change& c = changes[i];
+        move_entry(index.by_source, source_of(c.was), source_of(c.now), c.id);
+        move_entry(index.by_main, main_of(c.was), main_of(c.now), c.id);
+    }
     index.indexed = doc.nodes;
 }
 

@@ -180,17 +180,33 @@ std::vector<NodeId> changed_variables_scope(const Document& doc, const Document&
     std::vector<NodeId> scope = variable_scope(doc, previous, changes);
     if (refs->empty()) return scope;
     const std::size_t from_changes = scope.size();
-    // Each layer's bindings lie apart from it: those a few layers on are asked for ahead, so that the
-    // loads overlap.
-    constexpr int kAhead = 4;
-    auto ahead = doc.nodes.begin();
+    // Each layer lies apart from the next, its bindings apart from it, and their first entry apart again:
+    // the record some layers on is asked for ahead, the bindings of one nearer once its record has come,
+    // and the first entry of one nearer still, so that the loads overlap.
     const auto end = doc.nodes.end();
-    for (int i = 0; i < kAhead && ahead != end; ++i)
-        ++ahead;
+    auto record_ahead = doc.nodes.begin();
+    auto map_ahead = record_ahead;
+    auto entry_ahead = record_ahead;
+    auto advance = [&](auto& it, int steps) {
+        for (int i = 0; i < steps && it != end; ++i)
+            ++it;
+    };
+    advance(record_ahead, 8);
+    advance(map_ahead, 4);
+    advance(entry_ahead, 2);
     for (const auto& [id, rec] : doc.nodes) {
-        if (ahead != end) {
-            __builtin_prefetch(&*ahead.value().bound);
-            ++ahead;
+        if (record_ahead != end) {
+            __builtin_prefetch(&record_ahead.value().bound);
+            ++record_ahead;
+        }
+        if (map_ahead != end) {
+            __builtin_prefetch(&*map_ahead.value().bound);
+            ++map_ahead;
+        }
+        if (entry_ahead != end) {
+            const auto& bound = *entry_ahead.value().bound;
+            if (!bound.empty()) __builtin_prefetch(&*bound.begin());
+            ++entry_ahead;
         }
         if (!rec.bound->empty() && binds_any(*rec.bound, memo)) scope.push_back(id);
     }
@@ -324,8 +340,11 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     std::vector<NodeId> scope =
         vars_same ? variable_scope(doc, before, changes) : changed_variables_scope(doc, before, changes);
     if ((!vars_same || !styles_same) && sv.resource_scan) sv.resource_scan(doc);
+    // The layers in scope that the steps below could only repaint, told by the binding step as it reads
+    // them, so that the touched layers among them need not be read again.
+    RepaintableLayers repaintable;
     if (sv.apply_variables_and_styles) {
-        sv.apply_variables_and_styles(doc, before, scope);
+        sv.apply_variables_and_styles(doc, before, scope, paint_only != nullptr ? &repaintable : nullptr);
     } else {
         if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
         if (sv.resource_copy) sv.resource_copy(doc, before, scope);
@@ -337,10 +356,26 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     if (paint_only != nullptr) {
         AscendingLookup nodes(doc.nodes);
         PaintKeyMemo keys;
+        // Both lists ascend.
+        std::size_t known = 0;
+        std::size_t known_linked = 0;
+        const std::vector<NodeId>& ids = repaintable.ids;
+        const std::vector<NodeId>& linked = repaintable.linked;
         for (NodeId id : doc.touched) {
-            const model::Node* n = nodes.find(id);
-            if (!changes.contains(id) && repainted_only(n, keys)) {
+            while (known < ids.size() && ids[known] < id)
+                ++known;
+            if (changes.contains(id)) continue;
+            if (known < ids.size() && ids[known] == id) {
                 paint_only->push_back(id);  // ascending, as the touched set iterates
+                while (known_linked < linked.size() && linked[known_linked] < id)
+                    ++known_linked;
+                if (known_linked < linked.size() && linked[known_linked] == id)
+                    repainted_linked.push_back(id);
+                continue;
+            }
+            const model::Node* n = nodes.find(id);
+            if (repainted_only(n, keys)) {
+                paint_only->push_back(id);
                 if (!model::style_refs_is_empty(*n->styles)) repainted_linked.push_back(id);
             } else {
                 changes.insert(id);
@@ -363,14 +398,15 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     if (sv.sync_text_style_links) sv.sync_text_style_links(doc, texts_possible);
 }
 
-void apply_variables_and_copy_styles(Document& doc, const Document& before, std::span<const NodeId> scope) {
+void apply_variables_and_copy_styles(Document& doc, const Document& before, std::span<const NodeId> scope,
+                                     RepaintableLayers* repaintable) {
     if (doc.styles.empty()) {
         // The style step has nothing to do without styles.
-        apply_bound_variables(doc, scope);
+        apply_bound_variables(doc, scope, write_bound_properties, nullptr, repaintable);
         return;
     }
     std::vector<NodeId> styled;
-    apply_bound_variables(doc, scope, write_bound_properties, &styled);
+    apply_bound_variables(doc, scope, write_bound_properties, &styled, repaintable);
     document_resource_copy(doc, before, styled);
 }
 

@@ -35,8 +35,10 @@ void sync_styles_and_variables(const Document& before, Document& after, std::set
                                const SyncServices& services, std::vector<NodeId>* paint_only = nullptr);
 
 // The stock binding and style steps fused: bound variables written into the layers in scope, then linked
-// styles' values into those of them that link a style or are texts (bindings change neither).
-void apply_variables_and_copy_styles(Document& doc, const Document& before, std::span<const NodeId> scope);
+// styles' values into those of them that link a style or are texts (bindings change neither). With
+// `repaintable`, the layers in scope that these steps could only repaint go there.
+void apply_variables_and_copy_styles(Document& doc, const Document& before, std::span<const NodeId> scope,
+                                     RepaintableLayers* repaintable = nullptr);
 
 // After instance synchronisation: the layers it touched take their bound variables; when that writes
 // anything, instances are synchronised again over those layers, at most kInstanceVariableRounds times.

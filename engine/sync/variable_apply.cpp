@@ -12,6 +12,7 @@
 #include "base/ascii.h"
 #include "base/number_text.h"
 #include "engine/support/paint_slots.h"
+#include "engine/sync.h"
 #include "engine/sync/touched_ids.h"
 #include "layout/scale_geometry.h"
 #include "model/style_runs.h"
@@ -111,7 +112,7 @@ std::optional<PaintColorEntry> paint_entry(const PaintSlot& slot, const Variable
     e.strokes = slot.list == PaintList::strokes;
     e.index = slot.index;
     e.color = colour->value;
-    if (slot.property == "color") {
+    if (std::string_view(slot.property) == "color") {
         e.kind = PaintColorKind::solid;
     } else if (auto stop = stop_color_index(slot.property)) {
         e.kind = PaintColorKind::stop;
@@ -663,7 +664,12 @@ void apply_bound_variables_in_scope(Document& doc, std::span<const NodeId> ids) 
 }
 
 void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>> ids,
-                           const PropertyWriter& writer, std::vector<NodeId>* styled) {
+                           const PropertyWriter& writer, std::vector<NodeId>* styled,
+                           RepaintableLayers* repaintable) {
+    if (repaintable != nullptr) {
+        repaintable->ids.clear();
+        repaintable->linked.clear();
+    }
     if (doc.variables.variables.empty() && doc.variables.collections.empty()) {
         // Nothing is read here: every layer given may link a style.
         if (styled != nullptr) {
@@ -740,23 +746,71 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         return it->second;
     };
     LayerWork work;
-    // The layers lie apart in memory, each with its bindings and style links apart again: the parts of
-    // the next layer are asked for ahead, so that their loads overlap this layer's work.
-    auto prefetch = [&](std::size_t at) {
-        if (at >= visit.size()) return;
-        const Node* ahead = doc.nodes.find(visit[at]);
-        if (ahead == nullptr) return;
-        __builtin_prefetch(&*ahead->bound);
-        __builtin_prefetch(&*ahead->styles);
+    // The layers lie apart in memory, each with its bindings, style links and paints apart again, and a
+    // written layer is copied whole: the records a few layers on are asked for ahead, then, once they
+    // have come, the parts they point to, so that the loads overlap the work on the layers between.
+    constexpr std::size_t kRecordAhead = 4;
+    constexpr std::size_t kPartsAhead = 2;
+    // The records found ahead, kept for when their turn comes: a write of one layer leaves the others'
+    // records in place. Forgotten (`known` false) after a writer that may replace any layer.
+    struct Ahead {
+        const Node* record = nullptr;
+        bool known = false;
     };
-    prefetch(0);
+    std::array<Ahead, kRecordAhead + 1> ahead{};
+    auto forget_ahead = [&] { ahead.fill(Ahead{}); };
+    auto prefetch_bytes = [](const void* p, std::size_t size) {
+        const char* bytes = static_cast<const char*>(p);
+        for (std::size_t off = 0; off < size; off += 64)
+            __builtin_prefetch(bytes + off);
+    };
+    auto record_ahead = [&](std::size_t at) {
+        if (at >= visit.size()) return;
+        const Node* r = doc.nodes.find(visit[at]);
+        ahead[at % ahead.size()] = {r, true};
+        if (r != nullptr) prefetch_bytes(r, sizeof(Node));
+    };
+    auto parts_ahead = [&](std::size_t at, int stage) {
+        if (at >= visit.size()) return;
+        const Ahead& a = ahead[at % ahead.size()];
+        if (a.record == nullptr) return;
+        const Node& r = *a.record;
+        if (stage == 0) {
+            prefetch_bytes(&*r.styles, sizeof(model::StyleRefs));
+            __builtin_prefetch(&*r.bound);
+            if (!r.fills.empty()) __builtin_prefetch(r.fills.data());
+        } else if (!r.bound->empty()) {
+            __builtin_prefetch(&*r.bound->begin());
+        }
+    };
+    for (std::size_t at = 0; at < std::min(visit.size(), kRecordAhead); ++at)
+        record_ahead(at);
+    for (std::size_t at = 0; at < std::min(visit.size(), kPartsAhead); ++at)
+        parts_ahead(at, 0);
+    parts_ahead(0, 1);
     for (std::size_t at = 0; at < visit.size(); ++at) {
         const NodeId id = visit[at];
-        const Node* n = doc.nodes.find(id);
-        prefetch(at + 1);
+        const Ahead& mine = ahead[at % ahead.size()];
+        const Node* n = mine.known ? mine.record : doc.nodes.find(id);
+        record_ahead(at + kRecordAhead);
+        parts_ahead(at + kPartsAhead, 0);
+        parts_ahead(at + 1, 1);
         if (n == nullptr) continue;
         if (styled != nullptr && links_a_style(*n)) styled->push_back(id);
-        if (n->bound->empty()) continue;
+        // Whether the binding and style steps could only repaint the layer: its kind, style links and
+        // binding keys, which neither step changes.
+        const model::StyleRefs& refs = *n->styles;
+        bool repaint_only = repaintable != nullptr && !model::is_kind<model::Text>(n->kind) && !refs.effect &&
+                            !refs.grid && !refs.text;
+        auto note_repaintable = [&] {
+            if (!repaint_only) return;
+            repaintable->ids.push_back(id);
+            if (refs.fill || refs.stroke) repaintable->linked.push_back(id);
+        };
+        if (n->bound->empty()) {
+            note_repaintable();
+            continue;
+        }
         const model::ChosenModes* modes = &no_modes;
         if (n->parent) {
             auto it = parent_modes.find(*n->parent);
@@ -779,16 +833,22 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         std::optional<VariableValue> opacity;
         // The writers below replace the record; nothing is written while its bindings are read.
         for (const auto& [key, var] : *n->bound) {
+            const bool is_opacity = std::string_view(key) == "opacity";
+            if (repaint_only && !is_opacity) {
+                const auto& slot = slots.parse(key);
+                repaint_only = slot && (slot->list == PaintList::fills || slot->list == PaintList::strokes);
+            }
             if (!has_layout && is_auto_layout_key(key)) continue;
             const std::optional<VariableValue>& value = resolve(var, modes);
             if (!value) continue;
-            if (stock_writer && key == "opacity") {
+            if (stock_writer && is_opacity) {
                 opacity = *value;
                 continue;
             }
             collect(work, key, *value, slots);
         }
         if (opacity && !work.props.is_null()) collect(work, "opacity", *opacity, slots);
+        note_repaintable();
         // The record read above, until something is written.
         const Node* current = n;
         if (opacity && work.props.is_null()) {
@@ -799,6 +859,7 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
             write_property_values(doc, id, work.props, writer);
             run.lazy_fresh = false;
             current = nullptr;
+            forget_ahead();  // the writer may have replaced other layers' records
         }
         if (!work.paints.empty()) apply_paint_colors(doc, id, work.paints, run, current);
         if (!work.effects.empty() || !work.grids.empty() || !work.component.empty()) run.lazy_fresh = false;
@@ -807,6 +868,7 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         if (!work.component.empty()) {
             const model::NodeRecord was = model::node_by_id(doc, id);
             apply_component_property_values(doc, id, work.component);
+            forget_ahead();
             // Another variant brings its own modes to everything inside.
             if (model::node_by_id(doc, id) != was) {
                 parent_modes.clear();

@@ -18,6 +18,8 @@
 
 namespace brendosta::engine {
 
+struct RepaintableLayers;
+
 using model::NodeId;
 
 enum class PaintColorKind { solid, stop };
@@ -85,10 +87,11 @@ std::string bound_number_text(double value);
 
 // The layers given (or every layer), in ascending id order. Never records instance overrides. With
 // `styled`, the layers given that link a style or are texts go there, ascending (bindings change neither);
-// when the document has no variables, every layer given does.
+// when the document has no variables, every layer given does. With `repaintable`, the layers given that
+// bindings and styles could only repaint go there (none when the document has no variables).
 void apply_bound_variables(model::Document& doc, std::optional<std::span<const NodeId>> ids,
                            const PropertyWriter& writer = write_bound_properties,
-                           std::vector<NodeId>* styled = nullptr);
+                           std::vector<NodeId>* styled = nullptr, RepaintableLayers* repaintable = nullptr);
 // The stock step of the synchronisation: the layers given, with the stock writer.
 void apply_bound_variables_in_scope(model::Document& doc, std::span<const NodeId> ids);
 inline void apply_bound_variables_to_all(model::Document& doc) {

@@ -3,6 +3,7 @@
 // layer changed, and every bound colour and opacity must show its variable as resolved from scratch.
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "engine/sync.h"
 #include "engine/sync/style_apply.h"
+#include "engine/sync/styles_and_variables.h"
 #include "engine/sync/variable_apply.h"
 #include "engine/tests/variable_fixture.h"
 #include "model/tree.h"
@@ -33,7 +35,9 @@ struct RandomDoc {
     std::vector<NodeId> frames;
     std::vector<NodeId> rects;
 
-    explicit RandomDoc(std::mt19937& rng) {
+    // `mixed` adds layers that bound variables and styles can change in more than paint: texts, layers
+    // with a bound corner radius, effect and text style links, layers bound to nothing.
+    explicit RandomDoc(std::mt19937& rng, bool mixed = false) {
         auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
         auto pick = [&](const std::vector<NodeId>& ids) {
             return ids[std::uniform_int_distribution<std::size_t>(0, ids.size() - 1)(rng)];
@@ -76,6 +80,25 @@ struct RandomDoc {
             if (chance(10)) n.dev_status = model::DevStatus::readyForDev;
             v.doc.touched.clear();
             rects.push_back(r);
+        }
+        if (mixed) {
+            const int count = std::uniform_int_distribution<int>(3, 20)(rng);
+            for (int i = 0; i < count; ++i) {
+                const int shape = std::uniform_int_distribution<int>(0, 4)(rng);
+                const NodeId r = v.add(shape == 0 ? model::NodeKind{model::Text{}} : model::Rectangle{},
+                                       pick(parents), "m");
+                model::Node& n = v.mut(r);
+                n.fills = {solid(random_color(rng))};
+                if (shape != 4) n.bound->insert_or_assign("fills/0/color", "VariableID:1");
+                if (shape == 1) n.bound->insert_or_assign("cornerRadius", "VariableID:2");
+                if (shape == 2) n.styles->effect = "S:9";
+                if (shape == 3) n.styles->text = "S:9";
+                if (shape == 4 || chance(30))
+                    n.styles->stroke = "S:" + std::to_string(std::uniform_int_distribution<int>(1, 3)(rng));
+                if (chance(30)) n.bound->insert_or_assign("opacity", "VariableID:2");
+                v.doc.touched.clear();
+                rects.push_back(r);
+            }
         }
         // Settled: the document as a full synchronisation leaves it.
         const model::Document unsettled = v.doc;
@@ -191,6 +214,43 @@ TEST(SyncScopeEquivalence, MatchesASynchronisationOfEveryLayerOverRandomDocument
         EXPECT_EQ(snapshots_incremental, snapshots_full);
         expect_bindings_shown(incremental);
     }
+}
+
+// The fused binding and style steps tell which layers they could only repaint; the layers the step
+// hands on as repainted, and those it counts as changed, must be those that reading every touched layer
+// again finds.
+TEST(SyncScopeEquivalence, RepaintedLayersMatchThoseFoundByReadingEveryTouchedLayer) {
+    SyncServices apart = default_sync_services();
+    apart.apply_variables_and_styles = nullptr;
+    std::size_t repainted_seen = 0, changed_seen = 0;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        RandomDoc d(rng, true);
+        const model::Document before = d.v.doc;
+        const int edits = std::uniform_int_distribution<int>(1, 3)(rng);
+        for (int e = 0; e < edits; ++e)
+            random_edit(rng, d);
+
+        model::Document fused = d.v.doc;
+        std::set<NodeId> fused_changes;
+        std::vector<NodeId> fused_repainted;
+        sync_styles_and_variables(before, fused, fused_changes, default_sync_services(), &fused_repainted);
+
+        model::Document read = d.v.doc;
+        std::set<NodeId> read_changes;
+        std::vector<NodeId> read_repainted;
+        sync_styles_and_variables(before, read, read_changes, apart, &read_repainted);
+
+        EXPECT_EQ(fused_repainted, read_repainted);
+        EXPECT_EQ(fused_changes, read_changes);
+        EXPECT_TRUE(fused.nodes == read.nodes);
+        repainted_seen += read_repainted.size();
+        changed_seen += read_changes.size();
+    }
+    // Both kinds of layer were met.
+    EXPECT_GT(repainted_seen, 100u);
+    EXPECT_GT(changed_seen, 100u);
 }
 
 }  // namespace
