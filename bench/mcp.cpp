@@ -11,6 +11,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -58,31 +59,49 @@ const std::string& big_call_line() {
     return line;
 }
 
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_ToolsCallLineBesideSimdjson(benchmark::State& state) {
     const std::string& line = big_call_line();
 #ifdef PELTO_HAVE_SIMDJSON
     const simdjson::padded_string padded(line);
     simdjson::dom::parser parser;
 #endif
-    double ours = 0, peer = 0;
+    double ours = 0, peer = 0, ours_cpu = 0, peer_cpu = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_cpu_seconds();
         auto tree = brendosta::json::json_value_from_text(line);
         if (!tree) state.SkipWithError("our reader failed");
         benchmark::DoNotOptimize(tree->size());
         auto t1 = std::chrono::steady_clock::now();
+        const double c1 = thread_cpu_seconds();
 #ifdef PELTO_HAVE_SIMDJSON
         simdjson::dom::element doc;
         if (parser.parse(padded).get(doc)) state.SkipWithError("simdjson failed");
         benchmark::DoNotOptimize(doc);
 #endif
         auto t2 = std::chrono::steady_clock::now();
+        const double c2 = thread_cpu_seconds();
         ours += std::chrono::duration<double>(t1 - t0).count();
         peer += std::chrono::duration<double>(t2 - t1).count();
+        ours_cpu += c1 - c0;
+        peer_cpu += c2 - c1;
     }
-    state.counters["ours_ms"] = benchmark::Counter(ours * 1e3 / static_cast<double>(state.iterations()));
-    state.counters["simdjson_ms"] = benchmark::Counter(peer * 1e3 / static_cast<double>(state.iterations()));
+    const auto per_ms = [&](double seconds) {
+        return seconds * 1e3 / static_cast<double>(state.iterations());
+    };
+    state.counters["ours_ms"] = per_ms(ours);
+    state.counters["simdjson_ms"] = per_ms(peer);
     if (peer > 0) state.counters["ratio"] = ours / peer;
+    // The same on the thread's CPU clock, which time spent waiting for a core on a loaded machine leaves out.
+    state.counters["ours_cpu_ms"] = per_ms(ours_cpu);
+    state.counters["simdjson_cpu_ms"] = per_ms(peer_cpu);
+    if (peer_cpu > 0) state.counters["cpu_ratio"] = ours_cpu / peer_cpu;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 BENCHMARK(BM_ToolsCallLineBesideSimdjson)->Unit(benchmark::kMillisecond);
