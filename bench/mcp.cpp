@@ -2,7 +2,8 @@
 // DOM parse of the same line (taken in turns, so both see the machine in the same state, with the ratio
 // as a counter); 10,000 pings through the line loop; and a 50 MB PDF handed back as Base64 JSON beside
 // coreutils `base64 -w0` on the same bytes, both written to /dev/null (wall time: the peer is a process);
-// and export tool calls of a page of noisy images, as a PDF and as a PNG, headless, up to the reply line.
+// the same PDF exported through an attached editor's answer in Base64; and export tool calls of a page of
+// noisy images, as a PDF and as a PNG, headless, up to the reply line.
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/base64.h"
 #include "engine/session.h"
 #include "json/print.h"
 #include "json/text_reader.h"
@@ -211,6 +213,35 @@ void BM_CoreutilsBase64(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_CoreutilsBase64)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An editor's answer to the export: the same PDF as Base64 text, made anew for each call as reading
+// the reply line makes it.
+struct Base64Answering final : mcp::ControlBackend {
+    std::string base64 = brendosta::base::base64_encode(pdf_bytes());
+    mcp::Outcome<Json> call(std::string_view, const Json&) override {
+        Json answer = Json::object();
+        answer["data"] = base64;
+        answer["format"] = "pdf";
+        return answer;
+    }
+    bool can_capture_window() const override { return false; }
+    std::string describe() const override { return "attached"; }
+    mcp::Outcome<std::string> render_layers(std::span<const std::uint64_t>, double) override { return {}; }
+    mcp::Outcome<std::string> capture_front_window() override { return {}; }
+};
+
+void BM_AttachedPdfExport(benchmark::State& state) {
+    mcp::McpServer server(std::make_unique<Base64Answering>());
+    const std::string line =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"export","arguments":{"format":"pdf"}}})";
+    NullClient client;
+    for (auto _ : state) {
+        auto reply = server.serve_reply(line);
+        if (!reply || !client.write(*reply)) state.SkipWithError("no reply");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pdf_bytes().size()));
+}
+BENCHMARK(BM_AttachedPdfExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 24 JPEG images of noise, 1000 x 750 each, in a grid of 6 by 4: the PDF of the page carries them as
 // they are (about 20 MB); the PNG of the first six is 3000 x 1500 pixels of noise (about 13 MB).
