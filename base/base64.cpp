@@ -1,5 +1,6 @@
 #include "base/base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,20 @@ constexpr std::array<char, 8192> make_pair_table() {
     return t;
 }
 constexpr auto kPairs = make_pair_table();
+
+// Whether every byte of the block is of the alphabet: range checks without branches, so the loop runs on
+// many bytes at once.
+bool all_in_alphabet(const char* p, std::size_t n) {
+    unsigned bad = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        const bool ok = static_cast<unsigned char>(c - 'A') < 26 ||
+                        static_cast<unsigned char>(c - 'a') < 26 ||
+                        static_cast<unsigned char>(c - '0') < 10 || c == '+' || c == '/';
+        bad |= static_cast<unsigned>(!ok);
+    }
+    return bad == 0;
+}
 
 }  // namespace
 
@@ -87,6 +102,19 @@ std::optional<std::string> base64_decode(std::string_view text) {
         if (pad < 1) out += static_cast<char>(w & 0xFF);
     }
     return out;
+}
+
+std::optional<std::size_t> base64_decoded_size(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.empty()) return 0;
+    // All groups but the last hold four letters of the alphabet; the last one is checked as decoding does.
+    const std::size_t head = text.size() - 4;
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t at = 0; at < head; at += kBlock)
+        if (!all_in_alphabet(text.data() + at, std::min(kBlock, head - at))) return std::nullopt;
+    auto last = base64_decode(text.substr(head));
+    if (!last) return std::nullopt;
+    return head / 4 * 3 + last->size();
 }
 
 }  // namespace brendosta::base

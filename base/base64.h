@@ -1,6 +1,7 @@
 #pragma once
 // Base64 with the standard alphabet and '=' padding.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,5 +13,8 @@ std::string base64_encode(std::string_view bytes);
 void base64_append(std::string& out, std::string_view bytes);
 // Strict: the standard alphabet, padding to a multiple of four, no blanks. Anything else gives none.
 std::optional<std::string> base64_decode(std::string_view text);
+// The size of what base64_decode gives, or none where it gives none, without decoding: a text it accepts
+// is exactly base64_encode of its bytes, so it can be passed on as it is.
+std::optional<std::size_t> base64_decoded_size(std::string_view text);
 
 }  // namespace brendosta::base

@@ -273,17 +273,30 @@ bool is_white_space(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 std::string_view trim_white_space(std::string_view text) {
-    std::size_t begin = text.size();
-    std::size_t end = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t at = pos;
-        const auto c = next_char(text, pos);
-        if (c && !is_white_space(*c)) {
-            begin = std::min(begin, at);
-            end = pos;
+    // The first character that is not white space (a broken sequence counts, as U+FFFD).
+    std::size_t pos = 0;
+    std::size_t begin = 0;
+    while (true) {
+        if (pos >= text.size()) return text.substr(0, 0);
+        begin = pos;
+        if (!is_white_space(*next_char(text, pos))) break;
+    }
+    // The last one: an ASCII byte is a whole character wherever it stands, so the tail is walked back
+    // over white ASCII bytes without decoding what comes before (a line of tens of megabytes).
+    std::size_t end = text.size();
+    while (end > pos && static_cast<unsigned char>(text[end - 1]) < 0x80 &&
+           is_white_space(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    if (end > pos && static_cast<unsigned char>(text[end - 1]) >= 0x80) {
+        // Other characters at the end: decoded from the first one's end on.
+        const std::size_t tail = end;
+        end = pos;
+        while (pos < tail) {
+            const auto c = next_char(text, pos);
+            if (!is_white_space(*c)) end = pos;
         }
     }
-    return begin < end ? text.substr(begin, end - begin) : text.substr(0, 0);
+    return text.substr(begin, end - begin);
 }
 
 bool is_alphabetic(char32_t c) {

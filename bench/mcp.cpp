@@ -2,7 +2,8 @@
 // DOM parse of the same line (taken in turns, so both see the machine in the same state, with the ratio
 // as a counter); 10,000 pings through the line loop; and a 50 MB PDF handed back as Base64 JSON beside
 // coreutils `base64 -w0` on the same bytes, both written to /dev/null (wall time: the peer is a process);
-// and export tool calls of a page of noisy images, as a PDF and as a PNG, headless, up to the reply line.
+// the same PDF exported through an attached editor's answer in Base64; and export tool calls of a page of
+// noisy images, as a PDF and as a PNG, headless, up to the reply line.
 
 #include <chrono>
 #include <cstdio>
@@ -11,10 +12,12 @@
 #include <string>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include "base/base64.h"
 #include "engine/session.h"
 #include "json/print.h"
 #include "json/text_reader.h"
@@ -58,31 +61,49 @@ const std::string& big_call_line() {
     return line;
 }
 
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_ToolsCallLineBesideSimdjson(benchmark::State& state) {
     const std::string& line = big_call_line();
 #ifdef PELTO_HAVE_SIMDJSON
     const simdjson::padded_string padded(line);
     simdjson::dom::parser parser;
 #endif
-    double ours = 0, peer = 0;
+    double ours = 0, peer = 0, ours_cpu = 0, peer_cpu = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_cpu_seconds();
         auto tree = brendosta::json::json_value_from_text(line);
         if (!tree) state.SkipWithError("our reader failed");
         benchmark::DoNotOptimize(tree->size());
         auto t1 = std::chrono::steady_clock::now();
+        const double c1 = thread_cpu_seconds();
 #ifdef PELTO_HAVE_SIMDJSON
         simdjson::dom::element doc;
         if (parser.parse(padded).get(doc)) state.SkipWithError("simdjson failed");
         benchmark::DoNotOptimize(doc);
 #endif
         auto t2 = std::chrono::steady_clock::now();
+        const double c2 = thread_cpu_seconds();
         ours += std::chrono::duration<double>(t1 - t0).count();
         peer += std::chrono::duration<double>(t2 - t1).count();
+        ours_cpu += c1 - c0;
+        peer_cpu += c2 - c1;
     }
-    state.counters["ours_ms"] = benchmark::Counter(ours * 1e3 / static_cast<double>(state.iterations()));
-    state.counters["simdjson_ms"] = benchmark::Counter(peer * 1e3 / static_cast<double>(state.iterations()));
+    const auto per_ms = [&](double seconds) {
+        return seconds * 1e3 / static_cast<double>(state.iterations());
+    };
+    state.counters["ours_ms"] = per_ms(ours);
+    state.counters["simdjson_ms"] = per_ms(peer);
     if (peer > 0) state.counters["ratio"] = ours / peer;
+    // The same on the thread's CPU clock, which time spent waiting for a core on a loaded machine leaves out.
+    state.counters["ours_cpu_ms"] = per_ms(ours_cpu);
+    state.counters["simdjson_cpu_ms"] = per_ms(peer_cpu);
+    if (peer_cpu > 0) state.counters["cpu_ratio"] = ours_cpu / peer_cpu;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 BENCHMARK(BM_ToolsCallLineBesideSimdjson)->Unit(benchmark::kMillisecond);
@@ -192,6 +213,35 @@ void BM_CoreutilsBase64(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_CoreutilsBase64)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An editor's answer to the export: the same PDF as Base64 text, made anew for each call as reading
+// the reply line makes it.
+struct Base64Answering final : mcp::ControlBackend {
+    std::string base64 = brendosta::base::base64_encode(pdf_bytes());
+    mcp::Outcome<Json> call(std::string_view, const Json&) override {
+        Json answer = Json::object();
+        answer["data"] = base64;
+        answer["format"] = "pdf";
+        return answer;
+    }
+    bool can_capture_window() const override { return false; }
+    std::string describe() const override { return "attached"; }
+    mcp::Outcome<std::string> render_layers(std::span<const std::uint64_t>, double) override { return {}; }
+    mcp::Outcome<std::string> capture_front_window() override { return {}; }
+};
+
+void BM_AttachedPdfExport(benchmark::State& state) {
+    mcp::McpServer server(std::make_unique<Base64Answering>());
+    const std::string line =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"export","arguments":{"format":"pdf"}}})";
+    NullClient client;
+    for (auto _ : state) {
+        auto reply = server.serve_reply(line);
+        if (!reply || !client.write(*reply)) state.SkipWithError("no reply");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pdf_bytes().size()));
+}
+BENCHMARK(BM_AttachedPdfExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 24 JPEG images of noise, 1000 x 750 each, in a grid of 6 by 4: the PDF of the page carries them as
 // they are (about 20 MB); the PNG of the first six is 3000 x 1500 pixels of noise (about 13 MB).

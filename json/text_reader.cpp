@@ -501,6 +501,28 @@ bool TextReader::read_plain_u64(std::uint64_t& out) {
     return true;
 }
 
+bool TextReader::read_plain_number(Number& out) {
+    PlainDecimal n;
+    if (!scan_plain_decimal(n)) return false;
+    // "-0" is no signed integer: read_number makes it the float -0.0, as the branch below does.
+    if (n.fraction == 0 && !(n.negative && n.digits == 0)) {
+        out.kind = n.negative ? ValueKind::I64 : ValueKind::U64;
+        out.u = n.negative ? 0 : n.digits;
+        out.i = n.negative ? -static_cast<std::int64_t>(n.digits) : 0;
+    } else {
+        // Digits and power of ten exact: the one correctly rounded division read_number makes.
+        if (n.fraction > 22 || n.digits > (std::uint64_t{1} << 53)) return false;
+        const auto d = static_cast<double>(n.digits);
+        const double v = n.fraction == 0 ? d : d / kExactPowers[n.fraction];
+        out.kind = ValueKind::F64;
+        out.f = n.negative ? -v : v;
+    }
+    out.text = text_.substr(pos_, n.end - pos_);
+    out.has_f32 = false;
+    pos_ = n.end;
+    return true;
+}
+
 CodecResult<TextReader::Number> TextReader::read_number() {
     auto t = scan_number();
     if (!t) return CodecFailure(std::move(t.error()));
@@ -845,10 +867,13 @@ struct ElementsFrom {
     }
 };
 
-CodecResult<Json> read_tree(TextReader& reader) {
+// The next value into `out`, which is null before. Values are made where they end up: an object's member
+// in its map node (a repeated key's node is read again, so the last value stays), an array's elements on
+// the shared run until the array closes.
+CodecResult<void> read_tree(TextReader& reader, Json& out) {
     switch (reader.peek()) {
         case TextReader::Next::Array: {
-            if (auto r = reader.begin_array(); !r) return CodecFailure(std::move(r.error()));
+            if (auto r = reader.begin_array(); !r) return r;
             LeaveOnExit leave{reader};
             const ElementsFrom run{t_elements.size()};
             bool first = true;
@@ -856,64 +881,72 @@ CodecResult<Json> read_tree(TextReader& reader) {
                 auto more = reader.next_element(first);
                 if (!more) return CodecFailure(std::move(more.error()));
                 if (!*more) break;
-                auto v = read_tree(reader);
-                if (!v) return v;
-                t_elements.push_back(std::move(*v));
+                Json v;
+                if (auto r = read_tree(reader, v); !r) return r;
+                t_elements.push_back(std::move(v));
             }
             const auto from = t_elements.begin() + static_cast<std::ptrdiff_t>(run.base);
-            return Json(
-                Json::array_t(std::make_move_iterator(from), std::make_move_iterator(t_elements.end())));
+            out = Json::array_t(std::make_move_iterator(from), std::make_move_iterator(t_elements.end()));
+            return {};
         }
         case TextReader::Next::Object: {
-            if (auto r = reader.begin_object(); !r) return CodecFailure(std::move(r.error()));
+            if (auto r = reader.begin_object(); !r) return r;
             LeaveOnExit leave{reader};
-            Json out = Json::object();
+            out = Json::object();
             auto& map = out.get_ref<Json::object_t&>();
             bool first = true;
             while (true) {
                 auto key = reader.next_key(first);
                 if (!key) return CodecFailure(std::move(key.error()));
                 if (!*key) break;
-                std::string k(**key);
-                auto colon = reader.expect_colon();
-                auto v = colon ? read_tree(reader) : CodecResult<Json>(CodecFailure(colon.error()));
-                if (!v) return v;
-                // Keys often come in order: such a key goes at the end without a search. A repeated key
-                // keeps its last value.
-                if (map.empty() || map.key_comp()(map.rbegin()->first, k))
-                    map.emplace_hint(map.end(), std::move(k), std::move(*v));
-                else
-                    map[std::move(k)] = std::move(*v);
+                // Keys often come in order: such a key goes at the end without a search. Any other is
+                // looked up, and a repeated one gives back its node.
+                const auto node = map.emplace_hint(map.end(), std::piecewise_construct,
+                                                   std::forward_as_tuple(**key), std::forward_as_tuple());
+                if (auto colon = reader.expect_colon(); !colon) return colon;
+                Json& v = node->second;
+                if (!v.is_null()) v = nullptr;
+                if (auto r = read_tree(reader, v); !r) return r;
             }
-            return out;
+            return {};
         }
         case TextReader::Next::String: {
             auto s = reader.read_string();
             if (!s) return CodecFailure(std::move(s.error()));
-            return Json(*s);
+            out = *s;
+            return {};
         }
         case TextReader::Next::Number: {
-            auto n = reader.read_number();
-            if (!n) return CodecFailure(std::move(n.error()));
-            switch (n->kind) {
-                case ValueKind::U64:
-                    return Json(n->u);
-                case ValueKind::I64:
-                    return Json(n->i);
-                default:
-                    return Json(n->f);
+            TextReader::Number n;
+            if (!reader.read_plain_number(n)) {
+                auto read = reader.read_number();
+                if (!read) return CodecFailure(std::move(read.error()));
+                n = *read;
             }
+            switch (n.kind) {
+                case ValueKind::U64:
+                    out = n.u;
+                    break;
+                case ValueKind::I64:
+                    out = n.i;
+                    break;
+                default:
+                    out = n.f;
+                    break;
+            }
+            return {};
         }
         default: {
+            bool b = false;
+            if (reader.read_compact_bool(b)) {
+                out = b;
+                return {};
+            }
+            if (reader.read_compact_null()) return {};
             auto s = reader.read_scalar();
             if (!s) return CodecFailure(std::move(s.error()));
-            auto& v = s->value.v;
-            switch (s->value.kind()) {
-                case ValueKind::Bool:
-                    return Json(std::get<bool>(v));
-                default:
-                    return Json(nullptr);
-            }
+            if (s->value.kind() == ValueKind::Bool) out = std::get<bool>(s->value.v);
+            return {};
         }
     }
 }
@@ -921,7 +954,9 @@ CodecResult<Json> read_tree(TextReader& reader) {
 }  // namespace
 
 CodecResult<Json> json_read_value(TextReader& reader) {
-    return read_tree(reader);
+    Json out;
+    if (auto r = read_tree(reader, out); !r) return CodecFailure(std::move(r.error()));
+    return out;
 }
 
 CodecResult<Json> json_value_from_text(std::string_view text) {

@@ -113,6 +113,8 @@ class TextReader {
     bool read_plain_f32(float& out);
     // An unsigned integer of at most 18 digits, not followed by a fraction or an exponent.
     bool read_plain_u64(std::uint64_t& out);
+    // A plain decimal with its kind and value as read_number gives them (without the 32-bit form).
+    bool read_plain_number(Number& out);
     bool read_compact_bool(bool& out) {
         const std::size_t room = text_.size() - pos_;
         const char* p = text_.data() + pos_;

@@ -3,6 +3,7 @@
 // control server, either an in-process headless session or a running editor reached over its port.
 // Every failure is a plain text meant for the agent; callers pass it on unchanged.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,10 +22,14 @@ inline tl::unexpected<std::string> failure(std::string text) {
     return tl::unexpected(std::move(text));
 }
 
-// The answer of the engine command `file.export` without `path`, and the file it carries.
+// The answer of the engine command `file.export` without `path`, and the file it carries: its bytes, or
+// (`base64`) their Base64 text as the answer carried it, checked to be exactly the encoding of the bytes,
+// so a reply can hold it as it is.
 struct ExportedFile {
     Json result;
-    std::string bytes;
+    std::string data;
+    bool base64 = false;
+    std::size_t size = 0;  // of the file
 };
 
 class ControlBackend {
@@ -41,13 +46,16 @@ class ControlBackend {
     virtual Outcome<std::string> capture_front_window() = 0;
     // The same in every back end: "ui.screenshot" with {"window": id}, then its data.
     Outcome<std::string> capture_window(std::uint64_t id);
-    // `engine.execute` of `file.export` with the parameters, the bytes read from the answer's `data`
-    // (`reply_data_bytes`), which is then dropped. The headless back end takes the bytes from the engine
-    // without Base64 between.
+    // `engine.execute` of `file.export` with the parameters, the file taken from the answer's `data`
+    // (`take_reply_data`) as Base64. The headless back end takes the bytes from the engine without
+    // Base64 between.
     virtual Outcome<ExportedFile> export_file(const Json& params);
 };
 
 // The bytes carried in a control reply's `data` text (a data URL's prefix allowed).
 Outcome<std::string> reply_data_bytes(const Json& result);
+// The same file as the Base64 text itself, checked as reply_data_bytes decodes it and with the same
+// errors, moved out of the answer (its `data` erased) without decoding.
+Outcome<ExportedFile> take_reply_data(Json result);
 
 }  // namespace brendosta::mcp

@@ -109,12 +109,12 @@ Outcome<ExportedFile> HeadlessBackend::export_file(const Json& params) {
     engine::FileBytesCatch file;
     auto result = run_engine_command("file.export", params.is_object() ? params : Json::object());
     if (!result) return failure(std::move(result.error()));
-    if (auto bytes = file.take()) return ExportedFile{std::move(*result), std::move(*bytes)};
+    if (auto bytes = file.take()) {
+        const std::size_t size = bytes->size();
+        return ExportedFile{std::move(*result), std::move(*bytes), false, size};
+    }
     // A command of the session's own table may still answer Base64.
-    auto bytes = reply_data_bytes(*result);
-    if (!bytes) return failure(std::move(bytes.error()));
-    result->erase("data");
-    return ExportedFile{std::move(*result), std::move(*bytes)};
+    return take_reply_data(std::move(*result));
 }
 
 Outcome<Json> HeadlessBackend::call(std::string_view method, const Json& params) {

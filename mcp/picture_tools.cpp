@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "base/base64.h"
 #include "base/unicode.h"
 #include "geom/geom.h"
 #include "mcp/page_layers.h"
@@ -72,26 +73,36 @@ ToolOutcome export_tool(ControlBackend& backend, const Json& args) {
     auto file = backend.export_file(params);
     if (!file) return failure(std::move(file.error()));
     const Json& result = file->result;
-    std::string& bytes = file->bytes;
     std::string format = "png";
     if (auto f = result.find("format"); f != result.end() && f->is_string()) format = f->get<std::string>();
-    const auto n = json::json_uint(bytes.size());
+    const auto n = json::json_uint(file->size);
+    // Base64 from the editor goes into the reply as it came; only what is read here is decoded.
+    const bool base64 = file->base64;
     if (format == "png") {
-        const PngSize s = png_size(bytes);
-        return image_result(std::move(bytes), "image/png",
+        // The size is in the first 24 bytes: 32 characters, no padding among them in a longer text.
+        const std::string head =
+            base64 ? base::base64_decode(std::string_view(file->data).substr(0, 32)).value_or(std::string())
+                   : "";
+        const PngSize s = png_size(base64 ? std::string_view(head) : std::string_view(file->data));
+        return image_result(std::move(file->data), "image/png",
                             Json{{"bytes", n},
                                  {"format", "png"},
                                  {"height", json::json_uint(s.height)},
-                                 {"width", json::json_uint(s.width)}});
+                                 {"width", json::json_uint(s.width)}},
+                            base64);
     }
     if (format == "jpg" || format == "jpeg")
-        return image_result(std::move(bytes), "image/jpeg", Json{{"bytes", n}, {"format", "jpg"}});
+        return image_result(std::move(file->data), "image/jpeg", Json{{"bytes", n}, {"format", "jpg"}},
+                            base64);
     if (format == "webp")
-        return image_result(std::move(bytes), "image/webp", Json{{"bytes", n}, {"format", "webp"}});
-    if (format == "svg") return text_result(lossy_utf8(bytes));
+        return image_result(std::move(file->data), "image/webp", Json{{"bytes", n}, {"format", "webp"}},
+                            base64);
+    if (format == "svg")
+        return text_result(lossy_utf8(base64 ? *base::base64_decode(file->data) : file->data));
     const auto w = result.find("warnings");
-    return encoded_file_result(std::make_shared<const std::string>(std::move(bytes)), format,
-                               w != result.end() ? &*w : nullptr);
+    return encoded_file_result(
+        EncodedFile{std::make_shared<const std::string>(std::move(file->data)), base64}, file->size, format,
+        w != result.end() ? &*w : nullptr);
 }
 
 ToolOutcome screenshot_tool(ControlBackend& backend, const Json& args) {

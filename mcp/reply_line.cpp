@@ -27,12 +27,19 @@ ReplyLine reply_line(const Json& reply, const EncodedPart& part) {
     return line;
 }
 
+void EncodedFile::append_text(std::string& out) const {
+    if (base64)
+        out += *data;
+    else
+        base::base64_append(out, *data);
+}
+
 std::string whole_line(const ReplyLine& line) {
     if (!line.encoded) return line.text;
     std::string out;
-    out.reserve(line.text.size() + (line.encoded->size() + 2) / 3 * 4);
+    out.reserve(line.text.size() + line.encoded.text_size());
     out.append(line.text, 0, line.encoded_at);
-    base::base64_append(out, *line.encoded);
+    line.encoded.append_text(out);
     out.append(line.text, line.encoded_at);
     return out;
 }
@@ -44,13 +51,19 @@ Outcome<void> write_reply_line(const ReplyLine& line,
     if (!line.encoded) return write_last(line.text);
     const std::string_view text = line.text;
     if (auto w = write(text.substr(0, line.encoded_at)); !w) return w;
-    const std::string_view bytes = *line.encoded;
+    const std::string_view data = *line.encoded.data;
     const std::size_t step = std::max<std::size_t>(3, chunk_bytes / 3 * 3);
+    if (line.encoded.base64) {
+        // Already text: written from where it is.
+        for (std::size_t at = 0; at < data.size(); at += step / 3 * 4)
+            if (auto w = write(data.substr(at, step / 3 * 4)); !w) return w;
+        return write_last(text.substr(line.encoded_at));
+    }
     std::string piece;
-    piece.reserve((std::min(step, bytes.size()) + 2) / 3 * 4);
-    for (std::size_t at = 0; at < bytes.size(); at += step) {
+    piece.reserve((std::min(step, data.size()) + 2) / 3 * 4);
+    for (std::size_t at = 0; at < data.size(); at += step) {
         piece.clear();
-        base::base64_append(piece, bytes.substr(at, step));
+        base::base64_append(piece, data.substr(at, step));
         if (auto w = write(piece); !w) return w;
     }
     return write_last(text.substr(line.encoded_at));

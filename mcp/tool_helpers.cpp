@@ -32,22 +32,28 @@ ToolResult json_result(const Json& value) {
     return text_result(json::json_to_pretty_text(value, "  "));
 }
 
-ToolResult image_result(std::string bytes, std::string_view mime_type, const Json& caption) {
+ToolResult image_result(std::string data, std::string_view mime_type, const Json& caption, bool base64) {
     ToolResult r;
     Json image{{"type", "image"}, {"mimeType", std::string(mime_type)}};
     image["data"] = "";
     r.content.push_back(std::move(image));
     r.content.push_back(Json{{"type", "text"}, {"text", json::json_to_compact_text(caption)}});
-    r.encoded = std::make_shared<const std::string>(std::move(bytes));
+    r.encoded = EncodedFile{std::make_shared<const std::string>(std::move(data)), base64};
     r.encoded_key = "data";
     return r;
 }
 
 ToolResult encoded_file_result(std::shared_ptr<const std::string> bytes, std::string_view format,
                                const Json* warnings) {
+    const std::size_t size = bytes->size();
+    return encoded_file_result(EncodedFile{std::move(bytes), false}, size, format, warnings);
+}
+
+ToolResult encoded_file_result(EncodedFile file, std::size_t size, std::string_view format,
+                               const Json* warnings) {
     // The pretty text of the answer with an empty "data"; the encoding goes into its quotes. Base64 needs
     // no escapes, so the bytes are those of printing the whole value.
-    Json out{{"bytes", json::json_uint(bytes->size())}, {"format", std::string(format)}};
+    Json out{{"bytes", json::json_uint(size)}, {"format", std::string(format)}};
     out["data"] = "";
     if (warnings) out["warnings"] = *warnings;
     std::string shell = json::json_to_pretty_text(out, "  ");
@@ -55,7 +61,7 @@ ToolResult encoded_file_result(std::shared_ptr<const std::string> bytes, std::st
     constexpr std::string_view kKey = "\n  \"data\": \"";
     const std::size_t at = shell.find(kKey) + kKey.size();
     ToolResult r = text_result(std::move(shell));
-    r.encoded = std::move(bytes);
+    r.encoded = std::move(file);
     r.encoded_offset = at;
     return r;
 }
@@ -64,11 +70,10 @@ void inline_encoded(ToolResult& result) {
     if (!result.encoded) return;
     std::string& text =
         result.content[result.encoded_item][std::string(result.encoded_key)].get_ref<std::string&>();
-    const std::string& bytes = *result.encoded;
     std::string whole;
-    whole.reserve(text.size() + (bytes.size() + 2) / 3 * 4);
+    whole.reserve(text.size() + result.encoded.text_size());
     whole.append(text, 0, result.encoded_offset);
-    base::base64_append(whole, bytes);
+    result.encoded.append_text(whole);
     whole.append(text, result.encoded_offset);
     text = std::move(whole);
     result.encoded.reset();

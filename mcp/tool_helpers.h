@@ -17,9 +17,9 @@ namespace brendosta::mcp {
 struct ToolResult {
     std::vector<Json> content;
     bool is_error = false;
-    // Bytes whose Base64 belongs in the string `encoded_key` of `content[encoded_item]` before its byte
-    // `encoded_offset`, kept apart so that the reply can write them in pieces; none for most results.
-    std::shared_ptr<const std::string> encoded;
+    // A file whose Base64 belongs in the string `encoded_key` of `content[encoded_item]` before its byte
+    // `encoded_offset`, kept apart so that the reply can write it in pieces; none for most results.
+    EncodedFile encoded;
     std::size_t encoded_item = 0;
     std::string_view encoded_key = "text";
     std::size_t encoded_offset = 0;
@@ -30,11 +30,15 @@ ToolResult error_result(std::string text);
 // The value as pretty JSON text (two-space indentation).
 ToolResult json_result(const Json& value);
 // An image item (Base64 of the bytes, kept apart until the reply is written) followed by the caption as
-// compact JSON text.
-ToolResult image_result(std::string bytes, std::string_view mime_type, const Json& caption);
+// compact JSON text. With `base64` the data is that Base64 text already (see EncodedFile).
+ToolResult image_result(std::string data, std::string_view mime_type, const Json& caption,
+                        bool base64 = false);
 // A file the client asked for without a path: its size, format and Base64 bytes as pretty JSON text, the
 // bytes kept apart until the text is written.
 ToolResult encoded_file_result(std::shared_ptr<const std::string> bytes, std::string_view format,
+                               const Json* warnings);
+// The same for a file of `size` bytes, given as bytes or as Base64 text.
+ToolResult encoded_file_result(EncodedFile file, std::size_t size, std::string_view format,
                                const Json* warnings);
 // The encoding written into its text: the result as one value.
 void inline_encoded(ToolResult& result);

@@ -1,5 +1,7 @@
 #include "base/base64.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace brendosta::base {
@@ -47,6 +49,46 @@ TEST(BaseBase64, RejectsMalformedText) {
     for (std::string_view bad : bad_texts) {
         EXPECT_FALSE(base64_decode(bad)) << bad;
     }
+}
+
+TEST(BaseBase64, DecodedSizeAgreesWithDecoding) {
+    // Random texts near the alphabet (padding and stray bytes in any place), some long enough for the
+    // checker's blocks, and the malformed ones above.
+    std::mt19937_64 rng(5);
+    constexpr char kLetters[] = "AZaz09+/=Qh-_ \n\0\xff";
+    const std::string_view letters(kLetters, sizeof kLetters - 1);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i) {
+        std::string t;
+        const std::size_t n = rng() % 13;
+        for (std::size_t k = 0; k < n; ++k)
+            t += letters[rng() % letters.size()];
+        texts.push_back(std::move(t));
+    }
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += static_cast<char>(rng());
+    for (std::size_t cut : {0, 1, 2, 4096 * 3, 4096 * 3 + 1}) {
+        std::string t = base64_encode(std::string_view(bytes).substr(cut));
+        texts.push_back(t);
+        for (std::size_t at : {std::size_t{0}, std::size_t{4095}, std::size_t{4096}, t.size() - 5}) {
+            std::string broken = t;
+            broken[at] = '=';
+            texts.push_back(broken);
+            broken[at] = '\x80';
+            texts.push_back(std::move(broken));
+        }
+    }
+    int accepted = 0;
+    for (const std::string& t : texts) {
+        const auto decoded = base64_decode(t);
+        ASSERT_EQ(base64_decoded_size(t),
+                  decoded ? std::optional<std::size_t>(decoded->size()) : std::nullopt)
+            << t;
+        accepted += decoded ? 1 : 0;
+    }
+    EXPECT_GT(accepted, 200);
+    EXPECT_EQ(base64_decoded_size(""), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "base/unicode.h"
 
+#include <algorithm>
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace brendosta::base {
@@ -238,6 +241,53 @@ TEST(BaseUnicode, TrimsWhiteSpaceAtBothEnds) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+}
+
+// Every character decoded from the start, the non-white ones kept with all between them.
+std::string_view trim_by_decoding_all(std::string_view text) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t at = pos;
+        const auto c = next_char(text, pos);
+        if (c && !is_white_space(*c)) {
+            begin = std::min(begin, at);
+            end = pos;
+        }
+    }
+    return begin < end ? text.substr(begin, end - begin) : text.substr(0, 0);
+}
+
+TEST(BaseUnicode, TrimmingFindsTheEndsAsDecodingTheWholeTextDoes) {
+    // White space of one to three bytes, broken and truncated sequences, ASCII that is not White_Space.
+    const std::string_view pieces[] = {" ",
+                                       "\t",
+                                       "\n",
+                                       "\x0B",
+                                       "\x1C",
+                                       "a",
+                                       "}",
+                                       "é",
+                                       "\xC2\xA0",
+                                       "\xE3\x80\x80",
+                                       "\xE2\x80\xA8",
+                                       "\xC2\x85",
+                                       "\xFF",
+                                       "\xC2",
+                                       "\xE2\x82",
+                                       "\x80",
+                                       "\xF0\x9F\x98\x80"};
+    std::mt19937 rng(9);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const std::size_t n = rng() % 9;
+        for (std::size_t k = 0; k < n; ++k)
+            text += pieces[rng() % std::size(pieces)];
+        const std::string_view ours = trim_white_space(text);
+        const std::string_view all = trim_by_decoding_all(text);
+        ASSERT_EQ(ours, all) << text;
+        if (!all.empty()) ASSERT_EQ(ours.data(), all.data()) << text;
+    }
 }
 
 TEST(BaseUnicode, GeneralCategories) {

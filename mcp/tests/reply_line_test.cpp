@@ -196,5 +196,78 @@ TEST(McpReplyLine, AnImageIsKeptApartAndPrintsAsItsWholeValue) {
     }
 }
 
+// The route before Base64 was passed through: the answer's data decoded, to be encoded again.
+struct DecodingBackend final : ControlBackend {
+    FakeBackend fake;
+    Outcome<Json> call(std::string_view method, const Json& params) override {
+        return fake.call(method, params);
+    }
+    bool can_capture_window() const override { return false; }
+    std::string describe() const override { return "decoding"; }
+    Outcome<std::string> render_layers(std::span<const std::uint64_t>, double) override { return {}; }
+    Outcome<std::string> capture_front_window() override { return {}; }
+    Outcome<ExportedFile> export_file(const Json& params) override {
+        auto result = call("engine.execute", Json{{"command", "file.export"}, {"params", params}});
+        if (!result) return failure(std::move(result.error()));
+        auto bytes = reply_data_bytes(*result);
+        if (!bytes) return failure(std::move(bytes.error()));
+        result->erase("data");
+        const std::size_t size = bytes->size();
+        return ExportedFile{std::move(*result), std::move(*bytes), false, size};
+    }
+};
+
+TEST(McpReplyLine, TheEditorsBase64GoesOutAsDecodingAndEncodingWouldWriteIt) {
+    const std::string png = testing::png_header(7, 5) + bytes_of(60);
+    const std::string svg = "<svg>\xff\xfe é</svg>";
+    struct Row {
+        std::string format;
+        std::string data;
+    };
+    std::vector<Row> rows;
+    for (const char* format : {"png", "jpg", "webp", "svg", "pdf", "fig"}) {
+        const std::string bytes = std::string_view(format) == "png"   ? png
+                                  : std::string_view(format) == "svg" ? svg
+                                                                      : bytes_of(100);
+        const std::string b64 = base::base64_encode(bytes);
+        for (std::string data :
+             {b64, "data:application/octet-stream;base64," + b64, " \n" + b64 + "\t ", b64.substr(0, 4),
+              b64.substr(0, 32), b64.substr(0, 36), std::string(), std::string("QR=="), b64 + "=",
+              b64.substr(0, 8) + " " + b64.substr(8), b64 + "A"})
+            rows.push_back({format, data});
+    }
+    rows.push_back({"pdf", "not Base64 at all"});
+    int kept = 0;
+    for (const Row& row : rows) {
+        const Json answer{{"data", row.data}, {"format", row.format}, {"warnings", Json::array({"w"})}};
+        McpServer passing{std::make_unique<FakeBackend>()};
+        static_cast<FakeBackend&>(passing.backend()).answer =
+            [&](std::string_view, const Json&) -> Outcome<Json> { return answer; };
+        auto decoding_backend = std::make_unique<DecodingBackend>();
+        decoding_backend->fake.answer = static_cast<FakeBackend&>(passing.backend()).answer;
+        McpServer decoding{std::move(decoding_backend)};
+        const std::string line =
+            R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"export","arguments":{"format":")" +
+            row.format + R"("}}})";
+        auto ours = passing.serve_reply(line);
+        auto theirs = decoding.serve_reply(line);
+        ASSERT_TRUE(ours && theirs);
+        EXPECT_EQ(whole_line(*ours), whole_line(*theirs)) << row.format << " " << row.data;
+        // Written in pieces of a few characters, as the line goes out.
+        std::string out;
+        auto add = [&](std::string_view piece) -> Outcome<void> {
+            out += piece;
+            return {};
+        };
+        ASSERT_TRUE(write_reply_line(*ours, add, add, 6));
+        EXPECT_EQ(out, whole_line(*theirs)) << row.format << " " << row.data;
+        if (ours->encoded) {
+            EXPECT_TRUE(ours->encoded.base64) << "the text is passed on, not decoded";
+            ++kept;
+        }
+    }
+    EXPECT_EQ(kept, 7 * 5) << "seven good data texts for each format but svg, which is shown as text";
+}
+
 }  // namespace
 }  // namespace brendosta::mcp
