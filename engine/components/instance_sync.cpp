@@ -28,8 +28,6 @@ using model::Node;
 constexpr double kSameSize = 0.000000001;
 constexpr double kMeasureTolerance = 0.000001;
 constexpr std::size_t kMaxPropertyChain = 17;
-// How many copies ahead of its write the replay asks for a copy's record.
-constexpr std::size_t kRecordAhead = 4;
 
 const Node* find(const Document& doc, NodeId id) {
     return doc.nodes.find(id);
@@ -383,17 +381,8 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
         for (std::size_t at = 0; at < copies.size(); ++at) {
             const NodeId q = copies[at];
             const Node* qn = find(p.doc, q);
-            // The copies lie apart in memory: a copy a few places on is looked up and its record asked
-            // for (the write copies it whole, and takes a reference on it), and the next one's
-            // overrides, so that the loads overlap this copy's write.
-            if (at + kRecordAhead < copies.size())
-                if (const Node* far = find(p.doc, copies[at + kRecordAhead])) {
-                    const char* record = reinterpret_cast<const char*>(far);
-                    // The reference count sits just ahead of a record made with std::make_shared.
-                    __builtin_prefetch(record - 16, 1);
-                    for (std::size_t line = 64; line < sizeof(Node); line += 64)
-                        __builtin_prefetch(record + line);
-                }
+            // The copies lie apart in memory: the next one's overrides are asked for ahead, so that the
+            // load overlaps this copy's write.
             if (at + 1 < copies.size())
                 if (const Node* ahead = find(p.doc, copies[at + 1])) __builtin_prefetch(&*ahead->overrides);
             if (!qn) continue;
