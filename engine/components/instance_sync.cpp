@@ -375,6 +375,9 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
         const Node& n = *nrec;
         const bool n_main = model::is_kind<model::Component>(n.kind);
         const std::vector<NodeId> copies = copies_of(p.doc, x);
+        // The groups each copy takes, kept between copies: most copies end the chain, and their list
+        // is needed only while they are written.
+        std::vector<std::string> apply;
         for (std::size_t at = 0; at < copies.size(); ++at) {
             const NodeId q = copies[at];
             const Node* qn = find(p.doc, q);
@@ -390,7 +393,7 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
                 if (has(groups, "name") && !qn->overrides->contains("name")) return false;
                 if (has(groups, "size") && qn->overrides->contains("size")) return false;
             }
-            std::vector<std::string> apply;
+            apply.clear();
             for (const std::string& g : groups) {
                 if (qn->overrides->contains(g)) continue;
                 if (n_main && (g == "name" || g == "visible" || g == "exports" || g == "position" ||
@@ -430,7 +433,7 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
                 if (++steps > kMaxReplaySteps) return false;
                 continue;
             }
-            list.emplace_back(q, std::move(apply));
+            list.emplace_back(q, apply);
         }
     }
     if (index_kept) p.doc.component_index.indexed = p.doc.nodes;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/dispatcher.h"
 #include "engine/document_open.h"
 #include "engine/support/command_support.h"
+#include "engine/sync.h"
 #include "engine/tests/instance_fixture.h"
 #include "format/document_json.h"
 #include "model/component_index.h"
@@ -502,6 +505,97 @@ TEST(ComponentLookups, InstanceMirrorsMain) {
         d.at(d.label_copy).source = d.item;
         EXPECT_TRUE(instance_mirrors_main(d.doc, d.at(d.inst), d.at(d.main), 16));
     }
+}
+
+// Replaying a main's property edits into its copies gives what rebuilding every instance from the main
+// gives. Random mains of nested frames and rectangles, instances (some nested in frames) whose copies
+// carry overrides of their own, and one to three edits of main layers a round.
+TEST(InstanceSync, ReplayEqualsRebuildingEveryInstance) {
+    std::mt19937 rng(49);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    auto unit = [&] { return static_cast<float>(pick(5)) / 4.0f; };
+    // One property group of a layer set to a value drawn at random.
+    auto change = [&](Node& n) {
+        switch (pick(6)) {
+            case 0:
+                n.fills = {solid(unit(), unit(), unit())};
+                break;
+            case 1:
+                n.fills.clear();
+                break;
+            case 2:
+                n.opacity = unit();
+                break;
+            case 3:
+                n.strokes = {solid(unit(), 0, unit())};
+                break;
+            case 4:
+                n.corners.radii = {unit() * 8, 0, unit() * 8, 0};
+                break;
+            default:
+                n.visible = !n.visible;
+                break;
+        }
+    };
+    int replayed = 0;
+    for (int round = 0; round < 60; ++round) {
+        Document doc = model::new_document("Doc");
+        const NodeId page = model::add_page(doc, "Page 1");
+        const NodeId main = *model::add_new_node(doc, page, model::Component{}, "Card", 0, 0, 200, 100);
+        std::vector<NodeId> layers{main};
+        const std::size_t count = 2 + pick(6);
+        for (std::size_t k = 0; k < count; ++k) {
+            const NodeId parent = layers[pick(layers.size())];
+            const bool frame = pick(3) == 0;
+            const NodeId id =
+                frame ? *model::add_new_node(doc, parent, model::Frame{}, "F", 5.0 * k, 5, 60, 40)
+                      : *model::add_new_node(doc, parent, model::Rectangle{}, "R", 5.0 * k, 5, 10, 10);
+            model::node_mut(doc, id)->fills = {solid(1, 0, 0)};
+            layers.push_back(id);
+        }
+        const NodeId holder = *model::add_new_node(doc, page, model::Frame{}, "Holder", 0, 1000, 900, 900);
+        std::vector<NodeId> instances;
+        for (std::size_t k = 0, n = 2 + pick(5); k < n; ++k)
+            instances.push_back(
+                *create_instance(doc, main, pick(2) == 0 ? page : holder, 0, 200.0 * (k + 1)));
+        doc.touched.clear();
+
+        // Copies edited inside their instances: the sync records the overrides.
+        Document owned = doc;
+        for (NodeId inst : instances)
+            for (NodeId id : model::node_and_descendants(owned, inst))
+                if (id != inst && pick(3) == 0) change(*model::node_mut(owned, id));
+        sync_document_after_edit(owned, doc, default_sync_services());
+        ASSERT_FALSE(owned.sync_refusal) << round;
+
+        Document edited = owned;
+        for (std::size_t k = 0, n = 1 + pick(3); k < n; ++k)
+            change(*model::node_mut(edited, layers[1 + pick(layers.size() - 1)]));
+        const std::vector<NodeId> edits = edited.touched.to_vector();
+
+        Document fast = edited;
+        sync_document_after_edit(fast, owned, default_sync_services());
+        // Nothing here lays out, fits groups, binds or marks for development: the rebuilds alone are
+        // what the synchronisation has to do.
+        Document plain = edited;
+        InstanceBuild build;
+        for (NodeId inst : instances)
+            refresh_instance(plain, inst, build);
+        ASSERT_FALSE(fast.sync_refusal) << round;
+
+        EXPECT_TRUE(model::same_saved_content(fast, plain)) << "round " << round;
+        for (NodeId inst : instances)
+            for (NodeId id : model::node_and_descendants(fast, inst)) {
+                const Node& f = *fast.nodes.find(id);
+                const Node* p = plain.nodes.find(id);
+                ASSERT_NE(p, nullptr) << "round " << round << " layer " << id;
+                EXPECT_EQ(f, *p) << "round " << round << " layer " << id;
+                replayed += f.source && std::find(edits.begin(), edits.end(), *f.source) != edits.end() &&
+                            !(*owned.nodes.find(id) == f);
+            }
+    }
+    // The rounds did replay edits into copies, not only leave them overridden.
+    EXPECT_GT(replayed, 100);
 }
 
 }  // namespace
