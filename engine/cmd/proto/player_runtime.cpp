@@ -46,14 +46,35 @@ void reapply_variables(model::Document& doc, const model::Document& previous) {
     document_resource_copy(doc, previous, all);
 }
 
-// The interactions of one component set's variants (or of a lone main component), sorted by hash.
+// The interactions of one component set's variants (or of a lone main component), sorted by hash, and
+// their hashes in an open table: an instance's own interaction is nearly always in none of them, and
+// one probe says so.
 struct VariantInteractions {
     std::vector<model::NodeRecord> held;  // keeps the records the pointers point into
     std::vector<std::pair<std::uint32_t, const model::Interaction*>> by_hash;
+    std::vector<std::uint32_t> hashes;  // a power of two long, 0 for a free slot (no hash is 0)
+
+    void index() {
+        std::size_t size = 8;
+        while (size < 2 * by_hash.size())
+            size *= 2;
+        hashes.assign(size, 0);
+        for (const auto& [h, interaction] : by_hash) {
+            std::size_t at = h & (size - 1);
+            while (hashes[at] != 0 && hashes[at] != h)
+                at = (at + 1) & (size - 1);
+            hashes[at] = h;
+        }
+    }
 
     // Whether list[i] equals an interaction of a variant.
     bool contains(const model::InteractionList& list, std::size_t i) const {
         const std::uint32_t h = list.hash_at(i);
+        const std::size_t mask = hashes.size() - 1;
+        for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+            if (hashes[at] == 0) return false;
+            if (hashes[at] == h) break;
+        }
         auto it = std::lower_bound(by_hash.begin(), by_hash.end(), h,
                                    [](const auto& entry, std::uint32_t key) { return entry.first < key; });
         for (; it != by_hash.end() && it->first == h; ++it)
@@ -80,6 +101,7 @@ VariantInteractions variant_interactions(const model::Document& doc, NodeId set,
     }
     std::sort(out.by_hash.begin(), out.by_hash.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.index();
     return out;
 }
 
@@ -249,7 +271,7 @@ class InteractionRefresh {
         const MainEntry& entry = entry_for(instance->component);
         if (!entry.main) return std::nullopt;
         const model::InteractionList& now = node.interactions;
-        const model::InteractionList& inherited = entry.main->interactions;
+        const model::InteractionList& inherited = entry.inherited;
         // Already in order when it starts with the main's list and the rest are the instance's own.
         bool settled = now.starts_with(inherited);
         for (std::size_t i = inherited.size(); settled && i < now.size(); ++i)
@@ -267,16 +289,39 @@ class InteractionRefresh {
     std::vector<NodeId>& read_ids() { return read_ids_; }
 
   private:
-    // Per main component: its record and the interactions of its set's variants (null when missing).
+    // Per main component: its record, the interactions of its set's variants (null when missing) and
+    // its own list, shared here so that checking an instance does not read the main's record.
     struct MainEntry {
         const model::Node* main = nullptr;
         const VariantInteractions* variants = nullptr;
+        model::InteractionList inherited;
     };
+
+    // An open table of the mains found so far: instances of many variants in turn ask for a different
+    // main each time, and a node-based map's look-up costs more than the rest of an instance's check.
+    struct MainSlot {
+        NodeId component = 0;
+        bool used = false;
+        MainEntry entry;
+    };
+
+    static std::size_t slot_of(NodeId component, std::size_t mask) {
+        return static_cast<std::size_t>((component * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+
+    // Kept at most a quarter full, so nearly every look-up ends at its first slot.
+    MainSlot& slot_for(NodeId component) {
+        const std::size_t mask = mains_.size() - 1;
+        for (std::size_t at = slot_of(component, mask);; at = (at + 1) & mask) {
+            MainSlot& slot = mains_[at];
+            if (slot.component == component || !slot.used) return slot;
+        }
+    }
 
     const MainEntry& entry_for(NodeId component) {
         if (last_ && component == last_component_) return *last_;
         last_component_ = component;
-        if (auto it = mains_.find(component); it != mains_.end()) return *(last_ = &it->second);
+        if (MainSlot& slot = slot_for(component); slot.used) return *(last_ = &slot.entry);
         read_ids_.push_back(component);
         MainEntry entry;
         if (const model::Node* main = doc_.nodes.find(component)) {
@@ -290,14 +335,24 @@ class InteractionRefresh {
                     for (NodeId variant : doc_.nodes.find(key)->children)
                         read_ids_.push_back(variant);
             }
-            entry = {main, &set->second};
+            entry = {main, &set->second, main->interactions};
         }
-        return *(last_ = &mains_.emplace(component, entry).first->second);
+        if (4 * (mains_used_ + 1) > mains_.size()) {
+            std::vector<MainSlot> old(2 * mains_.size());
+            old.swap(mains_);
+            for (const MainSlot& s : old)
+                if (s.used) slot_for(s.component) = s;
+        }
+        ++mains_used_;
+        MainSlot& slot = slot_for(component);
+        slot = {component, true, entry};
+        return *(last_ = &slot.entry);
     }
 
     const model::Document& doc_;
     std::unordered_map<NodeId, VariantInteractions> sets_;
-    std::unordered_map<NodeId, MainEntry> mains_;
+    std::vector<MainSlot> mains_ = std::vector<MainSlot>(64);  // a power of two long
+    std::size_t mains_used_ = 0;
     NodeId last_component_ = 0;
     const MainEntry* last_ = nullptr;
     std::vector<NodeId> read_ids_;
@@ -314,8 +369,8 @@ void apply_interaction_changes(model::Document& doc, const std::vector<Interacti
 template <class F>
 void for_each_instance_ahead(const model::NodeMap& nodes, F&& f) {
     constexpr std::size_t kRing = 32;  // a power of two, at least kRecordsAhead
-    constexpr std::size_t kRecordsAhead = 16;
-    constexpr std::size_t kListsAhead = 8;
+    constexpr std::size_t kRecordsAhead = 28;
+    constexpr std::size_t kListsAhead = 12;
     struct Entry {
         NodeId id = 0;
         const model::Node* node = nullptr;
