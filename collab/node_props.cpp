@@ -148,7 +148,7 @@ bool node_prop_differs(NodeProp prop, const Node& a, const Node& b) {
         case NodeProp::exports:
             return lists_differ(a.exports, b.exports);
         case NodeProp::interactions:
-            return lists_differ(a.interactions, b.interactions);
+            return lists_differ(a.interactions.items(), b.interactions.items());
         case NodeProp::overflow:
             return a.overflow != b.overflow;
         case NodeProp::scrollPosition:

@@ -234,11 +234,17 @@ void for_each_node_color(N& n, F& f) {
         for (auto& run : data.runs)
             if (run.style.fills) for_each_paint_color(*run.style.fills, f);
     }
-    for (auto& interaction : n.interactions)
-        for_each_action(interaction.actions, [&](auto& action) {
-            if (auto* open = std::get_if<OpenOverlay>(&action.kind))
-                if (open->background) f(*open->background);
-        });
+    auto overlay_colors = [&](auto& interactions) {
+        for (auto& interaction : interactions)
+            for_each_action(interaction.actions, [&](auto& action) {
+                if (auto* open = std::get_if<OpenOverlay>(&action.kind))
+                    if (open->background) f(*open->background);
+            });
+    };
+    if constexpr (std::is_const_v<N>)
+        overlay_colors(n.interactions.items());
+    else if (!n.interactions.empty())
+        n.interactions.edit(overlay_colors);
 }
 
 bool node_holds_colors(const Node& n) {

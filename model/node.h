@@ -21,6 +21,7 @@
 #include "model/dev_records.h"
 #include "model/effect.h"
 #include "model/export_settings.h"
+#include "model/interaction_list.h"
 #include "model/layout_records.h"
 #include "model/node_box.h"
 #include "model/paint.h"
@@ -213,7 +214,7 @@ struct Node {
     std::vector<LayoutGrid> grids;
     std::vector<Guide> guides;
     std::vector<ExportSetting> exports;
-    std::vector<Interaction> interactions;
+    InteractionList interactions;
     Box<StyleRefs> styles;
     Box<std::map<std::string, std::string>> bound;      // field path -> variable id
     Box<std::map<std::string, std::string>> var_modes;  // collection id -> mode id

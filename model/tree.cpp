@@ -107,17 +107,20 @@ void map_destination(NodeId& dest, const IdMap& ids) {
 
 // Points references inside a copied node at the copies.
 void remap_references(Node& n, const IdMap& ids) {
-    for (Interaction& interaction : n.interactions)
-        for_each_action(interaction.actions, [&](Action& action) {
-            std::visit(
-                [&](auto& a) {
-                    using A = std::decay_t<decltype(a)>;
-                    if constexpr (std::is_same_v<A, Navigate> || std::is_same_v<A, ScrollTo> ||
-                                  std::is_same_v<A, OpenOverlay> || std::is_same_v<A, SwapOverlay> ||
-                                  std::is_same_v<A, ChangeTo>)
-                        map_destination(a.dest, ids);
-                },
-                action.kind);
+    if (!n.interactions.empty())
+        n.interactions.edit([&](std::vector<Interaction>& interactions) {
+            for (Interaction& interaction : interactions)
+                for_each_action(interaction.actions, [&](Action& action) {
+                    std::visit(
+                        [&](auto& a) {
+                            using A = std::decay_t<decltype(a)>;
+                            if constexpr (std::is_same_v<A, Navigate> || std::is_same_v<A, ScrollTo> ||
+                                          std::is_same_v<A, OpenOverlay> || std::is_same_v<A, SwapOverlay> ||
+                                          std::is_same_v<A, ChangeTo>)
+                                map_destination(a.dest, ids);
+                        },
+                        action.kind);
+                });
         });
     if (auto* instance = std::get_if<Instance>(&n.kind)) map_destination(instance->component, ids);
     // A layer mirroring a main layer copied alongside mirrors the copy.

@@ -234,10 +234,13 @@ void rewrite_copied_layer(Node& layer, const Document& source, const model::IdMa
         layer.var_modes = std::move(kept);
     }
     if (layer.plugin_data->contains("brendosta.thumbnail")) layer.plugin_data->erase("brendosta.thumbnail");
-    for (model::Interaction& interaction : layer.interactions) {
-        std::erase_if(interaction.actions, [&](model::Action& a) { return !action_survives(a, ids); });
-    }
-    std::erase_if(layer.interactions, [](const model::Interaction& i) { return i.actions.empty(); });
+    if (!layer.interactions.empty())
+        layer.interactions.edit([&](std::vector<model::Interaction>& interactions) {
+            for (model::Interaction& interaction : interactions)
+                std::erase_if(interaction.actions,
+                              [&](model::Action& a) { return !action_survives(a, ids); });
+            std::erase_if(interactions, [](const model::Interaction& i) { return i.actions.empty(); });
+        });
 }
 
 TextSet variable_closure(const model::Variables& vars, const std::vector<std::string>& references) {

@@ -65,7 +65,7 @@ TEST(NodeEq, SeesEveryField) {
             n.guides.push_back(Guide{true, 3});
         },
         [](Node& n) { n.exports.emplace_back(); },
-        [](Node& n) { n.interactions.emplace_back(); },
+        [](Node& n) { n.interactions.push_back({}); },
         [](Node& n) { n.styles->fill = "S:1"; },
         [](Node& n) { (*n.bound)["width"] = "VariableID:1"; },
         [](Node& n) { (*n.var_modes)["C"] = "M"; },

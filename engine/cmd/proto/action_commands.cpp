@@ -96,7 +96,9 @@ CommandResult edit_interactions(std::string_view command, Session& s, const json
             return invalid_params(command, "an interaction needs an action: remove the interaction instead");
         auto writable = document_mut(s);
         if (!writable) return fail(writable.error());
-        model::node_mut(**writable, id)->interactions[index].actions = std::move(copy);
+        model::node_mut(**writable, id)->interactions.edit([&](std::vector<model::Interaction>& list) {
+            list[index].actions = std::move(copy);
+        });
         result = std::move(*answer);
     }
     if (!result) return fail(no_interaction_error(command, index));

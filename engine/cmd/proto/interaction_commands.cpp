@@ -155,7 +155,9 @@ CommandResult set_interaction(Session& s, const json::Json& raw) {
         if (!writable) return fail(writable.error());
         model::Node* target = model::node_mut(**writable, id);
         if (!target) return fail(NoSuchNode{id});
-        if (target->interactions.size() > *index) target->interactions[*index] = std::move(patched);
+        if (target->interactions.size() > *index)
+            target->interactions.edit(
+                [&](std::vector<model::Interaction>& list) { list[*index] = std::move(patched); });
         edited = true;
     }
     if (!edited) return fail(no_interaction_error(kSet, *index));
@@ -177,7 +179,9 @@ CommandResult remove_interaction(Session& s, const json::Json& params) {
         auto writable = document_mut(s);
         if (!writable) return fail(writable.error());
         model::Node* target = model::node_mut(**writable, id);
-        target->interactions.erase(target->interactions.begin() + static_cast<std::ptrdiff_t>(*index));
+        target->interactions.edit([&](std::vector<model::Interaction>& list) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(*index));
+        });
         removed = true;
     }
     if (!removed) return fail(no_interaction_error(kRemove, *index));

@@ -46,55 +46,39 @@ void reapply_variables(model::Document& doc, const model::Document& previous) {
     document_resource_copy(doc, previous, all);
 }
 
-// Equal interactions hash alike: only exact fields (kinds, ids, texts, whole numbers) are mixed in, so
-// numeric equality of the float fields cannot split equal values.
-std::uint64_t interaction_hash(const model::Interaction& interaction) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull + (h >> 29); };
-    auto mix_text = [&mix](std::string_view text) { mix(std::hash<std::string_view>{}(text)); };
-    mix(interaction.trigger.index());
-    if (const auto* after = std::get_if<model::AfterDelay>(&interaction.trigger)) mix(after->ms);
-    if (const auto* key = std::get_if<model::KeyPress>(&interaction.trigger)) mix_text(key->key);
-    mix(interaction.transition.index());
-    std::visit(
-        [&](const auto& t) {
-            if constexpr (requires { t.direction; }) mix(static_cast<std::uint64_t>(t.direction));
-        },
-        interaction.transition);
-    mix(interaction.duration_ms);
-    mix(interaction.delay_ms);
-    mix(interaction.easing.index());
-    mix(interaction.actions.size());
-    for (const model::Action& action : interaction.actions) {
-        mix(action.kind.index());
-        std::visit(
-            [&](const auto& a) {
-                using A = std::decay_t<decltype(a)>;
-                if constexpr (requires { a.dest; }) mix(a.dest);
-                if constexpr (std::is_same_v<A, model::OpenUrl>) mix_text(a.url);
-                if constexpr (std::is_same_v<A, model::SetVariable>) mix_text(a.variable);
-                if constexpr (std::is_same_v<A, model::SetVariableMode>) {
-                    mix_text(a.collection);
-                    mix_text(a.mode);
-                }
-                if constexpr (std::is_same_v<A, model::Conditional>) mix(a.blocks.size());
-            },
-            action.kind);
-    }
-    return h;
-}
-
-// The interactions of one component set's variants (or of a lone main component), sorted by hash.
+// The interactions of one component set's variants (or of a lone main component), sorted by hash, and
+// their hashes in an open table: an instance's own interaction is nearly always in none of them, and
+// one probe says so.
 struct VariantInteractions {
     std::vector<model::NodeRecord> held;  // keeps the records the pointers point into
-    std::vector<std::pair<std::uint64_t, const model::Interaction*>> by_hash;
+    std::vector<std::pair<std::uint32_t, const model::Interaction*>> by_hash;
+    std::vector<std::uint32_t> hashes;  // a power of two long, 0 for a free slot (no hash is 0)
 
-    bool contains(const model::Interaction& interaction) const {
-        const std::uint64_t h = interaction_hash(interaction);
+    void index() {
+        std::size_t size = 8;
+        while (size < 2 * by_hash.size())
+            size *= 2;
+        hashes.assign(size, 0);
+        for (const auto& [h, interaction] : by_hash) {
+            std::size_t at = h & (size - 1);
+            while (hashes[at] != 0 && hashes[at] != h)
+                at = (at + 1) & (size - 1);
+            hashes[at] = h;
+        }
+    }
+
+    // Whether list[i] equals an interaction of a variant.
+    bool contains(const model::InteractionList& list, std::size_t i) const {
+        const std::uint32_t h = list.hash_at(i);
+        const std::size_t mask = hashes.size() - 1;
+        for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+            if (hashes[at] == 0) return false;
+            if (hashes[at] == h) break;
+        }
         auto it = std::lower_bound(by_hash.begin(), by_hash.end(), h,
-                                   [](const auto& entry, std::uint64_t key) { return entry.first < key; });
+                                   [](const auto& entry, std::uint32_t key) { return entry.first < key; });
         for (; it != by_hash.end() && it->first == h; ++it)
-            if (*it->second == interaction) return true;
+            if (*it->second == list[i]) return true;
         return false;
     }
 };
@@ -110,12 +94,14 @@ VariantInteractions variant_interactions(const model::Document& doc, NodeId set,
     for (NodeId id : variants) {
         model::NodeRecord record = model::node_by_id(doc, id);
         if (!record) continue;
-        for (const model::Interaction& i : record->interactions)
-            out.by_hash.emplace_back(interaction_hash(i), &i);
+        const model::InteractionList& list = record->interactions;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            out.by_hash.emplace_back(list.hash_at(i), &list[i]);
         out.held.push_back(std::move(record));
     }
     std::sort(out.by_hash.begin(), out.by_hash.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.index();
     return out;
 }
 
@@ -272,11 +258,6 @@ std::optional<NodeId> change_to_instance(const model::Document& doc, NodeId laye
 
 namespace {
 
-struct InteractionChange {
-    NodeId id = 0;
-    std::vector<model::Interaction> interactions;
-};
-
 // One refresh's reading of the document: each main component's record with its set's variant
 // interactions, found once, and the ids those readings came from.
 class InteractionRefresh {
@@ -289,18 +270,17 @@ class InteractionRefresh {
         if (!instance) return std::nullopt;
         const MainEntry& entry = entry_for(instance->component);
         if (!entry.main) return std::nullopt;
-        const std::vector<model::Interaction>& now = node.interactions;
-        const std::vector<model::Interaction>& inherited = entry.main->interactions;
+        const model::InteractionList& now = node.interactions;
+        const model::InteractionList& inherited = entry.inherited;
         // Already in order when it starts with the main's list and the rest are the instance's own.
-        bool settled =
-            now.size() >= inherited.size() && std::equal(inherited.begin(), inherited.end(), now.begin());
+        bool settled = now.starts_with(inherited);
         for (std::size_t i = inherited.size(); settled && i < now.size(); ++i)
-            settled = !entry.variants->contains(now[i]);
+            settled = !entry.variants->contains(now, i);
         if (settled) return std::nullopt;
-        std::vector<model::Interaction> next = inherited;
-        for (const model::Interaction& own : now)
-            if (!entry.variants->contains(own)) next.push_back(own);
-        if (next == now) return std::nullopt;
+        std::vector<model::Interaction> next = inherited.items();
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (!entry.variants->contains(now, i)) next.push_back(now[i]);
+        if (now == next) return std::nullopt;
         return next;
     }
 
@@ -309,16 +289,39 @@ class InteractionRefresh {
     std::vector<NodeId>& read_ids() { return read_ids_; }
 
   private:
-    // Per main component: its record and the interactions of its set's variants (null when missing).
+    // Per main component: its record, the interactions of its set's variants (null when missing) and
+    // its own list, shared here so that checking an instance does not read the main's record.
     struct MainEntry {
         const model::Node* main = nullptr;
         const VariantInteractions* variants = nullptr;
+        model::InteractionList inherited;
     };
+
+    // An open table of the mains found so far: instances of many variants in turn ask for a different
+    // main each time, and a node-based map's look-up costs more than the rest of an instance's check.
+    struct MainSlot {
+        NodeId component = 0;
+        bool used = false;
+        MainEntry entry;
+    };
+
+    static std::size_t slot_of(NodeId component, std::size_t mask) {
+        return static_cast<std::size_t>((component * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+
+    // Kept at most a quarter full, so nearly every look-up ends at its first slot.
+    MainSlot& slot_for(NodeId component) {
+        const std::size_t mask = mains_.size() - 1;
+        for (std::size_t at = slot_of(component, mask);; at = (at + 1) & mask) {
+            MainSlot& slot = mains_[at];
+            if (slot.component == component || !slot.used) return slot;
+        }
+    }
 
     const MainEntry& entry_for(NodeId component) {
         if (last_ && component == last_component_) return *last_;
         last_component_ = component;
-        if (auto it = mains_.find(component); it != mains_.end()) return *(last_ = &it->second);
+        if (MainSlot& slot = slot_for(component); slot.used) return *(last_ = &slot.entry);
         read_ids_.push_back(component);
         MainEntry entry;
         if (const model::Node* main = doc_.nodes.find(component)) {
@@ -332,59 +335,69 @@ class InteractionRefresh {
                     for (NodeId variant : doc_.nodes.find(key)->children)
                         read_ids_.push_back(variant);
             }
-            entry = {main, &set->second};
+            entry = {main, &set->second, main->interactions};
         }
-        return *(last_ = &mains_.emplace(component, entry).first->second);
+        if (4 * (mains_used_ + 1) > mains_.size()) {
+            std::vector<MainSlot> old(2 * mains_.size());
+            old.swap(mains_);
+            for (const MainSlot& s : old)
+                if (s.used) slot_for(s.component) = s;
+        }
+        ++mains_used_;
+        MainSlot& slot = slot_for(component);
+        slot = {component, true, entry};
+        return *(last_ = &slot.entry);
     }
 
     const model::Document& doc_;
     std::unordered_map<NodeId, VariantInteractions> sets_;
-    std::unordered_map<NodeId, MainEntry> mains_;
+    std::vector<MainSlot> mains_ = std::vector<MainSlot>(64);  // a power of two long
+    std::size_t mains_used_ = 0;
     NodeId last_component_ = 0;
     const MainEntry* last_ = nullptr;
     std::vector<NodeId> read_ids_;
 };
 
-void apply_interaction_changes(model::Document& doc, std::vector<InteractionChange>& changes) {
-    for (InteractionChange& c : changes)
-        model::node_mut(doc, c.id)->interactions = std::move(c.interactions);
+void apply_interaction_changes(model::Document& doc, const std::vector<InteractionChange>& changes) {
+    for (const InteractionChange& c : changes)
+        model::node_mut(doc, c.id)->interactions = c.interactions;  // shares the list
 }
 
-// Hands each instance of the map to `f` in key order, asking for its interaction list some instances
-// ahead and for that list's action lists a few ahead: the lists are heap blocks of their own, and
-// reading them only when their instance comes up waits for each in turn.
+// Hands each instance of the map to `f` in key order. Each layer's record and each interaction list
+// is a heap block of its own, and a walk reading them only when it comes to them waits for each in
+// turn: the records are asked for some layers ahead, an instance's list once its record is there.
 template <class F>
 void for_each_instance_ahead(const model::NodeMap& nodes, F&& f) {
-    constexpr std::size_t kRing = 16;  // a power of two above kListsAhead
-    constexpr std::size_t kListsAhead = 8;
-    constexpr std::size_t kActionsAhead = 4;
+    constexpr std::size_t kRing = 32;  // a power of two, at least kRecordsAhead
+    constexpr std::size_t kRecordsAhead = 28;
+    constexpr std::size_t kListsAhead = 12;
     struct Entry {
         NodeId id = 0;
         const model::Node* node = nullptr;
     };
     Entry ring[kRing];
     std::size_t queued = 0;
+    std::size_t listed = 0;
     std::size_t next = 0;
     auto it = nodes.begin();
     const auto end = nodes.end();
-    auto ask_for_actions = [&](std::size_t at) {
-        for (const model::Interaction& i : ring[at % kRing].node->interactions)
-            if (!i.actions.empty()) __builtin_prefetch(i.actions.data());
-    };
     for (;;) {
-        for (; it != end && queued - next < kListsAhead; ++it) {
+        for (; it != end && queued - next < kRecordsAhead; ++it) {
             const auto& [id, node] = *it;
-            if (!std::holds_alternative<model::Instance>(node.kind)) continue;
-            if (!node.interactions.empty()) __builtin_prefetch(node.interactions.data());
+            // The kind's first bytes (an instance's main), its tag at the end, and the list's handle.
+            const char* kind = reinterpret_cast<const char*>(&node.kind);
+            __builtin_prefetch(kind);
+            __builtin_prefetch(kind + sizeof(node.kind) - 1);
+            __builtin_prefetch(&node.interactions);
             ring[queued++ % kRing] = {id, &node};
         }
+        for (; listed < queued && listed - next < kListsAhead; ++listed) {
+            const model::Node& node = *ring[listed % kRing].node;
+            if (std::holds_alternative<model::Instance>(node.kind)) node.interactions.prefetch();
+        }
         if (next == queued) return;
-        if (next == 0)
-            for (std::size_t at = 0; at < kActionsAhead && at < queued; ++at)
-                ask_for_actions(at);
-        if (next + kActionsAhead < queued) ask_for_actions(next + kActionsAhead);
         const Entry& e = ring[next++ % kRing];
-        f(e.id, *e.node);
+        if (std::holds_alternative<model::Instance>(e.node->kind)) f(e.id, *e.node);
     }
 }
 
@@ -408,7 +421,9 @@ void refresh_instance_interactions(model::Document& doc) {
 
 void refresh_instance_interactions(model::Document& doc, InstanceInteractionMemo& memo) {
     // An instance whose record and whose main's readings are those of the last refresh gets what it got
-    // then, and that was written (its record then differs) or it needed nothing.
+    // then: nothing, or the list written then. In the document that refresh left such a list is there
+    // already (the record differs, so it is looked at again); a new copy of the document it was given
+    // gets it once more.
     std::vector<NodeId> changed;
     bool whole = !memo.valid;
     if (!whole) {
@@ -433,6 +448,8 @@ void refresh_instance_interactions(model::Document& doc, InstanceInteractionMemo
             for (NodeId id : changed)
                 if (const model::Node* node = doc.nodes.find(id))
                     if (auto next = refresh.next_for(*node)) changes.push_back({id, std::move(*next)});
+            for (const InteractionChange& w : memo.written)
+                if (!std::binary_search(changed.begin(), changed.end(), w.id)) changes.push_back(w);
             memo.read_ids.insert(memo.read_ids.end(), refresh.read_ids().begin(), refresh.read_ids().end());
         }
     }
@@ -441,6 +458,7 @@ void refresh_instance_interactions(model::Document& doc, InstanceInteractionMemo
     memo.read = doc.nodes;
     memo.valid = true;
     apply_interaction_changes(doc, changes);
+    memo.written = std::move(changes);
 }
 
 std::vector<Hotspot> hotspot_rects(const model::Document& doc, NodeId frame) {

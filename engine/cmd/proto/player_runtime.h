@@ -52,12 +52,18 @@ std::optional<NodeId> change_to_instance(const model::Document& doc, NodeId laye
 // Each instance gets its main component's interactions followed by the ones added to the instance itself
 // (those equal to no interaction of any variant of its set).
 void refresh_instance_interactions(model::Document& doc);
-// What one refresh read: the nodes as it found them and the ids its results read beyond each instance's
-// own record. A refresh given the memo of the last one looks only at the nodes changed since (all of
-// them when one of those ids changed) and answers as the plain refresh does.
+struct InteractionChange {
+    NodeId id = 0;
+    model::InteractionList interactions;
+};
+// What one refresh read: the nodes as it found them, the ids its results read beyond each instance's
+// own record, and what it wrote. A refresh given the memo of the last one looks only at the nodes
+// changed since (all of them when one of those ids changed) and answers as the plain refresh does, on
+// the document the last one left or on a new copy of the one it was given.
 struct InstanceInteractionMemo {
     model::NodeMap read;
     std::vector<NodeId> read_ids;  // sorted
+    std::vector<InteractionChange> written;
     bool valid = false;
 };
 void refresh_instance_interactions(model::Document& doc, InstanceInteractionMemo& memo);

@@ -86,7 +86,9 @@ TEST(ActionAdd, DefaultPathEndsTheListAndLimitsHold) {
     // 200 actions in a list: no more can be added, the list can still be edited.
     {
         model::Document& doc = document_make_mut(s.tabs[0].document);
-        model::node_mut(doc, d.layer)->interactions[0].actions.resize(200, model::Action{model::Back{}});
+        model::node_mut(doc, d.layer)->interactions.edit([](std::vector<model::Interaction>& list) {
+            list[0].actions.resize(200, model::Action{model::Back{}});
+        });
     }
     expect_error(s, "proto.action.add", Json{{"id", d.layer}, {"index", 0}, {"action", back}},
                  error_of("proto.action.add", "at most 200 actions in a list"));
@@ -140,7 +142,8 @@ TEST(ActionAdd, DeepPathsCannotCarryDeeperTrees) {
         model::Action innermost{model::Back{}};
         for (int i = 0; i < 15; ++i)
             innermost = conditional({{std::nullopt, {innermost}}});
-        d.node(d.layer).interactions[0].actions.push_back(innermost);
+        d.node(d.layer).interactions.edit(
+            [&](std::vector<model::Interaction>& list) { list[0].actions.push_back(innermost); });
     }
     Session s = d.session();
     // [3, 0, 0, 0, …, 0]: through the fifteen conditionals into the innermost list.
@@ -238,10 +241,10 @@ TEST(ConditionalBlocks, AddSetAndRemove) {
     EXPECT_EQ(conditional_at(s, d.layer).blocks.size(), 3u);
     {
         model::Document& doc = document_make_mut(s.tabs[0].document);
-        auto& blocks =
-            std::get<model::Conditional>(model::node_mut(doc, d.layer)->interactions[0].actions[1].kind)
-                .blocks;
-        blocks = {{bool_literal(true), {}}, {std::nullopt, {}}};
+        model::node_mut(doc, d.layer)->interactions.edit([](std::vector<model::Interaction>& list) {
+            std::get<model::Conditional>(list[0].actions[1].kind).blocks = {{bool_literal(true), {}},
+                                                                            {std::nullopt, {}}};
+        });
     }
     EXPECT_EQ(run(s, "proto.conditional.removeBlock", with({{"block", 1}})),
               (Json{{"removedAction", false}}));

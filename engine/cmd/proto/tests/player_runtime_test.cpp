@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -207,8 +208,9 @@ TEST(RefreshInstanceInteractions, EveryInstanceOfALongRunIsRefreshed) {
 }
 
 // Random edits of mains, variants and instances, each followed by a refresh with the memo on one copy
-// and without it on the other: both copies must stay equal.
-TEST(RefreshInstanceInteractions, TheMemoAnswersAsTheWholeWalk) {
+// and without it on the other: both copies must stay equal. Each refresh works on the document the last
+// one left, or (as the player does) on a new copy of a state document that is never refreshed itself.
+void memo_against_plain(bool derived_copies) {
     Sets d;
     const NodeId lone = d.add(model::Component{}, "Lone", 400, 0, 50, 50);
     const NodeId frame = d.frame("Frame", 600, 0, 50, 50);
@@ -228,6 +230,7 @@ TEST(RefreshInstanceInteractions, TheMemoAnswersAsTheWholeWalk) {
     const std::vector<model::Interaction> pool = {navigate_to(d.c1), navigate_to(d.c2), navigate_to(d.card),
                                                   navigate_to(frame), navigate_to(lone)};
 
+    model::Document state = d.doc;
     model::Document remembered = d.doc;
     model::Document plain = d.doc;
     InstanceInteractionMemo memo;
@@ -273,9 +276,16 @@ TEST(RefreshInstanceInteractions, TheMemoAnswersAsTheWholeWalk) {
                 ASSERT_EQ(model::add_new_node(doc, d.button_set, model::Component{}, "B3", 0, 0, 5, 5),
                           missing);
             });
-        for (auto& edit : edits) {
-            edit(remembered);
-            edit(plain);
+        if (derived_copies) {
+            for (auto& edit : edits)
+                edit(state);
+            remembered = state;
+            plain = state;
+        } else {
+            for (auto& edit : edits) {
+                edit(remembered);
+                edit(plain);
+            }
         }
         refresh_instance_interactions(remembered, memo);
         const model::Document before = plain;
@@ -291,6 +301,120 @@ TEST(RefreshInstanceInteractions, TheMemoAnswersAsTheWholeWalk) {
         }
     }
     EXPECT_GT(rewritten, 50u) << "the edits must keep the refresh busy";
+}
+
+TEST(RefreshInstanceInteractions, TheMemoAnswersAsTheWholeWalk) {
+    memo_against_plain(false);
+}
+
+TEST(RefreshInstanceInteractions, TheMemoAnswersAsTheWholeWalkOnNewCopies) {
+    memo_against_plain(true);
+}
+
+// The refresh as written out plainly: every list read by value, nothing kept between refreshes.
+void refresh_by_value(model::Document& doc) {
+    std::vector<std::pair<NodeId, std::vector<model::Interaction>>> changes;
+    for (const auto& [id, node] : doc.nodes) {
+        const auto* instance = std::get_if<model::Instance>(&node.kind);
+        if (!instance) continue;
+        const model::Node* main = doc.nodes.find(instance->component);
+        if (!main) continue;
+        std::vector<NodeId> variants = {instance->component};
+        if (main->parent)
+            if (const model::Node* set = doc.nodes.find(*main->parent);
+                set && model::is_kind<model::ComponentSet>(set->kind))
+                variants = set->children;
+        std::vector<model::Interaction> theirs;
+        for (NodeId v : variants)
+            if (const model::Node* n = doc.nodes.find(v))
+                theirs.insert(theirs.end(), n->interactions.begin(), n->interactions.end());
+        std::vector<model::Interaction> next = main->interactions.items();
+        for (const model::Interaction& own : node.interactions)
+            if (std::find(theirs.begin(), theirs.end(), own) == theirs.end()) next.push_back(own);
+        if (!(node.interactions == next)) changes.push_back({id, std::move(next)});
+    }
+    for (auto& [id, list] : changes)
+        model::node_mut(doc, id)->interactions = std::move(list);
+}
+
+// Random edits, with lists shared between mains and instances, written in place and through copies,
+// each followed by the refresh (which keeps readings on the lists) and the plain reading by value on
+// a copy of the same document: both must agree.
+TEST(RefreshInstanceInteractions, KeptReadingsAnswerAsReadingByValue) {
+    Sets d;
+    const NodeId lone = d.add(model::Component{}, "Lone", 400, 0, 50, 50);
+    const NodeId frame = d.frame("Frame", 600, 0, 50, 50);
+    std::vector<NodeId> instances = {d.card, d.button};
+    for (NodeId main : {d.b1, d.b2, d.c1, d.c2, lone, d.b1, d.b2})
+        instances.push_back(d.add(model::Instance{main, {}}, "i", 0, 0, 10, 10, frame));
+    instances.push_back(d.add(model::Instance{d.button, {}}, "nested", 0, 0, 10, 10, frame));
+    const std::vector<NodeId> mains = {d.b1, d.b2, d.c1, d.c2, lone, d.button};
+    std::vector<NodeId> everyone = mains;
+    everyone.insert(everyone.end(), instances.begin(), instances.end());
+    const std::vector<model::Interaction> pool = {navigate_to(d.c1), navigate_to(d.c2), navigate_to(d.card),
+                                                  navigate_to(frame), navigate_to(lone)};
+
+    model::Document doc = d.doc;
+    std::mt19937 rng(57);
+    auto pick = [&rng](const auto& list) { return list[rng() % list.size()]; };
+    auto main_of = [&doc](NodeId id) {
+        return std::get<model::Instance>(doc.nodes.find(id)->kind).component;
+    };
+    std::size_t rewritten = 0;
+    for (int step = 0; step < 600; ++step) {
+        switch (rng() % 7) {
+            case 0: {  // a new list
+                std::vector<model::Interaction> list;
+                for (std::size_t n = rng() % 4; n > 0; --n)
+                    list.push_back(pick(pool));
+                model::node_mut(doc, pick(everyone))->interactions = list;
+                break;
+            }
+            case 1: {  // an instance given its main's list itself, maybe with one of its own after it
+                const NodeId id = pick(instances);
+                model::InteractionList list = doc.nodes.find(main_of(id))->interactions;
+                if (rng() % 2) list.push_back(pick(pool));
+                model::node_mut(doc, id)->interactions = list;
+                break;
+            }
+            case 2: {  // one interaction rewritten, in place when nothing else holds the list
+                model::Node* n = model::node_mut(doc, pick(everyone));
+                if (!n->interactions.empty())
+                    n->interactions.edit([&](std::vector<model::Interaction>& list) {
+                        list[rng() % list.size()] = pick(pool);
+                    });
+                break;
+            }
+            case 3: {  // one added or removed
+                model::Node* n = model::node_mut(doc, pick(everyone));
+                if (n->interactions.empty() || rng() % 2) {
+                    n->interactions.push_back(pick(pool));
+                } else {
+                    n->interactions.edit([&](std::vector<model::Interaction>& list) {
+                        list.erase(list.begin() + static_cast<std::ptrdiff_t>(rng() % list.size()));
+                    });
+                }
+                break;
+            }
+            case 4: {  // swapped to another main
+                const NodeId id = pick(instances);
+                const NodeId main = pick(mains);
+                if (main != id) std::get<model::Instance>(model::node_mut(doc, id)->kind).component = main;
+                break;
+            }
+            default:
+                break;  // refresh again with nothing changed
+        }
+        model::Document by_value = doc;
+        const model::Document before = doc;
+        refresh_instance_interactions(doc);
+        if (!doc.nodes.same_as(before.nodes)) ++rewritten;
+        refresh_by_value(by_value);
+        for (NodeId id : everyone)
+            ASSERT_EQ(doc.nodes.find(id)->interactions, by_value.nodes.find(id)->interactions)
+                << "step " << step << ", node " << id;
+    }
+    EXPECT_GT(rewritten, 100u) << "the edits must keep the refresh busy";
 }
 
 TEST(HotspotRects, ClippedByFramesAndHiddenLayersSkipped) {

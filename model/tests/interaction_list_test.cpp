@@ -1,0 +1,142 @@
+#include "model/interaction_list.h"
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace brendosta::model {
+namespace {
+
+Interaction navigate_to(NodeId dest) {
+    return Interaction{{}, {Action{Navigate{dest, false}}}};
+}
+
+void set_at(InteractionList& list, std::size_t i, Interaction interaction) {
+    list.edit([&](std::vector<Interaction>& items) { items[i] = std::move(interaction); });
+}
+
+// The hash a list that never kept anything gives.
+std::uint32_t fresh_hash(const Interaction& i) {
+    return InteractionList{std::vector<Interaction>{i}}.hash_at(0);
+}
+
+TEST(InteractionList, CopiesShareUntilOneWrites) {
+    InteractionList a = {navigate_to(1)};
+    InteractionList b = a;
+    EXPECT_TRUE(b.same_as(a));
+    b.push_back(navigate_to(2));
+    EXPECT_FALSE(b.same_as(a));
+    EXPECT_EQ(a, (std::vector{navigate_to(1)}));
+    EXPECT_EQ(b, (std::vector{navigate_to(1), navigate_to(2)}));
+    InteractionList c = b;
+    set_at(c, 0, navigate_to(3));
+    EXPECT_EQ(b[0], navigate_to(1)) << "the write went to a copy";
+    c.edit([](std::vector<Interaction>& items) { items.pop_back(); });
+    EXPECT_EQ(c.size(), 1u);
+    c.edit([](std::vector<Interaction>& items) { items.clear(); });
+    EXPECT_TRUE(c.empty());
+    EXPECT_EQ(c, InteractionList{});
+    b.clear();
+    EXPECT_EQ(b.size(), 0u);
+    EXPECT_EQ(a.size(), 1u);
+}
+
+struct StartsWithCase {
+    const char* name;
+    std::function<bool()> answer;
+    bool expected;
+};
+
+TEST(InteractionList, StartsWith) {
+    const InteractionList one = {navigate_to(1)};
+    const InteractionList two = {navigate_to(1), navigate_to(2)};
+    const std::vector<StartsWithCase> cases = {
+        {"empty prefix", [&] { return one.starts_with({}); }, true},
+        {"empty list, empty prefix", [&] { return InteractionList{}.starts_with({}); }, true},
+        {"empty list", [&] { return InteractionList{}.starts_with(one); }, false},
+        {"shared", [&] { return one.starts_with(InteractionList(one)); }, true},
+        {"equal values, not shared",
+         [&] {
+             return two.starts_with({navigate_to(1), navigate_to(2)});
+         },
+         true},
+        {"shorter", [&] { return two.starts_with(one); }, true},
+        {"longer prefix", [&] { return one.starts_with(two); }, false},
+        {"other first", [&] { return two.starts_with({navigate_to(2)}); }, false},
+        {"other second",
+         [&] {
+             return two.starts_with({navigate_to(1), navigate_to(3)});
+         },
+         false},
+    };
+    for (const StartsWithCase& c : cases) {
+        EXPECT_EQ(c.answer(), c.expected) << c.name;
+        EXPECT_EQ(c.answer(), c.expected) << c.name << ", asked again";
+    }
+}
+
+// What a list keeps must not outlive a write: to the prefix it was found to start with, or to itself,
+// in place (the only holder) or through a copy.
+TEST(InteractionList, KeptReadingsFollowWrites) {
+    InteractionList main = {navigate_to(1)};
+    InteractionList list = {navigate_to(1), navigate_to(2)};
+    ASSERT_TRUE(list.starts_with(main));
+    set_at(main, 0, navigate_to(5));  // in place: main is its list's only holder
+    EXPECT_FALSE(list.starts_with(main));
+    set_at(main, 0, navigate_to(1));
+    EXPECT_TRUE(list.starts_with(main));
+    InteractionList copy = main;
+    set_at(copy, 0, navigate_to(6));
+    EXPECT_TRUE(list.starts_with(main));
+    EXPECT_FALSE(list.starts_with(copy));
+
+    // Hashes kept for the first six interactions and counted for the rest, each dropped by a write.
+    std::vector<Interaction> many;
+    for (NodeId i = 0; i < InteractionList::kKeptHashes + 2; ++i)
+        many.push_back(navigate_to(10 + i));
+    InteractionList long_list = many;
+    for (std::size_t i = 0; i < many.size(); ++i)
+        ASSERT_EQ(long_list.hash_at(i), fresh_hash(many[i])) << i;
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        set_at(long_list, i, navigate_to(100 + i));
+        EXPECT_EQ(long_list.hash_at(i), fresh_hash(navigate_to(100 + i))) << i;
+        ASSERT_TRUE(long_list.starts_with(InteractionList(long_list)));
+    }
+}
+
+TEST(InteractionList, EqualInteractionsHashAlike) {
+    Interaction a = navigate_to(1);
+    a.transition = MoveIn{Direction::top};
+    a.trigger = KeyPress{"Ctrl+K"};
+    Interaction b = a;
+    EXPECT_EQ(fresh_hash(a), fresh_hash(b));
+    b.actions.push_back(Action{OpenUrl{"https://example.org"}});
+    Interaction c = b;
+    EXPECT_EQ(fresh_hash(b), fresh_hash(c));
+    EXPECT_NE(interaction_hash(a), interaction_hash(b));
+}
+
+// Readers on other threads fill the kept hashes and prefix of one shared list at once.
+TEST(InteractionList, ReadersOnThreadsAgree) {
+    const InteractionList main = {navigate_to(1)};
+    const InteractionList list = {navigate_to(1), navigate_to(2), navigate_to(3)};
+    const std::uint32_t expected = fresh_hash(navigate_to(3));
+    std::vector<std::thread> threads;
+    std::vector<int> good(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            const InteractionList mine = list;
+            for (int round = 0; round < 1000; ++round)
+                good[t] += mine.starts_with(main) && mine.hash_at(2) == expected ? 1 : 0;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int g : good)
+        EXPECT_EQ(g, 1000);
+}
+
+}  // namespace
+}  // namespace brendosta::model
