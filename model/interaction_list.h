@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/prototype.h"
@@ -38,6 +39,16 @@ class InteractionList {
     InteractionList(std::vector<Interaction> items);
     InteractionList(std::initializer_list<Interaction> items)
         : InteractionList(std::vector<Interaction>(items)) {}
+    InteractionList(const InteractionList&) = default;
+    InteractionList& operator=(const InteractionList&) = default;
+    // A list moved from is empty, its length too.
+    InteractionList(InteractionList&& other) noexcept
+        : rep_(std::move(other.rep_)), size_(std::exchange(other.size_, 0)) {}
+    InteractionList& operator=(InteractionList&& other) noexcept {
+        rep_ = std::move(other.rep_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
 
     const std::vector<Interaction>& items() const { return rep_ ? rep_->items : empty_items(); }
     operator const std::vector<Interaction>&() const { return items(); }

@@ -44,6 +44,20 @@ TEST(InteractionList, CopiesShareUntilOneWrites) {
     EXPECT_EQ(a.size(), 1u);
 }
 
+TEST(InteractionList, MovedFromIsEmpty) {
+    InteractionList a = {navigate_to(1), navigate_to(2)};
+    InteractionList b = std::move(a);
+    EXPECT_EQ(b.size(), 2u);
+    EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): what a moved-from list answers
+    EXPECT_EQ(a.begin(), a.end());
+    InteractionList c;
+    c = std::move(b);
+    EXPECT_EQ(c.size(), 2u);
+    EXPECT_EQ(b.size(), 0u);  // NOLINT(bugprone-use-after-move)
+    a.push_back(navigate_to(3));
+    EXPECT_EQ(a, (std::vector{navigate_to(3)}));
+}
+
 struct StartsWithCase {
     const char* name;
     std::function<bool()> answer;
