@@ -668,3 +668,84 @@ void Cursor::seek(const Node* root, std::uint64_t key) {
 }
 
 }  // namespace brendosta::base::pmap_detail
+
+namespace brendosta::base {
+
+using pmap_detail::Branch;
+using pmap_detail::Leaf;
+using pmap_detail::Node;
+
+namespace {
+// Above this many pending counts a step lets go of the rest at once: a whole tree handed over alone
+// (an old document nothing shares any more) would otherwise stay alive for several steps.
+constexpr std::size_t kMaxPending = 1024;
+}  // namespace
+
+StagedRelease::StagedRelease(StagedRelease&& other) noexcept
+    : due_(std::move(other.due_)),
+      next_(std::move(other.next_)),
+      slots_due_(std::move(other.slots_due_)),
+      slots_next_(std::move(other.slots_next_)) {
+    other.due_.clear();
+    other.next_.clear();
+    other.slots_due_.clear();
+    other.slots_next_.clear();
+}
+
+StagedRelease& StagedRelease::operator=(StagedRelease&& other) noexcept {
+    if (this != &other) {
+        finish();
+        due_.swap(other.due_);
+        next_.swap(other.next_);
+        slots_due_.swap(other.slots_due_);
+        slots_next_.swap(other.slots_next_);
+    }
+    return *this;
+}
+
+void StagedRelease::add_tree(const Node* root) {
+    if (root == nullptr) return;
+    pmap_detail::retain(root);
+    __builtin_prefetch(root, 1);
+    next_.push_back(const_cast<Node*>(root));
+}
+
+void StagedRelease::step() {
+    for (Node* n : due_) {
+        if (n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
+        if (n->height == 0) {
+            Leaf* l = pmap_detail::as_leaf(n);
+            for (int i = 0; i < l->count; ++i) {
+                pmap_detail::prefetch_count(l->values[i]);
+                slots_next_.push_back(std::move(l->values[i]));
+            }
+            delete l;
+        } else {
+            Branch* b = pmap_detail::as_branch(n);
+            for (int i = 0; i < b->count; ++i) {
+                __builtin_prefetch(b->children[i], 1);
+                next_.push_back(b->children[i]);
+            }
+            delete b;
+        }
+    }
+    due_.clear();
+    // Their counts were fetched when they were reached.
+    slots_due_.clear();
+    due_.swap(next_);
+    slots_due_.swap(slots_next_);
+    if (due_.size() + slots_due_.size() > kMaxPending) finish();
+}
+
+void StagedRelease::finish() {
+    for (Node* n : due_)
+        pmap_detail::release(n);
+    for (Node* n : next_)
+        pmap_detail::release(n);
+    due_.clear();
+    next_.clear();
+    slots_due_.clear();
+    slots_next_.clear();
+}
+
+}  // namespace brendosta::base

@@ -24,6 +24,8 @@
 
 namespace brendosta::base {
 
+class StagedRelease;
+
 namespace pmap_detail {
 
 // Leaves are wider than branches: a write copies one leaf and every branch above it, so narrow
@@ -336,9 +338,43 @@ class PMap {
     bool well_formed() const { return core_.well_formed(); }
 
   private:
+    friend class StagedRelease;
     explicit PMap(pmap_detail::Core core) : core_(std::move(core)) {}
 
     pmap_detail::Core core_;
+};
+
+// Lets go of trees a level per `step`. An old snapshot's tree is cold, and dropping it at once waits for
+// one miss per level in turn (each node's children are only known once it is read); here the nodes a
+// step reaches are fetched ahead and counted down in the next step, when they are in cache. What the
+// maps handed over hold stays alive until enough steps have run (or the object goes, which lets go of
+// the rest at once); past a bound per step the rest goes at once too. One thread uses an object.
+class StagedRelease {
+  public:
+    StagedRelease() = default;
+    // A copy starts with nothing pending: what is pending stays the original's to release.
+    StagedRelease(const StagedRelease&) {}
+    StagedRelease& operator=(const StagedRelease&) { return *this; }
+    StagedRelease(StagedRelease&& other) noexcept;
+    StagedRelease& operator=(StagedRelease&& other) noexcept;
+    ~StagedRelease() { finish(); }
+
+    // Takes a reference on the map's tree, released over the steps to come.
+    template <class T>
+    void add(const PMap<T>& map) {
+        add_tree(map.core_.root());
+    }
+    // Counts down what the last step reached (or what was added since) and fetches what lies below.
+    void step();
+    // Releases everything pending now.
+    void finish();
+    bool empty() const { return due_.empty() && next_.empty() && slots_due_.empty() && slots_next_.empty(); }
+
+  private:
+    void add_tree(const pmap_detail::Node* root);
+
+    std::vector<pmap_detail::Node*> due_, next_;
+    std::vector<pmap_detail::Slot> slots_due_, slots_next_;
 };
 
 }  // namespace brendosta::base

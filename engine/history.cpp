@@ -24,8 +24,13 @@ void record_undo_step(Session& s, std::uint64_t tab_id, std::optional<std::strin
     h.undo.push_back(
         UndoEntry{std::string(*label), std::move(before_selection), std::move(before), before_page});
     std::size_t limit = std::max<std::size_t>(h.limit, 1);
-    while (h.undo.size() > limit)
+    while (h.undo.size() > limit) {
+        // The oldest step is cold: its tree goes over the next steps, a level each, fetched ahead.
+        const Snapshot& oldest = h.undo.front().document;
+        if (oldest && oldest.use_count() == 1) h.dropped.add(oldest->nodes);
         h.undo.pop_front();
+    }
+    h.dropped.step();
     h.redo.clear();
 }
 

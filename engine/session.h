@@ -52,6 +52,8 @@ struct History {
     StepRing<UndoEntry> undo;  // top = back
     StepRing<UndoEntry> redo;
     std::size_t limit = 1000;  // 0 acts as 1
+    // The node trees of dropped steps, let go of over the steps that follow.
+    base::StagedRelease dropped;
 };
 
 struct Gesture {

@@ -502,5 +502,106 @@ TEST(PMapThreads, CopiesReadWhileTheOriginalChanges) {
     EXPECT_TRUE(m.well_formed());
 }
 
+// Records that count themselves, so that a test sees exactly which ones are still alive.
+struct Counted {
+    static inline int live = 0;
+    int value = 0;
+    explicit Counted(int v) : value(v) { ++live; }
+    Counted(const Counted& other) : value(other.value) { ++live; }
+    ~Counted() { --live; }
+};
+
+int distinct_records(const std::vector<PMap<Counted>>& maps) {
+    std::vector<const Counted*> seen;
+    for (const auto& m : maps)
+        for (auto [key, value] : m)
+            seen.push_back(&value);
+    std::sort(seen.begin(), seen.end());
+    return static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
+// A history of versions of a map, the oldest dropped through a staged release (or, in turns, at
+// once): the versions left stay intact while releases are pending, and once they are through exactly
+// the records no version holds are gone, and a record held by one map alone is written in place again.
+TEST(PMapStagedRelease, DroppedVersionsGoAndTheRestStay) {
+    for (std::uint64_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937_64 rng(seed);
+        {
+            StagedRelease staged;
+            PMap<Counted> cur;
+            for (int i = 0; i < 3000; ++i)
+                cur.insert_or_assign(static_cast<std::uint64_t>(i) * 2, std::make_shared<Counted>(i));
+            std::vector<PMap<Counted>> versions;
+            std::vector<std::map<std::uint64_t, int>> models;
+            std::map<std::uint64_t, int> model;
+            for (auto [key, value] : cur)
+                model[key] = value.value;
+            for (int step = 0; step < 4000; ++step) {
+                const std::uint64_t key = rng() % 6100;
+                const auto op = rng() % 10;
+                if (op < 6) {
+                    if (Counted* c = cur.mutate(key)) {
+                        c->value = step;
+                        model[key] = step;
+                    }
+                } else if (op < 8) {
+                    cur.insert_or_assign(key, std::make_shared<Counted>(step));
+                    model[key] = step;
+                } else {
+                    cur.erase(key);
+                    model.erase(key);
+                }
+                versions.push_back(cur);
+                models.push_back(model);
+                if (versions.size() > 20) {
+                    if (step % 3 != 0) staged.add(versions.front());
+                    versions.erase(versions.begin());
+                    models.erase(models.begin());
+                }
+                staged.step();
+                if (step % 500 == 0) {
+                    for (std::size_t v = 0; v < versions.size(); ++v) {
+                        ASSERT_TRUE(versions[v].well_formed());
+                        std::map<std::uint64_t, int> seen;
+                        for (auto [k, value] : versions[v])
+                            seen[k] = value.value;
+                        ASSERT_EQ(seen, models[v]);
+                    }
+                }
+            }
+            // A few more steps see every pending tree through (each takes one step a level).
+            for (int i = 0; i < 2 * pmap_detail::kMaxDepth; ++i)
+                staged.step();
+            EXPECT_TRUE(staged.empty());
+            versions.push_back(cur);
+            EXPECT_EQ(Counted::live, distinct_records(versions));
+            versions.clear();
+            const std::uint64_t some = cur.begin().key();
+            const Counted* before = cur.find(some);
+            EXPECT_EQ(cur.mutate(some), before);
+            // A tree nothing else shares, handed over whole, goes a level a step.
+            const int levels = cur.height();
+            staged.add(cur);
+            cur.clear();
+            for (int i = 0; i < levels; ++i) {
+                EXPECT_FALSE(staged.empty());
+                staged.step();
+            }
+            staged.step();
+            staged.step();
+            EXPECT_TRUE(staged.empty());
+            EXPECT_EQ(Counted::live, 0);
+            // What is still pending goes with the object.
+            PMap<Counted> last;
+            last.insert_or_assign(1, std::make_shared<Counted>(1));
+            staged.add(last);
+            last.clear();
+            EXPECT_EQ(Counted::live, 1);
+        }
+        EXPECT_EQ(Counted::live, 0);
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::base
