@@ -337,7 +337,15 @@ const SyncServices& default_sync_services() {
         s.resource_scan = [](Document& d) { document_resource_scan(d); };
         s.apply_bound_variables = &apply_bound_variables_in_scope;
         s.resource_copy = &document_resource_copy;
-        s.apply_variables_and_styles = &apply_variables_and_copy_styles;
+        s.apply_variables_and_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids,
+                                          RepaintableLayers* repaintable) {
+            apply_variables_and_copy_styles(d, prev, ids, repaintable);
+        };
+        s.apply_variables_and_styles_bound_to = [](Document& d, const Document& prev,
+                                                   std::span<const NodeId> ids, const VariableRefs& refs,
+                                                   RepaintableLayers* repaintable) {
+            apply_variables_and_copy_styles(d, prev, ids, repaintable, &refs);
+        };
         s.reapply_styles = [](Document& d, std::span<const std::string> ids) { reapply_styles(d, ids); };
         s.detach_edited_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
             detach_edited_styles(d, prev, ids);
