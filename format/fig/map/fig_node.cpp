@@ -731,10 +731,14 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
                          stack_number(stack, "rectangleTopRightCornerRadius").value_or(0),
                          stack_number(stack, "rectangleBottomRightCornerRadius").value_or(0),
                          stack_number(stack, "rectangleBottomLeftCornerRadius").value_or(0)});
-    obj["constraints"] = fig_object(
-        "horizontal",
-        std::string(constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT")),
-        "vertical", std::string(constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM")));
+    const std::string_view horizontal =
+        constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT");
+    const std::string_view vertical =
+        constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM");
+    // The import reads no constraints as left and top.
+    if (!ctx.for_import || horizontal != "LEFT" || vertical != "TOP")
+        obj["constraints"] =
+            fig_object("horizontal", std::string(horizontal), "vertical", std::string(vertical));
     if (type == "FRAME" || type == "SECTION" || type == "INSTANCE" || type == "COMPONENT" ||
         type == "COMPONENT_SET") {
         auto disabled = stack_bool(stack, "frameMaskDisabled");
@@ -1985,13 +1989,24 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     json obj = json::object();
     obj["id"] = out_id;
     obj["type"] = type;
-    obj["_figSource"] = fig_object("origin", std::string(key), "expanded", instance != nullptr, "wireFrame",
-                                   fig_type == "FRAME", "wireInstance", fig_type == "INSTANCE", "slotContent",
-                                   instance ? instance->slot_content : false, "sizeOverride",
-                                   refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
-                                       return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
-                                              kiwi_field(*r.layer, "size");
-                                   }));
+    if (ctx.for_import) {
+        // The import reads the origin and slot flag of expanded layers only (and finds grid tracks here).
+        json source = json::object();
+        if (instance) {
+            source["origin"] = std::string(key);
+            source["expanded"] = true;
+            if (instance->slot_content) source["slotContent"] = true;
+        }
+        obj["_figSource"] = std::move(source);
+    } else {
+        obj["_figSource"] = fig_object(
+            "origin", std::string(key), "expanded", instance != nullptr, "wireFrame", fig_type == "FRAME",
+            "wireInstance", fig_type == "INSTANCE", "slotContent", instance ? instance->slot_content : false,
+            "sizeOverride", refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
+                                return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
+                                       kiwi_field(*r.layer, "size");
+                            }));
+    }
     copy_fig_string(obj, stack, "name", "name");
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
     if (obj.value("layoutMode", "") == "GRID")
