@@ -128,10 +128,16 @@ ChangeSplit groups_step(Document& doc, const Document& previous, const std::set<
     return split;
 }
 
+bool has_visible_stroke_paint(const model::Node& n) {
+    return std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
+}
+
+// Whether a stroke counts in the padding depends on its paints being visible too.
 bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
     return a.width == b.width && a.height == b.height && a.transform == b.transform &&
            a.visible == b.visible && a.parent == b.parent && a.children == b.children &&
-           a.layout == b.layout && a.child_layout == b.child_layout && a.stroke == b.stroke;
+           a.layout == b.layout && a.child_layout == b.child_layout && a.stroke == b.stroke &&
+           has_visible_stroke_paint(a) == has_visible_stroke_paint(b);
 }
 
 // `split` is that of the changes so far against the document as it is now.
