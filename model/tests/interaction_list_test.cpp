@@ -139,6 +139,12 @@ TEST(InteractionList, EqualInteractionsHashAlike) {
 // `starts_with` and `hash_at`, asked twice (the second time from what the first kept), equals comparing
 // and hashing the values.
 TEST(InteractionList, KeptAnswersEqualReadingValues) {
+    // The 32 bits `hash_at` answers, from the interaction itself.
+    auto value_hash = [](const Interaction& interaction) {
+        const std::uint64_t h = interaction_hash(interaction);
+        const auto folded = static_cast<std::uint32_t>(h ^ (h >> 32));
+        return folded != 0 ? folded : 1u;
+    };
     std::mt19937 rng(57);
     auto pick = [&rng](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
     std::vector<InteractionList> lists(8);
@@ -175,7 +181,7 @@ TEST(InteractionList, KeptAnswersEqualReadingValues) {
                 }
             for (const InteractionList& a : lists)
                 for (std::size_t i = 0; i < a.size(); ++i)
-                    ASSERT_EQ(a.hash_at(i), fresh_hash(a[i])) << "round " << round;
+                    ASSERT_EQ(a.hash_at(i), value_hash(a[i])) << "round " << round;
         }
     }
     EXPECT_GT(checked_true, 10000);
