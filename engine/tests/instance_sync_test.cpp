@@ -507,25 +507,42 @@ TEST(ComponentLookups, InstanceMirrorsMain) {
     }
 }
 
+// The random draws of the replay tests.
+struct Dice {
+    std::mt19937 rng;
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
+    float unit() { return static_cast<float>(pick(5)) / 4.0f; }
+};
+
+// Edits 0 to 2 of both replay tests: new fills, no fills, a new opacity. False for any other number.
+bool repaint(Node& n, std::size_t which, Dice& dice) {
+    switch (which) {
+        case 0:
+            n.fills = {solid(dice.unit(), dice.unit(), dice.unit())};
+            return true;
+        case 1:
+            n.fills.clear();
+            return true;
+        case 2:
+            n.opacity = dice.unit();
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Replaying a main's property edits into its copies gives what rebuilding every instance from the main
 // gives. Random mains of nested frames and rectangles, instances (some nested in frames) whose copies
 // carry overrides of their own, and one to three edits of main layers a round.
 TEST(InstanceSync, ReplayEqualsRebuildingEveryInstance) {
-    std::mt19937 rng(49);
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
-    auto unit = [&] { return static_cast<float>(pick(5)) / 4.0f; };
+    Dice dice{std::mt19937(49)};
+    auto pick = [&](std::size_t n) { return dice.pick(n); };
+    auto unit = [&] { return dice.unit(); };
     // One property group of a layer set to a value drawn at random.
     auto change = [&](Node& n) {
-        switch (pick(6)) {
-            case 0:
-                n.fills = {solid(unit(), unit(), unit())};
-                break;
-            case 1:
-                n.fills.clear();
-                break;
-            case 2:
-                n.opacity = unit();
-                break;
+        const std::size_t which = pick(6);
+        if (repaint(n, which, dice)) return;
+        switch (which) {
             case 3:
                 n.strokes = {solid(unit(), 0, unit())};
                 break;
@@ -603,20 +620,13 @@ TEST(InstanceSync, ReplayEqualsRebuildingEveryInstance) {
 // frames holding instances lay out and hug, frames draw inside strokes within their padding, groups fit
 // their children; the edits mix repaints with changes of stroke weight, visibility and size.
 TEST(InstanceSync, RepaintedCopiesEqualTheFullSync) {
-    std::mt19937 rng(4949);
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
-    auto unit = [&] { return static_cast<float>(pick(5)) / 4.0f; };
+    Dice dice{std::mt19937(4949)};
+    auto pick = [&](std::size_t n) { return dice.pick(n); };
+    auto unit = [&] { return dice.unit(); };
     auto change = [&](Node& n) {
-        switch (pick(10)) {
-            case 0:
-                n.fills = {solid(unit(), unit(), unit())};
-                break;
-            case 1:
-                n.fills.clear();
-                break;
-            case 2:
-                n.opacity = unit();
-                break;
+        const std::size_t which = pick(10);
+        if (repaint(n, which, dice)) return;
+        switch (which) {
             case 3:
                 n.strokes =
                     pick(3) == 0 ? std::vector<model::Paint>{} : std::vector{solid(unit(), 0, unit())};
