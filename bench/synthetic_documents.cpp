@@ -61,4 +61,29 @@ void BM_LoadDesignSystemInUse(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDesignSystemInUse)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The floor of any build: the final records written into a new node map one by one, each a copy of its
+// record (its boxed parts shared), and freed again.
+void write_records(benchmark::State& state, const model::Document& doc) {
+    for (auto _ : state) {
+        model::NodeMap nodes;
+        for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it)
+            nodes.insert_or_assign(it.key(), std::make_shared<const model::Node>(it.value()));
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.counters["layers"] = static_cast<double>(doc.nodes.size());
+}
+
+void BM_WriteSyntheticDocumentRecords(benchmark::State& state) {
+    write_records(
+        state, synthetic_ds::build_synthetic_document(static_cast<std::uint64_t>(state.range(0)))->document);
+}
+BENCHMARK(BM_WriteSyntheticDocumentRecords)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_WriteDesignSystemInUseRecords(benchmark::State& state) {
+    write_records(state, synthetic_ds::build_design_system_in_use_document(
+                             kDesignSystem, static_cast<std::uint64_t>(state.range(0)))
+                             ->document);
+}
+BENCHMARK(BM_WriteDesignSystemInUseRecords)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
