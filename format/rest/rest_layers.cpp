@@ -1202,8 +1202,99 @@ bool rest_kind_has_corners(const model::NodeKind& kind) {
         kind);
 }
 
+namespace {
+
+// What `map_rest_node` makes of the REST-form object a plain layer stands for: the same steps, with the
+// members the object would lack read as absent.
+void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
+                     const ParentFrames& frames, std::optional<model::LayoutMode> parent_mode, int depth) {
+    static const json kAbsent = json::object();
+    PlainLayer& plain = state.plain[index];
+    model::NodeKind kind;
+    std::string_view default_name;
+    if (plain.type == "FRAME") {
+        kind = model::Frame{};
+        default_name = "Frame";
+    } else if (plain.type == "RECTANGLE") {
+        kind = model::Rectangle{};
+        default_name = "Rectangle";
+    } else {
+        model::Ellipse e;
+        e.sweep = 2 * std::numbers::pi;
+        kind = e;
+        default_name = "Ellipse";
+    }
+    double w = 0, h = 0;
+    if (plain.size) {
+        w = std::clamp(plain.size->x, 0.0, 1e6);
+        h = std::clamp(plain.size->y, 0.0, 1e6);
+    }
+    const geom::Affine page_transform = frames.reference * plain.relative;
+    model::Node layer = model::new_node(model::take_new_id(state.doc), std::move(kind),
+                                        plain.name ? cut_200(*plain.name) : std::string(default_name), w, h);
+    const geom::Affine& p = frames.parent;
+    geom::Affine stored = std::abs(p.determinant()) > 1e-12
+                              ? p.inverse() * page_transform
+                              : geom::Affine::translate(page_transform.e - p.e, page_transform.f - p.f);
+    layer.transform = finite_affine(stored) ? stored : geom::Affine{};
+    layer.visible = plain.visible.value_or(true);
+    layer.locked = plain.locked.value_or(false);
+    layer.opacity = static_cast<float>(std::clamp(plain.opacity.value_or(1), 0.0, 1.0));
+    layer.is_mask = false;
+    layer.mask_type = model::MaskType::alpha;
+    if (auto fills = read_rest_paint_list(state, &plain.fills))
+        layer.fills = std::move(*fills);
+    else
+        layer.fills.clear();
+    layer.strokes = {};
+    read_rest_strokes(kAbsent, layer);
+    layer.effects = {};
+    std::optional<model::LayoutMode> own_mode;
+    if (model::is_kind<model::Frame>(layer.kind)) {
+        if (plain.clips) layer.clip = *plain.clips;
+        layer.grids = {};
+    }
+    layer.child_layout = layout_sizing_of(kAbsent, own_mode, parent_mode);
+    layer.exports = {};
+    layer.overflow = model::Overflow::none;
+    map_rest_bound_variables(state, layer, kAbsent);
+
+    const model::NodeId id = layer.id;
+    if (!model::insert_node(state.doc, std::move(layer), parent)) return;
+    ++state.layers;
+    if (!state.ids.emplace(plain.id, id).second) state.repeated_ids.insert(plain.id);
+    const json& children = plain.children;
+    if (!children.is_array() || children.empty()) return;
+    const model::Node* made = model::node_by_id(state.doc, id).get();
+    if (!made || !model::is_container(made->kind)) {
+        push_import_note(state.notes, fmt::format("children of {} layers were skipped", cut_200(plain.type)));
+        return;
+    }
+    const ParentFrames inner{page_transform, page_transform};
+    for (const json& child : children)
+        map_rest_node(state, child, id, inner, own_mode, depth + 1, false);
+}
+
+}  // namespace
+
 void map_rest_node(RestImportState& state, const json& node, model::NodeId parent, const ParentFrames& frames,
                    std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
+    if (node.is_number_unsigned() && node.get<std::uint64_t>() < state.plain.size()) {
+        if (depth > kMaxRestDepth) {
+            push_import_note(state.notes,
+                             fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));
+            return;
+        }
+        if (state.layers >= state.layer_budget) {
+            push_import_note(
+                state.notes,
+                fmt::format("the file has more than {} layers; the rest were skipped", state.layer_budget));
+            return;
+        }
+        // The mapper hands every entry over once; the tree route never reads one twice either.
+        map_plain_layer(state, node.get<std::size_t>(), parent, frames, parent_mode, depth);
+        return;
+    }
     ReleaseWhenRead release(state, node);
     if (depth > kMaxRestDepth) {
         push_import_note(state.notes,

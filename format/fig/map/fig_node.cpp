@@ -1937,6 +1937,101 @@ constexpr TypeRow kTypeRows[] = {
     {"ROUNDED_RECTANGLE", "RECTANGLE", ""},
 };
 
+// A layer the import takes as values (rest::PlainLayer): a frame, rectangle or ellipse outside any
+// instance whose record has only the members below, and whose paints are solid with only theirs. The
+// values are what its REST-form object would hold. Its index in `plain`; none, with nothing changed,
+// when it does not qualify.
+std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_view key,
+                                               const KiwiValue& record, const geom::Affine& placement,
+                                               int depth) {
+    using model::json::KiwiName;
+    enum Member {
+        guid,
+        type,
+        parent_index,
+        phase,
+        name,
+        size,
+        transform,
+        fills,
+        visible,
+        locked,
+        opacity,
+        mask_disabled,
+        kMembers
+    };
+    static const KiwiName kNames[kMembers] = {"guid",    "type",   "parentIndex", "phase",
+                                              "name",    "size",   "transform",   "fillPaints",
+                                              "visible", "locked", "opacity",     "frameMaskDisabled"};
+    const auto* object = std::get_if<model::json::KiwiObject>(&record.v);
+    if (!object) return std::nullopt;
+    std::array<const KiwiValue*, kMembers> at{};
+    for (const model::json::KiwiField& f : *object) {
+        int i = 0;
+        while (i < kMembers && !(f.name == kNames[i]))
+            ++i;
+        if (i == kMembers) return std::nullopt;
+        if (!at[i]) at[i] = &f.value;
+    }
+    const auto fig_type = fig_text(at[type]);
+    if (!fig_type) return std::nullopt;
+    std::string rest_type;
+    if (*fig_type == "FRAME" || *fig_type == "RECTANGLE" || *fig_type == "ELLIPSE")
+        rest_type = std::string(*fig_type);
+    else if (*fig_type == "ROUNDED_RECTANGLE")
+        rest_type = "RECTANGLE";
+    else
+        return std::nullopt;
+    if (const KiwiArray* paints = fig_array(at[fills])) {
+        static const KiwiName kPaintNames[] = {"type", "color", "opacity", "visible", "blendMode"};
+        static const KiwiName kChannels[] = {"r", "g", "b", "a"};
+        auto only = [](const KiwiValue& v, std::span<const KiwiName> names) {
+            const auto* o = std::get_if<model::json::KiwiObject>(&v.v);
+            return o && std::all_of(o->begin(), o->end(), [&](const model::json::KiwiField& f) {
+                       return std::find(names.begin(), names.end(), f.name) != names.end();
+                   });
+        };
+        for (const KiwiValue& p : *paints) {
+            if (!only(p, kPaintNames) || fig_text(kiwi_field(p, "type")) != "SOLID") return std::nullopt;
+            if (const KiwiValue* c = kiwi_field(p, "color"); c && !only(*c, kChannels)) return std::nullopt;
+        }
+    }
+    geom::Affine t;
+    if (at[transform])
+        if (auto r = read_fig_transform(*at[transform])) t = *r;
+    const geom::Affine relative = placement * t;
+    for (double m : {relative.a, relative.b, relative.c, relative.d, relative.e, relative.f})
+        if (!std::isfinite(m)) return std::nullopt;
+
+    ++ctx.layers;
+    rest::PlainLayer plain;
+    plain.id = std::string(key);
+    plain.type = std::move(rest_type);
+    if (auto n = fig_text(at[name])) plain.name = std::string(*n);
+    plain.visible = fig_bool(at[visible]);
+    plain.locked = fig_bool(at[locked]);
+    plain.opacity = fig_number(at[opacity]);
+    if (at[size]) plain.size = read_fig_vector(*at[size]);
+    plain.relative = relative;
+    plain.fills = collect_fig_paints(ctx, at[fills]);
+    if (plain.type == "FRAME") {
+        auto disabled = fig_bool(at[mask_disabled]);
+        plain.clips = disabled ? !*disabled : true;
+    }
+    const LayerContext here{LayerStack{&record}};
+    const auto& keys = fig_child_keys(ctx, key);
+    for (const std::string& child : keys)
+        if (auto c = map_fig_node(ctx, child, nullptr, geom::Affine{}, &here, {}, depth + 1, nullptr)) {
+            if (plain.children.is_null()) {
+                plain.children = json::array();
+                plain.children.get_ref<json::array_t&>().reserve(keys.size());
+            }
+            plain.children.push_back(std::move(*c));
+        }
+    ctx.plain.push_back(std::move(plain));
+    return ctx.plain.size() - 1;
+}
+
 }  // namespace
 
 std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const InstanceContext* instance,
@@ -1958,6 +2053,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         note(ctx, "layers whose records are missing from the file were skipped");
         return std::nullopt;
     }
+    if (ctx.direct && !instance && !filter)
+        if (auto index = map_fig_plain_layer(ctx, key, *found->second, placement, depth)) return json(*index);
     LayerStack records{found->second};
     const std::vector<OverrideRef>* refs = nullptr;
     if (instance)
