@@ -48,6 +48,16 @@ struct PendingInstance {
     std::int32_t enclosing = -1;                 // innermost component around it, in `component_frames`
 };
 
+// A solid paint of a plain layer, as its REST-form object would hold it: the channels (alpha 1 when the
+// object has none), and the members the object would have.
+struct PlainSolid {
+    bool has_color = false;
+    double r = 0, g = 0, b = 0, a = 1;
+    std::optional<double> opacity;  // never 1 (the object leaves that out)
+    bool hidden = false;            // `visible: false`
+    std::optional<std::string> blend;
+};
+
 // A layer the `.fig` map hands over as values instead of a REST-form object, for the common case of a
 // frame, rectangle or ellipse with only these members: the import makes the same layer of them. In the
 // tree it stands as its index in the list (an unsigned number).
@@ -58,8 +68,8 @@ struct PlainLayer {
     std::optional<bool> visible, locked;
     std::optional<double> opacity;
     std::optional<geom::Vec2> size;
-    geom::Affine relative;      // relativeTransform
-    nlohmann::json fills;       // REST-form paints
+    geom::Affine relative;  // relativeTransform
+    std::vector<PlainSolid> fills;
     std::optional<bool> clips;  // clipsContent
     nlohmann::json children;    // null or an array of layers (objects or indexes)
 };

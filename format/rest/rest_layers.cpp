@@ -1242,12 +1242,29 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     layer.opacity = static_cast<float>(std::clamp(plain.opacity.value_or(1), 0.0, 1.0));
     layer.is_mask = false;
     layer.mask_type = model::MaskType::alpha;
-    if (auto fills = read_rest_paint_list(state, &plain.fills))
-        layer.fills = std::move(*fills);
-    else
-        layer.fills.clear();
+    // As read_rest_paint reads each paint's object.
+    layer.fills.clear();
+    for (std::size_t i = 0; i < plain.fills.size() && i < kMaxListItems; ++i) {
+        const PlainSolid& solid = plain.fills[i];
+        model::Paint paint;
+        float alpha = 1;
+        model::Color color{0, 0, 0, 1};
+        if (solid.has_color) {
+            auto channel = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
+            color = {channel(solid.r), channel(solid.g), channel(solid.b), channel(solid.a)};
+            alpha = color.a;
+            color.a = 1;
+        }
+        paint.kind = model::SolidPaint{color};
+        if (solid.opacity) paint.opacity = static_cast<float>(std::clamp(*solid.opacity, 0.0, 1.0));
+        paint.opacity *= alpha;
+        if (solid.hidden) paint.visible = false;
+        if (solid.blend)
+            if (auto mode = rest_blend_mode(*solid.blend))
+                paint.blend = *mode == model::BlendMode::passThrough ? model::BlendMode::normal : *mode;
+        layer.fills.push_back(std::move(paint));
+    }
     layer.strokes = {};
-    read_rest_strokes(kAbsent, layer);
     layer.effects = {};
     std::optional<model::LayoutMode> own_mode;
     if (model::is_kind<model::Frame>(layer.kind)) {
@@ -1257,7 +1274,6 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     layer.child_layout = layout_sizing_of(kAbsent, own_mode, parent_mode);
     layer.exports = {};
     layer.overflow = model::Overflow::none;
-    map_rest_bound_variables(state, layer, kAbsent);
 
     const model::NodeId id = layer.id;
     if (!model::insert_node(state.doc, std::move(layer), parent)) return;

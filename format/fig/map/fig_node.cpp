@@ -2013,7 +2013,23 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     plain.opacity = fig_number(at[opacity]);
     if (at[size]) plain.size = read_fig_vector(*at[size]);
     plain.relative = relative;
-    plain.fills = collect_fig_paints(ctx, at[fills]);
+    // As map_fig_paint writes a solid paint for the import.
+    if (const KiwiArray* paints = fig_array(at[fills])) {
+        plain.fills.reserve(paints->size());
+        for (const KiwiValue& p : *paints) {
+            rest::PlainSolid& solid = plain.fills.emplace_back();
+            if (auto o = fig_number(kiwi_field(p, "opacity")); o && *o != 1) solid.opacity = *o;
+            if (fig_bool(kiwi_field(p, "visible")) == false) solid.hidden = true;
+            if (auto b = fig_text(kiwi_field(p, "blendMode"))) solid.blend = std::string(*b);
+            if (const KiwiValue* c = kiwi_field(p, "color")) {
+                solid.has_color = true;
+                solid.r = fig_number_field(*c, "r").value_or(0);
+                solid.g = fig_number_field(*c, "g").value_or(0);
+                solid.b = fig_number_field(*c, "b").value_or(0);
+                solid.a = fig_number_field(*c, "a").value_or(1);
+            }
+        }
+    }
     if (plain.type == "FRAME") {
         auto disabled = fig_bool(at[mask_disabled]);
         plain.clips = disabled ? !*disabled : true;
