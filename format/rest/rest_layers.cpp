@@ -1207,8 +1207,7 @@ namespace {
 // What `map_rest_node` makes of the REST-form object a plain layer stands for: the same steps, with the
 // members the object would lack read as absent.
 void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
-                     const ParentFrames& frames, std::optional<model::LayoutMode> parent_mode, int depth) {
-    static const json kAbsent = json::object();
+                     const ParentFrames& frames, int depth) {
     PlainLayer& plain = state.plain[index];
     model::NodeKind kind;
     std::string_view default_name;
@@ -1264,6 +1263,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
                 paint.blend = *mode == model::BlendMode::passThrough ? model::BlendMode::normal : *mode;
         layer.fills.push_back(std::move(paint));
     }
+    std::vector<PlainSolid>().swap(plain.fills);  // freed while still in the cache
     layer.strokes = {};
     layer.effects = {};
     std::optional<model::LayoutMode> own_mode;
@@ -1271,7 +1271,8 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
         if (plain.clips) layer.clip = *plain.clips;
         layer.grids = {};
     }
-    layer.child_layout = layout_sizing_of(kAbsent, own_mode, parent_mode);
+    // What layout_sizing_of reads of an object without its members.
+    layer.child_layout = model::ChildLayout{};
     layer.exports = {};
     layer.overflow = model::Overflow::none;
 
@@ -1308,7 +1309,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             return;
         }
         // The mapper hands every entry over once; the tree route never reads one twice either.
-        map_plain_layer(state, node.get<std::size_t>(), parent, frames, parent_mode, depth);
+        map_plain_layer(state, node.get<std::size_t>(), parent, frames, depth);
         return;
     }
     ReleaseWhenRead release(state, node);

@@ -269,6 +269,7 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     tree["name"] = name;
     // Style nodes are read apart from the pages, as objects.
     ctx.direct = form == FigTreeForm::direct;
+    if (ctx.direct) ctx.plain.reserve(std::min<std::uint64_t>(ctx.nodes.size(), layer_budget));
     tree["document"] = map_fig_pages(ctx);
     ctx.direct = false;
     json defs = map_style_definitions(ctx);

@@ -1982,18 +1982,43 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
         rest_type = "RECTANGLE";
     else
         return std::nullopt;
-    if (const KiwiArray* paints = fig_array(at[fills])) {
-        static const KiwiName kPaintNames[] = {"type", "color", "opacity", "visible", "blendMode"};
-        static const KiwiName kChannels[] = {"r", "g", "b", "a"};
-        auto only = [](const KiwiValue& v, std::span<const KiwiName> names) {
-            const auto* o = std::get_if<model::json::KiwiObject>(&v.v);
-            return o && std::all_of(o->begin(), o->end(), [&](const model::json::KiwiField& f) {
-                       return std::find(names.begin(), names.end(), f.name) != names.end();
-                   });
-        };
+    // The first entry of each name in `names`; false when the value is no object or has other names.
+    auto read_only = [](const KiwiValue& v, std::span<const KiwiName> names,
+                        std::span<const KiwiValue*> out) {
+        const auto* o = std::get_if<model::json::KiwiObject>(&v.v);
+        if (!o) return false;
+        for (const model::json::KiwiField& f : *o) {
+            const auto i =
+                static_cast<std::size_t>(std::find(names.begin(), names.end(), f.name) - names.begin());
+            if (i == names.size()) return false;
+            if (!out[i]) out[i] = &f.value;
+        }
+        return true;
+    };
+    enum PaintMember { paint_type, paint_color, paint_opacity, paint_visible, paint_blend, kPaintMembers };
+    static const KiwiName kPaintNames[kPaintMembers] = {"type", "color", "opacity", "visible", "blendMode"};
+    static const KiwiName kChannels[] = {"r", "g", "b", "a"};
+    const KiwiArray* paints = fig_array(at[fills]);
+    std::vector<rest::PlainSolid> solids;
+    if (paints) {
+        solids.reserve(paints->size());
+        // As map_fig_paint writes a solid paint for the import.
         for (const KiwiValue& p : *paints) {
-            if (!only(p, kPaintNames) || fig_text(kiwi_field(p, "type")) != "SOLID") return std::nullopt;
-            if (const KiwiValue* c = kiwi_field(p, "color"); c && !only(*c, kChannels)) return std::nullopt;
+            std::array<const KiwiValue*, kPaintMembers> pm{};
+            if (!read_only(p, kPaintNames, pm) || fig_text(pm[paint_type]) != "SOLID") return std::nullopt;
+            rest::PlainSolid& solid = solids.emplace_back();
+            if (pm[paint_color]) {
+                std::array<const KiwiValue*, 4> ch{};
+                if (!read_only(*pm[paint_color], kChannels, ch)) return std::nullopt;
+                solid.has_color = true;
+                solid.r = fig_number(ch[0]).value_or(0);
+                solid.g = fig_number(ch[1]).value_or(0);
+                solid.b = fig_number(ch[2]).value_or(0);
+                solid.a = fig_number(ch[3]).value_or(1);
+            }
+            if (auto o = fig_number(pm[paint_opacity]); o && *o != 1) solid.opacity = *o;
+            if (fig_bool(pm[paint_visible]) == false) solid.hidden = true;
+            if (auto b = fig_text(pm[paint_blend])) solid.blend = std::string(*b);
         }
     }
     geom::Affine t;
@@ -2013,23 +2038,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     plain.opacity = fig_number(at[opacity]);
     if (at[size]) plain.size = read_fig_vector(*at[size]);
     plain.relative = relative;
-    // As map_fig_paint writes a solid paint for the import.
-    if (const KiwiArray* paints = fig_array(at[fills])) {
-        plain.fills.reserve(paints->size());
-        for (const KiwiValue& p : *paints) {
-            rest::PlainSolid& solid = plain.fills.emplace_back();
-            if (auto o = fig_number(kiwi_field(p, "opacity")); o && *o != 1) solid.opacity = *o;
-            if (fig_bool(kiwi_field(p, "visible")) == false) solid.hidden = true;
-            if (auto b = fig_text(kiwi_field(p, "blendMode"))) solid.blend = std::string(*b);
-            if (const KiwiValue* c = kiwi_field(p, "color")) {
-                solid.has_color = true;
-                solid.r = fig_number_field(*c, "r").value_or(0);
-                solid.g = fig_number_field(*c, "g").value_or(0);
-                solid.b = fig_number_field(*c, "b").value_or(0);
-                solid.a = fig_number_field(*c, "a").value_or(1);
-            }
-        }
-    }
+    plain.fills = std::move(solids);
     if (plain.type == "FRAME") {
         auto disabled = fig_bool(at[mask_disabled]);
         plain.clips = disabled ? !*disabled : true;
