@@ -1228,7 +1228,17 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
         w = std::clamp(plain.size->x, 0.0, 1e6);
         h = std::clamp(plain.size->y, 0.0, 1e6);
     }
-    const geom::Affine page_transform = frames.reference * plain.relative;
+    // As read_rest_transform reads the object's `relativeTransform` (non-finite numbers are nulls there).
+    const geom::Affine& r = plain.relative;
+    bool readable = true;
+    for (const auto& [v, limit] : {std::pair{r.a, 1e6}, std::pair{r.b, 1e6}, std::pair{r.c, 1e6},
+                                   std::pair{r.d, 1e6}, std::pair{r.e, 1e7}, std::pair{r.f, 1e7}})
+        readable = readable && std::isfinite(v) && std::abs(v) <= limit;
+    geom::Affine page_transform = frames.parent;
+    if (readable)
+        page_transform = frames.reference * r;
+    else
+        push_import_note(state.notes, "layers without a position were placed at their parent's origin");
     model::Node layer = model::new_node(model::take_new_id(state.doc), std::move(kind),
                                         plain.name ? cut_200(*plain.name) : std::string(default_name), w, h);
     const geom::Affine& p = frames.parent;

@@ -2025,8 +2025,6 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     if (at[transform])
         if (auto r = read_fig_transform(*at[transform])) t = *r;
     const geom::Affine relative = placement * t;
-    for (double m : {relative.a, relative.b, relative.c, relative.d, relative.e, relative.f})
-        if (!std::isfinite(m)) return std::nullopt;
 
     ++ctx.layers;
     rest::PlainLayer plain;
