@@ -2041,8 +2041,8 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
         auto disabled = fig_bool(at[mask_disabled]);
         plain.clips = disabled ? !*disabled : true;
     }
-    const LayerContext here{LayerStack{&record}};
     const auto& keys = fig_child_keys(ctx, key);
+    const LayerContext here{keys.empty() ? LayerStack{} : LayerStack{&record}};
     for (const std::string& child : keys)
         if (auto c = map_fig_node(ctx, child, nullptr, geom::Affine{}, &here, {}, depth + 1, nullptr)) {
             if (plain.children.is_null()) {
