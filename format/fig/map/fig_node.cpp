@@ -1937,6 +1937,40 @@ constexpr TypeRow kTypeRows[] = {
     {"ROUNDED_RECTANGLE", "RECTANGLE", ""},
 };
 
+// The first entry of each name in one pass, as kiwi_field finds them one by one.
+template <std::size_t N>
+std::array<const KiwiValue*, N> first_entries(const KiwiValue& v, const model::json::KiwiName (&names)[N]) {
+    std::array<const KiwiValue*, N> out{};
+    if (const auto* o = std::get_if<model::json::KiwiObject>(&v.v))
+        for (const model::json::KiwiField& f : *o)
+            for (std::size_t i = 0; i < N; ++i)
+                if (f.name == names[i]) {
+                    if (!out[i]) out[i] = &f.value;
+                    break;
+                }
+    return out;
+}
+
+// read_fig_transform and read_fig_vector, each in one pass over the object.
+std::optional<geom::Affine> plain_transform(const KiwiValue& v) {
+    static const model::json::KiwiName kNames[] = {"m00", "m01", "m02", "m10", "m11", "m12"};
+    const auto at = first_entries(v, kNames);
+    double m[6];
+    for (int i = 0; i < 6; ++i) {
+        auto x = fig_number(at[i]);
+        if (!x) return std::nullopt;
+        m[i] = *x;
+    }
+    return geom::Affine{m[0], m[3], m[1], m[4], m[2], m[5]};
+}
+std::optional<geom::Vec2> plain_vector(const KiwiValue& v) {
+    static const model::json::KiwiName kNames[] = {"x", "y"};
+    const auto at = first_entries(v, kNames);
+    auto x = fig_number(at[0]), y = fig_number(at[1]);
+    if (!x || !y) return std::nullopt;
+    return geom::Vec2{*x, *y};
+}
+
 // A layer the import takes as values (rest::PlainLayer): a frame, rectangle or ellipse outside any
 // instance whose record has only the members below, and whose paints are solid with only theirs. The
 // values are what its REST-form object would hold. Its index in `plain`; none, with nothing changed,
@@ -2023,7 +2057,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     }
     geom::Affine t;
     if (at[transform])
-        if (auto r = read_fig_transform(*at[transform])) t = *r;
+        if (auto r = plain_transform(*at[transform])) t = *r;
     const geom::Affine relative = placement * t;
 
     ++ctx.layers;
@@ -2034,7 +2068,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     plain.visible = fig_bool(at[visible]);
     plain.locked = fig_bool(at[locked]);
     plain.opacity = fig_number(at[opacity]);
-    if (at[size]) plain.size = read_fig_vector(*at[size]);
+    if (at[size]) plain.size = plain_vector(*at[size]);
     plain.relative = relative;
     plain.fills = std::move(solids);
     if (plain.type == "FRAME") {

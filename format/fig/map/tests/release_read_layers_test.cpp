@@ -273,12 +273,15 @@ FigBuilder random_layers(std::mt19937& rng, bool encodable = false) {
                 e.push_back(
                     {"transform", translate(static_cast<float>(pick(300)), static_cast<float>(pick(200)))});
             } else {
-                e.push_back({"transform", obj({{"m00", number()},
-                                               {"m01", num(0.5f)},
-                                               {"m02", number()},
-                                               {"m10", num(-0.5f)},
-                                               {"m11", number()},
-                                               {"m12", num(7)}})});
+                std::vector<Entry> m{{"m00", number()},
+                                     {"m01", num(0.5f)},
+                                     {"m02", number()},
+                                     {"m10", num(-0.5f)},
+                                     {"m11", number()}};
+                // A missing entry leaves the layer unmoved; of a repeated one the first counts.
+                if (encodable || pick(6)) m.push_back({"m12", num(7)});
+                if (!encodable && !pick(6)) m.push_back({"m02", num(99)});
+                e.push_back({"transform", obj(std::move(m))});
             }
         }
         if (pick(2)) {
