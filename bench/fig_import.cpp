@@ -243,11 +243,11 @@ void BM_OpenFigSteps(benchmark::State& state) {
         const auto t0 = clock::now();
         std::optional<FigFile> file(std::move(*decode_fig_file(bytes)));
         const auto t1 = clock::now();
-        auto mapped = map_fig_document(file->message, "bench", file->layer_budget, FigTreeForm::for_import);
+        auto mapped = map_fig_document(file->message, "bench", file->layer_budget, FigTreeForm::direct);
         const auto t2 = clock::now();
-        auto imported = format::rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, nullptr,
-                                                                 std::move(mapped.networks),
-                                                                 file->layer_budget, true, mapped.layers);
+        auto imported = format::rest::import_rest_file_releasing(
+            std::move(mapped.tree), nullptr, nullptr, std::move(mapped.networks), file->layer_budget, true,
+            mapped.layers, std::move(mapped.plain));
         const auto t3 = clock::now();
         mapped = {};
         const auto t4 = clock::now();

@@ -358,5 +358,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(lean_imported.has_value() && lean_imported->notes == imported->notes &&
                    saved(lean_imported->document) == saved(imported->document),
                "the import-only tree makes the same document");
+    // Plain layers handed over as values make what their objects make.
+    auto direct = fig::map_fig_document(message, "fuzz", 2000, fig::FigTreeForm::direct);
+    FUZZ_CHECK(direct.notes == mapped.notes && direct.layers == mapped.layers,
+               "the direct map has the same notes and layers");
+    auto direct_imported =
+        rest::import_rest_file_releasing(std::move(direct.tree), nullptr, {}, std::move(direct.networks),
+                                         2000, true, direct.layers, std::move(direct.plain));
+    FUZZ_CHECK(direct_imported.has_value() && direct_imported->notes == imported->notes &&
+                   saved(direct_imported->document) == saved(imported->document),
+               "the direct route makes the same document");
     return 0;
 }

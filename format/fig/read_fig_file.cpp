@@ -9,8 +9,7 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
     auto file = decode_fig_file(data);
     if (!file) return tl::unexpected(file.error());
     const std::string doc_name = file->meta_file_name ? *file->meta_file_name : std::string(name);
-    FigMapResult mapped =
-        map_fig_document(file->message, doc_name, file->layer_budget, FigTreeForm::for_import);
+    FigMapResult mapped = map_fig_document(file->message, doc_name, file->layer_budget, FigTreeForm::direct);
     const auto& images = file->images;
     rest::ImageSource source =
         [&images](std::string_view ref) -> std::optional<std::span<const std::uint8_t>> {
@@ -18,9 +17,9 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
         if (it == images.end()) return std::nullopt;
         return it->second;
     };
-    auto imported =
-        rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, std::move(source),
-                                         std::move(mapped.networks), file->layer_budget, true, mapped.layers);
+    auto imported = rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, std::move(source),
+                                                     std::move(mapped.networks), file->layer_budget, true,
+                                                     mapped.layers, std::move(mapped.plain));
     if (!imported) return tl::unexpected(imported.error());
     std::vector<std::string> notes = std::move(mapped.notes);
     for (std::string& n : imported->notes)

@@ -149,7 +149,8 @@ namespace {
 
 LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageSource images,
                                  VectorNetworkList networks, std::uint64_t layer_budget, bool fig_source,
-                                 bool release_read_layers, std::uint64_t expected_layers) {
+                                 bool release_read_layers, std::uint64_t expected_layers,
+                                 PlainLayerList plain = {}) {
     const std::vector<const json*> roots = collect_rest_roots(tree);
     if (roots.empty()) return invalid_file("not a REST API file JSON (no `document`)");
 
@@ -165,6 +166,7 @@ LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageS
     state.layer_budget = layer_budget;
     state.fig = fig_source;
     state.release_read_layers = release_read_layers;
+    state.plain = std::move(plain);
     // The id table is one of the largest parts of the state: grown a layer at a time it is rehashed
     // over and over, each time through cold entries.
     state.ids.reserve(std::min(expected_layers, layer_budget));
@@ -259,10 +261,11 @@ LoadResult<ImportResult> import_rest_file(const json& tree, const json* variable
 
 LoadResult<ImportResult> import_rest_file_releasing(json&& tree, const json* variables, ImageSource images,
                                                     VectorNetworkList networks, std::uint64_t layer_budget,
-                                                    bool fig_source, std::uint64_t expected_layers) {
+                                                    bool fig_source, std::uint64_t expected_layers,
+                                                    PlainLayerList plain) {
     // The walk reads the tree as const; the layers it frees are this non-const tree's own.
     auto result = finish(walk(tree, variables, std::move(images), std::move(networks), layer_budget,
-                              fig_source, true, expected_layers));
+                              fig_source, true, expected_layers, std::move(plain)));
     tree = json();
     return result;
 }

@@ -19,6 +19,7 @@
 
 #include "format/archive_entries.h"
 #include "format/rest/import_notes.h"
+#include "geom/geom.h"
 #include "model/document.h"
 
 namespace brendosta::format::rest {
@@ -47,6 +48,33 @@ struct PendingInstance {
     std::int32_t enclosing = -1;                 // innermost component around it, in `component_frames`
 };
 
+// A solid paint of a plain layer, as its REST-form object would hold it: the channels (alpha 1 when the
+// object has none), and the members the object would have.
+struct PlainSolid {
+    bool has_color = false;
+    double r = 0, g = 0, b = 0, a = 1;
+    std::optional<double> opacity;  // never 1 (the object leaves that out)
+    bool hidden = false;            // `visible: false`
+    std::optional<std::string> blend;
+};
+
+// A layer the `.fig` map hands over as values instead of a REST-form object, for the common case of a
+// frame, rectangle or ellipse with only these members: the import makes the same layer of them. In the
+// tree it stands as its index in the list (an unsigned number).
+struct PlainLayer {
+    std::string id;
+    std::string type;  // FRAME, RECTANGLE or ELLIPSE
+    std::optional<std::string> name;
+    std::optional<bool> visible, locked;
+    std::optional<double> opacity;
+    std::optional<geom::Vec2> size;
+    geom::Affine relative;  // relativeTransform
+    std::vector<PlainSolid> fills;
+    std::optional<bool> clips;  // clipsContent
+    nlohmann::json children;    // null or an array of layers (objects or indexes)
+};
+using PlainLayerList = std::vector<PlainLayer>;
+
 // Hashes texts and the views of texts alike, so a look-up by a view builds no string.
 struct TextHash {
     using is_transparent = void;
@@ -65,6 +93,8 @@ struct RestImportState {
     // The import owns the tree: each layer's members are freed once the layer is read (see
     // `layer_refs`), while they are still in the cache, rather than the whole tree at the end.
     bool release_read_layers = false;
+    // The layers a `.fig` map handed over as values, which tree entries name by index.
+    PlainLayerList plain;
 
     // REST id -> the first layer with it; looked up once or more for every layer, hence hashed.
     std::unordered_map<std::string, model::NodeId, TextHash, std::equal_to<>> ids;
@@ -141,11 +171,12 @@ LoadResult<ImportResult> import_rest_file(const nlohmann::json& tree, const nloh
 // The same import of a tree it takes over: the layers are freed as they are read, so what is left of
 // the tree when it returns is what the finishing pass needed. The same document and notes.
 // `expected_layers`: about how many layers the tree holds, when the caller knows (tables are sized for
-// them ahead).
+// them ahead). `plain`: the layers the tree names by index.
 LoadResult<ImportResult> import_rest_file_releasing(nlohmann::json&& tree, const nlohmann::json* variables,
                                                     ImageSource images, VectorNetworkList networks,
                                                     std::uint64_t layer_budget, bool fig_source,
-                                                    std::uint64_t expected_layers = 0);
+                                                    std::uint64_t expected_layers = 0,
+                                                    PlainLayerList plain = {});
 
 // The style key a binding of a layer takes on a style of the kind ("fill", "stroke", "effect", "grid",
 // "text"), or none.

@@ -1202,8 +1202,126 @@ bool rest_kind_has_corners(const model::NodeKind& kind) {
         kind);
 }
 
+namespace {
+
+// What `map_rest_node` makes of the REST-form object a plain layer stands for: the same steps, with the
+// members the object would lack read as absent.
+void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
+                     const ParentFrames& frames, int depth) {
+    PlainLayer& plain = state.plain[index];
+    model::NodeKind kind;
+    std::string_view default_name;
+    if (plain.type == "FRAME") {
+        kind = model::Frame{};
+        default_name = "Frame";
+    } else if (plain.type == "RECTANGLE") {
+        kind = model::Rectangle{};
+        default_name = "Rectangle";
+    } else {
+        model::Ellipse e;
+        e.sweep = 2 * std::numbers::pi;
+        kind = e;
+        default_name = "Ellipse";
+    }
+    double w = 0, h = 0;
+    if (plain.size) {
+        w = std::clamp(plain.size->x, 0.0, 1e6);
+        h = std::clamp(plain.size->y, 0.0, 1e6);
+    }
+    // As read_rest_transform reads the object's `relativeTransform` (non-finite numbers are nulls there).
+    const geom::Affine& r = plain.relative;
+    bool readable = true;
+    for (const auto& [v, limit] : {std::pair{r.a, 1e6}, std::pair{r.b, 1e6}, std::pair{r.c, 1e6},
+                                   std::pair{r.d, 1e6}, std::pair{r.e, 1e7}, std::pair{r.f, 1e7}})
+        readable = readable && std::isfinite(v) && std::abs(v) <= limit;
+    geom::Affine page_transform = frames.parent;
+    if (readable)
+        page_transform = frames.reference * r;
+    else
+        push_import_note(state.notes, "layers without a position were placed at their parent's origin");
+    model::Node layer = model::new_node(model::take_new_id(state.doc), std::move(kind),
+                                        plain.name ? cut_200(*plain.name) : std::string(default_name), w, h);
+    const geom::Affine& p = frames.parent;
+    geom::Affine stored = std::abs(p.determinant()) > 1e-12
+                              ? p.inverse() * page_transform
+                              : geom::Affine::translate(page_transform.e - p.e, page_transform.f - p.f);
+    layer.transform = finite_affine(stored) ? stored : geom::Affine{};
+    layer.visible = plain.visible.value_or(true);
+    layer.locked = plain.locked.value_or(false);
+    layer.opacity = static_cast<float>(std::clamp(plain.opacity.value_or(1), 0.0, 1.0));
+    layer.is_mask = false;
+    layer.mask_type = model::MaskType::alpha;
+    // As read_rest_paint reads each paint's object.
+    layer.fills.clear();
+    for (std::size_t i = 0; i < plain.fills.size() && i < kMaxListItems; ++i) {
+        const PlainSolid& solid = plain.fills[i];
+        model::Paint paint;
+        float alpha = 1;
+        model::Color color{0, 0, 0, 1};
+        if (solid.has_color) {
+            auto channel = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
+            color = {channel(solid.r), channel(solid.g), channel(solid.b), channel(solid.a)};
+            alpha = color.a;
+            color.a = 1;
+        }
+        paint.kind = model::SolidPaint{color};
+        if (solid.opacity) paint.opacity = static_cast<float>(std::clamp(*solid.opacity, 0.0, 1.0));
+        paint.opacity *= alpha;
+        if (solid.hidden) paint.visible = false;
+        if (solid.blend)
+            if (auto mode = rest_blend_mode(*solid.blend))
+                paint.blend = *mode == model::BlendMode::passThrough ? model::BlendMode::normal : *mode;
+        layer.fills.push_back(std::move(paint));
+    }
+    std::vector<PlainSolid>().swap(plain.fills);  // freed while still in the cache
+    layer.strokes = {};
+    layer.effects = {};
+    std::optional<model::LayoutMode> own_mode;
+    if (model::is_kind<model::Frame>(layer.kind)) {
+        if (plain.clips) layer.clip = *plain.clips;
+        layer.grids = {};
+    }
+    // What layout_sizing_of reads of an object without its members.
+    layer.child_layout = model::ChildLayout{};
+    layer.exports = {};
+    layer.overflow = model::Overflow::none;
+
+    const model::NodeId id = layer.id;
+    if (!model::insert_node(state.doc, std::move(layer), parent)) return;
+    ++state.layers;
+    if (!state.ids.emplace(plain.id, id).second) state.repeated_ids.insert(plain.id);
+    const json& children = plain.children;
+    if (!children.is_array() || children.empty()) return;
+    const model::Node* made = model::node_by_id(state.doc, id).get();
+    if (!made || !model::is_container(made->kind)) {
+        push_import_note(state.notes, fmt::format("children of {} layers were skipped", cut_200(plain.type)));
+        return;
+    }
+    const ParentFrames inner{page_transform, page_transform};
+    for (const json& child : children)
+        map_rest_node(state, child, id, inner, own_mode, depth + 1, false);
+}
+
+}  // namespace
+
 void map_rest_node(RestImportState& state, const json& node, model::NodeId parent, const ParentFrames& frames,
                    std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
+    if (node.is_number_unsigned() && node.get<std::uint64_t>() < state.plain.size()) {
+        if (depth > kMaxRestDepth) {
+            push_import_note(state.notes,
+                             fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));
+            return;
+        }
+        if (state.layers >= state.layer_budget) {
+            push_import_note(
+                state.notes,
+                fmt::format("the file has more than {} layers; the rest were skipped", state.layer_budget));
+            return;
+        }
+        // The mapper hands every entry over once; the tree route never reads one twice either.
+        map_plain_layer(state, node.get<std::size_t>(), parent, frames, depth);
+        return;
+    }
     ReleaseWhenRead release(state, node);
     if (depth > kMaxRestDepth) {
         push_import_note(state.notes,

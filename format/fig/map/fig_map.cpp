@@ -250,7 +250,7 @@ json map_fig_pages(FigMapContext& ctx) {
 FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::uint64_t layer_budget,
                               FigTreeForm form) {
     FigMapContext ctx;
-    ctx.for_import = form == FigTreeForm::for_import;
+    ctx.for_import = form != FigTreeForm::whole;
     ctx.layer_budget = layer_budget;
     ctx.work_budget = layer_budget * 4;
     static const KiwiArray kNone;
@@ -267,7 +267,11 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
 
     json tree = json::object();
     tree["name"] = name;
+    // Style nodes are read apart from the pages, as objects.
+    ctx.direct = form == FigTreeForm::direct;
+    if (ctx.direct) ctx.plain.reserve(std::min<std::uint64_t>(ctx.nodes.size(), layer_budget));
     tree["document"] = map_fig_pages(ctx);
+    ctx.direct = false;
     json defs = map_style_definitions(ctx);
     if (!ctx.library.empty()) tree["_figLibraryContexts"] = std::move(ctx.library);
     if (!ctx.styles.empty()) tree["styles"] = std::move(ctx.styles);
@@ -281,6 +285,7 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     out.tree = std::move(tree);
     out.networks = std::move(ctx.networks);
     out.layers = ctx.layers;
+    out.plain = std::move(ctx.plain);
     return out;
 }
 

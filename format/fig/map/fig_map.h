@@ -19,12 +19,15 @@ struct FigMapResult {
     std::vector<std::string> notes;
     nlohmann::json tree;
     rest::VectorNetworkList networks;
-    std::uint64_t layers = 0;  // layers the tree holds
+    std::uint64_t layers = 0;    // layers the tree holds
+    rest::PlainLayerList plain;  // the layers the tree names by index (the direct form only)
 };
 
 // The tree's form: whole, or for the import only, which leaves out what the import never reads (the
-// source markers of layers not expanded from a main, default constraints) and reads the same document.
-enum class FigTreeForm { whole, for_import };
+// source markers of layers not expanded from a main, default constraints) and reads the same document;
+// direct is that form with the plain layers of pages handed over as values (`FigMapResult::plain`), the
+// tree holding their index where their object would be. Only the import reads a direct tree.
+enum class FigTreeForm { whole, for_import, direct };
 
 FigMapResult map_fig_document(const model::json::KiwiValue& message, std::string name,
                               std::uint64_t layer_budget, FigTreeForm form = FigTreeForm::whole);

@@ -66,6 +66,9 @@ struct FigMapContext {
     bool budget_spent = false;
     // The tree goes straight to the import: members it never reads are left out.
     bool for_import = false;
+    // Plain layers of pages go to `plain` as values, their index standing in the tree.
+    bool direct = false;
+    rest::PlainLayerList plain;
 };
 
 // Override data an instance lays over one layer of its expansion.

@@ -1937,6 +1937,158 @@ constexpr TypeRow kTypeRows[] = {
     {"ROUNDED_RECTANGLE", "RECTANGLE", ""},
 };
 
+// The first entry of each name in one pass, as kiwi_field finds them one by one.
+template <std::size_t N>
+std::array<const KiwiValue*, N> first_entries(const KiwiValue& v, const model::json::KiwiName (&names)[N]) {
+    std::array<const KiwiValue*, N> out{};
+    if (const auto* o = std::get_if<model::json::KiwiObject>(&v.v))
+        for (const model::json::KiwiField& f : *o)
+            for (std::size_t i = 0; i < N; ++i)
+                if (f.name == names[i]) {
+                    if (!out[i]) out[i] = &f.value;
+                    break;
+                }
+    return out;
+}
+
+// read_fig_transform and read_fig_vector, each in one pass over the object.
+std::optional<geom::Affine> plain_transform(const KiwiValue& v) {
+    static const model::json::KiwiName kNames[] = {"m00", "m01", "m02", "m10", "m11", "m12"};
+    const auto at = first_entries(v, kNames);
+    double m[6];
+    for (int i = 0; i < 6; ++i) {
+        auto x = fig_number(at[i]);
+        if (!x) return std::nullopt;
+        m[i] = *x;
+    }
+    return geom::Affine{m[0], m[3], m[1], m[4], m[2], m[5]};
+}
+std::optional<geom::Vec2> plain_vector(const KiwiValue& v) {
+    static const model::json::KiwiName kNames[] = {"x", "y"};
+    const auto at = first_entries(v, kNames);
+    auto x = fig_number(at[0]), y = fig_number(at[1]);
+    if (!x || !y) return std::nullopt;
+    return geom::Vec2{*x, *y};
+}
+
+// A layer the import takes as values (rest::PlainLayer): a frame, rectangle or ellipse outside any
+// instance whose record has only the members below, and whose paints are solid with only theirs. The
+// values are what its REST-form object would hold. Its index in `plain`; none, with nothing changed,
+// when it does not qualify.
+std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_view key,
+                                               const KiwiValue& record, const geom::Affine& placement,
+                                               int depth) {
+    using model::json::KiwiName;
+    enum Member {
+        guid,
+        type,
+        parent_index,
+        phase,
+        name,
+        size,
+        transform,
+        fills,
+        visible,
+        locked,
+        opacity,
+        mask_disabled,
+        kMembers
+    };
+    static const KiwiName kNames[kMembers] = {"guid",    "type",   "parentIndex", "phase",
+                                              "name",    "size",   "transform",   "fillPaints",
+                                              "visible", "locked", "opacity",     "frameMaskDisabled"};
+    const auto* object = std::get_if<model::json::KiwiObject>(&record.v);
+    if (!object) return std::nullopt;
+    std::array<const KiwiValue*, kMembers> at{};
+    for (const model::json::KiwiField& f : *object) {
+        int i = 0;
+        while (i < kMembers && !(f.name == kNames[i]))
+            ++i;
+        if (i == kMembers) return std::nullopt;
+        if (!at[i]) at[i] = &f.value;
+    }
+    const auto fig_type = fig_text(at[type]);
+    if (!fig_type) return std::nullopt;
+    std::string rest_type;
+    if (*fig_type == "FRAME" || *fig_type == "RECTANGLE" || *fig_type == "ELLIPSE")
+        rest_type = std::string(*fig_type);
+    else if (*fig_type == "ROUNDED_RECTANGLE")
+        rest_type = "RECTANGLE";
+    else
+        return std::nullopt;
+    // The first entry of each name in `names`; false when the value is no object or has other names.
+    auto read_only = [](const KiwiValue& v, std::span<const KiwiName> names,
+                        std::span<const KiwiValue*> out) {
+        const auto* o = std::get_if<model::json::KiwiObject>(&v.v);
+        if (!o) return false;
+        for (const model::json::KiwiField& f : *o) {
+            const auto i =
+                static_cast<std::size_t>(std::find(names.begin(), names.end(), f.name) - names.begin());
+            if (i == names.size()) return false;
+            if (!out[i]) out[i] = &f.value;
+        }
+        return true;
+    };
+    enum PaintMember { paint_type, paint_color, paint_opacity, paint_visible, paint_blend, kPaintMembers };
+    static const KiwiName kPaintNames[kPaintMembers] = {"type", "color", "opacity", "visible", "blendMode"};
+    static const KiwiName kChannels[] = {"r", "g", "b", "a"};
+    const KiwiArray* paints = fig_array(at[fills]);
+    std::vector<rest::PlainSolid> solids;
+    if (paints) {
+        solids.reserve(paints->size());
+        // As map_fig_paint writes a solid paint for the import.
+        for (const KiwiValue& p : *paints) {
+            std::array<const KiwiValue*, kPaintMembers> pm{};
+            if (!read_only(p, kPaintNames, pm) || fig_text(pm[paint_type]) != "SOLID") return std::nullopt;
+            rest::PlainSolid& solid = solids.emplace_back();
+            if (pm[paint_color]) {
+                std::array<const KiwiValue*, 4> ch{};
+                if (!read_only(*pm[paint_color], kChannels, ch)) return std::nullopt;
+                solid.has_color = true;
+                solid.r = fig_number(ch[0]).value_or(0);
+                solid.g = fig_number(ch[1]).value_or(0);
+                solid.b = fig_number(ch[2]).value_or(0);
+                solid.a = fig_number(ch[3]).value_or(1);
+            }
+            if (auto o = fig_number(pm[paint_opacity]); o && *o != 1) solid.opacity = *o;
+            if (fig_bool(pm[paint_visible]) == false) solid.hidden = true;
+            if (auto b = fig_text(pm[paint_blend])) solid.blend = std::string(*b);
+        }
+    }
+    geom::Affine t;
+    if (at[transform])
+        if (auto r = plain_transform(*at[transform])) t = *r;
+    const geom::Affine relative = placement * t;
+
+    ++ctx.layers;
+    rest::PlainLayer plain;
+    plain.id = std::string(key);
+    plain.type = std::move(rest_type);
+    if (auto n = fig_text(at[name])) plain.name = std::string(*n);
+    plain.visible = fig_bool(at[visible]);
+    plain.locked = fig_bool(at[locked]);
+    plain.opacity = fig_number(at[opacity]);
+    if (at[size]) plain.size = plain_vector(*at[size]);
+    plain.relative = relative;
+    plain.fills = std::move(solids);
+    if (plain.type == "FRAME") {
+        auto disabled = fig_bool(at[mask_disabled]);
+        plain.clips = disabled ? !*disabled : true;
+    }
+    const auto& keys = fig_child_keys(ctx, key);
+    const LayerContext here{keys.empty() ? LayerStack{} : LayerStack{&record}};
+    for (const std::string& child : keys)
+        if (auto c = map_fig_node(ctx, child, nullptr, geom::Affine{}, &here, {}, depth + 1, nullptr)) {
+            if (plain.children.is_null()) {
+                plain.children = json::array();
+                plain.children.get_ref<json::array_t&>().reserve(keys.size());
+            }
+            plain.children.push_back(std::move(*c));
+        }
+    ctx.plain.push_back(std::move(plain));
+    return ctx.plain.size() - 1;
+}
+
 }  // namespace
 
 std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const InstanceContext* instance,
@@ -1958,6 +2110,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         note(ctx, "layers whose records are missing from the file were skipped");
         return std::nullopt;
     }
+    if (ctx.direct && !instance && !filter)
+        if (auto index = map_fig_plain_layer(ctx, key, *found->second, placement, depth)) return json(*index);
     LayerStack records{found->second};
     const std::vector<OverrideRef>* refs = nullptr;
     if (instance)

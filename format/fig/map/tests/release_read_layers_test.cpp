@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+
 #include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map.h"
 #include "format/fig/map/tests/fig_builder.h"
@@ -207,6 +211,214 @@ TEST(FigTreeForImport, SameDocumentAndNotesAsTheWholeTree) {
         EXPECT_EQ(write_native_document(opened->document, std::nullopt),
                   write_native_document(imported->document, std::nullopt))
             << c.name;
+    }
+}
+
+// Random documents whose layers are mostly plain (frames, rectangles, ellipses with names, sizes,
+// placements, visibility, lock, opacity and solid fills), with the values that need care (non-finite and
+// out-of-range numbers, names that are not text, hidden and translucent paints, blend modes) and members
+// or kinds that keep a layer on the tree route: groups placing their children, auto layout, strokes,
+// gradients, text, components and their instances.
+// Written as a file, the values are the schema's (the encoder takes no NaN, unknown enum names or
+// members of another type).
+FigBuilder random_layers(std::mt19937& rng, bool encodable = false) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const float nan = encodable ? 7e37f : std::numeric_limits<float>::quiet_NaN();
+    auto number = [&] {
+        const float kValues[] = {0, 1, 0.5f, 0.25f, -1, 2, 40, nan, 3e38f};
+        return num(kValues[pick(9)]);
+    };
+    auto paint = [&] {
+        std::vector<Entry> e{{"type", en(pick(8) ? "SOLID" : "GRADIENT_LINEAR")}};
+        if (pick(4)) {
+            std::vector<Entry> c{{"r", number()}, {"g", num(0.5f)}};
+            // The schema's colour is a struct: every channel.
+            if (encodable || pick(3)) c.push_back({"b", num(0.25f)});
+            if (encodable || pick(2)) c.push_back({"a", pick(2) ? num(1) : number()});
+            if (!encodable && !pick(12)) c.push_back({"x", num(1)});
+            e.push_back({"color", obj(std::move(c))});
+        }
+        if (pick(2)) e.push_back({"opacity", number()});
+        if (pick(2)) e.push_back({"visible", flag(pick(2))});
+        if (!pick(4)) {
+            const char* kModes[] = {"NORMAL", "MULTIPLY", "PASS_THROUGH", "NOT_A_MODE"};
+            e.push_back({"blendMode", en(kModes[pick(encodable ? 3 : 4)])});
+        }
+        if (!encodable && !pick(20)) e.push_back({"colorVar", obj({})});
+        return obj(std::move(e));
+    };
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    struct Made {
+        std::uint64_t id;
+        bool container;
+    };
+    std::vector<Made> parents{{1, true}};
+    std::vector<std::uint64_t> components;
+    const int count = 10 + pick(40);
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t id = 10 + static_cast<std::uint64_t>(i);
+        const char* kTypes[] = {"FRAME", "FRAME", "RECTANGLE", "ROUNDED_RECTANGLE", "ELLIPSE",
+                                "GROUP", "TEXT",  "SYMBOL",    "INSTANCE",          "RECTANGLE"};
+        std::string type = kTypes[pick(10)];
+        if (type == "INSTANCE" && components.empty()) type = "FRAME";
+        // Mostly into containers; now and then under a shape, whose children the import skips.
+        const Made parent = parents[static_cast<std::size_t>(pick(static_cast<int>(parents.size())))];
+        std::vector<Entry> e;
+        if (pick(5)) e.push_back({"name", pick(8) || encodable ? str("Layer " + std::to_string(i)) : num(3)});
+        if (pick(6)) e.push_back({"size", pick(10) ? vec(10.0f + pick(90), 5.0f + pick(40)) : vec(nan, 4)});
+        if (pick(4)) {
+            if (pick(5)) {
+                e.push_back(
+                    {"transform", translate(static_cast<float>(pick(300)), static_cast<float>(pick(200)))});
+            } else {
+                std::vector<Entry> m{{"m00", number()},
+                                     {"m01", num(0.5f)},
+                                     {"m02", number()},
+                                     {"m10", num(-0.5f)},
+                                     {"m11", number()}};
+                // A missing entry leaves the layer unmoved; of a repeated one the first counts.
+                if (encodable || pick(6)) m.push_back({"m12", num(7)});
+                if (!encodable && !pick(6)) m.push_back({"m02", num(99)});
+                e.push_back({"transform", obj(std::move(m))});
+            }
+        }
+        if (pick(2)) {
+            KiwiArray fills;
+            for (int k = pick(4); k > 0; --k)
+                fills.push_back(paint());
+            e.push_back({"fillPaints", arr(std::move(fills))});
+        }
+        if (!pick(4)) e.push_back({"visible", pick(3) || encodable ? flag(pick(2)) : num(1)});
+        if (!pick(5)) e.push_back({"locked", flag(pick(2))});
+        if (!pick(3)) e.push_back({"opacity", number()});
+        if (!pick(4)) e.push_back({"frameMaskDisabled", flag(pick(2))});
+        if (!pick(4)) e.push_back({"phase", en("CREATED")});
+        if (!pick(8)) e.push_back({"name", str("Second name")});
+        switch (pick(14)) {
+            case 0:
+                e.push_back({"strokePaints", arr({solid(0, 0, 0)})});
+                break;
+            case 1:
+                e.push_back({"cornerRadius", num(4)});
+                break;
+            case 2:
+                e.push_back({"stackMode", en(pick(2) ? "HORIZONTAL" : "VERTICAL")});
+                break;
+            case 3:
+                e.push_back({"stackChildPrimaryGrow", num(1)});
+                break;
+            default:
+                break;
+        }
+        if (type == "TEXT")
+            e.push_back({"textData", obj({{"characters", str("Text " + std::to_string(i))}})});
+        if (type == "INSTANCE")
+            e.push_back({"symbolData",
+                         obj({{"symbolID", guid(1, components[static_cast<std::size_t>(
+                                                       pick(static_cast<int>(components.size())))])}})});
+        std::string position(1, static_cast<char>('a' + pick(26)));
+        b.add(id, type, parent.id, std::move(position), std::move(e));
+        if (type == "SYMBOL") components.push_back(id);
+        const bool container = type == "FRAME" || type == "GROUP" || type == "SYMBOL";
+        if (container || !pick(6)) parents.push_back({id, container});
+    }
+    return b;
+}
+
+// Frames nested past the depth both roads stop at, every one of them plain.
+FigBuilder deep_frames() {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    for (std::uint64_t i = 0; i < 300; ++i)
+        b.add(10 + i, "FRAME", i == 0 ? 1 : 9 + i, "a",
+              {{"size", vec(10, 10)}, {"transform", translate(1, 2)}});
+    return b;
+}
+
+struct Opened {
+    std::vector<std::string> map_notes;
+    std::uint64_t layers = 0;
+    std::size_t plain = 0;
+    std::vector<std::string> notes;
+    std::string bytes;
+    model::Document document;
+};
+
+Opened open_as(const KiwiValue& message, std::uint64_t budget, FigTreeForm form) {
+    auto mapped = map_fig_document(message, "Design", budget, form);
+    Opened out{mapped.notes, mapped.layers, mapped.plain.size()};
+    auto imported =
+        rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, {}, std::move(mapped.networks),
+                                         budget, true, mapped.layers, std::move(mapped.plain));
+    if (!imported) return out;
+    out.notes = imported->notes;
+    out.bytes = write_native_document(imported->document, std::nullopt).value_or("unsaved");
+    out.document = std::move(imported->document);
+    return out;
+}
+
+// The plain layers handed over as values make what the tree route makes of their objects: the same
+// notes of both steps, layer counts, `.pelto` bytes and saved content, at budgets that stop the walk part
+// way; and the direct route is taken.
+TEST(FigDirectRoute, SameDocumentAndNotesAsTheTreeRoute) {
+    struct Case {
+        std::string name;
+        FigBuilder file;
+    };
+    std::vector<Case> cases = {{"pinned layers", pinned_layers()},
+                               {"plain layers", plain_layers()},
+                               {"grids and constraints", grids_and_constraints()},
+                               {"deep frames", deep_frames()}};
+    std::mt19937 rng(63);
+    for (int i = 0; i < 300; ++i)
+        cases.push_back({"random " + std::to_string(i), random_layers(rng)});
+    std::size_t plain = 0, layers = 0;
+    for (const Case& c : cases)
+        for (std::uint64_t budget : {1000, 17, 5, 1}) {
+            const std::string label = c.name + " at " + std::to_string(budget);
+            const KiwiValue message = c.file.message();
+            const Opened tree = open_as(message, budget, FigTreeForm::for_import);
+            const Opened direct = open_as(message, budget, FigTreeForm::direct);
+            EXPECT_EQ(direct.map_notes, tree.map_notes) << label;
+            EXPECT_EQ(direct.layers, tree.layers) << label;
+            EXPECT_EQ(direct.notes, tree.notes) << label;
+            ASSERT_FALSE(tree.bytes.empty()) << label;
+            EXPECT_TRUE(direct.bytes == tree.bytes) << label;
+            EXPECT_TRUE(model::same_saved_content(direct.document, tree.document)) << label;
+            EXPECT_EQ(tree.plain, 0u) << label;
+            if (budget == 1000) {
+                plain += direct.plain;
+                layers += direct.layers;
+            }
+        }
+    // Both roads are walked: most layers direct, many not.
+    EXPECT_GT(plain, layers / 4);
+    EXPECT_LT(plain, layers * 3 / 4);
+}
+
+// A whole open (which takes the direct route) against the tree route, files of random layers.
+TEST(FigDirectRoute, OpenEqualsTheTreeRoute) {
+    std::mt19937 rng(6363);
+    for (int i = 0; i < 30; ++i) {
+        const std::string bytes = random_layers(rng, true).file();
+        auto opened = read_fig_file(bytes, "Design");
+        auto decoded = decode_fig_file(bytes);
+        ASSERT_TRUE(opened && decoded) << i;
+        auto mapped =
+            map_fig_document(decoded->message, "Design", decoded->layer_budget, FigTreeForm::for_import);
+        auto imported = rest::import_rest_file_releasing(
+            std::move(mapped.tree), nullptr, {}, std::move(mapped.networks), decoded->layer_budget, true);
+        ASSERT_TRUE(imported) << i;
+        std::vector<std::string> notes = mapped.notes;
+        for (std::string n : imported->notes)
+            if (auto adapted = rest::adapt_note_for_fig(std::move(n))) notes.push_back(std::move(*adapted));
+        EXPECT_EQ(opened->notes, notes) << i;
+        EXPECT_EQ(write_native_document(opened->document, std::nullopt),
+                  write_native_document(imported->document, std::nullopt))
+            << i;
     }
 }
 
