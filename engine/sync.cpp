@@ -261,7 +261,11 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     std::vector<NodeId> walked;
     std::vector<NodeId> passed;
     std::vector<char> passed_ready;
-    auto ready_from = [&](const Document& walk, NodeId parent) -> const std::vector<NodeId>& {
+    // `hints`: the records (in `walk`) of the first layers up from `parent`, found ahead; null where not.
+    constexpr std::size_t kHints = 2;
+    using Hints = std::array<const model::Node*, kHints>;
+    auto ready_from = [&](const Document& walk, NodeId parent,
+                          const Hints& hints = Hints{}) -> const std::vector<NodeId>& {
         walked.clear();
         if (!memoise) {
             std::optional<NodeId> a = parent;
@@ -287,7 +291,8 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
                 above = *known;
                 break;
             }
-            const model::Node* at = walk.nodes.find(*a);
+            const model::Node* hint = up < kHints ? hints[up] : nullptr;
+            const model::Node* at = hint != nullptr && hint->id == *a ? hint : walk.nodes.find(*a);
             const model::Node* now = &walk == &doc ? at : doc.nodes.find(*a);
             passed.push_back(*a);
             passed_ready.push_back(now != nullptr && now->dev_status == model::DevStatus::readyForDev &&
@@ -307,11 +312,12 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     };
     // The layer and its ancestors (in `walk`, the document that still holds it) that are ready in both;
     // `ready_here` whether it is ready in the document.
-    auto judge = [&](NodeId id, const Document& walk, bool ready_here, std::optional<NodeId> parent) {
+    auto judge = [&](NodeId id, const Document& walk, bool ready_here, std::optional<NodeId> parent,
+                     const Hints& hints = Hints{}) {
         keep.clear();
         if (ready_here && ready(previous, id)) keep.push_back(id);
         if (parent) {
-            const std::vector<NodeId>& above = ready_from(walk, *parent);
+            const std::vector<NodeId>& above = ready_from(walk, *parent, hints);
             keep.insert(keep.end(), above.begin(), above.end());
         }
         if (keep.empty()) return;
@@ -362,8 +368,46 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         if (i + kAhead < repainted.size()) find_ahead(i + kAhead);
         look_at(repainted[i], n);
     }
-    for (const RepaintedCopy& c : copies)
-        judge(c.id, doc, c.ready_for_dev, c.parent);
+    // A copy's own check is a few instructions; what it waits for is its parent's and grandparent's
+    // records, which lie apart in memory. They are looked up some copies ahead (the grandparent once the
+    // parent's record is there) and asked for, so that the loads overlap. Layers the memo already
+    // answers are not looked up.
+    constexpr std::size_t kCopiesAhead = 8;  // a power of two
+    std::array<Hints, kCopiesAhead> copy_hints{};
+    auto ask_ahead = [&](std::optional<NodeId> id) -> const model::Node* {
+        if (!id || chain_now.find(*id) != nullptr) return nullptr;
+        const model::Node* n = doc.nodes.find(*id);
+        if (n != nullptr) {
+            __builtin_prefetch(&n->parent);
+            __builtin_prefetch(&n->dev_status);
+        }
+        return n;
+    };
+    auto ask_parent = [&](std::size_t i) {
+        copy_hints[i % kCopiesAhead] = {ask_ahead(copies[i].parent), nullptr};
+    };
+    auto ask_grandparent = [&](std::size_t i) {
+        Hints& h = copy_hints[i % kCopiesAhead];
+        if (h[0] != nullptr) h[1] = ask_ahead(h[0]->parent);
+    };
+    const bool ahead = memoise && copies.size() > kCopiesAhead;
+    if (ahead) {
+        for (std::size_t i = 0; i < kCopiesAhead; ++i)
+            ask_parent(i);
+        for (std::size_t i = 0; i < kCopiesAhead / 2; ++i)
+            ask_grandparent(i);
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const RepaintedCopy& c = copies[i];
+        if (!ahead) {
+            judge(c.id, doc, c.ready_for_dev, c.parent);
+            continue;
+        }
+        const Hints hints = copy_hints[i % kCopiesAhead];
+        if (i + kCopiesAhead < copies.size()) ask_parent(i + kCopiesAhead);
+        if (i + kCopiesAhead / 2 < copies.size()) ask_grandparent(i + kCopiesAhead / 2);
+        judge(c.id, doc, c.ready_for_dev, c.parent, hints);
+    }
     for (NodeId id : marked) {
         auto n = model::node_by_id(doc, id);
         if (!n || n->dev_changed) continue;
