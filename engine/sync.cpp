@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/id_table.h"
 #include "engine/components/instance_sync.h"
 #include "engine/sync/ascending_lookup.h"
 #include "engine/sync/style_apply.h"
@@ -187,52 +188,6 @@ bool auto_layout_step(Document& doc, const Document& previous, const ChangeSplit
     return !frames.empty();
 }
 
-// Layer ids to ints in open addressing: the dev marks remember an answer for about every layer their
-// walks pass, and a node per entry would cost an allocation each. One entry is one look at memory.
-class IdInts {
-  public:
-    const int* find(NodeId id) const {
-        if (entries_.empty() || id == kFree) return nullptr;
-        for (std::size_t i = slot(id);; i = (i + 1) & mask_) {
-            if (entries_[i].id == id) return &entries_[i].value;
-            if (entries_[i].id == kFree) return nullptr;
-        }
-    }
-    // An id given again keeps the value it was given first.
-    void insert(NodeId id, int value) {
-        if (id == kFree) return;  // never an id: left unremembered
-        if ((count_ + 1) * 2 > entries_.size()) grow();
-        std::size_t i = slot(id);
-        while (entries_[i].id != kFree)
-            i = (i + 1) & mask_;
-        entries_[i] = {id, value};
-        ++count_;
-    }
-
-  private:
-    static constexpr NodeId kFree = ~NodeId{0};
-    struct Entry {
-        NodeId id;
-        int value;
-    };
-    std::size_t slot(NodeId id) const {
-        return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
-    }
-    void grow() {
-        std::vector<Entry> old = std::move(entries_);
-        const std::size_t size = std::max<std::size_t>(256, old.size() * 4);
-        entries_.assign(size, Entry{kFree, 0});
-        mask_ = size - 1;
-        count_ = 0;
-        for (const Entry& e : old)
-            if (e.id != kFree) insert(e.id, e.value);
-    }
-
-    std::vector<Entry> entries_;
-    std::size_t mask_ = 0;
-    std::size_t count_ = 0;
-};
-
 // Over the changed layers, the repainted ones and the repainted copies (an id in two is looked at twice,
 // to the same end). `split`, when given, is that of `changes` against the document as it is now; the
 // copies are as the replay left them (still there, under the same parent, the same status).
@@ -254,8 +209,9 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         int next;
     };
     std::vector<Link> links;
-    IdInts chain_now;
-    IdInts chain_before;
+    // A quarter to a half full: most look-ups end at their first slot.
+    base::IdTable<int> chain_now(256, 2, 4);
+    base::IdTable<int> chain_before(256, 2, 4);
     // A few layers (the usual edit) walk up each time: the memo would cost more than it saves.
     const bool memoise = changes.size() + repainted.size() + copies.size() > 8;
     std::vector<NodeId> walked;
@@ -304,7 +260,7 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
                 links.push_back({passed[i], above});
                 above = static_cast<int>(links.size()) - 1;
             }
-            memo.insert(passed[i], above);
+            (void)memo.insert(passed[i], above);
         }
         for (int l = above; l >= 0; l = links[static_cast<std::size_t>(l)].next)
             walked.push_back(links[static_cast<std::size_t>(l)].id);
