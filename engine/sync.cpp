@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/id_table.h"
 #include "engine/components/instance_sync.h"
 #include "engine/sync/ascending_lookup.h"
 #include "engine/sync/style_apply.h"
@@ -187,52 +188,6 @@ bool auto_layout_step(Document& doc, const Document& previous, const ChangeSplit
     return !frames.empty();
 }
 
-// Layer ids to ints in open addressing: the dev marks remember an answer for about every layer their
-// walks pass, and a node per entry would cost an allocation each. One entry is one look at memory.
-class IdInts {
-  public:
-    const int* find(NodeId id) const {
-        if (entries_.empty() || id == kFree) return nullptr;
-        for (std::size_t i = slot(id);; i = (i + 1) & mask_) {
-            if (entries_[i].id == id) return &entries_[i].value;
-            if (entries_[i].id == kFree) return nullptr;
-        }
-    }
-    // An id given again keeps the value it was given first.
-    void insert(NodeId id, int value) {
-        if (id == kFree) return;  // never an id: left unremembered
-        if ((count_ + 1) * 2 > entries_.size()) grow();
-        std::size_t i = slot(id);
-        while (entries_[i].id != kFree)
-            i = (i + 1) & mask_;
-        entries_[i] = {id, value};
-        ++count_;
-    }
-
-  private:
-    static constexpr NodeId kFree = ~NodeId{0};
-    struct Entry {
-        NodeId id;
-        int value;
-    };
-    std::size_t slot(NodeId id) const {
-        return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
-    }
-    void grow() {
-        std::vector<Entry> old = std::move(entries_);
-        const std::size_t size = std::max<std::size_t>(256, old.size() * 4);
-        entries_.assign(size, Entry{kFree, 0});
-        mask_ = size - 1;
-        count_ = 0;
-        for (const Entry& e : old)
-            if (e.id != kFree) insert(e.id, e.value);
-    }
-
-    std::vector<Entry> entries_;
-    std::size_t mask_ = 0;
-    std::size_t count_ = 0;
-};
-
 // Over the changed layers, the repainted ones and the repainted copies (an id in two is looked at twice,
 // to the same end). `split`, when given, is that of `changes` against the document as it is now; the
 // copies are as the replay left them (still there, under the same parent, the same status).
@@ -254,14 +209,19 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         int next;
     };
     std::vector<Link> links;
-    IdInts chain_now;
-    IdInts chain_before;
+    // A quarter to a half full: most look-ups end at their first slot.
+    base::IdTable<int> chain_now(256, 2, 4);
+    base::IdTable<int> chain_before(256, 2, 4);
     // A few layers (the usual edit) walk up each time: the memo would cost more than it saves.
     const bool memoise = changes.size() + repainted.size() + copies.size() > 8;
     std::vector<NodeId> walked;
     std::vector<NodeId> passed;
     std::vector<char> passed_ready;
-    auto ready_from = [&](const Document& walk, NodeId parent) -> const std::vector<NodeId>& {
+    // `hints`: the records (in `walk`) of the first layers up from `parent`, found ahead; null where not.
+    constexpr std::size_t kHints = 2;
+    using Hints = std::array<const model::Node*, kHints>;
+    auto ready_from = [&](const Document& walk, NodeId parent,
+                          const Hints& hints = Hints{}) -> const std::vector<NodeId>& {
         walked.clear();
         if (!memoise) {
             std::optional<NodeId> a = parent;
@@ -287,7 +247,8 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
                 above = *known;
                 break;
             }
-            const model::Node* at = walk.nodes.find(*a);
+            const model::Node* hint = up < kHints ? hints[up] : nullptr;
+            const model::Node* at = hint != nullptr && hint->id == *a ? hint : walk.nodes.find(*a);
             const model::Node* now = &walk == &doc ? at : doc.nodes.find(*a);
             passed.push_back(*a);
             passed_ready.push_back(now != nullptr && now->dev_status == model::DevStatus::readyForDev &&
@@ -299,7 +260,7 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
                 links.push_back({passed[i], above});
                 above = static_cast<int>(links.size()) - 1;
             }
-            memo.insert(passed[i], above);
+            (void)memo.insert(passed[i], above);
         }
         for (int l = above; l >= 0; l = links[static_cast<std::size_t>(l)].next)
             walked.push_back(links[static_cast<std::size_t>(l)].id);
@@ -307,11 +268,12 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     };
     // The layer and its ancestors (in `walk`, the document that still holds it) that are ready in both;
     // `ready_here` whether it is ready in the document.
-    auto judge = [&](NodeId id, const Document& walk, bool ready_here, std::optional<NodeId> parent) {
+    auto judge = [&](NodeId id, const Document& walk, bool ready_here, std::optional<NodeId> parent,
+                     const Hints& hints = Hints{}) {
         keep.clear();
         if (ready_here && ready(previous, id)) keep.push_back(id);
         if (parent) {
-            const std::vector<NodeId>& above = ready_from(walk, *parent);
+            const std::vector<NodeId>& above = ready_from(walk, *parent, hints);
             keep.insert(keep.end(), above.begin(), above.end());
         }
         if (keep.empty()) return;
@@ -362,8 +324,46 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         if (i + kAhead < repainted.size()) find_ahead(i + kAhead);
         look_at(repainted[i], n);
     }
-    for (const RepaintedCopy& c : copies)
-        judge(c.id, doc, c.ready_for_dev, c.parent);
+    // A copy's own check is a few instructions; what it waits for is its parent's and grandparent's
+    // records, which lie apart in memory. They are looked up some copies ahead (the grandparent once the
+    // parent's record is there) and asked for, so that the loads overlap. Layers the memo already
+    // answers are not looked up.
+    constexpr std::size_t kCopiesAhead = 8;  // a power of two
+    std::array<Hints, kCopiesAhead> copy_hints{};
+    auto ask_ahead = [&](std::optional<NodeId> id) -> const model::Node* {
+        if (!id || chain_now.find(*id) != nullptr) return nullptr;
+        const model::Node* n = doc.nodes.find(*id);
+        if (n != nullptr) {
+            __builtin_prefetch(&n->parent);
+            __builtin_prefetch(&n->dev_status);
+        }
+        return n;
+    };
+    auto ask_parent = [&](std::size_t i) {
+        copy_hints[i % kCopiesAhead] = {ask_ahead(copies[i].parent), nullptr};
+    };
+    auto ask_grandparent = [&](std::size_t i) {
+        Hints& h = copy_hints[i % kCopiesAhead];
+        if (h[0] != nullptr) h[1] = ask_ahead(h[0]->parent);
+    };
+    const bool ahead = memoise && copies.size() > kCopiesAhead;
+    if (ahead) {
+        for (std::size_t i = 0; i < kCopiesAhead; ++i)
+            ask_parent(i);
+        for (std::size_t i = 0; i < kCopiesAhead / 2; ++i)
+            ask_grandparent(i);
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const RepaintedCopy& c = copies[i];
+        if (!ahead) {
+            judge(c.id, doc, c.ready_for_dev, c.parent);
+            continue;
+        }
+        const Hints hints = copy_hints[i % kCopiesAhead];
+        if (i + kCopiesAhead < copies.size()) ask_parent(i + kCopiesAhead);
+        if (i + kCopiesAhead / 2 < copies.size()) ask_grandparent(i + kCopiesAhead / 2);
+        judge(c.id, doc, c.ready_for_dev, c.parent, hints);
+    }
     for (NodeId id : marked) {
         auto n = model::node_by_id(doc, id);
         if (!n || n->dev_changed) continue;

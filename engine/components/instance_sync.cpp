@@ -1,6 +1,7 @@
 #include "engine/components/instance_sync.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,8 @@ using model::Node;
 constexpr double kSameSize = 0.000000001;
 constexpr double kMeasureTolerance = 0.000001;
 constexpr std::size_t kMaxPropertyChain = 17;
+// How many copies ahead of its write the replay finds a copy's record.
+constexpr std::size_t kRecordsAhead = 8;
 
 const Node* find(const Document& doc, NodeId id) {
     return doc.nodes.find(id);
@@ -397,18 +400,32 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written, std::vector<Repain
         // The groups each copy takes, kept between copies: most copies end the chain, and their list
         // is needed only while they are written.
         std::vector<std::string> apply;
-        // The next copy's record, found while this one is written. A write of one layer leaves the
-        // others' records where they are; only measuring (which may write more) makes it stale.
-        const Node* ahead = copies.empty() ? nullptr : find(p.doc, copies.front());
-        bool ahead_good = true;
+        // The records of the next copies, found some copies ahead of their writes and asked for, so
+        // that their loads overlap: the copies lie apart in memory. A write of one layer leaves the
+        // others' records where they are; only measuring (which may write more) makes them stale.
+        std::array<const Node*, kRecordsAhead> found{};
+        auto find_ahead = [&](std::size_t i) {
+            const Node* r = find(p.doc, copies[i]);
+            if (r != nullptr) {
+                // What the checks read first: the kind, the overrides' handle, the boxed settings.
+                __builtin_prefetch(&r->kind);
+                __builtin_prefetch(&r->overrides);
+                __builtin_prefetch(&r->stroke);
+            }
+            found[i % kRecordsAhead] = r;
+        };
+        auto find_all_ahead = [&](std::size_t from) {
+            for (std::size_t i = from; i < std::min(copies.size(), from + kRecordsAhead); ++i)
+                find_ahead(i);
+        };
+        find_all_ahead(0);
         for (std::size_t at = 0; at < copies.size(); ++at) {
             const NodeId q = copies[at];
-            const Node* qn = ahead_good ? ahead : find(p.doc, q);
-            ahead_good = true;
-            // The copies lie apart in memory: the next one's overrides are asked for ahead, so that the
-            // load overlaps this copy's write.
-            ahead = at + 1 < copies.size() ? find(p.doc, copies[at + 1]) : nullptr;
-            if (ahead != nullptr) __builtin_prefetch(&*ahead->overrides);
+            const Node* qn = found[at % kRecordsAhead];
+            if (at + kRecordsAhead < copies.size()) find_ahead(at + kRecordsAhead);
+            // The next copy's record is there by now: its overrides are asked for.
+            if (at + 1 < copies.size())
+                if (const Node* next = found[(at + 1) % kRecordsAhead]) __builtin_prefetch(&*next->overrides);
             if (!qn) continue;
             auto nm = main_of(n);
             auto qm = main_of(*qn);
@@ -445,16 +462,20 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written, std::vector<Repain
                 copy_override_group(n, *w, g);
             if (runs)
                 if (auto* t = std::get_if<model::Text>(&w->kind)) (*t)->runs = std::move(*runs);
-            if (paint && w->bound->empty() && model::style_refs_is_empty(*w->styles))
+            if (paint && w->bound->empty() && model::style_refs_is_empty(*w->styles)) {
+                // Usually every copy is only repainted: room for the rest at once.
+                if (painted->size() == painted->capacity())
+                    painted->reserve(painted->size() + copies.size() - at);
                 painted->push_back({q, w->parent, w->dev_status == model::DevStatus::readyForDev});
-            else
+            } else {
                 written.push_back(q);
+            }
             if (w->source != q_source || main_of(*w) != q_main) index_kept = false;
             if (geometry || has(apply, "textStyle") || has(apply, "characters")) {
                 remeasure_text(p, q);
                 lazy_fresh = false;
                 index_kept = false;
-                ahead_good = false;
+                find_all_ahead(at + 1);
             }
             // A copy nothing copies in turn ends the chain here; it still counts as a step.
             if (!model::has_layers_with_source(p.doc, q) && !model::is_kind<model::Component>(w->kind)) {
@@ -468,22 +489,31 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written, std::vector<Repain
     return true;
 }
 
-// Moves the copies whose ids are in `other` (ascending, as the copies) to `removed`.
+// Moves the copies whose ids are in `other` (ascending, as the copies) to `removed`, keeping the rest in
+// place.
 template <class Range>
 void remove_ids_in(std::vector<RepaintedCopy>& copies, const Range& other, std::vector<NodeId>& removed) {
-    if (copies.empty() || other.begin() == other.end()) return;
-    std::vector<RepaintedCopy> kept;
-    kept.reserve(copies.size());
     auto o = other.begin();
-    for (const RepaintedCopy& c : copies) {
-        while (o != other.end() && *o < c.id)
+    const auto o_end = other.end();
+    if (copies.empty() || o == o_end) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        while (o != o_end && *o < copies[i].id)
             ++o;
-        if (o != other.end() && *o == c.id)
-            removed.push_back(c.id);
+        // Nothing left to remove: the rest stays.
+        if (o == o_end) {
+            if (kept != i)
+                std::move(copies.begin() + static_cast<std::ptrdiff_t>(i), copies.end(),
+                          copies.begin() + static_cast<std::ptrdiff_t>(kept));
+            kept += copies.size() - i;
+            break;
+        }
+        if (*o == copies[i].id)
+            removed.push_back(copies[i].id);
         else
-            kept.push_back(c);
+            copies[kept++] = copies[i];
     }
-    copies = std::move(kept);
+    copies.resize(kept);
 }
 
 // Copies only repainted go to `painted` (ascending) rather than the touched set, unless something else
@@ -505,7 +535,10 @@ bool propagate_properties(Pass& p, std::span<const NodeId> touched, std::vector<
             remove_ids_in(repainted, touched, back);
             remove_ids_in(repainted, p.doc.touched, back);
             written.insert(written.end(), back.begin(), back.end());
-            painted->insert(painted->end(), repainted.begin(), repainted.end());
+            if (painted->empty())
+                *painted = std::move(repainted);
+            else
+                painted->insert(painted->end(), repainted.begin(), repainted.end());
         } else {
             for (const RepaintedCopy& c : repainted)
                 written.push_back(c.id);

@@ -757,3 +757,106 @@ TEST(InstanceSync, RepaintedCopiesEqualTheFullSync) {
 
 }  // namespace
 }  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+// The dev marks of copies a replay only repainted (their parents and statuses carried from the replay,
+// their ancestors looked up some copies ahead) equal those of the same synchronisation treating every
+// written copy as changed. Layers anywhere (holders, instances, copies, mains) are ready for development
+// in both documents or in one only; enough instances that the marks remember their walks and look ahead.
+TEST(InstanceSync, DevMarksOfRepaintedCopiesEqualTheFullSync) {
+    Dice dice{std::mt19937(4950)};
+    auto pick = [&](std::size_t n) { return dice.pick(n); };
+    SyncServices unrouted = default_sync_services();
+    unrouted.sync_instances_with_mains = [](Document& d, const Document& prev,
+                                            std::span<const NodeId> present,
+                                            std::span<const NodeId> changed) {
+        if (auto refusal = sync_instances(d, prev, present, changed, default_sync_services().text_measure))
+            d.sync_refusal = std::move(refusal);
+    };
+    const SyncServices& sv = default_sync_services();
+    std::size_t marked = 0;
+    std::size_t routed = 0;
+    for (int round = 0; round < 40; ++round) {
+        Document doc = model::new_document("Doc");
+        const NodeId page = model::add_page(doc, "Page 1");
+        const NodeId main = *model::add_new_node(doc, page, model::Component{}, "Card", 0, 0, 200, 100);
+        std::vector<NodeId> layers{main};
+        std::vector<NodeId> frames{main};
+        for (std::size_t k = 0, count = 2 + pick(6); k < count; ++k) {
+            const NodeId parent = frames[pick(frames.size())];
+            const bool frame = pick(3) == 0;
+            const NodeId id = frame
+                                  ? *model::add_new_node(doc, parent, model::Frame{}, "F", 0, 0, 60, 40)
+                                  : *model::add_new_node(doc, parent, model::Rectangle{}, "R", 0, 0, 10, 10);
+            model::node_mut(doc, id)->fills = {solid(1, 0, 0)};
+            if (frame) frames.push_back(id);
+            layers.push_back(id);
+        }
+        // Holders of instances: the page, frames on it and frames in those.
+        std::vector<NodeId> holders{page};
+        for (std::size_t k = 0, n = 1 + pick(4); k < n; ++k)
+            holders.push_back(*model::add_new_node(doc, holders[pick(holders.size())], model::Frame{}, "H", 0,
+                                                   1000, 900, 900));
+        for (std::size_t k = 0, n = pick(3) == 0 ? 2 + pick(6) : 9 + pick(24); k < n; ++k)
+            (void)*create_instance(doc, main, holders[pick(holders.size())], 0, 200.0 * (k + 1));
+        doc.touched.clear();
+
+        // Copies partly overridden, then statuses set everywhere.
+        Document owned = doc;
+        for (const auto& [id, rec] : doc.nodes)
+            if (rec.source && pick(5) == 0) model::node_mut(owned, id)->fills = {solid(0, 1, 0)};
+        sync_document_after_edit(owned, doc, sv);
+        ASSERT_FALSE(owned.sync_refusal) << round;
+        const std::vector<NodeId> all = [&] {
+            std::vector<NodeId> ids;
+            for (const auto& [id, rec] : owned.nodes)
+                ids.push_back(id);
+            return ids;
+        }();
+        const std::size_t ready_in = 1 + pick(4);  // one layer in ready_in is ready
+        for (NodeId id : all)
+            if (pick(ready_in) == 0) model::node_mut(owned, id)->dev_status = model::DevStatus::readyForDev;
+        owned.touched.clear();
+
+        Document edited = owned;
+        for (std::size_t k = 0, n = pick(3); k < n; ++k) {
+            Node& w = *model::node_mut(edited, all[pick(all.size())]);
+            w.dev_status = w.dev_status == model::DevStatus::readyForDev ? model::DevStatus::none
+                                                                         : model::DevStatus::readyForDev;
+        }
+        for (std::size_t k = 0, n = 1 + pick(3); k < n; ++k) {
+            Node& w = *model::node_mut(edited, layers[pick(layers.size())]);
+            if (!repaint(w, pick(3), dice)) ADD_FAILURE();
+        }
+
+        Document fast = edited;
+        sync_document_after_edit(fast, owned, sv);
+        Document plain = edited;
+        sync_document_after_edit(plain, owned, unrouted);
+        ASSERT_FALSE(fast.sync_refusal) << round;
+        EXPECT_TRUE(model::same_saved_content(fast, plain)) << "round " << round;
+        ASSERT_EQ(fast.nodes.size(), plain.nodes.size()) << round;
+        for (const auto& [id, rec] : fast.nodes) {
+            const Node* p = plain.nodes.find(id);
+            ASSERT_NE(p, nullptr) << "round " << round << " layer " << id;
+            EXPECT_EQ(rec.dev_changed, p->dev_changed) << "round " << round << " layer " << id;
+            EXPECT_EQ(fast.dev_snapshots.contains(id), plain.dev_snapshots.contains(id))
+                << "round " << round << " layer " << id;
+            marked += rec.dev_changed && !owned.nodes.find(id)->dev_changed;
+        }
+        Document probe = edited;
+        std::vector<RepaintedCopy> repainted;
+        const std::vector<NodeId> edits = edited.touched.to_vector();
+        probe.touched.clear();
+        (void)sync_instances(probe, owned, edits, edits, sv.text_measure, &repainted);
+        routed += repainted.size() > 8 && probe.touched.empty() ? repainted.size() : 0;
+    }
+    // The marks were exercised, not only left unset, and many copies took the way ahead.
+    EXPECT_GT(marked, 100u);
+    EXPECT_GT(routed, 300u);
+}
+
+}  // namespace
+}  // namespace brendosta::engine

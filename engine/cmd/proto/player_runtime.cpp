@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/id_table.h"
 #include "engine/cmd/proto/flow_commands.h"
 #include "engine/instance_rules.h"
 #include "engine/support/paint_params.h"
@@ -297,31 +298,10 @@ class InteractionRefresh {
         model::InteractionList inherited;
     };
 
-    // An open table of the mains found so far: instances of many variants in turn ask for a different
-    // main each time, and a node-based map's look-up costs more than the rest of an instance's check.
-    struct MainSlot {
-        NodeId component = 0;
-        bool used = false;
-        MainEntry entry;
-    };
-
-    static std::size_t slot_of(NodeId component, std::size_t mask) {
-        return static_cast<std::size_t>((component * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    }
-
-    // Kept at most a quarter full, so nearly every look-up ends at its first slot.
-    MainSlot& slot_for(NodeId component) {
-        const std::size_t mask = mains_.size() - 1;
-        for (std::size_t at = slot_of(component, mask);; at = (at + 1) & mask) {
-            MainSlot& slot = mains_[at];
-            if (slot.component == component || !slot.used) return slot;
-        }
-    }
-
     const MainEntry& entry_for(NodeId component) {
         if (last_ && component == last_component_) return *last_;
         last_component_ = component;
-        if (MainSlot& slot = slot_for(component); slot.used) return *(last_ = &slot.entry);
+        if (const MainEntry* known = mains_.find(component)) return *(last_ = known);
         read_ids_.push_back(component);
         MainEntry entry;
         if (const model::Node* main = doc_.nodes.find(component)) {
@@ -337,22 +317,15 @@ class InteractionRefresh {
             }
             entry = {main, &set->second, main->interactions};
         }
-        if (4 * (mains_used_ + 1) > mains_.size()) {
-            std::vector<MainSlot> old(2 * mains_.size());
-            old.swap(mains_);
-            for (const MainSlot& s : old)
-                if (s.used) slot_for(s.component) = s;
-        }
-        ++mains_used_;
-        MainSlot& slot = slot_for(component);
-        slot = {component, true, entry};
-        return *(last_ = &slot.entry);
+        return *(last_ = &mains_.insert(component, std::move(entry)));
     }
 
     const model::Document& doc_;
     std::unordered_map<NodeId, VariantInteractions> sets_;
-    std::vector<MainSlot> mains_ = std::vector<MainSlot>(64);  // a power of two long
-    std::size_t mains_used_ = 0;
+    // The mains found so far: instances of many variants in turn ask for a different main each time,
+    // and a node-based map's look-up costs more than the rest of an instance's check. At most a quarter
+    // full, so nearly every look-up ends at its first slot.
+    base::IdTable<MainEntry> mains_{64, 1, 2};
     NodeId last_component_ = 0;
     const MainEntry* last_ = nullptr;
     std::vector<NodeId> read_ids_;
