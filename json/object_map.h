@@ -1,10 +1,11 @@
 #pragma once
 // The object storage of the JSON value tree: a map from key to value, iterated in ascending key order,
-// that keeps small objects as one sorted run of members (one allocation instead of a node per member)
-// and a large one as a tree once keys arrive out of order, so building any object stays O(n log n).
+// that keeps an object as one run of members with their key order beside it (one allocation instead of
+// a node per member), and a large one as a tree once keys arrive out of order, so building any object
+// stays O(n log n).
 //
-// Unlike a node-based map, inserting or erasing moves the members of a flat object: no reference,
-// pointer or iterator to a member may be held across an insert into, or an erase from, the same object.
+// Unlike a node-based map, inserting or erasing moves the members of a run: no reference, pointer or
+// iterator to a member may be held across an insert into, or an erase from, the same object.
 
 #include <algorithm>
 #include <compare>
@@ -42,8 +43,10 @@ class ObjectMap {
     using pointer = value_type*;
     using const_pointer = const value_type*;
 
-    // Above this many members an insert or erase away from the end turns the run into a tree.
-    static constexpr size_type kFlatLimit = 32;
+    // Above this many members an insert out of order turns the run into a tree; an erase away from the
+    // end does above kEraseLimit (so that taking out most members of a middling object stays a run).
+    static constexpr size_type kFlatLimit = 128;
+    static constexpr size_type kEraseLimit = 256;
 
   private:
     using Tree = std::map<Key, T, Compare, Alloc>;
@@ -61,13 +64,13 @@ class ObjectMap {
 
         Iter() = default;
         template <bool C = Const, std::enable_if_t<C, int> = 0>
-        Iter(const Iter<false>& o) : p_(o.p_), t_(o.t_) {}
+        Iter(const Iter<false>& o) : data_(o.data_), order_(o.order_), rank_(o.rank_), t_(o.t_) {}
 
-        reference operator*() const { return p_ != nullptr ? *p_ : *t_; }
-        pointer operator->() const { return p_ != nullptr ? p_ : std::addressof(*t_); }
+        reference operator*() const { return data_ != nullptr ? data_[order_ ? order_[rank_] : rank_] : *t_; }
+        pointer operator->() const { return std::addressof(**this); }
         Iter& operator++() {
-            if (p_ != nullptr) {
-                ++p_;
+            if (data_ != nullptr) {
+                ++rank_;
             } else {
                 ++t_;
             }
@@ -79,8 +82,8 @@ class ObjectMap {
             return r;
         }
         Iter& operator--() {
-            if (p_ != nullptr) {
-                --p_;
+            if (data_ != nullptr) {
+                --rank_;
             } else {
                 --t_;
             }
@@ -93,15 +96,19 @@ class ObjectMap {
         }
         template <bool C>
         bool operator==(const Iter<C>& o) const {
-            return p_ == o.p_ && t_ == o.t_;
+            return data_ == o.data_ && rank_ == o.rank_ && t_ == o.t_;
         }
 
       private:
         friend class ObjectMap;
         template <bool>
         friend class Iter;
-        Iter(value_type* p, TreeIt t) : p_(p), t_(t) {}
-        value_type* p_ = nullptr;  // into the run; null for a tree
+        Iter(value_type* data, const std::uint32_t* order, size_type rank)
+            : data_(data), order_(order), rank_(rank) {}
+        explicit Iter(TreeIt t) : t_(t) {}
+        value_type* data_ = nullptr;            // the run; null for a tree
+        const std::uint32_t* order_ = nullptr;  // the run's key order, null when the run is in key order
+        size_type rank_ = 0;                    // place in key order
         TreeIt t_{};
     };
     using iterator = Iter<false>;
@@ -123,6 +130,7 @@ class ObjectMap {
         : data_(std::exchange(o.data_, nullptr)),
           size_(std::exchange(o.size_, 0)),
           cap_(std::exchange(o.cap_, 0)),
+          in_order_(std::exchange(o.in_order_, true)),
           tree_(std::move(o.tree_)) {}
     ObjectMap& operator=(const ObjectMap& o) {
         if (this != &o) {
@@ -137,6 +145,7 @@ class ObjectMap {
             data_ = std::exchange(o.data_, nullptr);
             size_ = std::exchange(o.size_, 0);
             cap_ = std::exchange(o.cap_, 0);
+            in_order_ = std::exchange(o.in_order_, true);
             tree_ = std::move(o.tree_);
         }
         return *this;
@@ -151,12 +160,8 @@ class ObjectMap {
     allocator_type get_allocator() const { return Alloc(); }
     key_compare key_comp() const { return Compare(); }
 
-    iterator begin() noexcept {
-        return tree_ ? iterator(nullptr, tree_->begin()) : iterator(data_, TreeIt());
-    }
-    iterator end() noexcept {
-        return tree_ ? iterator(nullptr, tree_->end()) : iterator(data_ + size_, TreeIt());
-    }
+    iterator begin() noexcept { return tree_ ? iterator(tree_->begin()) : at_rank(0); }
+    iterator end() noexcept { return tree_ ? iterator(tree_->end()) : at_rank(size_); }
     const_iterator begin() const noexcept { return const_cast<ObjectMap*>(this)->begin(); }
     const_iterator end() const noexcept { return const_cast<ObjectMap*>(this)->end(); }
     const_iterator cbegin() const noexcept { return begin(); }
@@ -171,10 +176,10 @@ class ObjectMap {
     bool empty() const noexcept { return size() == 0; }
     size_type size() const noexcept { return tree_ ? tree_->size() : size_; }
     size_type max_size() const noexcept { return std::min<size_type>(UINT32_MAX, Tree().max_size()); }
-    // Whether the members are held as one sorted run (for tests and measurements).
+    // Whether the members are held as one run (for tests and measurements).
     bool is_flat() const noexcept { return !tree_; }
 
-    // Room for `n` members in the run, so that appending them in ascending order allocates once.
+    // Room for `n` members in the run, so that adding them allocates once.
     void reserve(size_type n) {
         if (!tree_ && n > cap_) grow_to(n);
     }
@@ -185,6 +190,7 @@ class ObjectMap {
         std::swap(data_, o.data_);
         std::swap(size_, o.size_);
         std::swap(cap_, o.cap_);
+        std::swap(in_order_, o.in_order_);
         std::swap(tree_, o.tree_);
     }
     friend void swap(ObjectMap& a, ObjectMap& b) noexcept { a.swap(b); }
@@ -192,9 +198,9 @@ class ObjectMap {
     // Look-ups take any key comparable through `Compare` (a string view, a C string).
     template <class K>
     iterator find(const K& key) {
-        if (tree_) return iterator(nullptr, tree_->find(key));
-        value_type* p = lower(key);
-        if (p != data_ + size_ && !comp()(key, p->first)) return iterator(p, TreeIt());
+        if (tree_) return iterator(tree_->find(key));
+        const size_type r = lower(key);
+        if (r != size_ && !comp()(key, key_at(r))) return at_rank(r);
         return end();
     }
     template <class K>
@@ -211,8 +217,8 @@ class ObjectMap {
     }
     template <class K>
     iterator lower_bound(const K& key) {
-        if (tree_) return iterator(nullptr, tree_->lower_bound(key));
-        return iterator(lower(key), TreeIt());
+        if (tree_) return iterator(tree_->lower_bound(key));
+        return at_rank(lower(key));
     }
     template <class K>
     const_iterator lower_bound(const K& key) const {
@@ -220,11 +226,10 @@ class ObjectMap {
     }
     template <class K>
     iterator upper_bound(const K& key) {
-        if (tree_) return iterator(nullptr, tree_->upper_bound(key));
-        return iterator(
-            std::upper_bound(data_, data_ + size_, key,
-                             [](const K& k, const value_type& m) { return Compare()(k, m.first); }),
-            TreeIt());
+        if (tree_) return iterator(tree_->upper_bound(key));
+        size_type r = lower(key);
+        if (r != size_ && !comp()(key, key_at(r))) ++r;
+        return at_rank(r);
     }
     template <class K>
     const_iterator upper_bound(const K& key) const {
@@ -232,15 +237,11 @@ class ObjectMap {
     }
     template <class K>
     std::pair<iterator, iterator> equal_range(const K& key) {
-        iterator lo = lower_bound(key);
-        iterator hi = lo;
-        if (hi != end() && !comp()(key, hi->first)) ++hi;
-        return {lo, hi};
+        return {lower_bound(key), upper_bound(key)};
     }
     template <class K>
     std::pair<const_iterator, const_iterator> equal_range(const K& key) const {
-        auto r = const_cast<ObjectMap*>(this)->equal_range(key);
-        return {r.first, r.second};
+        return {lower_bound(key), upper_bound(key)};
     }
 
     template <class K>
@@ -267,21 +268,22 @@ class ObjectMap {
     std::pair<iterator, bool> try_emplace(K&& key, Args&&... args) {
         if (tree_) {
             auto [it, added] = tree_emplace(std::forward<K>(key), std::forward<Args>(args)...);
-            return {iterator(nullptr, it), added};
+            return {iterator(it), added};
         }
-        // Members often come in ascending order: such a one goes at the end without a search.
-        value_type* p = (size_ == 0 || comp()(data_[size_ - 1].first, key)) ? data_ + size_ : lower(key);
-        if (p != data_ + size_ && !comp()(key, p->first)) return {iterator(p, TreeIt()), false};
-        const size_type at = static_cast<size_type>(p - data_);
-        if (at != size_ && size_ >= kFlatLimit) {
-            to_tree();
-            auto [it, added] = tree_emplace(std::forward<K>(key), std::forward<Args>(args)...);
-            return {iterator(nullptr, it), added};
+        // Members often come in ascending order: such a one goes last without a search.
+        size_type r = size_;
+        if (size_ != 0 && !comp()(key_at(size_ - 1), key)) {
+            r = lower(key);
+            if (!comp()(key, key_at(r))) return {at_rank(r), false};
+            if (size_ >= kFlatLimit) {
+                to_tree();
+                auto [it, added] = tree_emplace(std::forward<K>(key), std::forward<Args>(args)...);
+                return {iterator(it), added};
+            }
         }
-        return {iterator(insert_at(at, std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
-                                   std::forward_as_tuple(std::forward<Args>(args)...)),
-                         TreeIt()),
-                true};
+        add(r, std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
+            std::forward_as_tuple(std::forward<Args>(args)...));
+        return {at_rank(r), true};
     }
     template <class K, class... Args>
     iterator try_emplace(const_iterator, K&& key, Args&&... args) {
@@ -345,29 +347,21 @@ class ObjectMap {
     }
 
     iterator erase(iterator pos) { return erase(const_iterator(pos)); }
-    iterator erase(const_iterator pos) {
-        if (tree_) return iterator(nullptr, tree_->erase(pos.t_));
-        const size_type at = static_cast<size_type>(pos.p_ - data_);
-        if (at + 1 != size_ && size_ > kFlatLimit) {
-            to_tree();
-            return iterator(nullptr,
-                            tree_->erase(std::next(tree_->begin(), static_cast<difference_type>(at))));
-        }
-        erase_run(at, at + 1);
-        return iterator(data_ + at, TreeIt());
-    }
+    iterator erase(const_iterator pos) { return erase(pos, std::next(pos)); }
     iterator erase(const_iterator first, const_iterator last) {
-        if (tree_) return iterator(nullptr, tree_->erase(first.t_, last.t_));
-        const size_type from = static_cast<size_type>(first.p_ - data_);
-        const size_type to = static_cast<size_type>(last.p_ - data_);
-        if (to != size_ && to - from < size_ && size_ > kFlatLimit) {
+        if (tree_) return iterator(tree_->erase(first.t_, last.t_));
+        const size_type from = first.rank_;
+        const size_type to = last.rank_;
+        if (from == to) return at_rank(from);
+        if (size_ > kEraseLimit && !(to == size_ && (in_order_ || from + 1 == to))) {
             to_tree();
             auto a = std::next(tree_->begin(), static_cast<difference_type>(from));
             auto b = std::next(a, static_cast<difference_type>(to - from));
-            return iterator(nullptr, tree_->erase(a, b));
+            return iterator(tree_->erase(a, b));
         }
-        erase_run(from, to);
-        return iterator(data_ + from, TreeIt());
+        for (size_type n = to - from; n > 0; --n)
+            remove(from);
+        return at_rank(from);
     }
     template <class K, std::enable_if_t<!std::is_convertible_v<const K&, const_iterator>, int> = 0>
     size_type erase(const K& key) {
@@ -401,8 +395,6 @@ class ObjectMap {
     }
 
   private:
-    using AllocTraits = std::allocator_traits<Alloc>;
-
     static Compare comp() { return Compare(); }
 
     // As the standard containers order pairs: by <=> where there is one, else by <.
@@ -416,13 +408,24 @@ class ObjectMap {
         }
     }
 
+    // The run holds the members in the order they were added, in one block with room for `cap_` of them
+    // followed by the key order: `order()[r]` is the member at place `r` in key order, unless the run is
+    // in key order already (`in_order_`), as when it was built or copied in order.
+    std::uint32_t* order() const noexcept { return order_of(data_, cap_); }
+    static std::uint32_t* order_of(value_type* data, size_type cap) noexcept {
+        return reinterpret_cast<std::uint32_t*>(data + cap);
+    }
+    size_type member_at(size_type r) const noexcept { return in_order_ ? r : order()[r]; }
+    const Key& key_at(size_type r) const noexcept { return data_[member_at(r)].first; }
+    iterator at_rank(size_type r) noexcept { return iterator(data_, in_order_ ? nullptr : order(), r); }
+
     template <class K>
-    value_type* lower(const K& key) const {
-        value_type* lo = data_;
+    size_type lower(const K& key) const {
+        size_type lo = 0;
         size_type n = size_;
         while (n > 0) {
             const size_type half = n / 2;
-            if (comp()(lo[half].first, key)) {
+            if (comp()(key_at(lo + half), key)) {
                 lo += half + 1;
                 n -= half + 1;
             } else {
@@ -453,87 +456,90 @@ class ObjectMap {
         from->~value_type();
     }
 
-    static value_type* allocate(size_type n) {
-        Alloc a;
-        return AllocTraits::allocate(a, n);
+    // Room for a member and its place in the key order (sizes taken where the value type is complete).
+    static constexpr size_type slot() noexcept { return sizeof(value_type) + sizeof(std::uint32_t); }
+
+    static value_type* allocate(size_type cap) {
+        return static_cast<value_type*>(::operator new(slot() * cap));
     }
-    static void deallocate(value_type* p, size_type n) {
-        Alloc a;
-        AllocTraits::deallocate(a, p, n);
+    static void deallocate(value_type* p, size_type cap) noexcept {
+        ::operator delete(static_cast<void*>(p), slot() * cap);
     }
 
-    void grow_to(size_type n) {
-        if (n > UINT32_MAX) throw std::length_error("ObjectMap: too many members");
-        value_type* fresh = allocate(n);
+    void grow_to(size_type cap) {
+        if (cap > UINT32_MAX) throw std::length_error("ObjectMap: too many members");
+        value_type* fresh = allocate(cap);
         for (size_type i = 0; i < size_; ++i)
             relocate(fresh + i, data_ + i);
+        if (!in_order_) std::copy(order(), order() + size_, order_of(fresh, cap));
         if (data_ != nullptr) deallocate(data_, cap_);
         data_ = fresh;
-        cap_ = static_cast<std::uint32_t>(n);
+        cap_ = static_cast<std::uint32_t>(cap);
     }
 
-    size_type next_capacity() const {
-        if (size_ >= UINT32_MAX) throw std::length_error("ObjectMap: too many members");
-        return std::min<size_type>(UINT32_MAX, cap_ < 2 ? 2 : size_type{cap_} * 2);
-    }
-
-    // Makes the member at position `at` of the run from `args`; the members from `at` on move up one.
+    // Adds a member made from `args` that comes at place `r` in key order.
     template <class... Args>
-    value_type* insert_at(size_type at, Args&&... args) {
-        if (at == size_ && size_ < cap_) {
-            ::new (static_cast<void*>(data_ + at)) value_type(std::forward<Args>(args)...);
-            ++size_;
-            return data_ + at;
-        }
+    void add(size_type r, Args&&... args) {
         if (size_ == cap_) {
-            const size_type cap = next_capacity();
+            if (size_ >= UINT32_MAX) throw std::length_error("ObjectMap: too many members");
+            const size_type cap = std::min<size_type>(UINT32_MAX, cap_ < 2 ? 2 : size_type{cap_} * 2);
             value_type* fresh = allocate(cap);
             try {
-                ::new (static_cast<void*>(fresh + at)) value_type(std::forward<Args>(args)...);
+                ::new (static_cast<void*>(fresh + size_)) value_type(std::forward<Args>(args)...);
             } catch (...) {
                 deallocate(fresh, cap);
                 throw;
             }
-            for (size_type i = 0; i < at; ++i)
+            for (size_type i = 0; i < size_; ++i)
                 relocate(fresh + i, data_ + i);
-            for (size_type i = at; i < size_; ++i)
-                relocate(fresh + i + 1, data_ + i);
+            if (!in_order_) std::copy(order(), order() + size_, order_of(fresh, cap));
             if (data_ != nullptr) deallocate(data_, cap_);
             data_ = fresh;
             cap_ = static_cast<std::uint32_t>(cap);
-            ++size_;
-            return data_ + at;
+        } else {
+            ::new (static_cast<void*>(data_ + size_)) value_type(std::forward<Args>(args)...);
         }
-        // Made aside first, so that a throwing constructor leaves the run whole.
-        value_type made(std::forward<Args>(args)...);
-        for (size_type i = size_; i > at; --i)
-            relocate(data_ + i, data_ + i - 1);
-        ::new (static_cast<void*>(data_ + at))
-            value_type(std::move(const_cast<Key&>(made.first)), std::move(made.second));
+        if (r != size_ && in_order_) {
+            std::uint32_t* o = order();
+            for (std::uint32_t i = 0; i < size_; ++i)
+                o[i] = i;
+            in_order_ = false;
+        }
+        if (!in_order_) {
+            std::uint32_t* o = order();
+            std::copy_backward(o + r, o + size_, o + size_ + 1);
+            o[r] = size_;
+        }
         ++size_;
-        return data_ + at;
     }
 
-    void erase_run(size_type from, size_type to) noexcept {
-        if (from == to) return;
-        for (size_type i = from; i < to; ++i)
-            data_[i].~value_type();
-        for (size_type i = to; i < size_; ++i)
-            relocate(data_ + from + (i - to), data_ + i);
-        size_ -= static_cast<std::uint32_t>(to - from);
+    // Takes out the member at place `r` in key order; the later members move down one.
+    void remove(size_type r) noexcept {
+        const size_type m = member_at(r);
+        data_[m].~value_type();
+        for (size_type i = m + 1; i < size_; ++i)
+            relocate(data_ + i - 1, data_ + i);
+        if (!in_order_) {
+            std::uint32_t* o = order();
+            std::copy(o + r + 1, o + size_, o + r);
+            for (size_type i = 0; i + 1 < size_; ++i)
+                if (o[i] > m) --o[i];
+        }
+        --size_;
     }
 
     void to_tree() {
         auto tree = std::make_unique<Tree>();
-        for (size_type i = 0; i < size_; ++i)
-            tree->emplace_hint(tree->end(), std::move(const_cast<Key&>(data_[i].first)),
-                               std::move(data_[i].second));
+        for (size_type r = 0; r < size_; ++r) {
+            value_type& m = data_[member_at(r)];
+            tree->emplace_hint(tree->end(), std::move(const_cast<Key&>(m.first)), std::move(m.second));
+        }
         release();
         tree_ = std::move(tree);
     }
 
     void copy_from(const ObjectMap& o) {
-        // A copy is made in order, so it is always a run, whatever the size.
+        // A copy is made in key order, so it is always a run in order, whatever the size.
         const size_type n = o.size();
         if (n == 0) return;
         grow_to(n);
@@ -555,12 +561,14 @@ class ObjectMap {
         data_ = nullptr;
         size_ = 0;
         cap_ = 0;
+        in_order_ = true;
         tree_.reset();
     }
 
     value_type* data_ = nullptr;
     std::uint32_t size_ = 0;
     std::uint32_t cap_ = 0;
+    bool in_order_ = true;
     std::unique_ptr<Tree> tree_;
 };
 
