@@ -1,6 +1,6 @@
 // The object storage against std::map: random inserts in ascending, descending and random order across
-// the size where a run becomes a tree, erases, look-ups and copies must leave the same members in the
-// same order.
+// the sizes where a run becomes a tree, erases, look-ups and copies must leave the same members in the
+// same order; and whole value trees read into both kinds of object print the same.
 
 #include <algorithm>
 #include <map>
@@ -9,8 +9,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include "json/object_map.h"
+#include "json/json_type.h"
+#include "json/text_reader.h"
 
 namespace brendosta::json {
 namespace {
@@ -50,7 +52,7 @@ TEST(ObjectMap, RandomOperationsMatchStdMap) {
     std::mt19937_64 rng(11);
     for (int round = 0; round < 240; ++round) {
         const Order order = static_cast<Order>(round % 3);
-        const std::size_t n = std::uniform_int_distribution<std::size_t>(0, 120)(rng);
+        const std::size_t n = std::uniform_int_distribution<std::size_t>(0, round % 8 == 0 ? 400 : 120)(rng);
         std::vector<std::uint64_t> ids(n);
         for (std::size_t i = 0; i < n; ++i)
             ids[i] = rng() % (n + 5);  // repeats on purpose
@@ -174,6 +176,74 @@ TEST(ObjectMap, SortedRunAssignedInOneGo) {
     plain["1:5x"] = "x";
     EXPECT_FALSE(flat.is_flat());
     expect_same(flat, plain);
+}
+
+// A random value text: objects with repeated keys (the last one wins), out of order, some larger than a
+// run stays; keys that differ in bytes above 0x7f.
+void random_text(std::mt19937_64& rng, int depth, std::string& out) {
+    const int pick = depth > 3 ? static_cast<int>(rng() % 4) : static_cast<int>(rng() % 6);
+    switch (pick) {
+        case 0:
+            out += std::to_string(rng() % 1000);
+            break;
+        case 1:
+            out += "-" + std::to_string(rng() % 1000) + ".5";
+            break;
+        case 2:
+            out += rng() % 2 ? "true" : "null";
+            break;
+        case 3:
+            out += "\"s" + std::to_string(rng() % 100) + "\"";
+            break;
+        case 4: {
+            out += '[';
+            const int n = static_cast<int>(rng() % 4);
+            for (int i = 0; i < n; ++i) {
+                if (i > 0) out += ',';
+                random_text(rng, depth + 1, out);
+            }
+            out += ']';
+            break;
+        }
+        default: {
+            out += '{';
+            const int n = rng() % 5 == 0 ? static_cast<int>(rng() % 90) : static_cast<int>(rng() % 6);
+            static const char* const kKeys[] = {"a",        "b", "id", "1:9",     "1:10",
+                                                "\xc3\xa9", "Z", "",   "children"};
+            for (int i = 0; i < n; ++i) {
+                if (i > 0) out += ',';
+                const std::string key = rng() % 2 ? std::string(kKeys[rng() % 9]) : key_of(rng() % 60);
+                out += "\"" + key + "\":";
+                random_text(rng, depth + 1, out);
+            }
+            out += '}';
+            break;
+        }
+    }
+}
+
+TEST(ObjectMap, TreesReadIntoBothObjectKindsPrintTheSame) {
+    std::mt19937_64 rng(5);
+    for (int round = 0; round < 600; ++round) {
+        std::string text;
+        random_text(rng, 0, text);
+        const std::string plain = nlohmann::json::parse(text).dump();
+        EXPECT_EQ(Json::parse(text).dump(), plain) << text;
+        auto ours = json_value_from_text(text);
+        ASSERT_TRUE(ours.has_value()) << text;
+        EXPECT_EQ(ours->dump(), plain) << text;
+        // A copy, and an object built member by member in reverse, print the same too.
+        const Json copy = *ours;
+        EXPECT_EQ(copy.dump(), plain);
+        EXPECT_TRUE(copy == *ours);
+        if (ours->is_object()) {
+            Json reversed = Json::object();
+            const auto& members = ours->get_ref<const Json::object_t&>();
+            for (auto it = members.rbegin(); it != members.rend(); ++it)
+                reversed[it->first] = it->second;
+            EXPECT_EQ(reversed.dump(), plain);
+        }
+    }
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/value.h"
 #include "model/json/node_codec.h"
@@ -236,7 +236,7 @@ TEST(DocumentCodec, InvalidUtf8IsRefusedBeforeReading) {
 }
 
 struct Header {
-    nlohmann::json version;
+    brendosta::json::Json version;
     std::vector<std::string> skipped;
 };
 
