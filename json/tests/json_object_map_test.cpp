@@ -160,18 +160,18 @@ TEST(ObjectMap, RandomOperationsMatchStdMap) {
 
 TEST(ObjectMap, SortedRunAssignedInOneGo) {
     std::vector<std::pair<std::string, std::string>> run;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 200; ++i)
         run.emplace_back(key_of(static_cast<std::uint64_t>(i)), value_of(i, 0));
     std::sort(run.begin(), run.end());
     Flat flat;
     flat["stale"] = "gone";
     flat.assign_sorted_unique(run.begin(), run.size());
     Plain plain;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 200; ++i)
         plain[key_of(static_cast<std::uint64_t>(i))] = value_of(i, 0);
     expect_same(flat, plain);
     EXPECT_TRUE(flat.is_flat());
-    // Later inserts out of order in a run this large make a tree, with the same members.
+    // An insert out of order into a run this large makes a tree, with the same members.
     flat["1:5x"] = "x";
     plain["1:5x"] = "x";
     EXPECT_FALSE(flat.is_flat());
