@@ -1,16 +1,13 @@
 #include "json/text_reader.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "base/number_text.h"
 #include "base/unicode.h"
@@ -870,42 +867,9 @@ struct ElementsFrom {
     }
 };
 
-// The members of the objects being read, each open object's run at the top, made into its object in one
-// go when it closes (one allocation, at its size). Kept from read to read up to this many members.
-constexpr std::size_t kKeptMembers = std::size_t{1} << 16;
-using Member = std::pair<std::string, Json>;
-thread_local std::vector<Member> t_members;
-
-struct MembersFrom {
-    std::size_t base;
-    ~MembersFrom() {
-        t_members.resize(base);
-        if (base == 0 && t_members.capacity() > kKeptMembers) std::vector<Member>().swap(t_members);
-    }
-};
-
-// Puts a closed object's members in ascending key order, keeping only the last of repeated keys (the
-// value that wins), at the front of the run; answers how many there are.
-std::size_t close_members(std::vector<Member>::iterator first, std::vector<Member>::iterator last) {
-    const auto before = [](const Member& a, const Member& b) { return a.first < b.first; };
-    if (std::adjacent_find(first, last, [&](const Member& a, const Member& b) { return !before(a, b); }) ==
-        last)
-        return static_cast<std::size_t>(last - first);
-    std::stable_sort(first, last, before);
-    auto out = first;
-    for (auto it = first; it != last;) {
-        auto next = it + 1;
-        while (next != last && next->first == it->first)
-            ++next;
-        if (out != next - 1) *out = std::move(*(next - 1));
-        ++out;
-        it = next;
-    }
-    return static_cast<std::size_t>(out - first);
-}
-
-// The next value into `out`, which is null before. An object's members and an array's elements are
-// gathered on the shared runs until the object or array closes.
+// The next value into `out`, which is null before. Values are made where they end up: an object's member
+// in its slot (a repeated key's slot is read again, so the last value stays; nothing else is added to the
+// object meanwhile, so the slot stays put), an array's elements on the shared run until the array closes.
 CodecResult<void> read_tree(TextReader& reader, Json& out) {
     switch (reader.peek()) {
         case TextReader::Next::Array: {
@@ -928,23 +892,22 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
         case TextReader::Next::Object: {
             if (auto r = reader.begin_object(); !r) return r;
             LeaveOnExit leave{reader};
-            const MembersFrom run{t_members.size()};
+            out = Json::object();
+            auto& map = out.get_ref<Json::object_t&>();
             bool first = true;
             while (true) {
                 auto key = reader.next_key(first);
                 if (!key) return CodecFailure(std::move(key.error()));
                 if (!*key) break;
-                std::string k(**key);
+                // Keys often come in order: such a key goes at the end without a search. Any other is
+                // looked up, and a repeated one gives back its slot.
+                const auto node = map.emplace_hint(map.end(), std::piecewise_construct,
+                                                   std::forward_as_tuple(**key), std::forward_as_tuple());
                 if (auto colon = reader.expect_colon(); !colon) return colon;
-                Json v;
+                Json& v = node->second;
+                if (!v.is_null()) v = nullptr;
                 if (auto r = read_tree(reader, v); !r) return r;
-                t_members.emplace_back(std::move(k), std::move(v));
             }
-            const auto from = t_members.begin() + static_cast<std::ptrdiff_t>(run.base);
-            const std::size_t n = close_members(from, t_members.end());
-            Json::object_t map;
-            map.assign_sorted_unique(from, n);
-            out = std::move(map);
             return {};
         }
         case TextReader::Next::String: {
