@@ -172,8 +172,12 @@ struct Split {
     std::uint64_t key = 0;
 };
 
-// Inserts into the owned node n; a full node splits and hands back its new right half.
-Split insert_into(Node* n, std::uint64_t key, Slot& value, bool& added) {
+// Inserts into the owned node n; a full node splits and hands back its new right half. `right_edge`: n
+// holds the tree's largest keys. Ids are handed out in ascending order, so most inserts append there: a
+// full node on that edge keeps all it has and starts a new right node with the new entry, which leaves
+// the nodes behind full (half-full nodes would make the tree a third deeper, and every write copies a
+// node per level).
+Split insert_into(Node* n, std::uint64_t key, Slot& value, bool& added, bool right_edge) {
     if (n->height == 0) {
         Leaf* l = as_leaf(n);
         const int i = lower_index(l->keys, l->count, key);
@@ -187,6 +191,11 @@ Split insert_into(Node* n, std::uint64_t key, Slot& value, bool& added) {
             insert_at(l, i, key, std::move(value));
             return {};
         }
+        if (right_edge && i == l->count) {
+            Leaf* r = new Leaf;
+            insert_at(r, 0, key, std::move(value));
+            return {r, key};
+        }
         Leaf* r = split_half(l);
         if (i <= l->count) {
             insert_at(l, i, key, std::move(value));
@@ -198,11 +207,18 @@ Split insert_into(Node* n, std::uint64_t key, Slot& value, bool& added) {
     Branch* b = as_branch(n);
     const int c = child_index(b, key);
     Node* child = own(b->children[c]);
-    const Split s = insert_into(child, key, value, added);
+    const bool last = c + 1 == b->count;
+    const Split s = insert_into(child, key, value, added, right_edge && last);
     if (s.right == nullptr) return {};
     if (b->count < Branch::kCap) {
         insert_at(b, c + 1, s.key, s.right);
         return {};
+    }
+    if (right_edge && last) {
+        Branch* r = new Branch;
+        r->height = b->height;
+        insert_at(r, 0, s.key, s.right);
+        return {r, s.key};
     }
     Branch* r = split_half(b);
     if (c + 1 <= b->count) {
@@ -252,14 +268,22 @@ void erase_from(Node* n, std::uint64_t key) {
     const int c = child_index(b, key);
     Node* child = own(b->children[c]);
     erase_from(child, key);
-    if (child->count < min_fill(child)) rebalance(b, c);
+    if (child->count == 0) {
+        // Only a node on the right edge, which may hold a single item, can run empty.
+        release(child);
+        remove_at(b, c);
+    } else if (child->count < min_fill(child) && b->count > 1) {
+        rebalance(b, c);
+    }
 }
 
-bool well_formed_node(const Node* n, bool is_root, bool has_lo, std::uint64_t lo, bool has_hi,
-                      std::uint64_t hi, std::size_t& entries) {
+// Nodes on the right edge (the last child of a node on it) may hold fewer than the minimum: appends
+// start them with one item.
+bool well_formed_node(const Node* n, bool is_root, bool right_edge, bool has_lo, std::uint64_t lo,
+                      bool has_hi, std::uint64_t hi, std::size_t& entries) {
     if (n->refs.load(std::memory_order_relaxed) == 0) return false;
     if (n->count == 0 || n->count > capacity(n)) return false;
-    if (!is_root && n->count < min_fill(n)) return false;
+    if (!is_root && !right_edge && n->count < min_fill(n)) return false;
     const auto in_range = [&](std::uint64_t k) { return (!has_lo || k >= lo) && (!has_hi || k < hi); };
     if (n->height == 0) {
         const Leaf* l = as_leaf(n);
@@ -286,7 +310,8 @@ bool well_formed_node(const Node* n, bool is_root, bool has_lo, std::uint64_t lo
         const std::uint64_t child_lo = i > 0 ? b->keys[i] : lo;
         const bool child_has_hi = i + 1 < b->count || has_hi;
         const std::uint64_t child_hi = i + 1 < b->count ? b->keys[i + 1] : hi;
-        if (!well_formed_node(child, false, child_has_lo, child_lo, child_has_hi, child_hi, entries)) {
+        if (!well_formed_node(child, false, right_edge && i + 1 == b->count, child_has_lo, child_lo,
+                              child_has_hi, child_hi, entries)) {
             return false;
         }
     }
@@ -401,7 +426,7 @@ bool Core::assign(std::uint64_t key, Slot value) {
     }
     Node* top = own(root_);
     bool added = false;
-    const Split s = insert_into(top, key, value, added);
+    const Split s = insert_into(top, key, value, added, true);
     if (s.right != nullptr) {
         Branch* b = new Branch;
         b->height = top->height + 1;
@@ -424,12 +449,15 @@ bool Core::erase(std::uint64_t key) {
     if (top->count == 0) {
         release(top);
         root_ = nullptr;
-    } else if (top->height != 0 && top->count == 1) {
-        // A branch with one child gives way to the child; the child's reference moves with it.
-        Branch* b = as_branch(top);
-        root_ = b->children[0];
-        b->count = 0;
-        release(b);
+    } else {
+        // A branch with one child gives way to the child, which may be a one-child node of the right edge
+        // in turn (and then shared with other maps).
+        while (root_->height != 0 && root_->count == 1) {
+            Node* only = as_branch(root_)->children[0];
+            retain(only);
+            release(root_);
+            root_ = only;
+        }
     }
     return true;
 }
@@ -553,7 +581,7 @@ bool Core::well_formed() const {
     if (root_ == nullptr) return size_ == 0;
     if (root_->height >= kMaxDepth) return false;
     std::size_t entries = 0;
-    return well_formed_node(root_, true, false, 0, false, 0, entries) && entries == size_;
+    return well_formed_node(root_, true, true, false, 0, false, 0, entries) && entries == size_;
 }
 
 Builder::~Builder() {

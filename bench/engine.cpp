@@ -7,6 +7,7 @@
 #include "engine/registry.h"
 #include "engine/session.h"
 #include "engine/sync.h"
+#include "model/component_index.h"
 #include "model/document.h"
 #include "model/tree.h"
 
@@ -41,6 +42,9 @@ Session session_with_nodes(std::size_t n) {
         (void)model::add_new_node(doc, page, model::Rectangle{}, "r", static_cast<double>(i % 100) * 20,
                                   static_cast<double>(i / 100) * 20, 10, 10);
     doc.touched.clear();
+    // The first edit of a session indexes every layer's component links once (50 MB at 1e6 layers); done
+    // here, so that the bytes per edit do not depend on how many edits a run makes.
+    model::refresh_component_index(doc);
     Session s = session_with_document(std::move(doc));
     s.registry = &bench_registry();
     return s;
@@ -77,6 +81,7 @@ void run_width_edits(benchmark::State& state, Session& s, NodeId id) {
     }
     state.counters["bytes_per_edit"] =
         static_cast<double>(bench_heap::allocated.load() - before) / static_cast<double>(state.iterations());
+    state.counters["levels"] = s.tabs[0].document->nodes.height();
 }
 
 void BM_DispatchOneNodeChange(benchmark::State& state) {

@@ -243,7 +243,7 @@ void BM_OpenFigSteps(benchmark::State& state) {
         const auto t0 = clock::now();
         std::optional<FigFile> file(std::move(*decode_fig_file(bytes)));
         const auto t1 = clock::now();
-        auto mapped = map_fig_document(file->message, "bench", file->layer_budget);
+        auto mapped = map_fig_document(file->message, "bench", file->layer_budget, FigTreeForm::for_import);
         const auto t2 = clock::now();
         auto imported = format::rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, nullptr,
                                                                  std::move(mapped.networks),

@@ -1,12 +1,12 @@
 #include "engine/sync.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <set>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/components/instance_sync.h"
@@ -128,10 +128,16 @@ ChangeSplit groups_step(Document& doc, const Document& previous, const std::set<
     return split;
 }
 
+bool has_visible_stroke_paint(const model::Node& n) {
+    return std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
+}
+
+// Whether a stroke counts in the padding depends on its paints being visible too.
 bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
     return a.width == b.width && a.height == b.height && a.transform == b.transform &&
            a.visible == b.visible && a.parent == b.parent && a.children == b.children &&
-           a.layout == b.layout && a.child_layout == b.child_layout && a.stroke == b.stroke;
+           a.layout == b.layout && a.child_layout == b.child_layout && a.stroke == b.stroke &&
+           has_visible_stroke_paint(a) == has_visible_stroke_paint(b);
 }
 
 // `split` is that of the changes so far against the document as it is now.
@@ -181,10 +187,58 @@ bool auto_layout_step(Document& doc, const Document& previous, const ChangeSplit
     return !frames.empty();
 }
 
-// Over the changed layers and the repainted ones (an id in both is looked at twice, to the same end).
-// `split`, when given, is that of `changes` against the document as it is now.
+// Layer ids to ints in open addressing: the dev marks remember an answer for about every layer their
+// walks pass, and a node per entry would cost an allocation each. One entry is one look at memory.
+class IdInts {
+  public:
+    const int* find(NodeId id) const {
+        if (entries_.empty() || id == kFree) return nullptr;
+        for (std::size_t i = slot(id);; i = (i + 1) & mask_) {
+            if (entries_[i].id == id) return &entries_[i].value;
+            if (entries_[i].id == kFree) return nullptr;
+        }
+    }
+    // An id given again keeps the value it was given first.
+    void insert(NodeId id, int value) {
+        if (id == kFree) return;  // never an id: left unremembered
+        if ((count_ + 1) * 2 > entries_.size()) grow();
+        std::size_t i = slot(id);
+        while (entries_[i].id != kFree)
+            i = (i + 1) & mask_;
+        entries_[i] = {id, value};
+        ++count_;
+    }
+
+  private:
+    static constexpr NodeId kFree = ~NodeId{0};
+    struct Entry {
+        NodeId id;
+        int value;
+    };
+    std::size_t slot(NodeId id) const {
+        return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    }
+    void grow() {
+        std::vector<Entry> old = std::move(entries_);
+        const std::size_t size = std::max<std::size_t>(256, old.size() * 4);
+        entries_.assign(size, Entry{kFree, 0});
+        mask_ = size - 1;
+        count_ = 0;
+        for (const Entry& e : old)
+            if (e.id != kFree) insert(e.id, e.value);
+    }
+
+    std::vector<Entry> entries_;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+};
+
+// Over the changed layers, the repainted ones and the repainted copies (an id in two is looked at twice,
+// to the same end). `split`, when given, is that of `changes` against the document as it is now; the
+// copies are as the replay left them (still there, under the same parent, the same status).
 void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
-              std::span<const NodeId> repainted, const ChangeSplit* split) {
+              std::span<const NodeId> repainted, const ChangeSplit* split,
+              std::span<const RepaintedCopy> copies) {
     auto ready = [](const Document& d, NodeId id) {
         const model::Node* n = d.nodes.find(id);
         return n != nullptr && n->dev_status == model::DevStatus::readyForDev;
@@ -200,10 +254,10 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         int next;
     };
     std::vector<Link> links;
-    std::unordered_map<NodeId, int> chain_now;
-    std::unordered_map<NodeId, int> chain_before;
+    IdInts chain_now;
+    IdInts chain_before;
     // A few layers (the usual edit) walk up each time: the memo would cost more than it saves.
-    const bool memoise = changes.size() + repainted.size() > 8;
+    const bool memoise = changes.size() + repainted.size() + copies.size() > 8;
     std::vector<NodeId> walked;
     std::vector<NodeId> passed;
     std::vector<char> passed_ready;
@@ -229,8 +283,8 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         int above = -1;
         std::optional<NodeId> a = parent;
         for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
-            if (auto it = memo.find(*a); it != memo.end()) {
-                above = it->second;
+            if (const int* known = memo.find(*a)) {
+                above = *known;
                 break;
             }
             const model::Node* at = walk.nodes.find(*a);
@@ -245,22 +299,19 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
                 links.push_back({passed[i], above});
                 above = static_cast<int>(links.size()) - 1;
             }
-            memo.emplace(passed[i], above);
+            memo.insert(passed[i], above);
         }
         for (int l = above; l >= 0; l = links[static_cast<std::size_t>(l)].next)
             walked.push_back(links[static_cast<std::size_t>(l)].id);
         return walked;
     };
-    // `in_doc` is the record of `id` in the document, null when it has none.
-    auto look_at = [&](NodeId id, const model::Node* in_doc) {
-        // The layer and its ancestors (in whichever document still holds it) that are ready in both.
-        const Document& walk = in_doc != nullptr ? doc : previous;
+    // The layer and its ancestors (in `walk`, the document that still holds it) that are ready in both;
+    // `ready_here` whether it is ready in the document.
+    auto judge = [&](NodeId id, const Document& walk, bool ready_here, std::optional<NodeId> parent) {
         keep.clear();
-        const model::Node* at = in_doc != nullptr ? in_doc : previous.nodes.find(id);
-        const bool ready_here = in_doc != nullptr && in_doc->dev_status == model::DevStatus::readyForDev;
         if (ready_here && ready(previous, id)) keep.push_back(id);
-        if (at != nullptr && at->parent) {
-            const std::vector<NodeId>& above = ready_from(walk, *at->parent);
+        if (parent) {
+            const std::vector<NodeId>& above = ready_from(walk, *parent);
             keep.insert(keep.end(), above.begin(), above.end());
         }
         if (keep.empty()) return;
@@ -268,6 +319,16 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         auto o = model::node_by_id(previous, id);
         bool differs = !n || !o || !model::same_node_content(*n, *o);
         if (differs) marked.insert(keep.begin(), keep.end());
+    };
+    // `in_doc` is the record of `id` in the document, null when it has none.
+    auto look_at = [&](NodeId id, const model::Node* in_doc) {
+        if (in_doc != nullptr) {
+            judge(id, doc, in_doc->dev_status == model::DevStatus::readyForDev, in_doc->parent);
+        } else if (const model::Node* old = previous.nodes.find(id)) {
+            judge(id, previous, false, old->parent);
+        } else {
+            judge(id, previous, false, std::nullopt);
+        }
     };
     // Both lists ascend, and nothing is written while they are looked at.
     if (split != nullptr) {
@@ -281,19 +342,28 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         for (NodeId id : changes)
             look_at(id, changed_nodes.find(id));
     }
-    // Repaints can be many: the records some layers on are asked for ahead, so that the loads overlap.
-    AscendingLookup repainted_nodes(doc.nodes);
+    // Repaints can be many: the records some layers on are asked for ahead, so that the loads overlap,
+    // and kept for when their turn comes.
     AscendingLookup repainted_ahead(doc.nodes);
     constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < repainted.size(); ++i) {
-        if (i + kAhead < repainted.size()) {
-            if (const model::Node* a = repainted_ahead.find(repainted[i + kAhead])) {
-                __builtin_prefetch(&a->parent);
-                __builtin_prefetch(&a->dev_status);
-            }
+    std::array<const model::Node*, kAhead> found{};
+    auto find_ahead = [&](std::size_t i) {
+        const model::Node* a = repainted_ahead.find(repainted[i]);
+        if (a != nullptr) {
+            __builtin_prefetch(&a->parent);
+            __builtin_prefetch(&a->dev_status);
         }
-        look_at(repainted[i], repainted_nodes.find(repainted[i]));
+        found[i % kAhead] = a;
+    };
+    for (std::size_t i = 0; i < std::min(kAhead, repainted.size()); ++i)
+        find_ahead(i);
+    for (std::size_t i = 0; i < repainted.size(); ++i) {
+        const model::Node* n = found[i % kAhead];
+        if (i + kAhead < repainted.size()) find_ahead(i + kAhead);
+        look_at(repainted[i], n);
     }
+    for (const RepaintedCopy& c : copies)
+        judge(c.id, doc, c.ready_for_dev, c.parent);
     for (NodeId id : marked) {
         auto n = model::node_by_id(doc, id);
         if (!n || n->dev_changed) continue;
@@ -314,6 +384,25 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
     }
 }
 
+const text::LayoutTextMeasure& stock_text_measure() {
+    static const text::LayoutTextMeasure measure;
+    return measure;
+}
+
+// Instance synchronisation with the stock text measure; the copies it could only repaint go to
+// `repainted` when given.
+void sync_instances_with_stock_measure(Document& d, const Document& prev, std::span<const NodeId> present,
+                                       std::span<const NodeId> changed,
+                                       std::vector<RepaintedCopy>* repainted) {
+    if (auto refusal = sync_instances(d, prev, present, changed, &stock_text_measure(), repainted))
+        d.sync_refusal = std::move(refusal);
+}
+
+void stock_instance_sync(Document& d, const Document& prev, std::span<const NodeId> present,
+                         std::span<const NodeId> changed) {
+    sync_instances_with_stock_measure(d, prev, present, changed, nullptr);
+}
+
 }  // namespace
 
 bool moved_only(const Document& previous, const Document& doc, NodeId id) {
@@ -330,14 +419,22 @@ bool moved_only(const Document& previous, const Document& doc, NodeId id) {
 }
 
 const SyncServices& default_sync_services() {
-    static const text::LayoutTextMeasure measure;
+    static const text::LayoutTextMeasure& measure = stock_text_measure();
     static const SyncServices services = [] {
         SyncServices s;
         s.text_measure = &measure;
         s.resource_scan = [](Document& d) { document_resource_scan(d); };
         s.apply_bound_variables = &apply_bound_variables_in_scope;
         s.resource_copy = &document_resource_copy;
-        s.apply_variables_and_styles = &apply_variables_and_copy_styles;
+        s.apply_variables_and_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids,
+                                          RepaintableLayers* repaintable) {
+            apply_variables_and_copy_styles(d, prev, ids, repaintable);
+        };
+        s.apply_variables_and_styles_bound_to = [](Document& d, const Document& prev,
+                                                   std::span<const NodeId> ids, const VariableRefs& refs,
+                                                   RepaintableLayers* repaintable) {
+            apply_variables_and_copy_styles(d, prev, ids, repaintable, &refs);
+        };
         s.reapply_styles = [](Document& d, std::span<const std::string> ids) { reapply_styles(d, ids); };
         s.detach_edited_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids) {
             detach_edited_styles(d, prev, ids);
@@ -354,11 +451,7 @@ const SyncServices& default_sync_services() {
         s.refit_groups_around = [](Document& d, const Document& prev, NodeId id) {
             (void)layout::normalize_sizing_after_edit(d, id, prev.nodes.find(id));
         };
-        s.sync_instances_with_mains = [](Document& d, const Document& prev, std::span<const NodeId> present,
-                                         std::span<const NodeId> changed) {
-            if (auto refusal = sync_instances(d, prev, present, changed, &measure))
-                d.sync_refusal = std::move(refusal);
-        };
+        s.sync_instances_with_mains = &stock_instance_sync;
         s.sync_comment_anchors = [](Document& d, const Document& prev) {
             model::sync_comment_anchors(d, prev);
         };
@@ -398,6 +491,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     }
 
     fold(doc, changes);
+    std::vector<RepaintedCopy> repainted_copies;
     if (sv.sync_instances_with_mains) {
         std::vector<NodeId> changed;
         changed.reserve(changes.size() + repainted.size());
@@ -414,7 +508,30 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
             if ((repaint != repainted.end() && *repaint == id) || nodes.find(id) != nullptr)
                 present.push_back(id);
         }
-        sv.sync_instances_with_mains(doc, previous, present, changed);
+        // The stock step tells which copies its replay only repainted: the steps below pass them by,
+        // but for the dev marks. Another step is called as given.
+        using InstanceStep =
+            void (*)(Document&, const Document&, std::span<const NodeId>, std::span<const NodeId>);
+        const auto* step = sv.sync_instances_with_mains.target<InstanceStep>();
+        if (step != nullptr && *step == &stock_instance_sync)
+            sync_instances_with_stock_measure(doc, previous, present, changed, &repainted_copies);
+        else
+            sv.sync_instances_with_mains(doc, previous, present, changed);
+        // With nothing else touched the variable step has nothing to do, and no later step moves or
+        // removes a repainted copy or sets a status: the dev marks may take the copies as they are.
+        // Otherwise another round of instances may rebuild them, and they are looked up again.
+        if (!doc.touched.empty() && !repainted_copies.empty()) {
+            std::vector<NodeId> ids;
+            ids.reserve(repainted_copies.size());
+            for (const RepaintedCopy& c : repainted_copies)
+                ids.push_back(c.id);
+            repainted_copies.clear();
+            std::vector<NodeId> all;
+            all.reserve(repainted.size() + ids.size());
+            std::set_union(repainted.begin(), repainted.end(), ids.begin(), ids.end(),
+                           std::back_inserter(all));
+            repainted = std::move(all);
+        }
         apply_variables_after_instances(previous, doc, changes, sv);
     }
 
@@ -428,7 +545,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     const bool laid_out = auto_layout_step(doc, previous, split, sv);
     fold(doc, changes);
     // Without a layout run nothing was written since the split: its records still stand.
-    dev_step(doc, previous, changes, repainted, laid_out ? nullptr : &split);
+    dev_step(doc, previous, changes, repainted, laid_out ? nullptr : &split, repainted_copies);
     doc.touched.clear();
     if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);
 }

@@ -5,6 +5,7 @@
 // through a table, so that each lands on its own and the order of the steps stays in one place.
 
 #include <functional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct RepaintableLayers {
     std::vector<NodeId> linked;
 };
 
+// Texts a binding can hold to name a variable: ids and names.
+using VariableRefs = std::set<std::string, std::less<>>;
+
 struct SyncServices {
     // Styles bound to variables take their values again.
     std::function<void(Document&)> resource_scan;
@@ -37,6 +41,12 @@ struct SyncServices {
     // could only be repainted go to the last argument when it is given.
     std::function<void(Document&, const Document& previous, std::span<const NodeId>, RepaintableLayers*)>
         apply_variables_and_styles;
+    // The same over the layers in scope and every layer with a binding that names one of the variables
+    // given, when set: those layers are found as the step reads each layer, rather than in a pass of their
+    // own before it. When empty they are found first and join the scope.
+    std::function<void(Document&, const Document& previous, std::span<const NodeId>, const VariableRefs&,
+                       RepaintableLayers*)>
+        apply_variables_and_styles_bound_to;
     // A new or edited style applied again to every layer and text range using it.
     // The styles given are written again into their users, in that order.
     std::function<void(Document&, std::span<const std::string> style_ids)> reapply_styles;

@@ -2,7 +2,8 @@
 // other bytes build a message of node changes (pages, frames, texts, instances, vectors, styles, text
 // paths, conditional actions, slots, connector snapshots, grid tracks) that
 // the map and the import core read. Every run ends, every layer is finite, and the document saves; the
-// import that frees layers as it reads them makes the same document and notes.
+// import that frees layers as it reads them, and the one of the tree made for the import alone, make the
+// same document and notes.
 
 #include <cmath>
 #include <cstddef>
@@ -348,5 +349,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(released.has_value() && released->notes == imported->notes &&
                    saved(released->document) == saved(imported->document),
                "the import freeing read layers makes the same document");
+    // The tree made for the import alone reads as the whole tree does.
+    auto lean = fig::map_fig_document(message, "fuzz", 2000, fig::FigTreeForm::for_import);
+    FUZZ_CHECK(lean.notes == mapped.notes && lean.layers == mapped.layers,
+               "the import-only tree has the same notes and layers");
+    auto lean_imported = rest::import_rest_file_releasing(std::move(lean.tree), nullptr, {},
+                                                          std::move(lean.networks), 2000, true, lean.layers);
+    FUZZ_CHECK(lean_imported.has_value() && lean_imported->notes == imported->notes &&
+                   saved(lean_imported->document) == saved(imported->document),
+               "the import-only tree makes the same document");
     return 0;
 }

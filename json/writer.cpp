@@ -260,6 +260,16 @@ void JsonWriter::value(bool v) {
 }
 
 void JsonWriter::value(std::string_view text) {
+    const std::size_t n = text.size();
+    if (plain_run(text.data(), n) == n && (!sink_ || n + 2 < limit_)) {
+        // The usual text without escapes: one piece.
+        char* p = grow(n + 2);
+        *p++ = '"';
+        if (n != 0) std::memcpy(p, text.data(), n);
+        p[n] = '"';
+        if (out_->size() >= limit_) spill();
+        return;
+    }
     put('"');
     escape_runs(text, [&](std::string_view run) { append(run); });
     put('"');
@@ -380,13 +390,15 @@ void JsonWriter::free_value(const Json& root) {
             close(is_object ? '}' : ']');
             continue;
         }
-        entry();
         const Json& v = top.it.value();
-        if (is_object) {
-            if (indented_) member_key(top.it.key());
-            value(std::string_view(top.it.key()));
-            put(':');
-            if (indented_) put(' ');
+        if (is_object && indented_) {
+            indented_key(top.it.key());
+        } else {
+            entry();
+            if (is_object) {
+                value(std::string_view(top.it.key()));
+                put(':');
+            }
         }
         ++top.it;
         start(v);  // may grow the stack: `top` is not used after this
@@ -404,27 +416,83 @@ void JsonWriter::open(char bracket) {
 
 void JsonWriter::entry() {
     Open& o = open_.back();
-    if (!o.empty) put(',');
+    const bool comma = !o.empty;
     o.empty = false;
-    if (!indented_) return;
-    if (o.object) members_.push_back(Member{out_->size(), {}});
-    line_break(open_.size());
+    if (!indented_) {
+        if (comma) put(',');
+        return;
+    }
+    const std::size_t depth = open_.size();
+    char* p = grow((comma ? 1 : 0) + line_size(depth));
+    if (comma) *p++ = ',';
+    // An object's member written without a key (not done by this writer's own callers).
+    if (o.object) add_member(out_->size() - line_size(depth), 0, {}, false);
+    put_line_break(p, depth);
 }
 
-void JsonWriter::line_break(std::size_t depth) {
-    const std::size_t n = 1 + depth * indent_.size();
+char* JsonWriter::put_line_break(char* p, std::size_t depth) {
+    const std::size_t n = line_size(depth);
     while (line_.size() < n) {
         if (line_.empty()) line_ = "\n";
         line_ += indent_;
         if (indent_.empty()) break;
     }
-    append(std::string_view(line_).substr(0, n));
+    std::memcpy(p, line_.data(), n);
+    return p + n;
 }
 
-void JsonWriter::member_key(std::string key) {
+void JsonWriter::line_break(std::size_t depth) {
+    put_line_break(grow(line_size(depth)), depth);
+}
+
+void JsonWriter::add_member(std::size_t start, std::size_t key_at, std::string_view key, bool escaped) {
     Open& o = open_.back();
-    if (members_.size() >= o.members_from + 2 && key < members_[members_.size() - 2].key) o.sorted = false;
-    members_.back().key = std::move(key);
+    Member m;
+    m.start = start;
+    m.key = key_at;
+    m.size = static_cast<std::uint32_t>(key.size());
+    m.escaped = escaped;
+    unsigned char head[8] = {};
+    if (!key.empty()) std::memcpy(head, key.data(), std::min<std::size_t>(key.size(), 8));
+    for (unsigned char b : head)
+        m.prefix = (m.prefix << 8) | b;
+    if (escaped) {
+        m.key = escaped_keys_.size();
+        escaped_keys_.emplace_back(key);
+    }
+    if (o.sorted && members_.size() > o.members_from && key_less(m, members_.back())) o.sorted = false;
+    members_.push_back(m);
+}
+
+void JsonWriter::indented_key(std::string_view k) {
+    Open& o = open_.back();
+    const bool comma = !o.empty;
+    o.empty = false;
+    const std::size_t depth = open_.size();
+    const std::size_t line = line_size(depth);
+    const std::size_t start = out_->size() + (comma ? 1 : 0);
+    const std::size_t n = k.size();
+    if (plain_run(k.data(), n) == n && n <= std::numeric_limits<std::uint32_t>::max()) {
+        char* p = grow((comma ? 1 : 0) + line + n + 4);
+        if (comma) *p++ = ',';
+        p = put_line_break(p, depth);
+        *p++ = '"';
+        if (n != 0) std::memcpy(p, k.data(), n);
+        std::memcpy(p + n, "\": ", 3);
+        add_member(start, start + line + 1, k, false);
+        return;
+    }
+    if (comma) put(',');
+    line_break(depth);
+    add_member(start, 0, k, true);
+    value(k);
+    put(':');
+    put(' ');
+}
+
+void JsonWriter::indented_key_id(std::uint64_t id) {
+    char buf[24];
+    indented_key(std::string_view(buf, std::to_chars(buf, buf + sizeof buf, id).ptr));
 }
 
 void JsonWriter::close(char bracket) {
@@ -432,10 +500,15 @@ void JsonWriter::close(char bracket) {
     open_.pop_back();
     if (indented_ && !o.empty) {
         if (o.object && by_key_ && !o.sorted) order_members(o);
-        line_break(open_.size());
+        char* p = put_line_break(grow(line_size(open_.size()) + 1), open_.size());
+        *p = bracket;
+    } else {
+        put(bracket);
     }
-    if (o.object) members_.resize(o.members_from);
-    put(bracket);
+    if (o.object) {
+        members_.resize(o.members_from);
+        if (members_.empty()) escaped_keys_.clear();
+    }
 }
 
 // Puts the object's members (each from its line break to the byte before the next one's comma) in key
@@ -450,9 +523,21 @@ void JsonWriter::order_members(const Open& o) {
     order.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return members_[first + a].key < members_[first + b].key;
-    });
+    auto less = [&](std::size_t a, std::size_t b) {
+        return key_less(members_[first + a], members_[first + b]);
+    };
+    if (n <= 32) {
+        // A record's few members: an insertion sort (stable, and without stable_sort's buffer).
+        for (std::size_t i = 1; i < n; ++i) {
+            const std::size_t v = order[i];
+            std::size_t j = i;
+            for (; j > 0 && less(v, order[j - 1]); --j)
+                order[j] = order[j - 1];
+            order[j] = v;
+        }
+    } else {
+        std::stable_sort(order.begin(), order.end(), less);
+    }
     std::size_t largest = 0;
     for (std::size_t i = 1; i < n; ++i)
         if (seg_end(i) - members_[first + i].start > seg_end(largest) - members_[first + largest].start)
@@ -490,23 +575,24 @@ void JsonWriter::order_members(const Open& o) {
 // --- Objects and arrays --------------------------------------------------------------------------------
 
 JsonWriter& JsonObject::key(std::string_view k) {
+    if (w_->indented_) {
+        w_->indented_key(k);
+        return *w_;
+    }
     w_->entry();
-    if (w_->indented_) w_->member_key(std::string(k));
     w_->value(k);
     w_->put(':');
-    if (w_->indented_) w_->put(' ');
     return *w_;
 }
 
 JsonWriter& JsonObject::key_id(std::uint64_t id) {
-    w_->entry();
     if (w_->indented_) {
-        char buf[24];
-        w_->member_key(std::string(buf, std::to_chars(buf, buf + sizeof buf, id).ptr));
+        w_->indented_key_id(id);
+        return *w_;
     }
+    w_->entry();
     w_->write_quoted_uint(id);
     w_->put(':');
-    if (w_->indented_) w_->put(' ');
     return *w_;
 }
 
@@ -522,16 +608,24 @@ void JsonObject::splice(JsonWriter& part) {
     // The part's first member starts with its line break; the comma before it is this object's.
     if (!o.empty) w.put(',');
     o.empty = false;
-    if (w.indented_) {
-        if (!p.sorted || (w.members_.size() > o.members_from && !part.members_.empty() &&
-                          part.members_.front().key < w.members_.back().key))
-            o.sorted = false;
-        const std::size_t base = w.out_->size();
-        for (JsonWriter::Member& m : part.members_)
-            w.members_.push_back(JsonWriter::Member{base + m.start, std::move(m.key)});
-    }
+    const std::size_t base = w.out_->size();
     w.append(*part.out_);
+    if (w.indented_) {
+        const std::size_t before = w.members_.size();
+        const std::size_t escaped_base = w.escaped_keys_.size();
+        for (JsonWriter::Member m : part.members_) {
+            m.start += base;
+            m.key += m.escaped ? escaped_base : base;
+            w.members_.push_back(m);
+        }
+        for (std::string& k : part.escaped_keys_)
+            w.escaped_keys_.push_back(std::move(k));
+        if (!p.sorted || (before > o.members_from && before < w.members_.size() &&
+                          w.key_less(w.members_[before], w.members_[before - 1])))
+            o.sorted = false;
+    }
     part.members_.clear();
+    part.escaped_keys_.clear();
     part.out_->clear();
     p = JsonWriter::Open{true, true, true, 0};
 }

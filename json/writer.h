@@ -187,14 +187,38 @@ class JsonWriter {
         bool sorted = true;
         std::size_t members_from = 0;
     };
+    // A member's key stays in the output where it was written; a key with escapes is kept aside.
     struct Member {
-        std::size_t start = 0;  // the offset of its line break in the output
-        std::string key;
+        std::size_t start = 0;     // the offset of its line break in the output
+        std::size_t key = 0;       // the offset of its key's bytes, or its index in escaped_keys_
+        std::uint64_t prefix = 0;  // the key's first eight bytes, big-endian, zero after its end
+        std::uint32_t size = 0;    // the key's length
+        bool escaped = false;
     };
     void open(char bracket);
     void close(char bracket);
     void entry();
-    void member_key(std::string key);
+    // An object's next member up to its value: the comma, line break, key and ": " in one piece.
+    void indented_key(std::string_view key);
+    void indented_key_id(std::uint64_t id);
+    void add_member(std::size_t start, std::size_t key_at, std::string_view key, bool escaped);
+    std::string_view key_of(const Member& m) const {
+        return m.escaped ? std::string_view(escaped_keys_[m.key])
+                         : std::string_view(out_->data() + m.key, m.size);
+    }
+    bool key_less(const Member& a, const Member& b) const {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return key_of(a) < key_of(b);
+    }
+    // Room for `n` more bytes at the end of the string output.
+    char* grow(std::size_t n) {
+        const std::size_t at = out_->size();
+        out_->resize(at + n);
+        return out_->data() + at;
+    }
+    // Writes the line break and indent of `depth` levels at `p`; returns the end.
+    char* put_line_break(char* p, std::size_t depth);
+    std::size_t line_size(std::size_t depth) const { return 1 + depth * indent_.size(); }
     void order_members(const Open& o);
     void line_break(std::size_t depth);
     void write_int(std::int64_t v);
@@ -215,6 +239,7 @@ class JsonWriter {
     std::string indent_;
     std::vector<Open> open_;
     std::vector<Member> members_;
+    std::vector<std::string> escaped_keys_;
     std::string line_;  // a line break and the indent of many levels, written as one piece
     // Scratch of order_members, kept for the next object.
     std::vector<std::size_t> order_, to_, held_at_;

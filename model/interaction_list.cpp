@@ -87,31 +87,21 @@ void InteractionList::settle() {
         h.store(0, std::memory_order_relaxed);
 }
 
-std::uint32_t InteractionList::hash_at(std::size_t i) const {
+std::uint32_t InteractionList::hash_unkept(std::size_t i) const {
     auto fold = [](std::uint64_t h) {
         const auto folded = static_cast<std::uint32_t>(h ^ (h >> 32));
         return folded != 0 ? folded : 1u;  // 0 marks a hash not yet kept
     };
-    if (i >= kKeptHashes) return fold(interaction_hash(rep_->items[i]));
+    const std::uint32_t h = fold(interaction_hash(rep_->items[i]));
     // Any thread may fill a slot: each writes the same value, a pure function of a list nobody writes.
-    std::atomic<std::uint32_t>& kept = rep_->hashes[i];
-    std::uint32_t h = kept.load(std::memory_order_relaxed);
-    if (h == 0) {
-        h = fold(interaction_hash(rep_->items[i]));
-        kept.store(h, std::memory_order_relaxed);
-    }
+    if (i < kKeptHashes) rep_->hashes[i].store(h, std::memory_order_relaxed);
     return h;
 }
 
-bool InteractionList::starts_with(const InteractionList& prefix) const {
-    const Rep* p = prefix.rep_.get();
-    if (p == nullptr || p->items.empty()) return true;
-    const Rep* r = rep_.get();
-    if (r == p) return true;
-    if (r == nullptr || r->items.size() < p->items.size()) return false;
-    if (r->starts_with.load(std::memory_order_relaxed) == p->serial) return true;
-    if (!std::equal(p->items.begin(), p->items.end(), r->items.begin())) return false;
-    r->starts_with.store(p->serial, std::memory_order_relaxed);
+bool InteractionList::compare_start(const Rep& p) const {
+    const Rep& r = *rep_;
+    if (!std::equal(p.items.begin(), p.items.end(), r.items.begin())) return false;
+    r.starts_with.store(p.serial, std::memory_order_relaxed);
     return true;
 }
 

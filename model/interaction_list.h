@@ -77,11 +77,24 @@ class InteractionList {
     // Asks the CPU for what `starts_with` and `hash_at` read, ahead of a walk reaching it.
     void prefetch() const { __builtin_prefetch(rep_.get()); }
 
-    // `interaction_hash` of the i-th interaction, 32 bits of it.
-    std::uint32_t hash_at(std::size_t i) const;
+    // `interaction_hash` of the i-th interaction, 32 bits of it. A kept hash is read here; the first
+    // reading of one, and those past the kept ones, hash out of line.
+    std::uint32_t hash_at(std::size_t i) const {
+        if (i < kKeptHashes)
+            if (const std::uint32_t h = rep_->hashes[i].load(std::memory_order_relaxed); h != 0) return h;
+        return hash_unkept(i);
+    }
     // Whether the first prefix.size() interactions equal prefix's. A list shared with prefix, or once
-    // found to start with it, is not read again.
-    bool starts_with(const InteractionList& prefix) const;
+    // found to start with it, is answered here without reading the interactions; the rest compare out
+    // of line.
+    bool starts_with(const InteractionList& prefix) const {
+        const Rep* p = prefix.rep_.get();
+        const Rep* r = rep_.get();
+        if (p == nullptr || r == p) return true;
+        if (size_ < prefix.size_) return false;  // an empty list too: a list with a Rep is never empty
+        if (r->starts_with.load(std::memory_order_relaxed) == p->serial) return true;
+        return compare_start(*p);
+    }
     // Both hold the one shared list.
     bool same_as(const InteractionList& other) const { return rep_ == other.rep_; }
 
@@ -109,6 +122,9 @@ class InteractionList {
     static const std::vector<Interaction>& empty_items();
     std::vector<Interaction>& own();
     void settle();
+    std::uint32_t hash_unkept(std::size_t i) const;
+    // By value, keeping what it found; r is known non-null and at least as long as p.
+    bool compare_start(const Rep& p) const;
 
     std::shared_ptr<Rep> rep_;  // null for the empty list
     std::size_t size_ = 0;

@@ -159,8 +159,8 @@ TextResult<std::string> export_fig_bytes(OutStream& err, const model::Document& 
     return std::move(exported->bytes);
 }
 
-TextResult<void> write_document_as(OutStream& err, const model::Document& doc, NodeId page,
-                                   const std::string& path) {
+TextResult<std::string> document_bytes_as(OutStream& err, const model::Document& doc, NodeId page,
+                                          const std::string& path) {
     const std::string ext = output_extension(path);
     TextResult<std::string> bytes;
     if (ext == "svg") {
@@ -181,6 +181,13 @@ TextResult<void> write_document_as(OutStream& err, const model::Document& doc, N
             fmt::format("unknown output format `.{}` (pelto, json, svg, png, jpg, webp, pdf, fig)", ext));
     }
     if (!bytes) return text_error(std::move(bytes.error()));
+    return bytes;
+}
+
+TextResult<void> write_document_as(OutStream& err, const model::Document& doc, NodeId page,
+                                   const std::string& path) {
+    auto bytes = document_bytes_as(err, doc, page, path);
+    if (!bytes) return tl::unexpected(std::move(bytes.error()));
     return write_output_file(path, *bytes);
 }
 

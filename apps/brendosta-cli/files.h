@@ -96,6 +96,9 @@ TextResult<std::string> native_document_bytes(const model::Document& doc,
                                               const std::vector<format::VersionEntry>& versions = {},
                                               const std::vector<format::BranchEntry>& branches = {});
 
+// The document's bytes in the format of the path's extension.
+TextResult<std::string> document_bytes_as(OutStream& err, const model::Document& doc, model::NodeId page,
+                                          const std::string& path);
 // Writes the document in the format of the path's extension.
 TextResult<void> write_document_as(OutStream& err, const model::Document& doc, model::NodeId page,
                                    const std::string& path);

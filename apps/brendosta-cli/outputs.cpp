@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -191,7 +193,17 @@ TextResult<void> run_convert(Console& io, const std::string& input, const std::s
     if (doc.current_page &&
         std::find(doc.pages.begin(), doc.pages.end(), *doc.current_page) != doc.pages.end())
         page = *doc.current_page;
-    auto written = write_document_as(io.err, doc, page, output);
+    auto bytes = document_bytes_as(io.err, doc, page, output);
+    if (!bytes) return tl::unexpected(std::move(bytes.error()));
+    // The document is freed while the write waits on the disk: both take a while on large files.
+    std::thread release;
+    try {
+        release = std::thread([gone = std::move(opened->document)] {});
+    } catch (const std::system_error&) {
+        // Without a thread the document is freed on return.
+    }
+    auto written = write_output_file(output, *bytes);
+    if (release.joinable()) release.join();
     if (!written) return written;
     io.out.write(output + "\n");
     return {};

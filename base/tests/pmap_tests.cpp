@@ -279,6 +279,92 @@ TEST(PMapModel, RandomEditsOnCopies) {
     }
 }
 
+// Inserts in ascending, descending and random order, runs of appends into the middle, and erases from
+// the right end, the left end and at random, with copies held along the way: after every batch the map
+// holds what std::map holds, in order, and keeps its shape; every copy keeps its own contents.
+TEST(PMapModel, InsertOrdersAndErasesKeepTheMap) {
+    enum class Order { Ascending, Descending, Random, RunsInTheMiddle };
+    enum class Erase { FromTheRight, FromTheLeft, Random };
+    for (Order order : {Order::Ascending, Order::Descending, Order::Random, Order::RunsInTheMiddle}) {
+        for (Erase erase : {Erase::FromTheRight, Erase::FromTheLeft, Erase::Random}) {
+            for (std::uint64_t n : {1u, 17u, 16u * 8u + 1u, 5000u}) {
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(order) << " " << static_cast<int>(erase) << " " << n);
+                std::mt19937_64 rng(n * 7 + static_cast<std::uint64_t>(order));
+                std::vector<std::uint64_t> keys;
+                for (std::uint64_t i = 0; i < n; ++i)
+                    keys.push_back(i * 4);
+                if (order == Order::Descending) std::reverse(keys.begin(), keys.end());
+                if (order == Order::Random) std::shuffle(keys.begin(), keys.end(), rng);
+                if (order == Order::RunsInTheMiddle) {
+                    // Every fourth key first, then runs of ascending keys into the gaps.
+                    std::vector<std::uint64_t> first, then;
+                    for (std::uint64_t k : keys)
+                        (k % 16 == 0 ? first : then).push_back(k);
+                    keys = first;
+                    keys.insert(keys.end(), then.begin(), then.end());
+                }
+                Map m;
+                std::map<std::uint64_t, int> model;
+                std::vector<std::pair<Map, std::map<std::uint64_t, int>>> copies;
+                const auto check = [&] {
+                    ASSERT_TRUE(m.well_formed());
+                    ASSERT_EQ(m.size(), model.size());
+                    auto it = m.begin();
+                    for (const auto& [key, value] : model) {
+                        ASSERT_FALSE(it == m.end());
+                        ASSERT_EQ(it.key(), key);
+                        ASSERT_EQ(it.value().value, value);
+                        ++it;
+                    }
+                    ASSERT_TRUE(it == m.end());
+                };
+                const std::size_t batch = std::max<std::size_t>(1, n / 7);
+                for (std::size_t i = 0; i < keys.size(); ++i) {
+                    ASSERT_TRUE(m.insert_or_assign(keys[i], rec(static_cast<int>(i))));
+                    model[keys[i]] = static_cast<int>(i);
+                    if (i % batch == 0) {
+                        check();
+                        copies.emplace_back(m, model);
+                    }
+                }
+                check();
+                // Ascending appends leave the nodes full, as a build from sorted entries does.
+                if (order == Order::Ascending) {
+                    ASSERT_EQ(m.height(), sequential(n).height());
+                }
+                std::vector<std::uint64_t> gone(model.size());
+                std::transform(model.begin(), model.end(), gone.begin(),
+                               [](const auto& e) { return e.first; });
+                if (erase == Erase::FromTheRight) std::reverse(gone.begin(), gone.end());
+                if (erase == Erase::Random) std::shuffle(gone.begin(), gone.end(), rng);
+                for (std::size_t i = 0; i < gone.size(); ++i) {
+                    // Now and then an append at the right end meets the erases there.
+                    if (i % 5 == 4) {
+                        const std::uint64_t key = (model.empty() ? 0 : model.rbegin()->first) + 1;
+                        ASSERT_TRUE(m.insert_or_assign(key, rec(-1)));
+                        model[key] = -1;
+                    }
+                    ASSERT_TRUE(m.erase(gone[i]));
+                    model.erase(gone[i]);
+                    if (i % batch == 0) {
+                        check();
+                        copies.emplace_back(m, model);
+                    }
+                }
+                check();
+                for (const auto& [copy, contents] : copies) {
+                    ASSERT_TRUE(copy.well_formed());
+                    std::map<std::uint64_t, int> seen;
+                    for (auto [key, value] : copy)
+                        seen[key] = value.value;
+                    ASSERT_EQ(seen, contents);
+                }
+            }
+        }
+    }
+}
+
 TEST(PMapBulk, BuildsBalancedTreesOfEverySize) {
     for (std::uint64_t n : {0u, 1u, 15u, 16u, 31u, 32u, 33u, 47u, 1000u, 1025u, 32u * 32u + 1u, 50000u}) {
         SCOPED_TRACE(n);

@@ -354,14 +354,33 @@ bool replicate_structure(Pass& p) {
     return true;
 }
 
-// The changed groups of main layers copied into their copies; false to rebuild instead. Copies written
-// without their own record of the change go to `written`.
-bool replay_properties(Pass& p, std::vector<NodeId>& written) {
+// Groups whose copy changes no field that sizing, group fitting or auto layout read (sizes, places,
+// visibility, structure, masks, stroke settings, and an auto layout frame's stroke paints, which can
+// make its padding), and that the variable and style steps leave alone on a layer without bindings and
+// style links. A text, a group or a boolean operation is never taken: measuring, styling and fitting
+// look at the layer itself.
+bool repaints_only(const Node& main_layer, const Node& copy, const std::vector<std::string>& groups) {
+    if (model::is_kind<model::Text>(copy.kind) || model::is_kind<model::Group>(copy.kind) ||
+        model::is_kind<model::BooleanOp>(copy.kind))
+        return false;
+    for (const std::string& g : groups) {
+        if (g == "fills" || g == "opacity" || g == "effects" || g == "corners") continue;
+        if (g == "strokes" && !copy.layout && *main_layer.stroke == *copy.stroke) continue;
+        return false;
+    }
+    return true;
+}
+
+// The changed groups of main layers copied into their copies; false to rebuild instead. Written copies
+// go to `written`, those of them `repaints_only` allows and that end without bindings and style links to
+// `painted` instead (when given).
+bool replay_properties(Pass& p, std::vector<NodeId>& written, std::vector<RepaintedCopy>* painted) {
     std::vector<std::pair<NodeId, std::vector<std::string>>> list = p.work;
     std::size_t steps = 0;
     model::refresh_component_index(p.doc);
     // Whether the document's lazy values were reset with nothing reading the document since: further
-    // writes then need not reset them again (each reset allocates fresh cells).
+    // writes then need not reset them again (each reset allocates fresh cells). Written copies join
+    // the touched set together at the end.
     bool lazy_fresh = false;
     // The index matches the node map here; while every write keeps each layer's source and main, it
     // still does afterwards, and the map need not be compared with it again.
@@ -378,13 +397,18 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
         // The groups each copy takes, kept between copies: most copies end the chain, and their list
         // is needed only while they are written.
         std::vector<std::string> apply;
+        // The next copy's record, found while this one is written. A write of one layer leaves the
+        // others' records where they are; only measuring (which may write more) makes it stale.
+        const Node* ahead = copies.empty() ? nullptr : find(p.doc, copies.front());
+        bool ahead_good = true;
         for (std::size_t at = 0; at < copies.size(); ++at) {
             const NodeId q = copies[at];
-            const Node* qn = find(p.doc, q);
+            const Node* qn = ahead_good ? ahead : find(p.doc, q);
+            ahead_good = true;
             // The copies lie apart in memory: the next one's overrides are asked for ahead, so that the
             // load overlaps this copy's write.
-            if (at + 1 < copies.size())
-                if (const Node* ahead = find(p.doc, copies[at + 1])) __builtin_prefetch(&*ahead->overrides);
+            ahead = at + 1 < copies.size() ? find(p.doc, copies[at + 1]) : nullptr;
+            if (ahead != nullptr) __builtin_prefetch(&*ahead->overrides);
             if (!qn) continue;
             auto nm = main_of(n);
             auto qm = main_of(*qn);
@@ -410,23 +434,27 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
                 runs = (*qt)->runs;
             const std::optional<NodeId> q_source = qn->source;
             const std::optional<NodeId> q_main = qm;
-            Node* w = nullptr;
-            if (lazy_fresh) {
-                w = p.doc.nodes.mutate(q);
-                written.push_back(q);
-            } else {
-                w = model::node_mut(p.doc, q);
+            // Judged before the write: a record nobody else holds is written in place.
+            const bool paint = painted != nullptr && repaints_only(n, *qn, apply);
+            Node* w = p.doc.nodes.mutate(q);
+            if (!lazy_fresh) {
+                model::reset_lazy_values(p.doc);
                 lazy_fresh = true;
             }
             for (const std::string& g : apply)
                 copy_override_group(n, *w, g);
             if (runs)
                 if (auto* t = std::get_if<model::Text>(&w->kind)) (*t)->runs = std::move(*runs);
+            if (paint && w->bound->empty() && model::style_refs_is_empty(*w->styles))
+                painted->push_back({q, w->parent, w->dev_status == model::DevStatus::readyForDev});
+            else
+                written.push_back(q);
             if (w->source != q_source || main_of(*w) != q_main) index_kept = false;
             if (geometry || has(apply, "textStyle") || has(apply, "characters")) {
                 remeasure_text(p, q);
                 lazy_fresh = false;
                 index_kept = false;
+                ahead_good = false;
             }
             // A copy nothing copies in turn ends the chain here; it still counts as a step.
             if (!model::has_layers_with_source(p.doc, q) && !model::is_kind<model::Component>(w->kind)) {
@@ -440,9 +468,49 @@ bool replay_properties(Pass& p, std::vector<NodeId>& written) {
     return true;
 }
 
-bool propagate_properties(Pass& p) {
+// Moves the copies whose ids are in `other` (ascending, as the copies) to `removed`.
+template <class Range>
+void remove_ids_in(std::vector<RepaintedCopy>& copies, const Range& other, std::vector<NodeId>& removed) {
+    if (copies.empty() || other.begin() == other.end()) return;
+    std::vector<RepaintedCopy> kept;
+    kept.reserve(copies.size());
+    auto o = other.begin();
+    for (const RepaintedCopy& c : copies) {
+        while (o != other.end() && *o < c.id)
+            ++o;
+        if (o != other.end() && *o == c.id)
+            removed.push_back(c.id);
+        else
+            kept.push_back(c);
+    }
+    copies = std::move(kept);
+}
+
+// Copies only repainted go to `painted` (ascending) rather than the touched set, unless something else
+// wrote them too: the command (`touched`), an earlier step of this pass, or another replayed group.
+bool propagate_properties(Pass& p, std::span<const NodeId> touched, std::vector<RepaintedCopy>* painted) {
     std::vector<NodeId> written;
-    const bool replayed = replay_properties(p, written);
+    std::vector<RepaintedCopy> repainted;
+    const bool replayed = replay_properties(p, written, painted != nullptr ? &repainted : nullptr);
+    if (!repainted.empty()) {
+        auto by_id = [](const RepaintedCopy& a, const RepaintedCopy& b) { return a.id < b.id; };
+        auto same_id = [](const RepaintedCopy& a, const RepaintedCopy& b) { return a.id == b.id; };
+        if (!std::is_sorted(repainted.begin(), repainted.end(), by_id))
+            std::stable_sort(repainted.begin(), repainted.end(), by_id);
+        repainted.erase(std::unique(repainted.begin(), repainted.end(), same_id), repainted.end());
+        if (replayed) {
+            std::sort(written.begin(), written.end());
+            std::vector<NodeId> back;
+            remove_ids_in(repainted, written, back);
+            remove_ids_in(repainted, touched, back);
+            remove_ids_in(repainted, p.doc.touched, back);
+            written.insert(written.end(), back.begin(), back.end());
+            painted->insert(painted->end(), repainted.begin(), repainted.end());
+        } else {
+            for (const RepaintedCopy& c : repainted)
+                written.push_back(c.id);
+        }
+    }
     add_touched_ids(p.doc, written);
     return replayed;
 }
@@ -504,7 +572,8 @@ void refresh_and_check_component_index(Document& doc) {
 
 std::optional<std::string> sync_instances(Document& doc, const Document& before,
                                           std::span<const NodeId> present, std::span<const NodeId> touched,
-                                          const layout::TextMeasure* measure) {
+                                          const layout::TextMeasure* measure,
+                                          std::vector<RepaintedCopy>* repainted) {
     doc.sync_refusal.reset();
     Pass p{doc, before, {}, {}, {}, {}, {}, {}};
     p.build.measure = measure;
@@ -540,7 +609,7 @@ std::optional<std::string> sync_instances(Document& doc, const Document& before,
     }
     bool replayed = p.refresh_components.empty();
     if (replayed && !p.structural.empty()) replayed = replicate_structure(p);
-    if (replayed && !p.work.empty()) replayed = propagate_properties(p);
+    if (replayed && !p.work.empty()) replayed = propagate_properties(p, touched, repainted);
     if (!replayed) {
         for (NodeId x : p.structural)
             if (auto c = component_around(doc, x)) p.refresh_components.insert(*c);

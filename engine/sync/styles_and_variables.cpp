@@ -79,8 +79,6 @@ std::vector<NodeId> all_ids(const Document& doc) {
     return out;
 }
 
-using RefSet = std::set<std::string, std::less<>>;
-
 bool resolves_alike(const model::Variable& a, const model::Variable& b) {
     return a.name == b.name && a.collection == b.collection && a.values == b.values;
 }
@@ -88,9 +86,10 @@ bool resolves_alike(const model::Variable& a, const model::Variable& b) {
 // The texts (ids and names) a binding can hold whose resolution may differ between the two variable sets,
 // aliases followed backwards; none when any binding may resolve differently (collections or the order of
 // the variables changed, or an id repeats).
-std::optional<RefSet> changed_variable_refs(const model::Variables& now, const model::Variables& before) {
+std::optional<VariableRefs> changed_variable_refs(const model::Variables& now,
+                                                  const model::Variables& before) {
     if (!(now.collections == before.collections)) return std::nullopt;
-    RefSet refs;
+    VariableRefs refs;
     std::set<std::string_view> seen_now;
     std::vector<std::string_view> common_now;
     for (const model::Variable& v : now.variables) {
@@ -138,82 +137,27 @@ std::optional<RefSet> changed_variable_refs(const model::Variables& now, const m
     return refs;
 }
 
-// Whether a text is among the refs, the text asked last remembered: layers bound alike name the same
-// variables in a row.
-class RefMemo {
-  public:
-    explicit RefMemo(const RefSet& refs) : refs_(refs) {}
-    bool contains(const std::string& text) {
-        if (!known_ || text != text_) {
-            text_ = text;
-            answer_ = refs_.contains(text);
-            known_ = true;
-        }
-        return answer_;
-    }
-
-  private:
-    const RefSet& refs_;
-    bool known_ = false;
-    bool answer_ = false;
-    std::string text_;
+// The layers the binding step looks at: those listed, and with `bound_to` every layer with a binding that
+// names one of its refs.
+struct BindingScope {
+    std::vector<NodeId> ids;
+    std::optional<VariableRefs> bound_to;
 };
-
-bool binds_any(const std::map<std::string, std::string>& bound, RefMemo& refs) {
-    for (const auto& [key, var] : bound)
-        if (refs.contains(var)) return true;
-    return false;
-}
 
 // After a change of variables: the layers bound to a changed variable and those in the plain scope of the
 // changed layers; every layer when a style is bound to a changed variable (its users may show it in any
 // mode) or when the change reaches every binding.
-std::vector<NodeId> changed_variables_scope(const Document& doc, const Document& previous,
-                                            const std::set<NodeId>& changes) {
+BindingScope changed_variables_scope(const Document& doc, const Document& previous,
+                                     const std::set<NodeId>& changes) {
     auto refs = changed_variable_refs(doc.variables, previous.variables);
-    if (!refs) return all_ids(doc);
-    RefMemo memo(*refs);
+    if (!refs) return {all_ids(doc), std::nullopt};
+    BoundRefMemo memo(*refs);
     for (const model::Style& style : doc.styles)
-        if (binds_any(style.bound, memo)) return all_ids(doc);
+        if (memo.binds_any(style.bound)) return {all_ids(doc), std::nullopt};
     for (const model::Style& style : previous.styles)
-        if (binds_any(style.bound, memo)) return all_ids(doc);
-    std::vector<NodeId> scope = variable_scope(doc, previous, changes);
-    if (refs->empty()) return scope;
-    const std::size_t from_changes = scope.size();
-    // Each layer lies apart from the next, its bindings apart from it, and their first entry apart again:
-    // the record some layers on is asked for ahead, the bindings of one nearer once its record has come,
-    // and the first entry of one nearer still, so that the loads overlap.
-    const auto end = doc.nodes.end();
-    auto record_ahead = doc.nodes.begin();
-    auto map_ahead = record_ahead;
-    auto entry_ahead = record_ahead;
-    auto advance = [&](auto& it, int steps) {
-        for (int i = 0; i < steps && it != end; ++i)
-            ++it;
-    };
-    advance(record_ahead, 8);
-    advance(map_ahead, 4);
-    advance(entry_ahead, 2);
-    for (const auto& [id, rec] : doc.nodes) {
-        if (record_ahead != end) {
-            __builtin_prefetch(&record_ahead.value().bound);
-            ++record_ahead;
-        }
-        if (map_ahead != end) {
-            __builtin_prefetch(&*map_ahead.value().bound);
-            ++map_ahead;
-        }
-        if (entry_ahead != end) {
-            const auto& bound = *entry_ahead.value().bound;
-            if (!bound.empty()) __builtin_prefetch(&*bound.begin());
-            ++entry_ahead;
-        }
-        if (!rec.bound->empty() && binds_any(*rec.bound, memo)) scope.push_back(id);
-    }
-    if (from_changes > 0 || !std::is_sorted(scope.begin(), scope.end())) {
-        std::sort(scope.begin(), scope.end());
-        scope.erase(std::unique(scope.begin(), scope.end()), scope.end());
-    }
+        if (memo.binds_any(style.bound)) return {all_ids(doc), std::nullopt};
+    BindingScope scope{variable_scope(doc, previous, changes), std::nullopt};
+    if (!refs->empty()) scope.bound_to = std::move(*refs);
     return scope;
 }
 
@@ -337,14 +281,23 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     const bool styles_same = doc.styles == before.styles;
     if (changes.empty() && vars_same && styles_same) return;
 
-    std::vector<NodeId> scope =
-        vars_same ? variable_scope(doc, before, changes) : changed_variables_scope(doc, before, changes);
+    BindingScope binding = vars_same ? BindingScope{variable_scope(doc, before, changes), std::nullopt}
+                                     : changed_variables_scope(doc, before, changes);
+    // Without a step that finds them as it reads the layers, the bound layers are found first.
+    if (binding.bound_to && !sv.apply_variables_and_styles_bound_to) {
+        binding.ids = join_layers_bound_to(doc, std::move(binding.ids), *binding.bound_to);
+        binding.bound_to.reset();
+    }
+    const std::vector<NodeId>& scope = binding.ids;
     if ((!vars_same || !styles_same) && sv.resource_scan) sv.resource_scan(doc);
     // The layers in scope that the steps below could only repaint, told by the binding step as it reads
     // them, so that the touched layers among them need not be read again.
     RepaintableLayers repaintable;
-    if (sv.apply_variables_and_styles) {
-        sv.apply_variables_and_styles(doc, before, scope, paint_only != nullptr ? &repaintable : nullptr);
+    RepaintableLayers* told = paint_only != nullptr ? &repaintable : nullptr;
+    if (binding.bound_to) {
+        sv.apply_variables_and_styles_bound_to(doc, before, scope, *binding.bound_to, told);
+    } else if (sv.apply_variables_and_styles) {
+        sv.apply_variables_and_styles(doc, before, scope, told);
     } else {
         if (sv.apply_bound_variables) sv.apply_bound_variables(doc, scope);
         if (sv.resource_copy) sv.resource_copy(doc, before, scope);
@@ -399,14 +352,14 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
 }
 
 void apply_variables_and_copy_styles(Document& doc, const Document& before, std::span<const NodeId> scope,
-                                     RepaintableLayers* repaintable) {
+                                     RepaintableLayers* repaintable, const VariableRefs* bound_to) {
     if (doc.styles.empty()) {
         // The style step has nothing to do without styles.
-        apply_bound_variables(doc, scope, write_bound_properties, nullptr, repaintable);
+        apply_bound_variables(doc, scope, write_bound_properties, nullptr, repaintable, bound_to);
         return;
     }
     std::vector<NodeId> styled;
-    apply_bound_variables(doc, scope, write_bound_properties, &styled, repaintable);
+    apply_bound_variables(doc, scope, write_bound_properties, &styled, repaintable, bound_to);
     document_resource_copy(doc, before, styled);
 }
 

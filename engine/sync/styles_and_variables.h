@@ -36,9 +36,11 @@ void sync_styles_and_variables(const Document& before, Document& after, std::set
 
 // The stock binding and style steps fused: bound variables written into the layers in scope, then linked
 // styles' values into those of them that link a style or are texts (bindings change neither). With
-// `repaintable`, the layers in scope that these steps could only repaint go there.
+// `repaintable`, the layers in scope that these steps could only repaint go there. With `bound_to`, the
+// scope is joined by every layer with a binding that names one of its refs, found as the layers are read.
 void apply_variables_and_copy_styles(Document& doc, const Document& before, std::span<const NodeId> scope,
-                                     RepaintableLayers* repaintable = nullptr);
+                                     RepaintableLayers* repaintable = nullptr,
+                                     const VariableRefs* bound_to = nullptr);
 
 // After instance synchronisation: the layers it touched take their bound variables; when that writes
 // anything, instances are synchronised again over those layers, at most kInstanceVariableRounds times.

@@ -659,16 +659,63 @@ bool links_a_style(const Node& n) {
 
 }  // namespace
 
+std::vector<NodeId> join_layers_bound_to(const Document& doc, std::vector<NodeId> ids,
+                                         const VariableRefs& refs) {
+    const std::size_t given = ids.size();
+    BoundRefMemo memo(refs);
+    // Each layer lies apart from the next, its bindings apart from it, and their first entry apart again:
+    // the record some layers on is asked for ahead, the bindings of one nearer once its record has come,
+    // and the first entry of one nearer still, so that the loads overlap.
+    const auto end = doc.nodes.end();
+    auto record_ahead = doc.nodes.begin();
+    auto map_ahead = record_ahead;
+    auto entry_ahead = record_ahead;
+    auto advance = [&](auto& it, int steps) {
+        for (int i = 0; i < steps && it != end; ++i)
+            ++it;
+    };
+    advance(record_ahead, 8);
+    advance(map_ahead, 4);
+    advance(entry_ahead, 2);
+    for (const auto& [id, rec] : doc.nodes) {
+        if (record_ahead != end) {
+            __builtin_prefetch(&record_ahead.value().bound);
+            ++record_ahead;
+        }
+        if (map_ahead != end) {
+            __builtin_prefetch(&*map_ahead.value().bound);
+            ++map_ahead;
+        }
+        if (entry_ahead != end) {
+            const auto& bound = *entry_ahead.value().bound;
+            if (!bound.empty()) __builtin_prefetch(&*bound.begin());
+            ++entry_ahead;
+        }
+        if (!rec.bound->empty() && memo.binds_any(*rec.bound)) ids.push_back(id);
+    }
+    if (given > 0 || !std::is_sorted(ids.begin(), ids.end())) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
+    return ids;
+}
+
 void apply_bound_variables_in_scope(Document& doc, std::span<const NodeId> ids) {
     apply_bound_variables(doc, ids);
 }
 
 void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>> ids,
                            const PropertyWriter& writer, std::vector<NodeId>* styled,
-                           RepaintableLayers* repaintable) {
+                           RepaintableLayers* repaintable, const VariableRefs* bound_to) {
     if (repaintable != nullptr) {
         repaintable->ids.clear();
         repaintable->linked.clear();
+    }
+    if (bound_to != nullptr && ids && doc.variables.variables.empty() && doc.variables.collections.empty()) {
+        // No layer is read without variables: those bound to the refs are found first.
+        apply_bound_variables(doc, join_layers_bound_to(doc, {ids->begin(), ids->end()}, *bound_to), writer,
+                              styled, repaintable);
+        return;
     }
     if (doc.variables.variables.empty() && doc.variables.collections.empty()) {
         // Nothing is read here: every layer given may link a style.
@@ -746,56 +793,49 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         return it->second;
     };
     LayerWork work;
+    // The component index keys on each layer's source and main. Repaints and opacity, effect and grid
+    // writes change neither, so an index that matched the layers before the pass matches them after it;
+    // after any other writer it is brought up to date from the changed records when next read.
+    const bool index_current = doc.component_index.indexed.same_as(doc.nodes);
+    bool index_kept = true;
     // The layers lie apart in memory, each with its bindings, style links and paints apart again, and a
     // written layer is copied whole: the records a few layers on are asked for ahead, then, once they
     // have come, the parts they point to, so that the loads overlap the work on the layers between.
     constexpr std::size_t kRecordAhead = 4;
     constexpr std::size_t kPartsAhead = 2;
     // The records found ahead, kept for when their turn comes: a write of one layer leaves the others'
-    // records in place. Forgotten (`known` false) after a writer that may replace any layer.
+    // records in place. Forgotten (`known` false, and `records_stale` set) after a writer that may
+    // replace any layer.
     struct Ahead {
         const Node* record = nullptr;
         bool known = false;
     };
     std::array<Ahead, kRecordAhead + 1> ahead{};
-    auto forget_ahead = [&] { ahead.fill(Ahead{}); };
+    bool records_stale = false;
+    auto forget_ahead = [&] {
+        ahead.fill(Ahead{});
+        records_stale = true;
+    };
     auto prefetch_bytes = [](const void* p, std::size_t size) {
         const char* bytes = static_cast<const char*>(p);
         for (std::size_t off = 0; off < size; off += 64)
             __builtin_prefetch(bytes + off);
     };
-    auto record_ahead = [&](std::size_t at) {
-        if (at >= visit.size()) return;
-        const Node* r = doc.nodes.find(visit[at]);
-        ahead[at % ahead.size()] = {r, true};
-        if (r != nullptr) prefetch_bytes(r, sizeof(Node));
+    // The record's parts the pass reads, once the record has come.
+    auto prefetch_parts = [&](const Node& r) {
+        prefetch_bytes(reinterpret_cast<const char*>(&*r.styles) - 16, sizeof(model::StyleRefs) + 16);
+        __builtin_prefetch(&*r.bound);
+        if (!r.fills.empty()) __builtin_prefetch(r.fills.data());
     };
-    auto parts_ahead = [&](std::size_t at, int stage) {
-        if (at >= visit.size()) return;
-        const Ahead& a = ahead[at % ahead.size()];
-        if (a.record == nullptr) return;
-        const Node& r = *a.record;
-        if (stage == 0) {
-            prefetch_bytes(&*r.styles, sizeof(model::StyleRefs));
-            __builtin_prefetch(&*r.bound);
-            if (!r.fills.empty()) __builtin_prefetch(r.fills.data());
-        } else if (!r.bound->empty()) {
-            __builtin_prefetch(&*r.bound->begin());
-        }
+    // The first binding's tree node, from its links to its value.
+    auto prefetch_first_binding = [](const Node& r) {
+        if (r.bound->empty()) return;
+        const char* entry = reinterpret_cast<const char*>(&*r.bound->begin());
+        __builtin_prefetch(entry - 32);
+        __builtin_prefetch(entry + sizeof(std::pair<const std::string, std::string>) - 1);
     };
-    for (std::size_t at = 0; at < std::min(visit.size(), kRecordAhead); ++at)
-        record_ahead(at);
-    for (std::size_t at = 0; at < std::min(visit.size(), kPartsAhead); ++at)
-        parts_ahead(at, 0);
-    parts_ahead(0, 1);
-    for (std::size_t at = 0; at < visit.size(); ++at) {
-        const NodeId id = visit[at];
-        const Ahead& mine = ahead[at % ahead.size()];
-        const Node* n = mine.known ? mine.record : doc.nodes.find(id);
-        record_ahead(at + kRecordAhead);
-        parts_ahead(at + kPartsAhead, 0);
-        parts_ahead(at + 1, 1);
-        if (n == nullptr) continue;
+    // One layer's bindings written; `n` is its record as it stands.
+    auto apply_layer = [&](NodeId id, const Node* n) {
         if (styled != nullptr && links_a_style(*n)) styled->push_back(id);
         // Whether the binding and style steps could only repaint the layer: its kind, style links and
         // binding keys, which neither step changes.
@@ -809,7 +849,7 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         };
         if (n->bound->empty()) {
             note_repaintable();
-            continue;
+            return;
         }
         const model::ChosenModes* modes = &no_modes;
         if (n->parent) {
@@ -860,6 +900,7 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
             run.lazy_fresh = false;
             current = nullptr;
             forget_ahead();  // the writer may have replaced other layers' records
+            index_kept = false;
         }
         if (!work.paints.empty()) apply_paint_colors(doc, id, work.paints, run, current);
         if (!work.effects.empty() || !work.grids.empty() || !work.component.empty()) run.lazy_fresh = false;
@@ -869,6 +910,7 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
             const model::NodeRecord was = model::node_by_id(doc, id);
             apply_component_property_values(doc, id, work.component);
             forget_ahead();
+            index_kept = false;
             // Another variant brings its own modes to everything inside.
             if (model::node_by_id(doc, id) != was) {
                 parent_modes.clear();
@@ -877,8 +919,102 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
                 last_value = nullptr;
             }
         }
+    };
+    if (bound_to == nullptr || !ids) {
+        auto record_ahead = [&](std::size_t at) {
+            if (at >= visit.size()) return;
+            const Node* r = doc.nodes.find(visit[at]);
+            ahead[at % ahead.size()] = {r, true};
+            if (r != nullptr) prefetch_bytes(r, sizeof(Node));
+        };
+        auto parts_ahead = [&](std::size_t at, int stage) {
+            if (at >= visit.size()) return;
+            const Ahead& a = ahead[at % ahead.size()];
+            if (a.record == nullptr) return;
+            if (stage == 0)
+                prefetch_parts(*a.record);
+            else
+                prefetch_first_binding(*a.record);
+        };
+        for (std::size_t at = 0; at < std::min(visit.size(), kRecordAhead); ++at)
+            record_ahead(at);
+        for (std::size_t at = 0; at < std::min(visit.size(), kPartsAhead); ++at)
+            parts_ahead(at, 0);
+        parts_ahead(0, 1);
+        for (std::size_t at = 0; at < visit.size(); ++at) {
+            const NodeId id = visit[at];
+            const Ahead& mine = ahead[at % ahead.size()];
+            const Node* n = mine.known ? mine.record : doc.nodes.find(id);
+            record_ahead(at + kRecordAhead);
+            parts_ahead(at + kPartsAhead, 0);
+            parts_ahead(at + 1, 1);
+            if (n != nullptr) apply_layer(id, n);
+        }
+    } else {
+        // The layers as the pass found them, walked in order: whether a layer is visited is told from
+        // them, as a scope found before the pass would tell it. Writes copy what they change, so the
+        // walk stays as it was. Until a writer may have replaced other layers, a visited layer's record
+        // is the one walked.
+        const model::NodeMap layers = doc.nodes;
+        BoundRefMemo refs(*bound_to);
+        struct Walked {
+            NodeId id = 0;
+            const Node* record = nullptr;
+            bool visit = false;
+        };
+        // A layer is walked `kWalkAhead` steps before its turn. On the way its loads are asked for, each
+        // once the one it depends on has had two steps to come: the line with its bindings' pointer, the
+        // bindings, their first entry; then it is told whether it is visited, and a visited layer has its
+        // whole record asked for, then its parts.
+        constexpr std::size_t kWalkAhead = 10;
+        constexpr std::size_t kBindingsAt = 8;
+        constexpr std::size_t kEntryAt = 6;
+        constexpr std::size_t kToldAt = 4;
+        constexpr std::size_t kPartsAt = 2;
+        std::array<Walked, 16> ring{};
+        auto front = layers.begin();
+        const auto end = layers.end();
+        std::size_t walked = 0;
+        std::size_t listed = 0;
+        for (std::size_t step = 0;; ++step) {
+            // The layer `steps` from its turn, if there is one.
+            auto due_in = [&](std::size_t steps) -> Walked* {
+                if (step + steps < kWalkAhead) return nullptr;
+                const std::size_t at = step + steps - kWalkAhead;
+                return at < walked ? &ring[at % ring.size()] : nullptr;
+            };
+            if (front != end) {
+                const Node& r = front.value();
+                ring[walked++ % ring.size()] = {front.key(), &r, false};
+                __builtin_prefetch(&r.bound);
+                ++front;
+            }
+            if (const Walked* w = due_in(kBindingsAt)) {
+                const char* map = reinterpret_cast<const char*>(&*w->record->bound);
+                __builtin_prefetch(map - 16);  // the box's counts
+                __builtin_prefetch(map);
+            }
+            if (const Walked* w = due_in(kEntryAt)) prefetch_first_binding(*w->record);
+            if (Walked* w = due_in(kToldAt)) {
+                while (listed < visit.size() && visit[listed] < w->id)
+                    ++listed;
+                const bool in_list = listed < visit.size() && visit[listed] == w->id;
+                w->visit = in_list || (!w->record->bound->empty() && refs.binds_any(*w->record->bound));
+                if (w->visit) prefetch_bytes(w->record, sizeof(Node));
+            }
+            if (const Walked* w = due_in(kPartsAt); w != nullptr && w->visit) prefetch_parts(*w->record);
+            const Walked* w = due_in(0);
+            if (w == nullptr) {
+                if (step >= kWalkAhead) break;
+                continue;
+            }
+            if (!w->visit) continue;
+            const Node* n = records_stale ? doc.nodes.find(w->id) : w->record;
+            if (n != nullptr) apply_layer(w->id, n);
+        }
     }
     end_run(doc, run);
+    if (index_current && index_kept) doc.component_index.indexed = doc.nodes;
 }
 
 void refresh_bound_paint_colors(Document& doc) {

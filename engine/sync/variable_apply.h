@@ -6,19 +6,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/sync.h"
 #include "json/value.h"
 #include "model/document.h"
 #include "model/variables.h"
 
 namespace brendosta::engine {
-
-struct RepaintableLayers;
 
 using model::NodeId;
 
@@ -85,13 +85,46 @@ using PropertyWriter = std::function<void(model::Document&, NodeId, const json::
 // values in full digits.
 std::string bound_number_text(double value);
 
+// Whether a layer's bindings name one of the refs, the text asked last remembered: layers bound alike
+// name the same variables in a row.
+class BoundRefMemo {
+  public:
+    explicit BoundRefMemo(const VariableRefs& refs) : refs_(refs) {}
+    bool contains(const std::string& text) {
+        if (!known_ || text != text_) {
+            text_ = text;
+            answer_ = refs_.contains(text);
+            known_ = true;
+        }
+        return answer_;
+    }
+    bool binds_any(const std::map<std::string, std::string>& bound) {
+        for (const auto& [key, var] : bound)
+            if (contains(var)) return true;
+        return false;
+    }
+
+  private:
+    const VariableRefs& refs_;
+    bool known_ = false;
+    bool answer_ = false;
+    std::string text_;
+};
+
+// `ids` joined by every layer with a binding that names one of the refs, ascending, each once.
+std::vector<NodeId> join_layers_bound_to(const model::Document& doc, std::vector<NodeId> ids,
+                                         const VariableRefs& refs);
+
 // The layers given (or every layer), in ascending id order. Never records instance overrides. With
 // `styled`, the layers given that link a style or are texts go there, ascending (bindings change neither);
 // when the document has no variables, every layer given does. With `repaintable`, the layers given that
-// bindings and styles could only repaint go there (none when the document has no variables).
+// bindings and styles could only repaint go there (none when the document has no variables). With
+// `bound_to`, the layers given are the ids joined by every layer with a binding that names one of its
+// refs (as `join_layers_bound_to` finds them), found as the layers are read.
 void apply_bound_variables(model::Document& doc, std::optional<std::span<const NodeId>> ids,
                            const PropertyWriter& writer = write_bound_properties,
-                           std::vector<NodeId>* styled = nullptr, RepaintableLayers* repaintable = nullptr);
+                           std::vector<NodeId>* styled = nullptr, RepaintableLayers* repaintable = nullptr,
+                           const VariableRefs* bound_to = nullptr);
 // The stock step of the synchronisation: the layers given, with the stock writer.
 void apply_bound_variables_in_scope(model::Document& doc, std::span<const NodeId> ids);
 inline void apply_bound_variables_to_all(model::Document& doc) {

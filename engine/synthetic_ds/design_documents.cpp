@@ -361,14 +361,20 @@ BuildResult<std::vector<NodeId>> build_synthetic_screens(model::Document& doc,
         }
         // The steps up to the instance's refresh, which a copy of an instance they already built
         // replaces: the navigation's differ only by variant, the badge's also by their number, the
-        // input's and card's by their swapped icon and the texts they show. The navigation and badges
-        // repeat on screens of both themes and are kept with their screen's modes taken; the inputs
-        // and cards would repeat too seldom per theme, so their copies take the modes themselves.
+        // button's by their icon, whether it shows and their label, the input's and card's by their
+        // swapped icon and the texts they show. The navigation and badges repeat on screens of both
+        // themes and are kept with their screen's modes taken; the buttons, inputs and cards would
+        // repeat too seldom per theme, so their copies take the modes themselves.
         const std::string_view theme = (i / kInstancesPerScreen) % 2 == 1 ? "dark" : "light";
         const bool with_modes = kind == 7 || kind == 8;
         std::string recipe;
         std::vector<TextValue> texts;
-        if (copying && (kind == 3 || kind == 4)) {
+        if (copying && kind <= 2) {
+            // The icon comes as a property value on even indices and as a swap of the layer on odd ones.
+            const NodeId icon = i % 2 == 0 ? ds.icons[i % icon_count] : ds.icons[(i + 3) % icon_count];
+            recipe = fmt::format("button {} {} {} {}", component, i % 2, icon, i % 5 != 0);
+            texts = {{{}, "Label", {"Label"}, fmt::format("Button {}", i)}};
+        } else if (copying && (kind == 3 || kind == 4)) {
             recipe = fmt::format("input {} {}", component, ds.icons[i % icon_count]);
             texts = {{{}, "Label", {"Label"}, fmt::format("Field {}", i)}};
         } else if (copying && (kind == 5 || kind == 6)) {

@@ -507,25 +507,42 @@ TEST(ComponentLookups, InstanceMirrorsMain) {
     }
 }
 
+// The random draws of the replay tests.
+struct Dice {
+    std::mt19937 rng;
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
+    float unit() { return static_cast<float>(pick(5)) / 4.0f; }
+};
+
+// Edits 0 to 2 of both replay tests: new fills, no fills, a new opacity. False for any other number.
+bool repaint(Node& n, std::size_t which, Dice& dice) {
+    switch (which) {
+        case 0:
+            n.fills = {solid(dice.unit(), dice.unit(), dice.unit())};
+            return true;
+        case 1:
+            n.fills.clear();
+            return true;
+        case 2:
+            n.opacity = dice.unit();
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Replaying a main's property edits into its copies gives what rebuilding every instance from the main
 // gives. Random mains of nested frames and rectangles, instances (some nested in frames) whose copies
 // carry overrides of their own, and one to three edits of main layers a round.
 TEST(InstanceSync, ReplayEqualsRebuildingEveryInstance) {
-    std::mt19937 rng(49);
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
-    auto unit = [&] { return static_cast<float>(pick(5)) / 4.0f; };
+    Dice dice{std::mt19937(49)};
+    auto pick = [&](std::size_t n) { return dice.pick(n); };
+    auto unit = [&] { return dice.unit(); };
     // One property group of a layer set to a value drawn at random.
     auto change = [&](Node& n) {
-        switch (pick(6)) {
-            case 0:
-                n.fills = {solid(unit(), unit(), unit())};
-                break;
-            case 1:
-                n.fills.clear();
-                break;
-            case 2:
-                n.opacity = unit();
-                break;
+        const std::size_t which = pick(6);
+        if (repaint(n, which, dice)) return;
+        switch (which) {
             case 3:
                 n.strokes = {solid(unit(), 0, unit())};
                 break;
@@ -596,6 +613,146 @@ TEST(InstanceSync, ReplayEqualsRebuildingEveryInstance) {
     }
     // The rounds did replay edits into copies, not only leave them overridden.
     EXPECT_GT(replayed, 100);
+}
+
+// Copies a replay only repainted pass by variables, group fitting and auto layout: the document must be
+// what the same synchronisation gives when every written copy goes through those steps. Mains and the
+// frames holding instances lay out and hug, frames draw inside strokes within their padding, groups fit
+// their children; the edits mix repaints with changes of stroke weight, visibility and size.
+TEST(InstanceSync, RepaintedCopiesEqualTheFullSync) {
+    Dice dice{std::mt19937(4949)};
+    auto pick = [&](std::size_t n) { return dice.pick(n); };
+    auto unit = [&] { return dice.unit(); };
+    auto change = [&](Node& n) {
+        const std::size_t which = pick(10);
+        if (repaint(n, which, dice)) return;
+        switch (which) {
+            case 3:
+                n.strokes =
+                    pick(3) == 0 ? std::vector<model::Paint>{} : std::vector{solid(unit(), 0, unit())};
+                break;
+            case 4:
+                n.stroke->weight = static_cast<double>(pick(4)) * 2;
+                break;
+            case 5:
+                n.effects.clear();
+                if (pick(2) == 0) n.effects.push_back(*model::default_effect("Drop shadow"));
+                break;
+            case 6:
+                n.corners.radii = {unit() * 8, 0, unit() * 8, 0};
+                break;
+            case 7:
+                n.strokes = {solid(0, unit(), 0)};
+                n.stroke->weight = 4;
+                break;
+            case 8:
+                n.width += 5;
+                break;
+            default:
+                n.visible = !n.visible;
+                break;
+        }
+    };
+    // The stock services but for an instance step that reports nothing, so that every written copy is
+    // treated as changed.
+    SyncServices unrouted = default_sync_services();
+    unrouted.sync_instances_with_mains = [](Document& d, const Document& prev,
+                                            std::span<const NodeId> present,
+                                            std::span<const NodeId> changed) {
+        if (auto refusal = sync_instances(d, prev, present, changed, default_sync_services().text_measure))
+            d.sync_refusal = std::move(refusal);
+    };
+    const SyncServices& sv = default_sync_services();
+    auto lay_out = [&](Document& doc, NodeId frame) {
+        model::Node& f = *model::node_mut(doc, frame);
+        model::AutoLayout al;
+        al.mode = pick(2) == 0 ? model::LayoutMode::horizontal : model::LayoutMode::vertical;
+        al.padding = {4, 4, 4, 4};
+        f.layout = al;
+        f.child_layout->sizing_h = model::Sizing::hug;
+        f.child_layout->sizing_v = pick(2) == 0 ? model::Sizing::hug : model::Sizing::fixed;
+        f.strokes = {solid(0, 0, 0)};
+        f.stroke->weight = 2;
+    };
+    std::size_t routed = 0;
+    for (int round = 0; round < 60; ++round) {
+        Document doc = model::new_document("Doc");
+        const NodeId page = model::add_page(doc, "Page 1");
+        const NodeId main = *model::add_new_node(doc, page, model::Component{}, "Card", 0, 0, 200, 100);
+        lay_out(doc, main);
+        std::vector<NodeId> layers{main};
+        std::vector<NodeId> frames{main};
+        std::vector<NodeId> groups;
+        for (std::size_t k = 0, count = 3 + pick(6); k < count; ++k) {
+            const NodeId parent = frames[pick(frames.size())];
+            NodeId id = 0;
+            switch (pick(4)) {
+                case 0:
+                    id = *model::add_new_node(doc, parent, model::Frame{}, "F", 0, 0, 60, 40);
+                    lay_out(doc, id);
+                    frames.push_back(id);
+                    break;
+                case 1: {
+                    id = *model::add_new_node(doc, parent, model::Group{}, "G", 0, 0, 1, 1);
+                    for (int r = 0; r < 2; ++r)
+                        layers.push_back(
+                            *model::add_new_node(doc, id, model::Rectangle{}, "GR", 10.0 * r, 4, 8, 8));
+                    groups.push_back(id);
+                    break;
+                }
+                default:
+                    id = *model::add_new_node(doc, parent, model::Rectangle{}, "R", 0, 0, 10, 10);
+                    break;
+            }
+            model::node_mut(doc, id)->fills = {solid(1, 0, 0)};
+            layers.push_back(id);
+        }
+        // Settled before instances copy it: groups fitted, then frames laid out from the deepest.
+        for (NodeId g : groups)
+            sv.fit_group_to_children(doc, g);
+        for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+            sv.run_auto_layout(doc, *f);
+        const NodeId holder = *model::add_new_node(doc, page, model::Frame{}, "Holder", 0, 1000, 900, 900);
+        lay_out(doc, holder);
+        std::vector<NodeId> instances;
+        for (std::size_t k = 0, n = 2 + pick(5); k < n; ++k)
+            instances.push_back(
+                *create_instance(doc, main, pick(2) == 0 ? page : holder, 0, 200.0 * (k + 1)));
+        sv.run_auto_layout(doc, holder);
+        doc.touched.clear();
+
+        Document owned = doc;
+        for (NodeId inst : instances)
+            for (NodeId id : model::node_and_descendants(owned, inst))
+                if (id != inst && pick(4) == 0) change(*model::node_mut(owned, id));
+        sync_document_after_edit(owned, doc, sv);
+        ASSERT_FALSE(owned.sync_refusal) << round;
+
+        Document edited = owned;
+        for (std::size_t k = 0, n = 1 + pick(3); k < n; ++k)
+            change(*model::node_mut(edited, layers[pick(layers.size())]));
+        const std::vector<NodeId> edits = edited.touched.to_vector();
+
+        Document fast = edited;
+        sync_document_after_edit(fast, owned, sv);
+        Document plain = edited;
+        sync_document_after_edit(plain, owned, unrouted);
+        ASSERT_FALSE(fast.sync_refusal) << round;
+        EXPECT_TRUE(model::same_saved_content(fast, plain)) << "round " << round;
+        ASSERT_EQ(fast.nodes.size(), plain.nodes.size()) << round;
+        for (const auto& [id, rec] : fast.nodes) {
+            const Node* p = plain.nodes.find(id);
+            ASSERT_NE(p, nullptr) << "round " << round << " layer " << id;
+            EXPECT_EQ(rec, *p) << "round " << round << " layer " << id << " " << rec.name;
+        }
+
+        // How many copies the fast path took past the later steps.
+        Document probe = edited;
+        std::vector<RepaintedCopy> repainted;
+        (void)sync_instances(probe, owned, edits, edits, sv.text_measure, &repainted);
+        routed += repainted.size();
+    }
+    EXPECT_GT(routed, 100u);
 }
 
 }  // namespace

@@ -104,6 +104,28 @@ TEST(Sync, AutoLayoutFramesAreLaidOutFromTheirChanges) {
                                                  "layout:" + std::to_string(outer)}));
 }
 
+// An inside stroke takes up padding only while one of its paints shows: showing or hiding the paint
+// lays the frame out again.
+TEST(Sync, ShowingOrHidingAnInsideStrokeLaysTheFrameOut) {
+    for (const bool shown_after : {true, false}) {
+        Recorder r;
+        Document doc = testing::doc_with_rects(0);
+        NodeId frame = *model::add_new_node(doc, doc.pages[0], model::Frame{}, "f", 0, 0, 100, 100);
+        (void)*model::add_new_node(doc, frame, model::Rectangle{}, "c", 0, 0, 10, 10);
+        model::Node* f = model::node_mut(doc, frame);
+        f->layout = model::AutoLayout{};
+        f->stroke->weight = 4;
+        f->strokes.push_back(model::Paint{model::SolidPaint{model::make_color(0, 0, 0, 1)}});
+        f->strokes.back().visible = !shown_after;
+        doc.touched.clear();
+        Document before = doc;
+        model::node_mut(doc, frame)->strokes.back().visible = shown_after;
+        sync_document_after_edit(doc, before, r.services());
+        EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "layout:" + std::to_string(frame)), r.calls.end())
+            << "shown after: " << shown_after;
+    }
+}
+
 TEST(Sync, DevReadyFrameKeepsItsFirstLook) {
     Document doc = testing::doc_with_rects(0);
     NodeId frame = *model::add_new_node(doc, doc.pages[0], model::Frame{}, "F", 0, 0, 100, 100);

@@ -9,7 +9,8 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
     auto file = decode_fig_file(data);
     if (!file) return tl::unexpected(file.error());
     const std::string doc_name = file->meta_file_name ? *file->meta_file_name : std::string(name);
-    FigMapResult mapped = map_fig_document(file->message, doc_name, file->layer_budget);
+    FigMapResult mapped =
+        map_fig_document(file->message, doc_name, file->layer_budget, FigTreeForm::for_import);
     const auto& images = file->images;
     rest::ImageSource source =
         [&images](std::string_view ref) -> std::optional<std::span<const std::uint8_t>> {

@@ -3,6 +3,7 @@
 // numbers must be finite.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -45,12 +46,16 @@ class MemberTable {
         for (auto it = v.begin(); it != v.end(); ++it)
             entries_.push_back({head_of(it.key()), it.key().size(), it.key().data(), &*it});
     }
+    // Keys come in ascending order and the heads, read as big-endian numbers, never decrease with them,
+    // so the scan stops at the first larger head: most names asked for are absent.
     const brendosta::json::Json* get(std::string_view key) const {
         const std::uint64_t head = head_of(key);
-        for (const Entry& e : entries_)
+        for (const Entry& e : entries_) {
+            if (e.head > head) break;
             if (e.head == head && e.size == key.size() &&
                 (key.size() <= 8 || std::string_view(e.key, e.size) == key))
                 return e.value;
+        }
         return nullptr;
     }
     const std::string* text(std::string_view key) const {
@@ -72,10 +77,11 @@ class MemberTable {
     const brendosta::json::Json& source() const { return *source_; }
 
   private:
-    // The first eight bytes, zero-padded.
+    // The first eight bytes, zero-padded, the first byte highest: heads order as the keys' first bytes.
     static std::uint64_t head_of(std::string_view key) {
         std::uint64_t head = 0;
         if (!key.empty()) std::memcpy(&head, key.data(), std::min<std::size_t>(key.size(), 8));
+        if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
         return head;
     }
     struct Entry {

@@ -981,14 +981,21 @@ model::Color rest_color(const json& v) {
     return {channel("r", 0), channel("g", 0), channel("b", 0), channel("a", 1)};
 }
 
-std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state, const json& object,
-                                                          std::string_view key) {
-    const json* list = member(object, key);
+namespace {
+
+std::optional<std::vector<model::Paint>> read_rest_paint_list(RestImportState& state, const json* list) {
     if (!list || !list->is_array()) return std::nullopt;
     std::vector<model::Paint> out;
     for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i)
         if (auto p = read_rest_paint(state, (*list)[i])) out.push_back(std::move(*p));
     return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state, const json& object,
+                                                          std::string_view key) {
+    return read_rest_paint_list(state, member(object, key));
 }
 
 std::optional<model::TextData> map_rest_text(RestImportState& state, const json& node) {
@@ -1394,14 +1401,15 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                                                  : model::MaskType::alpha;
     const bool is_text = model::is_kind<model::Text>(layer.kind);
     const bool is_group = model::is_kind<model::Group>(layer.kind);
-    if (auto fills = read_rest_paints(state, node, "fills")) {
+    if (auto fills = read_rest_paint_list(state, fields.get("fills"))) {
         if (!is_group) layer.fills = std::move(*fills);
     } else if (!is_text) {
         layer.fills.clear();
     }
-    layer.strokes = read_rest_paints(state, node, "strokes").value_or(std::vector<model::Paint>{});
+    layer.strokes = read_rest_paint_list(state, fields.get("strokes")).value_or(std::vector<model::Paint>{});
     read_rest_strokes(fields, layer);
-    layer.effects = read_rest_effects(state, node);
+    // The readers below find an absent list as empty: the table shows most lists absent.
+    layer.effects = fields.get("effects") ? read_rest_effects(state, node) : std::vector<model::Effect>{};
     const bool cornered = rest_kind_has_corners(layer.kind);
     if (cornered) {
         if (auto r = fields.number("cornerRadius")) layer.corners.radii.fill(std::clamp(*r, 0.0, 1e6));
@@ -1429,10 +1437,12 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             own_mode = layout->mode;
             layer.layout = std::move(*layout);
         }
-        layer.grids = read_rest_layout_grids(node);
+        layer.grids =
+            fields.get("layoutGrids") ? read_rest_layout_grids(node) : std::vector<model::LayoutGrid>{};
     }
     layer.child_layout = layout_sizing_of(fields, own_mode, parent_mode);
-    layer.exports = read_rest_export_settings(node);
+    layer.exports =
+        fields.get("exportSettings") ? read_rest_export_settings(node) : std::vector<model::ExportSetting>{};
     const std::string* overflow = fields.text("overflowDirection");
     layer.overflow = is(overflow, "HORIZONTAL_SCROLLING")                ? model::Overflow::horizontal
                      : is(overflow, "VERTICAL_SCROLLING")                ? model::Overflow::vertical
@@ -1495,7 +1505,8 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
 
     map_rest_bound_variables(state, layer, node);
-    if (!restore_outlined_stroke(layer, node) && outline_from_stroke) stroke_outline_becomes_fill(layer);
+    if (!(fields.get("outlinedStroke") && restore_outlined_stroke(layer, node)) && outline_from_stroke)
+        stroke_outline_becomes_fill(layer);
     if (auto* component = std::get_if<model::Component>(&layer.kind)) {
         read_prop_definitions(state, node, layer.id, component->props);
     } else if (model::is_kind<model::ComponentSet>(layer.kind)) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -473,6 +474,83 @@ TEST(JsonWriterSplice, PartsGiveTheTextWrittenInPlace) {
         for (int form = 0; form < 3; ++form)
             EXPECT_EQ(run(form, spliced), run(form, in_place))
                 << "form " << form << (prior ? " after a member in place" : "");
+    }
+}
+
+// Random records written through every way the indented writer keeps its keys: plain keys, keys with
+// escapes, keys equal in their first eight bytes and told apart later or by length, bytes above 0x7F,
+// empty and repeated keys, id keys, nested objects out of order and members spliced from parts. The
+// indented text must equal re-indenting the compact text written by the same calls.
+TEST(JsonWriterIndented, RandomRecordsSameAsIndentingTheCompactText) {
+    const std::vector<std::string> keys = {"",
+                                           "a",
+                                           "b",
+                                           "id",
+                                           "abcdefgh",
+                                           "abcdefghi",
+                                           "abcdefgha",
+                                           "abcdefgg",
+                                           "abcdefgh\x01",
+                                           "abcdefgh\"",
+                                           "abc\"defgh",
+                                           "\x1f",
+                                           "\\",
+                                           "z\xc3\xa9",
+                                           "\xc3\xa9",
+                                           "\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8x",
+                                           "\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8",
+                                           "children",
+                                           "childrenX",
+                                           std::string(40, 'k'),
+                                           std::string(41, 'k')};
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        auto write = [&](JsonWriter& w) {
+            std::mt19937 rng(seed);
+            auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+            std::function<void(JsonWriter&, int)> any;
+            auto members = [&](JsonObject& o, int depth) {
+                const std::size_t n = pick(7);
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (pick(5) == 0) {
+                        o.key_id(rng() % 3 == 0 ? rng() : rng() % 1000).value(static_cast<int>(i));
+                    } else {
+                        any(o.key(keys[pick(keys.size())]), depth + 1);
+                    }
+                }
+            };
+            any = [&](JsonWriter& out, int depth) {
+                const std::size_t kind = depth > 4 ? pick(3) : pick(6);
+                if (kind == 0) {
+                    out.value(static_cast<int>(rng() % 100));
+                } else if (kind == 1) {
+                    out.value(keys[pick(keys.size())]);
+                } else if (kind == 2) {
+                    out.value(rng() % 2 == 0);
+                } else if (kind == 3) {
+                    JsonArray a = out.array();
+                    for (std::size_t i = pick(4); i > 0; --i)
+                        any(a.element(), depth + 1);
+                    a.end();
+                } else {
+                    JsonObject o = out.object();
+                    members(o, depth);
+                    // Some members written apart and spliced back, as a large map is.
+                    for (std::size_t parts = kind == 5 ? pick(3) : 0; parts > 0; --parts) {
+                        std::string text;
+                        JsonWriter apart(text, JsonWriter::MembersOf{out});
+                        JsonObject p = apart.members();
+                        members(p, depth);
+                        o.splice(apart);
+                    }
+                    o.end();
+                }
+            };
+            JsonObject top = w.object();
+            members(top, 0);
+            top.field("last", 1);
+            top.end();
+        };
+        expect_indented_as_reindented(write, ("seed " + std::to_string(seed)).c_str());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "json/nesting.h"
 #include "json/record.h"
 #include "json/scalars.h"
+#include "json/text_reader.h"
 #include "json/tree_access.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -272,6 +274,134 @@ void write_id_map(JsonObject& o, std::string_view key, const base::PMap<T>& map,
     m.end();
 }
 
+// --- The node map read in parts ------------------------------------------------------------------------
+
+// A map of at least this many entries in at least this much text is read in parts on the pool.
+constexpr std::size_t kReadPartsFrom = 2048;
+constexpr std::size_t kReadPartsFromBytes = 1 << 20;
+constexpr std::size_t kReadPartEntries = 256;
+
+// Bytes the bounds scan stops at: strings and the brackets and commas that make the map's structure.
+constexpr std::array<bool, 256> kStructural = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view("\"{}[],"))
+        t[c] = true;
+    return t;
+}();
+
+// Where each entry of the object at `open` (its brace) begins as the plain reader meets it: just after
+// the brace for the first, at the comma before it for the others; `close` gets the closing brace. The
+// scan follows only strings and brackets; the readers of the parts check everything else.
+bool entry_bounds(std::string_view text, std::size_t open, std::vector<std::size_t>& starts,
+                  std::size_t& close) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t depth = 0;
+    std::size_t i = open + 1;
+    starts.push_back(i);
+    while (true) {
+        while (i < n && !kStructural[static_cast<unsigned char>(p[i])])
+            ++i;
+        if (i >= n) return false;
+        const char c = p[i];
+        if (c == '"') {
+            std::size_t j = i + 1;
+            while (true) {
+                j += ::brendosta::json::detail::plain_string_run(p + j, n - j);
+                if (j >= n) return false;
+                if (p[j] == '"') break;
+                j += p[j] == '\\' ? 2 : 1;
+            }
+            i = j + 1;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) {
+                close = i;
+                return c == '}';
+            }
+            --depth;
+        } else if (depth == 0) {
+            starts.push_back(i);
+        }
+        ++i;
+    }
+}
+
+// Reads the node map whose brace `r` stands at in parts on the pool's threads, each part by a reader
+// standing where the plain reader would stand at its first entry (position, depth, the same nesting
+// room), so that the same text gives the same records; `r` is left after the map. Anything else than a
+// clean read (an error in a part, bounds the scan got wrong, a small map) gives nothing and leaves `r`
+// where it was, for the plain reader, which then finds the same records or the same error.
+std::optional<NodeMap> read_node_map_in_parts(std::string_view text, TextReader& r) {
+    const TextReader::Mark before = r.mark();
+    if (before.pos >= text.size() || text[before.pos] != '{' ||
+        text.size() - before.pos < kReadPartsFromBytes || before.depth + 1 >= ::brendosta::json::kMaxNesting)
+        return std::nullopt;
+    base::ThreadPool& pool = writer_pool();
+    if (pool.worker_count() < 2) return std::nullopt;
+    std::vector<std::size_t> starts;
+    std::size_t close = 0;
+    if (!entry_bounds(text, before.pos, starts, close) || starts.size() < kReadPartsFrom) return std::nullopt;
+    const std::size_t entries = starts.size();
+    const std::size_t inside = before.depth + 1;
+    const std::size_t room = NestingGuard::remaining();
+    const std::size_t parts = (entries + kReadPartEntries - 1) / kReadPartEntries;
+    using Pairs = NodeMapCodec::Pairs;
+    struct Part {
+        Pairs pairs;
+        std::size_t end = 0;
+        bool ok = false;
+    };
+    std::vector<Part> read(parts);
+    pool.parallel_for(parts, [&](std::size_t k) {
+        std::vector<std::unique_ptr<NestingGuard>> levels;
+        while (NestingGuard::remaining() > room)
+            levels.push_back(std::make_unique<NestingGuard>());
+        Part& part = read[k];
+        const std::size_t from = k * kReadPartEntries;
+        const std::size_t to = std::min(entries, from + kReadPartEntries);
+        part.pairs.reserve(to - from);
+        TextReader sub(text);
+        sub.rewind({starts[from], inside});
+        bool first = from == 0;
+        for (std::size_t e = from; e < to; ++e) {
+            auto id = sub.next_id_key(first);
+            if (!id || !*id) return;
+            if (!sub.expect_colon()) return;
+            auto shared = std::make_shared<Node>(NodeCodec::initial());
+            if (!NodeCodec::from_text_into(sub, *shared)) return;
+            part.pairs.emplace_back(**id, std::move(shared));
+        }
+        part.end = sub.position();
+        part.ok = true;
+    });
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+        const std::size_t next = k + 1 < parts ? starts[(k + 1) * kReadPartEntries] : close;
+        if (!read[k].ok || read[k].end != next) return std::nullopt;
+        total += read[k].pairs.size();
+    }
+    // The closing brace as the plain reader takes it.
+    r.rewind({close, inside});
+    bool first = false;
+    auto end = r.next_id_key(first);
+    if (!end || *end) {
+        r.rewind(before);
+        return std::nullopt;
+    }
+    r.leave();
+    Pairs all;
+    all.reserve(total);
+    for (Part& part : read) {
+        std::move(part.pairs.begin(), part.pairs.end(), std::back_inserter(all));
+        Pairs().swap(part.pairs);
+    }
+    return NodeMap::from_sorted(std::move(all));
+}
+
 bool libraries_hold_something(const Libraries& l) {
     return !l.enabled.empty() || l.store.has_value() || !l.components.empty() || !l.styles.empty() ||
            !l.collections.empty() || !l.variables.empty();
@@ -345,6 +475,12 @@ CodecResult<Document> read_document_and_header(std::string_view checked_text, vo
             if (seen[*i]) return de_duplicate_field(desc.fields[*i].key);
             seen[*i] = true;
             if (auto c = r.expect_colon(); !c) return CodecFailure(std::move(c.error()));
+            if (desc.fields[*i].key == "nodes") {
+                if (auto nodes = read_node_map_in_parts(checked_text, r)) {
+                    out->nodes = std::move(*nodes);
+                    continue;
+                }
+            }
             if (auto f = desc.fields[*i].from_text(&*out, r); !f) return CodecFailure(std::move(f.error()));
         }
         for (std::size_t i = 0; i < desc.fields.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -30,8 +31,18 @@ std::optional<std::string_view> kiwi_name(const KiwiValue& v) {
 const KiwiValue* kiwi_field(const KiwiValue& v, std::string_view name) {
     const auto* o = std::get_if<KiwiObject>(&v.v);
     if (o == nullptr) return nullptr;
+    // Records hold many names of one length: the last letters tell most apart without a compare call.
+    if (name.empty()) {
+        for (const auto& f : *o)
+            if (f.name.empty()) return &f.value;
+        return nullptr;
+    }
+    const std::size_t n = name.size();
+    const char last = name[n - 1];
     for (const auto& f : *o)
-        if (f.name == name) return &f.value;
+        if (f.name.size() == n && f.name.data()[n - 1] == last &&
+            std::memcmp(f.name.data(), name.data(), n - 1) == 0)
+            return &f.value;
     return nullptr;
 }
 

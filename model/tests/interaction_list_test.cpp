@@ -1,6 +1,8 @@
 #include "model/interaction_list.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +133,58 @@ TEST(InteractionList, EqualInteractionsHashAlike) {
     Interaction c = b;
     EXPECT_EQ(fresh_hash(b), fresh_hash(c));
     EXPECT_NE(interaction_hash(a), interaction_hash(b));
+}
+
+// Lists copied from each other, written in place and through copies, grown and cut at random: each
+// `starts_with` and `hash_at`, asked twice (the second time from what the first kept), equals comparing
+// and hashing the values.
+TEST(InteractionList, KeptAnswersEqualReadingValues) {
+    // The 32 bits `hash_at` answers, from the interaction itself.
+    auto value_hash = [](const Interaction& interaction) {
+        const std::uint64_t h = interaction_hash(interaction);
+        const auto folded = static_cast<std::uint32_t>(h ^ (h >> 32));
+        return folded != 0 ? folded : 1u;
+    };
+    std::mt19937 rng(57);
+    auto pick = [&rng](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    std::vector<InteractionList> lists(8);
+    int checked_true = 0;
+    for (int round = 0; round < 3000; ++round) {
+        InteractionList& list = lists[pick(lists.size())];
+        const InteractionList& other = lists[pick(lists.size())];
+        switch (pick(6)) {
+            case 0:
+                list = other;
+                break;
+            case 1:
+                list.push_back(navigate_to(pick(3)));
+                break;
+            case 2:
+                if (!list.empty()) set_at(list, pick(list.size()), navigate_to(pick(3)));
+                break;
+            case 3:
+                if (!list.empty()) list.edit([](std::vector<Interaction>& items) { items.pop_back(); });
+                break;
+            case 4:
+                list = std::vector<Interaction>(other.begin(), other.begin() + pick(other.size() + 1));
+                break;
+            default:
+                if (pick(4) == 0) list.clear();
+                break;
+        }
+        for (int ask = 0; ask < 2; ++ask) {
+            for (const InteractionList& a : lists)
+                for (const InteractionList& b : lists) {
+                    const bool expected = a.size() >= b.size() && std::equal(b.begin(), b.end(), a.begin());
+                    ASSERT_EQ(a.starts_with(b), expected) << "round " << round;
+                    checked_true += expected ? 1 : 0;
+                }
+            for (const InteractionList& a : lists)
+                for (std::size_t i = 0; i < a.size(); ++i)
+                    ASSERT_EQ(a.hash_at(i), value_hash(a[i])) << "round " << round;
+        }
+    }
+    EXPECT_GT(checked_true, 10000);
 }
 
 // Readers on other threads fill the kept hashes and prefix of one shared list at once.

@@ -384,11 +384,14 @@ void for_each_instance_ahead(const model::NodeMap& nodes, F&& f) {
     for (;;) {
         for (; it != end && queued - next < kRecordsAhead; ++it) {
             const auto& [id, node] = *it;
-            // The kind's first bytes (an instance's main), its tag at the end, and the list's handle.
+            // The kind's first bytes (an instance's main), its tag at the end, and the list's handle
+            // and length, which may lie across two lines.
             const char* kind = reinterpret_cast<const char*>(&node.kind);
+            const char* list = reinterpret_cast<const char*>(&node.interactions);
             __builtin_prefetch(kind);
             __builtin_prefetch(kind + sizeof(node.kind) - 1);
-            __builtin_prefetch(&node.interactions);
+            __builtin_prefetch(list);
+            __builtin_prefetch(list + sizeof(node.interactions) - 1);
             ring[queued++ % kRing] = {id, &node};
         }
         for (; listed < queued && listed - next < kListsAhead; ++listed) {

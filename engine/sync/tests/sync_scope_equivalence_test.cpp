@@ -2,6 +2,7 @@
 // apply to a layer. Over random documents its result must equal that of a synchronisation told that every
 // layer changed, and every bound colour and opacity must show its variable as resolved from scratch.
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -191,6 +192,7 @@ TEST(SyncScopeEquivalence, MatchesASynchronisationOfEveryLayerOverRandomDocument
         // The binding and style steps one after the other, each over the whole scope.
         SyncServices apart = default_sync_services();
         apart.apply_variables_and_styles = nullptr;
+        apart.apply_variables_and_styles_bound_to = nullptr;
         apart.apply_bound_variables = [](model::Document& doc, std::span<const NodeId> ids) {
             apply_bound_variables(doc, ids);
         };
@@ -222,6 +224,7 @@ TEST(SyncScopeEquivalence, MatchesASynchronisationOfEveryLayerOverRandomDocument
 TEST(SyncScopeEquivalence, RepaintedLayersMatchThoseFoundByReadingEveryTouchedLayer) {
     SyncServices apart = default_sync_services();
     apart.apply_variables_and_styles = nullptr;
+    apart.apply_variables_and_styles_bound_to = nullptr;
     std::size_t repainted_seen = 0, changed_seen = 0;
     for (unsigned seed = 1; seed <= 150; ++seed) {
         SCOPED_TRACE(seed);
@@ -251,6 +254,68 @@ TEST(SyncScopeEquivalence, RepaintedLayersMatchThoseFoundByReadingEveryTouchedLa
     // Both kinds of layer were met.
     EXPECT_GT(repainted_seen, 100u);
     EXPECT_GT(changed_seen, 100u);
+}
+
+// The binding step finds the layers bound to the changed variables as it reads every layer; it must
+// write and report what the step over a scope found first (the listed layers joined by the bound ones)
+// writes and reports. The documents hold writers that may replace other layers (corner radii, variant
+// properties), after which the records read ahead are looked up again.
+TEST(SyncScopeEquivalence, BoundLayersFoundAsTheyAreReadMatchAScopeFoundFirst) {
+    const std::vector<std::string> texts = {"VariableID:1", "vVariableID:2", "VariableID:3", "VariableID:5",
+                                            "VariableID:9"};
+    std::size_t visited = 0;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
+        RandomDoc d(rng, true);
+        model::Document& doc = d.v.doc;
+        if (chance(50)) {
+            // Instances whose variant follows a text variable: a variant swap replaces the instance's layers.
+            const NodeId set = d.v.add(model::ComponentSet{});
+            const NodeId large = d.v.add(model::Component{}, set, "Size=Large");
+            d.v.add(model::Component{}, set, "Size=Small");
+            d.v.add(model::Rectangle{}, large, "inside");
+            for (int i = 0; i < 3; ++i) {
+                const NodeId inst = d.v.add(model::Instance{large, {}});
+                d.v.bind(inst, "componentProperties/Size", "VariableID:3");
+                d.v.bind(inst, "fills/0/color", "VariableID:1");
+                d.rects.push_back(inst);
+            }
+        }
+        const model::Document before = doc;
+        const int edits = std::uniform_int_distribution<int>(1, 3)(rng);
+        for (int e = 0; e < edits; ++e)
+            random_edit(rng, d);
+        if (chance(40))
+            doc.variables.variables.mutate("VariableID:3")->values[testing::kLight] =
+                model::StringValue{"Small"};
+        doc.touched.clear();
+        VariableRefs refs;
+        for (const std::string& text : texts)
+            if (chance(40)) refs.insert(text);
+        std::vector<NodeId> listed;
+        for (const auto& [id, rec] : doc.nodes)
+            if (chance(15)) listed.push_back(id);
+        if (chance(50)) listed.push_back(doc.next_id + 100);  // no such layer
+        std::shuffle(listed.begin(), listed.end(), rng);
+
+        model::Document walked = doc;
+        RepaintableLayers walked_told;
+        apply_variables_and_copy_styles(walked, before, listed, &walked_told, &refs);
+
+        model::Document found_first = doc;
+        const std::vector<NodeId> scope = join_layers_bound_to(found_first, listed, refs);
+        RepaintableLayers first_told;
+        apply_variables_and_copy_styles(found_first, before, scope, &first_told);
+
+        EXPECT_TRUE(walked.nodes == found_first.nodes);
+        EXPECT_EQ(walked.touched.to_vector(), found_first.touched.to_vector());
+        EXPECT_EQ(walked_told.ids, first_told.ids);
+        EXPECT_EQ(walked_told.linked, first_told.linked);
+        visited += scope.size();
+    }
+    EXPECT_GT(visited, 1000u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/sync.h"
 #include "engine/sync/variable_apply.h"
 #include "engine/tests/variable_fixture.h"
+#include "model/component_index.h"
 
 namespace brendosta::engine {
 namespace {
@@ -367,6 +368,80 @@ TEST(ApplyComponentPropertyValues, TextAndBooleanPropertiesTakeMatchingTypesOnly
     apply_bound_variables_to_all(d.doc);
     EXPECT_EQ(std::get<model::Instance>(d.node(d.of_card).kind).props,
               std::get<model::Instance>(before->kind).props);
+}
+
+// The binding step carries an up-to-date component index past its own writes only when none of them can
+// change a layer's main or source: after a variant swap the index must still be brought up to date.
+TEST(ApplyBoundVariables, CarriesTheComponentIndexOnlyPastPaintWrites) {
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* variable;
+        bool carried;
+    };
+    const Case cases[] = {
+        {"a fill colour", "fills/0/color", "VariableID:1", true},
+        {"opacity", "opacity", "VariableID:2", true},
+        {"a variant", "componentProperties/Size", "VariableID:3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Components d;
+        d.mut(d.of_variant).fills = {solid({0, 1, 0, 1})};
+        d.mut(d.of_variant).opacity = 0.25f;
+        d.bind(d.of_variant, c.key, c.variable);
+        d.bind(d.of_card, "fills/0/color", "VariableID:1");
+        model::refresh_component_index(d.doc);
+        d.mut(d.of_variant).var_modes->insert_or_assign(testing::kCollection, kDark);
+        model::refresh_component_index(d.doc);
+        const model::NodeRecord was = model::node_by_id(d.doc, d.of_variant);
+        apply_bound_variables_to_all(d.doc);
+        ASSERT_NE(model::node_by_id(d.doc, d.of_variant), was);  // the layer was written
+        EXPECT_EQ(d.doc.component_index.indexed.same_as(d.doc.nodes), c.carried);
+        model::refresh_component_index(d.doc);
+        EXPECT_TRUE(model::same_index_entries(d.doc.component_index, model::build_component_index(d.doc)));
+        EXPECT_EQ(model::instances_with_main(d.doc, d.small),
+                  c.carried ? std::vector<NodeId>{} : std::vector<NodeId>{d.of_variant});
+    }
+}
+
+// A writer may replace layers other than the one it writes: the binding step, finding the bound layers as
+// it reads them, must then read the later layers as they now stand, as a step over a scope found first
+// does.
+TEST(ApplyBoundVariables, LayersFoundAsTheyAreReadAreReadAgainAfterAWriterReplacedThem) {
+    VarDoc d;
+    d.doc.styles.push_back(model::Style{"S:1", "Fill", "", model::StylePaint{{solid(kBlue)}}, {}});
+    const NodeId writes_others = d.add(model::Rectangle{});
+    const NodeId unlinked = d.add(model::Rectangle{});
+    const NodeId removed = d.add(model::Rectangle{});
+    const NodeId plain = d.add(model::Rectangle{});
+    d.bind(writes_others, "cornerRadius", "VariableID:2");
+    d.bind(unlinked, "strokes/0/color", "VariableID:1");
+    d.mut(unlinked).styles->fill = "S:1";
+    d.bind(removed, "fills/0/color", "VariableID:1");
+    d.bind(plain, "fills/0/color", "VariableID:1");
+    const PropertyWriter writer = [&](model::Document& doc, NodeId id, const json::Json& props) {
+        write_bound_properties(doc, id, props);
+        model::node_mut(doc, unlinked)->styles->fill.reset();
+        model::delete_node(doc, removed);
+    };
+    const VariableRefs refs{"VariableID:1", "VariableID:2"};
+    model::Document walked = d.doc;
+    std::vector<NodeId> walked_styled;
+    RepaintableLayers walked_told;
+    apply_bound_variables(walked, std::vector<NodeId>{}, writer, &walked_styled, &walked_told, &refs);
+    model::Document found_first = d.doc;
+    std::vector<NodeId> first_styled;
+    RepaintableLayers first_told;
+    apply_bound_variables(found_first, join_layers_bound_to(found_first, {}, refs), writer, &first_styled,
+                          &first_told);
+    EXPECT_EQ(first_styled, std::vector<NodeId>{});
+    EXPECT_EQ(walked_styled, first_styled);
+    EXPECT_EQ(walked_told.ids, first_told.ids);
+    EXPECT_EQ(walked_told.linked, first_told.linked);
+    EXPECT_TRUE(walked.nodes == found_first.nodes);
+    EXPECT_EQ(walked.touched.to_vector(), found_first.touched.to_vector());
+    EXPECT_EQ(std::get<model::SolidPaint>(walked.nodes.find(plain)->fills[0].kind).color, kRed);
 }
 
 TEST(RefreshBoundPaintColors, WritesOnlyPaintColoursAndKeepsTheTouchedSet) {

@@ -274,11 +274,12 @@ TEST(DesignSystemDocuments, StagedSyncBuildsTheDocumentTheWholeSyncBuilds) {
 
 // Copying instances the screens already built must leave the screens the rebuilds leave: the same
 // layers, touched ids, id counter and edited layers, and after either closing sync the same document.
-// Badges repeat from the 109th instance; with four icons inputs and cards repeat within the first
-// screens, so their copies take other texts.
+// Badges repeat from the 109th instance; with four icons inputs, cards and buttons repeat within the
+// first screens, so their copies take other texts; with two, buttons repeat within the first screen,
+// with the icon as a property value and as a swapped layer, shown and hidden.
 TEST(DesignSystemDocuments, CopiedInstancesBuildTheScreensRebuildsBuild) {
     const std::pair<SyntheticOptions, std::uint64_t> cases[] = {
-        {kPerfOptions, 31}, {kPerfOptions, 126}, {{4, 3, 4, 3, 2}, 126}};
+        {kPerfOptions, 31}, {kPerfOptions, 126}, {{4, 3, 4, 3, 2}, 126}, {{2, 3, 4, 3, 2}, 66}};
     for (const auto& [options, n] : cases) {
         SCOPED_TRACE(::testing::Message() << options.icons << " icons, " << n);
         auto base = build_design_system_document(options);

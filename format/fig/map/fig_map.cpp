@@ -247,8 +247,10 @@ json map_fig_pages(FigMapContext& ctx) {
     return json{{"id", doc_id}, {"type", "DOCUMENT"}, {"children", std::move(page_list)}};
 }
 
-FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::uint64_t layer_budget) {
+FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::uint64_t layer_budget,
+                              FigTreeForm form) {
     FigMapContext ctx;
+    ctx.for_import = form == FigTreeForm::for_import;
     ctx.layer_budget = layer_budget;
     ctx.work_budget = layer_budget * 4;
     static const KiwiArray kNone;

@@ -22,7 +22,11 @@ struct FigMapResult {
     std::uint64_t layers = 0;  // layers the tree holds
 };
 
+// The tree's form: whole, or for the import only, which leaves out what the import never reads (the
+// source markers of layers not expanded from a main, default constraints) and reads the same document.
+enum class FigTreeForm { whole, for_import };
+
 FigMapResult map_fig_document(const model::json::KiwiValue& message, std::string name,
-                              std::uint64_t layer_budget);
+                              std::uint64_t layer_budget, FigTreeForm form = FigTreeForm::whole);
 
 }  // namespace brendosta::format::fig

@@ -64,6 +64,8 @@ struct FigMapContext {
     std::uint64_t work = 0;
     std::uint64_t work_budget = 800000;
     bool budget_spent = false;
+    // The tree goes straight to the import: members it never reads are left out.
+    bool for_import = false;
 };
 
 // Override data an instance lays over one layer of its expansion.

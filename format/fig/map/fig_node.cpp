@@ -104,13 +104,27 @@ std::optional<json> map_fig_paint(FigMapContext& ctx, const KiwiValue& paint) {
     if (!type) return std::nullopt;
     json out = json::object();
     out["type"] = std::string(*type);
-    if (auto o = fig_number(kiwi_field(paint, "opacity"))) out["opacity"] = *o;
-    if (auto v = fig_bool(kiwi_field(paint, "visible"))) out["visible"] = *v;
+    // The import reads a paint without opacity as opaque and one without `visible` as shown.
+    if (auto o = fig_number(kiwi_field(paint, "opacity")); o && !(ctx.for_import && *o == 1))
+        out["opacity"] = *o;
+    if (auto v = fig_bool(kiwi_field(paint, "visible")); v && !(ctx.for_import && *v)) out["visible"] = *v;
     if (auto b = fig_text(kiwi_field(paint, "blendMode"))) out["blendMode"] = std::string(*b);
     const KiwiValue* transform_value = kiwi_field(paint, "transform");
     auto transform = transform_value ? read_fig_transform(*transform_value) : std::nullopt;
     if (*type == "SOLID") {
-        if (const KiwiValue* c = kiwi_field(paint, "color")) out["color"] = read_fig_color(c);
+        if (const KiwiValue* c = kiwi_field(paint, "color")) {
+            if (ctx.for_import) {
+                // A colour without alpha reads as opaque.
+                auto channel = [&](std::string_view k, double dflt) {
+                    return fig_number_field(*c, k).value_or(dflt);
+                };
+                json color = fig_object("r", channel("r", 0), "g", channel("g", 0), "b", channel("b", 0));
+                if (const double a = channel("a", 1); a != 1) color["a"] = a;
+                out["color"] = std::move(color);
+            } else {
+                out["color"] = read_fig_color(c);
+            }
+        }
         if (const KiwiValue* var = kiwi_field(paint, "colorVar"))
             if (auto id = model::json::read_fig_variable_alias(*var))
                 out["boundVariables"] = {{"color", alias_ref(*id)}};
@@ -731,10 +745,14 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
                          stack_number(stack, "rectangleTopRightCornerRadius").value_or(0),
                          stack_number(stack, "rectangleBottomRightCornerRadius").value_or(0),
                          stack_number(stack, "rectangleBottomLeftCornerRadius").value_or(0)});
-    obj["constraints"] = fig_object(
-        "horizontal",
-        std::string(constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT")),
-        "vertical", std::string(constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM")));
+    const std::string_view horizontal =
+        constraint_name(stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT");
+    const std::string_view vertical =
+        constraint_name(stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM");
+    // The import reads no constraints as left and top.
+    if (!ctx.for_import || horizontal != "LEFT" || vertical != "TOP")
+        obj["constraints"] =
+            fig_object("horizontal", std::string(horizontal), "vertical", std::string(vertical));
     if (type == "FRAME" || type == "SECTION" || type == "INSTANCE" || type == "COMPONENT" ||
         type == "COMPONENT_SET") {
         auto disabled = stack_bool(stack, "frameMaskDisabled");
@@ -1985,13 +2003,28 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     json obj = json::object();
     obj["id"] = out_id;
     obj["type"] = type;
-    obj["_figSource"] = fig_object("origin", std::string(key), "expanded", instance != nullptr, "wireFrame",
-                                   fig_type == "FRAME", "wireInstance", fig_type == "INSTANCE", "slotContent",
-                                   instance ? instance->slot_content : false, "sizeOverride",
-                                   refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
-                                       return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
-                                              kiwi_field(*r.layer, "size");
-                                   }));
+    if (ctx.for_import) {
+        // The import reads the origin and slot flag of expanded layers only, and the grid tracks of grid
+        // layers here (where present, the object stands for tracks of the REST form's text): grid tracks
+        // below make it, and an instance may take its main's grid later.
+        if (instance) {
+            json source = json::object();
+            source["origin"] = std::string(key);
+            source["expanded"] = true;
+            if (instance->slot_content) source["slotContent"] = true;
+            obj["_figSource"] = std::move(source);
+        } else if (fig_type == "INSTANCE") {
+            obj["_figSource"] = json::object();
+        }
+    } else {
+        obj["_figSource"] = fig_object(
+            "origin", std::string(key), "expanded", instance != nullptr, "wireFrame", fig_type == "FRAME",
+            "wireInstance", fig_type == "INSTANCE", "slotContent", instance ? instance->slot_content : false,
+            "sizeOverride", refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
+                                return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
+                                       kiwi_field(*r.layer, "size");
+                            }));
+    }
     copy_fig_string(obj, stack, "name", "name");
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
     if (obj.value("layoutMode", "") == "GRID")

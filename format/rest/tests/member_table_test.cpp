@@ -1,5 +1,6 @@
 // A node's members read once answer every name as the one-name readers do.
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,33 @@ TEST(MemberTable, AnswersAsTheReaders) {
             EXPECT_EQ(table.text(n), text_of(v, n)) << n;
             EXPECT_EQ(table.number(n), number_of(v, n)) << n;
             EXPECT_EQ(table.boolean(n), bool_of(v, n)) << n;
+        }
+    }
+}
+
+// The scan stops at the first larger head: keys with NULs, high bytes and shared prefixes in random
+// objects, each name of the alphabet asked of each object.
+TEST(MemberTable, RandomKeysAnswerAsTheReaders) {
+    std::mt19937 rng(63);
+    const std::string alphabet("\0ab\x7f\x80\xff", 6);
+    auto random_key = [&] {
+        std::string k(rng() % 12, 'a');
+        for (char& c : k)
+            c = alphabet[rng() % alphabet.size()];
+        return k;
+    };
+    for (int round = 0; round < 300; ++round) {
+        json v = json::object();
+        const int count = static_cast<int>(rng() % 20);
+        for (int i = 0; i < count; ++i)
+            v[random_key()] = i;
+        const MemberTable table(v);
+        for (int q = 0; q < 60; ++q) {
+            const std::string n =
+                q < static_cast<int>(v.size()) ? std::next(v.begin(), q).key() : random_key();
+            ASSERT_EQ(table.get(n), member(v, n))
+                << v.dump(-1, ' ', false, json::error_handler_t::replace) << " "
+                << json(n).dump(-1, ' ', false, json::error_handler_t::replace);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "model/json/document_codec.h"
 
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/value.h"
+#include "json/writer.h"
 #include "model/json/node_codec.h"
 
 namespace brendosta::model::json {
@@ -267,6 +270,89 @@ TEST(DocumentCodec, HeaderPass) {
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().to_string(),
               "invalid type: sequence, expected a Pelto document object at line 1 column 0");
+}
+
+// A node map large enough to be read in parts on several threads reads as the plain reader reads it:
+// the same document when the text is good (names holding brackets, commas, quotes and escapes, a
+// repeated id across parts, white space between entries), the same failure otherwise, for random
+// changes of single bytes anywhere in the map.
+TEST(DocumentCodec, NodeMapReadInPartsEqualsThePlainRead) {
+    std::vector<std::string> lines;
+    {
+        std::string dir = PELTO_TEST_DATA;
+        dir.erase(dir.size() - std::string_view("tests/data").size());
+        std::ifstream in(dir + "json/tests/data/all_node_kinds.jsonl");
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) lines.push_back(line);
+    }
+    ASSERT_FALSE(lines.empty());
+    const char* names[] = {"plain", "a{b}[c],d", "q\\\"uote\\\\", "\\u007b{", "tab\\t]}"};
+    std::string text = R"({"format":"pelto","name":"Parts","pages":[1],"next_id":900000,"nodes":{)";
+    std::size_t count = 0;
+    for (std::size_t copy = 0; copy < 300; ++copy) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            TextReader r(lines[i]);
+            auto n = NodeCodec::from_text(r);
+            ASSERT_TRUE(n.has_value());
+            n->id = copy == 150 && i == 0 ? 100000 : 100000 + copy * 100 + i;  // one id twice
+            n->name = names[(copy + i) % std::size(names)];
+            std::string one;
+            ::brendosta::json::JsonWriter w(one);
+            serialize_node(w, *n);
+            // Names written raw, so that their escapes and brackets are in the text as given.
+            const std::string quoted = "\"" + n->name + "\"";
+            std::string escaped;
+            ::brendosta::json::append_escaped_json(escaped, n->name);
+            one.replace(one.find(escaped), escaped.size(), quoted);
+            if (count++ > 0) text += ',';
+            text += "\"" + std::to_string(n->id) + "\":" + one;
+        }
+    }
+    text += R"(},"styles":[]})";
+    ASSERT_GT(text.size(), std::size_t{1} << 20);
+
+    auto other = [](void*, std::string_view, TextReader& r) { return r.skip_value(); };
+    auto expect_same = [&](const std::string& t, const std::string& what) {
+        auto plain = read_document_text(t);
+        auto parts = read_document_and_header(t, nullptr, other);
+        ASSERT_EQ(parts.has_value(), plain.has_value())
+            << what << ": " << (plain ? parts.error().to_string() : plain.error().to_string());
+        if (plain) {
+            EXPECT_EQ(parts->nodes.size(), plain->nodes.size()) << what;
+            // Compared whole without printing both megabytes on a failure.
+            EXPECT_TRUE(write_document_text(*parts) == write_document_text(*plain)) << what;
+        }
+    };
+    expect_same(text, "the whole map");
+    {
+        const auto doc = read_document_text(text);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->nodes.size(), count - 1);
+        EXPECT_EQ(doc->nodes.find(100000)->name, names[150 % std::size(names)]);
+    }
+    std::string spaced = text;
+    for (std::size_t at = spaced.find(",\"100"); at != std::string::npos; at = spaced.find(",\"100", at + 3))
+        spaced.insert(at + 1, " \n");
+    expect_same(spaced, "white space between entries");
+
+    const std::size_t from = text.find("\"nodes\":{") + 9;
+    const std::size_t to = text.rfind("},\"styles\"") + 1;
+    const char bytes[] = "{}[],\"\\: 09a-e.";
+    std::mt19937 rng(68);
+    for (int round = 0; round < 80; ++round) {
+        std::string t = text;
+        const std::size_t at = from + rng() % (to - from);
+        const char b = bytes[rng() % (sizeof bytes - 1)];
+        const int how = static_cast<int>(rng() % 3);
+        if (how == 0) {
+            t[at] = b;
+        } else if (how == 1) {
+            t.erase(at, 1);
+        } else {
+            t.insert(at, 1, b);
+        }
+        expect_same(t, "round " + std::to_string(round) + " at " + std::to_string(at));
+    }
 }
 
 }  // namespace

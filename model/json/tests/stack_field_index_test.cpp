@@ -51,6 +51,28 @@ TEST(StackFieldIndex, AnswersAsTheScanDoes) {
     }
 }
 
+// A record's entry by name is its first entry of that text: names of one length sharing their last or
+// first letters, the empty name, repeated names and names no record holds.
+TEST(KiwiField, FindsTheFirstEntryOfTheText) {
+    std::mt19937 rng(63);
+    std::vector<std::string> asked = kNames;
+    for (const char* n : {"missing", "fielda", "field0x", "ield0x1", "field0x1 ", "c", "bb"})
+        asked.push_back(n);
+    for (int round = 0; round < 300; ++round) {
+        const KiwiValue record = random_record(rng, rng() % 40);
+        for (const std::string& n : asked) {
+            const KiwiValue* expected = nullptr;
+            if (const auto* o = std::get_if<KiwiObject>(&record.v))
+                for (const KiwiField& f : *o)
+                    if (f.name.text() == n) {
+                        expected = &f.value;
+                        break;
+                    }
+            ASSERT_EQ(kiwi_field(record, n), expected) << round << " " << n;
+        }
+    }
+}
+
 // Another stack is never answered from a table made for the first; a nested table ends and the
 // outer one serves again.
 TEST(StackFieldIndex, ServesOnlyItsOwnStack) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map.h"
 #include "format/fig/map/tests/fig_builder.h"
+#include "format/fig/read_fig_file.h"
 #include "format/native_archive.h"
 #include "format/rest/import_core.h"
 #include "model/tree.h"
@@ -102,6 +104,110 @@ FigBuilder plain_layers() {
                   {{"size", vec(10, 10)}, {"textData", obj({{"characters", str("x")}})}});
     }
     return b;
+}
+
+// A grid with its tracks and anchored children, layers with each kind of constraint (one of the two axes
+// at a time away from left and top), paints opaque and shown or not, and an instance of a grid. Track
+// sizing is not in the built-in schema: without it the fixture is written as a file.
+FigBuilder grids_and_constraints(bool sizing = true) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    auto tracks = [](std::vector<std::uint64_t> ids) {
+        KiwiArray entries;
+        for (std::uint64_t id : ids)
+            entries.push_back(obj({{"id", guid(1, id)}, {"position", str(std::string(1, 'a' + id % 20))}}));
+        return obj({{"entries", arr(std::move(entries))}});
+    };
+    std::vector<Entry> grid{{"stackMode", en("GRID")},
+                            {"size", vec(200, 100)},
+                            {"gridColumns", tracks({2, 3})},
+                            {"gridRows", tracks({4})}};
+    auto fixed = [] { return obj({{"type", en("FIXED")}, {"value", num(50)}}); };
+    if (sizing)
+        grid.push_back(
+            {"gridColumnsSizing",
+             obj({{"entries",
+                   arr({obj({{"id", guid(1, 3)},
+                             {"trackSize", obj({{"minSizing", fixed()}, {"maxSizing", fixed()}})}})})}})});
+    b.add(5, "FRAME", 1, "a", std::move(grid));
+    b.add(6, "RECTANGLE", 5, "a", {{"gridColumnAnchor", guid(1, 3)}, {"gridRowAnchor", guid(1, 4)}});
+    b.add(7, "FRAME", 1, "b", {{"stackMode", en("GRID")}, {"size", vec(10, 10)}});
+    // An instance takes its main's grid after its own fields are mapped.
+    b.add(40, "SYMBOL", 1, "y",
+          {{"stackMode", en("GRID")}, {"size", vec(40, 40)}, {"gridColumns", tracks({8})}});
+    b.add(41, "RECTANGLE", 40, "a", {{"size", vec(4, 4)}, {"fillPaints", arr({solid(0, 1, 0)})}});
+    b.add(45, "INSTANCE", 1, "z", {{"size", vec(40, 40)}, {"symbolData", obj({{"symbolID", guid(1, 40)}})}});
+    const char* horizontal[] = {"MIN", "MAX", "STRETCH", "CENTER", "SCALE", "MIN"};
+    const char* vertical[] = {"MIN", "MIN", "MAX", "STRETCH", "CENTER", "SCALE"};
+    auto paint = [](float opacity, bool visible) {
+        return obj({{"type", en("SOLID")},
+                    {"color", color(0.2f, 0.4f, 0.6f, 0.5f)},
+                    {"opacity", num(opacity)},
+                    {"visible", flag(visible)}});
+    };
+    for (std::uint64_t i = 0; i < 6; ++i)
+        b.add(10 + i, "RECTANGLE", i % 2 ? 7 : 1, std::string(1, static_cast<char>('c' + i)),
+              {{"size", vec(5, 5)},
+               {"horizontalConstraint", en(horizontal[i])},
+               {"verticalConstraint", en(vertical[i])},
+               {"fillPaints", arr({paint(1, true), paint(0.25f, false), paint(1, false), paint(0, true)})},
+               {"strokePaints", arr({paint(1, true)})},
+               {"strokeWeight", num(1)}});
+    return b;
+}
+
+// The tree made for the import alone leaves members out and reads as the whole tree does: the same
+// notes, `.pelto` bytes and saved content, at budgets that stop the walk part way as well; and the open
+// of a file, which maps that tree, equals the whole tree's import.
+TEST(FigTreeForImport, SameDocumentAndNotesAsTheWholeTree) {
+    struct Case {
+        std::string name;
+        FigBuilder file;
+    };
+    const std::vector<Case> cases = {{"pinned layers", pinned_layers()},
+                                     {"plain layers", plain_layers()},
+                                     {"grids and constraints", grids_and_constraints()}};
+    for (const Case& c : cases)
+        for (std::uint64_t budget : {100, 12, 5, 1}) {
+            const std::string label = c.name + " at " + std::to_string(budget);
+            auto whole = map_fig_document(c.file.message(), "Design", budget);
+            auto lean = map_fig_document(c.file.message(), "Design", budget, FigTreeForm::for_import);
+            EXPECT_EQ(lean.notes, whole.notes) << label;
+            EXPECT_EQ(lean.layers, whole.layers) << label;
+            if (budget == 100) {
+                EXPECT_LT(lean.tree.dump().size(), whole.tree.dump().size()) << label;
+            }
+            auto a = rest::import_rest_file(whole.tree, nullptr, {}, whole.networks, budget, true);
+            auto b = rest::import_rest_file_releasing(std::move(lean.tree), nullptr, {},
+                                                      std::move(lean.networks), budget, true, lean.layers);
+            ASSERT_TRUE(a && b) << label;
+            EXPECT_EQ(b->notes, a->notes) << label;
+            auto bytes_a = write_native_document(a->document, std::nullopt);
+            auto bytes_b = write_native_document(b->document, std::nullopt);
+            ASSERT_TRUE(bytes_a && bytes_b) << label;
+            EXPECT_EQ(*bytes_b, *bytes_a) << label;
+            EXPECT_TRUE(model::same_saved_content(b->document, a->document)) << label;
+        }
+    const std::vector<Case> files = {{"plain layers", plain_layers()},
+                                     {"grids and constraints", grids_and_constraints(false)}};
+    for (const Case& c : files) {
+        const std::string bytes = c.file.file();
+        auto opened = read_fig_file(bytes, "Design");
+        auto decoded = decode_fig_file(bytes);
+        ASSERT_TRUE(opened && decoded) << c.name;
+        auto whole = map_fig_document(decoded->message, "Design", decoded->layer_budget);
+        auto imported =
+            rest::import_rest_file(whole.tree, nullptr, {}, whole.networks, decoded->layer_budget, true);
+        ASSERT_TRUE(imported) << c.name;
+        std::vector<std::string> notes = whole.notes;
+        for (std::string n : imported->notes)
+            if (auto adapted = rest::adapt_note_for_fig(std::move(n))) notes.push_back(std::move(*adapted));
+        EXPECT_EQ(opened->notes, notes) << c.name;
+        EXPECT_EQ(write_native_document(opened->document, std::nullopt),
+                  write_native_document(imported->document, std::nullopt))
+            << c.name;
+    }
 }
 
 // The import that frees the layers as it reads them makes the same document and notes as the one that
