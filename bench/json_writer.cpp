@@ -10,8 +10,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
+#include "json/json_type.h"
 #include "json/value.h"
 #include "json/writer.h"
 #include "model/json/effect_codec.h"

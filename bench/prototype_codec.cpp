@@ -32,8 +32,8 @@ std::vector<Interaction> interactions() {
         x.actions.push_back(i % 2 == 0 ? Action{Navigate{i + 1, i % 4 == 0}} : Action{overlay});
         if (i % 4 == 0) {
             ConditionalBlock otherwise;
-            otherwise.actions.push_back(
-                Action{SetVariable{"VariableID:1:" + std::to_string(i), PropValue(nlohmann::json(1.5)), {}}});
+            otherwise.actions.push_back(Action{
+                SetVariable{"VariableID:1:" + std::to_string(i), PropValue(brendosta::json::Json(1.5)), {}}});
             x.actions.push_back(Action{Conditional{{otherwise}}});
         }
     }

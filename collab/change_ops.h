@@ -11,15 +11,15 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 #include "collab/position_keys.h"
+#include "json/json_type.h"
 #include "model/json/change_keys.h"
 
 namespace brendosta::collab {
 
-using Json = nlohmann::json;
+using Json = brendosta::json::Json;
 
 // The property codes and entry keys are the codec's; their codes are the wire values and their names the
 // JSON names of operations.

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "format/document_json.h"
+#include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/writer.h"
 
@@ -20,11 +20,11 @@ std::optional<BranchState> state_named(std::string_view text) {
     return std::nullopt;
 }
 
-ImageMap images_named(const nlohmann::json& element, std::string_view key, const ImageMap& images) {
+ImageMap images_named(const brendosta::json::Json& element, std::string_view key, const ImageMap& images) {
     ImageMap out;
     auto it = element.find(key);
     if (it == element.end() || !it->is_array()) return out;
-    for (const nlohmann::json& h : *it) {
+    for (const brendosta::json::Json& h : *it) {
         if (!h.is_string()) continue;
         const auto& hash = h.get_ref<const std::string&>();
         if (auto found = images.find(hash); found != images.end()) out.emplace(hash, found->second);
@@ -58,7 +58,7 @@ std::vector<std::string> store_hashes(const std::shared_ptr<const model::Documen
 
 }  // namespace
 
-BranchState branch_state_from_value(const nlohmann::json& value) {
+BranchState branch_state_from_value(const brendosta::json::Json& value) {
     if (value.is_string())
         return state_named(value.get_ref<const std::string&>()).value_or(BranchState::active);
     if (value.is_object() && value.size() == 1 && value.begin().value().is_null())
@@ -93,7 +93,7 @@ std::vector<BranchEntry> read_branches(const ZipReader& zip, const ImageMap& ima
     if (list == value->end() || !list->is_array()) return out;
 
     std::uint64_t budget = kBranchBudget;
-    for (const nlohmann::json& element : *list) {
+    for (const brendosta::json::Json& element : *list) {
         if (out.size() >= kMaxBranches) {
             notes.push_back(fmt::format("only the first {} branches were kept", kMaxBranches));
             break;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "format/version_history.h"
 
@@ -20,7 +20,7 @@ inline constexpr std::array<std::string_view, 3> kBranchStateNames = {"active", 
 
 // A string that is exactly one of the names, or an object whose one member is such a name with the
 // value null; anything else is `active`.
-BranchState branch_state_from_value(const nlohmann::json& value);
+BranchState branch_state_from_value(const brendosta::json::Json& value);
 
 struct BranchEntry {
     std::string id;

@@ -87,18 +87,19 @@ std::optional<PreviewImage> thumbnail_of(const ZipReader& zip, std::uint32_t max
 }
 
 // Only the members asked for are built: a document's layers never become a value tree here.
-nlohmann::json parse_kept(std::string_view text, const std::function<bool(int, std::string_view)>& keep_key) {
-    nlohmann::json::parser_callback_t filter = [&](int depth, nlohmann::json::parse_event_t event,
-                                                   nlohmann::json& parsed) {
-        if (event != nlohmann::json::parse_event_t::key) return true;
-        return keep_key(depth, parsed.get_ref<const std::string&>());
-    };
-    return nlohmann::json::parse(text.begin(), text.end(), filter, false);
+brendosta::json::Json parse_kept(std::string_view text,
+                                 const std::function<bool(int, std::string_view)>& keep_key) {
+    brendosta::json::Json::parser_callback_t filter =
+        [&](int depth, brendosta::json::Json::parse_event_t event, brendosta::json::Json& parsed) {
+            if (event != brendosta::json::Json::parse_event_t::key) return true;
+            return keep_key(depth, parsed.get_ref<const std::string&>());
+        };
+    return brendosta::json::Json::parse(text.begin(), text.end(), filter, false);
 }
 
 // The first page's `background`: the page list read first, then that one node's colour alone.
 std::optional<PreviewColor> document_background(std::string_view text) {
-    const nlohmann::json pages =
+    const brendosta::json::Json pages =
         parse_kept(text, [](int depth, std::string_view key) { return depth != 1 || key == "pages"; });
     if (!pages.is_object()) return std::nullopt;
     auto list = pages.find("pages");
@@ -106,7 +107,7 @@ std::optional<PreviewColor> document_background(std::string_view text) {
         return std::nullopt;
     const std::string page = std::to_string((*list)[0].get<std::uint64_t>());
     std::string top;
-    const nlohmann::json nodes = parse_kept(text, [&](int depth, std::string_view key) {
+    const brendosta::json::Json nodes = parse_kept(text, [&](int depth, std::string_view key) {
         if (depth == 1) {
             top = key;
             return key == "nodes";
@@ -126,7 +127,7 @@ std::optional<PreviewColor> document_background(std::string_view text) {
 }
 
 std::optional<PreviewColor> meta_background(std::string_view text) {
-    const nlohmann::json meta = nlohmann::json::parse(text, nullptr, false);
+    const brendosta::json::Json meta = brendosta::json::Json::parse(text, nullptr, false);
     if (!meta.is_object()) return std::nullopt;
     auto client = meta.find("client_meta");
     if (client == meta.end() || !client->is_object()) return std::nullopt;
@@ -169,7 +170,7 @@ std::optional<PreviewImage> preview_image_from_bytes(std::span<const std::uint8_
     return scale_to(*pixels, tw, th);
 }
 
-std::optional<PreviewColor> preview_color(const nlohmann::json& value) {
+std::optional<PreviewColor> preview_color(const brendosta::json::Json& value) {
     if (!value.is_object()) return std::nullopt;
     PreviewColor out{0, 0, 0, 1};
     static constexpr const char* kKeys[] = {"r", "g", "b", "a"};

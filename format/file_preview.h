@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 namespace brendosta::format {
 
@@ -65,7 +65,7 @@ std::optional<PreviewImage> preview_image_from_bytes(std::span<const std::uint8_
                                                      std::uint32_t max_side, const PreviewDecoder& decode);
 
 // {r, g, b, a?}: numbers, finite, each clamped to 0..1, `a` 1 when absent; none otherwise.
-std::optional<PreviewColor> preview_color(const nlohmann::json& value);
+std::optional<PreviewColor> preview_color(const brendosta::json::Json& value);
 
 // An archive's thumbnail and the colour of its first page (`document.json`, else `meta.json`'s
 // `client_meta`.`background_color`); empty for bytes that are no zip archive.

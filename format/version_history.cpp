@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "format/document_json.h"
+#include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/writer.h"
 
@@ -67,13 +67,13 @@ std::vector<VersionEntry> read_version_history(const ZipReader& zip, std::string
     auto list = value->find("versions");
     if (list == value->end() || !list->is_array()) return out;
 
-    for (const nlohmann::json& element : *list) {
+    for (const brendosta::json::Json& element : *list) {
         if (out.size() >= kMaxVersions) {
             notes.push_back(fmt::format("only the first {} versions were kept", kMaxVersions));
             break;
         }
         const std::uint64_t cap = std::min(budget, kDocumentEntryCap);
-        const nlohmann::json* id = nullptr;
+        const brendosta::json::Json* id = nullptr;
         if (element.is_object()) {
             auto it = element.find("id");
             if (it != element.end() && it->is_string()) id = &*it;
@@ -97,7 +97,7 @@ std::vector<VersionEntry> read_version_history(const ZipReader& zip, std::string
         v.id = *id_text;
         StoredVersionText stored;
         if (auto it = element.find("images"); it != element.end() && it->is_array()) {
-            for (const nlohmann::json& h : *it) {
+            for (const brendosta::json::Json& h : *it) {
                 if (!h.is_string()) continue;
                 const auto& hash = h.get_ref<const std::string&>();
                 if (auto found = images.find(hash); found != images.end())

@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto again = decode_vector_network_blob(encode_vector_network_blob(*net));
     FUZZ_CHECK(again && *again == *net, "encode then decode gives the network back");
     const double sx = size > 0 ? data[0] / 16.0 : 1, sy = size > 1 ? 1e6 * data[1] : 1;
-    const nlohmann::json form = {{"vertices", vertices_to_json(net->vertices, sx, sy, {})},
-                                 {"segments", read_vector_segment_fields(net->segments, sx, sy)},
-                                 {"regions", regions_to_json(net->regions)}};
+    const brendosta::json::Json form = {{"vertices", vertices_to_json(net->vertices, sx, sy, {})},
+                                        {"segments", read_vector_segment_fields(net->segments, sx, sy)},
+                                        {"regions", regions_to_json(net->regions)}};
     if (auto read = brendosta::format::rest::read_vector_network_json(form)) {
         FUZZ_CHECK(read->vertices.size() == net->vertices.size(), "every vertex is read");
         FUZZ_CHECK(read->segments.size() == net->segments.size(), "every segment is read");

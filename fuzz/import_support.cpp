@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "fuzz/byte_source.h"
 #include "fuzz/fuzz_check.h"
@@ -54,7 +54,7 @@ bool shallow_enough(std::string_view text) {
     return true;
 }
 
-void check_rest_value(const nlohmann::json& v) {
+void check_rest_value(const brendosta::json::Json& v) {
     if (auto p = rest_point_from_value(v)) {
         FUZZ_CHECK(std::isfinite(p->x) && std::isfinite(p->y), "a REST point is finite");
         FUZZ_CHECK(v.is_object() && v.contains("x") && v.contains("y"), "a REST point needs x and y");
@@ -69,7 +69,7 @@ void check_rest_value(const nlohmann::json& v) {
 
 void check_rest(std::string_view text) {
     if (!shallow_enough(text)) return;
-    const nlohmann::json root = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    const brendosta::json::Json root = brendosta::json::Json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) return;
     check_rest_value(root);
     // The layers and positions the importers hand over sit a level or two down.

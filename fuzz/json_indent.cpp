@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "fuzz/fuzz_check.h"
 #include "json/indent.h"
@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto indented = indent_json_text(text, "  ", MemberOrder::by_key);
     // The tree parser takes a NUL byte for the end of the text.
     if (text.find('\0') != std::string_view::npos) return 0;
-    auto tree = nlohmann::json::parse(text, nullptr, false);
+    auto tree = brendosta::json::Json::parse(text, nullptr, false);
     if (tree.is_discarded()) return 0;  // scalars are copied unchecked, so broken text may still indent
     FUZZ_CHECK(indented.has_value() || size > 900, "valid JSON indents unless it nests very deep");
     if (!indented) return 0;
-    auto back = nlohmann::json::parse(*indented, nullptr, false);
+    auto back = brendosta::json::Json::parse(*indented, nullptr, false);
     FUZZ_CHECK(!back.is_discarded(), "indented JSON is JSON");
     FUZZ_CHECK(back == tree, "indented JSON reads as the text did");
     auto again = indent_json_text(*indented, "  ", MemberOrder::by_key);

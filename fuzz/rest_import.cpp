@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "format/native_archive.h"
 #include "format/rest/rest_file.h"
@@ -21,7 +21,7 @@
 using namespace brendosta;
 using namespace brendosta::format;
 using brendosta::fuzz::ByteSource;
-using Json = nlohmann::json;
+using Json = brendosta::json::Json;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "format/rest/vector_network_json.h"
 #include "fuzz/fuzz_check.h"
@@ -13,7 +13,7 @@
 using namespace brendosta::format::rest;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto value = nlohmann::json::parse(data, data + size, nullptr, false);
+    auto value = brendosta::json::Json::parse(data, data + size, nullptr, false);
     if (value.is_discarded()) return 0;
     auto net = read_vector_network_json(value);
     if (!net) return 0;

@@ -17,13 +17,11 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "json/errors.h"
 
 namespace brendosta::json {
-
-using Json = nlohmann::json;
 
 // The kinds of a value, in the order of BufferedValue's alternatives.
 enum class ValueKind : std::uint8_t {

@@ -10,8 +10,6 @@ namespace brendosta::json {
 
 namespace {
 
-using Json = nlohmann::json;
-
 struct Open {
     Json value;
     std::string key;  // of an object: the entry whose value is read next

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "json/errors.h"
 
@@ -14,6 +14,6 @@ namespace brendosta::json {
 
 // The whole text as one value, followed only by white space; containers may nest `max_nesting - 1`
 // levels. Numbers are classified as `json_value_from_text` does, and a repeated key keeps its last value.
-CodecResult<nlohmann::json> json_value_from_deep_text(std::string_view text, std::size_t max_nesting);
+CodecResult<brendosta::json::Json> json_value_from_deep_text(std::string_view text, std::size_t max_nesting);
 
 }  // namespace brendosta::json

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 namespace brendosta::json {
 
@@ -190,7 +190,7 @@ class Indenter {
         std::string_view raw = text_.substr(at + 1, end - at - 2);
         if (order_ == MemberOrder::as_written) return {};
         if (raw.find('\\') == std::string_view::npos) return std::string(raw);
-        auto parsed = nlohmann::json::parse(text_.substr(at, end - at), nullptr, false);
+        auto parsed = brendosta::json::Json::parse(text_.substr(at, end - at), nullptr, false);
         return parsed.is_string() ? parsed.get<std::string>() : std::string(raw);
     }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
 #include <tl/expected.hpp>
 
 #include "json/errors.h"
+#include "json/json_fwd.h"
 #include "json/scalars.h"
 
 namespace brendosta::json {

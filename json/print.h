@@ -7,11 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 namespace brendosta::json {
-
-using Json = nlohmann::json;
 
 // No white space: "{"a":[1,2.5]}".
 std::string json_to_compact_text(const Json& v);

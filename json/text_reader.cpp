@@ -868,8 +868,8 @@ struct ElementsFrom {
 };
 
 // The next value into `out`, which is null before. Values are made where they end up: an object's member
-// in its map node (a repeated key's node is read again, so the last value stays), an array's elements on
-// the shared run until the array closes.
+// in its slot (a repeated key's slot is read again, so the last value stays; nothing else is added to the
+// object meanwhile, so the slot stays put), an array's elements on the shared run until the array closes.
 CodecResult<void> read_tree(TextReader& reader, Json& out) {
     switch (reader.peek()) {
         case TextReader::Next::Array: {
@@ -900,7 +900,7 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
                 if (!key) return CodecFailure(std::move(key.error()));
                 if (!*key) break;
                 // Keys often come in order: such a key goes at the end without a search. Any other is
-                // looked up, and a repeated one gives back its node.
+                // looked up, and a repeated one gives back its slot.
                 const auto node = map.emplace_hint(map.end(), std::piecewise_construct,
                                                    std::forward_as_tuple(**key), std::forward_as_tuple());
                 if (auto colon = reader.expect_colon(); !colon) return colon;

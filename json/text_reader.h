@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "json/buffered.h"
 #include "json/errors.h"
@@ -371,8 +371,8 @@ struct LeaveOnExit {
 
 // A free-form value tree read from the text: numbers classified as above, a repeated key keeping its last
 // value.
-CodecResult<nlohmann::json> json_read_value(TextReader& reader);
+CodecResult<brendosta::json::Json> json_read_value(TextReader& reader);
 // A whole text as one free-form value, followed only by white space.
-CodecResult<nlohmann::json> json_value_from_text(std::string_view text);
+CodecResult<brendosta::json::Json> json_value_from_text(std::string_view text);
 
 }  // namespace brendosta::json

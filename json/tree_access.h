@@ -7,13 +7,11 @@
 #include <string_view>
 #include <type_traits>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "json/errors.h"
 
 namespace brendosta::json {
-
-using Json = nlohmann::json;
 
 bool json_is_null(const Json& v);
 bool json_is_object(const Json& v);

@@ -1,16 +1,14 @@
 #pragma once
-// The JSON value tree (nlohmann::json: objects keyed in ascending byte order, unsigned, signed and float
+// The JSON value tree (Json: objects keyed in ascending byte order, unsigned, signed and float
 // numbers kept apart). Build numbers through these helpers so that one value always has one kind, and
 // compare with json_value_eq, which keeps 1 and 1.0 apart.
 
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 namespace brendosta::json {
-
-using Json = nlohmann::json;
 
 // A non-negative integer is unsigned, a negative one signed.
 Json json_int(std::int64_t v);

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "json/indent.h"
 

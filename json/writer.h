@@ -41,14 +41,12 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
 #include <tl/expected.hpp>
 
 #include "base/enum_names.h"
+#include "json/json_fwd.h"
 
 namespace brendosta::json {
-
-using Json = nlohmann::json;
 
 // A failed write of the underlying output.
 struct WriteError {

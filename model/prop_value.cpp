@@ -6,13 +6,15 @@
 
 namespace brendosta::model {
 
-PropValue::PropValue() : value_(std::make_unique<nlohmann::json>()) {}
-PropValue::PropValue(const nlohmann::json& value) : value_(std::make_unique<nlohmann::json>(value)) {}
-PropValue::PropValue(nlohmann::json&& value) : value_(std::make_unique<nlohmann::json>(std::move(value))) {}
-PropValue::PropValue(const PropValue& other) : value_(std::make_unique<nlohmann::json>(other.get())) {}
+PropValue::PropValue() : value_(std::make_unique<brendosta::json::Json>()) {}
+PropValue::PropValue(const brendosta::json::Json& value)
+    : value_(std::make_unique<brendosta::json::Json>(value)) {}
+PropValue::PropValue(brendosta::json::Json&& value)
+    : value_(std::make_unique<brendosta::json::Json>(std::move(value))) {}
+PropValue::PropValue(const PropValue& other) : value_(std::make_unique<brendosta::json::Json>(other.get())) {}
 PropValue::PropValue(PropValue&& other) noexcept : value_(std::move(other.value_)) {}
 PropValue& PropValue::operator=(const PropValue& other) {
-    if (this != &other) value_ = std::make_unique<nlohmann::json>(other.get());
+    if (this != &other) value_ = std::make_unique<brendosta::json::Json>(other.get());
     return *this;
 }
 PropValue& PropValue::operator=(PropValue&& other) noexcept {
@@ -21,13 +23,13 @@ PropValue& PropValue::operator=(PropValue&& other) noexcept {
 }
 PropValue::~PropValue() = default;
 
-const nlohmann::json& PropValue::get() const {
+const brendosta::json::Json& PropValue::get() const {
     // A moved-from value reads as null.
-    static const nlohmann::json kNull;
+    static const brendosta::json::Json kNull;
     return value_ ? *value_ : kNull;
 }
-nlohmann::json& PropValue::mut() {
-    if (!value_) value_ = std::make_unique<nlohmann::json>();
+brendosta::json::Json& PropValue::mut() {
+    if (!value_) value_ = std::make_unique<brendosta::json::Json>();
     return *value_;
 }
 bool PropValue::operator==(const PropValue& other) const {

@@ -5,27 +5,27 @@
 
 #include <memory>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 namespace brendosta::model {
 
 class PropValue {
   public:
     PropValue();  // null
-    PropValue(const nlohmann::json& value);
-    PropValue(nlohmann::json&& value);
+    PropValue(const brendosta::json::Json& value);
+    PropValue(brendosta::json::Json&& value);
     PropValue(const PropValue& other);
     PropValue(PropValue&& other) noexcept;
     PropValue& operator=(const PropValue& other);
     PropValue& operator=(PropValue&& other) noexcept;
     ~PropValue();
 
-    const nlohmann::json& get() const;
-    nlohmann::json& mut();
+    const brendosta::json::Json& get() const;
+    brendosta::json::Json& mut();
     bool operator==(const PropValue& other) const;
 
   private:
-    std::unique_ptr<nlohmann::json> value_;
+    std::unique_ptr<brendosta::json::Json> value_;
 };
 
 }  // namespace brendosta::model

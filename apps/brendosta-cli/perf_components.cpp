@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "apps/brendosta-cli/fixtures.h"
 #include "apps/brendosta-cli/perf.h"
@@ -15,6 +14,7 @@
 #include "engine/support/library_cache.h"
 #include "engine/sync.h"
 #include "engine/synthetic_ds/design_documents.h"
+#include "json/json_type.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 #include "platform/private_folders.h"

@@ -184,7 +184,7 @@ EngineResult<std::set<NodeId>> link_pasted_layers(Document& target, const Docume
                         if (it == rebuilt->props.end()) continue;
                         if (auto id = value_as_node_id(it->second.get()))
                             if (auto found = look_up(*id, pasted, components))
-                                it->second = model::PropValue(nlohmann::json(*found));
+                                it->second = model::PropValue(brendosta::json::Json(*found));
                     }
             }
         }

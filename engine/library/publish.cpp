@@ -188,7 +188,7 @@ void rewrite_copied_layer(Node& layer, const Document& source, const model::IdMa
                 auto named = value_as_node_id(it->second.get());
                 if (!named) continue;
                 auto mapped = ids.find(*named);
-                if (mapped != ids.end()) it->second = model::PropValue(nlohmann::json(mapped->second));
+                if (mapped != ids.end()) it->second = model::PropValue(brendosta::json::Json(mapped->second));
             }
         }
     }

@@ -24,11 +24,11 @@ void remap_var_modes(model::Node& node, const SwapTable& table) {
 }
 
 tl::expected<std::vector<BranchResolution>, std::string> read_branch_resolutions(
-    const nlohmann::json& resolutions) {
+    const brendosta::json::Json& resolutions) {
     std::vector<BranchResolution> out;
     if (!resolutions.is_object()) return out;
     for (auto it = resolutions.begin(); it != resolutions.end(); ++it) {
-        const nlohmann::json& v = it.value();
+        const brendosta::json::Json& v = it.value();
         if (v.is_string() && v.get_ref<const std::string&>() == "branch") {
             out.push_back({it.key(), collab::MergeSide::Branch});
         } else if (v.is_string() && v.get_ref<const std::string&>() == "main") {

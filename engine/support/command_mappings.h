@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 #include "collab/branch_merge.h"
+#include "json/json_type.h"
 #include "model/node.h"
 
 namespace brendosta::engine {
@@ -35,7 +35,7 @@ struct BranchResolution {
 };
 // {conflict key: "branch" | "main"}; anything else fails the whole reading.
 tl::expected<std::vector<BranchResolution>, std::string> read_branch_resolutions(
-    const nlohmann::json& resolutions);
+    const brendosta::json::Json& resolutions);
 // The lookup that apply_side_changes takes.
 collab::ResolveConflict resolver_of(const std::vector<BranchResolution>& resolutions);
 
@@ -45,7 +45,7 @@ std::vector<std::string> driven_property_names(const model::Node& node);
 struct NumberVariableDef {
     std::string name;
     std::string resolved_type;
-    std::vector<nlohmann::json> values;  // one per mode
+    std::vector<brendosta::json::Json> values;  // one per mode
     bool operator==(const NumberVariableDef&) const = default;
 };
 std::vector<NumberVariableDef> template_number_variables(

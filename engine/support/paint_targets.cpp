@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "json/buffered.h"
 #include "json/text_reader.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "json/errors.h"
 #include "json/record.h"
@@ -18,7 +18,7 @@
 
 namespace brendosta::engine {
 
-using Json = nlohmann::json;
+using Json = brendosta::json::Json;
 
 // A character range [start, end) of a text layer.
 using CharRange = std::pair<std::uint64_t, std::uint64_t>;

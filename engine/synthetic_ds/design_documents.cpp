@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/components/component_lookups.h"
 #include "engine/components/instance_links.h"
@@ -12,6 +11,7 @@
 #include "engine/sync.h"
 #include "engine/sync/variable_apply.h"
 #include "engine/synthetic_ds/instance_copies.h"
+#include "json/json_type.h"
 #include "model/paint.h"
 #include "model/style_runs.h"
 #include "model/text.h"

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include <libdeflate.h>
-#include <nlohmann/json.hpp>
 
 #include "base/unicode.h"
+#include "json/json_type.h"
 
 namespace brendosta::format::fig {
 
@@ -222,7 +222,7 @@ LoadResult<FigFile> decode_fig_file(std::string_view data) {
         canvas = canvas_storage;
         if (zip->find("meta.json") != nullptr)
             if (auto meta = read_archive_entry(*zip, "meta.json", kMaxFigMetaBytes)) {
-                auto json = nlohmann::json::parse(*meta, nullptr, false);
+                auto json = brendosta::json::Json::parse(*meta, nullptr, false);
                 if (json.is_object())
                     if (auto it = json.find("file_name"); it != json.end() && it->is_string()) {
                         const auto& name = it->get_ref<const std::string&>();

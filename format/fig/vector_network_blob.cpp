@@ -129,20 +129,20 @@ std::vector<std::uint8_t> encode_vector_network_blob(const FigVectorNetwork& net
 
 namespace {
 
-nlohmann::json scaled(double v, double scale) {
+brendosta::json::Json scaled(double v, double scale) {
     const double out = v * scale;
-    return std::isfinite(out) ? nlohmann::json(out) : nlohmann::json(nullptr);
+    return std::isfinite(out) ? brendosta::json::Json(out) : brendosta::json::Json(nullptr);
 }
 
 }  // namespace
 
-nlohmann::json vertices_to_json(std::span<const FigVertex> vertices, double sx, double sy,
-                                const FigStyleTable& styles) {
+brendosta::json::Json vertices_to_json(std::span<const FigVertex> vertices, double sx, double sy,
+                                       const FigStyleTable& styles) {
     using model::json::kiwi_field;
     using model::json::kiwi_name;
-    nlohmann::json out = nlohmann::json::array();
+    brendosta::json::Json out = brendosta::json::Json::array();
     for (const FigVertex& v : vertices) {
-        nlohmann::json item = {{"x", scaled(v.x, sx)}, {"y", scaled(v.y, sy)}};
+        brendosta::json::Json item = {{"x", scaled(v.x, sx)}, {"y", scaled(v.y, sy)}};
         auto entry = v.style_id == 0 ? styles.end() : styles.find(v.style_id);
         if (entry != styles.end()) {
             const model::json::KiwiValue& e = *entry->second;
@@ -167,19 +167,21 @@ nlohmann::json vertices_to_json(std::span<const FigVertex> vertices, double sx, 
     return out;
 }
 
-nlohmann::json read_vector_segment_fields(std::span<const FigSegment> segments, double sx, double sy) {
-    nlohmann::json out = nlohmann::json::array();
+brendosta::json::Json read_vector_segment_fields(std::span<const FigSegment> segments, double sx, double sy) {
+    brendosta::json::Json out = brendosta::json::Json::array();
     for (const FigSegment& s : segments)
         out.push_back(
             {{"a", s.start},
              {"b", s.end},
-             {"ta", nlohmann::json::array({scaled(s.start_tangent_x, sx), scaled(s.start_tangent_y, sy)})},
-             {"tb", nlohmann::json::array({scaled(s.end_tangent_x, sx), scaled(s.end_tangent_y, sy)})}});
+             {"ta",
+              brendosta::json::Json::array({scaled(s.start_tangent_x, sx), scaled(s.start_tangent_y, sy)})},
+             {"tb",
+              brendosta::json::Json::array({scaled(s.end_tangent_x, sx), scaled(s.end_tangent_y, sy)})}});
     return out;
 }
 
-nlohmann::json regions_to_json(std::span<const FigRegion> regions) {
-    nlohmann::json out = nlohmann::json::array();
+brendosta::json::Json regions_to_json(std::span<const FigRegion> regions) {
+    brendosta::json::Json out = brendosta::json::Json::array();
     for (const FigRegion& r : regions)
         out.push_back({{"loops", r.loops}, {"winding", r.non_zero ? "nonZero" : "evenOdd"}});
     return out;

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "model/json/kiwi_value.h"
 
@@ -51,9 +51,9 @@ using FigStyleTable = std::map<std::uint64_t, const model::json::KiwiValue*>;
 // The decoded items in the document's JSON form of a network, one object each in blob order, for the
 // network reader: coordinates and tangents scaled (a product that is not finite is null), a vertex's
 // corner radius, handle mirroring and join from its style settings (style id 0 reads none).
-nlohmann::json vertices_to_json(std::span<const FigVertex> vertices, double sx, double sy,
-                                const FigStyleTable& styles);
-nlohmann::json read_vector_segment_fields(std::span<const FigSegment> segments, double sx, double sy);
-nlohmann::json regions_to_json(std::span<const FigRegion> regions);
+brendosta::json::Json vertices_to_json(std::span<const FigVertex> vertices, double sx, double sy,
+                                       const FigStyleTable& styles);
+brendosta::json::Json read_vector_segment_fields(std::span<const FigSegment> segments, double sx, double sy);
+brendosta::json::Json regions_to_json(std::span<const FigRegion> regions);
 
 }  // namespace brendosta::format::fig

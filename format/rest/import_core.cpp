@@ -14,7 +14,7 @@
 
 namespace brendosta::format::rest {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "format/archive_entries.h"
 #include "format/rest/import_notes.h"
@@ -41,11 +41,11 @@ struct ImportResult {
 // the cache (for an instance; the other pending lists leave them empty).
 struct PendingInstance {
     model::NodeId layer = 0;
-    const nlohmann::json* node = nullptr;
-    const std::string* component_id = nullptr;   // `componentId` when it is text
-    const nlohmann::json* properties = nullptr;  // `componentProperties` when it is an object
-    const nlohmann::json* overrides = nullptr;   // `overrides` when it is an array
-    std::int32_t enclosing = -1;                 // innermost component around it, in `component_frames`
+    const brendosta::json::Json* node = nullptr;
+    const std::string* component_id = nullptr;          // `componentId` when it is text
+    const brendosta::json::Json* properties = nullptr;  // `componentProperties` when it is an object
+    const brendosta::json::Json* overrides = nullptr;   // `overrides` when it is an array
+    std::int32_t enclosing = -1;  // innermost component around it, in `component_frames`
 };
 
 // A solid paint of a plain layer, as its REST-form object would hold it: the channels (alpha 1 when the
@@ -70,8 +70,8 @@ struct PlainLayer {
     std::optional<geom::Vec2> size;
     geom::Affine relative;  // relativeTransform
     std::vector<PlainSolid> fills;
-    std::optional<bool> clips;  // clipsContent
-    nlohmann::json children;    // null or an array of layers (objects or indexes)
+    std::optional<bool> clips;       // clipsContent
+    brendosta::json::Json children;  // null or an array of layers (objects or indexes)
 };
 using PlainLayerList = std::vector<PlainLayer>;
 
@@ -84,7 +84,7 @@ struct TextHash {
 struct RestImportState {
     model::Document doc;
     ImportNotes notes;
-    std::map<std::string, const nlohmann::json*, std::less<>> components, component_sets, styles;
+    std::map<std::string, const brendosta::json::Json*, std::less<>> components, component_sets, styles;
     ImageSource images;
     VectorNetworkList networks;
     std::uint64_t layer_budget = kRestLayerBudget;
@@ -110,7 +110,7 @@ struct RestImportState {
     std::int32_t current_component = -1;
     std::vector<PendingInstance> slots;  // layers of `type` SLOT, made as frames
     // The default content of each slot property, by its owner and name.
-    std::map<std::pair<model::NodeId, std::string>, const nlohmann::json*> slot_defaults;
+    std::map<std::pair<model::NodeId, std::string>, const brendosta::json::Json*> slot_defaults;
     std::set<std::string, std::less<>> repeated_ids;  // REST ids met on more than one layer
     // Layers of `.fig` instance expansions, linked to their main's layers once every layer is in.
     struct FigLink {
@@ -136,7 +136,8 @@ struct RestImportState {
     std::vector<FlowStart> flow_starts;
     std::map<model::NodeId, std::map<std::string, model::PropDef>> set_props;  // component set -> definitions
     std::vector<PendingInstance> pending_interactions;                         // layers with prototype data
-    std::map<std::string, const nlohmann::json*, std::less<>> overlay_nodes;   // REST id -> overlay settings
+    std::map<std::string, const brendosta::json::Json*, std::less<>>
+        overlay_nodes;  // REST id -> overlay settings
     std::map<std::string, model::VariableType, std::less<>> variable_types;
     std::map<std::string, std::vector<std::string>, std::less<>> collection_modes;  // default mode first
     std::map<std::string, std::string, std::less<>> stored_images;  // image reference -> store hash
@@ -154,25 +155,28 @@ inline std::size_t layer_refs(const RestImportState& state) {
 
 // The tree's roots: the tree itself when its `document` is a DOCUMENT, else the entries of `nodes`
 // whose `document` has a text `type`, in key order.
-std::vector<const nlohmann::json*> collect_rest_roots(const nlohmann::json& tree);
+std::vector<const brendosta::json::Json*> collect_rest_roots(const brendosta::json::Json& tree);
 // The value when its `document` has a `type` that is a string.
-const nlohmann::json* rest_entry_has_document(const nlohmann::json& v);
+const brendosta::json::Json* rest_entry_has_document(const brendosta::json::Json& v);
 
 // The walk of an import: variables, styles, pages and layers mapped, the finishing pass still to run
 // (`map_rest_components`). The state points into the tree. Fails as `import_rest_file` does.
-LoadResult<RestImportState> walk_rest_file(const nlohmann::json& tree, const nlohmann::json* variables,
-                                           ImageSource images, VectorNetworkList networks,
-                                           std::uint64_t layer_budget, bool fig_source);
+LoadResult<RestImportState> walk_rest_file(const brendosta::json::Json& tree,
+                                           const brendosta::json::Json* variables, ImageSource images,
+                                           VectorNetworkList networks, std::uint64_t layer_budget,
+                                           bool fig_source);
 
 // Fails only for a tree without a document: "not a REST API file JSON (no `document`)".
-LoadResult<ImportResult> import_rest_file(const nlohmann::json& tree, const nlohmann::json* variables,
-                                          ImageSource images, VectorNetworkList networks,
-                                          std::uint64_t layer_budget, bool fig_source);
+LoadResult<ImportResult> import_rest_file(const brendosta::json::Json& tree,
+                                          const brendosta::json::Json* variables, ImageSource images,
+                                          VectorNetworkList networks, std::uint64_t layer_budget,
+                                          bool fig_source);
 // The same import of a tree it takes over: the layers are freed as they are read, so what is left of
 // the tree when it returns is what the finishing pass needed. The same document and notes.
 // `expected_layers`: about how many layers the tree holds, when the caller knows (tables are sized for
 // them ahead). `plain`: the layers the tree names by index.
-LoadResult<ImportResult> import_rest_file_releasing(nlohmann::json&& tree, const nlohmann::json* variables,
+LoadResult<ImportResult> import_rest_file_releasing(brendosta::json::Json&& tree,
+                                                    const brendosta::json::Json* variables,
                                                     ImageSource images, VectorNetworkList networks,
                                                     std::uint64_t layer_budget, bool fig_source,
                                                     std::uint64_t expected_layers = 0,

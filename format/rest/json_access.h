@@ -12,27 +12,27 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 namespace brendosta::format::rest {
 
-inline const nlohmann::json* member(const nlohmann::json& v, std::string_view key) {
+inline const brendosta::json::Json* member(const brendosta::json::Json& v, std::string_view key) {
     if (!v.is_object()) return nullptr;
     auto it = v.find(key);
     return it == v.end() ? nullptr : &*it;
 }
-inline const std::string* text_of(const nlohmann::json& v, std::string_view key) {
-    const nlohmann::json* m = member(v, key);
+inline const std::string* text_of(const brendosta::json::Json& v, std::string_view key) {
+    const brendosta::json::Json* m = member(v, key);
     return m && m->is_string() ? m->get_ptr<const std::string*>() : nullptr;
 }
-inline std::optional<double> number_of(const nlohmann::json& v, std::string_view key) {
-    const nlohmann::json* m = member(v, key);
+inline std::optional<double> number_of(const brendosta::json::Json& v, std::string_view key) {
+    const brendosta::json::Json* m = member(v, key);
     if (!m || !m->is_number()) return std::nullopt;
     const double d = m->get<double>();
     return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
-inline std::optional<bool> bool_of(const nlohmann::json& v, std::string_view key) {
-    const nlohmann::json* m = member(v, key);
+inline std::optional<bool> bool_of(const brendosta::json::Json& v, std::string_view key) {
+    const brendosta::json::Json* m = member(v, key);
     return m && m->is_boolean() ? std::optional<bool>(m->get<bool>()) : std::nullopt;
 }
 // The members of one object read in one pass, for code that asks one node for dozens of names (most of
@@ -40,7 +40,7 @@ inline std::optional<bool> bool_of(const nlohmann::json& v, std::string_view key
 // as the readers above; the value must outlive the table and stay unchanged.
 class MemberTable {
   public:
-    explicit MemberTable(const nlohmann::json& v) : source_(&v) {
+    explicit MemberTable(const brendosta::json::Json& v) : source_(&v) {
         if (!v.is_object()) return;
         entries_.reserve(v.size());
         for (auto it = v.begin(); it != v.end(); ++it)
@@ -48,7 +48,7 @@ class MemberTable {
     }
     // Keys come in ascending order and the heads, read as big-endian numbers, never decrease with them,
     // so the scan stops at the first larger head: most names asked for are absent.
-    const nlohmann::json* get(std::string_view key) const {
+    const brendosta::json::Json* get(std::string_view key) const {
         const std::uint64_t head = head_of(key);
         for (const Entry& e : entries_) {
             if (e.head > head) break;
@@ -59,22 +59,22 @@ class MemberTable {
         return nullptr;
     }
     const std::string* text(std::string_view key) const {
-        const nlohmann::json* m = get(key);
+        const brendosta::json::Json* m = get(key);
         return m && m->is_string() ? m->get_ptr<const std::string*>() : nullptr;
     }
     std::optional<double> number(std::string_view key) const {
-        const nlohmann::json* m = get(key);
+        const brendosta::json::Json* m = get(key);
         if (!m || !m->is_number()) return std::nullopt;
         const double d = m->get<double>();
         return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }
     std::optional<bool> boolean(std::string_view key) const {
-        const nlohmann::json* m = get(key);
+        const brendosta::json::Json* m = get(key);
         return m && m->is_boolean() ? std::optional<bool>(m->get<bool>()) : std::nullopt;
     }
 
     // The object the table was read from.
-    const nlohmann::json& source() const { return *source_; }
+    const brendosta::json::Json& source() const { return *source_; }
 
   private:
     // The first eight bytes, zero-padded, the first byte highest: heads order as the keys' first bytes.
@@ -88,14 +88,14 @@ class MemberTable {
         std::uint64_t head;
         std::size_t size;
         const char* key;
-        const nlohmann::json* value;
+        const brendosta::json::Json* value;
     };
-    const nlohmann::json* source_;
+    const brendosta::json::Json* source_;
     std::vector<Entry> entries_;
 };
 
 // The one-name readers over a table, so a reader written for a node reads a table alike.
-inline const nlohmann::json* member(const MemberTable& t, std::string_view key) {
+inline const brendosta::json::Json* member(const MemberTable& t, std::string_view key) {
     return t.get(key);
 }
 inline const std::string* text_of(const MemberTable& t, std::string_view key) {
@@ -107,10 +107,10 @@ inline std::optional<double> number_of(const MemberTable& t, std::string_view ke
 inline std::optional<bool> bool_of(const MemberTable& t, std::string_view key) {
     return t.boolean(key);
 }
-inline const nlohmann::json& source_of(const nlohmann::json& v) {
+inline const brendosta::json::Json& source_of(const brendosta::json::Json& v) {
     return v;
 }
-inline const nlohmann::json& source_of(const MemberTable& t) {
+inline const brendosta::json::Json& source_of(const MemberTable& t) {
     return t.source();
 }
 

@@ -9,8 +9,8 @@ namespace brendosta::format::rest {
 
 namespace {
 
-std::optional<geom::Vec2> device_size(const nlohmann::json& device) {
-    const nlohmann::json* size = member(device, "size");
+std::optional<geom::Vec2> device_size(const brendosta::json::Json& device) {
+    const brendosta::json::Json* size = member(device, "size");
     if (!size) return std::nullopt;
     auto w = number_of(*size, "width"), h = number_of(*size, "height");
     if (!w || !h) return std::nullopt;
@@ -54,15 +54,15 @@ std::string device_preset_for_size(const std::optional<geom::Vec2>& size) {
     return large / small < 1.55 && large <= 1400 ? "iPad mini" : "Desktop";
 }
 
-std::optional<model::PrototypeSettings> read_rest_prototype_settings(const nlohmann::json& page) {
+std::optional<model::PrototypeSettings> read_rest_prototype_settings(const brendosta::json::Json& page) {
     std::optional<model::Color> background;
-    if (const nlohmann::json* list = member(page, "prototypeBackgrounds");
+    if (const brendosta::json::Json* list = member(page, "prototypeBackgrounds");
         list && list->is_array() && !list->empty())
         if (auto c = read_rest_color((*list)[0]); c && number_of((*list)[0], "a") && c->a > 0) {
             background = *c;
             background->a = 1;
         }
-    const nlohmann::json* device = member(page, "prototypeDevice");
+    const brendosta::json::Json* device = member(page, "prototypeDevice");
     if (device && !device->is_object()) device = nullptr;
     if (!device && !background) return std::nullopt;
     model::PrototypeSettings out;

@@ -8,7 +8,7 @@
 
 namespace brendosta::format::rest {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 bool is_rest_file_json(const json& value) {
     if (const json* doc = member(value, "document"); doc && is(text_of(*doc, "type"), "DOCUMENT"))

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "format/rest/import_core.h"
 
@@ -19,19 +19,20 @@ inline constexpr std::size_t kRestJsonNesting = 1100;
 
 // A whole-file tree (`document` of type "DOCUMENT") or a nodes response (`nodes` with an entry whose
 // `document` has a text `type`).
-bool is_rest_file_json(const nlohmann::json& value);
+bool is_rest_file_json(const brendosta::json::Json& value);
 
 // None when the text is no REST API file JSON (the caller tries its next reader). A text that names
 // "DOCUMENT" but does not parse is an error ("REST API file JSON: {parser message}").
 std::optional<LoadResult<ImportResult>> detect_rest_json(std::string_view text,
-                                                         const nlohmann::json* variables, ImageSource images);
+                                                         const brendosta::json::Json* variables,
+                                                         ImageSource images);
 
 // The first half of detect_rest_json: the parsed tree of a REST API file JSON, its parse error, or none.
-std::optional<LoadResult<nlohmann::json>> read_rest_json_tree(std::string_view text);
+std::optional<LoadResult<brendosta::json::Json>> read_rest_json_tree(std::string_view text);
 
 // The parsed file JSON through the import core: no vector networks, 200,000 layers, not a `.fig` source.
-LoadResult<ImportResult> import_rest_api_json(const nlohmann::json& tree, const nlohmann::json* variables,
-                                              ImageSource images);
+LoadResult<ImportResult> import_rest_api_json(const brendosta::json::Json& tree,
+                                              const brendosta::json::Json* variables, ImageSource images);
 
 // A reference the images folder may hold a file for: 1 to 128 of A-Z, a-z, 0-9, '-' and '_'.
 bool is_rest_image_reference(std::string_view ref);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "format/rest/import_core.h"
 
@@ -20,57 +20,60 @@ struct ParentFrames {
     geom::Affine reference;
 };
 
-void map_rest_page(RestImportState& state, const nlohmann::json& page);
+void map_rest_page(RestImportState& state, const brendosta::json::Json& page);
 // A page's prototype settings from `prototypeDevice` and `prototypeBackgrounds`; none when it has
 // neither (the page keeps its own).
-std::optional<model::PrototypeSettings> read_rest_prototype_settings(const nlohmann::json& page);
+std::optional<model::PrototypeSettings> read_rest_prototype_settings(const brendosta::json::Json& page);
 // The device named after a screen size: "None" without one, else a phone, a tablet or "Desktop".
 std::string device_preset_for_size(const std::optional<geom::Vec2>& size);
 // Layers whose corners can be rounded (frames, sections, rectangles, polygons, stars, vectors, components,
 // component sets, instances).
 bool rest_kind_has_corners(const model::NodeKind& kind);
 // `parent_mode`: the parent's auto-layout mode, none without auto layout.
-void map_rest_node(RestImportState& state, const nlohmann::json& node, model::NodeId parent,
+void map_rest_node(RestImportState& state, const brendosta::json::Json& node, model::NodeId parent,
                    const ParentFrames& frames, std::optional<model::LayoutMode> parent_mode, int depth,
                    bool single_root);
 
-std::optional<model::AutoLayout> read_rest_auto_layout(const nlohmann::json& node);
-model::ChildLayout read_rest_layout_sizing(const nlohmann::json& node, std::optional<model::LayoutMode> own,
+std::optional<model::AutoLayout> read_rest_auto_layout(const brendosta::json::Json& node);
+model::ChildLayout read_rest_layout_sizing(const brendosta::json::Json& node,
+                                           std::optional<model::LayoutMode> own,
                                            std::optional<model::LayoutMode> parent);
 
 // Puts back the kind, paints and stroke our own export replaced by a filled outline, kept in the node's
 // `outlinedStroke`; false when there is none or it does not read as a shape's record.
-bool restore_outlined_stroke(model::Node& layer, const nlohmann::json& node);
+bool restore_outlined_stroke(model::Node& layer, const brendosta::json::Json& node);
 
 // The paints of the array under `key`; none when the key is absent or not an array.
 std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state,
-                                                          const nlohmann::json& object, std::string_view key);
+                                                          const brendosta::json::Json& object,
+                                                          std::string_view key);
 // The effects of the first 256 elements of `effects`; empty when there are none.
-std::vector<model::Effect> read_rest_effects(RestImportState& state, const nlohmann::json& node);
-std::vector<model::LayoutGrid> read_rest_layout_grids(const nlohmann::json& node);
-std::vector<model::ExportSetting> read_rest_export_settings(const nlohmann::json& node);
+std::vector<model::Effect> read_rest_effects(RestImportState& state, const brendosta::json::Json& node);
+std::vector<model::LayoutGrid> read_rest_layout_grids(const brendosta::json::Json& node);
+std::vector<model::ExportSetting> read_rest_export_settings(const brendosta::json::Json& node);
 // A REST colour object {r, g, b, a} with channels 0..1.
-model::Color rest_color(const nlohmann::json& v);
+model::Color rest_color(const brendosta::json::Json& v);
 // The same, none unless `r`, `g` and `b` are finite numbers (a missing alpha is 1).
-std::optional<model::Color> read_rest_color(const nlohmann::json& v);
+std::optional<model::Color> read_rest_color(const brendosta::json::Json& v);
 // The text body of a TEXT layer (characters, base style, style runs).
-std::optional<model::TextData> map_rest_text(RestImportState& state, const nlohmann::json& node);
+std::optional<model::TextData> map_rest_text(RestImportState& state, const brendosta::json::Json& node);
 
 // Collections and variables of a local-variables JSON (`meta`, or the value itself) into the document.
-void map_rest_variables(RestImportState& state, const nlohmann::json& value);
+void map_rest_variables(RestImportState& state, const brendosta::json::Json& value);
 // The id of a variable alias {type: VARIABLE_ALIAS, id}, none for anything else or an empty id.
-std::optional<std::string> read_rest_alias_id(const nlohmann::json& v);
+std::optional<std::string> read_rest_alias_id(const brendosta::json::Json& v);
 // A value of the type (a colour object, number, text or boolean), or an alias of any type.
 std::optional<model::VariableValue> read_rest_variable_value(model::VariableType type,
-                                                             const nlohmann::json& v);
+                                                             const brendosta::json::Json& v);
 // A layer's `boundVariables` (its own, its paints', its text style's) and explicit modes.
-void map_rest_bound_variables(RestImportState& state, model::Node& layer, const nlohmann::json& node);
+void map_rest_bound_variables(RestImportState& state, model::Node& layer, const brendosta::json::Json& node);
 std::map<std::string, std::string> read_explicit_variable_modes(RestImportState& state,
-                                                                const nlohmann::json& node);
+                                                                const brendosta::json::Json& node);
 
 // The interactions of a layer's `interactions` (or its older single link), once every layer is in.
-std::vector<model::Interaction> map_rest_interactions(RestImportState& state, const nlohmann::json& node);
-model::Easing read_rest_easing(const std::string* name, const nlohmann::json* easing);
+std::vector<model::Interaction> map_rest_interactions(RestImportState& state,
+                                                      const brendosta::json::Json& node);
+model::Easing read_rest_easing(const std::string* name, const brendosta::json::Json* easing);
 std::optional<std::string> key_name_from_code(double code);
 
 // The finishing pass, once every layer is in: instances linked to their main components, slot layers

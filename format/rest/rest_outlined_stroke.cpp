@@ -47,8 +47,8 @@ model::StrokeProps tidied(model::StrokeProps s) {
 
 }  // namespace
 
-bool restore_outlined_stroke(model::Node& layer, const nlohmann::json& node) {
-    const nlohmann::json* value = member(node, "outlinedStroke");
+bool restore_outlined_stroke(model::Node& layer, const brendosta::json::Json& node) {
+    const brendosta::json::Json* value = member(node, "outlinedStroke");
     if (!value) return false;
     auto record = model::json::deserialize_original(*value);
     if (!record || !restorable(record->kind)) return false;

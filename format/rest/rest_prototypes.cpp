@@ -13,8 +13,8 @@
 
 namespace brendosta::format::rest {
 
+using json = brendosta::json::Json;
 using model::json::push_import_note;
-using nlohmann::json;
 
 namespace {
 

@@ -15,7 +15,7 @@ bool usable(double v) {
 
 }  // namespace
 
-std::optional<model::VectorNetwork> read_vector_network_json(const nlohmann::json& value) {
+std::optional<model::VectorNetwork> read_vector_network_json(const brendosta::json::Json& value) {
     auto read = model::json::vector_network_from_value(value);
     if (!read) return std::nullopt;
     model::VectorNetwork network = std::move(*read);

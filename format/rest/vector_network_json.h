@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "model/vector_network.h"
 
@@ -15,6 +15,6 @@ inline constexpr double kMaxVertexRadius = 1e6;
 
 // None when the value does not read as a network, is larger than the bounds above, or has no segment
 // left once segments naming missing vertices are dropped; vertex radii are clamped.
-std::optional<model::VectorNetwork> read_vector_network_json(const nlohmann::json& value);
+std::optional<model::VectorNetwork> read_vector_network_json(const brendosta::json::Json& value);
 
 }  // namespace brendosta::format::rest

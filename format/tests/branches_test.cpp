@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "format/branches.h"
 #include "format/document_json.h"
 #include "format/tests/doc_fixture.h"
+#include "json/json_type.h"
 
 namespace brendosta::format {
 namespace {

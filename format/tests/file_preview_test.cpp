@@ -9,7 +9,7 @@
 namespace brendosta::format {
 namespace {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 // A picture the stand-in decoder reads: "RAW", width and height (u32, little-endian), channels, pixels.
 std::string raw_picture(std::uint32_t w, std::uint32_t h, unsigned channels, std::vector<std::uint8_t> data) {

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "json/indent.h"
+#include "json/json_type.h"
 #include "json/print.h"
 
 namespace brendosta::json {

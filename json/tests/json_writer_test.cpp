@@ -14,10 +14,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "base/number_text.h"
 #include "json/indent.h"
+#include "json/json_type.h"
 
 namespace brendosta::json::writer_test {
 enum class Tile { grid, horizontalHex, verticalHex };

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "base/enum_names.h"
 #include "model/json/frame.h"
@@ -23,7 +23,7 @@ using NodeId = std::uint64_t;
 
 namespace brendosta::model::json {
 
-using Json = nlohmann::json;
+using Json = brendosta::json::Json;
 
 // The property of a layer that a set operation changes; stored in one byte.
 enum class NodeProp : std::uint8_t {

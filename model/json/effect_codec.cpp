@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "base/enum_names.h"
 #include "json/value.h"

@@ -7,7 +7,7 @@
 //
 // Writing: `type`, the body's keys in table order (all of them but an absent `size_y`), then `visible`.
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "json/buffered.h"
 #include "json/errors.h"

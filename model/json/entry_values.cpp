@@ -4,9 +4,9 @@
 #include <utility>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "base/overloaded.h"
+#include "json/json_type.h"
 #include "json/record.h"
 #include "json/scalars.h"
 #include "json/value.h"

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
 #include <tl/expected.hpp>
 
+#include "json/json_fwd.h"
 #include "model/document.h"
 #include "model/json/change_keys.h"
 #include "model/json/frame.h"

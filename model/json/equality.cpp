@@ -26,7 +26,7 @@ bool node_record_eq(const std::shared_ptr<const Node>& a, const std::shared_ptr<
     return ::brendosta::model::node_eq(*a, *b);
 }
 
-bool value_tree_eq(const nlohmann::json& a, const nlohmann::json& b) {
+bool value_tree_eq(const brendosta::json::Json& a, const brendosta::json::Json& b) {
     return ::brendosta::json::json_value_eq(a, b);
 }
 

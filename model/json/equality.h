@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "model/dev_records.h"
 #include "model/effect.h"
@@ -33,7 +33,7 @@ bool node_eq(const Node& a, const Node& b);
 bool node_record_eq(const std::shared_ptr<const Node>& a, const std::shared_ptr<const Node>& b);
 
 // 1 and 1.0 differ, NaN never equal, objects by sorted keys; without recursion.
-bool value_tree_eq(const nlohmann::json& a, const nlohmann::json& b);
+bool value_tree_eq(const brendosta::json::Json& a, const brendosta::json::Json& b);
 
 bool paint_list_eq(const std::vector<Paint>& a, const std::vector<Paint>& b);
 bool effect_list_eq(const std::vector<Effect>& a, const std::vector<Effect>& b);

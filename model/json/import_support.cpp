@@ -7,9 +7,9 @@
 #include <utility>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "base/number_text.h"
+#include "json/json_type.h"
 #include "model/json/library_codec.h"
 
 namespace brendosta::model::json {
@@ -188,7 +188,7 @@ void push_unique_warning(WarningList& warnings, std::string text) {
     warnings.push_back(std::move(text));
 }
 
-std::optional<geom::Point> rest_point_from_value(const nlohmann::json& v) {
+std::optional<geom::Point> rest_point_from_value(const brendosta::json::Json& v) {
     if (!v.is_object()) return std::nullopt;
     auto x = v.find("x");
     auto y = v.find("y");
@@ -199,7 +199,7 @@ std::optional<geom::Point> rest_point_from_value(const nlohmann::json& v) {
     return geom::Point{px, py};
 }
 
-PointCount rest_point_count(const nlohmann::json& layer) {
+PointCount rest_point_count(const brendosta::json::Json& layer) {
     if (!layer.is_object()) return {};
     auto it = layer.find("pointCount");
     if (it == layer.end() || !it->is_number()) return {};

@@ -19,10 +19,10 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
 #include <tl/expected.hpp>
 
 #include "geom/geom.h"
+#include "json/json_fwd.h"
 #include "model/json/frame.h"
 #include "model/json/kiwi_value.h"
 
@@ -98,14 +98,14 @@ void push_unique_warning(WarningList& warnings, std::string text);
 // --- REST routines -----------------------------------------------------------------------------------
 
 // An object whose `x` and `y` are finite numbers.
-std::optional<geom::Point> rest_point_from_value(const nlohmann::json& v);
+std::optional<geom::Point> rest_point_from_value(const brendosta::json::Json& v);
 struct PointCount {
     bool valid = false;
     std::uint32_t count = 0;  // 3 to 1000 when valid
     bool operator==(const PointCount&) const = default;
 };
 // `pointCount`: a finite number of at least 3, capped at 1000 and cut toward zero.
-PointCount rest_point_count(const nlohmann::json& layer);
+PointCount rest_point_count(const brendosta::json::Json& layer);
 inline constexpr std::string_view kDefaultPointCountNote =
     "stars and polygons without point counts or geometry use the default point count";
 void note_default_point_count(ImportNotes& notes);

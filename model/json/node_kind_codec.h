@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "json/buffered.h"
 #include "json/errors.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "base/enum_names.h"
 #include "json/value.h"

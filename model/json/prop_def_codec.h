@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "json/buffered.h"
 #include "json/errors.h"

@@ -3,7 +3,7 @@
 // as given with each number's kind. Read from a value tree, buffered content or text; nesting is bounded
 // in every source, so a deep value from a peer fails as an ordinary reading error.
 
-#include <nlohmann/json_fwd.hpp>
+#include "json/json_fwd.h"
 
 #include "json/buffered.h"
 #include "json/errors.h"

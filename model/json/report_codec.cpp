@@ -1,7 +1,6 @@
 #include "model/json/report_codec.h"
 
-#include <nlohmann/json.hpp>
-
+#include "json/json_type.h"
 #include "json/value.h"
 #include "model/json/enums.h"
 

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include "json/json_type.h"
 #include "model/node_equality.h"
 
 namespace brendosta::model {
@@ -109,8 +109,8 @@ TEST(NodeKindEq, KindsAndBodies) {
     EXPECT_TRUE(node_kind_eq(Frame{}, Frame{}));
     EXPECT_FALSE(node_kind_eq(Star{5, kNaN}, Star{5, kNaN}));
 
-    Instance one{3, {{"Size", PropValue(nlohmann::json(1))}}};
-    Instance one_float{3, {{"Size", PropValue(nlohmann::json(1.0))}}};
+    Instance one{3, {{"Size", PropValue(brendosta::json::Json(1))}}};
+    Instance one_float{3, {{"Size", PropValue(brendosta::json::Json(1.0))}}};
     EXPECT_FALSE(node_kind_eq(one, one_float));
     EXPECT_TRUE(node_kind_eq(one, Instance(one)));
 

@@ -1,14 +1,14 @@
 // Values carried over on instance swap and on a library variable update.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/support/carried_values.h"
+#include "json/json_type.h"
 
 namespace brendosta::engine {
 namespace {
 
-using json = nlohmann::json;
+using json = brendosta::json::Json;
 
 TEST(CarriedValues, InstanceSwapKeepsValuesByExactName) {
     PropValues defaults = {{"Label", json("Button")}, {"Icon", json(true)}, {"size", json("M")}};

@@ -20,13 +20,14 @@ TEST(CommandMappings, VarModesFollowTheSwapTable) {
 }
 
 TEST(CommandMappings, BranchResolutions) {
-    auto r = read_branch_resolutions(nlohmann::json::parse(R"({"2/layer":"main","4/fills":"branch"})"));
+    auto r =
+        read_branch_resolutions(brendosta::json::Json::parse(R"({"2/layer":"main","4/fills":"branch"})"));
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, (std::vector<BranchResolution>{{"2/layer", collab::MergeSide::Main},
                                                  {"4/fills", collab::MergeSide::Branch}}));
-    EXPECT_TRUE(read_branch_resolutions(nlohmann::json::object())->empty());
+    EXPECT_TRUE(read_branch_resolutions(brendosta::json::Json::object())->empty());
     for (const char* bad : {R"({"k":"Main"})", R"({"a":"main","k":null})", R"({"k":1})", R"({"k":{}})"}) {
-        auto e = read_branch_resolutions(nlohmann::json::parse(bad));
+        auto e = read_branch_resolutions(brendosta::json::Json::parse(bad));
         ASSERT_FALSE(e) << bad;
         EXPECT_EQ(e.error(), "the resolution of `k` is \"branch\" or \"main\"") << bad;
     }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/values/binding_pruning.h"
 #include "engine/values/property_groups.h"
+#include "json/json_type.h"
 
 namespace brendosta::engine {
 namespace {

@@ -2,10 +2,10 @@
 #include <limits>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/snapshots.h"
 #include "engine/tests/engine_fixture.h"
+#include "json/json_type.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -89,10 +89,10 @@ TEST(DocumentEquality, KindsAndProps) {
     model::node_mut(b, id)->kind = model::Polygon{5};
     EXPECT_FALSE(document_snapshot_eq(a, b));
 
-    model::node_mut(a, id)->kind = model::Instance{9, {{"n", model::PropValue(nlohmann::json(1))}}};
+    model::node_mut(a, id)->kind = model::Instance{9, {{"n", model::PropValue(brendosta::json::Json(1))}}};
     b = unshared_copy(a);
     EXPECT_TRUE(document_snapshot_eq(a, b));
-    model::node_mut(b, id)->kind = model::Instance{9, {{"n", model::PropValue(nlohmann::json(1.0))}}};
+    model::node_mut(b, id)->kind = model::Instance{9, {{"n", model::PropValue(brendosta::json::Json(1.0))}}};
     EXPECT_FALSE(document_snapshot_eq(a, b));
 }
 

@@ -1,8 +1,7 @@
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "format/fig/export/fig_exporter.h"
+#include "json/json_type.h"
 
 namespace brendosta::format::fig {
 

@@ -7,8 +7,8 @@
 
 namespace brendosta::format::fig {
 
+using json = brendosta::json::Json;
 using model::json::KiwiArray;
-using nlohmann::json;
 
 void note(FigMapContext& ctx, std::string text) {
     model::json::push_unique_warning(ctx.notes, std::move(text));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "format/rest/import_core.h"
 #include "model/json/kiwi_value.h"
@@ -17,7 +17,7 @@ namespace brendosta::format::fig {
 
 struct FigMapResult {
     std::vector<std::string> notes;
-    nlohmann::json tree;
+    brendosta::json::Json tree;
     rest::VectorNetworkList networks;
     std::uint64_t layers = 0;    // layers the tree holds
     rest::PlainLayerList plain;  // the layers the tree names by index (the direct form only)

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "format/fig/map/fig_values.h"
 #include "format/rest/import_core.h"
@@ -47,10 +47,10 @@ struct FigMapContext {
     // Library content by its key, then version: the node carrying it.
     std::map<std::string, std::map<std::string, std::string>, std::less<>> assets;
 
-    nlohmann::json styles = nlohmann::json::object();
-    nlohmann::json components = nlohmann::json::object();
-    nlohmann::json component_sets = nlohmann::json::object();
-    nlohmann::json library = nlohmann::json::array();
+    brendosta::json::Json styles = brendosta::json::Json::object();
+    brendosta::json::Json components = brendosta::json::Json::object();
+    brendosta::json::Json component_sets = brendosta::json::Json::object();
+    brendosta::json::Json library = brendosta::json::Json::array();
     model::json::WarningList notes;
     rest::VectorNetworkList networks;
     std::map<FigNetworkKey, std::size_t> network_cache;  // -> position in `networks`
@@ -119,22 +119,23 @@ void note(FigMapContext& ctx, std::string text);
 const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent);
 
 // One layer and its subtree as a REST-form node object; none when it is not mapped.
-std::optional<nlohmann::json> map_fig_node(FigMapContext& ctx, std::string_view key,
-                                           const InstanceContext* instance, const geom::Affine& placement,
-                                           const LayerContext* parent, const Resize& resize, int depth,
-                                           const std::set<std::string, std::less<>>* filter);
+std::optional<brendosta::json::Json> map_fig_node(FigMapContext& ctx, std::string_view key,
+                                                  const InstanceContext* instance,
+                                                  const geom::Affine& placement, const LayerContext* parent,
+                                                  const Resize& resize, int depth,
+                                                  const std::set<std::string, std::less<>>* filter);
 
-nlohmann::json map_fig_pages(FigMapContext& ctx);
+brendosta::json::Json map_fig_pages(FigMapContext& ctx);
 
 // The id a collection or variable reference names: its GUID, else its library asset in the file.
 std::optional<std::string> resolve_fig_reference(const FigMapContext& ctx, const KiwiValue* ref);
 // The file's collections and variables in the local-variables form; none without collections.
-std::optional<nlohmann::json> map_fig_variables(const FigMapContext& ctx);
+std::optional<brendosta::json::Json> map_fig_variables(const FigMapContext& ctx);
 // A variable-data record (`dataType`, `value`, `resolvedDataType`) as a REST variable value: {type, value,
 // resolvedType}, expressions with their arguments; none when it does not read. Callers pass depth 0.
 inline constexpr int kMaxFigExpressionDepth = 31;
-std::optional<nlohmann::json> map_fig_variable_value(const KiwiValue& data, int depth);
+std::optional<brendosta::json::Json> map_fig_variable_value(const KiwiValue& data, int depth);
 // `boundVariables`, `style.boundVariables` and `explicitVariableModes` of a layer or page.
-void map_fig_variable_bindings(FigMapContext& ctx, nlohmann::json& obj, const LayerStack& stack);
+void map_fig_variable_bindings(FigMapContext& ctx, brendosta::json::Json& obj, const LayerStack& stack);
 
 }  // namespace brendosta::format::fig

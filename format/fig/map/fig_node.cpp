@@ -17,8 +17,8 @@
 
 namespace brendosta::format::fig {
 
+using json = brendosta::json::Json;
 using model::json::KiwiArray;
-using nlohmann::json;
 
 namespace {
 

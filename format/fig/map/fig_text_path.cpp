@@ -12,7 +12,7 @@
 
 namespace brendosta::format::fig {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 #include "format/fig/map/fig_values.h"
 #include "format/fig/vector_network_blob.h"
+#include "json/json_type.h"
 #include "model/text.h"
 
 namespace brendosta::format::fig {
@@ -30,6 +30,6 @@ tl::expected<model::TextPath, std::string> read_fig_text_path(const FigVectorNet
 struct FigMapContext;
 
 // Writes `_figTextPath` into a text layer's object when its path holds together, else one note.
-void map_fig_text_path(FigMapContext& ctx, nlohmann::json& obj, const LayerStack& stack);
+void map_fig_text_path(FigMapContext& ctx, brendosta::json::Json& obj, const LayerStack& stack);
 
 }  // namespace brendosta::format::fig

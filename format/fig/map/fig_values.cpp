@@ -11,7 +11,7 @@
 
 namespace brendosta::format::fig {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 std::optional<double> fig_number(const KiwiValue* v) {
     if (!v) return std::nullopt;

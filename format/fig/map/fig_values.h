@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 #include "geom/geom.h"
 #include "model/json/import_support.h"
@@ -31,15 +31,15 @@ using model::json::stack_field;
 
 // An object from key, value, key, value...: each member is placed once, where an initializer list
 // builds every pair as a two-element array first (the first of a repeated key wins in both).
-inline void add_fig_members(nlohmann::json&) {}
+inline void add_fig_members(brendosta::json::Json&) {}
 template <class V, class... Rest>
-void add_fig_members(nlohmann::json& object, const char* key, V&& value, Rest&&... rest) {
+void add_fig_members(brendosta::json::Json& object, const char* key, V&& value, Rest&&... rest) {
     object.emplace(key, std::forward<V>(value));
     add_fig_members(object, std::forward<Rest>(rest)...);
 }
 template <class... Members>
-nlohmann::json fig_object(Members&&... members) {
-    nlohmann::json object = nlohmann::json::object();
+brendosta::json::Json fig_object(Members&&... members) {
+    brendosta::json::Json object = brendosta::json::Json::object();
     add_fig_members(object, std::forward<Members>(members)...);
     return object;
 }
@@ -72,9 +72,9 @@ bool fig_is_object(const KiwiValue* v);
 // As read_fig_vector, each component zero or a positive normal number.
 std::optional<geom::Vec2> read_fig_size(const KiwiValue* v);
 // {r, g, b, a} as stored; missing channels 0 (alpha 1).
-nlohmann::json read_fig_color(const KiwiValue* v);
+brendosta::json::Json read_fig_color(const KiwiValue* v);
 // [[a, c, e], [b, d, f]], a non-finite number as null.
-nlohmann::json fig_transform_json(const geom::Affine& t);
+brendosta::json::Json fig_transform_json(const geom::Affine& t);
 // A GUID's id text, none for the empty reference.
 std::optional<std::string> read_fig_ref(const KiwiValue* v);
 // The `guid` of a wrapper object, none for the empty reference.
@@ -85,10 +85,10 @@ std::optional<std::string> read_fig_style_ref(std::span<const KiwiValue* const> 
                                               std::string_view wrapper, std::string_view direct);
 
 // Writes the field through the stack as a JSON number (finite numbers only) or a text.
-void copy_fig_number(nlohmann::json& object, std::span<const KiwiValue* const> stack, std::string_view field,
-                     std::string_view key);
-void copy_fig_string(nlohmann::json& object, std::span<const KiwiValue* const> stack, std::string_view field,
-                     std::string_view key);
+void copy_fig_number(brendosta::json::Json& object, std::span<const KiwiValue* const> stack,
+                     std::string_view field, std::string_view key);
+void copy_fig_string(brendosta::json::Json& object, std::span<const KiwiValue* const> stack,
+                     std::string_view field, std::string_view key);
 
 // The record of a generated sublayer (40000000:local) of `nodeGenerationData` or similar.
 const KiwiValue* fig_generated_override(std::span<const KiwiValue* const> stack, std::string_view field,

@@ -69,7 +69,7 @@ namespace brendosta::format::fig {
 namespace {
 
 using namespace testing;
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 TEST(FigVectorNetworkJson, ItemsInTheDocumentForm) {
     const KiwiValue zero = obj({{"styleID", uint(0)}, {"cornerRadius", num(9)}});

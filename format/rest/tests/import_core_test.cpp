@@ -7,7 +7,7 @@
 namespace brendosta::format::rest {
 namespace {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 TEST(ImportNotes, RepeatsCountAndKeepArrivalOrder) {
     ImportNotes notes;

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "format/rest/json_access.h"
+#include "json/json_type.h"
 
 namespace brendosta::format::rest {
 namespace {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 TEST(MemberTable, AnswersAsTheReaders) {
     // Names that share their first eight bytes, differ only in length, or are empty.

@@ -8,7 +8,7 @@
 namespace brendosta::format::rest {
 namespace {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 using testing::layer;
 using testing::page_of;
 

@@ -18,7 +18,7 @@
 namespace brendosta::format::rest {
 namespace {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 constexpr std::string_view kOnePage =
     R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "name": "P"}]}})";

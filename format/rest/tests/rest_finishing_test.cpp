@@ -10,7 +10,7 @@
 namespace brendosta::format::rest {
 namespace {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 using testing::instance_of;
 using testing::layer;
 using testing::page_of;
@@ -283,10 +283,10 @@ namespace brendosta::format::rest {
 namespace {
 
 // The fills of one rectangle carrying the paints, and the import's notes.
-std::pair<std::vector<model::Paint>, std::vector<std::string>> paints_of(nlohmann::json fills) {
-    nlohmann::json rect = {
+std::pair<std::vector<model::Paint>, std::vector<std::string>> paints_of(brendosta::json::Json fills) {
+    brendosta::json::Json rect = {
         {"type", "RECTANGLE"}, {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}}, {"fills", fills}};
-    nlohmann::json tree = {
+    brendosta::json::Json tree = {
         {"document", {{"type", "DOCUMENT"}, {"children", {{{"type", "CANVAS"}, {"children", {rect}}}}}}}};
     auto r = import_rest_api_json(tree, nullptr, {});
     EXPECT_TRUE(r);
@@ -308,11 +308,11 @@ TEST(RestColors, ChannelsMustBeNumbersAlphaDefaultsToOne) {
         {R"([1, 1, 1])", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(read_rest_color(nlohmann::json::parse(c.text)), c.color) << c.text;
+        EXPECT_EQ(read_rest_color(brendosta::json::Json::parse(c.text)), c.color) << c.text;
 }
 
 TEST(RestPaints, SolidsFoldTheirAlphaAndGradientsFillInTheirHandles) {
-    auto [paints, notes] = paints_of(nlohmann::json::parse(R"([
+    auto [paints, notes] = paints_of(brendosta::json::Json::parse(R"([
         {"type": "SOLID", "opacity": 0.5, "color": {"r": 1, "g": 0, "b": 0, "a": 0.5}},
         {"type": "SOLID", "opacity": 0.5, "color": {"r": 1, "g": 0}},
         {"type": "GRADIENT_RADIAL", "gradientHandlePositions": [{"x": 0, "y": 0}, {"x": 1, "y": 2}],
@@ -342,7 +342,7 @@ TEST(RestPaints, ImageRotationScaleModeAndFilters) {
         EXPECT_EQ(image.rotation, c.quarters) << c.degrees;
         EXPECT_EQ(image.scale_mode, model::ImageScaleMode::fill);
     }
-    auto [paints, notes] = paints_of(nlohmann::json::parse(R"([
+    auto [paints, notes] = paints_of(brendosta::json::Json::parse(R"([
         {"type": "IMAGE", "filters": {"tint": 0.3, "glow": 0.5, "blur": 0, "exposure": "x"}},
         {"type": "IMAGE", "filters": [1]}])"));
     ASSERT_EQ(paints.size(), 2u);
@@ -362,7 +362,7 @@ TEST(RestPaints, ImageRotationScaleModeAndFilters) {
 namespace brendosta::format::rest {
 namespace {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 using testing::layer;
 
 TEST(RestFlows, FlowStartsBecomeFlowsOfTheirOwnPageOnly) {
@@ -414,7 +414,7 @@ TEST(RestFlows, FlowStartsBecomeFlowsOfTheirOwnPageOnly) {
 namespace brendosta::format::rest {
 namespace {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 TEST(RestPages, PrototypeDevicesAndBackgrounds) {
     model::PrototypeSettings defaults;

@@ -5,9 +5,9 @@
 namespace brendosta::format::rest {
 namespace {
 
+using json = brendosta::json::Json;
 using model::GridTrack;
 using model::Sizing;
-using nlohmann::json;
 
 TEST(RestGridTracks, SizingTextAndFigTracks) {
     const GridTrack equal{};

@@ -18,7 +18,7 @@
 namespace brendosta::format::rest {
 namespace {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 struct Generated {
     json layers = json::array();

@@ -4,26 +4,26 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "json/json_type.h"
 
 namespace brendosta::format::rest::testing {
 
-inline nlohmann::json page_of(nlohmann::json layers) {
+inline brendosta::json::Json page_of(brendosta::json::Json layers) {
     return {{"document",
              {{"type", "DOCUMENT"}, {"children", {{{"type", "CANVAS"}, {"children", std::move(layers)}}}}}}};
 }
 
-inline nlohmann::json layer(std::string type, std::string id,
-                            nlohmann::json children = nlohmann::json::array()) {
+inline brendosta::json::Json layer(std::string type, std::string id,
+                                   brendosta::json::Json children = brendosta::json::Json::array()) {
     return {{"type", std::move(type)},
             {"id", std::move(id)},
             {"relativeTransform", {{1, 0, 0}, {0, 1, 0}}},
             {"children", std::move(children)}};
 }
 
-inline nlohmann::json instance_of(std::string id, std::string component,
-                                  nlohmann::json children = nlohmann::json::array()) {
-    nlohmann::json i = layer("INSTANCE", std::move(id), std::move(children));
+inline brendosta::json::Json instance_of(std::string id, std::string component,
+                                         brendosta::json::Json children = brendosta::json::Json::array()) {
+    brendosta::json::Json i = layer("INSTANCE", std::move(id), std::move(children));
     i["componentId"] = std::move(component);
     return i;
 }

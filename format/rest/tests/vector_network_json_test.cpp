@@ -7,7 +7,7 @@
 namespace brendosta::format::rest {
 namespace {
 
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 json vertex(json x, json y, double radius = 0) {
     return {{"x", std::move(x)}, {"y", std::move(y)}, {"radius", radius}};

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -239,7 +239,7 @@ TEST(DocumentCodec, InvalidUtf8IsRefusedBeforeReading) {
 }
 
 struct Header {
-    nlohmann::json version;
+    brendosta::json::Json version;
     std::vector<std::string> skipped;
 };
 

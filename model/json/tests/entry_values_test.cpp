@@ -6,8 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/value.h"
 #include "model/json/document_codec.h"

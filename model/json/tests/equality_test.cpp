@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/value.h"
 
@@ -119,8 +119,8 @@ TEST(Equality, ActionsAndDeepConditionals) {
     EXPECT_FALSE(interaction_list_eq({x}, {y}));
 
     // A set-variable value compares as a value tree: 1 is not 1.0.
-    Action one{SetVariable{"VariableID:1", PropValue(nlohmann::json(1u)), std::nullopt}};
-    Action one_float{SetVariable{"VariableID:1", PropValue(nlohmann::json(1.0)), std::nullopt}};
+    Action one{SetVariable{"VariableID:1", PropValue(brendosta::json::Json(1u)), std::nullopt}};
+    Action one_float{SetVariable{"VariableID:1", PropValue(brendosta::json::Json(1.0)), std::nullopt}};
     EXPECT_TRUE(action_list_eq({one}, {one}));
     EXPECT_FALSE(action_list_eq({one}, {one_float}));
 }
@@ -142,7 +142,7 @@ TEST(Equality, ListsOfRecords) {
 }
 
 TEST(Equality, ValueTrees) {
-    using nlohmann::json;
+    using json = brendosta::json::Json;
     auto parse = [](std::string_view text) {
         auto v = ::brendosta::json::json_value_from_text(text);
         EXPECT_TRUE(v.has_value());

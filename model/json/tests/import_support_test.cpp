@@ -5,7 +5,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+
+#include "json/json_type.h"
 
 namespace brendosta::model::json {
 namespace {
@@ -34,9 +35,9 @@ KiwiValue alias(std::uint64_t session, std::uint64_t local) {
 }
 
 TEST(ImportSupport, RestPoints) {
-    EXPECT_EQ(rest_point_from_value(nlohmann::json::parse(R"({"x":5,"y":-3})")), (geom::Point{5, -3}));
-    EXPECT_FALSE(rest_point_from_value(nlohmann::json::parse(R"({"x":5})")));
-    EXPECT_FALSE(rest_point_from_value(nlohmann::json::parse(R"({"x":"5","y":1})")));
+    EXPECT_EQ(rest_point_from_value(brendosta::json::Json::parse(R"({"x":5,"y":-3})")), (geom::Point{5, -3}));
+    EXPECT_FALSE(rest_point_from_value(brendosta::json::Json::parse(R"({"x":5})")));
+    EXPECT_FALSE(rest_point_from_value(brendosta::json::Json::parse(R"({"x":"5","y":1})")));
     struct Case {
         const char* layer;
         PointCount count;
@@ -52,7 +53,7 @@ TEST(ImportSupport, RestPoints) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layer);
-        EXPECT_EQ(rest_point_count(nlohmann::json::parse(c.layer)), c.count);
+        EXPECT_EQ(rest_point_count(brendosta::json::Json::parse(c.layer)), c.count);
     }
 }
 

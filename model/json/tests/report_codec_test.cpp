@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include "json/json_type.h"
 #include "json/print.h"
 #include "json/text_reader.h"
 #include "json/value.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/value.h"
 #include "model/json/comment_codec.h"
@@ -101,14 +101,14 @@ TEST(SmallRecords, FormsDefaultsAndRefusals) {
 }
 
 TEST(SmallRecords, ReadValues) {
-    auto v = VariableCodec::from_value(nlohmann::json::parse(R"(["v","gap","c","number",{}])"));
+    auto v = VariableCodec::from_value(brendosta::json::Json::parse(R"(["v","gap","c","number",{}])"));
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->description, "");
     EXPECT_FALSE(v->scopes.has_value());
     EXPECT_FALSE(v->hidden_from_publishing);
     EXPECT_FALSE(v->extends.has_value());
     auto ids = ImportedComponentCodec::from_value(
-        nlohmann::json::parse(R"({"library":"L","key":1,"root":2,"ids":{"12":3}})"));
+        brendosta::json::Json::parse(R"({"library":"L","key":1,"root":2,"ids":{"12":3}})"));
     ASSERT_TRUE(ids.has_value());
     EXPECT_EQ(ids->ids.at(12), 3u);
 }

@@ -11,7 +11,7 @@ namespace brendosta::format::fig {
 namespace {
 
 using namespace testing;
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 KiwiValue float_data(float f) {
     return obj({{"dataType", en("FLOAT")}, {"value", obj({{"floatValue", num(f)}})}});

@@ -9,7 +9,7 @@ namespace brendosta::format::fig {
 namespace {
 
 using namespace testing;
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 KiwiValue tracks(std::vector<std::pair<std::uint64_t, std::string>> ids) {
     KiwiArray entries;

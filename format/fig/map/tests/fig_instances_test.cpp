@@ -9,7 +9,7 @@ namespace brendosta::format::fig {
 namespace {
 
 using namespace testing;
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 FigBuilder one_page() {
     FigBuilder b;

@@ -11,7 +11,7 @@ namespace brendosta::format::fig {
 namespace {
 
 using namespace testing;
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 FigMapResult map(const FigBuilder& b, std::uint64_t budget = 200000) {
     return map_fig_document(b.message(), "Design", budget);

@@ -8,7 +8,7 @@ namespace brendosta::format::fig {
 namespace {
 
 using namespace testing;
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 std::vector<std::uint8_t> outline_commands() {
     std::vector<std::uint8_t> cmds{1};
@@ -303,7 +303,7 @@ namespace brendosta::format::fig {
 namespace {
 
 using namespace testing;
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 KiwiValue plugin_entry(std::string plugin, std::string key, std::optional<std::string> value) {
     std::vector<Entry> e{{"pluginID", str(std::move(plugin))}};
@@ -376,7 +376,7 @@ namespace brendosta::format::fig {
 namespace {
 
 using namespace testing;
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 // Every layer's `vectorNetworkRef`, in pre-order.
 void collect_refs(const json& node, std::vector<std::size_t>& out) {

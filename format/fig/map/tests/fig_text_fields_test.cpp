@@ -9,7 +9,7 @@ namespace brendosta::format::fig {
 namespace {
 
 using namespace testing;
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 KiwiValue units(std::optional<float> value, std::string unit) {
     std::vector<Entry> e{{"units", en(std::move(unit))}};

@@ -13,7 +13,7 @@ namespace brendosta::format::fig {
 namespace {
 
 using namespace testing;
-using nlohmann::json;
+using json = brendosta::json::Json;
 
 constexpr std::uint32_t kStart = kFigTextPathStartMarker;
 

@@ -18,8 +18,8 @@ TEST(FigValues, SizesAreZeroOrPositiveNormal) {
 
 TEST(FigValues, ColoursFillMissingChannels) {
     const KiwiValue c = obj({{"g", num(0.5f)}, {"b", num(1)}, {"a", num(std::nanf(""))}});
-    EXPECT_EQ(read_fig_color(&c), (nlohmann::json{{"r", 0}, {"g", 0.5}, {"b", 1}, {"a", 1}}));
-    EXPECT_EQ(read_fig_color(nullptr), (nlohmann::json{{"r", 0}, {"g", 0}, {"b", 0}, {"a", 1}}));
+    EXPECT_EQ(read_fig_color(&c), (brendosta::json::Json{{"r", 0}, {"g", 0.5}, {"b", 1}, {"a", 1}}));
+    EXPECT_EQ(read_fig_color(nullptr), (brendosta::json::Json{{"r", 0}, {"g", 0}, {"b", 0}, {"a", 1}}));
 }
 
 TEST(FigValues, StyleRefsPreferTheWrapperEvenWhenEmpty) {

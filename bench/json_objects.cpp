@@ -1,0 +1,158 @@
+// The JSON value type's object storage: a `tools/call`-like line and a list of comment-like rows parsed,
+// built and freed with std::map objects (nlohmann's own type) and with the project's ObjectMap, and the
+// heap bytes a member takes in an object of 1e6 members.
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "json/json_type.h"
+
+namespace {
+
+using MapJson = nlohmann::json;
+using FlatJson = brendosta::json::Json;
+
+const std::string& call_line() {
+    static const std::string line = [] {
+        std::mt19937_64 rng(7);
+        std::uniform_real_distribution<double> coord(-2000, 2000);
+        std::string out =
+            R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"batch","arguments":{"commands":[)";
+        for (int i = 0; i < 40000; ++i) {
+            if (i > 0) out += ',';
+            out += R"({"command":"node.set","params":{"ids":[)" + std::to_string(rng() % 100000) +
+                   R"(],"props":{"name":"Card \"hero\" — )" + std::to_string(rng() % 1000) + R"(","x":)" +
+                   std::to_string(coord(rng)) + R"(,"y":)" + std::to_string(coord(rng)) +
+                   R"(,"fills":[{"type":"solid","color":"#3366FF"}],"visible":true,"opacity":0.5}}})";
+        }
+        out += "]}}}";
+        return out;
+    }();
+    return line;
+}
+
+double heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+template <class J>
+std::size_t count_members(const J& v) {
+    std::size_t n = 0;
+    if (v.is_object()) {
+        for (const auto& [k, m] : v.items())
+            n += 1 + count_members(m);
+    } else if (v.is_array()) {
+        for (const auto& e : v)
+            n += count_members(e);
+    }
+    return n;
+}
+
+template <class J>
+void BM_ParseCallLine(benchmark::State& state) {
+    const std::string& line = call_line();
+    double bytes = 0, members = 0;
+    for (auto _ : state) {
+        const double before = heap_in_use();
+        J tree = J::parse(line);
+        bytes = heap_in_use() - before;
+        benchmark::DoNotOptimize(tree.size());
+        state.PauseTiming();
+        members = static_cast<double>(count_members(tree));
+        state.ResumeTiming();
+    }
+    state.counters["members"] = members;
+    state.counters["bytes_per_member"] = bytes / members;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_ParseCallLine<MapJson>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseCallLine<FlatJson>)->Unit(benchmark::kMillisecond);
+
+// Rows as a list answer builds them: members set in the code's order, not the keys'.
+template <class J>
+void BM_BuildCommentRows(benchmark::State& state) {
+    const auto n = static_cast<std::uint64_t>(state.range(0));
+    for (auto _ : state) {
+        J rows = J::array();
+        for (std::uint64_t i = 0; i < n; ++i) {
+            J row = J::object();
+            row["id"] = std::to_string(i);
+            row["message"] = "a comment of some length, longer than a short string";
+            row["user"] = J{{"handle", "someone"}, {"id", i % 50}};
+            row["created_at"] = "2026-12-21T02:41:21Z";
+            row["resolved_at"] = nullptr;
+            row["order_id"] = i;
+            row["page"] = "1:2";
+            row["node"] = "12:345";
+            row["position"] = J{{"x", 10.5}, {"y", -3.25}};
+            row["read_by"] = J::array({"someone"});
+            row["reactions"] = J::array();
+            row["replies"] = i % 3;
+            rows.push_back(std::move(row));
+        }
+        benchmark::DoNotOptimize(rows.size());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_BuildCommentRows<MapJson>)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCommentRows<FlatJson>)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One object of 1e6 members keyed like layer ids ("1:10" after "1:9"), inserted in random order; the
+// heap bytes each member takes.
+template <class J>
+void BM_MillionMembersRandomOrder(benchmark::State& state) {
+    std::vector<std::string> keys;
+    keys.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        keys.push_back("1:" + std::to_string(i));
+    std::shuffle(keys.begin(), keys.end(), std::mt19937_64(3));
+    double bytes = 0;
+    for (auto _ : state) {
+        const auto before = heap_in_use();
+        {
+            J obj = J::object();
+            for (const auto& k : keys)
+                obj[k] = 1u;
+            bytes = heap_in_use() - before;
+            benchmark::DoNotOptimize(obj.size());
+        }
+    }
+    state.counters["bytes_per_member"] = bytes / 1e6;
+}
+// The same in ascending order, as a copy or our reader makes it.
+template <class J>
+void BM_MillionMembersInOrder(benchmark::State& state) {
+    std::vector<std::string> keys;
+    keys.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        keys.push_back("1:" + std::to_string(i));
+    std::sort(keys.begin(), keys.end());
+    double bytes = 0;
+    for (auto _ : state) {
+        const double before = heap_in_use();
+        {
+            J obj = J::object();
+            for (const auto& k : keys)
+                obj[k] = 1u;
+            bytes = heap_in_use() - before;
+            benchmark::DoNotOptimize(obj.size());
+        }
+    }
+    state.counters["bytes_per_member"] = bytes / 1e6;
+}
+BENCHMARK(BM_MillionMembersInOrder<MapJson>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillionMembersInOrder<FlatJson>)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_MillionMembersRandomOrder<MapJson>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillionMembersRandomOrder<FlatJson>)->Unit(benchmark::kMillisecond);
+
+}  // namespace
