@@ -1,5 +1,6 @@
 #include "json/text_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -867,10 +868,19 @@ struct ElementsFrom {
     }
 };
 
+// The member count of the object read last at each depth: objects at one place in a list of alike
+// elements have alike members, so the next one there takes room for as many at its first key instead of
+// growing its block two, four, eight. Capped, and taken only by an object that has a member, so an object
+// can overshoot its size by at most the previous one's (whose members are in the text).
+constexpr std::uint32_t kMaxMemberHint = 64;
+struct MemberHints {
+    std::array<std::uint32_t, kMaxNesting + 1> at_depth{};
+};
+
 // The next value into `out`, which is null before. Values are made where they end up: an object's member
 // in its slot (a repeated key's slot is read again, so the last value stays; nothing else is added to the
 // object meanwhile, so the slot stays put), an array's elements on the shared run until the array closes.
-CodecResult<void> read_tree(TextReader& reader, Json& out) {
+CodecResult<void> read_tree(TextReader& reader, Json& out, MemberHints& hints) {
     switch (reader.peek()) {
         case TextReader::Next::Array: {
             if (auto r = reader.begin_array(); !r) return r;
@@ -882,7 +892,7 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
                 if (!more) return CodecFailure(std::move(more.error()));
                 if (!*more) break;
                 Json v;
-                if (auto r = read_tree(reader, v); !r) return r;
+                if (auto r = read_tree(reader, v, hints); !r) return r;
                 t_elements.push_back(std::move(v));
             }
             const auto from = t_elements.begin() + static_cast<std::ptrdiff_t>(run.base);
@@ -892,6 +902,7 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
         case TextReader::Next::Object: {
             if (auto r = reader.begin_object(); !r) return r;
             LeaveOnExit leave{reader};
+            std::uint32_t& hint = hints.at_depth[reader.depth()];
             out = Json::object();
             auto& map = out.get_ref<Json::object_t&>();
             bool first = true;
@@ -899,6 +910,7 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
                 auto key = reader.next_key(first);
                 if (!key) return CodecFailure(std::move(key.error()));
                 if (!*key) break;
+                if (hint > 1 && map.empty()) map.reserve(hint);
                 // Keys often come in order: such a key goes at the end without a search. Any other is
                 // looked up, and a repeated one gives back its slot.
                 const auto node = map.emplace_hint(map.end(), std::piecewise_construct,
@@ -906,8 +918,9 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
                 if (auto colon = reader.expect_colon(); !colon) return colon;
                 Json& v = node->second;
                 if (!v.is_null()) v = nullptr;
-                if (auto r = read_tree(reader, v); !r) return r;
+                if (auto r = read_tree(reader, v, hints); !r) return r;
             }
+            hint = static_cast<std::uint32_t>(std::min<std::size_t>(map.size(), kMaxMemberHint));
             return {};
         }
         case TextReader::Next::String: {
@@ -955,7 +968,8 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
 
 CodecResult<Json> json_read_value(TextReader& reader) {
     Json out;
-    if (auto r = read_tree(reader, out); !r) return CodecFailure(std::move(r.error()));
+    MemberHints hints;
+    if (auto r = read_tree(reader, out, hints); !r) return CodecFailure(std::move(r.error()));
     return out;
 }
 
