@@ -877,6 +877,13 @@ struct MemberHints {
     std::array<std::uint32_t, kMaxNesting + 1> at_depth{};
 };
 
+// A value made in `out`, which is null: a null holds nothing to release, so the value is built over it
+// without the temporary, swap and two destructor calls of an assignment.
+template <class... Args>
+void make_over_null(Json& out, Args&&... args) {
+    ::new (static_cast<void*>(&out)) Json(std::forward<Args>(args)...);
+}
+
 // The next value into `out`, which is null before. Values are made where they end up: an object's member
 // in its slot (a repeated key's slot is read again, so the last value stays; nothing else is added to the
 // object meanwhile, so the slot stays put), an array's elements on the shared run until the array closes.
@@ -891,19 +898,29 @@ CodecResult<void> read_tree(TextReader& reader, Json& out, MemberHints& hints) {
                 auto more = reader.next_element(first);
                 if (!more) return CodecFailure(std::move(more.error()));
                 if (!*more) break;
-                Json v;
-                if (auto r = read_tree(reader, v, hints); !r) return r;
-                t_elements.push_back(std::move(v));
+                if (reader.peek() == TextReader::Next::Array) {
+                    // A nested array fills in `out` after its elements have grown the run, which may move
+                    // the run: it is read aside.
+                    Json v;
+                    if (auto r = read_tree(reader, v, hints); !r) return r;
+                    t_elements.push_back(std::move(v));
+                } else {
+                    // Anything else is read in its place on the run: an object holds its members apart
+                    // from its handle and reaches them only through that, so the run may move under it.
+                    if (auto r = read_tree(reader, t_elements.emplace_back(), hints); !r) return r;
+                }
             }
             const auto from = t_elements.begin() + static_cast<std::ptrdiff_t>(run.base);
-            out = Json::array_t(std::make_move_iterator(from), std::make_move_iterator(t_elements.end()));
+            make_over_null(out, Json::value_t::array);
+            out.get_ref<Json::array_t&>().assign(std::make_move_iterator(from),
+                                                 std::make_move_iterator(t_elements.end()));
             return {};
         }
         case TextReader::Next::Object: {
             if (auto r = reader.begin_object(); !r) return r;
             LeaveOnExit leave{reader};
             std::uint32_t& hint = hints.at_depth[reader.depth()];
-            out = Json::object();
+            make_over_null(out, Json::value_t::object);
             auto& map = out.get_ref<Json::object_t&>();
             bool first = true;
             while (true) {
@@ -926,7 +943,7 @@ CodecResult<void> read_tree(TextReader& reader, Json& out, MemberHints& hints) {
         case TextReader::Next::String: {
             auto s = reader.read_string();
             if (!s) return CodecFailure(std::move(s.error()));
-            out = *s;
+            make_over_null(out, *s);
             return {};
         }
         case TextReader::Next::Number: {
@@ -938,13 +955,13 @@ CodecResult<void> read_tree(TextReader& reader, Json& out, MemberHints& hints) {
             }
             switch (n.kind) {
                 case ValueKind::U64:
-                    out = n.u;
+                    make_over_null(out, n.u);
                     break;
                 case ValueKind::I64:
-                    out = n.i;
+                    make_over_null(out, n.i);
                     break;
                 default:
-                    out = n.f;
+                    make_over_null(out, n.f);
                     break;
             }
             return {};
@@ -952,7 +969,7 @@ CodecResult<void> read_tree(TextReader& reader, Json& out, MemberHints& hints) {
         default: {
             bool b = false;
             if (reader.read_compact_bool(b)) {
-                out = b;
+                make_over_null(out, b);
                 return {};
             }
             if (reader.read_compact_null()) return {};
