@@ -402,6 +402,32 @@ CodecResult<TextReader::Number> TextReader::number_of(const NumberToken& t) cons
     return out;
 }
 
+namespace {
+
+// The leading run of up to eight ASCII digits of the eight bytes at `p` (first byte most significant):
+// its length, and its value added to `m` times ten to that length. A byte's flag is exact up to the first
+// byte that is not a digit (carries run only upwards), which is all that is read.
+inline unsigned digit_run8(const char* p, std::uint64_t& m) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    const std::uint64_t v = x - kOnes * '0';
+    // A byte is a digit when it is at least '0' (no borrow into its high bit) and below '9' + 1.
+    const std::uint64_t not_digit = (v | (x + kOnes * (0x7F - '9'))) & (kOnes * 0x80);
+    const unsigned n = not_digit == 0 ? 8 : static_cast<unsigned>(std::countr_zero(not_digit)) >> 3;
+    if (n == 0) return 0;
+    // The run moved to the top, zero digits before it, then folded in pairs, fours and eights.
+    std::uint64_t d = v << (8 * (8 - n));
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+    static constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    m = m * kPow10[n] + d;
+    return n;
+}
+
+}  // namespace
+
 inline bool TextReader::scan_plain_decimal(PlainDecimal& out) const {
     const char* const s = text_.data();
     const char* const e = s + text_.size();
@@ -439,19 +465,29 @@ inline bool TextReader::scan_plain_decimal(PlainDecimal& out) const {
         if (q < e && digit(*q) <= 9) return false;  // a leading zero: the careful path reports it
     } else {
         // Past 19 digits the value wraps; the count below refuses it.
-        do {
-            m = m * 10 + d;
-            ++q;
-        } while (q < e && (d = digit(*q)) <= 9);
+        unsigned n = 8;
+        while (n == 8 && e - q >= 8)
+            q += (n = digit_run8(q, m));
+        if (n == 8) {
+            while (q < e && (d = digit(*q)) <= 9) {
+                m = m * 10 + d;
+                ++q;
+            }
+        }
     }
     const auto whole = q - first;
     int fraction = 0;
     if (q < e && *q == '.') {
         ++q;
         const char* const point = q;
-        while (q < e && (d = digit(*q)) <= 9) {
-            m = m * 10 + d;
-            ++q;
+        unsigned n = 8;
+        while (n == 8 && e - q >= 8)
+            q += (n = digit_run8(q, m));
+        if (n == 8) {
+            while (q < e && (d = digit(*q)) <= 9) {
+                m = m * 10 + d;
+                ++q;
+            }
         }
         fraction = static_cast<int>(q - point);
         if (fraction == 0) return false;

@@ -352,6 +352,30 @@ TEST(JsonTreeReader, LongListsOnAFreshThreadReadAsThePlainRead) {
     EXPECT_EQ(ours.front().rfind("error", 0), std::string::npos);
 }
 
+// Numbers of every length of whole and fraction digits (read eight at a time by the tree reader when the
+// text goes on), followed by the next element, against the general number reader of the plain read.
+TEST(JsonTreeReader, NumbersOfAnyLengthReadAsTheGeneralPath) {
+    std::mt19937_64 rng(43);
+    auto digits = [&](std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += static_cast<char>('0' + rng() % 10);
+        return out;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = "[";
+        for (int k = 0; k < 8; ++k) {
+            if (k) line += rng() % 4 == 0 ? ", " : ",";
+            if (rng() % 3 == 0) line += '-';
+            line += rng() % 6 == 0 ? "0" : std::to_string(1 + rng() % 9) + digits(rng() % 21);
+            if (rng() % 3 != 0) line += "." + digits(rng() % 21);
+            if (rng() % 8 == 0) line += "e" + std::to_string(static_cast<int>(rng() % 40) - 20);
+        }
+        line += rng() % 2 ? "]" : "]   ";
+        ASSERT_EQ(shape(json_value_from_text(line)), shape(plain_from_text(line))) << line;
+    }
+}
+
 TEST(JsonTreeReader, RepeatedAndUnorderedKeys) {
     const std::string_view cases[] = {R"({"b":1,"a":2,"b":3})", R"({"a":1,"a":[2],"a":{"c":3}})",
                                       R"({"z":1,"y":2,"x":3,"y":4})",
