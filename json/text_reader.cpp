@@ -1,5 +1,6 @@
 #include "json/text_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -401,6 +402,32 @@ CodecResult<TextReader::Number> TextReader::number_of(const NumberToken& t) cons
     return out;
 }
 
+namespace {
+
+// The leading run of up to eight ASCII digits of the eight bytes at `p` (first byte most significant):
+// its length, and its value added to `m` times ten to that length. A byte's flag is exact up to the first
+// byte that is not a digit (carries run only upwards), which is all that is read.
+inline unsigned digit_run8(const char* p, std::uint64_t& m) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    const std::uint64_t v = x - kOnes * '0';
+    // A byte is a digit when it is at least '0' (no borrow into its high bit) and below '9' + 1.
+    const std::uint64_t not_digit = (v | (x + kOnes * (0x7F - '9'))) & (kOnes * 0x80);
+    const unsigned n = not_digit == 0 ? 8 : static_cast<unsigned>(std::countr_zero(not_digit)) >> 3;
+    if (n == 0) return 0;
+    // The run moved to the top, zero digits before it, then folded in pairs, fours and eights.
+    std::uint64_t d = v << (8 * (8 - n));
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+    static constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    m = m * kPow10[n] + d;
+    return n;
+}
+
+}  // namespace
+
 inline bool TextReader::scan_plain_decimal(PlainDecimal& out) const {
     const char* const s = text_.data();
     const char* const e = s + text_.size();
@@ -438,19 +465,29 @@ inline bool TextReader::scan_plain_decimal(PlainDecimal& out) const {
         if (q < e && digit(*q) <= 9) return false;  // a leading zero: the careful path reports it
     } else {
         // Past 19 digits the value wraps; the count below refuses it.
-        do {
-            m = m * 10 + d;
-            ++q;
-        } while (q < e && (d = digit(*q)) <= 9);
+        unsigned n = 8;
+        while (n == 8 && e - q >= 8)
+            q += (n = digit_run8(q, m));
+        if (n == 8) {
+            while (q < e && (d = digit(*q)) <= 9) {
+                m = m * 10 + d;
+                ++q;
+            }
+        }
     }
     const auto whole = q - first;
     int fraction = 0;
     if (q < e && *q == '.') {
         ++q;
         const char* const point = q;
-        while (q < e && (d = digit(*q)) <= 9) {
-            m = m * 10 + d;
-            ++q;
+        unsigned n = 8;
+        while (n == 8 && e - q >= 8)
+            q += (n = digit_run8(q, m));
+        if (n == 8) {
+            while (q < e && (d = digit(*q)) <= 9) {
+                m = m * 10 + d;
+                ++q;
+            }
         }
         fraction = static_cast<int>(q - point);
         if (fraction == 0) return false;
@@ -867,10 +904,26 @@ struct ElementsFrom {
     }
 };
 
+// The member count of the object read last at each depth: objects at one place in a list of alike
+// elements have alike members, so the next one there takes room for as many at its first key instead of
+// growing its block two, four, eight. Capped, and taken only by an object that has a member, so an object
+// can overshoot its size by at most the previous one's (whose members are in the text).
+constexpr std::uint32_t kMaxMemberHint = 64;
+struct MemberHints {
+    std::array<std::uint32_t, kMaxNesting + 1> at_depth{};
+};
+
+// A value made in `out`, which is null: a null holds nothing to release, so the value is built over it
+// without the temporary, swap and two destructor calls of an assignment.
+template <class... Args>
+void make_over_null(Json& out, Args&&... args) {
+    ::new (static_cast<void*>(&out)) Json(std::forward<Args>(args)...);
+}
+
 // The next value into `out`, which is null before. Values are made where they end up: an object's member
 // in its slot (a repeated key's slot is read again, so the last value stays; nothing else is added to the
 // object meanwhile, so the slot stays put), an array's elements on the shared run until the array closes.
-CodecResult<void> read_tree(TextReader& reader, Json& out) {
+CodecResult<void> read_tree(TextReader& reader, Json& out, MemberHints& hints) {
     switch (reader.peek()) {
         case TextReader::Next::Array: {
             if (auto r = reader.begin_array(); !r) return r;
@@ -881,24 +934,36 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
                 auto more = reader.next_element(first);
                 if (!more) return CodecFailure(std::move(more.error()));
                 if (!*more) break;
-                Json v;
-                if (auto r = read_tree(reader, v); !r) return r;
-                t_elements.push_back(std::move(v));
+                if (reader.peek() == TextReader::Next::Array) {
+                    // A nested array fills in `out` after its elements have grown the run, which may move
+                    // the run: it is read aside.
+                    Json v;
+                    if (auto r = read_tree(reader, v, hints); !r) return r;
+                    t_elements.push_back(std::move(v));
+                } else {
+                    // Anything else is read in its place on the run: an object holds its members apart
+                    // from its handle and reaches them only through that, so the run may move under it.
+                    if (auto r = read_tree(reader, t_elements.emplace_back(), hints); !r) return r;
+                }
             }
             const auto from = t_elements.begin() + static_cast<std::ptrdiff_t>(run.base);
-            out = Json::array_t(std::make_move_iterator(from), std::make_move_iterator(t_elements.end()));
+            make_over_null(out, Json::value_t::array);
+            out.get_ref<Json::array_t&>().assign(std::make_move_iterator(from),
+                                                 std::make_move_iterator(t_elements.end()));
             return {};
         }
         case TextReader::Next::Object: {
             if (auto r = reader.begin_object(); !r) return r;
             LeaveOnExit leave{reader};
-            out = Json::object();
+            std::uint32_t& hint = hints.at_depth[reader.depth()];
+            make_over_null(out, Json::value_t::object);
             auto& map = out.get_ref<Json::object_t&>();
             bool first = true;
             while (true) {
                 auto key = reader.next_key(first);
                 if (!key) return CodecFailure(std::move(key.error()));
                 if (!*key) break;
+                if (hint > 1 && map.empty()) map.reserve(hint);
                 // Keys often come in order: such a key goes at the end without a search. Any other is
                 // looked up, and a repeated one gives back its slot.
                 const auto node = map.emplace_hint(map.end(), std::piecewise_construct,
@@ -906,14 +971,15 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
                 if (auto colon = reader.expect_colon(); !colon) return colon;
                 Json& v = node->second;
                 if (!v.is_null()) v = nullptr;
-                if (auto r = read_tree(reader, v); !r) return r;
+                if (auto r = read_tree(reader, v, hints); !r) return r;
             }
+            hint = static_cast<std::uint32_t>(std::min<std::size_t>(map.size(), kMaxMemberHint));
             return {};
         }
         case TextReader::Next::String: {
             auto s = reader.read_string();
             if (!s) return CodecFailure(std::move(s.error()));
-            out = *s;
+            make_over_null(out, *s);
             return {};
         }
         case TextReader::Next::Number: {
@@ -925,13 +991,13 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
             }
             switch (n.kind) {
                 case ValueKind::U64:
-                    out = n.u;
+                    make_over_null(out, n.u);
                     break;
                 case ValueKind::I64:
-                    out = n.i;
+                    make_over_null(out, n.i);
                     break;
                 default:
-                    out = n.f;
+                    make_over_null(out, n.f);
                     break;
             }
             return {};
@@ -939,7 +1005,7 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
         default: {
             bool b = false;
             if (reader.read_compact_bool(b)) {
-                out = b;
+                make_over_null(out, b);
                 return {};
             }
             if (reader.read_compact_null()) return {};
@@ -955,7 +1021,8 @@ CodecResult<void> read_tree(TextReader& reader, Json& out) {
 
 CodecResult<Json> json_read_value(TextReader& reader) {
     Json out;
-    if (auto r = read_tree(reader, out); !r) return CodecFailure(std::move(r.error()));
+    MemberHints hints;
+    if (auto r = read_tree(reader, out, hints); !r) return CodecFailure(std::move(r.error()));
     return out;
 }
 

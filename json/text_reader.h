@@ -213,6 +213,11 @@ class TextReader {
                 return std::optional<std::string_view>(text_.substr(body, run));
             }
         }
+        if (pos_ < text_.size() && text_[pos_] == '}') {
+            // The closing brace right after the brace or a value.
+            ++pos_;
+            return std::optional<std::string_view>();
+        }
         return next_key_slow(first);
     }
     // Compact text, for matching an expected key in place: where the bytes of the next key begin (after

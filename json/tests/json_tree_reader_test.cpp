@@ -3,6 +3,8 @@
 
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,11 @@ CodecResult<Json> plain_from_text(std::string_view text) {
 
 // The kind of every value before its text, so that 1, 1u and 1.0 differ.
 void append_shape(std::string& out, const Json& v) {
+    if (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() == 0) {
+        // Only nlohmann's own parse makes a signed zero, from "-0", which this reader reads as -0.0.
+        append_shape(out, Json(-0.0));
+        return;
+    }
     out += static_cast<char>('A' + static_cast<int>(v.type()));
     if (v.is_array()) {
         out += '[';
@@ -161,10 +168,27 @@ struct LineMaker {
                                                "\"a\\\\b\\n\\u00e9\\ud83d\\ude00\"",
                                                "\"\\q\"",
                                                "\"\\ud800\"",
-                                               "\"a long text past the short kind\""};
+                                               "\"a long text past the short kind\"",
+                                               "1e-400",
+                                               "-1e-400",
+                                               "2.5E+3",
+                                               "0e0",
+                                               "-0e-0",
+                                               "4.9e-324",
+                                               "1.7976931348623157e308",
+                                               "123456789012345678901234567890",
+                                               "0.000001",
+                                               "-",
+                                               "\"\\u0000\\uD834\\uDD1E\\/\\b\\f\\r\\t\"",
+                                               "\"\\udc00\"",
+                                               "\"\\ud800\\u0041\"",
+                                               "\"\\u12\"",
+                                               "\"\x01\""};
         space(out);
-        const std::size_t kind = depth > 6 ? 0 : below(10);
-        if (kind < 5) {
+        const std::size_t kind = depth > 6 ? 0 : below(11);
+        if (kind == 10) {
+            alike_list(out, depth);
+        } else if (kind < 5) {
             out += pick(kScalars);
         } else if (kind < 7) {
             out += '[';
@@ -192,6 +216,38 @@ struct LineMaker {
             out += '}';
         }
         space(out);
+    }
+
+    // A list of objects with mostly the same members, as commands of a batch come, some members missing
+    // or added, keys in and out of order, with arrays and objects inside: the reader sizes an object from
+    // the one before it at its depth.
+    void alike_list(std::string& out, int depth) {
+        static const char* const kMembers[] = {"\"command\"", "\"params\"", "\"ids\"",  "\"name\"",
+                                               "\"x\"",       "\"fills\"",  "\"type\"", "\"a\""};
+        out += '[';
+        const std::size_t n = below(12);
+        const std::size_t usual = 1 + below(8);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i) out += ',';
+            out += '{';
+            const std::size_t members = below(4) == 0 ? below(10) : usual;
+            for (std::size_t m = 0; m < members; ++m) {
+                if (m) out += ',';
+                out += kMembers[(m + (below(5) == 0 ? below(8) : 0)) % 8];
+                out += ':';
+                if (below(3) == 0) {
+                    out += '[';
+                    value(out, depth + 2);
+                    out += ",[";
+                    value(out, depth + 3);
+                    out += "]]";
+                } else {
+                    value(out, depth + 2);
+                }
+            }
+            out += '}';
+        }
+        out += ']';
     }
 
     std::string line() {
@@ -237,6 +293,87 @@ TEST(JsonTreeReader, RandomLinesReadAsThePlainRecursiveRead) {
     // Both kinds of line were met often.
     EXPECT_GT(trees, 4000);
     EXPECT_GT(errors, 4000);
+}
+
+// nlohmann's own parse of the same type, where both accept a line: the same tree, kinds included (it
+// reads "-0" as a signed integer zero, which the shape takes as -0.0; it reads 1e400 as infinity, which
+// this reader refuses).
+CodecResult<Json> nlohmann_parse(std::string_view text) {
+    Json v = Json::parse(text, nullptr, false);
+    if (v.is_discarded()) return CodecFailure(CodecError{"refused", 0, 0});
+    return v;
+}
+
+TEST(JsonTreeReader, RandomLinesReadAsNlohmannParsesThem) {
+    LineMaker maker(58);
+    int compared = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string line = maker.line();
+        if (!base::is_valid_utf8(line)) continue;
+        const auto ours = json_value_from_text(line);
+        const auto theirs = nlohmann_parse(line);
+        if (!ours || !theirs) continue;
+        ASSERT_EQ(shape(ours), shape(theirs)) << line;
+        ++compared;
+    }
+    EXPECT_GT(compared, 4000);
+}
+
+// Long lists of alike elements with lists inside them, read on a fresh thread so that the shared run of
+// elements starts empty and grows, moving under the elements being read: the same tree as the plain read.
+TEST(JsonTreeReader, LongListsOnAFreshThreadReadAsThePlainRead) {
+    static const char* const kValues[] = {
+        R"({"a":[1,{"b":[]}],"a":[2]})", "-0",  "1e5", R"("s\u00e9\ud83d\ude00")", "[[],[[1]],{}]",
+        "18446744073709551616",          "null"};
+    std::mt19937_64 rng(7);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i) {
+        std::string line = "[";
+        for (int e = 0; e < 400; ++e) {
+            if (e) line += ',';
+            line += R"({"command":"node.set","params":{"ids":[)" + std::to_string(e) + R"(,[[],[)" +
+                    std::to_string(i) + R"(]]],"props":{"name":"n","x":)" + std::to_string(e) + ".5,\"y\":";
+            line += kValues[rng() % std::size(kValues)];
+            line += R"(,"fills":[{"type":"solid","color":"#3366FF"}],"visible":true}}})";
+        }
+        line += ']';
+        lines.push_back(std::move(line));
+    }
+    // One broken line: the error and its place as the plain read gives them.
+    lines.back().insert(lines.back().size() / 2, "]");
+    std::vector<std::string> ours(lines.size());
+    std::thread([&] {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ours[i] = shape(json_value_from_text(lines[i]));
+    }).join();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(ours[i], shape(plain_from_text(lines[i]))) << lines[i];
+    EXPECT_EQ(ours.back().rfind("error", 0), 0u);
+    EXPECT_EQ(ours.front().rfind("error", 0), std::string::npos);
+}
+
+// Numbers of every length of whole and fraction digits (read eight at a time by the tree reader when the
+// text goes on), followed by the next element, against the general number reader of the plain read.
+TEST(JsonTreeReader, NumbersOfAnyLengthReadAsTheGeneralPath) {
+    std::mt19937_64 rng(43);
+    auto digits = [&](std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += static_cast<char>('0' + rng() % 10);
+        return out;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = "[";
+        for (int k = 0; k < 8; ++k) {
+            if (k) line += rng() % 4 == 0 ? ", " : ",";
+            if (rng() % 3 == 0) line += '-';
+            line += rng() % 6 == 0 ? "0" : std::to_string(1 + rng() % 9) + digits(rng() % 21);
+            if (rng() % 3 != 0) line += "." + digits(rng() % 21);
+            if (rng() % 8 == 0) line += "e" + std::to_string(static_cast<int>(rng() % 40) - 20);
+        }
+        line += rng() % 2 ? "]" : "]   ";
+        ASSERT_EQ(shape(json_value_from_text(line)), shape(plain_from_text(line))) << line;
+    }
 }
 
 TEST(JsonTreeReader, RepeatedAndUnorderedKeys) {
