@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "engine/session.h"
 #include "engine/support/annotation_params.h"
+#include "engine/support/answer_entries.h"
 #include "engine/support/params.h"
 #include "engine/support/pinned_properties.h"
 #include "json/errors.h"
@@ -155,12 +156,6 @@ CommandResult annotation_remove(Session& s, const json::Json& params) {
     return json::Json{{"id", target->id}, {"remaining", n->annotations.size()}};
 }
 
-// Members placed in key order at the end of the object: a listing builds thousands of rows, and brace
-// lists build every member as a temporary array first.
-void put(json::Json::object_t& members, const char* key, json::Json value) {
-    members.emplace_hint(members.end(), key, std::move(value));
-}
-
 // The category objects of one listing, each built once and copied into the rows that name it.
 class CategoryRows {
   public:
@@ -174,33 +169,39 @@ class CategoryRows {
     std::vector<std::pair<const model::AnnotationCategory*, json::Json>> built_;
 };
 
+// The row of one annotation. Every object is built in key order into a block of its exact size.
 json::Json annotation_json(const model::Document& doc, const model::Node& n, std::size_t index,
                            const Annotation& a, CategoryRows& categories) {
-    const NodeId id = n.id;
-    auto pinned = pinned_property_values(doc, id, a);
+    auto pinned = pinned_property_values(doc, n.id, a);
     json::Json properties = json::Json::array();
     auto& entries = properties.get_ref<json::Json::array_t&>();
     entries.reserve(pinned.size());
     for (auto& [property, value] : pinned) {
-        json::Json entry = json::Json::object();
-        auto& members = entry.get_ref<json::Json::object_t&>();
-        if (value && value->color) put(members, "color", std::move(*value->color));
-        put(members, "label", std::string(property->label));
-        put(members, "property", std::string(property->id));
-        if (value && value->token) put(members, "token", std::move(*value->token));
-        put(members, "value", value ? json::Json(std::move(value->value)) : json::Json());
-        entries.push_back(std::move(entry));
+        KeyedValue members[5];
+        std::size_t count = 0;
+        auto put = [&members, &count](std::string_view key, json::Json v) {
+            members[count++] = {key, std::move(v)};
+        };
+        if (value && value->color) put("color", std::move(*value->color));
+        put("label", std::string(property->label));
+        put("property", std::string(property->id));
+        if (value && value->token) put("token", std::move(*value->token));
+        put("value", value ? json::Json(std::move(value->value)) : json::Json());
+        entries.push_back(object_in_key_order(std::span(members, count)));
     }
-    json::Json out = json::Json::object();
-    auto& members = out.get_ref<json::Json::object_t&>();
+    KeyedValue members[6];
+    std::size_t count = 0;
+    auto put = [&members, &count](std::string_view key, json::Json v) {
+        members[count++] = {key, std::move(v)};
+    };
     if (const model::AnnotationCategory* c = annotation_category_of(doc, a))
-        put(members, "category", categories.of(*c));
-    put(members, "id", id);
-    put(members, "index", index);
-    put(members, "label", a.label);
-    put(members, "name", n.name);
-    put(members, "properties", std::move(properties));
-    return out;
+        put("category", categories.of(*c));
+    put("id", json::json_uint(n.id));
+    put("index", json::json_uint(index));
+    put("label", a.label);
+    put("name", n.name);
+    put("properties", std::move(properties));
+    return object_in_key_order(std::span(members, count));
 }
 
 CommandResult annotation_list(Session& s, const json::Json& params) {
@@ -221,38 +222,39 @@ CommandResult annotation_list(Session& s, const json::Json& params) {
             only.emplace(c->id);
         }
     }
-    std::vector<NodeId> layers;
-    const json::Json* ids = param_value(params, "ids");
-    const json::Json* id = param_value(params, "id");
-    if ((ids && !ids->is_null()) || (id && !id->is_null())) {
-        for (NodeId l : ids_or_selection(s, params))
-            if (doc.nodes.contains(l)) layers.push_back(l);
-    } else if (auto page = text_param(params, "page"); page && base::ascii_iequal(*page, "all")) {
-        for (NodeId p : doc.pages) {
-            for (NodeId l : collect_annotated_layers(doc, p))
-                layers.push_back(l);
-            if (layers.size() >= kMaxAnnotatedLayers) break;
-        }
-        if (layers.size() > kMaxAnnotatedLayers) layers.resize(kMaxAnnotatedLayers);
-    } else {
-        const NodeId p = node_id_param(params, "page").value_or((*tab)->page);
-        if (std::find(doc.pages.begin(), doc.pages.end(), p) == doc.pages.end())
-            return invalid_params(command, fmt::format("{} is not a page", p));
-        layers = collect_annotated_layers(doc, p);
-    }
     json::Json out = json::Json::array();
-    out.get_ref<json::Json::array_t&>().reserve(layers.size());
+    auto& rows = out.get_ref<json::Json::array_t&>();
     CategoryRows categories;
-    for (NodeId l : layers) {
-        const model::Node* n = doc.nodes.find(l);
-        for (std::size_t i = 0; i < n->annotations.size(); ++i) {
-            const Annotation& a = n->annotations[i];
+    // Rows are made as the walk meets each layer, while its record is still in the cache.
+    auto add_rows = [&](const model::Node& n) {
+        for (std::size_t i = 0; i < n.annotations.size(); ++i) {
+            const Annotation& a = n.annotations[i];
             if (only) {
                 const model::AnnotationCategory* c = annotation_category_of(doc, a);
                 if (*only ? (c == nullptr || c->id != **only) : c != nullptr) continue;
             }
-            out.push_back(annotation_json(doc, *n, i, a, categories));
+            rows.push_back(annotation_json(doc, n, i, a, categories));
         }
+    };
+    const json::Json* ids = param_value(params, "ids");
+    const json::Json* id = param_value(params, "id");
+    if ((ids && !ids->is_null()) || (id && !id->is_null())) {
+        for (NodeId l : ids_or_selection(s, params))
+            if (const model::Node* n = doc.nodes.find(l)) add_rows(*n);
+    } else if (auto page = text_param(params, "page"); page && base::ascii_iequal(*page, "all")) {
+        std::size_t layers = 0;
+        for (NodeId p : doc.pages) {
+            if (layers == kMaxAnnotatedLayers) break;
+            for_each_annotated_layer(doc, p, kMaxAnnotatedLayers - layers, [&](const model::Node& n) {
+                ++layers;
+                add_rows(n);
+            });
+        }
+    } else {
+        const NodeId p = node_id_param(params, "page").value_or((*tab)->page);
+        if (std::find(doc.pages.begin(), doc.pages.end(), p) == doc.pages.end())
+            return invalid_params(command, fmt::format("{} is not a page", p));
+        for_each_annotated_layer(doc, p, kMaxAnnotatedLayers, add_rows);
     }
     return json::Json{{"annotations", std::move(out)}};
 }
