@@ -171,30 +171,20 @@ class NearLookup {
 
 }  // namespace
 
-void for_each_annotated_layer(const model::Document& doc, model::NodeId root, std::size_t max_layers,
-                              const std::function<void(const model::Node&)>& visit) {
+std::vector<model::NodeId> collect_annotated_layers(const model::Document& doc, model::NodeId root) {
+    std::vector<model::NodeId> out;
     std::vector<model::NodeId> stack{root};
     NearLookup nodes(doc.nodes);
     std::size_t visited = 0;
-    std::size_t found = 0;
-    while (!stack.empty() && found < max_layers && visited < kMaxAnnotationWalkNodes) {
+    while (!stack.empty() && out.size() < kMaxAnnotatedLayers && visited < kMaxAnnotationWalkNodes) {
         const model::NodeId id = stack.back();
         stack.pop_back();
         const model::Node* n = nodes.find(id);
         if (n == nullptr) continue;
         ++visited;
-        if (!n->annotations.empty()) {
-            ++found;
-            visit(*n);
-        }
+        if (!n->annotations.empty()) out.push_back(id);
         stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
     }
-}
-
-std::vector<model::NodeId> collect_annotated_layers(const model::Document& doc, model::NodeId root) {
-    std::vector<model::NodeId> out;
-    for_each_annotated_layer(doc, root, kMaxAnnotatedLayers,
-                             [&out](const model::Node& n) { out.push_back(n.id); });
     return out;
 }
 

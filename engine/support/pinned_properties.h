@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,9 +54,5 @@ const std::array<model::Color, 8>& category_palette();
 // Layers with annotations under the root (itself included), depth first in document order; at most 2000
 // layers, after at most 200000 visited nodes.
 std::vector<model::NodeId> collect_annotated_layers(const model::Document& doc, model::NodeId root);
-// The same walk, handing each layer to `visit` as it is met (at most `max_layers` of them), while its
-// record is still at hand.
-void for_each_annotated_layer(const model::Document& doc, model::NodeId root, std::size_t max_layers,
-                              const std::function<void(const model::Node&)>& visit);
 
 }  // namespace brendosta::engine

@@ -222,39 +222,38 @@ CommandResult annotation_list(Session& s, const json::Json& params) {
             only.emplace(c->id);
         }
     }
-    json::Json out = json::Json::array();
-    auto& rows = out.get_ref<json::Json::array_t&>();
-    CategoryRows categories;
-    // Rows are made as the walk meets each layer, while its record is still in the cache.
-    auto add_rows = [&](const model::Node& n) {
-        for (std::size_t i = 0; i < n.annotations.size(); ++i) {
-            const Annotation& a = n.annotations[i];
-            if (only) {
-                const model::AnnotationCategory* c = annotation_category_of(doc, a);
-                if (*only ? (c == nullptr || c->id != **only) : c != nullptr) continue;
-            }
-            rows.push_back(annotation_json(doc, n, i, a, categories));
-        }
-    };
+    std::vector<NodeId> layers;
     const json::Json* ids = param_value(params, "ids");
     const json::Json* id = param_value(params, "id");
     if ((ids && !ids->is_null()) || (id && !id->is_null())) {
         for (NodeId l : ids_or_selection(s, params))
-            if (const model::Node* n = doc.nodes.find(l)) add_rows(*n);
+            if (doc.nodes.contains(l)) layers.push_back(l);
     } else if (auto page = text_param(params, "page"); page && base::ascii_iequal(*page, "all")) {
-        std::size_t layers = 0;
         for (NodeId p : doc.pages) {
-            if (layers == kMaxAnnotatedLayers) break;
-            for_each_annotated_layer(doc, p, kMaxAnnotatedLayers - layers, [&](const model::Node& n) {
-                ++layers;
-                add_rows(n);
-            });
+            for (NodeId l : collect_annotated_layers(doc, p))
+                layers.push_back(l);
+            if (layers.size() >= kMaxAnnotatedLayers) break;
         }
+        if (layers.size() > kMaxAnnotatedLayers) layers.resize(kMaxAnnotatedLayers);
     } else {
         const NodeId p = node_id_param(params, "page").value_or((*tab)->page);
         if (std::find(doc.pages.begin(), doc.pages.end(), p) == doc.pages.end())
             return invalid_params(command, fmt::format("{} is not a page", p));
-        for_each_annotated_layer(doc, p, kMaxAnnotatedLayers, add_rows);
+        layers = collect_annotated_layers(doc, p);
+    }
+    json::Json out = json::Json::array();
+    out.get_ref<json::Json::array_t&>().reserve(layers.size());
+    CategoryRows categories;
+    for (NodeId l : layers) {
+        const model::Node* n = doc.nodes.find(l);
+        for (std::size_t i = 0; i < n->annotations.size(); ++i) {
+            const Annotation& a = n->annotations[i];
+            if (only) {
+                const model::AnnotationCategory* c = annotation_category_of(doc, a);
+                if (*only ? (c == nullptr || c->id != **only) : c != nullptr) continue;
+            }
+            out.push_back(annotation_json(doc, *n, i, a, categories));
+        }
     }
     return json::Json{{"annotations", std::move(out)}};
 }

@@ -271,20 +271,24 @@ TEST(CommentList, RandomListingsAsThePlainListing) {
     // Texts outside ASCII among them: the Kelvin sign lower-cases to "k", "\u00C4" to "\u00E4".
     const std::vector<std::string> texts = {"Check the SPACING here",
                                             "looks good",
-                                            "\xE2\x84\xAA" "ey point",
+                                            "\xE2\x84\xAA"
+                                            "ey point",
                                             "\xC3\x84rger mit dem Abstand",
                                             "@bo spacing?",
                                             "",
                                             "Card copy",
                                             "spac",
                                             "caf\xC3\xA9 in the header"};
-    const std::vector<std::string> people = {"Ann", "Bo", "Cy", "\xC3\x84" "da", "KEY"};
+    const std::vector<std::string> people = {"Ann", "Bo", "Cy",
+                                             "\xC3\x84"
+                                             "da",
+                                             "KEY"};
     const std::vector<std::string> queries = {"",        "spacing",  " SPAC ",       "k",
                                               "key",     "\xC3\xA4", "\xC3\x84RGER", "card",
                                               "frame b", "ann",      "zzz",          "\xC3\xA9 in"};
     for (int round = 0; round < 40; ++round) {
         CommentDoc d;
-        const NodeId framed = d.frame("Frame B", 600, 0, 300, 300);
+        const NodeId framed = d.DocBuilder::frame("Frame B", 600, 0, 300, 300);
         const NodeId inner = d.rect("Inner", 10, 10, 20, 20, framed);
         const std::vector<NodeId> pages = {d.page, d.second, 999};
         const std::vector<std::optional<NodeId>> anchors = {std::nullopt, std::nullopt, d.button, inner,
