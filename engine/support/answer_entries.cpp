@@ -1,5 +1,8 @@
 #include "engine/support/answer_entries.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "model/json/dev_records_codec.h"
 
 namespace brendosta::engine {
@@ -38,6 +41,15 @@ json::Json annotation_category_entry(const model::AnnotationCategory& category,
     auto it = counts.find(category.id);
     o["count"] = json::json_uint(it == counts.end() ? 0 : it->second);
     return o;
+}
+
+json::Json object_in_key_order(std::span<KeyedValue> members) {
+    assert(std::adjacent_find(members.begin(), members.end(), [](const KeyedValue& a, const KeyedValue& b) {
+               return !(a.first < b.first);
+           }) == members.end());
+    json::Json out(json::Json::value_t::object);
+    out.get_ref<json::Json::object_t&>().assign_sorted_unique(members.begin(), members.size());
+    return out;
 }
 
 json::Json reaction_entry(const model::Reaction& reaction) {

@@ -21,6 +21,12 @@
 
 namespace brendosta::engine {
 
+// One member of an object built in key order.
+using KeyedValue = std::pair<std::string_view, json::Json>;
+// The object of `members`, whose keys ascend strictly; their values are moved from. The members go into
+// one block of their exact count, without a search for each key: listings build thousands of rows.
+json::Json object_in_key_order(std::span<KeyedValue> members);
+
 // {"color", "count", "id", "name"}: the category's own form with its annotation count (0 when unused).
 json::Json annotation_category_entry(const model::AnnotationCategory& category,
                                      const std::map<std::string, std::size_t, std::less<>>& counts);

@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "engine/session.h"
 #include "engine/support/annotation_params.h"
+#include "engine/support/answer_entries.h"
 #include "engine/support/params.h"
 #include "engine/support/pinned_properties.h"
 #include "json/errors.h"
@@ -155,12 +156,6 @@ CommandResult annotation_remove(Session& s, const json::Json& params) {
     return json::Json{{"id", target->id}, {"remaining", n->annotations.size()}};
 }
 
-// Members placed in key order at the end of the object: a listing builds thousands of rows, and brace
-// lists build every member as a temporary array first.
-void put(json::Json::object_t& members, const char* key, json::Json value) {
-    members.emplace_hint(members.end(), key, std::move(value));
-}
-
 // The category objects of one listing, each built once and copied into the rows that name it.
 class CategoryRows {
   public:
@@ -174,33 +169,39 @@ class CategoryRows {
     std::vector<std::pair<const model::AnnotationCategory*, json::Json>> built_;
 };
 
+// The row of one annotation. Every object is built in key order into a block of its exact size.
 json::Json annotation_json(const model::Document& doc, const model::Node& n, std::size_t index,
                            const Annotation& a, CategoryRows& categories) {
-    const NodeId id = n.id;
-    auto pinned = pinned_property_values(doc, id, a);
+    auto pinned = pinned_property_values(doc, n.id, a);
     json::Json properties = json::Json::array();
     auto& entries = properties.get_ref<json::Json::array_t&>();
     entries.reserve(pinned.size());
     for (auto& [property, value] : pinned) {
-        json::Json entry = json::Json::object();
-        auto& members = entry.get_ref<json::Json::object_t&>();
-        if (value && value->color) put(members, "color", std::move(*value->color));
-        put(members, "label", std::string(property->label));
-        put(members, "property", std::string(property->id));
-        if (value && value->token) put(members, "token", std::move(*value->token));
-        put(members, "value", value ? json::Json(std::move(value->value)) : json::Json());
-        entries.push_back(std::move(entry));
+        KeyedValue members[5];
+        std::size_t count = 0;
+        auto put = [&members, &count](std::string_view key, json::Json v) {
+            members[count++] = {key, std::move(v)};
+        };
+        if (value && value->color) put("color", std::move(*value->color));
+        put("label", std::string(property->label));
+        put("property", std::string(property->id));
+        if (value && value->token) put("token", std::move(*value->token));
+        put("value", value ? json::Json(std::move(value->value)) : json::Json());
+        entries.push_back(object_in_key_order(std::span(members, count)));
     }
-    json::Json out = json::Json::object();
-    auto& members = out.get_ref<json::Json::object_t&>();
+    KeyedValue members[6];
+    std::size_t count = 0;
+    auto put = [&members, &count](std::string_view key, json::Json v) {
+        members[count++] = {key, std::move(v)};
+    };
     if (const model::AnnotationCategory* c = annotation_category_of(doc, a))
-        put(members, "category", categories.of(*c));
-    put(members, "id", id);
-    put(members, "index", index);
-    put(members, "label", a.label);
-    put(members, "name", n.name);
-    put(members, "properties", std::move(properties));
-    return out;
+        put("category", categories.of(*c));
+    put("id", json::json_uint(n.id));
+    put("index", json::json_uint(index));
+    put("label", a.label);
+    put("name", n.name);
+    put("properties", std::move(properties));
+    return object_in_key_order(std::span(members, count));
 }
 
 CommandResult annotation_list(Session& s, const json::Json& params) {

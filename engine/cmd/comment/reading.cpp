@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 #include "engine/cmd/comment/comment_params.h"
 #include "engine/cmd/view/view_steps.h"
@@ -28,11 +29,12 @@ json::Json message_json(const model::Message& m) {
     json::Json reactions = json::Json::array();
     for (const model::Reaction& r : m.reactions)
         reactions.push_back(reaction_entry(r));
-    return json::Json{{"author", m.author},
-                      {"created", json::json_uint(m.created)},
-                      {"edited", json::json_uint(m.edited)},
-                      {"reactions", std::move(reactions)},
-                      {"text", m.text}};
+    KeyedValue members[] = {{"author", m.author},
+                            {"created", json::json_uint(m.created)},
+                            {"edited", json::json_uint(m.edited)},
+                            {"reactions", std::move(reactions)},
+                            {"text", m.text}};
+    return object_in_key_order(members);
 }
 
 void prefetch_thread(const Comment& thread) {
@@ -41,21 +43,74 @@ void prefetch_thread(const Comment& thread) {
         __builtin_prefetch(at + offset);
 }
 
-// Every key of a thread's row, each null.
-const json::Json& comment_row_template() {
-    static const json::Json row = [] {
-        json::Json out = json::Json::object();
-        for (const char* key :
-             {"anchor", "author", "created", "edited", "frame", "frameName", "id", "link", "page", "pageName",
-              "reactions", "replies", "resolved", "text", "unread", "x", "y"})
-            out[key] = nullptr;
-        return out;
-    }();
-    return row;
-}
-
 json::Json id_or_null(std::optional<NodeId> id) {
     return id ? json::json_uint(*id) : json::Json();
+}
+
+// What the rows of one listing share: the frames of the pins, and the page and frame looked up last
+// (neighbouring threads mostly sit on the same ones).
+class RowContext {
+  public:
+    explicit RowContext(const model::Document& doc) : doc_(doc), frames_(doc) {}
+    CommentFrames& frames() { return frames_; }
+    const model::Node* page(NodeId id) { return page_.find(doc_, id); }
+    const model::Node* frame(NodeId id) { return frame_.find(doc_, id); }
+
+  private:
+    struct LastFound {
+        bool known = false;
+        NodeId id = 0;
+        const model::Node* node = nullptr;
+        const model::Node* find(const model::Document& doc, NodeId wanted) {
+            if (!known || id != wanted) {
+                known = true;
+                id = wanted;
+                node = doc.nodes.find(wanted);
+            }
+            return node;
+        }
+    };
+    const model::Document& doc_;
+    CommentFrames frames_;
+    LastFound page_;
+    LastFound frame_;
+};
+
+// Fills `out` with the thread's row.
+void put_comment_row(json::Json& out, const model::Document& doc, const Comment& thread,
+                     std::string_view person, RowContext& context) {
+    const model::Node* page = context.page(thread.page);
+    const geom::Point pin = model::comment_page_position(doc, thread);
+    const std::optional<NodeId> frame = context.frames().frame_of(thread);
+    const model::Node* frame_node = frame ? context.frame(*frame) : nullptr;
+    json::Json reactions = json::Json::array();
+    for (const model::Reaction& r : thread.message.reactions)
+        reactions.push_back(reaction_entry(r));
+    json::Json replies = json::Json::array();
+    auto& messages = replies.get_ref<json::Json::array_t&>();
+    messages.reserve(thread.replies.size());
+    for (const model::Message& reply : thread.replies)
+        messages.push_back(message_json(reply));
+    KeyedValue members[] = {
+        {"anchor", id_or_null(thread.anchor)},
+        {"author", thread.message.author},
+        {"created", json::json_uint(thread.message.created)},
+        {"edited", json::json_uint(thread.message.edited)},
+        {"frame", id_or_null(frame)},
+        {"frameName", frame_node ? json::Json(frame_node->name) : json::Json()},
+        {"id", json::json_uint(thread.id)},
+        {"link", comment_link(thread.id)},
+        {"page", json::json_uint(thread.page)},
+        {"pageName", page ? json::Json(page->name) : json::Json()},
+        {"reactions", std::move(reactions)},
+        {"replies", std::move(replies)},
+        {"resolved", thread.resolved},
+        {"text", thread.message.text},
+        {"unread", model::thread_is_unread(thread, person)},
+        {"x", json::json_f64(pin.x)},
+        {"y", json::json_f64(pin.y)},
+    };
+    out = object_in_key_order(members);
 }
 
 bool on_a_page(const model::Document& doc, NodeId page) {
@@ -211,85 +266,58 @@ CommandResult comment_zoom(Session& s, const json::Json& params) {
     return json::Json{{"zoom", json::json_f64(t.view.zoom)}};
 }
 
-json::Json rows_of(const model::Document& doc, std::span<const Comment* const> threads,
-                   std::string_view person) {
-    json::Json out = json::Json::array();
-    out.get_ref<json::Json::array_t&>().reserve(threads.size());
-    CommentFrames frames(doc);
-    for (const Comment* thread : threads)
-        out.push_back(comment_json(doc, *thread, person, frames));
-    return out;
-}
+// A thread that passed the filters, with what the sort reads.
+struct Listed {
+    const Comment* thread;
+    std::size_t page;      // the page's place in the document
+    std::uint64_t latest;  // the time of its latest message
+    std::size_t order;     // its place in the document's list
+};
 
-CommandResult comment_list(Session& s, const json::Json& params) {
-    constexpr std::string_view command = "comment.list";
-    auto tab = current_tab(s);
-    if (!tab) return fail(tab.error());
-    auto options = list_options_param(command, s, params);
-    if (!options) return fail(options.error());
-    const std::string person = acting_author(s, params);
-    const model::Document& doc = *(*tab)->document;
-    return json::Json{{"comments", rows_of(doc, list_comments(doc, *options, person), person)}};
-}
+// A listing's search, lower-cased once and asked of every thread. With an ASCII search, a text is read
+// in place up to its first byte outside ASCII, from which on the plain search (through the text's lower
+// case) answers: no ASCII letter's lower case depends on its neighbours, so a match found before is one
+// that search finds too.
+class TextSearch {
+  public:
+    explicit TextSearch(std::string_view lowered)
+        : lowered_(lowered), ascii_(std::all_of(lowered.begin(), lowered.end(), [](char c) {
+              return static_cast<unsigned char>(c) < 0x80;
+          })) {}
 
-}  // namespace
+    bool in(std::string_view text) const {
+        if (lowered_.empty()) return true;
+        if (!ascii_) return base::lowered_contains(text, lowered_);
+        const std::size_t n = text.size();
+        const std::size_t m = lowered_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = text[i];
+            if (static_cast<unsigned char>(c) >= 0x80) return base::lowered_contains(text, lowered_);
+            if (base::ascii_lower(c) != lowered_[0] || n - i < m) continue;
+            std::size_t k = 1;
+            while (k < m && base::ascii_lower(text[i + k]) == lowered_[k])
+                ++k;
+            if (k == m) return true;
+        }
+        return false;
+    }
 
-json::Json comment_rows(const model::Document& doc, std::span<const NodeId> ids, std::string_view person) {
-    std::vector<const Comment*> threads;
-    threads.reserve(ids.size());
-    for (NodeId id : ids)
-        if (const Comment* thread = doc.comments.find(id)) threads.push_back(thread);
-    return rows_of(doc, threads, person);
-}
+    // The message or author of the thread or a reply has the search.
+    bool in_texts(const Comment& thread) const {
+        if (in(thread.message.text) || in(thread.message.author)) return true;
+        return std::any_of(thread.replies.begin(), thread.replies.end(), [this](const model::Message& reply) {
+            return in(reply.text) || in(reply.author);
+        });
+    }
 
-json::Json comment_json(const model::Document& doc, const Comment& thread, std::string_view person) {
-    CommentFrames frames(doc);
-    return comment_json(doc, thread, person, frames);
-}
+  private:
+    std::string_view lowered_;
+    bool ascii_;
+};
 
-json::Json comment_json(const model::Document& doc, const Comment& thread, std::string_view person,
-                        CommentFrames& frames) {
-    const model::Node* page = doc.nodes.find(thread.page);
-    const geom::Point pin = model::comment_page_position(doc, thread);
-    const std::optional<NodeId> frame = frames.frame_of(thread);
-    const model::Node* frame_node = frame ? doc.nodes.find(*frame) : nullptr;
-    json::Json replies = json::Json::array();
-    replies.get_ref<json::Json::array_t&>().reserve(thread.replies.size());
-    for (const model::Message& reply : thread.replies)
-        replies.push_back(message_json(reply));
-    json::Json reactions = json::Json::array();
-    for (const model::Reaction& r : thread.message.reactions)
-        reactions.push_back(reaction_entry(r));
-    // A copy of the row with every key in place, filled in key order: a listing builds thousands of
-    // these, and copying the tree costs less than placing each key.
-    json::Json out = comment_row_template();
-    auto at = out.get_ref<json::Json::object_t&>().begin();
-    auto put = [&at]([[maybe_unused]] std::string_view key, json::Json value) {
-        assert(at->first == key);
-        (at++)->second = std::move(value);
-    };
-    put("anchor", id_or_null(thread.anchor));
-    put("author", thread.message.author);
-    put("created", json::json_uint(thread.message.created));
-    put("edited", json::json_uint(thread.message.edited));
-    put("frame", id_or_null(frame));
-    put("frameName", frame_node ? json::Json(frame_node->name) : json::Json());
-    put("id", json::json_uint(thread.id));
-    put("link", comment_link(thread.id));
-    put("page", json::json_uint(thread.page));
-    put("pageName", page ? json::Json(page->name) : json::Json());
-    put("reactions", std::move(reactions));
-    put("replies", std::move(replies));
-    put("resolved", thread.resolved);
-    put("text", thread.message.text);
-    put("unread", model::thread_is_unread(thread, person));
-    put("x", json::json_f64(pin.x));
-    put("y", json::json_f64(pin.y));
-    return out;
-}
-
-std::vector<const Comment*> list_comments(const model::Document& doc, const CommentListOptions& options,
-                                          std::string_view person) {
+// The threads that pass the options, in list order.
+std::vector<Listed> listed(const model::Document& doc, const CommentListOptions& options,
+                           std::string_view person) {
     // Pages by id with their place in the document, searched by halving: a handful of pages each listed
     // thread is looked up on.
     std::vector<std::pair<NodeId, std::size_t>> page_order;
@@ -299,22 +327,23 @@ std::vector<const Comment*> list_comments(const model::Document& doc, const Comm
     std::sort(page_order.begin(), page_order.end());
     const CommentListFilter& f = options.filter;
     const std::string query = f.query ? base::to_lower(base::trim_white_space(*f.query)) : std::string();
-    struct Entry {
-        const Comment* thread;
-        std::size_t page;
-        std::uint64_t latest;
-    };
-    std::vector<Entry> kept;
+    CommentFrames frames(doc);
+    // Whether a frame's name can match does not depend on the thread: asked once, it spares finding the
+    // frame of each thread whose texts don't match.
+    const bool frames_may_match = !query.empty() && frames.some_frame_name_contains(query);
+    const TextSearch search(query);
     // Grown as threads pass: most listings keep a few of many, and a buffer for all of them costs a
     // large allocation each time.
-    CommentFrames frames(doc);
+    std::vector<Listed> kept;
     // Each thread is a record of its own somewhere on the heap and the filters read several of its
     // lines: asking for the records a few threads ahead overlaps the waits for memory.
     constexpr std::size_t kAhead = 8;
     auto ahead = doc.comments.begin();
     for (std::size_t i = 0; i < kAhead && ahead != doc.comments.end(); ++i, ++ahead)
         prefetch_thread(*ahead);
-    for (const Comment& thread : doc.comments) {
+    std::size_t order = 0;
+    for (auto it = doc.comments.begin(); it != doc.comments.end(); ++it, ++order) {
+        const Comment& thread = *it;
         if (ahead != doc.comments.end()) {
             prefetch_thread(*ahead);
             ++ahead;
@@ -340,19 +369,75 @@ std::vector<const Comment*> list_comments(const model::Document& doc, const Comm
                 break;
         }
         if (options.frame && frames.frame_of(thread) != options.frame) continue;
-        if (!comment_matches_search(doc, thread, query, frames)) continue;
-        kept.push_back({&thread, page->second, model::thread_latest_time(thread)});
+        if (!query.empty() && !(frames_may_match ? comment_matches_search(doc, thread, query, frames)
+                                                 : search.in_texts(thread)))
+            continue;
+        kept.push_back({&thread, page->second, model::thread_latest_time(thread), order});
     }
+    // The list order breaks the last ties, so the order is the one a stable sort gives, without its
+    // buffer.
     const bool by_page = f.sort == CommentSort::page;
-    std::stable_sort(kept.begin(), kept.end(), [by_page](const Entry& a, const Entry& b) {
+    std::sort(kept.begin(), kept.end(), [by_page](const Listed& a, const Listed& b) {
         if (by_page && a.page != b.page) return a.page < b.page;
         if (a.latest != b.latest) return a.latest > b.latest;
-        return a.thread->id > b.thread->id;
+        if (a.thread->id != b.thread->id) return a.thread->id > b.thread->id;
+        return a.order < b.order;
     });
+    return kept;
+}
+
+// The rows of a listing, made in place in the answer.
+json::Json rows_of(const model::Document& doc, std::span<const Listed> threads, std::string_view person) {
+    json::Json out = json::Json::array();
+    auto& rows = out.get_ref<json::Json::array_t&>();
+    rows.reserve(threads.size());
+    RowContext context(doc);
+    for (const Listed& l : threads)
+        put_comment_row(rows.emplace_back(), doc, *l.thread, person, context);
+    return out;
+}
+
+CommandResult comment_list(Session& s, const json::Json& params) {
+    constexpr std::string_view command = "comment.list";
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    auto options = list_options_param(command, s, params);
+    if (!options) return fail(options.error());
+    const std::string person = acting_author(s, params);
+    const model::Document& doc = *(*tab)->document;
+    json::Json out(json::Json::value_t::object);
+    out.get_ref<json::Json::object_t&>().try_emplace("comments",
+                                                     rows_of(doc, listed(doc, *options, person), person));
+    return out;
+}
+
+}  // namespace
+
+json::Json comment_rows(const model::Document& doc, std::span<const NodeId> ids, std::string_view person) {
+    json::Json out = json::Json::array();
+    auto& rows = out.get_ref<json::Json::array_t&>();
+    rows.reserve(ids.size());
+    RowContext context(doc);
+    for (NodeId id : ids)
+        if (const Comment* thread = doc.comments.find(id))
+            put_comment_row(rows.emplace_back(), doc, *thread, person, context);
+    return out;
+}
+
+json::Json comment_json(const model::Document& doc, const Comment& thread, std::string_view person) {
+    RowContext context(doc);
+    json::Json out;
+    put_comment_row(out, doc, thread, person, context);
+    return out;
+}
+
+std::vector<const Comment*> list_comments(const model::Document& doc, const CommentListOptions& options,
+                                          std::string_view person) {
+    const std::vector<Listed> kept = listed(doc, options, person);
     std::vector<const Comment*> out;
     out.reserve(kept.size());
-    for (const Entry& e : kept)
-        out.push_back(e.thread);
+    for (const Listed& l : kept)
+        out.push_back(l.thread);
     return out;
 }
 

@@ -10,7 +10,6 @@
 
 #include "engine/registry.h"
 #include "engine/support/comment_refs.h"
-#include "engine/values/element_filters.h"
 #include "json/value.h"
 #include "model/document.h"
 
@@ -23,9 +22,6 @@ struct CommentListOptions {
 
 // The thread as the reading commands answer it, unread for the person when it tracks readers without them.
 json::Json comment_json(const model::Document& doc, const model::Comment& thread, std::string_view person);
-// The same, finding frames through `frames` (shared by the rows of one listing).
-json::Json comment_json(const model::Document& doc, const model::Comment& thread, std::string_view person,
-                        CommentFrames& frames);
 // The threads that pass the options, in list order.
 std::vector<const model::Comment*> list_comments(const model::Document& doc,
                                                  const CommentListOptions& options, std::string_view person);

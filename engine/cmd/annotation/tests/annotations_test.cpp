@@ -1,3 +1,4 @@
+#include <random>
 #include <string>
 
 #include <fmt/format.h>
@@ -6,6 +7,7 @@
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/registry.h"
+#include "engine/support/annotation_params.h"
 #include "engine/support/pinned_properties.h"
 
 namespace brendosta::engine::testing {
@@ -270,6 +272,139 @@ TEST(AnnotationCategories, PaletteColoursRunOutAndTheListIsBounded) {
         run(s, "annotation.addCategory", Json{{"name", fmt::format("C{}", i)}});
     expect_error(s, "annotation.addCategory", Json{{"name", "Last"}},
                  "invalid parameters for `annotation.addCategory`: a file has at most 64 categories");
+}
+
+// The rows of the layers the plain walk finds, each assembled key by key.
+Json plain_annotation_rows(const model::Document& doc, const std::vector<NodeId>& layers,
+                           const std::optional<std::optional<std::string>>& only) {
+    Json rows = Json::array();
+    for (NodeId l : layers) {
+        const model::Node* found = doc.nodes.find(l);
+        if (found == nullptr) continue;
+        const model::Node& n = *found;
+        for (std::size_t i = 0; i < n.annotations.size(); ++i) {
+            const model::Annotation& a = n.annotations[i];
+            const model::AnnotationCategory* c = annotation_category_of(doc, a);
+            if (only && (*only ? (c == nullptr || c->id != **only) : c != nullptr)) continue;
+            Json row = Json::object();
+            if (c != nullptr) row["category"] = annotation_category_json(*c);
+            row["id"] = n.id;
+            row["index"] = i;
+            row["label"] = a.label;
+            row["name"] = n.name;
+            row["properties"] = Json::array();
+            for (const auto& [property, value] : pinned_property_values(doc, n.id, a)) {
+                Json entry = Json::object();
+                entry["label"] = std::string(property->label);
+                entry["property"] = std::string(property->id);
+                entry["value"] = value ? Json(value->value) : Json();
+                if (value && value->token) entry["token"] = *value->token;
+                if (value && value->color) entry["color"] = *value->color;
+                row["properties"].push_back(entry);
+            }
+            rows.push_back(row);
+        }
+    }
+    Json out = Json::object();
+    out["annotations"] = rows;
+    return out;
+}
+
+TEST(AnnotationList, RandomListingsAsThePlainListing) {
+    std::mt19937 random(58);
+    auto pick = [&random](const auto& pool) { return pool[random() % std::size(pool)]; };
+    const std::vector<std::optional<std::string>> categories = {std::nullopt, "content", "development",
+                                                                "gone", "review"};
+    const std::vector<std::string> properties = {"width",    "fill",    "stroke",       "top", "opacity",
+                                                 "fontSize", "effects", "cornerRadius", "gap"};
+    for (int round = 0; round < 30; ++round) {
+        DocBuilder d;
+        const NodeId second = model::add_page(d.doc, "Page 2");
+        if (round % 2 == 0) {
+            d.doc.annotation_categories = model::default_annotation_categories();
+            d.doc.annotation_categories->push_back({"review", "Review", model::Color{1, 0, 0, 1}});
+        }
+        std::vector<NodeId> parents{d.page, second};
+        std::vector<NodeId> layers;
+        for (int i = 0; i < 120; ++i) {
+            const NodeId parent = pick(parents);
+            const int kind = static_cast<int>(random() % 4);
+            const NodeId id = kind == 0   ? d.frame("F", 0, 0, 50, 50, parent)
+                              : kind == 1 ? d.text("T", "hi", parent)
+                                          : d.rect("R", 1, 2, 5, 5, parent);
+            if (kind == 0) parents.push_back(id);
+            layers.push_back(id);
+            if (random() % 3 == 0) d.node(id).fills.push_back(model::Paint{});
+            for (std::size_t k = random() % 4 == 0 ? 1 + random() % 3 : 0; k > 0; --k) {
+                model::Annotation a;
+                a.label = random() % 2 ? "note" : "";
+                for (std::size_t p = random() % 3; p > 0; --p)
+                    a.properties.push_back(pick(properties));
+                if (a.label.empty() && a.properties.empty()) a.label = "x";
+                a.category = pick(categories);
+                d.node(id).annotations.push_back(std::move(a));
+            }
+        }
+        Session s = d.session();
+        const model::Document& doc = *s.tabs[0].document;
+        for (int q = 0; q < 6; ++q) {
+            Json params = Json::object();
+            std::optional<std::optional<std::string>> only;
+            switch (random() % 3) {
+                case 0:
+                    params["category"] = "none";
+                    only.emplace();
+                    break;
+                case 1:
+                    params["category"] = "Content";
+                    only.emplace("content");
+                    break;
+                default:
+                    break;
+            }
+            std::vector<NodeId> listed;
+            switch (random() % 4) {
+                case 0:
+                    params["page"] = "all";
+                    for (NodeId p : doc.pages)
+                        for (NodeId l : collect_annotated_layers(doc, p))
+                            listed.push_back(l);
+                    break;
+                case 1:
+                    params["page"] = second;
+                    listed = collect_annotated_layers(doc, second);
+                    break;
+                case 2:
+                    for (std::size_t k = random() % 100, end = k + 20; k < end; ++k)
+                        listed.push_back(layers[k]);
+                    params["ids"] = listed;
+                    params["ids"].push_back(99999);  // no layer: passed over
+                    break;
+                default:
+                    listed = collect_annotated_layers(doc, d.page);
+                    break;
+            }
+            EXPECT_EQ(run(s, "annotation.list", params).dump(),
+                      plain_annotation_rows(doc, listed, only).dump())
+                << round << " " << params.dump();
+        }
+    }
+}
+
+TEST(AnnotationList, EveryPageStopsAtTheLayerBound) {
+    DocBuilder d;
+    const NodeId second = model::add_page(d.doc, "Page 2");
+    for (NodeId page : {d.page, second})
+        for (std::size_t i = 0; i < kMaxAnnotatedLayers - 300; ++i)
+            d.node(d.rect("r", 0, 0, 10, 10, page)).annotations.push_back({"n", {}, {}});
+    Session s = d.session();
+    const model::Document& doc = *s.tabs[0].document;
+    std::vector<NodeId> listed = collect_annotated_layers(doc, d.page);
+    for (NodeId l : collect_annotated_layers(doc, second))
+        listed.push_back(l);
+    listed.resize(kMaxAnnotatedLayers);
+    EXPECT_EQ(run(s, "annotation.list", Json{{"page", "all"}}).dump(),
+              plain_annotation_rows(doc, listed, std::nullopt).dump());
 }
 
 }  // namespace

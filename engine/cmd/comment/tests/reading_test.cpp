@@ -1,8 +1,16 @@
+#include <algorithm>
+#include <random>
+
 #include <gtest/gtest.h>
 
+#include "base/unicode.h"
 #include "engine/cmd/comment/reading.h"
 #include "engine/cmd/comment/tests/comment_fixture.h"
+#include "engine/support/answer_entries.h"
 #include "engine/ui_requests.h"
+#include "engine/values/element_filters.h"
+#include "model/comment_anchors.h"
+#include "model/node_geometry.h"
 
 namespace brendosta::engine::testing {
 namespace {
@@ -184,6 +192,162 @@ TEST(CommentZoom, DoublesForOnePinAndFitsSeveral) {
                  "invalid parameters for `comment.zoom`: `ids` names no comment on this page");
     expect_error(s, "comment.zoom", Json{{"ids", 1}},
                  "invalid parameters for `comment.zoom`: `ids` names no comment on this page");
+}
+
+// The listing built the plain way: every thread checked with the shared search, a stable sort, and each
+// row assembled key by key.
+Json plain_row(const model::Document& doc, const model::Comment& t, std::string_view person) {
+    auto message = [](const model::Message& m) {
+        Json reactions = Json::array();
+        for (const model::Reaction& r : m.reactions)
+            reactions.push_back(reaction_entry(r));
+        Json out = Json::object();
+        out["author"] = m.author;
+        out["created"] = m.created;
+        out["edited"] = m.edited;
+        out["reactions"] = reactions;
+        out["text"] = m.text;
+        return out;
+    };
+    const model::Node* page = doc.nodes.find(t.page);
+    const geom::Point pin = model::comment_page_position(doc, t);
+    const std::optional<NodeId> frame = model::comment_thread_frame(doc, t);
+    Json row = message(t.message);
+    row["anchor"] = t.anchor ? Json(*t.anchor) : Json();
+    row["frame"] = frame ? Json(*frame) : Json();
+    row["frameName"] = frame ? Json(doc.nodes.find(*frame)->name) : Json();
+    row["id"] = t.id;
+    row["link"] = "pelto://comment/" + std::to_string(t.id);
+    row["page"] = t.page;
+    row["pageName"] = page ? Json(page->name) : Json();
+    row["replies"] = Json::array();
+    for (const model::Message& m : t.replies)
+        row["replies"].push_back(message(m));
+    row["resolved"] = t.resolved;
+    row["unread"] = model::thread_is_unread(t, person);
+    row["x"] = json::json_f64(pin.x);
+    row["y"] = json::json_f64(pin.y);
+    return row;
+}
+
+Json plain_listing(const model::Document& doc, const CommentListFilter& f, std::optional<NodeId> frame,
+                   std::string_view person) {
+    const std::string query = f.query ? base::to_lower(base::trim_white_space(*f.query)) : std::string();
+    std::vector<const model::Comment*> kept;
+    for (const model::Comment& t : doc.comments) {
+        if (std::find(doc.pages.begin(), doc.pages.end(), t.page) == doc.pages.end()) continue;
+        if (f.page && t.page != *f.page) continue;
+        if ((f.filter == CommentFilter::open && t.resolved) ||
+            (f.filter == CommentFilter::resolved && !t.resolved) ||
+            (f.filter == CommentFilter::mine && !model::thread_involves(t, person)) ||
+            (f.filter == CommentFilter::unread && !model::thread_is_unread(t, person)))
+            continue;
+        if (frame && model::comment_thread_frame(doc, t) != frame) continue;
+        if (!comment_matches_search(doc, t, query)) continue;
+        kept.push_back(&t);
+    }
+    auto page_index = [&doc](NodeId p) {
+        return std::find(doc.pages.begin(), doc.pages.end(), p) - doc.pages.begin();
+    };
+    std::stable_sort(kept.begin(), kept.end(), [&](const model::Comment* a, const model::Comment* b) {
+        if (f.sort == CommentSort::page && a->page != b->page)
+            return page_index(a->page) < page_index(b->page);
+        const auto ta = model::thread_latest_time(*a);
+        const auto tb = model::thread_latest_time(*b);
+        if (ta != tb) return ta > tb;
+        return a->id > b->id;
+    });
+    Json rows = Json::array();
+    for (const model::Comment* t : kept)
+        rows.push_back(plain_row(doc, *t, person));
+    Json out = Json::object();
+    out["comments"] = rows;
+    return out;
+}
+
+TEST(CommentList, RandomListingsAsThePlainListing) {
+    std::mt19937 random(58);
+    auto pick = [&random](const auto& pool) { return pool[random() % std::size(pool)]; };
+    // Texts outside ASCII among them: the Kelvin sign lower-cases to "k", "\u00C4" to "\u00E4".
+    const std::vector<std::string> texts = {"Check the SPACING here",
+                                            "looks good",
+                                            "\xE2\x84\xAA"
+                                            "ey point",
+                                            "\xC3\x84rger mit dem Abstand",
+                                            "@bo spacing?",
+                                            "",
+                                            "Card copy",
+                                            "spac",
+                                            "caf\xC3\xA9 in the header"};
+    const std::vector<std::string> people = {"Ann", "Bo", "Cy",
+                                             "\xC3\x84"
+                                             "da",
+                                             "KEY"};
+    const std::vector<std::string> queries = {"",        "spacing",  " SPAC ",       "k",
+                                              "key",     "\xC3\xA4", "\xC3\x84RGER", "card",
+                                              "frame b", "ann",      "zzz",          "\xC3\xA9 in"};
+    for (int round = 0; round < 40; ++round) {
+        CommentDoc d;
+        const NodeId framed = d.DocBuilder::frame("Frame B", 600, 0, 300, 300);
+        const NodeId inner = d.rect("Inner", 10, 10, 20, 20, framed);
+        const std::vector<NodeId> pages = {d.page, d.second, 999};
+        const std::vector<std::optional<NodeId>> anchors = {std::nullopt, std::nullopt, d.button, inner,
+                                                            4242};
+        const std::size_t count = 1 + random() % 60;
+        for (std::size_t i = 0; i < count; ++i) {
+            model::Comment c;
+            // Repeated ids now and then: the list keeps them in its order.
+            c.id = random() % 8 == 0 && i > 0 ? 100 + random() % i : 100 + i;
+            c.page = pick(pages);
+            c.x = static_cast<double>(random() % 1000);
+            c.y = static_cast<double>(random() % 500);
+            c.anchor = pick(anchors);
+            c.message = {pick(people), pick(texts), random() % 6, random() % 3, {}};
+            if (random() % 5 == 0) c.message.reactions.push_back({"+1", {pick(people)}});
+            for (std::size_t r = random() % 3; r > 0; --r)
+                c.replies.push_back({pick(people), pick(texts), random() % 8, 0, {}});
+            c.resolved = random() % 3 == 0;
+            if (random() % 2 == 0) c.read_by = std::vector<std::string>{pick(people)};
+            d.doc.comments.push_back(std::move(c));
+        }
+        Session s = d.session();
+        for (int q = 0; q < 12; ++q) {
+            Json params = Json::object();
+            CommentListFilter f;
+            const int page = static_cast<int>(random() % 3);
+            if (page == 0) {
+                params["page"] = "all";
+            } else {
+                f.page = page == 1 ? d.page : d.second;
+                if (page == 2 || random() % 2 == 0) params["page"] = *f.page;
+            }
+            const std::vector<std::pair<const char*, CommentFilter>> filters = {
+                {"all", CommentFilter::all},
+                {"open", CommentFilter::open},
+                {"resolved", CommentFilter::resolved},
+                {"mine", CommentFilter::mine},
+                {"unread", CommentFilter::unread}};
+            const auto [filter_name, filter] = pick(filters);
+            params["filter"] = filter_name;
+            f.filter = filter;
+            if (random() % 2 == 0) {
+                params["sort"] = "page";
+                f.sort = CommentSort::page;
+            }
+            const std::string query = pick(queries);
+            if (!query.empty()) {
+                params["query"] = query;
+                f.query = query;
+            }
+            std::optional<NodeId> frame;
+            if (random() % 5 == 0) params["frame"] = *(frame = random() % 2 ? d.frame : framed);
+            const std::string person = pick(people);
+            params["author"] = person;
+            EXPECT_EQ(run(s, "comment.list", params).dump(),
+                      plain_listing(*s.tabs[0].document, f, frame, person).dump())
+                << round << " " << params.dump();
+        }
+    }
 }
 
 }  // namespace
