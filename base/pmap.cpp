@@ -356,13 +356,13 @@ class DiffCursor {
 
   private:
     struct Frame {
-        const Node* node = nullptr;
-        int index = 0;
+        const Node* node;
+        int index;
     };
     const Frame& top() const { return frames_[depth_ - 1]; }
 
     const Node* pending_;
-    Frame frames_[kMaxDepth]{};
+    Frame frames_[kMaxDepth];  // the first `depth_` are set
     int depth_ = 0;
 };
 

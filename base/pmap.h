@@ -149,9 +149,18 @@ class Builder {
     bool sorted_ = true;
 };
 
-// A position in a tree: the path from the root to a leaf entry.
+// A position in a tree: the path from the root to a leaf entry. Only the first `depth_` frames are ever
+// read, so they alone are set and copied: iterators are made and copied on every walk of a small set.
 class Cursor {
   public:
+    Cursor() = default;
+    Cursor(const Cursor& other) noexcept : depth_(other.depth_) { copy_frames(other); }
+    Cursor& operator=(const Cursor& other) noexcept {
+        depth_ = other.depth_;
+        copy_frames(other);
+        return *this;
+    }
+
     void seek_first(const Node* root);
     // The first entry whose key is not below key.
     void seek(const Node* root, std::uint64_t key);
@@ -171,14 +180,18 @@ class Cursor {
 
   private:
     struct Frame {
-        const Node* node = nullptr;
-        int index = 0;
+        const Node* node;
+        int index;
     };
     const Frame& top() const { return frames_[depth_ - 1]; }
+    void copy_frames(const Cursor& other) {
+        for (int i = 0; i < depth_; ++i)
+            frames_[i] = other.frames_[i];
+    }
     void descend_first(const Node* n);
     void next_leaf();
 
-    Frame frames_[kMaxDepth]{};
+    Frame frames_[kMaxDepth];
     int depth_ = 0;
 };
 
@@ -279,6 +292,11 @@ class PMap {
         if (s == nullptr) return nullptr;
         if (!pmap_detail::sole_owner(*s)) *s = std::make_shared<T>(*static_cast<const T*>(s->get()));
         return const_cast<T*>(static_cast<const T*>(s->get()));
+    }
+
+    // Asks the cache for the root node ahead of a use that will write its count (a hint only).
+    void prefetch_root() const {
+        if (core_.root() != nullptr) __builtin_prefetch(core_.root(), 1);
     }
 
     // True when both maps are the same shared tree (so surely equal).

@@ -42,9 +42,7 @@ Session session_with_nodes(std::size_t n) {
         (void)model::add_new_node(doc, page, model::Rectangle{}, "r", static_cast<double>(i % 100) * 20,
                                   static_cast<double>(i / 100) * 20, 10, 10);
     doc.touched.clear();
-    // The first edit of a session indexes every layer's component links once (50 MB at 1e6 layers); done
-    // here, so that the bytes per edit do not depend on how many edits a run makes.
-    model::refresh_component_index(doc);
+    // Opening the tab indexes every layer's component links, so the edits below do not.
     Session s = session_with_document(std::move(doc));
     s.registry = &bench_registry();
     return s;
@@ -68,14 +66,19 @@ void BM_DispatchQuery(benchmark::State& state) {
 BENCHMARK(BM_DispatchQuery)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // One width edit of layer `id` through the dispatcher per iteration, with the bytes every edit asks the
-// heap for (all of them, not only what the undo step keeps).
+// heap for (all of them, not only what the undo step keeps). The parameters are made once: the loop
+// writes the new width into them, as a caller holding its parameters would, and the dispatcher copies
+// them for the journal and the repeat memory.
 void run_width_edits(benchmark::State& state, Session& s, NodeId id) {
     double w = 10;
     s.journal.reserve(4001);
+    json::Json params{{"id", id}, {"w", w}};
+    json::Json& width = params["w"];
     const long long before = bench_heap::allocated.load();
     for (auto _ : state) {
         w += 1;
-        auto r = execute_command(s, "bench.setWidth", json::Json{{"id", id}, {"w", w}});
+        width = w;
+        auto r = execute_command(s, "bench.setWidth", params);
         benchmark::DoNotOptimize(r);
         if (s.journal.size() > 4000) s.journal.clear();
     }
@@ -116,6 +119,32 @@ void BM_UndoHistoryMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoHistoryMemory)->Arg(1000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A tab opened on a document of n layers and its first edit: what a session pays before its edits run
+// at the steady speed above.
+void BM_OpenTabAndFirstEdit(benchmark::State& state) {
+    model::Document doc = model::new_document("Bench");
+    NodeId page = model::add_page(doc, "Page 1");
+    for (std::size_t i = 0; i < static_cast<std::size_t>(state.range(0)); ++i)
+        (void)model::add_new_node(doc, page, model::Rectangle{}, "r", static_cast<double>(i % 100) * 20,
+                                  static_cast<double>(i / 100) * 20, 10, 10);
+    doc.touched.clear();
+    const NodeId id = model::node_by_id(doc, page)->children[static_cast<std::size_t>(state.range(0)) / 2];
+    const json::Json params{{"id", id}, {"w", 11.0}};
+    const long long before = bench_heap::allocated.load();
+    for (auto _ : state) {
+        Session s = session_with_document(doc);
+        s.registry = &bench_registry();
+        auto r = execute_command(s, "bench.setWidth", params);
+        benchmark::DoNotOptimize(r);
+        state.PauseTiming();
+        s = Session{};
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] =
+        static_cast<double>(bench_heap::allocated.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_OpenTabAndFirstEdit)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The same edit at 1e5 layers with the undo limit at 1, the default 1000 and 4000: once the history is
 // full every step drops its oldest entry, which should cost the same at any limit.

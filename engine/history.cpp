@@ -1,6 +1,7 @@
 #include "engine/history.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,32 @@
 #include "model/tree.h"
 
 namespace brendosta::engine {
+namespace {
+
+void prefetch_lines(const void* p, std::size_t bytes) {
+    const auto* at = static_cast<const char*>(p);
+    for (std::size_t i = 0; i < bytes; i += 64)
+        __builtin_prefetch(at + i, 1);
+}
+
+// A full history drops its oldest step at every step, and that step was written long ago: it is cold,
+// and each of its parts is only known once the part before is read (the slot, the document it names,
+// the document's count and node tree). The steps next in line are fetched a part per step ahead, so
+// that a drop finds what it lets go of in cache. Hints only: nothing is read that a drop would not.
+void fetch_next_drops(const StepRing<UndoEntry>& undo, std::size_t limit) {
+    if (undo.size() < limit) return;
+    if (undo.size() > 2) prefetch_lines(&undo[2], sizeof(UndoEntry));
+    if (undo.size() > 1) {
+        if (const model::Document* d = undo[1].document.get()) {
+            prefetch_lines(d, sizeof(model::Document));
+            // The count of a document made with make_shared sits right before it.
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(d) - 16), 1);
+        }
+    }
+    if (const model::Document* d = undo[0].document.get()) d->nodes.prefetch_root();
+}
+
+}  // namespace
 
 void record_undo_step(Session& s, std::uint64_t tab_id, std::optional<std::string_view> label,
                       Snapshot before, std::vector<NodeId> before_selection, NodeId before_page) {
@@ -32,6 +59,7 @@ void record_undo_step(Session& s, std::uint64_t tab_id, std::optional<std::strin
     }
     h.dropped.step();
     h.redo.clear();
+    fetch_next_drops(h.undo, limit);
 }
 
 EngineResult<void> begin_gesture(Session& s, std::string_view label) {

@@ -10,6 +10,7 @@
 #include "engine/sync/variable_apply.h"
 #include "engine/vector_edit_state.h"
 #include "json/value.h"
+#include "model/component_index.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 
@@ -146,6 +147,8 @@ DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string
         sync_document_after_edit(doc, previous, default_sync_services());
         doc.touched.clear();
     }
+    // Indexed here, once, so that the first edit of the tab does not index every layer.
+    model::refresh_component_index(doc);
     NodeId page = 0;
     if (doc.current_page &&
         std::find(doc.pages.begin(), doc.pages.end(), *doc.current_page) != doc.pages.end()) {

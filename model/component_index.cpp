@@ -54,6 +54,12 @@ std::vector<NodeId> ids_of(const base::PMap<IdSet>& map, NodeId key) {
 void refresh_component_index(Document& doc) {
     ComponentIndex& index = doc.component_index;
     if (index.indexed.same_as(doc.nodes)) return;
+    // Never indexed: one walk of the records instead of gathering every record as a change first (at a
+    // million layers the gathered changes alone take some 50 MB).
+    if (index.indexed.empty() && index.by_source.empty() && index.by_main.empty()) {
+        index = build_component_index(doc);
+        return;
+    }
     // The changed records lie apart in memory, two for each layer: they are gathered first, then read with
     // those a few entries on asked for ahead, so that the loads overlap.
     struct Change {

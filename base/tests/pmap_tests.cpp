@@ -192,6 +192,19 @@ void expect_matches(const Version& v, std::mt19937_64& rng) {
         } else {
             ASSERT_EQ(got.key(), expected->first);
         }
+        // A copy made mid-walk, and one assigned over an iterator standing elsewhere, walk on from there
+        // across leaf and branch boundaries.
+        auto copy = got;
+        auto assigned = v.map.begin();
+        assigned = got;
+        for (int step = 0; step < 40 && expected != v.model.end(); ++step, ++expected) {
+            ASSERT_FALSE(copy == v.map.end());
+            ASSERT_EQ(copy.key(), expected->first);
+            ASSERT_EQ(assigned.key(), expected->first);
+            ++copy;
+            assigned++;
+        }
+        if (expected == v.model.end()) ASSERT_TRUE(copy == v.map.end() && assigned == v.map.end());
     }
 }
 

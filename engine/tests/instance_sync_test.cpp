@@ -301,6 +301,26 @@ TEST(InstanceSync, IndexFollowsEditsAndUndo) {
     EXPECT_EQ(instances_of(d, c.main), c.instances);
 }
 
+// Opening a tab indexes the document whole, as a build from scratch does; the first edit then only
+// brings the index up to date (a copy losing its source leaves it).
+TEST(InstanceSync, TabOpensWithTheIndexBuilt) {
+    Cards c;
+    ASSERT_TRUE(c.doc.component_index.indexed.empty());
+    DocumentTab tab = new_tab_from_document(c.doc);
+    const Document& opened = *tab.document;
+    EXPECT_TRUE(opened.component_index.indexed.same_as(opened.nodes));
+    EXPECT_FALSE(opened.component_index.by_main.empty());
+    EXPECT_TRUE(model::same_index_entries(opened.component_index, model::build_component_index(opened)));
+    Driver run(c.doc);
+    const NodeId copy = c.copy_in(run.doc(), c.instances[1], c.label);
+    ASSERT_TRUE(run.edit([&](Document& d) { model::node_mut(d, copy)->source.reset(); }));
+    EXPECT_TRUE(
+        model::same_index_entries(run.doc().component_index, model::build_component_index(run.doc())));
+    const std::vector<NodeId> copies = model::layers_with_source(run.doc(), c.label);
+    EXPECT_FALSE(copies.empty());
+    EXPECT_TRUE(std::find(copies.begin(), copies.end(), copy) == copies.end());
+}
+
 TEST(InstanceSync, CreateInstanceOfARotatedVariant) {
     Document doc = model::new_document("Doc");
     NodeId page = model::add_page(doc, "Page 1");
