@@ -462,9 +462,8 @@ class ObjectMap {
     static value_type* allocate(size_type cap) {
         return static_cast<value_type*>(::operator new(slot() * cap));
     }
-    static void deallocate(value_type* p, size_type cap) noexcept {
-        ::operator delete(static_cast<void*>(p), slot() * cap);
-    }
+    // Unsized: clang does not declare the sized form unless asked to.
+    static void deallocate(value_type* p, size_type) noexcept { ::operator delete(static_cast<void*>(p)); }
 
     void grow_to(size_type cap) {
         if (cap > UINT32_MAX) throw std::length_error("ObjectMap: too many members");

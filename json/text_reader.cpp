@@ -460,11 +460,8 @@ inline bool TextReader::scan_plain_decimal(PlainDecimal& out) const {
     if (d > 9) return false;
     std::uint64_t m = 0;
     const char* const first = q;
-    if (d == 0) {
-        ++q;
-        if (q < e && digit(*q) <= 9) return false;  // a leading zero: the careful path reports it
-    } else {
-        // Past 19 digits the value wraps; the count below refuses it.
+    // Eight digits at a time while eight bytes follow, then one at a time.
+    auto read_digits = [&] {
         unsigned n = 8;
         while (n == 8 && e - q >= 8)
             q += (n = digit_run8(q, m));
@@ -474,21 +471,20 @@ inline bool TextReader::scan_plain_decimal(PlainDecimal& out) const {
                 ++q;
             }
         }
+    };
+    if (d == 0) {
+        ++q;
+        if (q < e && digit(*q) <= 9) return false;  // a leading zero: the careful path reports it
+    } else {
+        // Past 19 digits the value wraps; the count below refuses it.
+        read_digits();
     }
     const auto whole = q - first;
     int fraction = 0;
     if (q < e && *q == '.') {
         ++q;
         const char* const point = q;
-        unsigned n = 8;
-        while (n == 8 && e - q >= 8)
-            q += (n = digit_run8(q, m));
-        if (n == 8) {
-            while (q < e && (d = digit(*q)) <= 9) {
-                m = m * 10 + d;
-                ++q;
-            }
-        }
+        read_digits();
         fraction = static_cast<int>(q - point);
         if (fraction == 0) return false;
     }

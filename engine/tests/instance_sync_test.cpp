@@ -635,6 +635,32 @@ TEST(InstanceSync, ReplayEqualsRebuildingEveryInstance) {
     EXPECT_GT(replayed, 100);
 }
 
+// `edited` synchronised against `owned` by the stock services and by the same services but for an
+// instance step that reports nothing, so that every written copy is treated as changed: the two must save
+// alike, and `same` checks each layer of the first against its twin in the second (given both documents).
+template <class Same>
+void expect_syncs_alike(const Document& edited, const Document& owned, int round, Same&& same) {
+    SyncServices unrouted = default_sync_services();
+    unrouted.sync_instances_with_mains = [](Document& d, const Document& prev,
+                                            std::span<const NodeId> present,
+                                            std::span<const NodeId> changed) {
+        if (auto refusal = sync_instances(d, prev, present, changed, default_sync_services().text_measure))
+            d.sync_refusal = std::move(refusal);
+    };
+    Document fast = edited;
+    sync_document_after_edit(fast, owned, default_sync_services());
+    Document plain = edited;
+    sync_document_after_edit(plain, owned, unrouted);
+    ASSERT_FALSE(fast.sync_refusal) << round;
+    EXPECT_TRUE(model::same_saved_content(fast, plain)) << "round " << round;
+    ASSERT_EQ(fast.nodes.size(), plain.nodes.size()) << round;
+    for (const auto& [id, rec] : fast.nodes) {
+        const Node* p = plain.nodes.find(id);
+        ASSERT_NE(p, nullptr) << "round " << round << " layer " << id;
+        same(id, rec, *p, fast, plain);
+    }
+}
+
 // Copies a replay only repainted pass by variables, group fitting and auto layout: the document must be
 // what the same synchronisation gives when every written copy goes through those steps. Mains and the
 // frames holding instances lay out and hug, frames draw inside strokes within their padding, groups fit
@@ -672,15 +698,6 @@ TEST(InstanceSync, RepaintedCopiesEqualTheFullSync) {
                 n.visible = !n.visible;
                 break;
         }
-    };
-    // The stock services but for an instance step that reports nothing, so that every written copy is
-    // treated as changed.
-    SyncServices unrouted = default_sync_services();
-    unrouted.sync_instances_with_mains = [](Document& d, const Document& prev,
-                                            std::span<const NodeId> present,
-                                            std::span<const NodeId> changed) {
-        if (auto refusal = sync_instances(d, prev, present, changed, default_sync_services().text_measure))
-            d.sync_refusal = std::move(refusal);
     };
     const SyncServices& sv = default_sync_services();
     auto lay_out = [&](Document& doc, NodeId frame) {
@@ -753,18 +770,10 @@ TEST(InstanceSync, RepaintedCopiesEqualTheFullSync) {
             change(*model::node_mut(edited, layers[pick(layers.size())]));
         const std::vector<NodeId> edits = edited.touched.to_vector();
 
-        Document fast = edited;
-        sync_document_after_edit(fast, owned, sv);
-        Document plain = edited;
-        sync_document_after_edit(plain, owned, unrouted);
-        ASSERT_FALSE(fast.sync_refusal) << round;
-        EXPECT_TRUE(model::same_saved_content(fast, plain)) << "round " << round;
-        ASSERT_EQ(fast.nodes.size(), plain.nodes.size()) << round;
-        for (const auto& [id, rec] : fast.nodes) {
-            const Node* p = plain.nodes.find(id);
-            ASSERT_NE(p, nullptr) << "round " << round << " layer " << id;
-            EXPECT_EQ(rec, *p) << "round " << round << " layer " << id << " " << rec.name;
-        }
+        expect_syncs_alike(edited, owned, round,
+                           [&](NodeId id, const Node& rec, const Node& p, const Document&, const Document&) {
+                               EXPECT_EQ(rec, p) << "round " << round << " layer " << id << " " << rec.name;
+                           });
 
         // How many copies the fast path took past the later steps.
         Document probe = edited;
@@ -788,13 +797,6 @@ namespace {
 TEST(InstanceSync, DevMarksOfRepaintedCopiesEqualTheFullSync) {
     Dice dice{std::mt19937(4950)};
     auto pick = [&](std::size_t n) { return dice.pick(n); };
-    SyncServices unrouted = default_sync_services();
-    unrouted.sync_instances_with_mains = [](Document& d, const Document& prev,
-                                            std::span<const NodeId> present,
-                                            std::span<const NodeId> changed) {
-        if (auto refusal = sync_instances(d, prev, present, changed, default_sync_services().text_measure))
-            d.sync_refusal = std::move(refusal);
-    };
     const SyncServices& sv = default_sync_services();
     std::size_t marked = 0;
     std::size_t routed = 0;
@@ -851,21 +853,14 @@ TEST(InstanceSync, DevMarksOfRepaintedCopiesEqualTheFullSync) {
             if (!repaint(w, pick(3), dice)) ADD_FAILURE();
         }
 
-        Document fast = edited;
-        sync_document_after_edit(fast, owned, sv);
-        Document plain = edited;
-        sync_document_after_edit(plain, owned, unrouted);
-        ASSERT_FALSE(fast.sync_refusal) << round;
-        EXPECT_TRUE(model::same_saved_content(fast, plain)) << "round " << round;
-        ASSERT_EQ(fast.nodes.size(), plain.nodes.size()) << round;
-        for (const auto& [id, rec] : fast.nodes) {
-            const Node* p = plain.nodes.find(id);
-            ASSERT_NE(p, nullptr) << "round " << round << " layer " << id;
-            EXPECT_EQ(rec.dev_changed, p->dev_changed) << "round " << round << " layer " << id;
-            EXPECT_EQ(fast.dev_snapshots.contains(id), plain.dev_snapshots.contains(id))
-                << "round " << round << " layer " << id;
-            marked += rec.dev_changed && !owned.nodes.find(id)->dev_changed;
-        }
+        expect_syncs_alike(
+            edited, owned, round,
+            [&](NodeId id, const Node& rec, const Node& p, const Document& fast, const Document& plain) {
+                EXPECT_EQ(rec.dev_changed, p.dev_changed) << "round " << round << " layer " << id;
+                EXPECT_EQ(fast.dev_snapshots.contains(id), plain.dev_snapshots.contains(id))
+                    << "round " << round << " layer " << id;
+                marked += rec.dev_changed && !owned.nodes.find(id)->dev_changed;
+            });
         Document probe = edited;
         std::vector<RepaintedCopy> repainted;
         const std::vector<NodeId> edits = edited.touched.to_vector();
