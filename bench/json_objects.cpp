@@ -106,36 +106,18 @@ void BM_BuildCommentRows(benchmark::State& state) {
 BENCHMARK(BM_BuildCommentRows<MapJson>)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildCommentRows<FlatJson>)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// One object of 1e6 members keyed like layer ids ("1:10" after "1:9"), inserted in random order; the
-// heap bytes each member takes.
+// One object of 1e6 members keyed like layer ids ("1:10" after "1:9"), inserted in random order or in
+// ascending order (as a copy or our reader makes it); the heap bytes each member takes.
 template <class J>
-void BM_MillionMembersRandomOrder(benchmark::State& state) {
+void million_members(benchmark::State& state, bool in_order) {
     std::vector<std::string> keys;
     keys.reserve(1000000);
     for (int i = 0; i < 1000000; ++i)
         keys.push_back("1:" + std::to_string(i));
-    std::shuffle(keys.begin(), keys.end(), std::mt19937_64(3));
-    double bytes = 0;
-    for (auto _ : state) {
-        const auto before = heap_in_use();
-        {
-            J obj = J::object();
-            for (const auto& k : keys)
-                obj[k] = 1u;
-            bytes = heap_in_use() - before;
-            benchmark::DoNotOptimize(obj.size());
-        }
-    }
-    state.counters["bytes_per_member"] = bytes / 1e6;
-}
-// The same in ascending order, as a copy or our reader makes it.
-template <class J>
-void BM_MillionMembersInOrder(benchmark::State& state) {
-    std::vector<std::string> keys;
-    keys.reserve(1000000);
-    for (int i = 0; i < 1000000; ++i)
-        keys.push_back("1:" + std::to_string(i));
-    std::sort(keys.begin(), keys.end());
+    if (in_order)
+        std::sort(keys.begin(), keys.end());
+    else
+        std::shuffle(keys.begin(), keys.end(), std::mt19937_64(3));
     double bytes = 0;
     for (auto _ : state) {
         const double before = heap_in_use();
@@ -148,6 +130,14 @@ void BM_MillionMembersInOrder(benchmark::State& state) {
         }
     }
     state.counters["bytes_per_member"] = bytes / 1e6;
+}
+template <class J>
+void BM_MillionMembersRandomOrder(benchmark::State& state) {
+    million_members<J>(state, false);
+}
+template <class J>
+void BM_MillionMembersInOrder(benchmark::State& state) {
+    million_members<J>(state, true);
 }
 BENCHMARK(BM_MillionMembersInOrder<MapJson>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MillionMembersInOrder<FlatJson>)->Unit(benchmark::kMillisecond);
