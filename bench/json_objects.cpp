@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/call_line.h"
 #include "json/json_type.h"
 
 namespace {
@@ -21,21 +22,7 @@ using MapJson = nlohmann::json;
 using FlatJson = brendosta::json::Json;
 
 const std::string& call_line() {
-    static const std::string line = [] {
-        std::mt19937_64 rng(7);
-        std::uniform_real_distribution<double> coord(-2000, 2000);
-        std::string out =
-            R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"batch","arguments":{"commands":[)";
-        for (int i = 0; i < 40000; ++i) {
-            if (i > 0) out += ',';
-            out += R"({"command":"node.set","params":{"ids":[)" + std::to_string(rng() % 100000) +
-                   R"(],"props":{"name":"Card \"hero\" — )" + std::to_string(rng() % 1000) + R"(","x":)" +
-                   std::to_string(coord(rng)) + R"(,"y":)" + std::to_string(coord(rng)) +
-                   R"(,"fills":[{"type":"solid","color":"#3366FF"}],"visible":true,"opacity":0.5}}})";
-        }
-        out += "]}}}";
-        return out;
-    }();
+    static const std::string line = tools_call_line(40000, SIZE_MAX);
     return line;
 }
 

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/base64.h"
+#include "bench/call_line.h"
 #include "engine/session.h"
 #include "json/print.h"
 #include "json/text_reader.h"
@@ -41,23 +42,7 @@ namespace mcp = brendosta::mcp;
 
 // A batch of layer edits as an agent sends them, grown to just under the line limit.
 const std::string& big_call_line() {
-    static const std::string line = [] {
-        std::mt19937_64 rng(7);
-        std::uniform_real_distribution<double> coord(-2000, 2000);
-        std::string out =
-            R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"batch","arguments":{"commands":[)";
-        bool first = true;
-        while (out.size() < mcp::kMaxMessageBytes - 4096) {
-            if (!first) out += ',';
-            first = false;
-            out += R"({"command":"node.set","params":{"ids":[)" + std::to_string(rng() % 100000) +
-                   R"(],"props":{"name":"Card \"hero\" — )" + std::to_string(rng() % 1000) + R"(","x":)" +
-                   std::to_string(coord(rng)) + R"(,"y":)" + std::to_string(coord(rng)) +
-                   R"(,"fills":[{"type":"solid","color":"#3366FF"}],"visible":true,"opacity":0.5}}})";
-        }
-        out += "]}}}";
-        return out;
-    }();
+    static const std::string line = tools_call_line(SIZE_MAX, mcp::kMaxMessageBytes - 4096);
     return line;
 }
 
