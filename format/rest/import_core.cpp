@@ -18,6 +18,64 @@ using json = brendosta::json::Json;
 
 namespace {
 
+// The number a `.fig` guid's text stands for: session << 32 | local; none for any other text.
+std::optional<std::uint64_t> guid_number(std::string_view id) {
+    const std::size_t colon = id.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    auto part = [](std::string_view s) -> std::optional<std::uint64_t> {
+        if (s.empty() || s.size() > 10 || (s.size() > 1 && s[0] == '0')) return std::nullopt;
+        std::uint64_t v = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9') return std::nullopt;
+            v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        if (v > 0xFFFFFFFFu) return std::nullopt;
+        return v;
+    };
+    const auto session = part(id.substr(0, colon)), local = part(id.substr(colon + 1));
+    if (!session || !local) return std::nullopt;
+    return *session << 32 | *local;
+}
+
+}  // namespace
+
+void RestIds::reserve(std::size_t n) {
+    // Half full at most, as the table grows.
+    std::size_t size = 256;
+    while (size < 2 * n && size < (std::size_t{1} << 40))
+        size *= 2;
+    if (size > 256) guids_ = base::IdTable<model::NodeId>(size, 2, 2);
+}
+
+bool RestIds::insert(std::string_view id, model::NodeId layer) {
+    if (const auto number = guid_number(id)) {
+        if (guids_.find(*number)) return false;
+        guids_.insert(*number, layer);
+        return true;
+    }
+    return others_.emplace(std::string(id), layer).second;
+}
+
+const model::NodeId* RestIds::find(std::string_view id) const {
+    if (const auto number = guid_number(id)) return guids_.find(*number);
+    const auto it = others_.find(id);
+    return it == others_.end() ? nullptr : &it->second;
+}
+
+std::string_view plain_kind_type(PlainKind kind) {
+    switch (kind) {
+        case PlainKind::frame:
+            return "FRAME";
+        case PlainKind::rectangle:
+            return "RECTANGLE";
+        case PlainKind::ellipse:
+            break;
+    }
+    return "ELLIPSE";
+}
+
+namespace {
+
 void index_entries(const json& root, std::string_view key,
                    std::map<std::string, const json*, std::less<>>& index) {
     const json* m = member(root, key);

@@ -17,6 +17,7 @@
 
 #include "json/json_type.h"
 
+#include "base/id_table.h"
 #include "format/archive_entries.h"
 #include "format/rest/import_notes.h"
 #include "geom/geom.h"
@@ -58,27 +59,58 @@ struct PlainSolid {
     std::optional<std::string> blend;
 };
 
+enum class PlainKind : std::uint8_t { frame, rectangle, ellipse };
+
 // A layer the `.fig` map hands over as values instead of a REST-form object, for the common case of a
 // frame, rectangle or ellipse with only these members: the import makes the same layer of them. In the
 // tree it stands as its index in the list (an unsigned number).
 struct PlainLayer {
     std::string id;
-    std::string type;  // FRAME, RECTANGLE or ELLIPSE
-    std::optional<std::string> name;
+    PlainKind kind = PlainKind::frame;
     std::optional<bool> visible, locked;
+    std::optional<bool> clips;  // clipsContent
+    std::optional<std::string> name;
     std::optional<double> opacity;
     std::optional<geom::Vec2> size;
     geom::Affine relative;  // relativeTransform
-    std::vector<PlainSolid> fills;
-    std::optional<bool> clips;       // clipsContent
+    // The fills: `fill_count` solids of the list's `solids` from `first_fill` on.
+    std::size_t first_fill = 0, fill_count = 0;
     brendosta::json::Json children;  // null or an array of layers (objects or indexes)
 };
-using PlainLayerList = std::vector<PlainLayer>;
+// The REST-form type of a plain layer.
+std::string_view plain_kind_type(PlainKind kind);
+
+// The layers and, in one list rather than a block per layer, their fills.
+struct PlainLayerList {
+    std::vector<PlainLayer> layers;
+    std::vector<PlainSolid> solids;
+    std::size_t size() const { return layers.size(); }
+    void reserve(std::size_t n) {
+        layers.reserve(n);
+        solids.reserve(n);
+    }
+};
 
 // Hashes texts and the views of texts alike, so a look-up by a view builds no string.
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// REST id -> the first layer with it; filled for every layer. An id in the form of a `.fig` guid
+// (decimal session and local numbers below 2^32, no leading zeros) is held as one number in a flat
+// table: no block per layer to allocate, search and free. Such a text has no other form, so every id
+// has one place.
+class RestIds {
+  public:
+    void reserve(std::size_t n);
+    // False when the id is held already (its first layer stays).
+    bool insert(std::string_view id, model::NodeId layer);
+    const model::NodeId* find(std::string_view id) const;
+
+  private:
+    base::IdTable<model::NodeId> guids_{256, 2, 2};
+    std::unordered_map<std::string, model::NodeId, TextHash, std::equal_to<>> others_;
 };
 
 struct RestImportState {
@@ -96,8 +128,7 @@ struct RestImportState {
     // The layers a `.fig` map handed over as values, which tree entries name by index.
     PlainLayerList plain;
 
-    // REST id -> the first layer with it; looked up once or more for every layer, hence hashed.
-    std::unordered_map<std::string, model::NodeId, TextHash, std::equal_to<>> ids;
+    RestIds ids;
     std::vector<PendingInstance> instances;
     // The components mapped so far, each with the index of the component around it (-1 for none), and
     // the innermost one around the layer being mapped: which components enclose an instance, without

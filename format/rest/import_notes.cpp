@@ -49,6 +49,8 @@ std::optional<std::string> adapt_note_for_fig(std::string note) {
 }
 
 std::size_t first_200_chars(std::string_view text) {
+    // Every character takes one byte or more.
+    if (text.size() <= 200) return text.size();
     std::size_t pos = 0;
     for (int n = 0; n < 200 && base::next_char(text, pos); ++n) {
     }

@@ -99,15 +99,15 @@ std::map<model::NodeId, std::size_t> strong_components(
 
 void resolve_swap_defaults(RestImportState& state) {
     for (const auto& swap : state.swap_defaults) {
-        auto it = state.ids.find(swap.rest_id);
-        const model::Node* target = it == state.ids.end() ? nullptr : find(state.doc, it->second);
+        const model::NodeId* it = state.ids.find(swap.rest_id);
+        const model::Node* target = it ? find(state.doc, *it) : nullptr;
         if (!target || !model::is_kind<model::Component>(target->kind)) {
             push_import_note(
                 state.notes,
                 "instance swap properties whose default component isn't in the file were skipped");
             continue;
         }
-        model::PropDef def = model::PropInstanceSwap{it->second, {}};
+        model::PropDef def = model::PropInstanceSwap{*it, {}};
         if (auto set = state.set_props.find(swap.component); set != state.set_props.end()) {
             set->second.insert_or_assign(swap.prop, std::move(def));
             continue;
@@ -150,10 +150,10 @@ std::map<std::string, model::PropValue> instance_values(const RestImportState& s
             const bool on = value->is_boolean() ? value->get<bool>() : *value == "true";
             out.emplace(p.key(), model::PropValue(json(on)));
         } else if (*type == "INSTANCE_SWAP" && value->is_string()) {
-            auto swap = state.ids.find(value->get<std::string>());
-            const model::Node* target = swap == state.ids.end() ? nullptr : find(state.doc, swap->second);
+            const model::NodeId* swap = state.ids.find(value->get<std::string>());
+            const model::Node* target = swap ? find(state.doc, *swap) : nullptr;
             if (target && model::is_kind<model::Component>(target->kind))
-                out.emplace(p.key(), model::PropValue(json(std::uint64_t{swap->second})));
+                out.emplace(p.key(), model::PropValue(json(std::uint64_t{*swap})));
         }
     }
     return out;
@@ -182,8 +182,8 @@ ResolvedInstances resolve_instances(RestImportState& state) {
     candidates.reserve(state.instances.size());
     const auto& frames = state.component_frames;
     for (const PendingInstance& pending : state.instances) {
-        auto it = pending.component_id ? state.ids.find(*pending.component_id) : state.ids.end();
-        const model::Node* main = it == state.ids.end() ? nullptr : find(state.doc, it->second);
+        const model::NodeId* it = pending.component_id ? state.ids.find(*pending.component_id) : nullptr;
+        const model::Node* main = it ? find(state.doc, *it) : nullptr;
         if (!main || !model::is_kind<model::Component>(main->kind)) {
             push_import_note(state.notes,
                              "instances of components that aren't in the file were imported as frames");
@@ -191,12 +191,12 @@ ResolvedInstances resolve_instances(RestImportState& state) {
         }
         // The main is a component, so it lies around the instance only as one of the components
         // enclosing it.
-        Candidate c{&pending, it->second, std::nullopt};
-        bool inside_main = it->second == pending.layer;
+        Candidate c{&pending, *it, std::nullopt};
+        bool inside_main = *it == pending.layer;
         if (pending.enclosing >= 0) c.enclosing = frames[static_cast<std::size_t>(pending.enclosing)].id;
         for (std::int32_t at = pending.enclosing; at >= 0 && !inside_main;
              at = frames[static_cast<std::size_t>(at)].parent)
-            inside_main = frames[static_cast<std::size_t>(at)].id == it->second;
+            inside_main = frames[static_cast<std::size_t>(at)].id == *it;
         if (inside_main) {
             push_import_note(state.notes,
                              "instances inside their own main component were imported as frames");
@@ -368,11 +368,11 @@ void record_overrides(RestImportState& state, const ResolvedInstances& resolved)
         for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i) {
             const json& entry = (*list)[i];
             const std::string* id = text_of(entry, "id");
-            auto it = id ? state.ids.find(*id) : state.ids.end();
-            if (it == state.ids.end() || !lies_within(state.doc, it->second, instance)) continue;
+            const model::NodeId* it = id ? state.ids.find(*id) : nullptr;
+            if (!it || !lies_within(state.doc, *it, instance)) continue;
             const json* fields = member(entry, "overriddenFields");
             if (!fields || !fields->is_array()) continue;
-            model::Node* layer = model::node_mut(state.doc, it->second);
+            model::Node* layer = model::node_mut(state.doc, *it);
             if (!layer) continue;
             for (std::size_t f = 0; f < fields->size() && f < kMaxListItems; ++f)
                 if ((*fields)[f].is_string())
@@ -529,15 +529,15 @@ namespace {
 void make_flows(RestImportState& state) {
     constexpr std::size_t kMaxWalk = 10000;
     for (RestImportState::FlowStart& start : state.flow_starts) {
-        auto it = state.ids.find(start.rest_id);
-        if (it == state.ids.end()) continue;
-        const model::Node* at = state.doc.nodes.find(it->second);
+        const model::NodeId* it = state.ids.find(start.rest_id);
+        if (!it) continue;
+        const model::Node* at = state.doc.nodes.find(*it);
         for (std::size_t steps = 0; at && !model::is_kind<model::Page>(at->kind) && steps < kMaxWalk; ++steps)
             at = at->parent ? state.doc.nodes.find(*at->parent) : nullptr;
         if (!at || at->id != start.page || !model::is_kind<model::Page>(at->kind)) continue;
         if (model::Node* page = model::node_mut(state.doc, start.page))
             if (auto* kind = std::get_if<model::Page>(&page->kind))
-                kind->flows.push_back({std::move(start.name), it->second, {}});
+                kind->flows.push_back({std::move(start.name), *it, {}});
     }
     state.flow_starts.clear();
 }

@@ -1168,7 +1168,7 @@ void map_rest_page(RestImportState& state, const json& page) {
     if (auto settings = read_rest_prototype_settings(page))
         if (model::Node* p = model::node_mut(state.doc, id))
             if (auto* kind = std::get_if<model::Page>(&p->kind)) kind->prototype = std::move(*settings);
-    if (const std::string* rest_id = text_of(page, "id")) state.ids.emplace(*rest_id, id);
+    if (const std::string* rest_id = text_of(page, "id")) state.ids.insert(*rest_id, id);
     if (auto modes = read_explicit_variable_modes(state, page); !modes.empty())
         if (model::Node* p = model::node_mut(state.doc, id)) p->var_modes = std::move(modes);
     const json* flows = member(page, "flowStartingPoints");
@@ -1208,20 +1208,25 @@ namespace {
 // members the object would lack read as absent.
 void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
                      const ParentFrames& frames, int depth) {
-    PlainLayer& plain = state.plain[index];
+    PlainLayer& plain = state.plain.layers[index];
     model::NodeKind kind;
     std::string_view default_name;
-    if (plain.type == "FRAME") {
-        kind = model::Frame{};
-        default_name = "Frame";
-    } else if (plain.type == "RECTANGLE") {
-        kind = model::Rectangle{};
-        default_name = "Rectangle";
-    } else {
-        model::Ellipse e;
-        e.sweep = 2 * std::numbers::pi;
-        kind = e;
-        default_name = "Ellipse";
+    switch (plain.kind) {
+        case PlainKind::frame:
+            kind = model::Frame{};
+            default_name = "Frame";
+            break;
+        case PlainKind::rectangle:
+            kind = model::Rectangle{};
+            default_name = "Rectangle";
+            break;
+        case PlainKind::ellipse: {
+            model::Ellipse e;
+            e.sweep = 2 * std::numbers::pi;
+            kind = e;
+            default_name = "Ellipse";
+            break;
+        }
     }
     double w = 0, h = 0;
     if (plain.size) {
@@ -1253,9 +1258,11 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     layer.mask_type = model::MaskType::alpha;
     // As read_rest_paint reads each paint's object.
     layer.fills.clear();
-    for (std::size_t i = 0; i < plain.fills.size() && i < kMaxListItems; ++i) {
-        const PlainSolid& solid = plain.fills[i];
-        model::Paint paint;
+    const std::size_t fill_count = std::min<std::size_t>(plain.fill_count, kMaxListItems);
+    layer.fills.reserve(fill_count);
+    for (std::size_t i = 0; i < fill_count; ++i) {
+        const PlainSolid& solid = state.plain.solids[plain.first_fill + i];
+        model::Paint& paint = layer.fills.emplace_back();
         float alpha = 1;
         model::Color color{0, 0, 0, 1};
         if (solid.has_color) {
@@ -1271,30 +1278,31 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
         if (solid.blend)
             if (auto mode = rest_blend_mode(*solid.blend))
                 paint.blend = *mode == model::BlendMode::passThrough ? model::BlendMode::normal : *mode;
-        layer.fills.push_back(std::move(paint));
     }
-    std::vector<PlainSolid>().swap(plain.fills);  // freed while still in the cache
     layer.strokes = {};
     layer.effects = {};
     std::optional<model::LayoutMode> own_mode;
-    if (model::is_kind<model::Frame>(layer.kind)) {
+    const bool frame = plain.kind == PlainKind::frame;
+    if (frame) {
         if (plain.clips) layer.clip = *plain.clips;
         layer.grids = {};
     }
-    // What layout_sizing_of reads of an object without its members.
-    layer.child_layout = model::ChildLayout{};
+    // What layout_sizing_of reads of an object without its members: the default, which an empty box
+    // holds without a block of its own.
+    layer.child_layout.reset();
     layer.exports = {};
     layer.overflow = model::Overflow::none;
 
     const model::NodeId id = layer.id;
     if (!model::insert_node(state.doc, std::move(layer), parent)) return;
     ++state.layers;
-    if (!state.ids.emplace(plain.id, id).second) state.repeated_ids.insert(plain.id);
+    if (!state.ids.insert(plain.id, id)) state.repeated_ids.insert(plain.id);
     const json& children = plain.children;
     if (!children.is_array() || children.empty()) return;
-    const model::Node* made = model::node_by_id(state.doc, id).get();
-    if (!made || !model::is_container(made->kind)) {
-        push_import_note(state.notes, fmt::format("children of {} layers were skipped", cut_200(plain.type)));
+    // Of the three kinds, frames alone hold children.
+    if (!frame) {
+        push_import_note(state.notes,
+                         fmt::format("children of {} layers were skipped", plain_kind_type(plain.kind)));
         return;
     }
     const ParentFrames inner{page_transform, page_transform};
@@ -1306,7 +1314,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
 
 void map_rest_node(RestImportState& state, const json& node, model::NodeId parent, const ParentFrames& frames,
                    std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
-    if (node.is_number_unsigned() && node.get<std::uint64_t>() < state.plain.size()) {
+    if (node.is_number_unsigned() && node.get<std::uint64_t>() < state.plain.layers.size()) {
         if (depth > kMaxRestDepth) {
             push_import_note(state.notes,
                              fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));
@@ -1638,7 +1646,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     if (!model::insert_node(state.doc, std::move(layer), parent)) return;
     ++state.layers;
     if (const std::string* rest_id = fields.text("id"))
-        if (!state.ids.emplace(*rest_id, id).second) state.repeated_ids.insert(*rest_id);
+        if (!state.ids.insert(*rest_id, id)) state.repeated_ids.insert(*rest_id);
     if (t == "INSTANCE") {
         const json* props = member(node, "componentProperties");
         const json* overrides = member(node, "overrides");

@@ -262,13 +262,13 @@ void map_rest_prototypes(RestImportState& state, const json& action, std::vector
                              "JSON were skipped");
     } else if (is(type, "NODE")) {
         const std::string* dest_id = text_of(action, "destinationId");
-        auto dest = dest_id ? state.ids.find(*dest_id) : state.ids.end();
-        if (dest == state.ids.end()) {
+        const model::NodeId* dest = dest_id ? state.ids.find(*dest_id) : nullptr;
+        if (!dest) {
             push_import_note(state.notes, "prototype actions without a destination in the file were skipped");
             return;
         }
         const std::string* nav = text_of(action, "navigation");
-        const model::NodeId id = dest->second;
+        const model::NodeId id = *dest;
         if (!nav || *nav == "NAVIGATE") {
             const json* keep = member(action, "preserveScrollPosition");
             out.push_back({model::Navigate{id, keep && keep->is_boolean() && keep->get<bool>()}});
@@ -518,10 +518,10 @@ std::vector<model::Interaction> map_rest_interactions(RestImportState& state, co
         return out;
     }
     const std::string* dest = text_of(node, "transitionNodeID");
-    auto it = dest ? state.ids.find(*dest) : state.ids.end();
-    if (it == state.ids.end()) return out;
+    const model::NodeId* it = dest ? state.ids.find(*dest) : nullptr;
+    if (!it) return out;
     model::Interaction interaction;
-    interaction.actions.push_back({model::Navigate{it->second, false}});
+    interaction.actions.push_back({model::Navigate{*it, false}});
     const std::uint32_t duration = millis(number_of(node, "transitionDuration").value_or(0));
     interaction.duration_ms = duration == 0 ? 300 : duration;
     if (duration != 0) interaction.transition = model::Dissolve{};

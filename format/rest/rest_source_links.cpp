@@ -57,19 +57,18 @@ void link_fig_sources(RestImportState& state) {
         const std::string_view id = link.rest_id;
         const auto mirrored = mirrored_rest_id(id);
         const std::size_t root_end = id.find(';');
-        auto root =
-            root_end == std::string_view::npos ? state.ids.end() : state.ids.find(id.substr(1, root_end - 1));
-        auto target = mirrored ? state.ids.find(*mirrored) : state.ids.end();
-        const bool ok = !state.repeated_ids.contains(id) && root != state.ids.end() &&
-                        root->second == *outermost && target != state.ids.end() &&
-                        !state.repeated_ids.contains(*mirrored) && target->second != link.layer &&
+        const model::NodeId* root =
+            root_end == std::string_view::npos ? nullptr : state.ids.find(id.substr(1, root_end - 1));
+        const model::NodeId* target = mirrored ? state.ids.find(*mirrored) : nullptr;
+        const bool ok = !state.repeated_ids.contains(id) && root && *root == *outermost && target &&
+                        !state.repeated_ids.contains(*mirrored) && *target != link.layer &&
                         (mirrored->ends_with(";" + link.origin) || *mirrored == link.origin) &&
-                        strictly_within(state.doc, target->second, main);
+                        strictly_within(state.doc, *target, main);
         if (!ok) {
             ++unresolved;
             continue;
         }
-        model::node_mut(state.doc, link.layer)->source = target->second;
+        model::node_mut(state.doc, link.layer)->source = *target;
     }
     if (unresolved > 0)
         model::json::push_import_note(

@@ -2009,11 +2009,13 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     }
     const auto fig_type = fig_text(at[type]);
     if (!fig_type) return std::nullopt;
-    std::string rest_type;
-    if (*fig_type == "FRAME" || *fig_type == "RECTANGLE" || *fig_type == "ELLIPSE")
-        rest_type = std::string(*fig_type);
-    else if (*fig_type == "ROUNDED_RECTANGLE")
-        rest_type = "RECTANGLE";
+    rest::PlainKind kind;
+    if (*fig_type == "FRAME")
+        kind = rest::PlainKind::frame;
+    else if (*fig_type == "RECTANGLE" || *fig_type == "ROUNDED_RECTANGLE")
+        kind = rest::PlainKind::rectangle;
+    else if (*fig_type == "ELLIPSE")
+        kind = rest::PlainKind::ellipse;
     else
         return std::nullopt;
     // The first entry of each name in `names`; false when the value is no object or has other names.
@@ -2033,17 +2035,21 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     static const KiwiName kPaintNames[kPaintMembers] = {"type", "color", "opacity", "visible", "blendMode"};
     static const KiwiName kChannels[] = {"r", "g", "b", "a"};
     const KiwiArray* paints = fig_array(at[fills]);
-    std::vector<rest::PlainSolid> solids;
+    // The solids go to the shared list; a layer that does not qualify takes its own back.
+    std::vector<rest::PlainSolid>& solids = ctx.plain.solids;
+    const std::size_t first_fill = solids.size();
     if (paints) {
-        solids.reserve(paints->size());
         // As map_fig_paint writes a solid paint for the import.
         for (const KiwiValue& p : *paints) {
             std::array<const KiwiValue*, kPaintMembers> pm{};
-            if (!read_only(p, kPaintNames, pm) || fig_text(pm[paint_type]) != "SOLID") return std::nullopt;
+            std::array<const KiwiValue*, 4> ch{};
+            if (!read_only(p, kPaintNames, pm) || fig_text(pm[paint_type]) != "SOLID" ||
+                (pm[paint_color] && !read_only(*pm[paint_color], kChannels, ch))) {
+                solids.resize(first_fill);
+                return std::nullopt;
+            }
             rest::PlainSolid& solid = solids.emplace_back();
             if (pm[paint_color]) {
-                std::array<const KiwiValue*, 4> ch{};
-                if (!read_only(*pm[paint_color], kChannels, ch)) return std::nullopt;
                 solid.has_color = true;
                 solid.r = fig_number(ch[0]).value_or(0);
                 solid.g = fig_number(ch[1]).value_or(0);
@@ -2058,35 +2064,42 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     geom::Affine t;
     if (at[transform])
         if (auto r = plain_transform(*at[transform])) t = *r;
-    const geom::Affine relative = placement * t;
 
     ++ctx.layers;
-    rest::PlainLayer plain;
-    plain.id = std::string(key);
-    plain.type = std::move(rest_type);
-    if (auto n = fig_text(at[name])) plain.name = std::string(*n);
-    plain.visible = fig_bool(at[visible]);
-    plain.locked = fig_bool(at[locked]);
-    plain.opacity = fig_number(at[opacity]);
-    if (at[size]) plain.size = plain_vector(*at[size]);
-    plain.relative = relative;
-    plain.fills = std::move(solids);
-    if (plain.type == "FRAME") {
-        auto disabled = fig_bool(at[mask_disabled]);
-        plain.clips = disabled ? !*disabled : true;
+    // Placed before its children, so the import reads the list from front to back. The children add to
+    // the list: the layer is reached by its index.
+    const std::size_t index = ctx.plain.layers.size();
+    {
+        rest::PlainLayer& plain = ctx.plain.layers.emplace_back();
+        plain.id = std::string(key);
+        plain.kind = kind;
+        if (auto n = fig_text(at[name])) plain.name = std::string(*n);
+        plain.visible = fig_bool(at[visible]);
+        plain.locked = fig_bool(at[locked]);
+        plain.opacity = fig_number(at[opacity]);
+        if (at[size]) plain.size = plain_vector(*at[size]);
+        plain.relative = placement * t;
+        plain.first_fill = first_fill;
+        plain.fill_count = solids.size() - first_fill;
+        if (kind == rest::PlainKind::frame) {
+            auto disabled = fig_bool(at[mask_disabled]);
+            plain.clips = disabled ? !*disabled : true;
+        }
     }
     const auto& keys = fig_child_keys(ctx, key);
-    const LayerContext here{keys.empty() ? LayerStack{} : LayerStack{&record}};
+    if (keys.empty()) return index;
+    const LayerContext here{LayerStack{&record}};
+    json children;
     for (const std::string& child : keys)
         if (auto c = map_fig_node(ctx, child, nullptr, geom::Affine{}, &here, {}, depth + 1, nullptr)) {
-            if (plain.children.is_null()) {
-                plain.children = json::array();
-                plain.children.get_ref<json::array_t&>().reserve(keys.size());
+            if (children.is_null()) {
+                children = json::array();
+                children.get_ref<json::array_t&>().reserve(keys.size());
             }
-            plain.children.push_back(std::move(*c));
+            children.push_back(std::move(*c));
         }
-    ctx.plain.push_back(std::move(plain));
-    return ctx.plain.size() - 1;
+    ctx.plain.layers[index].children = std::move(children);
+    return index;
 }
 
 }  // namespace

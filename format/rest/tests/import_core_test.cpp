@@ -1,3 +1,7 @@
+#include <random>
+#include <string>
+#include <unordered_map>
+
 #include <gtest/gtest.h>
 
 #include "format/rest/import_core.h"
@@ -54,7 +58,51 @@ TEST(ImportNotes, FirstTwoHundredCharactersCountCodePoints) {
         s += "\u00e9";
     EXPECT_EQ(first_200_chars(s), 400u);
     EXPECT_EQ(first_200_chars("abc"), 3u);
+    // Around the bound in bytes, with bytes that are no UTF-8 (each one character).
+    EXPECT_EQ(first_200_chars(std::string(199, 'a') + "\xff"), 200u);
+    EXPECT_EQ(first_200_chars(std::string(200, 'a') + "\xff"), 200u);
+    EXPECT_EQ(first_200_chars(std::string(199, 'a') + "\xc3\xa9"), 201u);
     EXPECT_EQ(trim_whitespace("\u00a0 a b \n"), "a b");
+}
+
+// The id table against a hashed map of the texts: ids in and out of the guid form (leading zeros,
+// parts at and past 2^32, the largest guid, signs, instance paths) inserted in random order with
+// repeats; the first layer of each id stays and no two texts share a place.
+TEST(RestIds, AsAMapOfTheTexts) {
+    const std::vector<std::string> pool = {"1:2",          "01:2",
+                                           "1:02",         "0:0",
+                                           "00:0",         "4294967295:4294967295",
+                                           "1:0",          "4294967296:1",
+                                           "1:4294967296", "12345678901:1",
+                                           "2:1",          "1:2;3:4",
+                                           "I1:2;3:4",     ":",
+                                           "1:",           ":1",
+                                           "+1:2",         "-1:2",
+                                           "1:2:3",        "",
+                                           "a:b",          "1 :2",
+                                           "0:1",          "4294967295:0"};
+    std::mt19937 rng(41);
+    for (int round = 0; round < 50; ++round) {
+        RestIds ids;
+        if (round % 2) ids.reserve(rng() % 1000);
+        std::unordered_map<std::string, model::NodeId> expected;
+        for (model::NodeId layer = 1; layer < 400; ++layer) {
+            std::string id = pool[rng() % pool.size()];
+            if (rng() % 2) id = std::to_string(rng() % 40) + ":" + std::to_string(rng() % 300);
+            EXPECT_EQ(ids.insert(id, layer), expected.emplace(id, layer).second) << id;
+        }
+        for (const std::string& id : pool) {
+            const model::NodeId* found = ids.find(id);
+            const auto it = expected.find(id);
+            ASSERT_EQ(found != nullptr, it != expected.end()) << id;
+            if (found) EXPECT_EQ(*found, it->second) << id;
+        }
+        for (const auto& [id, layer] : expected) {
+            const model::NodeId* found = ids.find(id);
+            ASSERT_TRUE(found) << id;
+            EXPECT_EQ(*found, layer) << id;
+        }
+    }
 }
 
 LoadResult<ImportResult> import(const json& tree) {
