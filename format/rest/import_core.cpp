@@ -251,6 +251,7 @@ LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageS
 
     std::optional<model::NodeId> loose_page;
     for (const json* root : roots) {
+        put_staged_layers_in(state);
         const json& doc = (*root)["document"];
         const std::string& type = *text_of(doc, "type");
         if (type == "CANVAS") {
@@ -271,6 +272,7 @@ LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageS
             map_rest_node(state, doc, *loose_page, {}, std::nullopt, 0, true);
         }
     }
+    put_staged_layers_in(state);
     if (fig_source) {
         const json* library = member(tree, "_figLibraryContexts");
         if (library && library->is_array()) {
@@ -279,6 +281,7 @@ LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageS
                 map_rest_node(state, layer, page, {}, std::nullopt, 0, false);
         }
     }
+    put_staged_layers_in(state);
     if (state.doc.pages.size() >= 2 && model::contains_node(state.doc, default_page))
         (void)model::delete_node(state.doc, default_page);
     for (model::NodeId page : state.doc.pages)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -127,6 +128,11 @@ struct RestImportState {
     bool release_read_layers = false;
     // The layers a `.fig` map handed over as values, which tree entries name by index.
     PlainLayerList plain;
+    // Plain layers made but not yet in the document's node map, in id order, every id above those of
+    // the map: they go in at once (`put_staged_layers_in`) before anything else reads the map, the way
+    // a whole map is built from sorted records, not one insertion each.
+    std::vector<std::pair<model::NodeId, std::shared_ptr<model::Node>>> staged;
+    std::size_t staged_hint = 0;  // where the last staged parent was found
 
     RestIds ids;
     std::vector<PendingInstance> instances;

@@ -1157,7 +1157,45 @@ class ReleaseWhenRead {
 
 }  // namespace
 
+void put_staged_layers_in(RestImportState& state) {
+    auto& staged = state.staged;
+    if (staged.empty()) return;
+    model::Document& doc = state.doc;
+    // Rebuilt whole once the staged layers are a good part of it (each layer is then copied into the
+    // new map a bounded number of times), else inserted one by one.
+    if (staged.size() >= doc.nodes.size() / 4) {
+        model::NodeMap::Builder map;
+        for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it)
+            map.append(it.key(), it.record());
+        for (auto& [id, node] : staged)
+            map.append(id, std::move(node));
+        doc.nodes = map.finish();
+    } else {
+        for (auto& [id, node] : staged)
+            doc.nodes.insert_or_assign(id, std::move(node));
+    }
+    // The changed ids alike, rebuilt when the staged ones lie above the others.
+    bool rebuilt = false;
+    if (staged.size() >= doc.touched.size() / 4) {
+        std::vector<model::NodeId> ids = doc.touched.to_vector();
+        if (ids.empty() || ids.back() < staged.front().first) {
+            ids.reserve(ids.size() + staged.size());
+            for (const auto& entry : staged)
+                ids.push_back(entry.first);
+            doc.touched = model::IdSet::from_sorted(ids);
+            rebuilt = true;
+        }
+    }
+    if (!rebuilt)
+        for (const auto& entry : staged)
+            doc.touched.insert(entry.first);
+    model::reset_lazy_values(doc);
+    staged.clear();
+    state.staged_hint = 0;
+}
+
 void map_rest_page(RestImportState& state, const json& page) {
+    put_staged_layers_in(state);
     ReleaseWhenRead release(state, page);
     const std::string* name = text_of(page, "name");
     const model::NodeId id = model::add_page(state.doc, name ? cut_200(*name) : std::string("Page"));
@@ -1203,6 +1241,21 @@ bool rest_kind_has_corners(const model::NodeKind& kind) {
 }
 
 namespace {
+
+// The staged layer of the id, or null.
+model::Node* staged_layer(RestImportState& state, model::NodeId id) {
+    auto& staged = state.staged;
+    if (staged.empty() || id < staged.front().first || id > staged.back().first) return nullptr;
+    std::size_t& hint = state.staged_hint;
+    if (hint >= staged.size() || staged[hint].first != id) {
+        const auto it =
+            std::lower_bound(staged.begin(), staged.end(), id,
+                             [](const auto& entry, model::NodeId key) { return entry.first < key; });
+        if (it == staged.end() || it->first != id) return nullptr;
+        hint = static_cast<std::size_t>(it - staged.begin());
+    }
+    return staged[hint].second.get();
+}
 
 // What `map_rest_node` makes of the REST-form object a plain layer stands for: the same steps, with the
 // members the object would lack read as absent.
@@ -1293,8 +1346,19 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     layer.exports = {};
     layer.overflow = model::Overflow::none;
 
+    // As insert_node puts it in, the layer staged (see put_staged_layers_in).
     const model::NodeId id = layer.id;
-    if (!model::insert_node(state.doc, std::move(layer), parent)) return;
+    if (model::Node* staged_parent = staged_layer(state, parent)) {
+        if (!model::is_container(staged_parent->kind)) return;
+        staged_parent->children.push_back(id);
+    } else {
+        const model::Node* p = state.doc.nodes.find(parent);
+        if (!p || !model::is_container(p->kind)) return;
+        model::node_mut(state.doc, parent)->children.push_back(id);
+    }
+    model::adopt_id(state.doc, id);
+    layer.parent = parent;
+    state.staged.emplace_back(id, std::make_shared<model::Node>(std::move(layer)));
     ++state.layers;
     if (!state.ids.insert(plain.id, id)) state.repeated_ids.insert(plain.id);
     const json& children = plain.children;
@@ -1330,6 +1394,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         map_plain_layer(state, node.get<std::size_t>(), parent, frames, depth);
         return;
     }
+    put_staged_layers_in(state);
     ReleaseWhenRead release(state, node);
     if (depth > kMaxRestDepth) {
         push_import_note(state.notes,
@@ -1687,6 +1752,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     for (const json& child : *children)
         map_rest_node(state, child, id, inner, own_mode, depth + 1, false);
     state.current_component = around;
+    put_staged_layers_in(state);
     if (grouping) refit_group(state.doc, id);
 }
 

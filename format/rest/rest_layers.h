@@ -21,6 +21,10 @@ struct ParentFrames {
 };
 
 void map_rest_page(RestImportState& state, const brendosta::json::Json& page);
+// Puts the staged plain layers into the document (its node map and changed ids), as inserting each
+// in turn would; every step that reads or writes the document's layers other than a plain layer's own
+// comes after it.
+void put_staged_layers_in(RestImportState& state);
 // A page's prototype settings from `prototypeDevice` and `prototypeBackgrounds`; none when it has
 // neither (the page keeps its own).
 std::optional<model::PrototypeSettings> read_rest_prototype_settings(const brendosta::json::Json& page);

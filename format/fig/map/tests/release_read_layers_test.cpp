@@ -388,6 +388,9 @@ TEST(FigDirectRoute, SameDocumentAndNotesAsTheTreeRoute) {
             ASSERT_FALSE(tree.bytes.empty()) << label;
             EXPECT_TRUE(direct.bytes == tree.bytes) << label;
             EXPECT_TRUE(model::same_saved_content(direct.document, tree.document)) << label;
+            // What is held in memory only: the ids the next synchronisation treats as changed.
+            EXPECT_EQ(direct.document.touched.to_vector(), tree.document.touched.to_vector()) << label;
+            EXPECT_TRUE(direct.document.nodes.well_formed()) << label;
             EXPECT_EQ(tree.plain, 0u) << label;
             if (budget == 1000) {
                 plain += direct.plain;
@@ -419,6 +422,7 @@ TEST(FigDirectRoute, OpenEqualsTheTreeRoute) {
         EXPECT_EQ(write_native_document(opened->document, std::nullopt),
                   write_native_document(imported->document, std::nullopt))
             << i;
+        EXPECT_EQ(opened->document.touched.to_vector(), imported->document.touched.to_vector()) << i;
     }
 }
 
