@@ -406,9 +406,9 @@ void stock_instance_sync(Document& d, const Document& prev, std::span<const Node
 }  // namespace
 
 bool moved_only(const Document& previous, const Document& doc, NodeId id) {
-    auto n = model::node_by_id(doc, id);
-    auto o = model::node_by_id(previous, id);
-    if (!n || !o) return false;
+    const model::Node* n = doc.nodes.find(id);
+    const model::Node* o = previous.nodes.find(id);
+    if (n == nullptr || o == nullptr) return false;
     if (n == o) return true;
     // Most edits keep the place: compare in place rather than copy the record.
     if (n->transform == o->transform && n->visible == o->visible) return *n == *o;
@@ -426,10 +426,7 @@ const SyncServices& default_sync_services() {
         s.resource_scan = [](Document& d) { document_resource_scan(d); };
         s.apply_bound_variables = &apply_bound_variables_in_scope;
         s.resource_copy = &document_resource_copy;
-        s.apply_variables_and_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids,
-                                          RepaintableLayers* repaintable) {
-            apply_variables_and_copy_styles(d, prev, ids, repaintable);
-        };
+        s.apply_variables_and_styles = &stock_variables_and_styles;
         s.apply_variables_and_styles_bound_to = [](Document& d, const Document& prev,
                                                    std::span<const NodeId> ids, const VariableRefs& refs,
                                                    RepaintableLayers* repaintable) {
@@ -483,8 +480,9 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     if (sv.text_measure && sv.scale_node_geometry) {
         for (NodeId id : present_ids(doc, changes)) {
             auto size = sv.text_measure->measure_natural_size(doc, id);
-            auto n = model::node_by_id(doc, id);
-            if (!size || !n) continue;
+            if (!size) continue;
+            const model::Node* n = doc.nodes.find(id);
+            if (n == nullptr) continue;
             if (std::abs(size->width - n->width) > 1e-6 || std::abs(size->height - n->height) > 1e-6)
                 sv.scale_node_geometry(doc, id, size->width, size->height);
         }
@@ -492,7 +490,19 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
 
     fold(doc, changes);
     std::vector<RepaintedCopy> repainted_copies;
-    if (sv.sync_instances_with_mains) {
+    using InstanceStep =
+        void (*)(Document&, const Document&, std::span<const NodeId>, std::span<const NodeId>);
+    const auto* instance_step = sv.sync_instances_with_mains.target<InstanceStep>();
+    const bool stock_instances = instance_step != nullptr && *instance_step == &stock_instance_sync;
+    // With no instance and no copied layer, the stock step ends as soon as it has brought the index up to
+    // date, whatever it is given: the lists it would be given are not made.
+    bool nothing_copied = false;
+    if (stock_instances) {
+        refresh_and_check_component_index(doc);
+        nothing_copied = doc.component_index.by_main.empty() && doc.component_index.by_source.empty();
+        if (nothing_copied) doc.sync_refusal.reset();
+    }
+    if (sv.sync_instances_with_mains && !nothing_copied) {
         std::vector<NodeId> changed;
         changed.reserve(changes.size() + repainted.size());
         std::set_union(changes.begin(), changes.end(), repainted.begin(), repainted.end(),
@@ -510,10 +520,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         }
         // The stock step tells which copies its replay only repainted: the steps below pass them by,
         // but for the dev marks. Another step is called as given.
-        using InstanceStep =
-            void (*)(Document&, const Document&, std::span<const NodeId>, std::span<const NodeId>);
-        const auto* step = sv.sync_instances_with_mains.target<InstanceStep>();
-        if (step != nullptr && *step == &stock_instance_sync)
+        if (stock_instances)
             sync_instances_with_stock_measure(doc, previous, present, changed, &repainted_copies);
         else
             sv.sync_instances_with_mains(doc, previous, present, changed);
@@ -532,8 +539,8 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
                            std::back_inserter(all));
             repainted = std::move(all);
         }
-        apply_variables_after_instances(previous, doc, changes, sv);
     }
+    if (sv.sync_instances_with_mains) apply_variables_after_instances(previous, doc, changes, sv);
 
     fold(doc, changes);
     ChangeSplit split = groups_step(doc, previous, changes, sv);

@@ -608,11 +608,11 @@ std::optional<std::string> sync_instances(Document& doc, const Document& before,
                                           const layout::TextMeasure* measure,
                                           std::vector<RepaintedCopy>* repainted) {
     doc.sync_refusal.reset();
-    Pass p{doc, before, {}, {}, {}, {}, {}, {}};
-    p.build.measure = measure;
     refresh_and_check_component_index(doc);
     // No instance and no copied layer anywhere: nothing can follow a main.
     if (doc.component_index.by_main.empty() && doc.component_index.by_source.empty()) return std::nullopt;
+    Pass p{doc, before, {}, {}, {}, {}, {}, {}};
+    p.build.measure = measure;
 
     slot_content_edits(p, present);
     new_layers(p, present);

@@ -211,10 +211,10 @@ std::vector<NodeId> variable_scope(const Document& doc, const Document& previous
         }
     };
     for (NodeId id : changes) {
-        auto n = model::node_by_id(doc, id);
-        if (!n) continue;
-        auto old = model::node_by_id(previous, id);
-        if (old && *old->var_modes == *n->var_modes && old->parent == n->parent &&
+        const model::Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
+        const model::Node* old = previous.nodes.find(id);
+        if (old != nullptr && *old->var_modes == *n->var_modes && old->parent == n->parent &&
             instance_of_same(*old, *n)) {
             scope.push_back(id);
             continue;
@@ -281,8 +281,16 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
     const bool styles_same = doc.styles == before.styles;
     if (changes.empty() && vars_same && styles_same) return;
 
-    BindingScope binding = vars_same ? BindingScope{variable_scope(doc, before, changes), std::nullopt}
-                                     : changed_variables_scope(doc, before, changes);
+    // The stock fused step reads no layer in scope when the document has neither variables nor styles:
+    // the scope is not worked out then.
+    using FusedStep = void (*)(Document&, const Document&, std::span<const NodeId>, RepaintableLayers*);
+    const auto* fused = sv.apply_variables_and_styles.target<FusedStep>();
+    const bool nothing_bound = vars_same && styles_same && fused != nullptr &&
+                               *fused == &stock_variables_and_styles && doc.styles.empty() &&
+                               doc.variables.variables.empty() && doc.variables.collections.empty();
+    BindingScope binding = nothing_bound ? BindingScope{}
+                           : vars_same   ? BindingScope{variable_scope(doc, before, changes), std::nullopt}
+                                         : changed_variables_scope(doc, before, changes);
     // Without a step that finds them as it reads the layers, the bound layers are found first.
     if (binding.bound_to && !sv.apply_variables_and_styles_bound_to) {
         binding.ids = join_layers_bound_to(doc, std::move(binding.ids), *binding.bound_to);
@@ -337,18 +345,17 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
         doc.touched.clear();
     }
     fold(doc, changes);
-    auto present = present_ids(doc, changes);
-    const std::vector<NodeId> texts_possible = present;
+    const std::vector<NodeId> present = present_ids(doc, changes);
+    std::vector<NodeId> with_linked;
     if (!repainted_linked.empty()) {
-        std::vector<NodeId> all;
-        all.reserve(present.size() + repainted_linked.size());
+        with_linked.reserve(present.size() + repainted_linked.size());
         std::merge(present.begin(), present.end(), repainted_linked.begin(), repainted_linked.end(),
-                   std::back_inserter(all));
-        present = std::move(all);
+                   std::back_inserter(with_linked));
     }
-    if (sv.detach_edited_styles) sv.detach_edited_styles(doc, before, present);
+    if (sv.detach_edited_styles)
+        sv.detach_edited_styles(doc, before, repainted_linked.empty() ? present : with_linked);
     // A repainted layer is never a text, so only the others can have text style links.
-    if (sv.sync_text_style_links) sv.sync_text_style_links(doc, texts_possible);
+    if (sv.sync_text_style_links) sv.sync_text_style_links(doc, present);
 }
 
 void apply_variables_and_copy_styles(Document& doc, const Document& before, std::span<const NodeId> scope,
@@ -361,6 +368,11 @@ void apply_variables_and_copy_styles(Document& doc, const Document& before, std:
     std::vector<NodeId> styled;
     apply_bound_variables(doc, scope, write_bound_properties, &styled, repaintable, bound_to);
     document_resource_copy(doc, before, styled);
+}
+
+void stock_variables_and_styles(Document& doc, const Document& before, std::span<const NodeId> scope,
+                                RepaintableLayers* repaintable) {
+    apply_variables_and_copy_styles(doc, before, scope, repaintable);
 }
 
 void apply_variables_after_instances(const Document& before, Document& doc, std::set<NodeId>& changes,

@@ -42,6 +42,11 @@ void apply_variables_and_copy_styles(Document& doc, const Document& before, std:
                                      RepaintableLayers* repaintable = nullptr,
                                      const VariableRefs* bound_to = nullptr);
 
+// The stock fused step as the default services hold it (the binding and style steps over the layers in
+// scope, without a bound-to set), by which the synchronisation recognises it.
+void stock_variables_and_styles(Document& doc, const Document& before, std::span<const NodeId> scope,
+                                RepaintableLayers* repaintable);
+
 // After instance synchronisation: the layers it touched take their bound variables; when that writes
 // anything, instances are synchronised again over those layers, at most kInstanceVariableRounds times.
 void apply_variables_after_instances(const Document& before, Document& after, std::set<NodeId>& touched,
