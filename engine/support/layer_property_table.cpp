@@ -62,36 +62,76 @@ std::optional<model::NodeId> nearest_frame_ancestor(const model::Document& doc, 
     return std::nullopt;
 }
 
+// The layer's top left corner on the page against the nearest frame above it; none without bounds.
+std::optional<geom::Point> frame_position(const model::Document& doc, const Node& n) {
+    auto box = model::node_page_bounds(doc, n.id);
+    if (!box) return std::nullopt;
+    geom::Point reference{0, 0};
+    if (auto frame = nearest_frame_ancestor(doc, n.id))
+        if (auto fb = model::node_page_bounds(doc, *frame)) reference = {fb->x0, fb->y0};
+    return geom::Point{box->x0 - reference.x, box->y0 - reference.y};
+}
+
+std::optional<InspectRow> rotation_row(const Node& n) {
+    double angle = std::atan2(n.transform.b, n.transform.a) * -57.29577951308232;
+    if (std::abs(angle) < 1e-9) angle = 0;
+    if (angle <= -180) angle += 360;
+    if (std::abs(angle) > 0.01) return row("Rotation", d(angle) + "°");
+    return std::nullopt;
+}
+
+std::optional<InspectRow> opacity_row(const model::Document& doc, const Node& n) {
+    if (n.opacity < 0.999) return row(doc, n, "Opacity", whole_percent(n.opacity), "opacity");
+    return std::nullopt;
+}
+
+std::optional<InspectRow> blend_row(const Node& n) {
+    if (n.blend != model::BlendMode::passThrough && n.blend != model::BlendMode::normal)
+        return row("Blend", std::string(model::kBlendModeLabels[static_cast<std::size_t>(n.blend)]));
+    return std::nullopt;
+}
+
+std::optional<InspectRow> radius_row(const model::Document& doc, const Node& n) {
+    if (!shows_radius(n.kind)) return std::nullopt;
+    const auto& r = n.corners.radii;
+    const bool equal = r[0] == r[1] && r[1] == r[2] && r[2] == r[3];
+    if (!equal)
+        return row(doc, n, "Radius", fmt::format("{} {} {} {}", d(r[0]), d(r[1]), d(r[2]), d(r[3])),
+                   "cornerRadius");
+    if (r[0] > 0) return row(doc, n, "Radius", d(r[0]), "cornerRadius");
+    return std::nullopt;
+}
+
 std::vector<InspectRow> layout_rows(const model::Document& doc, const Node& n, bool position) {
     std::vector<InspectRow> rows;
     rows.reserve(4);
     rows.push_back(row(doc, n, "Width", d(n.width), "width"));
     rows.push_back(row(doc, n, "Height", d(n.height), "height"));
-    if (auto box = position ? model::node_page_bounds(doc, n.id) : std::nullopt) {
-        geom::Point reference{0, 0};
-        if (auto frame = nearest_frame_ancestor(doc, n.id))
-            if (auto fb = model::node_page_bounds(doc, *frame)) reference = {fb->x0, fb->y0};
-        rows.push_back(row("Top", d(box->y0 - reference.y)));
-        rows.push_back(row("Left", d(box->x0 - reference.x)));
+    if (auto at = position ? frame_position(doc, n) : std::nullopt) {
+        rows.push_back(row("Top", d(at->y)));
+        rows.push_back(row("Left", d(at->x)));
     }
-    double angle = std::atan2(n.transform.b, n.transform.a) * -57.29577951308232;
-    if (std::abs(angle) < 1e-9) angle = 0;
-    if (angle <= -180) angle += 360;
-    if (std::abs(angle) > 0.01) rows.push_back(row("Rotation", d(angle) + "°"));
-    if (n.opacity < 0.999) rows.push_back(row(doc, n, "Opacity", whole_percent(n.opacity), "opacity"));
-    if (n.blend != model::BlendMode::passThrough && n.blend != model::BlendMode::normal)
-        rows.push_back(row("Blend", std::string(model::kBlendModeLabels[static_cast<std::size_t>(n.blend)])));
-    if (shows_radius(n.kind)) {
-        const auto& r = n.corners.radii;
-        const bool equal = r[0] == r[1] && r[1] == r[2] && r[2] == r[3];
-        if (!equal)
-            rows.push_back(row(doc, n, "Radius",
-                               fmt::format("{} {} {} {}", d(r[0]), d(r[1]), d(r[2]), d(r[3])),
-                               "cornerRadius"));
-        else if (r[0] > 0)
-            rows.push_back(row(doc, n, "Radius", d(r[0]), "cornerRadius"));
-    }
+    if (auto r = rotation_row(n)) rows.push_back(std::move(*r));
+    if (auto r = opacity_row(doc, n)) rows.push_back(std::move(*r));
+    if (auto r = blend_row(n)) rows.push_back(std::move(*r));
+    if (auto r = radius_row(doc, n)) rows.push_back(std::move(*r));
     return rows;
+}
+
+// The row of this label in "Layout", built alone.
+std::optional<InspectRow> layout_row(const model::Document& doc, const Node& n, std::string_view label) {
+    if (label == "Width") return row(doc, n, "Width", d(n.width), "width");
+    if (label == "Height") return row(doc, n, "Height", d(n.height), "height");
+    if (label == "Top" || label == "Left") {
+        auto at = frame_position(doc, n);
+        if (!at) return std::nullopt;
+        return label == "Top" ? row("Top", d(at->y)) : row("Left", d(at->x));
+    }
+    if (label == "Rotation") return rotation_row(n);
+    if (label == "Opacity") return opacity_row(doc, n);
+    if (label == "Blend") return blend_row(n);
+    if (label == "Radius") return radius_row(doc, n);
+    return std::nullopt;
 }
 
 std::string padding_text(const std::array<double, 4>& p) {
@@ -184,14 +224,60 @@ std::vector<InspectRow> typography_rows(const model::Document& doc, const Node& 
     return rows;
 }
 
+void visit_paint_rows(const model::Document& doc, const Node& n, bool fills, ColorFormat format,
+                      RowVisitor visit) {
+    const std::vector<model::Paint>& paints = fills ? n.fills : n.strokes;
+    for (std::size_t i = 0; i < paints.size(); ++i) {
+        if (!paints[i].visible) continue;
+        InspectRow r = paint_row(paints[i], format);
+        if (auto ref = paint_color_variable(n, fills, i))
+            if (const model::Variable* v = model::variable_by_id_or_name(doc.variables, *ref))
+                r.token = v->name;
+        visit(std::move(r));
+    }
+}
+
 // The paint rows with the style of the list named on the first.
+void visit_styled_paint_rows(const model::Document& doc, const Node& n, bool fills, ColorFormat format,
+                             RowVisitor visit) {
+    bool first = true;
+    visit_paint_rows(doc, n, fills, format, [&](InspectRow&& r) {
+        if (first)
+            if (auto name = style_name(doc, fills ? n.styles->fill : n.styles->stroke))
+                r.token = std::move(name);
+        first = false;
+        visit(std::move(r));
+    });
+}
+
 std::vector<InspectRow> styled_paint_rows(const model::Document& doc, const Node& n, bool fills,
                                           ColorFormat format) {
-    std::vector<InspectRow> rows = paint_rows(doc, n, fills, format);
-    if (!rows.empty())
-        if (auto name = style_name(doc, fills ? n.styles->fill : n.styles->stroke))
-            rows.front().token = std::move(name);
+    std::vector<InspectRow> rows;
+    visit_styled_paint_rows(doc, n, fills, format, [&rows](InspectRow&& r) { rows.push_back(std::move(r)); });
     return rows;
+}
+
+InspectRow stroke_weight_row(const model::Document& doc, const Node& n) {
+    const model::StrokeProps& st = *n.stroke;
+    return row(
+        doc, n, "Weight",
+        fmt::format("{} {}", d(st.weight), model::kStrokeAlignNames[static_cast<std::size_t>(st.align)]),
+        "strokeWeight");
+}
+
+bool has_visible_paint(const std::vector<model::Paint>& paints) {
+    return std::any_of(paints.begin(), paints.end(), [](const model::Paint& p) { return p.visible; });
+}
+
+std::vector<InspectRow> effect_section_rows(const model::Document& doc, const Node& n, ColorFormat format) {
+    std::vector<InspectRow> effects;
+    for (EffectRow& e : effect_rows(n.effects, format)) {
+        InspectRow r = row(std::move(e.label), std::move(e.value));
+        if (!e.colors.empty()) r.color = model::color_to_hex(e.colors.front());
+        effects.push_back(std::move(r));
+    }
+    if (!effects.empty()) effects.front().token = style_name(doc, n.styles->effect);
+    return effects;
 }
 
 model::Color clamped_alpha(model::Color c, double factor) {
@@ -206,13 +292,12 @@ const model::Variable* bound_variable_for(const model::Document& doc, const Node
                                           std::string_view key) {
     static constexpr std::array<std::string_view, 4> kFill = {"fill", "fills", "fills/0", "fills/0/color"};
     static constexpr std::array<std::string_view, 2> kStroke = {"stroke", "strokes/0/color"};
-    std::vector<std::string_view> keys;
+    std::span<const std::string_view> keys(&key, 1);
     if (key == "fill")
-        keys.assign(kFill.begin(), kFill.end());
+        keys = kFill;
     else if (key == "stroke")
-        keys.assign(kStroke.begin(), kStroke.end());
-    else
-        keys.push_back(key);
+        keys = kStroke;
+    if (layer.bound->empty()) return nullptr;
     for (std::string_view k : keys) {
         auto it = layer.bound->find(std::string(k));
         if (it == layer.bound->end()) continue;
@@ -229,16 +314,8 @@ std::optional<std::string> bound_variable_name(const model::Document& doc, const
 
 std::vector<InspectRow> paint_rows(const model::Document& doc, const Node& n, bool fills,
                                    ColorFormat format) {
-    const std::vector<model::Paint>& paints = fills ? n.fills : n.strokes;
     std::vector<InspectRow> rows;
-    for (std::size_t i = 0; i < paints.size(); ++i) {
-        if (!paints[i].visible) continue;
-        InspectRow r = paint_row(paints[i], format);
-        if (auto ref = paint_color_variable(n, fills, i))
-            if (const model::Variable* v = model::variable_by_id_or_name(doc.variables, *ref))
-                r.token = v->name;
-        rows.push_back(std::move(r));
-    }
+    visit_paint_rows(doc, n, fills, format, [&rows](InspectRow&& r) { rows.push_back(std::move(r)); });
     return rows;
 }
 
@@ -294,24 +371,49 @@ std::vector<InspectSection> layer_property_rows(const model::Document& doc, mode
     if (wanted("Fills")) add("Fills", styled_paint_rows(doc, *n, true, format));
     if (wanted("Strokes")) {
         std::vector<InspectRow> strokes = styled_paint_rows(doc, *n, false, format);
-        if (!strokes.empty()) {
-            const model::StrokeProps& st = *n->stroke;
-            strokes.push_back(row(doc, *n, "Weight",
-                                  fmt::format("{} {}", d(st.weight),
-                                              model::kStrokeAlignNames[static_cast<std::size_t>(st.align)]),
-                                  "strokeWeight"));
-        }
+        if (!strokes.empty()) strokes.push_back(stroke_weight_row(doc, *n));
         add("Strokes", std::move(strokes));
     }
     if (!wanted("Effects")) return out;
-    std::vector<InspectRow> effects;
-    for (EffectRow& e : effect_rows(n->effects, format)) {
-        InspectRow r = row(std::move(e.label), std::move(e.value));
-        if (!e.colors.empty()) r.color = model::color_to_hex(e.colors.front());
-        effects.push_back(std::move(r));
-    }
-    if (!effects.empty()) effects.front().token = style_name(doc, n->styles->effect);
+    std::vector<InspectRow> effects = effect_section_rows(doc, *n, format);
     add("Effects", std::move(effects));
+    return out;
+}
+
+void visit_layer_property_section(const model::Document& doc, const model::Node& layer,
+                                  std::string_view title, ColorFormat format, RowVisitor visit) {
+    auto each = [&visit](std::vector<InspectRow> rows) {
+        for (InspectRow& r : rows)
+            visit(std::move(r));
+    };
+    if (title == "Layout") {
+        each(layout_rows(doc, layer, true));
+    } else if (title == "Auto layout") {
+        if (layer.layout) each(auto_layout_rows(doc, layer, *layer.layout));
+    } else if (title == "Typography") {
+        if (const auto* text = std::get_if<model::Text>(&layer.kind))
+            each(typography_rows(doc, layer, **text));
+    } else if (title == "Fills" || title == "Strokes") {
+        const bool fills = title == "Fills";
+        visit_styled_paint_rows(doc, layer, fills, format, visit);
+        if (!fills && has_visible_paint(layer.strokes)) visit(stroke_weight_row(doc, layer));
+    } else if (title == "Effects") {
+        each(effect_section_rows(doc, layer, format));
+    }
+}
+
+std::optional<InspectRow> layer_property_row(const model::Document& doc, const model::Node& layer,
+                                             std::string_view title, std::string_view label,
+                                             ColorFormat format) {
+    if (title == "Layout") return layout_row(doc, layer, label);
+    if (title == "Strokes" && label == "Weight") {
+        if (!has_visible_paint(layer.strokes)) return std::nullopt;
+        return stroke_weight_row(doc, layer);
+    }
+    std::optional<InspectRow> out;
+    visit_layer_property_section(doc, layer, title, format, [&out, label](InspectRow&& r) {
+        if (!out && r.label == label) out = std::move(r);
+    });
     return out;
 }
 

@@ -89,31 +89,35 @@ std::optional<PinnedValue> pinned_property_value(std::span<const InspectSection>
     return out;
 }
 
+std::optional<PinnedValue> pinned_property_value(const model::Document& doc, const model::Node& layer,
+                                                 const PinnableProperty& property) {
+    if (property.row) {
+        std::optional<InspectRow> r = layer_property_row(doc, layer, property.section, *property.row);
+        if (!r) return std::nullopt;
+        return PinnedValue{std::move(r->value), std::move(r->token), std::move(r->color)};
+    }
+    std::optional<PinnedValue> out;
+    visit_layer_property_section(doc, layer, property.section, ColorFormat::hex, [&](InspectRow&& r) {
+        if (claimed_row(property.section, r.label)) return;
+        if (!out) {
+            out = PinnedValue{std::move(r.value), std::move(r.token), std::move(r.color)};
+        } else {
+            out->value += ", ";
+            out->value += r.value;
+        }
+    });
+    return out;
+}
+
 std::vector<std::pair<const PinnableProperty*, std::optional<PinnedValue>>> pinned_property_values(
     const model::Document& doc, model::NodeId layer, const model::Annotation& annotation) {
     std::vector<std::pair<const PinnableProperty*, std::optional<PinnedValue>>> out;
     if (annotation.properties.empty()) return out;
-    // Only the sections the pinned properties read: a listing asks this of thousands of layers.
-    std::vector<const PinnableProperty*> pinned;
-    std::vector<std::string_view> titles;
-    pinned.reserve(annotation.properties.size());
-    titles.reserve(annotation.properties.size());
+    const model::Node* n = doc.nodes.find(layer);
     out.reserve(annotation.properties.size());
-    for (const std::string& id : annotation.properties) {
-        const PinnableProperty* p = find_pinnable_property(id);
-        if (p == nullptr) continue;
-        pinned.push_back(p);
-        if (std::find(titles.begin(), titles.end(), p->section) == titles.end()) titles.push_back(p->section);
-    }
-    if (pinned.empty()) return out;
-    // The page position rows cost two walks up the tree; most pins don't read them.
-    const bool position = std::any_of(pinned.begin(), pinned.end(), [](const PinnableProperty* p) {
-        return p->section == "Layout" && (p->row == "Top" || p->row == "Left");
-    });
-    const std::vector<InspectSection> sections =
-        layer_property_rows(doc, layer, ColorFormat::hex, titles, position);
-    for (const PinnableProperty* p : pinned)
-        out.emplace_back(p, pinned_property_value(sections, *p));
+    for (const std::string& id : annotation.properties)
+        if (const PinnableProperty* p = find_pinnable_property(id))
+            out.emplace_back(p, n ? pinned_property_value(doc, *n, *p) : std::nullopt);
     return out;
 }
 
@@ -171,8 +175,8 @@ class NearLookup {
 
 }  // namespace
 
-std::vector<model::NodeId> collect_annotated_layers(const model::Document& doc, model::NodeId root) {
-    std::vector<model::NodeId> out;
+std::vector<const model::Node*> collect_annotated_nodes(const model::Document& doc, model::NodeId root) {
+    std::vector<const model::Node*> out;
     std::vector<model::NodeId> stack{root};
     NearLookup nodes(doc.nodes);
     std::size_t visited = 0;
@@ -182,9 +186,16 @@ std::vector<model::NodeId> collect_annotated_layers(const model::Document& doc, 
         const model::Node* n = nodes.find(id);
         if (n == nullptr) continue;
         ++visited;
-        if (!n->annotations.empty()) out.push_back(id);
+        if (!n->annotations.empty()) out.push_back(n);
         stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
     }
+    return out;
+}
+
+std::vector<model::NodeId> collect_annotated_layers(const model::Document& doc, model::NodeId root) {
+    std::vector<model::NodeId> out;
+    for (const model::Node* n : collect_annotated_nodes(doc, root))
+        out.push_back(n->id);
     return out;
 }
 

@@ -44,6 +44,9 @@ const PinnableProperty* find_pinnable_property(std::string_view text);
 // The property's row (or its section's rows) in the table of a layer.
 std::optional<PinnedValue> pinned_property_value(std::span<const InspectSection> sections,
                                                  const PinnableProperty& property);
+// The property's row (or its section's rows) built alone, as in the whole table of the layer.
+std::optional<PinnedValue> pinned_property_value(const model::Document& doc, const model::Node& layer,
+                                                 const PinnableProperty& property);
 // The annotation's properties still in the table, in order, with their values on the layer.
 std::vector<std::pair<const PinnableProperty*, std::optional<PinnedValue>>> pinned_property_values(
     const model::Document& doc, model::NodeId layer, const model::Annotation& annotation);
@@ -54,5 +57,7 @@ const std::array<model::Color, 8>& category_palette();
 // Layers with annotations under the root (itself included), depth first in document order; at most 2000
 // layers, after at most 200000 visited nodes.
 std::vector<model::NodeId> collect_annotated_layers(const model::Document& doc, model::NodeId root);
+// The same layers' records, valid while the document is not changed.
+std::vector<const model::Node*> collect_annotated_nodes(const model::Document& doc, model::NodeId root);
 
 }  // namespace brendosta::engine

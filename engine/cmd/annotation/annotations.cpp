@@ -172,11 +172,13 @@ class CategoryRows {
 // The row of one annotation. Every object is built in key order into a block of its exact size.
 json::Json annotation_json(const model::Document& doc, const model::Node& n, std::size_t index,
                            const Annotation& a, CategoryRows& categories) {
-    auto pinned = pinned_property_values(doc, n.id, a);
     json::Json properties = json::Json::array();
     auto& entries = properties.get_ref<json::Json::array_t&>();
-    entries.reserve(pinned.size());
-    for (auto& [property, value] : pinned) {
+    entries.reserve(a.properties.size());
+    for (const std::string& id : a.properties) {
+        const PinnableProperty* property = find_pinnable_property(id);
+        if (property == nullptr) continue;
+        std::optional<PinnedValue> value = pinned_property_value(doc, n, *property);
         KeyedValue members[5];
         std::size_t count = 0;
         auto put = [&members, &count](std::string_view key, json::Json v) {
@@ -222,16 +224,16 @@ CommandResult annotation_list(Session& s, const json::Json& params) {
             only.emplace(c->id);
         }
     }
-    std::vector<NodeId> layers;
+    std::vector<const model::Node*> layers;
     const json::Json* ids = param_value(params, "ids");
     const json::Json* id = param_value(params, "id");
     if ((ids && !ids->is_null()) || (id && !id->is_null())) {
         for (NodeId l : ids_or_selection(s, params))
-            if (doc.nodes.contains(l)) layers.push_back(l);
+            if (const model::Node* n = doc.nodes.find(l)) layers.push_back(n);
     } else if (auto page = text_param(params, "page"); page && base::ascii_iequal(*page, "all")) {
         for (NodeId p : doc.pages) {
-            for (NodeId l : collect_annotated_layers(doc, p))
-                layers.push_back(l);
+            for (const model::Node* n : collect_annotated_nodes(doc, p))
+                layers.push_back(n);
             if (layers.size() >= kMaxAnnotatedLayers) break;
         }
         if (layers.size() > kMaxAnnotatedLayers) layers.resize(kMaxAnnotatedLayers);
@@ -239,13 +241,12 @@ CommandResult annotation_list(Session& s, const json::Json& params) {
         const NodeId p = node_id_param(params, "page").value_or((*tab)->page);
         if (std::find(doc.pages.begin(), doc.pages.end(), p) == doc.pages.end())
             return invalid_params(command, fmt::format("{} is not a page", p));
-        layers = collect_annotated_layers(doc, p);
+        layers = collect_annotated_nodes(doc, p);
     }
     json::Json out = json::Json::array();
     out.get_ref<json::Json::array_t&>().reserve(layers.size());
     CategoryRows categories;
-    for (NodeId l : layers) {
-        const model::Node* n = doc.nodes.find(l);
+    for (const model::Node* n : layers) {
         for (std::size_t i = 0; i < n->annotations.size(); ++i) {
             const Annotation& a = n->annotations[i];
             if (only) {

@@ -89,6 +89,110 @@ TEST(PinnedProperties, ValuesAgreeWithTheWholeTableAloneAndTogether) {
     EXPECT_EQ(pinned_property_value(whole, *find_pinnable_property("left")), (PinnedValue{"30", {}, {}}));
 }
 
+model::Paint random_paint(std::mt19937& random) {
+    model::Paint p{model::SolidPaint{{0.2f, 0.4f, 0.6f, 1}}};
+    switch (random() % 4) {
+        case 0:
+            p.kind = model::Gradient{
+                model::GradientKind::radial, {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0.5f}}}, {}, {}, {}};
+            break;
+        case 1:
+            p.kind = model::ImagePaint{};
+            break;
+        default:
+            break;
+    }
+    p.visible = random() % 4 != 0;
+    p.opacity = random() % 2 ? 1.0f : 0.25f;
+    return p;
+}
+
+// Layers of every kind the table tells apart: the one-row paths give what the whole table shows.
+TEST(PinnedProperties, OneRowPathsAsTheWholeTable) {
+    std::mt19937 random(5858);
+    int rows_checked = 0;
+    for (int round = 0; round < 12; ++round) {
+        DocBuilder d;
+        model::Variable v;
+        v.id = "VariableID:1";
+        v.name = "brand/ink";
+        d.doc.variables.variables.push_back(v);
+        for (const char* id : {"S:1", "S:2"}) {
+            model::Style style;
+            style.id = id;
+            style.name = std::string("style ") + id;
+            d.doc.styles.push_back(style);
+        }
+        std::vector<NodeId> parents{d.page};
+        std::vector<NodeId> layers;
+        for (int i = 0; i < 40; ++i) {
+            const NodeId parent = parents[random() % parents.size()];
+            const int kind = static_cast<int>(random() % 4);
+            const NodeId id = kind == 0   ? d.frame("F", 5, 7, 60, 40, parent)
+                              : kind == 1 ? d.text("T", "Hello there", parent)
+                              : kind == 2 ? d.add(model::Ellipse{}, "E", 3, 4, 20, 20, parent)
+                                          : d.rect("R", 1, 2, 15, 5, parent);
+            if (kind == 0) parents.push_back(id);
+            layers.push_back(id);
+            model::Node& n = d.node(id);
+            n.fills.clear();
+            for (std::size_t k = random() % 3; k > 0; --k)
+                n.fills.push_back(random_paint(random));
+            for (std::size_t k = random() % 3; k > 0; --k)
+                n.strokes.push_back(random_paint(random));
+            if (random() % 3 == 0) n.transform = geom::Affine::rotate(0.5);
+            if (random() % 3 == 0) n.opacity = 0.4;
+            if (random() % 4 == 0) n.blend = model::BlendMode::multiply;
+            if (random() % 3 == 0) n.corners.radii = {4, 4, random() % 2 ? 4.0 : 2.0, 4};
+            if (random() % 3 == 0) n.effects.push_back(*model::default_effect("drop shadow"));
+            if (random() % 4 == 0) n.effects.push_back(*model::default_effect("blur"));
+            for (std::string_view key : {"width", "opacity", "fills/0/color", "strokes/1/color",
+                                         "strokeWeight", "cornerRadius", "gap", "padding", "fontSize"})
+                if (random() % 4 == 0) (*n.bound)[std::string(key)] = "VariableID:1";
+            if (random() % 3 == 0) n.styles->fill = "S:1";
+            if (random() % 3 == 0) n.styles->stroke = "S:2";
+            if (random() % 3 == 0) n.styles->effect = "S:1";
+            if (kind == 0 && random() % 2 == 0) {
+                model::AutoLayout l;
+                l.mode = random() % 3 == 0 ? model::LayoutMode::grid : model::LayoutMode::vertical;
+                l.wrap = random() % 2 == 0;
+                l.gap = 6;
+                l.padding = {1, 2, 1, 2};
+                n.layout = l;
+            }
+        }
+        for (NodeId id : layers) {
+            const model::Node& n = *d.doc.nodes.find(id);
+            const std::vector<InspectSection> whole = layer_property_rows(d.doc, id, ColorFormat::hex);
+            for (const PinnableProperty& p : pinnable_properties())
+                EXPECT_EQ(pinned_property_value(d.doc, n, p), pinned_property_value(whole, p))
+                    << round << " " << id << " " << p.id;
+            for (std::string_view title :
+                 {"Layout", "Auto layout", "Typography", "Fills", "Strokes", "Effects"}) {
+                const auto s = std::find_if(whole.begin(), whole.end(),
+                                            [title](const InspectSection& x) { return x.title == title; });
+                std::vector<InspectRow> visited;
+                visit_layer_property_section(d.doc, n, title, ColorFormat::hex,
+                                             [&visited](InspectRow&& r) { visited.push_back(std::move(r)); });
+                EXPECT_EQ(visited, s == whole.end() ? std::vector<InspectRow>{} : s->rows)
+                    << id << " " << title;
+                for (std::string_view label :
+                     {"Width", "Top", "Left", "Rotation", "Opacity", "Blend", "Radius", "Direction", "Gap",
+                      "Padding", "Align", "Font", "Size", "Solid", "Weight", "Drop shadow", "Layer blur"}) {
+                    std::optional<InspectRow> expected;
+                    if (s != whole.end())
+                        for (const InspectRow& r : s->rows)
+                            if (!expected && r.label == label) expected = r;
+                    rows_checked += expected ? 1 : 0;
+                    EXPECT_EQ(layer_property_row(d.doc, n, title, label), expected)
+                        << id << " " << title << " " << label;
+                }
+            }
+        }
+    }
+    EXPECT_GT(rows_checked, 2000);
+}
+
 TEST(PinnedProperties, AnnotatedLayersDepthFirstAndBounded) {
     DocBuilder d;
     const NodeId a = d.frame("A", 0, 0, 100, 100);

@@ -8,6 +8,7 @@
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/registry.h"
 #include "engine/support/annotation_params.h"
+#include "engine/support/layer_property_table.h"
 #include "engine/support/pinned_properties.h"
 
 namespace brendosta::engine::testing {
@@ -293,7 +294,11 @@ Json plain_annotation_rows(const model::Document& doc, const std::vector<NodeId>
             row["label"] = a.label;
             row["name"] = n.name;
             row["properties"] = Json::array();
-            for (const auto& [property, value] : pinned_property_values(doc, n.id, a)) {
+            const std::vector<InspectSection> table = layer_property_rows(doc, n.id);
+            for (const std::string& id : a.properties) {
+                const PinnableProperty* property = find_pinnable_property(id);
+                if (property == nullptr) continue;
+                const std::optional<PinnedValue> value = pinned_property_value(table, *property);
                 Json entry = Json::object();
                 entry["label"] = std::string(property->label);
                 entry["property"] = std::string(property->id);
@@ -315,8 +320,10 @@ TEST(AnnotationList, RandomListingsAsThePlainListing) {
     auto pick = [&random](const auto& pool) { return pool[random() % std::size(pool)]; };
     const std::vector<std::optional<std::string>> categories = {std::nullopt, "content", "development",
                                                                 "gone", "review"};
-    const std::vector<std::string> properties = {"width",    "fill",    "stroke",       "top", "opacity",
-                                                 "fontSize", "effects", "cornerRadius", "gap"};
+    // Every pinnable property, and one the table no longer has.
+    std::vector<std::string> properties = {"blur"};
+    for (const PinnableProperty& p : pinnable_properties())
+        properties.emplace_back(p.id);
     for (int round = 0; round < 30; ++round) {
         DocBuilder d;
         const NodeId second = model::add_page(d.doc, "Page 2");
@@ -334,7 +341,13 @@ TEST(AnnotationList, RandomListingsAsThePlainListing) {
                                           : d.rect("R", 1, 2, 5, 5, parent);
             if (kind == 0) parents.push_back(id);
             layers.push_back(id);
-            if (random() % 3 == 0) d.node(id).fills.push_back(model::Paint{});
+            model::Node& n = d.node(id);
+            if (random() % 3 == 0) n.fills.push_back(model::Paint{});
+            if (random() % 3 == 0) n.strokes.push_back(model::Paint{});
+            if (random() % 4 == 0) n.opacity = 0.5;
+            if (random() % 4 == 0) n.corners.radii = {3, 3, 3, 3};
+            if (random() % 4 == 0) n.effects.push_back(*model::default_effect("drop shadow"));
+            if (kind == 0 && random() % 2 == 0) n.layout = model::AutoLayout{};
             for (std::size_t k = random() % 4 == 0 ? 1 + random() % 3 : 0; k > 0; --k) {
                 model::Annotation a;
                 a.label = random() % 2 ? "note" : "";
