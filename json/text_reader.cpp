@@ -890,14 +890,38 @@ namespace {
 // the first large request, which used to come early, as the outer array grew). Kept from read to read up
 // to this many elements.
 constexpr std::size_t kKeptElements = std::size_t{1} << 18;
-thread_local std::vector<Json> t_elements;
+
+// A value on one of these runs. Its value is moved out when its container closes, and the run shrinks
+// without destroying the moved-from nulls left behind (a null holds nothing to release: one call of
+// nlohmann's destructor saved per value); values still there after an error are destroyed by `drop`.
+struct PendingElement {
+    union {
+        Json value;
+    };
+    PendingElement() noexcept : value() {}
+    template <class... Args>
+    explicit PendingElement(std::in_place_t, Args&&... args) : value(std::forward<Args>(args)...) {}
+    PendingElement(PendingElement&& o) noexcept : value(std::move(o.value)) {}
+    PendingElement& operator=(const PendingElement&) = delete;
+    ~PendingElement() {}
+    void drop() noexcept { value.~Json(); }
+};
+thread_local std::vector<PendingElement> t_elements;
 
 // A member of an object being read, before the object is made: its key as a place in the text, or in the
-// decoded keys when it held an escape.
+// decoded keys when it held an escape; its value as above.
 struct PendingMember {
     std::size_t key_at = 0;
     std::size_t key_size = 0;  // the top bit set for a decoded key
-    Json value;
+    union {
+        Json value;
+    };
+    PendingMember() noexcept : value() {}
+    PendingMember(PendingMember&& o) noexcept
+        : key_at(o.key_at), key_size(o.key_size), value(std::move(o.value)) {}
+    PendingMember& operator=(const PendingMember&) = delete;
+    ~PendingMember() {}
+    void drop() noexcept { value.~Json(); }
 };
 constexpr std::size_t kDecodedKey = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
 
@@ -915,7 +939,7 @@ constexpr std::size_t kInsertionSortMembers = 16;
 
 // Byte order as std::string compares (unsigned bytes), inline for the first bytes: keys mostly differ
 // there.
-int compare_keys(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline int compare_keys(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     const std::size_t head = std::min<std::size_t>(n, 8);
     for (std::size_t i = 0; i < head; ++i) {
@@ -963,10 +987,15 @@ class TreeRead {
           key_bytes_base_(key_bytes_.size()) {}
     // After an error the runs hold what the open containers had read: dropped here, once.
     ~TreeRead() {
+        for (std::size_t i = elements_base_; i < elements_.size(); ++i)
+            elements_[i].drop();
+        for (std::size_t i = members_base_; i < members_.size(); ++i)
+            members_[i].drop();
         elements_.resize(elements_base_);
         members_.resize(members_base_);
         key_bytes_.resize(key_bytes_base_);
-        if (elements_base_ == 0 && elements_.capacity() > kKeptElements) std::vector<Json>().swap(elements_);
+        if (elements_base_ == 0 && elements_.capacity() > kKeptElements)
+            std::vector<PendingElement>().swap(elements_);
         if (members_base_ == 0 && members_.capacity() > kKeptMembers)
             std::vector<PendingMember>().swap(members_);
         if (key_bytes_base_ == 0 && key_bytes_.capacity() > kKeptKeyBytes) std::string().swap(key_bytes_);
@@ -1042,7 +1071,7 @@ class TreeRead {
     void put(Into into, Args&&... args) {
         switch (into) {
             case Into::Element:
-                elements_.emplace_back(std::forward<Args>(args)...);
+                elements_.emplace_back(std::in_place, std::forward<Args>(args)...);
                 return;
             case Into::Member:
                 make_over_null(members_.back().value, std::forward<Args>(args)...);
@@ -1155,12 +1184,24 @@ class TreeRead {
             if (more == 0) break;
             if (!value(Into::Element)) return false;
         }
-        Json v(Json::value_t::array);
-        const auto from = elements_.begin() + static_cast<std::ptrdiff_t>(base);
-        v.get_ref<Json::array_t&>().assign(std::make_move_iterator(from),
-                                           std::make_move_iterator(elements_.end()));
-        elements_.resize(base);
-        put(into, std::move(v));
+        const std::size_t n = elements_.size() - base;
+        auto fill = [&](Json& made) {
+            auto& array = made.get_ref<Json::array_t&>();
+            array.reserve(n);
+            for (std::size_t i = base; i < base + n; ++i)
+                array.emplace_back(std::move(elements_[i].value));
+        };
+        if (into == Into::Element) {
+            // Made above its elements, then moved down to its place on the run.
+            fill(elements_.emplace_back(std::in_place, Json::value_t::array).value);
+            if (n > 0) make_over_null(elements_[base].value, std::move(elements_[base + n].value));
+            elements_.resize(base + 1);
+        } else {
+            Json& made = into == Into::Member ? members_.back().value : root_;
+            make_over_null(made, Json::value_t::array);
+            fill(made);
+            elements_.resize(base);
+        }
         return true;
     }
 
@@ -1197,11 +1238,17 @@ class TreeRead {
             }
             if (!value(Into::Member)) return false;
         }
-        Json v(Json::value_t::object);
-        make_members(v.get_ref<Json::object_t&>(), base, ascending);
+        // Made in its place: the parent's member below this object's, on the element run or the root.
+        Json* made = &root_;
+        if (into == Into::Element) {
+            made = &elements_.emplace_back(std::in_place, Json::value_t::object).value;
+        } else {
+            if (into == Into::Member) made = &members_[base - 1].value;
+            make_over_null(*made, Json::value_t::object);
+        }
+        make_members(made->get_ref<Json::object_t&>(), base, ascending);
         members_.resize(base);
         key_bytes_.resize(key_bytes_base);
-        put(into, std::move(v));
         return true;
     }
 
@@ -1247,7 +1294,11 @@ class TreeRead {
         map.assign_sorted_unique_from(n, [&](auto&& add) {
             for (std::size_t i = 0; i < n; ++i) {
                 PendingMember& m = run[order_[i]];
-                if (repeated && i + 1 < n && key_of(m) == key_of(run[order_[i + 1]])) continue;
+                if (repeated && i + 1 < n && key_of(m) == key_of(run[order_[i + 1]])) {
+                    // An earlier value of a repeated key: released, leaving the null the run expects.
+                    m.value = nullptr;
+                    continue;
+                }
                 add(key_of(m), std::move(m.value));
             }
         });
@@ -1256,7 +1307,7 @@ class TreeRead {
     TextReader& r_;
     const std::string_view text_;
     Json& root_;
-    std::vector<Json>& elements_;
+    std::vector<PendingElement>& elements_;
     std::vector<PendingMember>& members_;
     std::string& key_bytes_;
     std::vector<std::uint32_t>& order_;
