@@ -1111,9 +1111,118 @@ class TreeRead {
             out = std::string_view(text_.data() + body, run);
             return true;
         }
-        auto s = r_.read_string_slow();
-        if (!s) return fail(std::move(s.error()));
-        out = *s;
+        return escaped_string(body, run, out);
+    }
+
+    // A string that holds an escape (or a control byte, or ends early), `run` plain bytes from `body`
+    // first. Well-formed escapes are decoded here into the reader's buffer; anything else is read again
+    // by the pull reader from the opening quote, which gives its error at its place.
+    bool escaped_string(std::size_t body, std::size_t run, std::string_view& out) {
+        std::string& buf = r_.scratch_;
+        const char* p = text_.data() + body;
+        const char* const end = text_.data() + text_.size();
+        std::size_t n = 0;
+        // Room for `plain` bytes and one decoded escape after them.
+        auto copy_plain = [&](std::size_t plain) {
+            if (buf.size() - n < plain + 4) buf.resize(std::max(buf.size() * 2, n + plain + 64));
+            std::memcpy(buf.data() + n, p, plain);
+            n += plain;
+            p += plain;
+        };
+        auto slow = [&] {
+            auto s = r_.read_string_slow();
+            if (!s) return fail(std::move(s.error()));
+            out = *s;
+            return true;
+        };
+        auto hex4 = [](const char* h) {
+            int v = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int d = hex_value(h[i]);
+                if (d < 0) return -1;
+                v = v * 16 + d;
+            }
+            return v;
+        };
+        copy_plain(run);
+        while (true) {
+            if (p == end) return slow();
+            if (*p == '"') break;
+            if (*p != '\\' || end - p < 2) return slow();
+            char simple = 0;
+            switch (p[1]) {
+                case '"':
+                    simple = '"';
+                    break;
+                case '\\':
+                    simple = '\\';
+                    break;
+                case '/':
+                    simple = '/';
+                    break;
+                case 'b':
+                    simple = '\b';
+                    break;
+                case 'f':
+                    simple = '\f';
+                    break;
+                case 'n':
+                    simple = '\n';
+                    break;
+                case 'r':
+                    simple = '\r';
+                    break;
+                case 't':
+                    simple = '\t';
+                    break;
+                case 'u':
+                    break;
+                default:
+                    return slow();
+            }
+            char* o = buf.data() + n;
+            if (simple != 0) {
+                *o = simple;
+                n += 1;
+                p += 2;
+            } else {
+                if (end - p < 6) return slow();
+                const int unit = hex4(p + 2);
+                if (unit < 0) return slow();
+                auto cp = static_cast<std::uint32_t>(unit);
+                p += 6;
+                if (cp >= 0xD800 && cp <= 0xDFFF) {
+                    // Only a leading surrogate followed by a trailing one.
+                    if (cp >= 0xDC00 || end - p < 6 || p[0] != '\\' || p[1] != 'u') return slow();
+                    const int low = hex4(p + 2);
+                    if (low < 0xDC00 || low > 0xDFFF) return slow();
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
+                    p += 6;
+                }
+                if (cp < 0x80) {
+                    o[0] = static_cast<char>(cp);
+                    n += 1;
+                } else if (cp < 0x800) {
+                    o[0] = static_cast<char>(0xC0 | (cp >> 6));
+                    o[1] = static_cast<char>(0x80 | (cp & 0x3F));
+                    n += 2;
+                } else if (cp < 0x10000) {
+                    o[0] = static_cast<char>(0xE0 | (cp >> 12));
+                    o[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                    o[2] = static_cast<char>(0x80 | (cp & 0x3F));
+                    n += 3;
+                } else {
+                    o[0] = static_cast<char>(0xF0 | (cp >> 18));
+                    o[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                    o[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                    o[3] = static_cast<char>(0x80 | (cp & 0x3F));
+                    n += 4;
+                }
+            }
+            copy_plain(detail::plain_string_run(p, static_cast<std::size_t>(end - p)));
+        }
+        r_.pos_ = static_cast<std::size_t>(p + 1 - text_.data());
+        out = std::string_view(buf.data(), n);
         return true;
     }
 
