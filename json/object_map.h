@@ -385,6 +385,27 @@ class ObjectMap {
         }
     }
 
+    // Replaces the members with those `fill` makes, at most `n`: it is called once with `put(key, value)`,
+    // which adds a member made from them; keys must come in strictly ascending order. One allocation of
+    // room for `n`, no search.
+    template <class Fill>
+    void assign_sorted_unique_from(size_type n, Fill&& fill) {
+        release();
+        if (n == 0) return;
+        grow_to(n);
+        auto put = [this](auto&& key, auto&& value) {
+            ::new (static_cast<void*>(data_ + size_))
+                value_type(std::forward<decltype(key)>(key), std::forward<decltype(value)>(value));
+            ++size_;
+        };
+        try {
+            fill(put);
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+
     friend bool operator==(const ObjectMap& a, const ObjectMap& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }

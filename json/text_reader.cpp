@@ -890,24 +890,68 @@ namespace {
 // the first large request, which used to come early, as the outer array grew). Kept from read to read up
 // to this many elements.
 constexpr std::size_t kKeptElements = std::size_t{1} << 18;
-thread_local std::vector<Json> t_elements;
 
-struct ElementsFrom {
-    std::size_t base;
-    ~ElementsFrom() {
-        t_elements.resize(base);
-        if (base == 0 && t_elements.capacity() > kKeptElements) std::vector<Json>().swap(t_elements);
+// A value on one of these runs. Its value is moved out when its container closes, and the run shrinks
+// without destroying the moved-from nulls left behind (a null holds nothing to release: one call of
+// nlohmann's destructor saved per value); values still there after an error are destroyed by `drop`.
+struct PendingElement {
+    union {
+        Json value;
+    };
+    PendingElement() noexcept : value() {}
+    template <class... Args>
+    explicit PendingElement(std::in_place_t, Args&&... args) : value(std::forward<Args>(args)...) {}
+    PendingElement(PendingElement&& o) noexcept : value(std::move(o.value)) {}
+    PendingElement& operator=(const PendingElement&) = delete;
+    ~PendingElement() {}
+    void drop() noexcept { value.~Json(); }
+};
+thread_local std::vector<PendingElement> t_elements;
+
+// A member of an object being read, before the object is made: its key as a place in the text, or in the
+// decoded keys when it held an escape; its value as above.
+struct PendingMember {
+    std::size_t key_at = 0;
+    std::size_t key_size = 0;  // the top bit set for a decoded key
+    union {
+        Json value;
+    };
+    PendingMember() noexcept : value() {}
+    PendingMember(PendingMember&& o) noexcept
+        : key_at(o.key_at), key_size(o.key_size), value(std::move(o.value)) {}
+    PendingMember& operator=(const PendingMember&) = delete;
+    ~PendingMember() {}
+    void drop() noexcept { value.~Json(); }
+};
+constexpr std::size_t kDecodedKey = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+
+// The members of the objects being read, each open object's run at the top, likewise: a finished object
+// is put in key order and allocated once, at its size, when it closes (no growth, no key search, no key
+// order index). Kept up to these sizes.
+constexpr std::size_t kKeptMembers = std::size_t{1} << 16;
+constexpr std::size_t kKeptKeyBytes = std::size_t{1} << 20;
+thread_local std::vector<PendingMember> t_members;
+thread_local std::string t_key_bytes;
+thread_local std::vector<std::uint32_t> t_order;
+
+// Below this many members an object out of key order is sorted by insertion.
+constexpr std::size_t kInsertionSortMembers = 16;
+
+// Byte order as std::string compares (unsigned bytes), inline for the first bytes: keys mostly differ
+// there.
+[[gnu::always_inline]] inline int compare_keys(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    const std::size_t head = std::min<std::size_t>(n, 8);
+    for (std::size_t i = 0; i < head; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y ? -1 : 1;
     }
-};
-
-// The member count of the object read last at each depth: objects at one place in a list of alike
-// elements have alike members, so the next one there takes room for as many at its first key instead of
-// growing its block two, four, eight. Capped, and taken only by an object that has a member, so an object
-// can overshoot its size by at most the previous one's (whose members are in the text).
-constexpr std::uint32_t kMaxMemberHint = 64;
-struct MemberHints {
-    std::array<std::uint32_t, kMaxNesting + 1> at_depth{};
-};
+    if (n > head) {
+        if (const int c = std::memcmp(a.data() + head, b.data() + head, n - head); c != 0) return c;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
 
 // A value made in `out`, which is null: a null holds nothing to release, so the value is built over it
 // without the temporary, swap and two destructor calls of an assignment.
@@ -916,109 +960,480 @@ void make_over_null(Json& out, Args&&... args) {
     ::new (static_cast<void*>(&out)) Json(std::forward<Args>(args)...);
 }
 
-// The next value into `out`, which is null before. Values are made where they end up: an object's member
-// in its slot (a repeated key's slot is read again, so the last value stays; nothing else is added to the
-// object meanwhile, so the slot stays put), an array's elements on the shared run until the array closes.
-CodecResult<void> read_tree(TextReader& reader, Json& out, MemberHints& hints) {
-    switch (reader.peek()) {
-        case TextReader::Next::Array: {
-            if (auto r = reader.begin_array(); !r) return r;
-            LeaveOnExit leave{reader};
-            const ElementsFrom run{t_elements.size()};
-            bool first = true;
-            while (true) {
-                auto more = reader.next_element(first);
-                if (!more) return CodecFailure(std::move(more.error()));
-                if (!*more) break;
-                if (reader.peek() == TextReader::Next::Array) {
-                    // A nested array fills in `out` after its elements have grown the run, which may move
-                    // the run: it is read aside.
-                    Json v;
-                    if (auto r = read_tree(reader, v, hints); !r) return r;
-                    t_elements.push_back(std::move(v));
-                } else {
-                    // Anything else is read in its place on the run: an object holds its members apart
-                    // from its handle and reaches them only through that, so the run may move under it.
-                    if (auto r = read_tree(reader, t_elements.emplace_back(), hints); !r) return r;
+}  // namespace
+
+namespace detail {
+
+// A free-form value tree read from the text. Each value goes where its container collects it, when it is
+// whole: on the element run for an array, in the pending member for an object, or in the root. A
+// container's own elements or members sit above its parent's on the runs, so when it closes the parent's
+// place is at the top again (the runs may have moved meanwhile: nothing holds a place across a read).
+// Errors are those of the pull reader's calls, at the same places: the fast paths take only what those
+// calls' fast paths take and hand everything else to them.
+class TreeRead {
+  public:
+    enum class Into : std::uint8_t { Root, Element, Member };
+
+    TreeRead(TextReader& r, Json& root)
+        : r_(r),
+          text_(r.text_),
+          root_(root),
+          elements_(t_elements),
+          members_(t_members),
+          key_bytes_(t_key_bytes),
+          order_(t_order),
+          elements_base_(elements_.size()),
+          members_base_(members_.size()),
+          key_bytes_base_(key_bytes_.size()) {}
+    // After an error the runs hold what the open containers had read: dropped here, once.
+    ~TreeRead() {
+        for (std::size_t i = elements_base_; i < elements_.size(); ++i)
+            elements_[i].drop();
+        for (std::size_t i = members_base_; i < members_.size(); ++i)
+            members_[i].drop();
+        elements_.resize(elements_base_);
+        members_.resize(members_base_);
+        key_bytes_.resize(key_bytes_base_);
+        if (elements_base_ == 0 && elements_.capacity() > kKeptElements)
+            std::vector<PendingElement>().swap(elements_);
+        if (members_base_ == 0 && members_.capacity() > kKeptMembers)
+            std::vector<PendingMember>().swap(members_);
+        if (key_bytes_base_ == 0 && key_bytes_.capacity() > kKeptKeyBytes) std::string().swap(key_bytes_);
+        if (order_.capacity() > kKeptMembers) std::vector<std::uint32_t>().swap(order_);
+    }
+    TreeRead(const TreeRead&) = delete;
+    TreeRead& operator=(const TreeRead&) = delete;
+
+    CodecError take_error() { return std::move(error_); }
+
+    bool value(Into into) {
+        switch (r_.peek()) {
+            case TextReader::Next::Array:
+                return array(into);
+            case TextReader::Next::Object:
+                return object(into);
+            case TextReader::Next::String: {
+                std::string_view s;
+                if (!string(s)) return false;
+                put(into, s);
+                return true;
+            }
+            case TextReader::Next::Number: {
+                TextReader::Number n;
+                if (!r_.read_plain_number(n)) {
+                    auto read = r_.read_number();
+                    if (!read) return fail(std::move(read.error()));
+                    n = *read;
                 }
+                switch (n.kind) {
+                    case ValueKind::U64:
+                        put(into, n.u);
+                        break;
+                    case ValueKind::I64:
+                        put(into, n.i);
+                        break;
+                    default:
+                        put(into, n.f);
+                        break;
+                }
+                return true;
             }
-            const auto from = t_elements.begin() + static_cast<std::ptrdiff_t>(run.base);
-            make_over_null(out, Json::value_t::array);
-            out.get_ref<Json::array_t&>().assign(std::make_move_iterator(from),
-                                                 std::make_move_iterator(t_elements.end()));
-            return {};
-        }
-        case TextReader::Next::Object: {
-            if (auto r = reader.begin_object(); !r) return r;
-            LeaveOnExit leave{reader};
-            std::uint32_t& hint = hints.at_depth[reader.depth()];
-            make_over_null(out, Json::value_t::object);
-            auto& map = out.get_ref<Json::object_t&>();
-            bool first = true;
-            while (true) {
-                auto key = reader.next_key(first);
-                if (!key) return CodecFailure(std::move(key.error()));
-                if (!*key) break;
-                if (hint > 1 && map.empty()) map.reserve(hint);
-                // Keys often come in order: such a key goes at the end without a search. Any other is
-                // looked up, and a repeated one gives back its slot.
-                const auto node = map.emplace_hint(map.end(), std::piecewise_construct,
-                                                   std::forward_as_tuple(**key), std::forward_as_tuple());
-                if (auto colon = reader.expect_colon(); !colon) return colon;
-                Json& v = node->second;
-                if (!v.is_null()) v = nullptr;
-                if (auto r = read_tree(reader, v, hints); !r) return r;
+            default: {
+                bool b = false;
+                if (r_.read_compact_bool(b)) {
+                    put(into, b);
+                    return true;
+                }
+                if (r_.read_compact_null()) {
+                    put(into, nullptr);
+                    return true;
+                }
+                auto s = r_.read_scalar();
+                if (!s) return fail(std::move(s.error()));
+                if (s->value.kind() == ValueKind::Bool) {
+                    put(into, std::get<bool>(s->value.v));
+                } else {
+                    put(into, nullptr);
+                }
+                return true;
             }
-            hint = static_cast<std::uint32_t>(std::min<std::size_t>(map.size(), kMaxMemberHint));
-            return {};
-        }
-        case TextReader::Next::String: {
-            auto s = reader.read_string();
-            if (!s) return CodecFailure(std::move(s.error()));
-            make_over_null(out, *s);
-            return {};
-        }
-        case TextReader::Next::Number: {
-            TextReader::Number n;
-            if (!reader.read_plain_number(n)) {
-                auto read = reader.read_number();
-                if (!read) return CodecFailure(std::move(read.error()));
-                n = *read;
-            }
-            switch (n.kind) {
-                case ValueKind::U64:
-                    make_over_null(out, n.u);
-                    break;
-                case ValueKind::I64:
-                    make_over_null(out, n.i);
-                    break;
-                default:
-                    make_over_null(out, n.f);
-                    break;
-            }
-            return {};
-        }
-        default: {
-            bool b = false;
-            if (reader.read_compact_bool(b)) {
-                make_over_null(out, b);
-                return {};
-            }
-            if (reader.read_compact_null()) return {};
-            auto s = reader.read_scalar();
-            if (!s) return CodecFailure(std::move(s.error()));
-            if (s->value.kind() == ValueKind::Bool) out = std::get<bool>(s->value.v);
-            return {};
         }
     }
-}
 
-}  // namespace
+  private:
+    bool fail(CodecError&& e) {
+        error_ = std::move(e);
+        return false;
+    }
+
+    // The value made from `args` where `into` collects it (a null there before).
+    template <class... Args>
+    void put(Into into, Args&&... args) {
+        switch (into) {
+            case Into::Element:
+                elements_.emplace_back(std::in_place, std::forward<Args>(args)...);
+                return;
+            case Into::Member:
+                make_over_null(members_.back().value, std::forward<Args>(args)...);
+                return;
+            case Into::Root:
+                make_over_null(root_, std::forward<Args>(args)...);
+                return;
+        }
+    }
+
+    std::string_view key_of(const PendingMember& m) const {
+        if ((m.key_size & kDecodedKey) != 0) return {key_bytes_.data() + m.key_at, m.key_size & ~kDecodedKey};
+        return {text_.data() + m.key_at, m.key_size};
+    }
+
+    // As TextReader::begin.
+    bool enter() {
+        std::size_t& pos = r_.pos_;
+        if (pos < text_.size() && static_cast<unsigned char>(text_[pos]) > ' ' &&
+            r_.depth_ + 1 < kMaxNesting) {
+            ++pos;
+            ++r_.depth_;
+            return true;
+        }
+        r_.skip_ws();
+        if (auto e = r_.enter(); !e) return fail(std::move(e.error()));
+        return true;
+    }
+
+    // As TextReader::read_string.
+    bool string(std::string_view& out) {
+        std::size_t& pos = r_.pos_;
+        const std::size_t body = pos + 1;
+        const std::size_t run = detail::plain_string_run(text_.data() + body, text_.size() - body);
+        if (body + run < text_.size() && text_[body + run] == '"') {
+            pos = body + run + 1;
+            out = std::string_view(text_.data() + body, run);
+            return true;
+        }
+        return escaped_string(body, run, out);
+    }
+
+    // A string that holds an escape (or a control byte, or ends early), `run` plain bytes from `body`
+    // first. Well-formed escapes are decoded here into the reader's buffer; anything else is read again
+    // by the pull reader from the opening quote, which gives its error at its place.
+    bool escaped_string(std::size_t body, std::size_t run, std::string_view& out) {
+        std::string& buf = r_.scratch_;
+        const char* p = text_.data() + body;
+        const char* const end = text_.data() + text_.size();
+        std::size_t n = 0;
+        // Room for `plain` bytes and one decoded escape after them.
+        auto copy_plain = [&](std::size_t plain) {
+            if (buf.size() - n < plain + 4) buf.resize(std::max(buf.size() * 2, n + plain + 64));
+            std::memcpy(buf.data() + n, p, plain);
+            n += plain;
+            p += plain;
+        };
+        auto slow = [&] {
+            auto s = r_.read_string_slow();
+            if (!s) return fail(std::move(s.error()));
+            out = *s;
+            return true;
+        };
+        auto hex4 = [](const char* h) {
+            int v = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int d = hex_value(h[i]);
+                if (d < 0) return -1;
+                v = v * 16 + d;
+            }
+            return v;
+        };
+        copy_plain(run);
+        while (true) {
+            if (p == end) return slow();
+            if (*p == '"') break;
+            if (*p != '\\' || end - p < 2) return slow();
+            char simple = 0;
+            switch (p[1]) {
+                case '"':
+                    simple = '"';
+                    break;
+                case '\\':
+                    simple = '\\';
+                    break;
+                case '/':
+                    simple = '/';
+                    break;
+                case 'b':
+                    simple = '\b';
+                    break;
+                case 'f':
+                    simple = '\f';
+                    break;
+                case 'n':
+                    simple = '\n';
+                    break;
+                case 'r':
+                    simple = '\r';
+                    break;
+                case 't':
+                    simple = '\t';
+                    break;
+                case 'u':
+                    break;
+                default:
+                    return slow();
+            }
+            char* o = buf.data() + n;
+            if (simple != 0) {
+                *o = simple;
+                n += 1;
+                p += 2;
+            } else {
+                if (end - p < 6) return slow();
+                const int unit = hex4(p + 2);
+                if (unit < 0) return slow();
+                auto cp = static_cast<std::uint32_t>(unit);
+                p += 6;
+                if (cp >= 0xD800 && cp <= 0xDFFF) {
+                    // Only a leading surrogate followed by a trailing one.
+                    if (cp >= 0xDC00 || end - p < 6 || p[0] != '\\' || p[1] != 'u') return slow();
+                    const int low = hex4(p + 2);
+                    if (low < 0xDC00 || low > 0xDFFF) return slow();
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
+                    p += 6;
+                }
+                if (cp < 0x80) {
+                    o[0] = static_cast<char>(cp);
+                    n += 1;
+                } else if (cp < 0x800) {
+                    o[0] = static_cast<char>(0xC0 | (cp >> 6));
+                    o[1] = static_cast<char>(0x80 | (cp & 0x3F));
+                    n += 2;
+                } else if (cp < 0x10000) {
+                    o[0] = static_cast<char>(0xE0 | (cp >> 12));
+                    o[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                    o[2] = static_cast<char>(0x80 | (cp & 0x3F));
+                    n += 3;
+                } else {
+                    o[0] = static_cast<char>(0xF0 | (cp >> 18));
+                    o[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                    o[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                    o[3] = static_cast<char>(0x80 | (cp & 0x3F));
+                    n += 4;
+                }
+            }
+            copy_plain(detail::plain_string_run(p, static_cast<std::size_t>(end - p)));
+        }
+        r_.pos_ = static_cast<std::size_t>(p + 1 - text_.data());
+        out = std::string_view(buf.data(), n);
+        return true;
+    }
+
+    // As TextReader::next_element: 1 before another element, 0 after the closing bracket, -1 on error.
+    int next_element(bool& first) {
+        std::size_t& pos = r_.pos_;
+        if (pos + 1 < text_.size()) {
+            const char c = text_[pos];
+            if (c == ']') {
+                ++pos;
+                return 0;
+            }
+            if (first && static_cast<unsigned char>(c) > ' ') {
+                first = false;
+                return 1;
+            }
+            const auto after = static_cast<unsigned char>(text_[pos + 1]);
+            if (!first && c == ',' && after > ' ' && after != ']') {
+                ++pos;
+                return 1;
+            }
+        }
+        auto more = r_.next_element_slow(first);
+        if (!more) {
+            fail(std::move(more.error()));
+            return -1;
+        }
+        return *more ? 1 : 0;
+    }
+
+    // As TextReader::next_key, but the reader stays right after the key: 1 with the key, 0 after the
+    // closing brace, -1 on error.
+    int next_key(bool& first, std::string_view& key) {
+        std::size_t& pos = r_.pos_;
+        const std::size_t at = pos + (first ? 0 : 1);
+        if (at < text_.size() && text_[at] == '"' && (first || text_[pos] == ',')) {
+            const std::size_t body = at + 1;
+            const std::size_t run = detail::plain_string_run(text_.data() + body, text_.size() - body);
+            if (body + run < text_.size() && text_[body + run] == '"') {
+                first = false;
+                pos = body + run + 1;
+                key = std::string_view(text_.data() + body, run);
+                return 1;
+            }
+        }
+        if (pos < text_.size() && text_[pos] == '}') {
+            ++pos;
+            return 0;
+        }
+        auto k = r_.next_key_slow(first);
+        if (!k) {
+            fail(std::move(k.error()));
+            return -1;
+        }
+        if (!*k) return 0;
+        key = **k;
+        return 1;
+    }
+
+    bool array(Into into) {
+        if (!enter()) return false;
+        LeaveOnExit leave{r_};
+        const std::size_t base = elements_.size();
+        bool first = true;
+        while (true) {
+            const int more = next_element(first);
+            if (more < 0) return false;
+            if (more == 0) break;
+            if (!value(Into::Element)) return false;
+        }
+        const std::size_t n = elements_.size() - base;
+        auto fill = [&](Json& made) {
+            auto& array = made.get_ref<Json::array_t&>();
+            array.reserve(n);
+            for (std::size_t i = base; i < base + n; ++i)
+                array.emplace_back(std::move(elements_[i].value));
+        };
+        if (into == Into::Element) {
+            // Made above its elements, then moved down to its place on the run.
+            fill(elements_.emplace_back(std::in_place, Json::value_t::array).value);
+            if (n > 0) make_over_null(elements_[base].value, std::move(elements_[base + n].value));
+            elements_.resize(base + 1);
+        } else {
+            Json& made = into == Into::Member ? members_.back().value : root_;
+            make_over_null(made, Json::value_t::array);
+            fill(made);
+            elements_.resize(base);
+        }
+        return true;
+    }
+
+    bool object(Into into) {
+        if (!enter()) return false;
+        LeaveOnExit leave{r_};
+        const std::size_t base = members_.size();
+        const std::size_t key_bytes_base = key_bytes_.size();
+        bool first = true;
+        bool ascending = true;  // keys so far strictly ascending
+        while (true) {
+            std::string_view key;
+            const int more = next_key(first, key);
+            if (more < 0) return false;
+            if (more == 0) break;
+            PendingMember& m = members_.emplace_back();
+            const auto at = reinterpret_cast<std::uintptr_t>(key.data());
+            const auto text_at = reinterpret_cast<std::uintptr_t>(text_.data());
+            if (at >= text_at && at - text_at <= text_.size()) {
+                m.key_at = at - text_at;
+                m.key_size = key.size();
+            } else {
+                // Decoded from escapes into the reader's buffer, which the next string overwrites.
+                m.key_at = key_bytes_.size();
+                m.key_size = key.size() | kDecodedKey;
+                key_bytes_.append(key);
+            }
+            if (ascending && members_.size() > base + 1)
+                ascending = compare_keys(key_of(members_[members_.size() - 2]), key_of(m)) < 0;
+            if (r_.pos_ < text_.size() && text_[r_.pos_] == ':') {
+                ++r_.pos_;
+            } else if (auto colon = r_.expect_colon(); !colon) {
+                return fail(std::move(colon.error()));
+            }
+            if (!value(Into::Member)) return false;
+        }
+        // Made in its place: the parent's member below this object's, on the element run or the root.
+        Json* made = &root_;
+        if (into == Into::Element) {
+            made = &elements_.emplace_back(std::in_place, Json::value_t::object).value;
+        } else {
+            if (into == Into::Member) made = &members_[base - 1].value;
+            make_over_null(*made, Json::value_t::object);
+        }
+        make_members(made->get_ref<Json::object_t&>(), base, ascending);
+        members_.resize(base);
+        key_bytes_.resize(key_bytes_base);
+        return true;
+    }
+
+    // The object's members from the run above `base`, in key order; of a repeated key the last value.
+    void make_members(Json::object_t& map, std::size_t base, bool ascending) {
+        const std::size_t n = members_.size() - base;
+        PendingMember* const run = members_.data() + base;
+        if (ascending) {
+            map.assign_sorted_unique_from(n, [&](auto&& add) {
+                for (std::size_t i = 0; i < n; ++i)
+                    add(key_of(run[i]), std::move(run[i].value));
+            });
+            return;
+        }
+        // Sorted by key and, among equal keys, by place, so the last of a repeated key comes last.
+        order_.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order_[i] = static_cast<std::uint32_t>(i);
+        bool repeated = false;
+        if (n <= kInsertionSortMembers) {
+            // Each key stops after the greatest key not above it, so one equal to it is met there.
+            for (std::size_t i = 1; i < n; ++i) {
+                const std::uint32_t m = order_[i];
+                const std::string_view k = key_of(run[m]);
+                std::size_t j = i;
+                for (; j > 0; --j) {
+                    const int c = compare_keys(k, key_of(run[order_[j - 1]]));
+                    if (c >= 0) {
+                        repeated |= c == 0;
+                        break;
+                    }
+                    order_[j] = order_[j - 1];
+                }
+                order_[j] = m;
+            }
+        } else {
+            std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const int c = compare_keys(key_of(run[a]), key_of(run[b]));
+                return c < 0 || (c == 0 && a < b);
+            });
+            repeated = true;
+        }
+        map.assign_sorted_unique_from(n, [&](auto&& add) {
+            for (std::size_t i = 0; i < n; ++i) {
+                PendingMember& m = run[order_[i]];
+                if (repeated && i + 1 < n && key_of(m) == key_of(run[order_[i + 1]])) {
+                    // An earlier value of a repeated key: released, leaving the null the run expects.
+                    m.value = nullptr;
+                    continue;
+                }
+                add(key_of(m), std::move(m.value));
+            }
+        });
+    }
+
+    TextReader& r_;
+    const std::string_view text_;
+    Json& root_;
+    std::vector<PendingElement>& elements_;
+    std::vector<PendingMember>& members_;
+    std::string& key_bytes_;
+    std::vector<std::uint32_t>& order_;
+    const std::size_t elements_base_;
+    const std::size_t members_base_;
+    const std::size_t key_bytes_base_;
+    CodecError error_;
+};
+
+}  // namespace detail
 
 CodecResult<Json> json_read_value(TextReader& reader) {
     Json out;
-    MemberHints hints;
-    if (auto r = read_tree(reader, out, hints); !r) return CodecFailure(std::move(r.error()));
+    {
+        detail::TreeRead tree(reader, out);
+        if (!tree.value(detail::TreeRead::Into::Root)) return CodecFailure(tree.take_error());
+    }
     return out;
 }
 

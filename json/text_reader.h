@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "json/json_fwd.h"
 
 #include "json/buffered.h"
@@ -23,13 +27,29 @@ namespace brendosta::json {
 
 namespace detail {
 
-// Eight bytes at a time: the length of the leading run without '"', '\\' or a byte below 0x20. Each
-// mask's lowest set bit is exact (borrows run only upwards), so the first flagged byte is the first one
-// to stop at.
-inline std::size_t plain_string_run(const char* p, std::size_t n) {
+class TreeRead;
+
+// The length of the leading run without '"', '\\' or a byte below 0x20: sixteen bytes at a time where
+// SSE2 is there, then eight at a time. Each SWAR mask's lowest set bit is exact (borrows run only
+// upwards), so the first flagged byte is the first one to stop at. Inlined everywhere: keys are short and
+// the call cost more than the scan.
+[[gnu::always_inline]] inline std::size_t plain_string_run(const char* p, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // A byte at most 0x1F (unsigned) equals its minimum with 0x1F.
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                         _mm_cmpeq_epi8(_mm_min_epu8(x, control), x));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t x;
         std::memcpy(&x, p + i, 8);
@@ -284,6 +304,9 @@ class TextReader {
     };
 
   private:
+    // The value tree reader works on the text directly in its fast paths.
+    friend class detail::TreeRead;
+
     static constexpr std::array<Next, 256> kNextOf = [] {
         std::array<Next, 256> t{};
         t.fill(Next::Other);

@@ -1,5 +1,7 @@
 // The value tree read from text against a plain recursive read through the same pull reader: random
-// lines, valid and broken, give the same tree (kinds included) or the same error text.
+// lines, valid and broken, give the same tree (kinds included) or the same error text. The tree reader
+// collects members and elements on shared runs and makes each object sorted when it closes, so objects
+// out of order, with repeated keys and with many members, nested in lists, are compared as well.
 
 #include <random>
 #include <string>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/unicode.h"
 #include "json/text_reader.h"
@@ -374,6 +377,243 @@ TEST(JsonTreeReader, NumbersOfAnyLengthReadAsTheGeneralPath) {
         line += rng() % 2 ? "]" : "]   ";
         ASSERT_EQ(shape(json_value_from_text(line)), shape(plain_from_text(line))) << line;
     }
+}
+
+// Objects as the tree reader sorts them when they close: up to hundreds of members (past the insertion
+// sort and the flat limit), keys out of order and repeated (the last value stays), keys equal after
+// decoding their escapes, keys that are prefixes of each other, that share their first eight bytes or
+// differ only past them, bytes above 0x7F; lists of such objects in objects, to any depth.
+struct ObjectMaker {
+    std::mt19937_64 rng;
+    explicit ObjectMaker(std::uint64_t seed) : rng(seed) {}
+
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(rng() % n); }
+
+    std::string key(std::size_t members) {
+        static const char* const kKeys[] = {"\"a\"",
+                                            "\"b\"",
+                                            "\"ab\"",
+                                            "\"\"",
+                                            "\"abcdefgh\"",
+                                            "\"abcdefghi\"",
+                                            "\"abcdefgh\\u0069\"",
+                                            "\"abcdefgz\"",
+                                            "\"abcdefghij\"",
+                                            "\"abcdefghz\"",
+                                            "\"\\u0061\"",
+                                            "\"\u00e9\"",
+                                            "\"\\u00e9\"",
+                                            "\"z\"",
+                                            "\"\\ud83d\\ude00\"",
+                                            "\"a\\u0000\"",
+                                            "\"ids\"",
+                                            "\"props\"",
+                                            "\"name\"",
+                                            "\"\\u007f\"",
+                                            "\"\xc2\x80\""};
+        if (below(3) == 0) return kKeys[below(std::size(kKeys))];
+        // Numbered keys, so that large objects hold mostly distinct keys, in any order.
+        return "\"k" + std::to_string(below(members + 1)) + "\"";
+    }
+
+    void value(std::string& out, int depth) {
+        static const char* const kScalars[] = {"1",
+                                               "-2.5",
+                                               "true",
+                                               "null",
+                                               "\"s\"",
+                                               "\"Card \\\"hero\\\" \u2014 7\"",
+                                               "\"a\\u00e9\\ud83d\\ude00\\n\"",
+                                               "[]",
+                                               "{}",
+                                               "18446744073709551616"};
+        const std::size_t kind = depth > 2 ? 0 : below(6);
+        if (kind == 0 || kind == 1) {
+            out += kScalars[below(std::size(kScalars))];
+        } else if (kind == 2) {
+            out += '[';
+            const std::size_t n = below(5);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i) out += ',';
+                if (below(2)) {
+                    object(out, depth + 1);
+                } else {
+                    value(out, depth + 1);
+                }
+            }
+            out += ']';
+        } else {
+            object(out, depth + 1);
+        }
+    }
+
+    void object(std::string& out, int depth) {
+        const std::size_t members = depth <= 1 && below(4) == 0 ? 100 + below(300) : below(20);
+        out += '{';
+        for (std::size_t i = 0; i < members; ++i) {
+            if (i) out += below(16) == 0 ? " , " : ",";
+            out += key(members);
+            out += below(16) == 0 ? " : " : ":";
+            value(out, depth + 1);
+        }
+        out += '}';
+    }
+
+    std::string line() {
+        std::string out;
+        if (below(3) == 0) {
+            value(out, 0);
+        } else {
+            object(out, 0);
+        }
+        switch (below(3)) {
+            case 0:  // cut short
+                out.resize(below(out.size() + 1));
+                break;
+            case 1: {  // a stray byte
+                static const char kStray[] = "{}[],:\"\\ x1-u";
+                out.insert(out.begin() + static_cast<std::ptrdiff_t>(below(out.size() + 1)),
+                           kStray[below(sizeof kStray - 1)]);
+                break;
+            }
+            default:
+                break;
+        }
+        return out;
+    }
+};
+
+// The same members after the same random inserts and erases, from the object as read and as the plain
+// read made it (a large object read out of order is a sorted run, which the first insert out of order
+// turns into a tree).
+void expect_same_after_edits(Json ours, Json plain, std::mt19937_64& rng) {
+    if (!ours.is_object()) return;
+    for (int i = 0; i < 40; ++i) {
+        const std::string key = "k" + std::to_string(rng() % 500);
+        if (rng() % 3 == 0) {
+            ours.erase(key);
+            plain.erase(key);
+        } else {
+            ours[key] = i;
+            plain[key] = i;
+        }
+    }
+    ASSERT_EQ(ours.dump(), plain.dump());
+}
+
+TEST(JsonTreeReader, ObjectsOutOfOrderAndRepeatedReadAsThePlainRead) {
+    ObjectMaker maker(61);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1500; ++i) {
+        std::string line = maker.line();
+        if (base::is_valid_utf8(line)) lines.push_back(std::move(line));
+    }
+    // Read on a fresh thread, whose runs start empty: each line after one that failed part way reads
+    // with what the failure left behind.
+    std::vector<std::string> ours(lines.size());
+    std::vector<Json> trees(lines.size());
+    std::thread([&] {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            auto r = json_value_from_text(lines[i]);
+            ours[i] = shape(r);
+            if (r) trees[i] = std::move(*r);
+        }
+    }).join();
+    std::mt19937_64 rng(3);
+    int trees_read = 0;
+    int errors = 0;
+    int large = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto plain = plain_from_text(lines[i]);
+        ASSERT_EQ(ours[i], shape(plain)) << lines[i];
+        if (!plain) {
+            ++errors;
+            continue;
+        }
+        ++trees_read;
+        // Against nlohmann's own parse into its own objects as well.
+        ASSERT_EQ(trees[i].dump(), nlohmann::json::parse(lines[i]).dump()) << lines[i];
+        if (trees[i].is_object() && trees[i].size() > 128) ++large;
+        expect_same_after_edits(trees[i], *plain, rng);
+    }
+    EXPECT_GT(trees_read, 400);
+    EXPECT_GT(errors, 400);
+    EXPECT_GT(large, 40);
+}
+
+// Lines past what the runs keep between reads (members, decoded key bytes, elements), each followed by a
+// small line: the runs are given back and taken anew.
+TEST(JsonTreeReader, RunsPastTheirKeptSizesReadAsThePlainRead) {
+    std::string many = "[{";
+    for (int i = 70000; i > 0; --i)
+        many += "\"k" + std::to_string(i) + "\":[" + std::to_string(i) + "],";
+    many += "\"k0\":0}]";
+    std::string escaped = "{";
+    for (int i = 0; i < 20000; ++i)
+        escaped += "\"key \\u00e9 " + std::to_string(i % 15000) + std::string(40, 'x') +
+                   "\":" + std::to_string(i) + ",";
+    escaped += "\"\":[{\"b\":1,\"a\":2}]}";
+    std::string elements = "[";
+    for (int i = 0; i < 300000; ++i)
+        elements += std::to_string(i % 7) + ",";
+    elements += "{\"b\":[1],\"a\":{}}]";
+    const std::string small = R"({"b":{"d":[1,{"f":2,"e":3}],"c":4},"a":[[],{}]})";
+    const std::string lines[] = {
+        many, small, escaped, small, elements, small, many.substr(0, many.size() / 2), small};
+    std::vector<std::string> ours;
+    std::thread([&] {
+        for (const std::string& line : lines)
+            ours.push_back(shape(json_value_from_text(line)));
+    }).join();
+    for (std::size_t i = 0; i < std::size(lines); ++i)
+        ASSERT_EQ(ours[i], shape(plain_from_text(lines[i]))) << i;
+    EXPECT_EQ(ours[6].rfind("error", 0), 0u);
+}
+
+// Strings with escapes, decoded by the tree reader's own loop when well-formed and read again by the pull
+// reader otherwise: every prefix and every byte replaced, as a value, a key and inside lists and objects,
+// give the plain read's string or error.
+TEST(JsonTreeReader, EscapedStringsCutAndBrokenReadAsThePlainRead) {
+    const std::string strings[] = {
+        R"("Card \"hero\" — 12")",
+        R"("\u00e9\u0041\u20ac\ud83d\ude00")",
+        R"("\b\f\n\r\t\/\\\"")",
+        R"("\uD834\uDD1Ex\u0000y")",
+        R"("x\ud800")",
+        R"("\udc00")",
+        R"("\udc00\udc01")",
+        R"("\ud800\ud800")",
+        R"("\ud800\u0041")",
+        R"("\ud800\\u0041")",
+        R"("\u12g4")",
+        R"("\x")",
+        "\"tab\there\"",
+        "\"" + std::string(70, 'a') + "\\n" + std::string(70, 'b') + "\\u00e9\\\"" + std::string(200, 'c') +
+            "\"",
+    };
+    int compared = 0;
+    for (const std::string& s : strings) {
+        const std::string texts[] = {s, "[" + s + "]", R"({"k":)" + s + "}", "{" + s + ":1}",
+                                     "[1," + s + R"(,{"a":[)" + s + "]," + s + ":" + s + "}]"};
+        for (const std::string& text : texts) {
+            std::vector<std::string> variants;
+            for (std::size_t cut = 0; cut <= text.size(); ++cut)
+                variants.push_back(text.substr(0, cut));
+            for (std::size_t at = 0; at < text.size(); ++at) {
+                for (char c : std::string_view("\"\\u0 x")) {
+                    std::string v = text;
+                    v[at] = c;
+                    variants.push_back(std::move(v));
+                }
+            }
+            for (const std::string& v : variants) {
+                if (!base::is_valid_utf8(v)) continue;
+                ASSERT_EQ(shape(json_value_from_text(v)), shape(plain_from_text(v))) << v;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 TEST(JsonTreeReader, RepeatedAndUnorderedKeys) {
