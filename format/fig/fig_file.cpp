@@ -175,6 +175,9 @@ void collect_images(const KiwiValue& message, std::map<std::string, std::span<co
     using model::json::KiwiObject;
     const KiwiArray* blobs = nullptr;
     if (const auto* b = message.get("blobs")) blobs = std::get_if<KiwiArray>(&b->v);
+    // Without blobs no image is found; a name never interned is no entry's name.
+    const auto image_name = model::json::KiwiName::find("image");
+    if (blobs == nullptr || blobs->empty() || !image_name) return;
     std::vector<const KiwiValue*> stack{&message};
     while (!stack.empty()) {
         const KiwiValue* v = stack.back();
@@ -186,7 +189,7 @@ void collect_images(const KiwiValue& message, std::map<std::string, std::span<co
         }
         const auto* object = std::get_if<KiwiObject>(&v->v);
         if (object == nullptr) continue;
-        if (const auto* image = v->get("image"); image && blobs) {
+        if (const auto* image = v->get(*image_name)) {
             const auto* hash = image->get("hash");
             const auto* data_blob = image->get("dataBlob");
             const auto* hash_bytes = hash ? std::get_if<KiwiBytes>(&hash->v) : nullptr;

@@ -42,6 +42,11 @@ std::string kiwi_type_text(const KiwiFieldType& type) {
 }
 
 std::optional<std::uint32_t> KiwiDefinition::field_by_value(std::uint32_t value) const {
+    if (value < small_values_.size()) {
+        const std::uint32_t at = small_values_[value];
+        if (at == kNoField) return std::nullopt;
+        return at;
+    }
     auto it = by_value_.find(value);
     if (it == by_value_.end()) return std::nullopt;
     return it->second;
@@ -63,10 +68,18 @@ std::optional<std::uint32_t> KiwiDefinition::field_by_name(std::string_view name
 void KiwiDefinition::reindex() {
     by_value_.clear();
     by_name_.clear();
+    small_values_.clear();
     by_value_.reserve(fields.size());
     by_name_.reserve(fields.size());
     for (std::uint32_t i = 0; i < fields.size(); ++i)
         by_value_.try_emplace(fields[i].value, i);  // the first of a value wins
+    // Values up to a few times the field count (never past 4096) get a table; larger ones stay hashed.
+    std::uint32_t top = 0;
+    for (const auto& [value, at] : by_value_)
+        if (value < 4096 && value < 4 * fields.size() + 64) top = std::max(top, value + 1);
+    small_values_.assign(top, kNoField);
+    for (const auto& [value, at] : by_value_)
+        if (value < top) small_values_[value] = at;
     // A name leads to the first field of it that its value leads back to, so what is written by name reads
     // back under the same name where a damaged schema repeats names or values; else the first of the name.
     for (std::uint32_t i = 0; i < fields.size(); ++i)

@@ -90,6 +90,9 @@ struct KiwiDefinition {
     }
 
     bool unique_names_ = true;
+    // field_by_value's answers for values below its size (kNoField for none): field numbers are small.
+    static constexpr std::uint32_t kNoField = UINT32_MAX;
+    std::vector<std::uint32_t> small_values_;
     std::unordered_map<std::uint32_t, std::uint32_t> by_value_;
     std::unordered_map<KiwiName, std::uint32_t> by_name_;
 };
