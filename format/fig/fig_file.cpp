@@ -246,7 +246,10 @@ LoadResult<FigFile> decode_fig_file(std::string_view data) {
     if (!root) return fig_invalid("the schema has no Message definition");
     file.size = std::min<std::uint64_t>(data.size(), canvas.size());
     const std::uint64_t budget = std::min(std::max(file.size, kMinFigValueBudget), kMaxFigValueBudget);
-    auto message = decode_kiwi_message(file.schema, *root, *message_bytes, budget);
+    // Decoded values take a few times the bytes they come from; the arena grows from there.
+    file.arena = std::make_shared<std::pmr::monotonic_buffer_resource>(
+        std::clamp<std::size_t>(message_bytes->size() * 4, 1 << 16, std::size_t{1} << 28));
+    auto message = decode_kiwi_message(file.schema, *root, *message_bytes, budget, file.arena.get());
     if (!message) return fig_invalid(message.error());
     file.message = std::move(*message);
     file.layer_budget = std::clamp<std::uint64_t>(file.size / 32, 200000, 2000000);

@@ -286,6 +286,7 @@ struct MessageDecoder {
     const KiwiSchema& schema;
     Reader r;
     std::uint64_t budget;
+    std::pmr::memory_resource* arena;
     // A message's entries are gathered here, one list per depth, and then moved into a list of their
     // exact count: growing the message's own list would leave up to half of it unused.
     std::vector<KiwiObject> scratch = std::vector<KiwiObject>(kMaxKiwiDepth + 1);
@@ -307,7 +308,7 @@ struct MessageDecoder {
                 return true;
             }
             case DefinitionKind::Struct: {
-                KiwiObject object;
+                KiwiObject object(arena);
                 object.reserve(def.fields.size());
                 for (const auto& field : def.fields) {
                     Entry entry{field.name, {}};
@@ -331,7 +332,7 @@ struct MessageDecoder {
                     if (!this->field(field, depth, gathered.back().value)) return false;
                 }
                 out.v = KiwiObject(std::make_move_iterator(gathered.begin()),
-                                   std::make_move_iterator(gathered.end()));
+                                   std::make_move_iterator(gathered.end()), arena);
                 gathered.clear();
                 return true;
             }
@@ -358,7 +359,7 @@ struct MessageDecoder {
         }
         if (budget < n) return r.fail("message: too many values");
         budget -= n;
-        KiwiArray items(n);
+        KiwiArray items(n, arena);
         for (auto& item : items)
             if (!value(*f.type, depth, item)) return false;
         out.v = std::move(items);
@@ -426,8 +427,10 @@ struct MessageDecoder {
 
 tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
                                                          std::span<const std::uint8_t> bytes,
-                                                         std::uint64_t value_budget) {
-    MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget};
+                                                         std::uint64_t value_budget,
+                                                         std::pmr::memory_resource* arena) {
+    MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget,
+                       arena ? arena : std::pmr::get_default_resource()};
     KiwiValue out;
     if (!dec.definition(definition, 0, out)) return failed(dec.r.error);
     return out;

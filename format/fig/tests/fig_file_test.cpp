@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "format/fig/fig_file.h"
 #include "format/fig/tests/fig_fixture.h"
 
@@ -15,7 +17,8 @@ using Entry = model::json::KiwiField;
 using namespace testing;
 
 KiwiValue object(std::vector<Entry> entries) {
-    return KiwiValue{KiwiObject(std::move(entries))};
+    return KiwiValue{
+        KiwiObject(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()))};
 }
 
 KiwiValue guid(std::uint64_t session, std::uint64_t local) {

@@ -13,6 +13,7 @@
 namespace brendosta::format::fig {
 namespace {
 
+using namespace testing;
 using json = brendosta::json::Json;
 using model::json::fig_guid_text;
 using model::json::fig_guid_text_less;
