@@ -85,6 +85,25 @@ TEST(FigFile, EveryPackingAndFormDecodesTheSameMessage) {
     EXPECT_TRUE(broken);
 }
 
+// The decoded lists sit in the file's arena: a moved file keeps them, and a copy of the message is its
+// own (under the address sanitizer a borrowed list would be read after the arena is gone).
+TEST(FigFile, MessageListsLiveWithTheFile) {
+    const auto message = sample_message();
+    KiwiValue copy;
+    {
+        auto file = decode_fig_file(fig_canvas(message, Packing::zstd));
+        ASSERT_TRUE(file) << error_of(file);
+        FigFile moved = std::move(*file);
+        file = tl::unexpected(load_other("gone"));
+        EXPECT_EQ(moved.message, message);
+        copy = moved.message;
+        const auto* changes = std::get_if<KiwiArray>(&copy.get("nodeChanges")->v);
+        ASSERT_NE(changes, nullptr);
+        EXPECT_EQ(changes->get_allocator().resource(), std::pmr::get_default_resource());
+    }
+    EXPECT_EQ(copy, message);
+}
+
 TEST(FigFile, WriterOutputReadsBack) {
     const auto& schema = image_schema();
     const auto message = sample_message();
