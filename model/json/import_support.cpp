@@ -205,6 +205,32 @@ std::optional<FigGuid> parse_fig_guid_text(std::string_view text) {
     return FigGuid{*session, *local};
 }
 
+FigGuidTextKey fig_guid_text_key(const FigGuid& g) {
+    // Texts of up to 21 and 20 symbols; each symbol's place weighs 11^(room left), so the first
+    // differing symbol decides, and a shorter text (padded with the lowest symbol) is a prefix.
+    auto key = [](std::uint64_t v, bool colon, int width, int shift) {
+        char digits[20];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>(v % 10);
+            v /= 10;
+        } while (v != 0);
+        unsigned __int128 k = 0;
+        int used = 0;
+        for (int i = n - 1; i >= 0; --i, ++used)
+            k = k * 11 + static_cast<unsigned>(digits[i] + shift);
+        if (colon) {
+            k = k * 11 + 10;
+            ++used;
+        }
+        for (; used < width; ++used)
+            k *= 11;
+        return k;
+    };
+    // In the session part a digit is itself and ':' is 10; in the local part the end is 0, digits 1-10.
+    return {key(g.session, true, 21, 0), key(g.local, false, 20, 1)};
+}
+
 bool fig_guid_text_less(const FigGuid& a, const FigGuid& b) {
     // After a common session text the ':' (above every digit) meets a digit of the longer one.
     if (int c = compare_decimal_text(a.session, b.session, 1); c != 0) return c < 0;

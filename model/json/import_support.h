@@ -93,6 +93,15 @@ std::string fig_guid_text(const FigGuid& g);
 std::optional<FigGuid> parse_fig_guid_text(std::string_view text);
 // Whether a's text sorts before b's (byte order), without building either.
 bool fig_guid_text_less(const FigGuid& a, const FigGuid& b);
+// Keys that sort as the texts do (compared as pairs), for sorting many guids.
+struct FigGuidTextKey {
+    unsigned __int128 session = 0;  // "{session}:" as base-11 digits (':' the largest), zero-padded
+    unsigned __int128 local = 0;    // "{local}" as base-11 digits (the end below every digit)
+    friend bool operator<(const FigGuidTextKey& a, const FigGuidTextKey& b) {
+        return a.session != b.session ? a.session < b.session : a.local < b.local;
+    }
+};
+FigGuidTextKey fig_guid_text_key(const FigGuid& g);
 inline constexpr std::string_view kEmptyFigGuid = "4294967295:4294967295";
 std::optional<geom::Vec2> read_fig_vector(const KiwiValue& v);
 // m00 m01 m02 / m10 m11 m12, all present and finite.

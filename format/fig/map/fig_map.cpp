@@ -25,8 +25,13 @@ const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::st
 }
 
 void FigNodeTable::sort() {
-    std::sort(order_.begin(), order_.end(),
-              [](const Entry& a, const Entry& b) { return model::json::fig_guid_text_less(a.guid, b.guid); });
+    std::vector<std::pair<model::json::FigGuidTextKey, Entry>> keyed;
+    keyed.reserve(order_.size());
+    for (const Entry& e : order_)
+        keyed.emplace_back(model::json::fig_guid_text_key(e.guid), e);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        order_[i] = keyed[i].second;
 }
 
 const KiwiValue* FigNodeTable::find(std::string_view id) const {
@@ -68,7 +73,6 @@ IndexedFields indexed_fields(const KiwiValue& change) {
 // once to find it.
 void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     using model::json::fig_guid_text;
-    using model::json::fig_guid_text_less;
     using model::json::read_fig_guid_numbers;
     std::vector<std::optional<FigGuid>> ids(changes.size());
     std::vector<IndexedFields> fields(changes.size());
@@ -99,6 +103,7 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     struct Child {
         std::string_view position;
         FigGuid id;
+        model::json::FigGuidTextKey order;
     };
     std::unordered_map<FigGuid, std::vector<Child>, model::json::FigGuidHash> lists;
     for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -107,7 +112,8 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         if (const KiwiValue* parent = fields[i].parent; fig_is_object(parent)) {
             const KiwiValue* pg = kiwi_field(*parent, "guid");
             if (auto pid = pg ? read_fig_guid_numbers(*pg) : std::nullopt)
-                lists[*pid].push_back({fig_text(kiwi_field(*parent, "position")).value_or(""), *ids[i]});
+                lists[*pid].push_back({fig_text(kiwi_field(*parent, "position")).value_or(""), *ids[i],
+                                       model::json::fig_guid_text_key(*ids[i])});
         }
         if (const KiwiArray* defs = fig_array(fields[i].prop_defs))
             for (const KiwiValue& def : *defs) {
@@ -139,7 +145,7 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         // By position, then id text.
         std::stable_sort(list.begin(), list.end(), [](const Child& a, const Child& b) {
             if (a.position != b.position) return a.position < b.position;
-            return fig_guid_text_less(a.id, b.id);
+            return a.order < b.order;
         });
         std::vector<std::string> keys;
         keys.reserve(list.size());

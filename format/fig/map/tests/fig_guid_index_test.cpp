@@ -16,6 +16,7 @@ namespace {
 using namespace testing;
 using json = brendosta::json::Json;
 using model::json::fig_guid_text;
+using model::json::fig_guid_text_key;
 using model::json::fig_guid_text_less;
 using model::json::parse_fig_guid_text;
 
@@ -65,6 +66,7 @@ TEST(FigGuidIndex, NumbersOrderAndParseAsTheirTexts) {
         const std::string ta = fig_guid_text(a), tb = fig_guid_text(b);
         ASSERT_EQ(ta, std::to_string(a.session) + ":" + std::to_string(a.local));
         ASSERT_EQ(fig_guid_text_less(a, b), ta < tb) << ta << " " << tb;
+        ASSERT_EQ(fig_guid_text_key(a) < fig_guid_text_key(b), ta < tb) << ta << " " << tb;
         ASSERT_EQ(a == b, ta == tb);
         ASSERT_EQ(parse_fig_guid_text(ta), a) << ta;
     }
