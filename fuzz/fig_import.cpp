@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,8 @@ constexpr std::string_view kTypes[] = {
     "LINE",     "SECTION", "TEXT_PATH", "CONNECTOR", "SHAPE_WITH_TEXT"};
 
 KiwiValue object(std::vector<model::json::KiwiField> entries) {
-    return KiwiValue{KiwiObject(std::move(entries))};
+    return KiwiValue{
+        KiwiObject(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()))};
 }
 KiwiValue guid(ByteSource& in) {
     return object({{"sessionID", {std::uint64_t(in.below(2))}}, {"localID", {std::uint64_t(in.below(24))}}});

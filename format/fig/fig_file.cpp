@@ -175,6 +175,9 @@ void collect_images(const KiwiValue& message, std::map<std::string, std::span<co
     using model::json::KiwiObject;
     const KiwiArray* blobs = nullptr;
     if (const auto* b = message.get("blobs")) blobs = std::get_if<KiwiArray>(&b->v);
+    // Without blobs no image is found; a name never interned is no entry's name.
+    const auto image_name = model::json::KiwiName::find("image");
+    if (blobs == nullptr || blobs->empty() || !image_name) return;
     std::vector<const KiwiValue*> stack{&message};
     while (!stack.empty()) {
         const KiwiValue* v = stack.back();
@@ -186,7 +189,7 @@ void collect_images(const KiwiValue& message, std::map<std::string, std::span<co
         }
         const auto* object = std::get_if<KiwiObject>(&v->v);
         if (object == nullptr) continue;
-        if (const auto* image = v->get("image"); image && blobs) {
+        if (const auto* image = v->get(*image_name)) {
             const auto* hash = image->get("hash");
             const auto* data_blob = image->get("dataBlob");
             const auto* hash_bytes = hash ? std::get_if<KiwiBytes>(&hash->v) : nullptr;
@@ -243,7 +246,10 @@ LoadResult<FigFile> decode_fig_file(std::string_view data) {
     if (!root) return fig_invalid("the schema has no Message definition");
     file.size = std::min<std::uint64_t>(data.size(), canvas.size());
     const std::uint64_t budget = std::min(std::max(file.size, kMinFigValueBudget), kMaxFigValueBudget);
-    auto message = decode_kiwi_message(file.schema, *root, *message_bytes, budget);
+    // Decoded values take a few times the bytes they come from; the arena grows from there.
+    file.arena = std::make_shared<std::pmr::monotonic_buffer_resource>(
+        std::clamp<std::size_t>(message_bytes->size() * 4, 1 << 16, std::size_t{1} << 28));
+    auto message = decode_kiwi_message(file.schema, *root, *message_bytes, budget, file.arena.get());
     if (!message) return fig_invalid(message.error());
     file.message = std::move(*message);
     file.layer_budget = std::clamp<std::uint64_t>(file.size / 32, 200000, 2000000);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +48,8 @@ LoadResult<std::vector<std::span<const std::uint8_t>>> split_fig_canvas(std::str
 // their hash; the first image of a hash stays.
 struct FigFile {
     KiwiSchema schema;
+    // The message's lists live here, freed at once after the message (declared first, so ended last).
+    std::shared_ptr<std::pmr::monotonic_buffer_resource> arena;
     KiwiValue message;
     std::map<std::string, std::span<const std::uint8_t>> images;
     std::optional<std::string> meta_file_name;  // a `file_name` with characters besides white space

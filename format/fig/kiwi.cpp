@@ -42,6 +42,11 @@ std::string kiwi_type_text(const KiwiFieldType& type) {
 }
 
 std::optional<std::uint32_t> KiwiDefinition::field_by_value(std::uint32_t value) const {
+    if (value < small_values_.size()) {
+        const std::uint32_t at = small_values_[value];
+        if (at == kNoField) return std::nullopt;
+        return at;
+    }
     auto it = by_value_.find(value);
     if (it == by_value_.end()) return std::nullopt;
     return it->second;
@@ -63,10 +68,18 @@ std::optional<std::uint32_t> KiwiDefinition::field_by_name(std::string_view name
 void KiwiDefinition::reindex() {
     by_value_.clear();
     by_name_.clear();
+    small_values_.clear();
     by_value_.reserve(fields.size());
     by_name_.reserve(fields.size());
     for (std::uint32_t i = 0; i < fields.size(); ++i)
         by_value_.try_emplace(fields[i].value, i);  // the first of a value wins
+    // Values up to a few times the field count (never past 4096) get a table; larger ones stay hashed.
+    std::uint32_t top = 0;
+    for (const auto& [value, at] : by_value_)
+        if (value < 4096 && value < 4 * fields.size() + 64) top = std::max(top, value + 1);
+    small_values_.assign(top, kNoField);
+    for (const auto& [value, at] : by_value_)
+        if (value < top) small_values_[value] = at;
     // A name leads to the first field of it that its value leads back to, so what is written by name reads
     // back under the same name where a damaged schema repeats names or values; else the first of the name.
     for (std::uint32_t i = 0; i < fields.size(); ++i)
@@ -273,6 +286,7 @@ struct MessageDecoder {
     const KiwiSchema& schema;
     Reader r;
     std::uint64_t budget;
+    std::pmr::memory_resource* arena;
     // A message's entries are gathered here, one list per depth, and then moved into a list of their
     // exact count: growing the message's own list would leave up to half of it unused.
     std::vector<KiwiObject> scratch = std::vector<KiwiObject>(kMaxKiwiDepth + 1);
@@ -294,7 +308,7 @@ struct MessageDecoder {
                 return true;
             }
             case DefinitionKind::Struct: {
-                KiwiObject object;
+                KiwiObject object(arena);
                 object.reserve(def.fields.size());
                 for (const auto& field : def.fields) {
                     Entry entry{field.name, {}};
@@ -318,7 +332,7 @@ struct MessageDecoder {
                     if (!this->field(field, depth, gathered.back().value)) return false;
                 }
                 out.v = KiwiObject(std::make_move_iterator(gathered.begin()),
-                                   std::make_move_iterator(gathered.end()));
+                                   std::make_move_iterator(gathered.end()), arena);
                 gathered.clear();
                 return true;
             }
@@ -345,7 +359,7 @@ struct MessageDecoder {
         }
         if (budget < n) return r.fail("message: too many values");
         budget -= n;
-        KiwiArray items(n);
+        KiwiArray items(n, arena);
         for (auto& item : items)
             if (!value(*f.type, depth, item)) return false;
         out.v = std::move(items);
@@ -413,8 +427,10 @@ struct MessageDecoder {
 
 tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
                                                          std::span<const std::uint8_t> bytes,
-                                                         std::uint64_t value_budget) {
-    MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget};
+                                                         std::uint64_t value_budget,
+                                                         std::pmr::memory_resource* arena) {
+    MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget,
+                       arena ? arena : std::pmr::get_default_resource()};
     KiwiValue out;
     if (!dec.definition(definition, 0, out)) return failed(dec.r.error);
     return out;

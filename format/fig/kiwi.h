@@ -9,6 +9,7 @@
 // borrow them, so decoding copies no name.
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -90,6 +91,9 @@ struct KiwiDefinition {
     }
 
     bool unique_names_ = true;
+    // field_by_value's answers for values below its size (kNoField for none): field numbers are small.
+    static constexpr std::uint32_t kNoField = UINT32_MAX;
+    std::vector<std::uint32_t> small_values_;
     std::unordered_map<std::uint32_t, std::uint32_t> by_value_;
     std::unordered_map<KiwiName, std::uint32_t> by_name_;
 };
@@ -108,9 +112,12 @@ inline constexpr int kMaxKiwiDepth = 64;
 
 tl::expected<KiwiSchema, std::string> decode_kiwi_schema(std::span<const std::uint8_t> bytes);
 std::optional<std::uint32_t> find_kiwi_definition(const KiwiSchema& schema, std::string_view name);
+// With an arena, the message's lists are allocated from it: it must outlive the value and every list
+// moved out of it (copies are allocated apart).
 tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
                                                          std::span<const std::uint8_t> bytes,
-                                                         std::uint64_t value_budget);
+                                                         std::uint64_t value_budget,
+                                                         std::pmr::memory_resource* arena = nullptr);
 
 tl::expected<KiwiSchema, std::string> parse_schema_text(std::string_view text);
 std::vector<std::uint8_t> encode_kiwi_schema(const KiwiSchema& schema);

@@ -134,10 +134,107 @@ std::optional<geom::Vec2> layer_size(const MappingContext& ctx) {
 }
 
 std::optional<std::string> read_fig_guid(const KiwiValue& v) {
+    auto g = read_fig_guid_numbers(v);
+    if (!g) return std::nullopt;
+    return fig_guid_text(*g);
+}
+
+std::optional<FigGuid> read_fig_guid_numbers(const KiwiValue& v) {
     auto session = finite_number(kiwi_field(v, "sessionID"));
     auto local = finite_number(kiwi_field(v, "localID"));
     if (!session || !local) return std::nullopt;
-    return base::format_uint(saturating_u64(*session)) + ":" + base::format_uint(saturating_u64(*local));
+    return FigGuid{saturating_u64(*session), saturating_u64(*local)};
+}
+
+std::string fig_guid_text(const FigGuid& g) {
+    std::string out;
+    out.reserve(22);
+    base::append_uint(out, g.session);
+    out.push_back(':');
+    base::append_uint(out, g.local);
+    return out;
+}
+
+namespace {
+
+// Canonical decimal digits only: no sign, no leading zero (but "0"), within 64 bits.
+std::optional<std::uint64_t> parse_guid_part(std::string_view s) {
+    if (s.empty() || s.size() > 20 || (s.size() > 1 && s[0] == '0')) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (v > (UINT64_MAX - d) / 10) return std::nullopt;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+int decimal_digits(std::uint64_t v) {
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// Compares the decimal texts of a and b byte by byte: <0, 0 or >0; `prefix` is what a proper prefix
+// gives (the shorter text ends where the other goes on with a digit).
+int compare_decimal_text(std::uint64_t a, std::uint64_t b, int prefix) {
+    if (a == b) return 0;
+    const int da = decimal_digits(a), db = decimal_digits(b);
+    // Cut the longer to the shorter's length: the texts differ there unless one is a prefix.
+    std::uint64_t ca = a, cb = b;
+    for (int i = db; i < da; ++i)
+        ca /= 10;
+    for (int i = da; i < db; ++i)
+        cb /= 10;
+    if (ca != cb) return ca < cb ? -1 : 1;
+    return da < db ? prefix : -prefix;
+}
+
+}  // namespace
+
+std::optional<FigGuid> parse_fig_guid_text(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    auto session = parse_guid_part(text.substr(0, colon));
+    auto local = parse_guid_part(text.substr(colon + 1));
+    if (!session || !local) return std::nullopt;
+    return FigGuid{*session, *local};
+}
+
+FigGuidTextKey fig_guid_text_key(const FigGuid& g) {
+    // Texts of up to 21 and 20 symbols; each symbol's place weighs 11^(room left), so the first
+    // differing symbol decides, and a shorter text (padded with the lowest symbol) is a prefix.
+    auto key = [](std::uint64_t v, bool colon, int width, int shift) {
+        char digits[20];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>(v % 10);
+            v /= 10;
+        } while (v != 0);
+        unsigned __int128 k = 0;
+        int used = 0;
+        for (int i = n - 1; i >= 0; --i, ++used)
+            k = k * 11 + static_cast<unsigned>(digits[i] + shift);
+        if (colon) {
+            k = k * 11 + 10;
+            ++used;
+        }
+        for (; used < width; ++used)
+            k *= 11;
+        return k;
+    };
+    // In the session part a digit is itself and ':' is 10; in the local part the end is 0, digits 1-10.
+    return {key(g.session, true, 21, 0), key(g.local, false, 20, 1)};
+}
+
+bool fig_guid_text_less(const FigGuid& a, const FigGuid& b) {
+    // After a common session text the ':' (above every digit) meets a digit of the longer one.
+    if (int c = compare_decimal_text(a.session, b.session, 1); c != 0) return c < 0;
+    return compare_decimal_text(a.local, b.local, -1) < 0;
 }
 
 std::optional<geom::Vec2> read_fig_vector(const KiwiValue& v) {
@@ -295,14 +392,25 @@ std::optional<geom::Point> fig_connector_endpoint(std::span<const KiwiValue* con
                                                   const FigLayerTable& layers,
                                                   std::optional<std::string_view> parent_id,
                                                   std::string_view field) {
+    const FigLayerFinder find = [&layers](std::string_view id) -> const KiwiValue* {
+        auto it = layers.find(id);
+        return it == layers.end() ? nullptr : it->second;
+    };
+    return fig_connector_endpoint(stack, find, parent_id, field);
+}
+
+std::optional<geom::Point> fig_connector_endpoint(std::span<const KiwiValue* const> stack,
+                                                  const FigLayerFinder& layers,
+                                                  std::optional<std::string_view> parent_id,
+                                                  std::string_view field) {
     const KiwiValue* end = stack_field(stack, field);
     if (end == nullptr || !std::holds_alternative<KiwiObject>(end->v)) return std::nullopt;
     const KiwiValue* endpoint = kiwi_field(*end, "endpointNodeID");
     const auto id = endpoint ? read_fig_guid(*endpoint) : std::nullopt;
     if (id && *id != kEmptyFigGuid) {
-        auto it = layers.find(*id);
-        if (it == layers.end() || it->second == nullptr) return std::nullopt;
-        const KiwiValue& target = *it->second;
+        const KiwiValue* found = layers(*id);
+        if (found == nullptr) return std::nullopt;
+        const KiwiValue& target = *found;
         const KiwiValue* parent_index = kiwi_field(target, "parentIndex");
         const KiwiValue* guid = parent_index ? kiwi_field(*parent_index, "guid") : nullptr;
         const auto target_parent = guid ? read_fig_guid(*guid) : std::nullopt;

@@ -71,6 +71,37 @@ std::optional<geom::Vec2> layer_size(const MappingContext& ctx);
 
 // "{sessionID}:{localID}", each cut to an unsigned 64-bit integer (negative 0, too large the largest).
 std::optional<std::string> read_fig_guid(const KiwiValue& v);
+
+// A guid as its two numbers: equal exactly when their texts are, and made without building the text.
+struct FigGuid {
+    std::uint64_t session = 0;
+    std::uint64_t local = 0;
+    bool operator==(const FigGuid&) const = default;
+};
+struct FigGuidHash {
+    std::size_t operator()(const FigGuid& g) const noexcept {
+        std::uint64_t h = (g.session * 0x9E3779B97F4A7C15ull) ^ g.local;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+// The numbers read_fig_guid's text shows.
+std::optional<FigGuid> read_fig_guid_numbers(const KiwiValue& v);
+std::string fig_guid_text(const FigGuid& g);
+// The guid whose text this is; none for any other text (signs, leading zeros, blanks, out of range).
+std::optional<FigGuid> parse_fig_guid_text(std::string_view text);
+// Whether a's text sorts before b's (byte order), without building either.
+bool fig_guid_text_less(const FigGuid& a, const FigGuid& b);
+// Keys that sort as the texts do (compared as pairs), for sorting many guids.
+struct FigGuidTextKey {
+    unsigned __int128 session = 0;  // "{session}:" as base-11 digits (':' the largest), zero-padded
+    unsigned __int128 local = 0;    // "{local}" as base-11 digits (the end below every digit)
+    friend bool operator<(const FigGuidTextKey& a, const FigGuidTextKey& b) {
+        return a.session != b.session ? a.session < b.session : a.local < b.local;
+    }
+};
+FigGuidTextKey fig_guid_text_key(const FigGuid& g);
 inline constexpr std::string_view kEmptyFigGuid = "4294967295:4294967295";
 std::optional<geom::Vec2> read_fig_vector(const KiwiValue& v);
 // m00 m01 m02 / m10 m11 m12, all present and finite.
@@ -133,8 +164,14 @@ bool fig_has_drawable_geometry(std::span<const std::string_view> names, const Ki
                                std::span<const KiwiBytes> blobs, const FigPathDecoder& decode);
 
 using FigLayerTable = std::map<std::string, const KiwiValue*, std::less<>>;
+// The record of a layer id; null for none.
+using FigLayerFinder = std::function<const KiwiValue*(std::string_view id)>;
 // One end of a connector (`connectorStart`, `connectorEnd`): on its endpoint layer (which must share the
 // connector's parent) at its relative position, else at its own `position`.
+std::optional<geom::Point> fig_connector_endpoint(std::span<const KiwiValue* const> stack,
+                                                  const FigLayerFinder& layers,
+                                                  std::optional<std::string_view> parent_id,
+                                                  std::string_view field);
 std::optional<geom::Point> fig_connector_endpoint(std::span<const KiwiValue* const> stack,
                                                   const FigLayerTable& layers,
                                                   std::optional<std::string_view> parent_id,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,8 +122,10 @@ struct KiwiBytes {
     std::vector<std::uint8_t> bytes;
     bool operator==(const KiwiBytes&) const = default;
 };
-using KiwiArray = std::vector<KiwiValue>;
-using KiwiObject = std::vector<KiwiField>;  // entries in decoded order; a name may repeat
+// Lists take a memory resource, so a decoded message can hold all of its lists in one arena, freed at
+// once; lists made without one use the heap, and a copy always does.
+using KiwiArray = std::pmr::vector<KiwiValue>;
+using KiwiObject = std::pmr::vector<KiwiField>;  // entries in decoded order; a name may repeat
 
 struct KiwiValue {
     std::variant<bool, std::int64_t, std::uint64_t, float, KiwiStr, KiwiBytes, KiwiEnum, KiwiArray,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "format/fig/map/fig_map_context.h"
 
@@ -16,8 +18,31 @@ void note(FigMapContext& ctx, std::string text) {
 
 const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent) {
     static const std::vector<std::string> kNone;
-    auto it = ctx.children.find(parent);
+    auto g = model::json::parse_fig_guid_text(parent);
+    if (!g) return kNone;
+    auto it = ctx.children.find(*g);
     return it == ctx.children.end() ? kNone : it->second;
+}
+
+void FigNodeTable::sort() {
+    std::vector<std::pair<model::json::FigGuidTextKey, Entry>> keyed;
+    keyed.reserve(order_.size());
+    for (const Entry& e : order_)
+        keyed.emplace_back(model::json::fig_guid_text_key(e.guid), e);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        order_[i] = keyed[i].second;
+}
+
+const KiwiValue* FigNodeTable::find(std::string_view id) const {
+    auto g = model::json::parse_fig_guid_text(id);
+    return g ? find(*g) : nullptr;
+}
+
+const KiwiValue& FigNodeTable::at(std::string_view id) const {
+    const KiwiValue* node = find(id);
+    if (node == nullptr) throw std::out_of_range("no layer of that id");
+    return *node;
 }
 
 namespace {
@@ -43,11 +68,13 @@ IndexedFields indexed_fields(const KiwiValue& change) {
     return {f[0], f[1], f[2], f[3], f[4], f[5]};
 }
 
-// Each change's guid is read once; the child lists hold views into those ids and the changes. The last
-// change of an id decides (a removal drops it), so the ids are sorted once and the node map is filled in
-// order rather than searched for every change.
+// Each change's guid is read once, as numbers; the text of an id is made only for the child lists (the
+// texts the mapping writes). The last change of an id decides (a removal drops it), so the ids are sorted
+// once to find it.
 void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
-    std::vector<std::optional<std::string>> ids(changes.size());
+    using model::json::fig_guid_text;
+    using model::json::read_fig_guid_numbers;
+    std::vector<std::optional<FigGuid>> ids(changes.size());
     std::vector<IndexedFields> fields(changes.size());
     std::vector<std::size_t> order;
     order.reserve(changes.size());
@@ -55,31 +82,38 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         const KiwiValue& change = changes[i];
         if (!fig_is_object(&change)) continue;
         fields[i] = indexed_fields(change);
-        ids[i] = fields[i].guid ? read_fig_guid(*fields[i].guid) : std::nullopt;
+        ids[i] = fields[i].guid ? read_fig_guid_numbers(*fields[i].guid) : std::nullopt;
         if (ids[i]) order.push_back(i);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return *ids[a] < *ids[b]; });
+    // Any order that keeps equal ids together serves; stable, so the last change of an id comes last.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(ids[a]->session, ids[a]->local) < std::tie(ids[b]->session, ids[b]->local);
+    });
     // live[i]: change i is the one its id maps to.
     std::vector<bool> live(changes.size());
+    ctx.nodes.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t i = order[k];
         if (k + 1 < order.size() && *ids[order[k + 1]] == *ids[i]) continue;
         if (is_text(fields[i].phase, "REMOVED")) continue;
         live[i] = true;
-        ctx.nodes.emplace_hint(ctx.nodes.end(), *ids[i], &changes[i]);
+        ctx.nodes.add(*ids[i], &changes[i]);
     }
-    std::map<std::string, std::vector<std::pair<std::string_view, std::string_view>>, std::less<>> lists;
+    ctx.nodes.sort();
+    struct Child {
+        std::string_view position;
+        FigGuid id;
+        model::json::FigGuidTextKey order;
+    };
+    std::unordered_map<FigGuid, std::vector<Child>, model::json::FigGuidHash> lists;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         if (!ids[i]) continue;
-        const std::string& id = *ids[i];
         if (!live[i]) continue;
         if (const KiwiValue* parent = fields[i].parent; fig_is_object(parent)) {
             const KiwiValue* pg = kiwi_field(*parent, "guid");
-            if (auto pid = pg ? read_fig_guid(*pg) : std::nullopt) {
-                lists.try_emplace(std::move(*pid))
-                    .first->second.emplace_back(fig_text(kiwi_field(*parent, "position")).value_or(""), id);
-            }
+            if (auto pid = pg ? read_fig_guid_numbers(*pg) : std::nullopt)
+                lists[*pid].push_back({fig_text(kiwi_field(*parent, "position")).value_or(""), *ids[i],
+                                       model::json::fig_guid_text_key(*ids[i])});
         }
         if (const KiwiArray* defs = fig_array(fields[i].prop_defs))
             for (const KiwiValue& def : *defs) {
@@ -104,14 +138,19 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         auto version = fig_text(fields[i].version);
         const std::string v =
             version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
-        ctx.assets[std::string(*key)].emplace(v, *ids[i]);
+        ctx.assets[std::string(*key)].emplace(v, fig_guid_text(*ids[i]));
     }
+    ctx.children.reserve(lists.size());
     for (auto& [parent, list] : lists) {
-        std::stable_sort(list.begin(), list.end());
+        // By position, then id text.
+        std::stable_sort(list.begin(), list.end(), [](const Child& a, const Child& b) {
+            if (a.position != b.position) return a.position < b.position;
+            return a.order < b.order;
+        });
         std::vector<std::string> keys;
         keys.reserve(list.size());
-        for (const auto& [pos, id] : list)
-            if (keys.empty() || keys.back() != id) keys.emplace_back(id);
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (k == 0 || !(list[k - 1].id == list[k].id)) keys.push_back(fig_guid_text(list[k].id));
         ctx.children.emplace(parent, std::move(keys));
     }
 }
@@ -126,7 +165,7 @@ json map_style_definitions(FigMapContext& ctx) {
     std::vector<StyleNode> found;
     static constexpr std::array<std::string_view, 3> kNames{"isSoftDeleted", "isSoftDeletedStyle",
                                                             "styleType"};
-    for (const auto& [id, node] : ctx.nodes) {
+    for (const auto& [id, node] : ctx.nodes.walk()) {
         const auto f = fig_fields(*node, kNames);
         if (fig_bool(f[0]) == true || fig_bool(f[1]) == true) continue;
         auto type = fig_text(f[2]);
@@ -165,7 +204,7 @@ json map_fig_pages(FigMapContext& ctx) {
     std::string doc_id = "0:0";
     std::vector<std::string> pages;
     bool has_document = false;
-    for (const auto& [id, node] : ctx.nodes)
+    for (const auto& [id, node] : ctx.nodes.walk())
         if (is_text(kiwi_field(*node, "type"), "DOCUMENT")) {
             doc_id = id;
             pages = fig_child_keys(ctx, id);
@@ -173,15 +212,15 @@ json map_fig_pages(FigMapContext& ctx) {
             break;
         }
     if (!has_document)
-        for (const auto& [id, node] : ctx.nodes)
+        for (const auto& [id, node] : ctx.nodes.walk())
             if (is_text(kiwi_field(*node, "type"), "CANVAS")) pages.push_back(id);
 
     json page_list = json::array();
     std::vector<std::string> internal_pages;
     for (const std::string& key : pages) {
-        auto it = ctx.nodes.find(key);
-        if (it == ctx.nodes.end()) continue;
-        const KiwiValue& page = *it->second;
+        const KiwiValue* found = ctx.nodes.find(key);
+        if (found == nullptr) continue;
+        const KiwiValue& page = *found;
         if (!is_text(kiwi_field(page, "type"), "CANVAS")) {
             note(ctx, "document children other than pages were skipped");
             continue;
@@ -206,8 +245,8 @@ json map_fig_pages(FigMapContext& ctx) {
         std::vector<FlowStart> flows;
         json children = json::array();
         for (const std::string& child : fig_child_keys(ctx, key)) {
-            if (auto c = ctx.nodes.find(child); c != ctx.nodes.end())
-                if (const KiwiValue* start = kiwi_field(*c->second, "prototypeStartingPoint")) {
+            if (const KiwiValue* c = ctx.nodes.find(child))
+                if (const KiwiValue* start = kiwi_field(*c, "prototypeStartingPoint")) {
                     FlowStart f{"", "Flow", child};
                     if (fig_is_object(start)) {
                         if (auto n = fig_text(kiwi_field(*start, "name")); n && !n->empty()) f.name = *n;
@@ -233,9 +272,9 @@ json map_fig_pages(FigMapContext& ctx) {
     // Only components and component sets: internal pages also hold the style nodes.
     for (const std::string& key : internal_pages)
         for (const std::string& child : fig_child_keys(ctx, key)) {
-            auto it = ctx.nodes.find(child);
-            if (it == ctx.nodes.end()) continue;
-            const KiwiValue& node = *it->second;
+            const KiwiValue* found = ctx.nodes.find(child);
+            if (found == nullptr) continue;
+            const KiwiValue& node = *found;
             const bool component = is_text(kiwi_field(node, "type"), "SYMBOL") ||
                                    (is_text(kiwi_field(node, "type"), "FRAME") &&
                                     fig_bool(kiwi_field(node, "isStateGroup")) == true);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,9 +39,70 @@ struct ComponentIndex {
 // A network's blob, its two scales (as bits) and the vector data naming it.
 using FigNetworkKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, const KiwiValue*>;
 
+using model::json::FigGuid;
+
+// The file's live layers by guid, kept as numbers: a look-up by id text parses it, and a walk goes in
+// the order of the id texts (as a table keyed by the texts would), making each text as it goes.
+class FigNodeTable {
+  public:
+    struct Entry {
+        FigGuid guid;
+        const KiwiValue* node;
+    };
+
+    // Entries added in any order, each guid once (later ones are ignored); sort() before a walk.
+    void add(const FigGuid& g, const KiwiValue* node) {
+        if (by_guid_.emplace(g, node).second) order_.push_back({g, node});
+    }
+    void sort();
+    void reserve(std::size_t n) {
+        by_guid_.reserve(n);
+        order_.reserve(n);
+    }
+
+    // The record of the id; null for none.
+    const KiwiValue* find(const FigGuid& g) const {
+        auto it = by_guid_.find(g);
+        return it == by_guid_.end() ? nullptr : it->second;
+    }
+    const KiwiValue* find(std::string_view id) const;
+    bool contains(std::string_view id) const { return find(id) != nullptr; }
+    // The record of an id known to be present (std::out_of_range otherwise).
+    const KiwiValue& at(std::string_view id) const;
+    std::size_t size() const { return order_.size(); }
+
+    // (id text, record) in the order of the texts.
+    class Walk {
+      public:
+        explicit Walk(const Entry* at) : at_(at) {}
+        std::pair<std::string, const KiwiValue*> operator*() const {
+            return {model::json::fig_guid_text(at_->guid), at_->node};
+        }
+        Walk& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator!=(const Walk& o) const { return at_ != o.at_; }
+
+      private:
+        const Entry* at_;
+    };
+    struct Range {
+        const std::vector<Entry>* entries;
+        Walk begin() const { return Walk(entries->data()); }
+        Walk end() const { return Walk(entries->data() + entries->size()); }
+    };
+    Range walk() const { return Range{&order_}; }
+
+  private:
+    std::unordered_map<FigGuid, const KiwiValue*, model::json::FigGuidHash> by_guid_;
+    std::vector<Entry> order_;
+};
+
 struct FigMapContext {
-    std::map<std::string, const KiwiValue*, std::less<>> nodes;
-    std::map<std::string, std::vector<std::string>, std::less<>> children;
+    FigNodeTable nodes;
+    // Ordered child id texts by the parent's guid.
+    std::unordered_map<FigGuid, std::vector<std::string>, model::json::FigGuidHash> children;
     std::map<std::string, PropDefInfo, std::less<>> prop_defs;
     Ids prop_parents;
     std::vector<std::span<const std::uint8_t>> blobs;

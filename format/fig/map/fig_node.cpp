@@ -205,11 +205,11 @@ const KiwiValue* resolve_fig_style(FigMapContext& ctx, const LayerStack& stack, 
                                    std::string_view direct, std::string_view slot, json& styles) {
     auto key = read_fig_style_ref(stack, wrapper, direct);
     if (!key) return nullptr;
-    auto it = ctx.nodes.find(*key);
-    if (it == ctx.nodes.end() || !fig_text(kiwi_field(*it->second, "styleType"))) return nullptr;
+    const KiwiValue* found = ctx.nodes.find(*key);
+    if (found == nullptr || !fig_text(kiwi_field(*found, "styleType"))) return nullptr;
     styles[std::string(slot)] = *key;
     if (!ctx.styles.contains(*key)) {
-        const KiwiValue& node = *it->second;
+        const KiwiValue& node = *found;
         std::string description;
         if (const KiwiValue* d = kiwi_field(node, "styleDescription"))
             description = std::string(fig_text(d).value_or(""));
@@ -218,7 +218,7 @@ const KiwiValue* resolve_fig_style(FigMapContext& ctx, const LayerStack& stack, 
         ctx.styles[*key] = json{{"name", std::string(fig_text(kiwi_field(node, "name")).value_or("Style"))},
                                 {"description", description}};
     }
-    return it->second;
+    return found;
 }
 
 json fig_alias_pairs(const KiwiValue& object,
@@ -1314,15 +1314,15 @@ std::shared_ptr<const ComponentIndex> component_index(FigMapContext& ctx, const 
         todo.pop_back();
         if (depth > kMaxFigDepth || visited.size() >= ctx.layer_budget) break;
         if (!visited.insert(key).second) continue;
-        auto node = ctx.nodes.find(key);
-        if (node == ctx.nodes.end()) continue;
+        const KiwiValue* node = ctx.nodes.find(key);
+        if (node == nullptr) continue;
         index->descendants.insert(key);
-        if (const KiwiValue* k = kiwi_field(*node->second, "overrideKey"))
+        if (const KiwiValue* k = kiwi_field(*node, "overrideKey"))
             if (auto id = read_fig_guid(*k)) {
                 auto [at, fresh] = index->keys.emplace(*id, key);
                 if (!fresh && at->second != key) at->second.reset();
             }
-        if (fig_text(kiwi_field(*node->second, "type")) != "INSTANCE") push_children(key, depth + 1);
+        if (fig_text(kiwi_field(*node, "type")) != "INSTANCE") push_children(key, depth + 1);
     }
     const std::uint64_t size = index->descendants.size() + index->keys.size();
     const std::uint64_t room =
@@ -1479,8 +1479,8 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
             note(ctx, "slot content assignment uses the empty GUID sentinel and was skipped");
             continue;
         }
-        auto node = ctx.nodes.find(*target);
-        if (node == ctx.nodes.end() || model::json::fig_is_not_slot_content(*node->second)) {
+        const KiwiValue* node = ctx.nodes.find(*target);
+        if (node == nullptr || model::json::fig_is_not_slot_content(*node)) {
             note(ctx, "slot content assignment target is missing or is not slot content");
             continue;
         }
@@ -1657,8 +1657,9 @@ void map_fig_connector_line(FigMapContext& ctx, json& obj, const LayerStack& sta
         if (const KiwiValue* g = kiwi_field(*index, "guid")) parent = read_fig_guid(*g);
     const std::optional<std::string_view> parent_id =
         parent ? std::optional<std::string_view>(*parent) : std::nullopt;
-    auto start = model::json::fig_connector_endpoint(stack, ctx.nodes, parent_id, "connectorStart");
-    auto end = model::json::fig_connector_endpoint(stack, ctx.nodes, parent_id, "connectorEnd");
+    const model::json::FigLayerFinder layers = [&ctx](std::string_view id) { return ctx.nodes.find(id); };
+    auto start = model::json::fig_connector_endpoint(stack, layers, parent_id, "connectorStart");
+    auto end = model::json::fig_connector_endpoint(stack, layers, parent_id, "connectorEnd");
     if (!start || !end) {
         note(ctx, std::string(model::json::kEmptyConnectorWarning));
         return;
@@ -2118,14 +2119,14 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         return std::nullopt;
     }
     ++ctx.work;
-    auto found = ctx.nodes.find(key);
-    if (found == ctx.nodes.end()) {
+    const KiwiValue* found = ctx.nodes.find(key);
+    if (found == nullptr) {
         note(ctx, "layers whose records are missing from the file were skipped");
         return std::nullopt;
     }
     if (ctx.direct && !instance && !filter)
-        if (auto index = map_fig_plain_layer(ctx, key, *found->second, placement, depth)) return json(*index);
-    LayerStack records{found->second};
+        if (auto index = map_fig_plain_layer(ctx, key, *found, placement, depth)) return json(*index);
+    LayerStack records{found};
     const std::vector<OverrideRef>* refs = nullptr;
     if (instance)
         if (auto o = instance->overrides.find(join_path(instance->path, key));
@@ -2248,13 +2249,13 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             // The main's auto layout applies when the instance does not set its own.
             LayerContext inner = here;
             if (!stack_field(stack, "stackMode"))
-                if (const KiwiValue* main = ctx.nodes.at(ic->main); kiwi_field(*main, "stackMode")) {
+                if (const KiwiValue* main = &ctx.nodes.at(ic->main); kiwi_field(*main, "stackMode")) {
                     inner.stack.insert(inner.stack.begin(), main);
                     map_fig_auto_layout(obj, inner.stack);
                 }
             // Children follow their constraints when the instance is sized unlike its main.
             Resize follow;
-            const KiwiValue* main_node = ctx.nodes.at(ic->main);
+            const KiwiValue* main_node = &ctx.nodes.at(ic->main);
             auto old_size = kiwi_field(*main_node, "size") ? read_fig_vector(*kiwi_field(*main_node, "size"))
                                                            : std::nullopt;
             auto new_size = effective_size(here);
@@ -2278,7 +2279,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             if (auto c = map_fig_node(ctx, child, &content, child_placement, &here, {}, depth + 1, filter))
                 children.push_back(std::move(*c));
     } else {
-        const Resize follow = instance ? children_resize(found->second, here, type) : Resize{};
+        const Resize follow = instance ? children_resize(found, here, type) : Resize{};
         const auto& keys = fig_child_keys(ctx, key);
         if (!keys.empty()) {
             if (children.is_null()) children = json::array();

@@ -27,7 +27,7 @@ struct Ordered {
 std::vector<Ordered> select_nodes(const FigMapContext& ctx, std::string_view type,
                                   std::string_view position_field) {
     std::vector<Ordered> out;
-    for (const auto& [id, node] : ctx.nodes) {
+    for (const auto& [id, node] : ctx.nodes.walk()) {
         if (fig_text(kiwi_field(*node, "type")) != type ||
             fig_bool(kiwi_field(*node, "isSoftDeleted")) == true)
             continue;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "format/fig/fig_file.h"
 #include "format/fig/tests/fig_fixture.h"
 
@@ -15,7 +17,8 @@ using Entry = model::json::KiwiField;
 using namespace testing;
 
 KiwiValue object(std::vector<Entry> entries) {
-    return KiwiValue{KiwiObject(std::move(entries))};
+    return KiwiValue{
+        KiwiObject(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()))};
 }
 
 KiwiValue guid(std::uint64_t session, std::uint64_t local) {
@@ -80,6 +83,25 @@ TEST(FigFile, EveryPackingAndFormDecodesTheSameMessage) {
     EXPECT_EQ(blank->meta_file_name, std::nullopt);
     auto broken = decode_fig_file(fig_zip(fig_canvas(message), "not json"));
     EXPECT_TRUE(broken);
+}
+
+// The decoded lists sit in the file's arena: a moved file keeps them, and a copy of the message is its
+// own (under the address sanitizer a borrowed list would be read after the arena is gone).
+TEST(FigFile, MessageListsLiveWithTheFile) {
+    const auto message = sample_message();
+    KiwiValue copy;
+    {
+        auto file = decode_fig_file(fig_canvas(message, Packing::zstd));
+        ASSERT_TRUE(file) << error_of(file);
+        FigFile moved = std::move(*file);
+        file = tl::unexpected(load_other("gone"));
+        EXPECT_EQ(moved.message, message);
+        copy = moved.message;
+        const auto* changes = std::get_if<KiwiArray>(&copy.get("nodeChanges")->v);
+        ASSERT_NE(changes, nullptr);
+        EXPECT_EQ(changes->get_allocator().resource(), std::pmr::get_default_resource());
+    }
+    EXPECT_EQ(copy, message);
 }
 
 TEST(FigFile, WriterOutputReadsBack) {

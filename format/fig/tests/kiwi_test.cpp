@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "format/fig/kiwi.h"
 
 namespace brendosta::format::fig {
@@ -20,7 +22,8 @@ KiwiSchema schema_of(std::string_view text) {
 }
 
 KiwiValue object(std::vector<Entry> entries) {
-    return KiwiValue{KiwiObject(std::move(entries))};
+    return KiwiValue{
+        KiwiObject(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()))};
 }
 
 tl::expected<KiwiValue, std::string> decode(const KiwiSchema& schema, std::string_view def,
@@ -292,9 +295,10 @@ TEST(KiwiMessageWriter, WritesTheBytesOfTheWholeMessage) {
         writer.end_list();
         writer.field("s", {KiwiStr{"tail"}});
         auto streamed = writer.finish();
-        auto whole = encode_kiwi_message(
-            schema, 1,
-            object({{"i", {std::int64_t{-7}}}, {"ps", {KiwiArray(c.items)}}, {"s", {KiwiStr{"tail"}}}}));
+        auto whole = encode_kiwi_message(schema, 1,
+                                         object({{"i", {std::int64_t{-7}}},
+                                                 {"ps", {KiwiArray(c.items.begin(), c.items.end())}},
+                                                 {"s", {KiwiStr{"tail"}}}}));
         if (c.error.empty()) {
             ASSERT_TRUE(streamed) << streamed.error();
             ASSERT_TRUE(whole) << whole.error();
@@ -344,12 +348,12 @@ TEST(KiwiMessageWriter, MessagesOfChangingShapesKeepTheirFields) {
     writer.end_list();
     auto bytes = writer.finish();
     ASSERT_TRUE(bytes) << bytes.error();
-    auto whole = encode_kiwi_message(schema, 2, object({{"ns", {KiwiArray(items)}}}));
+    auto whole = encode_kiwi_message(schema, 2, object({{"ns", {KiwiArray(items.begin(), items.end())}}}));
     ASSERT_TRUE(whole) << whole.error();
     EXPECT_EQ(*bytes, *whole);
     auto back = decode_kiwi_message(schema, 2, *bytes, 1000);
     ASSERT_TRUE(back) << back.error();
-    EXPECT_EQ(*back, object({{"ns", {KiwiArray(items)}}}));
+    EXPECT_EQ(*back, object({{"ns", {KiwiArray(items.begin(), items.end())}}}));
 
     KiwiMessageWriter bad(schema, 2);
     bad.begin_list("ns");

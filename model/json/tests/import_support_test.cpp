@@ -11,8 +11,8 @@
 namespace brendosta::model::json {
 namespace {
 
-KiwiValue obj(std::vector<KiwiField> fields) {
-    return KiwiValue{KiwiObject(std::move(fields))};
+KiwiValue obj(KiwiObject fields) {
+    return KiwiValue{std::move(fields)};
 }
 KiwiValue num(float x) {
     return KiwiValue{x};
@@ -23,8 +23,8 @@ KiwiValue uint(std::uint64_t x) {
 KiwiValue en(std::string s) {
     return KiwiValue{KiwiEnum{std::move(s)}};
 }
-KiwiValue arr(std::vector<KiwiValue> items) {
-    return KiwiValue{KiwiArray(std::move(items))};
+KiwiValue arr(KiwiArray items) {
+    return KiwiValue{std::move(items)};
 }
 KiwiValue guid(std::uint64_t session, std::uint64_t local) {
     return obj({{"sessionID", uint(session)}, {"localID", uint(local)}});

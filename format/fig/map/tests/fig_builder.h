@@ -3,6 +3,7 @@
 // the same message can be mapped directly or written through our own encoder and container.
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,7 +23,8 @@ using model::json::KiwiValue;
 using Entry = model::json::KiwiField;
 
 inline KiwiValue obj(std::vector<Entry> entries) {
-    return KiwiValue{KiwiObject(std::move(entries))};
+    return KiwiValue{
+        KiwiObject(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()))};
 }
 inline KiwiValue str(std::string s) {
     return KiwiValue{KiwiStr{std::move(s)}};
