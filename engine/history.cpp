@@ -21,8 +21,9 @@ void prefetch_lines(const void* p, std::size_t bytes) {
 
 // A full history drops its oldest step at every step, and that step was written long ago: it is cold,
 // and each of its parts is only known once the part before is read (the slot, the document it names,
-// the document's count and node tree). The steps next in line are fetched a part per step ahead, so
-// that a drop finds what it lets go of in cache. Hints only: nothing is read that a drop would not.
+// the document's count, node tree and the blocks it frees). The steps next in line are fetched a part per
+// step ahead, so that a drop finds what it lets go of in cache. Hints only: nothing is read that a drop would
+// not.
 void fetch_next_drops(const StepRing<UndoEntry>& undo, std::size_t limit) {
     if (undo.size() < limit) return;
     if (undo.size() > 2) prefetch_lines(&undo[2], sizeof(UndoEntry));
@@ -33,7 +34,11 @@ void fetch_next_drops(const StepRing<UndoEntry>& undo, std::size_t limit) {
             __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(d) - 16), 1);
         }
     }
-    if (const model::Document* d = undo[0].document.get()) d->nodes.prefetch_root();
+    if (const model::Document* d = undo[0].document.get()) {
+        d->nodes.prefetch_root();
+        // Freeing a block reads the allocator's header just before it.
+        if (!d->pages.empty()) __builtin_prefetch(reinterpret_cast<const char*>(d->pages.data()) - 8, 1);
+    }
 }
 
 }  // namespace
