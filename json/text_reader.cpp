@@ -50,6 +50,31 @@ int hex_value(char c) {
     return -1;
 }
 
+// What an escape's letter stands for: the character of a one-letter escape, 'u' for a hexadecimal one,
+// 0 for none.
+char escaped_char(char e) {
+    switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+            return e;
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        case 'u':
+            return 'u';
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 void TextReader::skip_ws_slow() {
@@ -149,40 +174,10 @@ CodecResult<void> TextReader::scan_string(bool decode, std::string_view* out) {
         }
         ++pos_;
         if (pos_ >= text_.size()) return CodecFailure(error_here(kEofString));
-        char e = text_[pos_];
-        char simple = 0;
-        switch (e) {
-            case '"':
-                simple = '"';
-                break;
-            case '\\':
-                simple = '\\';
-                break;
-            case '/':
-                simple = '/';
-                break;
-            case 'b':
-                simple = '\b';
-                break;
-            case 'f':
-                simple = '\f';
-                break;
-            case 'n':
-                simple = '\n';
-                break;
-            case 'r':
-                simple = '\r';
-                break;
-            case 't':
-                simple = '\t';
-                break;
-            case 'u':
-                break;
-            default:
-                return CodecFailure(error_at_next(kInvalidEscape));
-        }
+        const char simple = escaped_char(text_[pos_]);
+        if (simple == 0) return CodecFailure(error_at_next(kInvalidEscape));
         ++pos_;
-        if (simple != 0) {
+        if (simple != 'u') {
             if (decode) scratch_ += simple;
         } else {
             auto unit = hex4();
@@ -1149,39 +1144,10 @@ class TreeRead {
             if (p == end) return slow();
             if (*p == '"') break;
             if (*p != '\\' || end - p < 2) return slow();
-            char simple = 0;
-            switch (p[1]) {
-                case '"':
-                    simple = '"';
-                    break;
-                case '\\':
-                    simple = '\\';
-                    break;
-                case '/':
-                    simple = '/';
-                    break;
-                case 'b':
-                    simple = '\b';
-                    break;
-                case 'f':
-                    simple = '\f';
-                    break;
-                case 'n':
-                    simple = '\n';
-                    break;
-                case 'r':
-                    simple = '\r';
-                    break;
-                case 't':
-                    simple = '\t';
-                    break;
-                case 'u':
-                    break;
-                default:
-                    return slow();
-            }
+            const char simple = escaped_char(p[1]);
+            if (simple == 0) return slow();
             char* o = buf.data() + n;
-            if (simple != 0) {
+            if (simple != 'u') {
                 *o = simple;
                 n += 1;
                 p += 2;

@@ -115,6 +115,22 @@ std::string shape(const CodecResult<Json>& r) {
     return out;
 }
 
+// A random line made worse in one of `ways` (at least 3) picked by `rng`: cut short, a stray byte of
+// `strays` put in, or left whole.
+void damage(std::string& out, std::mt19937_64& rng, std::size_t ways, std::string_view strays) {
+    switch (rng() % ways) {
+        case 0:  // cut short
+            out.resize(rng() % (out.size() + 1));
+            break;
+        case 1:  // a stray byte
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(rng() % (out.size() + 1)),
+                       strays[rng() % strays.size()]);
+            break;
+        default:
+            break;
+    }
+}
+
 struct LineMaker {
     std::mt19937_64 rng;
     explicit LineMaker(std::uint64_t seed) : rng(seed) {}
@@ -264,19 +280,7 @@ struct LineMaker {
         } else {
             value(out, 0);
         }
-        switch (below(4)) {
-            case 0:  // cut short
-                out.resize(below(out.size() + 1));
-                break;
-            case 1: {  // a stray byte
-                static const char kStray[] = "{}[],:\"\\ x1-e.";
-                out.insert(out.begin() + static_cast<std::ptrdiff_t>(below(out.size() + 1)),
-                           kStray[below(sizeof kStray - 1)]);
-                break;
-            }
-            default:
-                break;
-        }
+        damage(out, rng, 4, "{}[],:\"\\ x1-e.");
         return out;
     }
 };
@@ -466,19 +470,7 @@ struct ObjectMaker {
         } else {
             object(out, 0);
         }
-        switch (below(3)) {
-            case 0:  // cut short
-                out.resize(below(out.size() + 1));
-                break;
-            case 1: {  // a stray byte
-                static const char kStray[] = "{}[],:\"\\ x1-u";
-                out.insert(out.begin() + static_cast<std::ptrdiff_t>(below(out.size() + 1)),
-                           kStray[below(sizeof kStray - 1)]);
-                break;
-            }
-            default:
-                break;
-        }
+        damage(out, rng, 3, "{}[],:\"\\ x1-u");
         return out;
     }
 };
