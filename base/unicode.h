@@ -29,6 +29,8 @@ std::string utf8_error_message(const Utf8Error& error);
 std::optional<char32_t> next_char(std::string_view text, std::size_t& pos);
 std::u32string decode_utf8(std::string_view text);  // invalid sequences become U+FFFD as above
 void append_utf8(std::string& out, char32_t c);     // a surrogate or value past U+10FFFF appends U+FFFD
+// As append_utf8, into room for four bytes at `out`: the number of bytes written.
+std::size_t put_utf8(char* out, char32_t c);
 std::string encode_utf8(std::u32string_view chars);
 
 // Positions count scalar values (as decoded by next_char).

@@ -905,18 +905,9 @@ thread_local std::vector<PendingElement> t_elements;
 
 // A member of an object being read, before the object is made: its key as a place in the text, or in the
 // decoded keys when it held an escape; its value as above.
-struct PendingMember {
+struct PendingMember : PendingElement {
     std::size_t key_at = 0;
     std::size_t key_size = 0;  // the top bit set for a decoded key
-    union {
-        Json value;
-    };
-    PendingMember() noexcept : value() {}
-    PendingMember(PendingMember&& o) noexcept
-        : key_at(o.key_at), key_size(o.key_size), value(std::move(o.value)) {}
-    PendingMember& operator=(const PendingMember&) = delete;
-    ~PendingMember() {}
-    void drop() noexcept { value.~Json(); }
 };
 constexpr std::size_t kDecodedKey = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
 
@@ -1165,25 +1156,7 @@ class TreeRead {
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
                     p += 6;
                 }
-                if (cp < 0x80) {
-                    o[0] = static_cast<char>(cp);
-                    n += 1;
-                } else if (cp < 0x800) {
-                    o[0] = static_cast<char>(0xC0 | (cp >> 6));
-                    o[1] = static_cast<char>(0x80 | (cp & 0x3F));
-                    n += 2;
-                } else if (cp < 0x10000) {
-                    o[0] = static_cast<char>(0xE0 | (cp >> 12));
-                    o[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                    o[2] = static_cast<char>(0x80 | (cp & 0x3F));
-                    n += 3;
-                } else {
-                    o[0] = static_cast<char>(0xF0 | (cp >> 18));
-                    o[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                    o[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                    o[3] = static_cast<char>(0x80 | (cp & 0x3F));
-                    n += 4;
-                }
+                n += base::put_utf8(o, cp);
             }
             copy_plain(detail::plain_string_run(p, static_cast<std::size_t>(end - p)));
         }

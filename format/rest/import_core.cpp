@@ -9,6 +9,7 @@
 #include "base/unicode.h"
 #include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
+#include "model/json/import_support.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
 
@@ -18,23 +19,12 @@ using json = brendosta::json::Json;
 
 namespace {
 
-// The number a `.fig` guid's text stands for: session << 32 | local; none for any other text.
+// The number a `.fig` guid's text stands for when both parts fit 32 bits: session << 32 | local; none
+// for any other text.
 std::optional<std::uint64_t> guid_number(std::string_view id) {
-    const std::size_t colon = id.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    auto part = [](std::string_view s) -> std::optional<std::uint64_t> {
-        if (s.empty() || s.size() > 10 || (s.size() > 1 && s[0] == '0')) return std::nullopt;
-        std::uint64_t v = 0;
-        for (char c : s) {
-            if (c < '0' || c > '9') return std::nullopt;
-            v = v * 10 + static_cast<std::uint64_t>(c - '0');
-        }
-        if (v > 0xFFFFFFFFu) return std::nullopt;
-        return v;
-    };
-    const auto session = part(id.substr(0, colon)), local = part(id.substr(colon + 1));
-    if (!session || !local) return std::nullopt;
-    return *session << 32 | *local;
+    const auto g = model::json::parse_fig_guid_text(id);
+    if (!g || g->session > 0xFFFFFFFFu || g->local > 0xFFFFFFFFu) return std::nullopt;
+    return g->session << 32 | g->local;
 }
 
 }  // namespace

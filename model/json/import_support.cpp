@@ -170,30 +170,6 @@ std::optional<std::uint64_t> parse_guid_part(std::string_view s) {
     return v;
 }
 
-int decimal_digits(std::uint64_t v) {
-    int n = 1;
-    while (v >= 10) {
-        v /= 10;
-        ++n;
-    }
-    return n;
-}
-
-// Compares the decimal texts of a and b byte by byte: <0, 0 or >0; `prefix` is what a proper prefix
-// gives (the shorter text ends where the other goes on with a digit).
-int compare_decimal_text(std::uint64_t a, std::uint64_t b, int prefix) {
-    if (a == b) return 0;
-    const int da = decimal_digits(a), db = decimal_digits(b);
-    // Cut the longer to the shorter's length: the texts differ there unless one is a prefix.
-    std::uint64_t ca = a, cb = b;
-    for (int i = db; i < da; ++i)
-        ca /= 10;
-    for (int i = da; i < db; ++i)
-        cb /= 10;
-    if (ca != cb) return ca < cb ? -1 : 1;
-    return da < db ? prefix : -prefix;
-}
-
 }  // namespace
 
 std::optional<FigGuid> parse_fig_guid_text(std::string_view text) {
@@ -229,12 +205,6 @@ FigGuidTextKey fig_guid_text_key(const FigGuid& g) {
     };
     // In the session part a digit is itself and ':' is 10; in the local part the end is 0, digits 1-10.
     return {key(g.session, true, 21, 0), key(g.local, false, 20, 1)};
-}
-
-bool fig_guid_text_less(const FigGuid& a, const FigGuid& b) {
-    // After a common session text the ':' (above every digit) meets a digit of the longer one.
-    if (int c = compare_decimal_text(a.session, b.session, 1); c != 0) return c < 0;
-    return compare_decimal_text(a.local, b.local, -1) < 0;
 }
 
 std::optional<geom::Vec2> read_fig_vector(const KiwiValue& v) {

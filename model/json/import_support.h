@@ -91,8 +91,6 @@ std::optional<FigGuid> read_fig_guid_numbers(const KiwiValue& v);
 std::string fig_guid_text(const FigGuid& g);
 // The guid whose text this is; none for any other text (signs, leading zeros, blanks, out of range).
 std::optional<FigGuid> parse_fig_guid_text(std::string_view text);
-// Whether a's text sorts before b's (byte order), without building either.
-bool fig_guid_text_less(const FigGuid& a, const FigGuid& b);
 // Keys that sort as the texts do (compared as pairs), for sorting many guids.
 struct FigGuidTextKey {
     unsigned __int128 session = 0;  // "{session}:" as base-11 digits (':' the largest), zero-padded

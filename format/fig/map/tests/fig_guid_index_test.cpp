@@ -17,7 +17,6 @@ using namespace testing;
 using json = brendosta::json::Json;
 using model::json::fig_guid_text;
 using model::json::fig_guid_text_key;
-using model::json::fig_guid_text_less;
 using model::json::parse_fig_guid_text;
 
 // Numbers whose texts differ in length, share prefixes or sit at the limits.
@@ -65,7 +64,6 @@ TEST(FigGuidIndex, NumbersOrderAndParseAsTheirTexts) {
             rng() % 8 == 0 ? a : FigGuid{rng() % 2 ? a.session : edge_number(rng), edge_number(rng)};
         const std::string ta = fig_guid_text(a), tb = fig_guid_text(b);
         ASSERT_EQ(ta, std::to_string(a.session) + ":" + std::to_string(a.local));
-        ASSERT_EQ(fig_guid_text_less(a, b), ta < tb) << ta << " " << tb;
         ASSERT_EQ(fig_guid_text_key(a) < fig_guid_text_key(b), ta < tb) << ta << " " << tb;
         ASSERT_EQ(a == b, ta == tb);
         ASSERT_EQ(parse_fig_guid_text(ta), a) << ta;
