@@ -3,6 +3,9 @@
 // it in exactly one source of a benchmark executable.
 
 #include <malloc.h>
+#if PELTO_HAVE_JEMALLOC
+#include <jemalloc/jemalloc.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -15,13 +18,24 @@ inline std::atomic<long long> peak{0};       // the most `live` has been since r
 inline void reset_peak() {
     peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
+// The bytes the allocator gives for a request of n at p. jemalloc's size classes answer without looking
+// the block up: its lookup of a cold block would cost more than many of the calls measured.
+inline std::size_t block_size(std::size_t n, void* p) {
+#if PELTO_HAVE_JEMALLOC
+    (void)p;
+    return nallocx(n ? n : 1, 0);
+#else
+    (void)n;
+    return malloc_usable_size(p);
+#endif
+}
 }  // namespace bench_heap
 
 void* operator new(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     bench_heap::allocated.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
-    const auto size = static_cast<long long>(malloc_usable_size(p));
+    const auto size = static_cast<long long>(bench_heap::block_size(n, p));
     const long long now = bench_heap::live.fetch_add(size, std::memory_order_relaxed) + size;
     long long high = bench_heap::peak.load(std::memory_order_relaxed);
     while (now > high && !bench_heap::peak.compare_exchange_weak(high, now, std::memory_order_relaxed)) {
@@ -38,6 +52,9 @@ void operator delete(void* p) noexcept {
     bench_heap::live.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
+void operator delete(void* p, std::size_t n) noexcept {
+    if (!p) return;
+    bench_heap::live.fetch_sub(static_cast<long long>(bench_heap::block_size(n, p)),
+                               std::memory_order_relaxed);
+    std::free(p);
 }

@@ -2,8 +2,6 @@
 // built and freed with std::map objects (nlohmann's own type) and with the project's ObjectMap, and the
 // heap bytes a member takes in an object of 1e6 members.
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -14,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/call_line.h"
+#include "bench/heap_counter.h"
 #include "json/json_type.h"
 
 namespace {
@@ -27,8 +26,7 @@ const std::string& call_line() {
 }
 
 double heap_in_use() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd);
+    return static_cast<double>(bench_heap::live.load(std::memory_order_relaxed));
 }
 
 template <class J>

@@ -1,5 +1,13 @@
 include(GoogleTest)
 
+# pelto_program(<target>): an executable gets the programs' allocator (platform/allocator).
+function(pelto_program target)
+  if(PELTO_JEMALLOC_ENABLED)
+    target_link_libraries(${target} PRIVATE pelto_program_allocator)
+    target_compile_definitions(${target} PRIVATE PELTO_HAVE_JEMALLOC=1)
+  endif()
+endfunction()
+
 # pelto_module(<name> [DEPS <targets>...] [LIBS <targets>...])
 # One static library per top folder: every .cpp in the folder and its subfolders (tests excluded),
 # and one GoogleTest executable made of every .cpp under a tests/ folder. Tests under tests/oracle/ call
@@ -51,6 +59,7 @@ function(pelto_module name)
   if(PELTO_TESTS AND tests)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+    pelto_program(${target}_tests)
     target_compile_definitions(${target}_tests PRIVATE
                                PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     # One CTest case per GoogleTest case: they run in parallel and a failure names its case.
@@ -59,6 +68,7 @@ function(pelto_module name)
   if(PELTO_TESTS AND oracle_tests)
     add_executable(${target}_oracle_tests ${oracle_tests})
     target_link_libraries(${target}_oracle_tests PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+    pelto_program(${target}_oracle_tests)
     target_compile_definitions(${target}_oracle_tests PRIVATE
                                PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     gtest_discover_tests(${target}_oracle_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60

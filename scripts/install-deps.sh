@@ -13,7 +13,7 @@ packages=(
   libharfbuzz-dev libfreetype-dev libfontconfig-dev libagg-dev libpixman-1-dev
   libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev libtiff-dev libstb-dev
   liblcms2-dev zlib1g-dev libzstd-dev libdeflate-dev libpolyclipping-dev
-  libxml2-dev libssl-dev ca-certificates libre2-dev
+  libxml2-dev libssl-dev ca-certificates libre2-dev libjemalloc-dev
   libimgui-dev libsdl2-dev libgl-dev xvfb libgl1-mesa-dri wabt
   libgtest-dev libgmock-dev libbenchmark-dev
   # benchmark peers, never linked into the programs (xmllint: the SVG reading benchmark)
