@@ -1,10 +1,10 @@
 // The settings the programs' allocator reads at its start (jemalloc looks this symbol up by name).
 //
-// Huge blocks stay in the ordinary arenas: a separate arena for them gives their pages back at once, so
-// work that takes and frees the same tens of megabytes call after call (opening a file, a large boolean)
-// would fault them in again every time. Freed pages go back to the system over 30 seconds instead of 10,
-// for the same reason; a setting in MALLOC_CONF still overrides both.
+// Freed pages stay with the process for its next allocations, as glibc's heap keeps them, and huge
+// blocks are served from the ordinary arenas rather than one that gives their pages back at once: work
+// that takes and frees the same tens of megabytes call after call (opening a file, a large boolean)
+// would otherwise fault them in again every time. A setting in MALLOC_CONF still overrides these.
 extern "C" {
 extern const char* malloc_conf;
-const char* malloc_conf = "oversize_threshold:0,dirty_decay_ms:30000";
+const char* malloc_conf = "oversize_threshold:0,dirty_decay_ms:-1";
 }
