@@ -472,13 +472,18 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     sync_styles_and_variables(previous, doc, changes, sv, &repainted);
 
     fold(doc, changes);
+    std::vector<NodeId> present = present_ids(doc, changes);
     if (sv.refit_groups_around)
-        for (NodeId id : present_ids(doc, changes))
+        for (NodeId id : present)
             if (!moved_only(previous, doc, id)) sv.refit_groups_around(doc, previous, id);
 
-    fold(doc, changes);
+    // Unless the refit wrote something, the changes and the layers present are as it found them.
+    if (!doc.touched.empty()) {
+        fold(doc, changes);
+        present = present_ids(doc, changes);
+    }
     if (sv.text_measure && sv.scale_node_geometry) {
-        for (NodeId id : present_ids(doc, changes)) {
+        for (NodeId id : present) {
             auto size = sv.text_measure->measure_natural_size(doc, id);
             if (!size) continue;
             const model::Node* n = doc.nodes.find(id);
@@ -555,6 +560,9 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     dev_step(doc, previous, changes, repainted, laid_out ? nullptr : &split, repainted_copies);
     doc.touched.clear();
     if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);
+    // The steps after the instance step may have written layers: with the index current again, the next
+    // command's instance rules can tell from it alone that nothing is an instance or a copy.
+    if (stock_instances) refresh_and_check_component_index(doc);
 }
 
 }  // namespace brendosta::engine
