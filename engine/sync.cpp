@@ -478,10 +478,11 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     // Layers that bound variables or styles only repainted need no sizing, measuring, group fitting or
     // auto layout; instances and dev marks still see them.
     std::vector<NodeId> repainted;
-    sync_styles_and_variables(previous, doc, changes, sv, &repainted);
-
-    fold(doc, changes);
-    std::vector<NodeId> present = present_ids(doc, changes);
+    std::vector<NodeId> present;
+    if (!sync_styles_and_variables(previous, doc, changes, sv, &repainted, &present)) {
+        fold(doc, changes);
+        present = present_ids(doc, changes);
+    }
     if (sv.refit_groups_around) {
         using Refit = void (*)(Document&, const Document&, NodeId);
         const auto* refit = sv.refit_groups_around.target<Refit>();

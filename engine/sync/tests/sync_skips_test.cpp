@@ -189,7 +189,7 @@ void random_edits(Dice& dice, RandomDoc& d) {
 TEST(SyncSkips, SameDocumentAsTheStepsWorkedOutInFull) {
     Dice dice{std::mt19937(6868)};
     const SyncServices plain = unrecognised_services();
-    std::size_t nothing_bound = 0, nothing_copied = 0, with_copies = 0;
+    std::size_t nothing_bound = 0, nothing_copied = 0, with_copies = 0, present_handed_on = 0;
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         RandomDoc d(dice);
@@ -226,7 +226,9 @@ TEST(SyncSkips, SameDocumentAsTheStepsWorkedOutInFull) {
         model::Document fast_step = edited;
         std::set<NodeId> fast_changes;
         std::vector<NodeId> fast_repainted;
-        sync_styles_and_variables(before, fast_step, fast_changes, default_sync_services(), &fast_repainted);
+        std::vector<NodeId> handed_on;
+        const bool handed = sync_styles_and_variables(before, fast_step, fast_changes,
+                                                      default_sync_services(), &fast_repainted, &handed_on);
         model::Document full_step = edited;
         std::set<NodeId> full_changes;
         std::vector<NodeId> full_repainted;
@@ -234,11 +236,21 @@ TEST(SyncSkips, SameDocumentAsTheStepsWorkedOutInFull) {
         EXPECT_EQ(fast_changes, full_changes);
         EXPECT_EQ(fast_repainted, full_repainted);
         EXPECT_TRUE(fast_step.nodes == full_step.nodes);
+        // The layers present it hands on are those the synchronisation would look up again.
+        if (handed) {
+            ++present_handed_on;
+            std::vector<NodeId> present;
+            for (NodeId id : fast_changes)
+                if (fast_step.nodes.contains(id)) present.push_back(id);
+            EXPECT_TRUE(fast_step.touched.empty());
+            EXPECT_EQ(handed_on, present);
+        }
     }
     // Both skips were taken often, and documents with copies were met too.
     EXPECT_GT(nothing_bound, 50u);
     EXPECT_GT(nothing_copied, 50u);
     EXPECT_GT(with_copies, 50u);
+    EXPECT_GT(present_handed_on, 50u);
 }
 
 // The instance rules one by one over every touched layer, as the dispatcher judged before the skip.
