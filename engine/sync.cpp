@@ -582,8 +582,9 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     doc.touched.clear();
     if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);
     // The steps after the instance step may have written layers: with the index current again, the next
-    // command's instance rules can tell from it alone that nothing is an instance or a copy.
-    if (stock_instances) refresh_and_check_component_index(doc);
+    // command's instance rules can tell from it alone that nothing is an instance.
+    if (stock_instances && !doc.component_index.indexed.same_as(doc.nodes))
+        refresh_and_check_component_index(doc);
 }
 
 }  // namespace brendosta::engine
