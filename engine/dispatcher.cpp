@@ -101,17 +101,8 @@ EngineResult<void> validate_component_edits(const Session& s, std::string_view i
     // A repeat is judged as the command it repeats; the refusal still names the repeat.
     std::string_view rule_id = id == "edit.repeat" && s.repeat ? std::string_view(s.repeat->command) : id;
     if (auto refusal = library_edit_guard(rule_id, was, now)) return unavailable(id, std::string(*refusal));
-    const std::vector<NodeId>& exempt = s.rebuilt_in_instances;
-    if (auto refusal = structure_change_in_instance(was, now, exempt))
+    if (auto refusal = instance_rule_refusal(was, now, s.rebuilt_in_instances))
         return unavailable(id, std::move(*refusal));
-    for (NodeId touched : now.touched) {
-        if (!exempt.empty() && in_exempt_subtree(was, now, touched, exempt)) continue;
-        if (auto locked = locked_instance_change(was, now, touched))
-            return unavailable(id,
-                               fmt::format("{} comes from the main component in an instance: edit the main "
-                                           "component, or detach the instance",
-                                           *locked));
-    }
     return {};
 }
 

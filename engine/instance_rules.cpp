@@ -184,6 +184,22 @@ std::optional<std::string_view> locked_instance_change(const Document& before, c
     return std::nullopt;
 }
 
+std::optional<std::string> instance_rule_refusal(const Document& before, const Document& after,
+                                                 std::span<const NodeId> exempt) {
+    const model::ComponentIndex& index = before.component_index;
+    if (index.indexed.same_as(before.nodes) && index.by_main.empty()) return std::nullopt;
+    if (auto refusal = structure_change_in_instance(before, after, exempt)) return refusal;
+    for (NodeId touched : after.touched) {
+        if (!exempt.empty() && in_exempt_subtree(before, after, touched, exempt)) continue;
+        if (auto locked = locked_instance_change(before, after, touched))
+            return fmt::format(
+                "{} comes from the main component in an instance: edit the main component, or "
+                "detach the instance",
+                *locked);
+    }
+    return std::nullopt;
+}
+
 bool change_explained_by_layout(const Document& a, const Document& b, NodeId id, LayoutChange key) {
     for (NodeId up : model::ancestor_ids(a, id)) {
         auto in_a = model::node_by_id(a, up);

@@ -46,6 +46,13 @@ bool in_exempt_subtree(const model::Document& before, const model::Document& aft
 std::optional<std::string_view> locked_instance_change(const model::Document& before,
                                                        const model::Document& after, NodeId id);
 
+// The first refusal of the two rules above for the layers `after` touched (a structure change before a
+// locked property), as the command's refusal text, else none. Layers in the exempt subtrees are not
+// judged. Both rules judge only layers inside an instance in `before`: when its component index is
+// current and lists no instance, no layer is looked at.
+std::optional<std::string> instance_rule_refusal(const model::Document& before, const model::Document& after,
+                                                 std::span<const NodeId> exempt);
+
 enum class LayoutChange { size, position };
 // Whether the layer's size or position changed because of layout rather than an edit of its own: an
 // ancestor was resized, an auto-sized text grew, or an auto-layout parent placed it. `a` is the

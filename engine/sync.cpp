@@ -405,9 +405,10 @@ void stock_instance_sync(Document& d, const Document& prev, std::span<const Node
 
 }  // namespace
 
-bool moved_only(const Document& previous, const Document& doc, NodeId id) {
-    const model::Node* n = doc.nodes.find(id);
-    const model::Node* o = previous.nodes.find(id);
+namespace {
+
+// `n` and `o` are the layer's records now and before, null where it has none.
+bool moved_only_records(const model::Node* n, const model::Node* o) {
     if (n == nullptr || o == nullptr) return false;
     if (n == o) return true;
     // Most edits keep the place: compare in place rather than copy the record.
@@ -416,6 +417,16 @@ bool moved_only(const Document& previous, const Document& doc, NodeId id) {
     a.transform = n->transform;
     a.visible = n->visible;
     return a == *n;
+}
+
+void stock_refit_groups_around(Document& d, const Document& prev, NodeId id) {
+    (void)layout::normalize_sizing_after_edit(d, id, prev.nodes.find(id));
+}
+
+}  // namespace
+
+bool moved_only(const Document& previous, const Document& doc, NodeId id) {
+    return moved_only_records(doc.nodes.find(id), previous.nodes.find(id));
 }
 
 const SyncServices& default_sync_services() {
@@ -445,9 +456,7 @@ const SyncServices& default_sync_services() {
         s.fit_group_to_children = [](Document& d, NodeId id) { (void)model::fit_group_to_children(d, id); };
         s.delete_node = [](Document& d, NodeId id) { (void)model::delete_node(d, id); };
         s.run_auto_layout = [](Document& d, NodeId id) { layout::run_auto_layout(d, id, measure); };
-        s.refit_groups_around = [](Document& d, const Document& prev, NodeId id) {
-            (void)layout::normalize_sizing_after_edit(d, id, prev.nodes.find(id));
-        };
+        s.refit_groups_around = &stock_refit_groups_around;
         s.sync_instances_with_mains = &stock_instance_sync;
         s.sync_comment_anchors = [](Document& d, const Document& prev) {
             model::sync_comment_anchors(d, prev);
@@ -469,16 +478,33 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     // Layers that bound variables or styles only repainted need no sizing, measuring, group fitting or
     // auto layout; instances and dev marks still see them.
     std::vector<NodeId> repainted;
-    sync_styles_and_variables(previous, doc, changes, sv, &repainted);
+    std::vector<NodeId> present;
+    if (!sync_styles_and_variables(previous, doc, changes, sv, &repainted, &present)) {
+        fold(doc, changes);
+        present = present_ids(doc, changes);
+    }
+    if (sv.refit_groups_around) {
+        using Refit = void (*)(Document&, const Document&, NodeId);
+        const auto* refit = sv.refit_groups_around.target<Refit>();
+        const bool stock_refit = refit != nullptr && *refit == &stock_refit_groups_around;
+        for (NodeId id : present) {
+            const model::Node* o = previous.nodes.find(id);
+            if (moved_only_records(doc.nodes.find(id), o)) continue;
+            // The stock step is handed the record before, already found.
+            if (stock_refit)
+                (void)layout::normalize_sizing_after_edit(doc, id, o);
+            else
+                sv.refit_groups_around(doc, previous, id);
+        }
+    }
 
-    fold(doc, changes);
-    if (sv.refit_groups_around)
-        for (NodeId id : present_ids(doc, changes))
-            if (!moved_only(previous, doc, id)) sv.refit_groups_around(doc, previous, id);
-
-    fold(doc, changes);
+    // Unless the refit wrote something, the changes and the layers present are as it found them.
+    if (!doc.touched.empty()) {
+        fold(doc, changes);
+        present = present_ids(doc, changes);
+    }
     if (sv.text_measure && sv.scale_node_geometry) {
-        for (NodeId id : present_ids(doc, changes)) {
+        for (NodeId id : present) {
             auto size = sv.text_measure->measure_natural_size(doc, id);
             if (!size) continue;
             const model::Node* n = doc.nodes.find(id);
@@ -555,6 +581,10 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     dev_step(doc, previous, changes, repainted, laid_out ? nullptr : &split, repainted_copies);
     doc.touched.clear();
     if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);
+    // The steps after the instance step may have written layers: with the index current again, the next
+    // command's instance rules can tell from it alone that nothing is an instance.
+    if (stock_instances && !doc.component_index.indexed.same_as(doc.nodes))
+        refresh_and_check_component_index(doc);
 }
 
 }  // namespace brendosta::engine

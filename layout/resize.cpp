@@ -137,8 +137,10 @@ void scale_group_children(model::Document& doc, model::NodeId id, double sx, dou
     }
 }
 
-bool normalize_sizing(model::Document& doc, model::NodeId id) {
-    const Node* n = doc.nodes.find(id);
+namespace {
+
+// `n` is the layer's record, null when it has none.
+bool normalize_sizing_of(model::Document& doc, model::NodeId id, const Node* n) {
     if (n == nullptr) return false;
     const bool is_text = model::is_kind<model::Text>(n->kind);
     const bool may_hug = is_text || (model::is_frame_like(n->kind) && n->layout);
@@ -172,6 +174,12 @@ bool normalize_sizing(model::Document& doc, model::NodeId id) {
     return true;
 }
 
+}  // namespace
+
+bool normalize_sizing(model::Document& doc, model::NodeId id) {
+    return normalize_sizing_of(doc, id, doc.nodes.find(id));
+}
+
 bool normalize_sizing_around(model::Document& doc, model::NodeId id) {
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return false;
@@ -183,14 +191,17 @@ bool normalize_sizing_around(model::Document& doc, model::NodeId id) {
 }
 
 bool normalize_sizing_after_edit(model::Document& doc, model::NodeId id, const model::Node* before) {
-    bool changed = normalize_sizing(doc, id);
     const Node* n = doc.nodes.find(id);
+    const bool changed = normalize_sizing_of(doc, id, n);
+    // Unless it was written, the record found stands.
+    if (changed) n = doc.nodes.find(id);
     if (n == nullptr || n->children.empty()) return changed;
     if (before != nullptr && fill_allowed_in(*before) == fill_allowed_in(*n)) return changed;
     const std::vector<model::NodeId> children = n->children;
+    bool any = changed;
     for (model::NodeId c : children)
-        changed = normalize_sizing(doc, c) || changed;
-    return changed;
+        any = normalize_sizing(doc, c) || any;
+    return any;
 }
 
 }  // namespace brendosta::layout

@@ -274,12 +274,13 @@ std::vector<std::string> changed_style_ids(const Document& doc, const Document& 
     return out;
 }
 
-void sync_styles_and_variables(const Document& before, Document& doc, std::set<NodeId>& changes,
-                               const SyncServices& sv, std::vector<NodeId>* paint_only) {
+bool sync_styles_and_variables(const Document& before, Document& doc, std::set<NodeId>& changes,
+                               const SyncServices& sv, std::vector<NodeId>* paint_only,
+                               std::vector<NodeId>* present_after) {
     fold(doc, changes);
     const bool vars_same = doc.variables == before.variables;
     const bool styles_same = doc.styles == before.styles;
-    if (changes.empty() && vars_same && styles_same) return;
+    if (changes.empty() && vars_same && styles_same) return present_after != nullptr;
 
     // The stock fused step reads no layer in scope when the document has neither variables nor styles:
     // the scope is not worked out then.
@@ -345,7 +346,7 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
         doc.touched.clear();
     }
     fold(doc, changes);
-    const std::vector<NodeId> present = present_ids(doc, changes);
+    std::vector<NodeId> present = present_ids(doc, changes);
     std::vector<NodeId> with_linked;
     if (!repainted_linked.empty()) {
         with_linked.reserve(present.size() + repainted_linked.size());
@@ -356,6 +357,10 @@ void sync_styles_and_variables(const Document& before, Document& doc, std::set<N
         sv.detach_edited_styles(doc, before, repainted_linked.empty() ? present : with_linked);
     // A repainted layer is never a text, so only the others can have text style links.
     if (sv.sync_text_style_links) sv.sync_text_style_links(doc, present);
+    // With nothing written since, the changes and the layers present are as they were.
+    if (present_after == nullptr || !doc.touched.empty()) return false;
+    *present_after = std::move(present);
+    return true;
 }
 
 void apply_variables_and_copy_styles(Document& doc, const Document& before, std::span<const NodeId> scope,

@@ -31,8 +31,11 @@ std::vector<std::string> changed_style_ids(const Document& doc, const Document& 
 // `touched` gathers the layers changed so far (the document's touched set is folded into it). With
 // `paint_only`, the layers this step alone changed and could only have repainted (fill and stroke colours,
 // opacity) go there instead, ascending: sizes, places and structure stay as they were for them.
-void sync_styles_and_variables(const Document& before, Document& after, std::set<NodeId>& touched,
-                               const SyncServices& services, std::vector<NodeId>* paint_only = nullptr);
+// `present`, when given, gets the layers of `touched` still there, ascending, unless the style link steps
+// wrote something (then it is left empty and false is returned).
+bool sync_styles_and_variables(const Document& before, Document& after, std::set<NodeId>& touched,
+                               const SyncServices& services, std::vector<NodeId>* paint_only = nullptr,
+                               std::vector<NodeId>* present = nullptr);
 
 // The stock binding and style steps fused: bound variables written into the layers in scope, then linked
 // styles' values into those of them that link a style or are texts (bindings change neither). With

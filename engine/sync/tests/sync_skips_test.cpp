@@ -1,7 +1,8 @@
 // The synchronisation passes by steps that provably do nothing: the binding and style scope when the
 // document has neither variables nor styles, the instance step's lists when nothing is an instance or a
 // copy. Over random documents and edits its result must equal that of the same steps called through
-// services it does not recognise, which work everything out.
+// services it does not recognise, which work everything out. The instance rules a command's result is
+// judged by are likewise passed by when the document before has no instance.
 
 #include <random>
 #include <set>
@@ -12,9 +13,11 @@
 
 #include "engine/components/instance_links.h"
 #include "engine/components/instance_sync.h"
+#include "engine/instance_rules.h"
 #include "engine/sync.h"
 #include "engine/sync/styles_and_variables.h"
 #include "engine/tests/variable_fixture.h"
+#include "layout/resize.h"
 #include "model/component_index.h"
 #include "model/tree.h"
 
@@ -23,13 +26,16 @@ namespace {
 
 using testing::solid;
 
-// The default services with the fused binding step and the instance step wrapped, so that neither is
-// taken for the stock one.
+// The default services with the fused binding step, the group refit and the instance step wrapped, so
+// that none is taken for the stock one.
 SyncServices unrecognised_services() {
     SyncServices s = default_sync_services();
     s.apply_variables_and_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids,
                                       RepaintableLayers* repaintable) {
         apply_variables_and_copy_styles(d, prev, ids, repaintable);
+    };
+    s.refit_groups_around = [](Document& d, const Document& prev, NodeId id) {
+        (void)layout::normalize_sizing_after_edit(d, id, prev.nodes.find(id));
     };
     const layout::TextMeasure* measure = s.text_measure;
     s.sync_instances_with_mains = [measure](Document& d, const Document& prev,
@@ -183,7 +189,7 @@ void random_edits(Dice& dice, RandomDoc& d) {
 TEST(SyncSkips, SameDocumentAsTheStepsWorkedOutInFull) {
     Dice dice{std::mt19937(6868)};
     const SyncServices plain = unrecognised_services();
-    std::size_t nothing_bound = 0, nothing_copied = 0, with_copies = 0;
+    std::size_t nothing_bound = 0, nothing_copied = 0, with_copies = 0, present_handed_on = 0;
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         RandomDoc d(dice);
@@ -220,7 +226,9 @@ TEST(SyncSkips, SameDocumentAsTheStepsWorkedOutInFull) {
         model::Document fast_step = edited;
         std::set<NodeId> fast_changes;
         std::vector<NodeId> fast_repainted;
-        sync_styles_and_variables(before, fast_step, fast_changes, default_sync_services(), &fast_repainted);
+        std::vector<NodeId> handed_on;
+        const bool handed = sync_styles_and_variables(before, fast_step, fast_changes,
+                                                      default_sync_services(), &fast_repainted, &handed_on);
         model::Document full_step = edited;
         std::set<NodeId> full_changes;
         std::vector<NodeId> full_repainted;
@@ -228,11 +236,84 @@ TEST(SyncSkips, SameDocumentAsTheStepsWorkedOutInFull) {
         EXPECT_EQ(fast_changes, full_changes);
         EXPECT_EQ(fast_repainted, full_repainted);
         EXPECT_TRUE(fast_step.nodes == full_step.nodes);
+        // The layers present it hands on are those the synchronisation would look up again.
+        if (handed) {
+            ++present_handed_on;
+            std::vector<NodeId> present;
+            for (NodeId id : fast_changes)
+                if (fast_step.nodes.contains(id)) present.push_back(id);
+            EXPECT_TRUE(fast_step.touched.empty());
+            EXPECT_EQ(handed_on, present);
+        }
     }
     // Both skips were taken often, and documents with copies were met too.
     EXPECT_GT(nothing_bound, 50u);
     EXPECT_GT(nothing_copied, 50u);
     EXPECT_GT(with_copies, 50u);
+    EXPECT_GT(present_handed_on, 50u);
+}
+
+// The instance rules one by one over every touched layer, as the dispatcher judged before the skip.
+std::optional<std::string> instance_rules_in_full(const model::Document& before, const model::Document& after,
+                                                  std::span<const NodeId> exempt) {
+    if (auto refusal = structure_change_in_instance(before, after, exempt)) return refusal;
+    for (NodeId id : after.touched) {
+        if (!exempt.empty() && in_exempt_subtree(before, after, id, exempt)) continue;
+        if (auto locked = locked_instance_change(before, after, id)) return std::string(*locked);
+    }
+    return std::nullopt;
+}
+
+TEST(SyncSkips, InstanceRulesPassedByOnlyWhereTheyFindNothing) {
+    Dice dice{std::mt19937(6869)};
+    std::size_t skipped = 0, refused = 0, refused_with_stale_index = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        RandomDoc d(dice);
+        model::Document before = d.v.doc;
+        // An index never brought up to date (a document as opened) says nothing about its layers.
+        const bool stale = dice.chance(30);
+        if (stale) before.component_index = model::ComponentIndex{};
+        model::Document& doc = d.v.doc;
+        doc.component_index = before.component_index;
+        std::vector<NodeId> all;
+        for (const auto& [id, rec] : doc.nodes)
+            if (!model::is_kind<model::Page>(rec.kind)) all.push_back(id);
+        // Edits anywhere, inside instances too: moves, sizes, deletions, a layer made a copy.
+        for (std::size_t e = 0, n = 1 + dice.pick(3); e < n && !all.empty(); ++e) {
+            const NodeId id = all[dice.pick(all.size())];
+            if (!doc.nodes.contains(id)) continue;
+            switch (dice.pick(4)) {
+                case 0:
+                    model::node_mut(doc, id)->transform.e += 5;
+                    break;
+                case 1:
+                    model::node_mut(doc, id)->width += 3;
+                    break;
+                case 2:
+                    (void)model::delete_node(doc, id);
+                    break;
+                default:
+                    model::node_mut(doc, id)->source = all[dice.pick(all.size())];
+                    break;
+            }
+        }
+        std::vector<NodeId> exempt;
+        if (dice.chance(20) && !all.empty()) exempt.push_back(all[dice.pick(all.size())]);
+        const model::ComponentIndex& index = before.component_index;
+        if (index.indexed.same_as(before.nodes) && index.by_main.empty()) ++skipped;
+        const auto fast = instance_rule_refusal(before, doc, exempt);
+        const auto full = instance_rules_in_full(before, doc, exempt);
+        ASSERT_EQ(fast.has_value(), full.has_value());
+        if (!full) continue;
+        ++refused;
+        if (stale) ++refused_with_stale_index;
+        EXPECT_TRUE(fast->starts_with(*full)) << *fast << " / " << *full;
+    }
+    // The skip was taken often, and refusals were met, with the index as opened too.
+    EXPECT_GT(skipped, 50u);
+    EXPECT_GT(refused, 20u);
+    EXPECT_GT(refused_with_stale_index, 5u);
 }
 
 }  // namespace
