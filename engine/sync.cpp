@@ -419,10 +419,6 @@ bool moved_only_records(const model::Node* n, const model::Node* o) {
     return a == *n;
 }
 
-void stock_refit_groups_around(Document& d, const Document& prev, NodeId id) {
-    (void)layout::normalize_sizing_after_edit(d, id, prev.nodes.find(id));
-}
-
 }  // namespace
 
 bool moved_only(const Document& previous, const Document& doc, NodeId id) {
@@ -456,7 +452,9 @@ const SyncServices& default_sync_services() {
         s.fit_group_to_children = [](Document& d, NodeId id) { (void)model::fit_group_to_children(d, id); };
         s.delete_node = [](Document& d, NodeId id) { (void)model::delete_node(d, id); };
         s.run_auto_layout = [](Document& d, NodeId id) { layout::run_auto_layout(d, id, measure); };
-        s.refit_groups_around = &stock_refit_groups_around;
+        s.refit_groups_around = [](Document& d, NodeId id, const model::Node* before) {
+            (void)layout::normalize_sizing_after_edit(d, id, before);
+        };
         s.sync_instances_with_mains = &stock_instance_sync;
         s.sync_comment_anchors = [](Document& d, const Document& prev) {
             model::sync_comment_anchors(d, prev);
@@ -484,17 +482,9 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         present = present_ids(doc, changes);
     }
     if (sv.refit_groups_around) {
-        using Refit = void (*)(Document&, const Document&, NodeId);
-        const auto* refit = sv.refit_groups_around.target<Refit>();
-        const bool stock_refit = refit != nullptr && *refit == &stock_refit_groups_around;
         for (NodeId id : present) {
             const model::Node* o = previous.nodes.find(id);
-            if (moved_only_records(doc.nodes.find(id), o)) continue;
-            // The stock step is handed the record before, already found.
-            if (stock_refit)
-                (void)layout::normalize_sizing_after_edit(doc, id, o);
-            else
-                sv.refit_groups_around(doc, previous, id);
+            if (!moved_only_records(doc.nodes.find(id), o)) sv.refit_groups_around(doc, id, o);
         }
     }
 

@@ -54,7 +54,8 @@ struct SyncServices {
     std::function<void(Document&, const Document& previous, std::span<const NodeId>)> detach_edited_styles;
     // Text characters keep or regain the ids of the text styles they still match.
     std::function<void(Document&, std::span<const NodeId>)> sync_text_style_links;
-    std::function<void(Document&, const Document& previous, NodeId)> refit_groups_around;
+    // Handed the layer's record before the command (null when it is new).
+    std::function<void(Document&, NodeId, const model::Node* before)> refit_groups_around;
     const layout::TextMeasure* text_measure = nullptr;
     std::function<void(Document&, NodeId, double width, double height)> scale_node_geometry;
     std::function<void(Document&, const Document& previous, std::span<const NodeId> present,

@@ -46,7 +46,7 @@ struct Fixture {
 
 SyncServices full_pass_services() {
     SyncServices s = default_sync_services();
-    s.refit_groups_around = [](Document& d, const Document&, NodeId id) {
+    s.refit_groups_around = [](Document& d, NodeId id, const model::Node*) {
         (void)layout::normalize_sizing_around(d, id);
     };
     return s;

@@ -27,7 +27,7 @@ struct Recorder {
         s.sync_text_style_links = [this](Document&, std::span<const NodeId>) {
             calls.push_back("text styles");
         };
-        s.refit_groups_around = [this](Document&, const Document&, NodeId) { calls.push_back("refit"); };
+        s.refit_groups_around = [this](Document&, NodeId, const model::Node*) { calls.push_back("refit"); };
         s.sync_instances_with_mains = [this](Document&, const Document&, std::span<const NodeId>,
                                              std::span<const NodeId>) { calls.push_back("instances"); };
         s.fit_group_to_children = [this](Document&, NodeId id) {

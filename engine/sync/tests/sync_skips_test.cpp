@@ -26,16 +26,13 @@ namespace {
 
 using testing::solid;
 
-// The default services with the fused binding step, the group refit and the instance step wrapped, so
-// that none is taken for the stock one.
+// The default services with the fused binding step and the instance step wrapped, so that neither is
+// taken for the stock one.
 SyncServices unrecognised_services() {
     SyncServices s = default_sync_services();
     s.apply_variables_and_styles = [](Document& d, const Document& prev, std::span<const NodeId> ids,
                                       RepaintableLayers* repaintable) {
         apply_variables_and_copy_styles(d, prev, ids, repaintable);
-    };
-    s.refit_groups_around = [](Document& d, const Document& prev, NodeId id) {
-        (void)layout::normalize_sizing_after_edit(d, id, prev.nodes.find(id));
     };
     const layout::TextMeasure* measure = s.text_measure;
     s.sync_instances_with_mains = [measure](Document& d, const Document& prev,
