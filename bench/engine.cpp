@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "bench/heap_counter.h"
 #include "engine/dispatcher.h"
 #include "engine/registry.h"
@@ -65,6 +67,21 @@ void BM_DispatchQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchQuery)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
+void width_edit(Session& s, json::Json& params, json::Json& width, double& w) {
+    w += 1;
+    width = w;
+    auto r = execute_command(s, "bench.setWidth", params);
+    benchmark::DoNotOptimize(r);
+    if (s.journal.size() > 4000) s.journal.clear();
+}
+
+// Kept apart from the set-up, so that an instruction count can be limited to the timed edits.
+[[gnu::noinline]] void timed_width_edits(benchmark::State& state, Session& s, json::Json& params,
+                                         json::Json& width, double& w) {
+    for (auto _ : state)
+        width_edit(s, params, width, w);
+}
+
 // One width edit of layer `id` through the dispatcher per iteration, with the bytes every edit asks the
 // heap for (all of them, not only what the undo step keeps). The parameters are made once: the loop
 // writes the new width into them, as a caller holding its parameters would, and the dispatcher copies
@@ -74,14 +91,13 @@ void run_width_edits(benchmark::State& state, Session& s, NodeId id) {
     s.journal.reserve(4001);
     json::Json params{{"id", id}, {"w", w}};
     json::Json& width = params["w"];
+    // The steady state: the first edit's one-time work done and the history full, so that every timed
+    // edit also drops the oldest step.
+    const std::size_t warm = std::max<std::size_t>(s.tabs[0].history.limit, 1) + 1;
+    for (std::size_t i = 0; i < warm; ++i)
+        width_edit(s, params, width, w);
     const long long before = bench_heap::allocated.load();
-    for (auto _ : state) {
-        w += 1;
-        width = w;
-        auto r = execute_command(s, "bench.setWidth", params);
-        benchmark::DoNotOptimize(r);
-        if (s.journal.size() > 4000) s.journal.clear();
-    }
+    timed_width_edits(state, s, params, width, w);
     state.counters["bytes_per_edit"] =
         static_cast<double>(bench_heap::allocated.load() - before) / static_cast<double>(state.iterations());
     state.counters["levels"] = s.tabs[0].document->nodes.height();

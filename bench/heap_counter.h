@@ -18,12 +18,17 @@ inline std::atomic<long long> peak{0};       // the most `live` has been since r
 inline void reset_peak() {
     peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
-// The bytes the allocator gives for a request of n at p. jemalloc's size classes answer without looking
-// the block up: its lookup of a cold block would cost more than many of the calls measured.
+// The bytes the allocator gives for a request of n at p. jemalloc's size classes are worked out here
+// rather than asked of it: its lookup of a cold block, or even `nallocx`, would cost more than a good
+// part of the calls measured. Four classes to each doubling, 16-byte steps up to 128.
 inline std::size_t block_size(std::size_t n, void* p) {
 #if PELTO_HAVE_JEMALLOC
     (void)p;
-    return nallocx(n ? n : 1, 0);
+    if (n <= 8) return 8;
+    if (n <= 128) return (n + 15) & ~std::size_t{15};
+    const int lg = 63 - __builtin_clzll(n - 1);
+    const std::size_t step = std::size_t{1} << (lg - 2);
+    return (n + step - 1) & ~(step - 1);
 #else
     (void)n;
     return malloc_usable_size(p);
@@ -56,5 +61,9 @@ void operator delete(void* p, std::size_t n) noexcept {
     if (!p) return;
     bench_heap::live.fetch_sub(static_cast<long long>(bench_heap::block_size(n, p)),
                                std::memory_order_relaxed);
+#if PELTO_HAVE_JEMALLOC
+    sdallocx(p, n ? n : 1, 0);  // the size is known: no lookup of the block
+#else
     std::free(p);
+#endif
 }
