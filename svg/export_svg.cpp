@@ -55,6 +55,18 @@ bool SvgWriter::take_raster_budget(std::uint64_t pixels) {
     return false;
 }
 
+bool SvgWriter::backdrop_work_left() {
+    if (!backdrop_work.exhausted) return true;
+    if (!backdrop_work_warned) {
+        backdrop_work_warned = true;
+        base::log(
+            "brendosta_svg", base::LogLevel::Warn,
+            fmt::format("SVG export: backdrop images exceed {} megapixels of drawing; the rest are left out",
+                        render::kExportBackdropWorkPixels >> 20));
+    }
+    return false;
+}
+
 geom::Affine page_transform_of(const model::Document& doc, const model::Node& node) {
     return ancestors_transform(doc, node) * node.transform;
 }

@@ -345,5 +345,42 @@ TEST(BackdropImages, EffectImageWithAClip) {
     EXPECT_EQ(px(b, 5, 5), (Px{0, 0, 0, 0}));
 }
 
+TEST(BackdropImages, EffectImageTakesTheWorkItUsesAndNoneWhenItRunsOut) {
+    Doc d;
+    const model::NodeId bg = d.rect(d.page, 0, 0, 40, 20, {solid(1, 0, 0)});
+    const model::NodeId shadowed = d.rect(d.page, 10, 5, 10, 10, {solid(0, 0, 1)});
+    d.node(shadowed).effects = {model::Effect{model::DropShadow{}}};
+    const model::NodeId r = d.rect(d.page, 0, 0, 40, 20);
+    d.node(r).effects = {background_blur(2)};
+    const model::NodeId roots[3] = {bg, shadowed, r};
+    const RenderView view{0, 0, 1, 40, 20};
+    const auto plain = render_backdrop_effect_image(d.doc, roots, r, view);
+    ASSERT_TRUE(plain);
+    constexpr std::uint64_t kPlenty = std::uint64_t{1} << 30;
+    BackdropWork plenty{kPlenty};
+    const auto counted = render_backdrop_effect_image(d.doc, roots, r, view, std::nullopt, &plenty);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->data, plain->data);
+    EXPECT_FALSE(plenty.exhausted);
+    const std::uint64_t used = kPlenty - plenty.pixels_left;
+    // At least the backdrop grown by the blur's margin of 6 and its blurred copy.
+    EXPECT_GT(used, 2u * 52 * 32);
+    BackdropWork exact{used};
+    EXPECT_TRUE(render_backdrop_effect_image(d.doc, roots, r, view, std::nullopt, &exact));
+    EXPECT_EQ(exact.pixels_left, 0u);
+    EXPECT_FALSE(exact.exhausted);
+    // Short by a pixel (in the backdrop effects), by half (in the layers beneath), or wholly.
+    for (std::uint64_t limit : {used - 1, used / 2, std::uint64_t{0}}) {
+        BackdropWork short_of{limit};
+        EXPECT_FALSE(render_backdrop_effect_image(d.doc, roots, r, view, std::nullopt, &short_of)) << limit;
+        EXPECT_TRUE(short_of.exhausted) << limit;
+        EXPECT_EQ(short_of.pixels_left, 0u) << limit;
+    }
+    // Once run out, even the smallest backdrop draws nothing and takes nothing.
+    BackdropWork spent{kPlenty, true};
+    EXPECT_FALSE(render_backdrop_effect_image(d.doc, roots, r, {0, 0, 1, 1, 1}, std::nullopt, &spent));
+    EXPECT_EQ(spent.pixels_left, kPlenty);
+}
+
 }  // namespace
 }  // namespace brendosta::render
