@@ -26,8 +26,8 @@ inline constexpr std::uint64_t kDefaultPassPixelBytes = std::uint64_t{2} << 30;
 
 // The bytes of layer, mask and clip pixmaps a pass holds; a pixmap that does not fit is not made, and the
 // layer or group that wanted it draws nothing (one warning per pass). Apart from that, the work of the
-// pass: the bytes of every pixmap it makes and of the area every layer it draws may cover, all counted
-// as they come; once that passes `work_limit`, nothing more is made or drawn.
+// pass: the bytes of every pixmap it makes, of every pixmap it blurs and of the area every layer it draws
+// may cover, all counted as they come; once that passes `work_limit`, nothing more is made or drawn.
 struct PixelBudget {
     std::uint64_t limit = kDefaultPassPixelBytes;
     std::uint64_t used = 0;

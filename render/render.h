@@ -41,8 +41,8 @@ geom::Affine view_transform(const RenderView& view);
 
 void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
                         const RenderView& view, Pixmap& pixmap, double time = 0);
-// The work of one pass in bytes: every pixmap it makes (layers, masks, clips, effect scratch) and the
-// area every layer it draws may cover. A pass that would pass the limit stops where it is.
+// The work of one pass in bytes: every pixmap it makes (layers, masks, clips, effect scratch) or blurs,
+// and the area every layer it draws may cover. A pass that would pass the limit stops where it is.
 struct PassWork {
     std::uint64_t limit = UINT64_MAX;
     std::uint64_t used = 0;

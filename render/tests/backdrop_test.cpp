@@ -134,7 +134,8 @@ TEST(BackgroundBlur, ASecondBlurDrawsOverTheFirstFromTheSameBackdrop) {
     const OutlinePath o{sq, FillRule::nonzero};
     auto run = [&](std::vector<model::Effect> effects) {
         d.node(r).effects = std::move(effects);
-        return apply_backdrop_effects(d.node(r), o, backdrop, 10, 20, 20, {}, 1);
+        Pixmap spent = backdrop;
+        return apply_backdrop_effects(d.node(r), o, spent, 10, 20, 20, {}, 1);
     };
     auto first = run({background_blur(4)});
     auto second = run({background_blur(20)});
@@ -363,7 +364,7 @@ TEST(BackdropImages, EffectImageTakesTheWorkItUsesAndNoneWhenItRunsOut) {
     EXPECT_EQ(counted->data, plain->data);
     EXPECT_FALSE(plenty.exhausted);
     const std::uint64_t used = kPlenty - plenty.pixels_left;
-    // At least the backdrop grown by the blur's margin of 6 and its blurred copy.
+    // At least the backdrop grown by the blur's margin of 6, made and blurred.
     EXPECT_GT(used, 2u * 52 * 32);
     BackdropWork exact{used};
     EXPECT_TRUE(render_backdrop_effect_image(d.doc, roots, r, view, std::nullopt, &exact));
