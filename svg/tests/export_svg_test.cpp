@@ -573,6 +573,9 @@ TEST(SvgExport, BackdropsPastTheirDrawingWorkAreLeftOut) {
     std::vector<NodeId> roots{d.red_rect(-20, -20, 90, 90)};
     roots.insert(roots.end(), ids.begin(), ids.end());
     EXPECT_EQ(count_of(d.svg(roots), "<image "), ids.size());
+    SvgExportOptions no_work;
+    no_work.backdrop_work = 0;
+    EXPECT_EQ(count_of(d.svg(roots, no_work), "<image "), 0u);
     auto writer = [&](std::uint64_t work) {
         SvgWriter w;
         w.document = &d.doc;
