@@ -168,4 +168,43 @@ void BM_RenderPageAndEncodePeer(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPageAndEncodePeer)->Unit(benchmark::kMillisecond);
 
+// Layers stacked over one another and a plain ground, each 2500 × 875 with a drop shadow and a
+// background blur: every backdrop draws all the layers beneath it again, until the export's backdrop
+// work runs out. The argument is the number of blurred layers.
+struct BlurredStackDoc {
+    model::Document doc = model::new_document("bench");
+    model::NodeId page = model::add_page(doc, "Page 1");
+    std::vector<model::NodeId> ids;
+    explicit BlurredStackDoc(int layers) {
+        auto ground = model::add_new_node(doc, page, model::Rectangle{}, "ground", 0, 0, 3000, 1500);
+        model::node_mut(doc, *ground)->fills = {model::paint_solid({0.9f, 0.9f, 0.3f, 1})};
+        ids.push_back(*ground);
+        for (int i = 0; i < layers; ++i) {
+            auto id = model::add_new_node(doc, page, model::Rectangle{}, "r", 250, 250, 250, 250);
+            model::Node* n = model::node_mut(doc, *id);
+            n->transform.a = 10;
+            n->transform.b = 2.5;
+            n->fills = {model::paint_solid({0.8f, 0.2f, 0.2f, 1})};
+            n->effects = {model::Effect{model::DropShadow{}}, model::Effect{model::BackgroundBlur{}}};
+            ids.push_back(*id);
+        }
+    }
+};
+
+void BM_SvgExportBlurredStack(benchmark::State& state) {
+    const BlurredStackDoc d(int(state.range(0)));
+    std::size_t images = 0;
+    for (auto _ : state) {
+        auto text = svg::export_svg(d.doc, d.ids, {});
+        images = 0;
+        if (text)
+            for (std::size_t at = text->find("<image "); at != std::string::npos;
+                 at = text->find("<image ", at + 1))
+                ++images;
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["images"] = double(images);
+}
+BENCHMARK(BM_SvgExportBlurredStack)->Arg(2)->Arg(24)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -60,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.id_attribute = in.below(2) != 0;
     options.outline_text = in.below(2) != 0;
     options.simplify_stroke = in.below(2) != 0;
+    // Backdrops get less drawing than the writer's own bound allows, so that a run that reaches it stays
+    // quick under the instrumentation; past it, the same code leaves them out.
+    options.backdrop_work = std::uint64_t{8} << 20;
     auto text = svg::export_svg(d.doc, d.top, options);
     if (!text) return 0;
     FUZZ_CHECK(!text->empty() && text->back() == '\n', "no line feed at the end");

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "base/log.h"
 #include "model/node_geometry.h"
 #include "pdf/walk_context.h"
 #include "render/backdrop_images.h"
@@ -146,8 +149,18 @@ std::optional<PlacedImage> backdrop_image(PdfWalkContext& context, model::NodeId
     if (!bounds) return std::nullopt;
     auto area = raster_area(context, *bounds);
     if (!area) return std::nullopt;
-    auto pixels = render::render_backdrop_effect_image(doc, context.page_layers, id, view_of(*area));
-    if (!pixels) return std::nullopt;
+    auto pixels = render::render_backdrop_effect_image(doc, context.page_layers, id, view_of(*area),
+                                                       std::nullopt, &context.backdrop_work);
+    if (!pixels) {
+        if (context.backdrop_work.exhausted && !context.backdrop_work_warned) {
+            context.backdrop_work_warned = true;
+            base::log("brendosta_pdf", base::LogLevel::Warn,
+                      fmt::format("PDF export: backdrop images exceed {} megapixels of drawing; the rest are "
+                                  "left out",
+                                  render::kExportBackdropWorkPixels >> 20));
+        }
+        return std::nullopt;
+    }
     return image_of(context, *pixels, *area);
 }
 

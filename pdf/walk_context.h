@@ -12,6 +12,7 @@
 #include "model/document.h"
 #include "pdf/pdf_export.h"
 #include "pdf/writer/pdf_writer.h"
+#include "render/backdrop_images.h"
 
 namespace brendosta::pdf {
 
@@ -48,6 +49,8 @@ struct PdfWalkContext {
     geom::Rect bleed_rect;
     unsigned mask_depth = 0;
     unsigned pattern_depth = 0;
+    render::BackdropWork backdrop_work{render::kExportBackdropWorkPixels};
+    bool backdrop_work_warned = false;
 
     bool cmyk() const { return options->print.cmyk && mask_depth == 0; }
 };

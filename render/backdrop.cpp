@@ -124,41 +124,53 @@ void multiply_by_mask_alpha(Pixmap& pixels, const Pixmap& mask, bool invert) {
     }
 }
 
-std::optional<Pixmap> apply_backdrop_effects(const model::Node& n, const OutlinePath& outline,
-                                             const Pixmap& b, int e, std::uint32_t w, std::uint32_t h,
-                                             const geom::Affine& t, double scale) {
+std::optional<Pixmap> apply_backdrop_effects(const model::Node& n, const OutlinePath& outline, Pixmap& b,
+                                             int e, std::uint32_t w, std::uint32_t h, const geom::Affine& t,
+                                             double scale) {
     if (e < 0) return std::nullopt;
+    auto reads_backdrop = [](const model::Effect& effect) {
+        if (!effect.visible) return false;
+        if (const auto* blur = std::get_if<model::BackgroundBlur>(&effect.kind)) return blur_reach(*blur) > 0;
+        return std::holds_alternative<model::Glass>(effect.kind);
+    };
+    std::size_t readers = std::size_t(std::count_if(n.effects.begin(), n.effects.end(), reads_backdrop));
     std::optional<ScratchPixmap> result;
     std::optional<ScratchPixmap> silhouette;
     const std::span<const OutlinePath> one(&outline, 1);
     for (const auto& effect : n.effects) {
-        if (!effect.visible) continue;
-        std::optional<Pixmap> layer;
+        if (!reads_backdrop(effect)) continue;
+        --readers;
+        std::optional<ScratchPixmap> layer;
         if (const auto* blur = std::get_if<model::BackgroundBlur>(&effect.kind)) {
-            if (!(blur_reach(*blur) > 0)) continue;
             if (w == 0 || w > (1u << 29) - 1 || h == 0) return std::nullopt;
-            auto copy = scratch_copy(b);
-            if (!copy) return std::nullopt;
-            blur_effect(copy->pixmap, *blur, n.width, n.height, geom::Affine::translate(e, e) * t, scale);
-            auto cut = crop_pixmap(copy->pixmap, e, e, w, h);
-            if (!cut) return std::nullopt;
+            // The last effect to read the backdrop blurs it in place; earlier ones blur a copy.
+            std::optional<ScratchPixmap> copy;
+            if (readers > 0) {
+                copy = scratch_copy(b);
+                if (!copy) return std::nullopt;
+            }
+            Pixmap& blurred = copy ? copy->pixmap : b;
+            blur_effect(blurred, *blur, n.width, n.height, geom::Affine::translate(e, e) * t, scale);
+            layer = crop_pixmap(blurred, e, e, w, h);
+            if (!layer) return std::nullopt;
             if (!silhouette) silhouette = node_silhouette(one, 0, t, w, h);
             if (!silhouette) return std::nullopt;
-            multiply_by_mask_alpha(cut->pixmap, silhouette->pixmap, false);
-            layer = cut->take();
+            multiply_by_mask_alpha(layer->pixmap, silhouette->pixmap, false);
         } else if (const auto* g = std::get_if<model::Glass>(&effect.kind)) {
-            layer = glass_effect(*g, outline, b, std::uint32_t(e), w, h, t, scale);
+            auto lens = glass_effect(*g, outline, b, std::uint32_t(e), w, h, t, scale);
+            if (!lens) return std::nullopt;
+            if (result) {
+                composite(result->pixmap, 0, 0, *lens, 1, RasterBlend::source_over);
+                continue;
+            }
+            layer = ScratchPixmap::make(w, h);
             if (!layer) return std::nullopt;
-        } else {
-            continue;
+            layer->pixmap.data = std::move(lens->data);
         }
-        if (!result) {
-            result = ScratchPixmap::make(w, h);
-            if (!result) return std::nullopt;
-            result->pixmap.data = std::move(layer->data);
-        } else {
-            composite(result->pixmap, 0, 0, *layer, 1, RasterBlend::source_over);
-        }
+        if (!result)
+            result = std::move(layer);
+        else
+            composite(result->pixmap, 0, 0, layer->pixmap, 1, RasterBlend::source_over);
     }
     if (!result) return std::nullopt;
     return result->take();

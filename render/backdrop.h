@@ -30,8 +30,9 @@ struct BackdropContext {
 };
 
 std::optional<Pixmap> draw_backdrop_effects(const BackdropContext& context, const Pixmap& parent_canvas);
+// The backdrop is left as the last effect that reads it leaves it (a blur blurs it in place).
 std::optional<Pixmap> apply_backdrop_effects(const model::Node& node, const OutlinePath& outline,
-                                             const Pixmap& backdrop, int margin, std::uint32_t width,
+                                             Pixmap& backdrop, int margin, std::uint32_t width,
                                              std::uint32_t height, const geom::Affine& transform,
                                              double scale);
 std::optional<ScratchPixmap> flatten_layer_stack(ScratchPixmap region, int x, int y,

@@ -35,6 +35,10 @@ void draw_roots(const model::Document& doc, std::span<const model::NodeId> roots
     render_into_pixmap(doc, roots, view, into, 0);
 }
 
+std::uint64_t bytes_of_pixels(std::uint64_t pixels) {
+    return pixels > UINT64_MAX / 4 ? UINT64_MAX : pixels * 4;
+}
+
 }  // namespace
 
 bool has_blur_or_glass(const model::Node& n) {
@@ -96,10 +100,12 @@ Pixmap render_node_backdrop(const model::Document& doc, std::span<const model::N
 std::optional<Pixmap> render_backdrop_effect_image(const model::Document& doc,
                                                    std::span<const model::NodeId> roots, model::NodeId id,
                                                    const RenderView& view,
-                                                   const std::optional<geom::Rect>& clip) {
+                                                   const std::optional<geom::Rect>& clip,
+                                                   BackdropWork* work) {
     // The image is the view's size, so a view past the largest pixmap has no image.
     if (view.width == 0 || view.height == 0 || view.width > kMaxPixmapSide || view.height > kMaxPixmapSide)
         return std::nullopt;
+    if (work && work->exhausted) return std::nullopt;
     const model::NodeRecord n = model::node_by_id(doc, id);
     if (!n) return std::nullopt;
     const auto outline = node_effect_outline(doc, *n);
@@ -107,27 +113,54 @@ std::optional<Pixmap> render_backdrop_effect_image(const model::Document& doc,
     const std::uint32_t m = backdrop_margin(*n, view.scale);
     const double shift = m / std::max(view.scale, 1e-9);
     const RenderView bv{view.x - shift, view.y - shift, view.scale, view.width + 2 * m, view.height + 2 * m};
-    // The grown backdrop may exceed the largest output pixmap; it is effect scratch, drawn the same way.
-    model::Document copy = doc;
-    conceal_node_and_above(copy, id, roots);
-    auto backdrop = ScratchPixmap::make(bv.width, bv.height);
-    if (!backdrop) return std::nullopt;
-    Pixmap& b = backdrop->pixmap;
-    draw_roots(copy, roots, bv, b);
-    if (clip) {
-        const double cx0 = (clip->x0 - bv.x) * view.scale, cx1 = (clip->x1 - bv.x) * view.scale;
-        const double cy0 = (clip->y0 - bv.y) * view.scale, cy1 = (clip->y1 - bv.y) * view.scale;
-        for (std::uint32_t y = 0; y < b.height; ++y) {
-            const double py = y + 0.5;
-            const bool row_in = cy0 <= py && py < cy1;
-            for (std::uint32_t x = 0; x < b.width; ++x) {
-                const double px = x + 0.5;
-                if (!(row_in && cx0 <= px && px < cx1)) std::fill_n(b.pixel(x, y), 4, std::uint8_t{0});
+    // With work to keep to, the backdrop and its effects count their scratch with the pass's work.
+    PixelBudget spent;
+    std::optional<EffectBudgetScope> counted;
+    if (work) {
+        spent.work_limit = bytes_of_pixels(work->pixels_left);
+        counted.emplace(&spent);
+    }
+    auto image = [&]() -> std::optional<Pixmap> {
+        // The grown backdrop may exceed the largest output pixmap; it is effect scratch, drawn the same way.
+        model::Document copy = doc;
+        conceal_node_and_above(copy, id, roots);
+        auto backdrop = ScratchPixmap::make(bv.width, bv.height);
+        if (!backdrop) return std::nullopt;
+        Pixmap& b = backdrop->pixmap;
+        if (work) {
+            PassWork pass{spent.work_limit - spent.work};
+            render_into_pixmap(copy, roots, bv, b, pass);
+            spent.charge(pass.used);
+            if (pass.cut) spent.out_of_work = true;
+            if (spent.out_of_work) return std::nullopt;
+        } else {
+            draw_roots(copy, roots, bv, b);
+        }
+        if (clip) {
+            const double cx0 = (clip->x0 - bv.x) * view.scale, cx1 = (clip->x1 - bv.x) * view.scale;
+            const double cy0 = (clip->y0 - bv.y) * view.scale, cy1 = (clip->y1 - bv.y) * view.scale;
+            for (std::uint32_t y = 0; y < b.height; ++y) {
+                const double py = y + 0.5;
+                const bool row_in = cy0 <= py && py < cy1;
+                for (std::uint32_t x = 0; x < b.width; ++x) {
+                    const double px = x + 0.5;
+                    if (!(row_in && cx0 <= px && px < cx1)) std::fill_n(b.pixel(x, y), 4, std::uint8_t{0});
+                }
             }
         }
+        const geom::Affine t = view_transform(view) * node_to_page(doc, *n);
+        return apply_backdrop_effects(*n, *outline, b, int(m), view.width, view.height, t, view.scale);
+    }();
+    if (work) {
+        const std::uint64_t pixels = spent.work / 4 + (spent.work % 4 != 0);
+        work->pixels_left -= std::min(work->pixels_left, pixels);
+        if (spent.out_of_work) {
+            work->pixels_left = 0;
+            work->exhausted = true;
+            return std::nullopt;
+        }
     }
-    const geom::Affine t = view_transform(view) * node_to_page(doc, *n);
-    return apply_backdrop_effects(*n, *outline, b, int(m), view.width, view.height, t, view.scale);
+    return image;
 }
 
 }  // namespace brendosta::render

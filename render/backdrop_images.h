@@ -20,11 +20,22 @@ std::optional<geom::Rect> node_geometry_bounds(const model::Document& doc, model
 void conceal_node_and_above(model::Document& doc, model::NodeId id, std::span<const model::NodeId> roots);
 Pixmap render_node_backdrop(const model::Document& doc, std::span<const model::NodeId> roots,
                             model::NodeId id, const RenderView& view);
-// Exactly the view's size; none for a missing layer or outline, a view side of 0 or above 16384, or
-// effects that give nothing.
+// What the backdrop renders of one export may still do, in pixels of work: the backdrop, the pixmaps of
+// the layers drawn into it and of their effects, the area each of those layers covers, and the backdrop
+// effects. Each render takes what it used; one that runs out gives no image, nor does any after it.
+struct BackdropWork {
+    std::uint64_t pixels_left = 0;
+    bool exhausted = false;
+};
+// The work the vector writers allow the backdrops of one export: each backdrop draws the layers beneath
+// it again, so without a bound the work grows with the square of the blurred layers.
+inline constexpr std::uint64_t kExportBackdropWorkPixels = std::uint64_t{64} << 20;
+// Exactly the view's size; none for a missing layer or outline, a view side of 0 or above 16384, effects
+// that give nothing, or work run out.
 std::optional<Pixmap> render_backdrop_effect_image(const model::Document& doc,
                                                    std::span<const model::NodeId> roots, model::NodeId id,
                                                    const RenderView& view,
-                                                   const std::optional<geom::Rect>& clip = std::nullopt);
+                                                   const std::optional<geom::Rect>& clip = std::nullopt,
+                                                   BackdropWork* work = nullptr);
 
 }  // namespace brendosta::render

@@ -112,6 +112,8 @@ void gaussian_blur(Pixmap& p, double sigma) {
                                       Divider(2 * std::uint64_t(radii[1]) + 1),
                                       Divider(2 * std::uint64_t(radii[2]) + 1)};
     const std::uint32_t w = p.width, h = p.height;
+    // The passes cost about what making the pixmap again would: counted so with the effect work.
+    if (PixelBudget* b = current_effect_budget(); b && !b->charge(std::uint64_t(w) * h * 4)) return;
     std::vector<std::uint8_t> tmp(std::size_t(std::max(w, h)) * 4);
     for (std::uint32_t y = 0; y < h; ++y)
         three_passes(p.row(y), tmp.data(), w, radii, divs);

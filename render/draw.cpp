@@ -84,7 +84,8 @@ double nmin(double a, double b) {
 }
 
 void warn_refused(const DrawContext& c, std::uint64_t bytes) {
-    if (c.budget->refused++ == 0)
+    // A pass out of work was cut short on purpose by its caller, who tells.
+    if (c.budget->refused++ == 0 && !c.budget->out_of_work)
         base::log(kLogTarget, base::LogLevel::Warn,
                   "a layer pixmap of " + std::to_string(bytes) +
                       " bytes exceeds the pass's pixel budget; the layer is not drawn");
@@ -98,6 +99,12 @@ double snap_low(double v) {
 double snap_high(double v) {
     const double r = std::round(v);
     return std::fabs(v - r) <= 1e-6 ? r : std::ceil(v);
+}
+
+// The bytes of a device area the layer may draw over, as work: at least one pixel, at most 2^40.
+std::uint64_t covered_bytes(double w, double h) {
+    const double area = w * h;
+    return 4 * (area > 1 ? std::uint64_t(std::min(std::ceil(area), 1099511627776.0)) : 1);
 }
 
 double max_text_font_size(const Node& n) {
@@ -115,7 +122,17 @@ double max_text_font_size(const Node& n) {
 
 bool PixelBudget::acquire(std::uint64_t bytes) {
     if (bytes > limit || used > limit - bytes) return false;
+    if (!charge(bytes)) return false;
     used += bytes;
+    return true;
+}
+
+bool PixelBudget::charge(std::uint64_t bytes) {
+    if (out_of_work || bytes > work_limit - work) {
+        out_of_work = true;
+        return false;
+    }
+    work += bytes;
     return true;
 }
 
@@ -259,7 +276,7 @@ void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const 
 }
 
 void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& parent, int depth) {
-    if (depth > kMaxDrawDepth) return;
+    if (depth > kMaxDrawDepth || c.budget->out_of_work) return;
     if (contains_sorted(c.excluded_ids, n.id)) return;
     const bool outlined = c.outline_mode || contains_sorted(c.outline_ids, n.id);
     if (n.is_mask) return;
@@ -289,6 +306,7 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
     const double cx0 = nmax(box.x0, -lx), cy0 = nmax(box.y0, -ly);
     const double cx1 = nmax(nmin(box.x1, W + lx), cx0), cy1 = nmax(nmin(box.y1, H + ly), cy0);
     if (box.width() != 0 && box.height() != 0 && !((cx1 - cx0) * (cy1 - cy0) > 0)) return;
+    if (!c.budget->charge(covered_bytes(cx1 - cx0, cy1 - cy0))) return;
     if (outlined) {
         DrawContext oc = c;
         oc.outline_mode = true;

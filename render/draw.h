@@ -25,13 +25,19 @@ inline constexpr int kMaxBoundsDepth = 63;
 inline constexpr std::uint64_t kDefaultPassPixelBytes = std::uint64_t{2} << 30;
 
 // The bytes of layer, mask and clip pixmaps a pass holds; a pixmap that does not fit is not made, and the
-// layer or group that wanted it draws nothing (one warning per pass).
+// layer or group that wanted it draws nothing (one warning per pass). Apart from that, the work of the
+// pass: the bytes of every pixmap it makes, of every pixmap it blurs and of the area every layer it draws
+// may cover, all counted as they come; once that passes `work_limit`, nothing more is made or drawn.
 struct PixelBudget {
     std::uint64_t limit = kDefaultPassPixelBytes;
     std::uint64_t used = 0;
     std::uint64_t refused = 0;  // pixmaps refused so far
+    std::uint64_t work_limit = UINT64_MAX;
+    std::uint64_t work = 0;
+    bool out_of_work = false;
     bool acquire(std::uint64_t bytes);
     void release(std::uint64_t bytes) { used -= std::min(used, bytes); }
+    bool charge(std::uint64_t bytes);
 };
 
 // A pixmap counted against the pass's budget for as long as it lives.

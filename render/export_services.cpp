@@ -9,8 +9,8 @@ namespace brendosta::render {
 
 std::optional<Pixmap> render_backdrop_image(const model::Document& doc, std::span<const model::NodeId> roots,
                                             model::NodeId id, const RenderView& view,
-                                            const std::optional<geom::Rect>& clip) {
-    return render_backdrop_effect_image(doc, roots, id, view, clip);
+                                            const std::optional<geom::Rect>& clip, BackdropWork* work) {
+    return render_backdrop_effect_image(doc, roots, id, view, clip, work);
 }
 
 std::optional<Pixmap> noise_overlay_image(const Pixmap& source, const model::Noise& noise,

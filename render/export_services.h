@@ -13,6 +13,7 @@
 #include "model/document.h"
 #include "model/effect.h"
 #include "model/node.h"
+#include "render/backdrop_images.h"
 #include "render/outlines.h"
 #include "render/pixmap.h"
 #include "render/render.h"
@@ -20,10 +21,11 @@
 namespace brendosta::render {
 
 // What the listed layers paint beneath the layer, with its background blur and glass applied; exactly
-// the view's size, or none.
+// the view's size, or none. With `work`, within what is left of it (render_backdrop_effect_image).
 std::optional<Pixmap> render_backdrop_image(const model::Document& doc, std::span<const model::NodeId> roots,
                                             model::NodeId id, const RenderView& view,
-                                            const std::optional<geom::Rect>& clip = std::nullopt);
+                                            const std::optional<geom::Rect>& clip = std::nullopt,
+                                            BackdropWork* work = nullptr);
 
 // The grain of one noise effect over the source's opaque pixels; `transform` maps the layer's units to
 // the source's pixels. None when nothing would be drawn.

@@ -81,16 +81,35 @@ bool is_dark_background(const model::Color& c) {
     return cb < cw;
 }
 
-void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
-                        const RenderView& view, Pixmap& pixmap, double time) {
-    Pass pass(doc, view.scale);
-    pass.context.time = time;
+namespace {
+
+void draw_listed(Pass& pass, const model::Document& doc, std::span<const model::NodeId> ids,
+                 const RenderView& view, Pixmap& pixmap) {
     const geom::Affine vt = view_transform(view);
     for (model::NodeId id : ids) {
+        if (pass.budget.out_of_work) return;
         const model::Node* n = cached_node_lookup(pass.caches, doc, id);
         if (!n) continue;
         draw_node(pass.context, pixmap, *n, vt * parent_placement(doc, *n), 0);
     }
+}
+
+}  // namespace
+
+void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
+                        const RenderView& view, Pixmap& pixmap, double time) {
+    Pass pass(doc, view.scale);
+    pass.context.time = time;
+    draw_listed(pass, doc, ids, view, pixmap);
+}
+
+void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
+                        const RenderView& view, Pixmap& pixmap, PassWork& work) {
+    Pass pass(doc, view.scale);
+    pass.budget.work_limit = work.limit;
+    draw_listed(pass, doc, ids, view, pixmap);
+    work.used = pass.budget.work;
+    work.cut = pass.budget.out_of_work;
 }
 
 std::optional<Pixmap> render_region(const model::Document& doc, std::span<const model::NodeId> ids,

@@ -41,6 +41,16 @@ geom::Affine view_transform(const RenderView& view);
 
 void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
                         const RenderView& view, Pixmap& pixmap, double time = 0);
+// The work of one pass in bytes: every pixmap it makes (layers, masks, clips, effect scratch) or blurs,
+// and the area every layer it draws may cover. A pass that would pass the limit stops where it is.
+struct PassWork {
+    std::uint64_t limit = UINT64_MAX;
+    std::uint64_t used = 0;
+    bool cut = false;  // the limit stopped the pass
+};
+// As above (at time 0), within the work's limit.
+void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
+                        const RenderView& view, Pixmap& pixmap, PassWork& work);
 // rect is (x0, y0, x1, y1) in page space. None for a side past 16384 pixels or an origin not finite.
 std::optional<Pixmap> render_region(const model::Document& doc, std::span<const model::NodeId> ids,
                                     const geom::Rect& rect, double scale, double time = 0);

@@ -55,6 +55,18 @@ bool SvgWriter::take_raster_budget(std::uint64_t pixels) {
     return false;
 }
 
+bool SvgWriter::backdrop_work_left() {
+    if (!backdrop_work.exhausted) return true;
+    if (!backdrop_work_warned) {
+        backdrop_work_warned = true;
+        base::log(
+            "brendosta_svg", base::LogLevel::Warn,
+            fmt::format("SVG export: backdrop images exceed {} megapixels of drawing; the rest are left out",
+                        options.backdrop_work.value_or(render::kExportBackdropWorkPixels) >> 20));
+    }
+    return false;
+}
+
 geom::Affine page_transform_of(const model::Document& doc, const model::Node& node) {
     return ancestors_transform(doc, node) * node.transform;
 }
@@ -92,6 +104,7 @@ tl::expected<std::string, SvgExportError> export_svg(const model::Document& doc,
     w.document = &doc;
     w.export_ids.assign(ids.begin(), ids.end());
     w.options = options;
+    if (options.backdrop_work) w.backdrop_work.pixels_left = *options.backdrop_work;
     w.root_transform = geom::Affine::translate(-area.x0, -area.y0);
     for (model::NodeId id : ids) {
         const model::Node* n = doc.nodes.find(id);

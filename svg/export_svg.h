@@ -2,6 +2,7 @@
 // SVG export: layers of one document to the text of one standalone SVG document. The only way into the
 // SVG writer; the file export command decides the layers and the area and writes the text.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,9 @@ struct SvgExportOptions {
     bool id_attribute = false;         // every written layer gets an id made from its name
     bool outline_text = true;          // text as glyph outlines rather than text elements
     bool simplify_stroke = true;       // strokes as SVG strokes where they can be
+    // Pixels of drawing all backdrop images (background blur, glass) may take together; the renderer's
+    // bound for exports when unset.
+    std::optional<std::uint64_t> backdrop_work;
 };
 
 struct NothingToExport {};

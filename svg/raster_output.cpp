@@ -80,9 +80,14 @@ std::optional<std::string> backdrop_image_element(SvgWriter& w, model::NodeId id
     auto bounds = render::node_geometry_bounds(doc, id);
     if (!bounds || !finite_positive(*bounds)) return std::nullopt;
     auto placement = raster_placement(*bounds, raster_scale_for(*bounds));
-    if (!placement || !w.take_raster_budget(placement->pixels())) return std::nullopt;
-    auto pixels = render::render_backdrop_image(doc, w.export_ids, id, placement->view());
-    if (!pixels) return std::nullopt;
+    if (!placement || !w.backdrop_work_left() || !w.take_raster_budget(placement->pixels()))
+        return std::nullopt;
+    auto pixels = render::render_backdrop_image(doc, w.export_ids, id, placement->view(), std::nullopt,
+                                                &w.backdrop_work);
+    if (!pixels) {
+        w.backdrop_work_left();
+        return std::nullopt;
+    }
     const std::string extra = with_opacity && opacity < 0.999f
                                   ? fmt::format(" opacity=\"{}\"", svg_number(opacity))
                                   : std::string();

@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "model/export_depth.h"
 #include "model/node.h"
+#include "render/backdrop_images.h"
 #include "render/render.h"
 #include "svg/export_svg.h"
 
@@ -37,11 +38,15 @@ struct SvgWriter {
     std::uint32_t next_id = 0;
     std::uint64_t raster_pixels = 0;
     bool raster_budget_warned = false;
+    render::BackdropWork backdrop_work{render::kExportBackdropWorkPixels};
+    bool backdrop_work_warned = false;
 
     std::string new_def_id(std::string_view prefix);
     // Takes the pixels of a raster about to be rendered from the budget, or refuses (logged once per
     // export) when they do not fit.
     bool take_raster_budget(std::uint64_t pixels);
+    // Whether backdrop renders have work left; logged once per export when they have none.
+    bool backdrop_work_left();
 };
 
 // Node writer.

@@ -135,6 +135,55 @@ TEST(PdfExport, BleedFrameFillsPastItsEdgesAsARectangle) {
     EXPECT_NE(content.find("-9 -9 m\n109 -9 l\n109 59 l\n-9 59 l\nh\nf"), std::string::npos) << content;
 }
 
+TEST(PdfExport, BackdropsPastTheirDrawingWorkAreLeftOut) {
+    // Layers stacked over one another, each with a drop shadow and a background blur: every backdrop draws
+    // all the layers beneath it again.
+    Doc d;
+    std::vector<model::NodeId> ids;
+    for (int i = 0; i < 8; ++i) {
+        const model::NodeId r = d.rect(d.page, i, i, 40, 40, {solid(1, 0, 0)});
+        model::BackgroundBlur blur;
+        blur.radius = 4;
+        d.node(r).effects = {model::Effect{model::DropShadow{}}, model::Effect{blur}};
+        ids.push_back(r);
+    }
+    // The export has work for all of them: each backdrop is an image and its soft mask.
+    const std::size_t images = count_of(*run(d, {ids}), "/Subtype /Image");
+    Doc unblurred = d;
+    for (model::NodeId id : ids)
+        unblurred.node(id).effects.pop_back();
+    EXPECT_EQ(images, count_of(*run(unblurred, {ids}), "/Subtype /Image") + 2 * ids.size());
+    const PdfExportOptions options;
+    Writer writer;
+    auto context = [&](std::uint64_t work) {
+        PdfWalkContext c;
+        c.document = &d.doc;
+        c.options = &options;
+        c.writer = &writer;
+        c.page_layers = ids;
+        c.bleed_rect = {-100, -100, 200, 200};
+        c.backdrop_work.pixels_left = work;
+        return c;
+    };
+    constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
+    PdfWalkContext roomy = context(kPlenty);
+    std::vector<std::uint64_t> took;
+    for (model::NodeId id : ids) {
+        const std::uint64_t before = roomy.backdrop_work.pixels_left;
+        ASSERT_TRUE(backdrop_image(roomy, id));
+        took.push_back(before - roomy.backdrop_work.pixels_left);
+    }
+    // Work for three and a pixel short of the fourth: the rest are left out.
+    PdfWalkContext c = context(took[0] + took[1] + took[2] + took[3] - 1);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(backdrop_image(c, ids[i])) << i;
+    EXPECT_FALSE(c.backdrop_work_warned);
+    EXPECT_FALSE(backdrop_image(c, ids[3]));
+    EXPECT_TRUE(c.backdrop_work.exhausted);
+    EXPECT_TRUE(c.backdrop_work_warned);
+    EXPECT_FALSE(backdrop_image(c, ids[0]));
+}
+
 TEST(PdfPrimitives, DeviceColoursAndBlendModes) {
     EXPECT_EQ(device_color({0, 0, 0, 1}, true).v, (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
     EXPECT_EQ(device_color({1, 1, 1, 1}, true).v, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));

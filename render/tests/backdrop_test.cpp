@@ -134,7 +134,8 @@ TEST(BackgroundBlur, ASecondBlurDrawsOverTheFirstFromTheSameBackdrop) {
     const OutlinePath o{sq, FillRule::nonzero};
     auto run = [&](std::vector<model::Effect> effects) {
         d.node(r).effects = std::move(effects);
-        return apply_backdrop_effects(d.node(r), o, backdrop, 10, 20, 20, {}, 1);
+        Pixmap spent = backdrop;
+        return apply_backdrop_effects(d.node(r), o, spent, 10, 20, 20, {}, 1);
     };
     auto first = run({background_blur(4)});
     auto second = run({background_blur(20)});
@@ -343,6 +344,43 @@ TEST(BackdropImages, EffectImageWithAClip) {
     // The backdrop alone leaves the layer and what follows out.
     const Pixmap b = render_node_backdrop(d.doc, roots, bg, view);
     EXPECT_EQ(px(b, 5, 5), (Px{0, 0, 0, 0}));
+}
+
+TEST(BackdropImages, EffectImageTakesTheWorkItUsesAndNoneWhenItRunsOut) {
+    Doc d;
+    const model::NodeId bg = d.rect(d.page, 0, 0, 40, 20, {solid(1, 0, 0)});
+    const model::NodeId shadowed = d.rect(d.page, 10, 5, 10, 10, {solid(0, 0, 1)});
+    d.node(shadowed).effects = {model::Effect{model::DropShadow{}}};
+    const model::NodeId r = d.rect(d.page, 0, 0, 40, 20);
+    d.node(r).effects = {background_blur(2)};
+    const model::NodeId roots[3] = {bg, shadowed, r};
+    const RenderView view{0, 0, 1, 40, 20};
+    const auto plain = render_backdrop_effect_image(d.doc, roots, r, view);
+    ASSERT_TRUE(plain);
+    constexpr std::uint64_t kPlenty = std::uint64_t{1} << 30;
+    BackdropWork plenty{kPlenty};
+    const auto counted = render_backdrop_effect_image(d.doc, roots, r, view, std::nullopt, &plenty);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->data, plain->data);
+    EXPECT_FALSE(plenty.exhausted);
+    const std::uint64_t used = kPlenty - plenty.pixels_left;
+    // At least the backdrop grown by the blur's margin of 6, made and blurred.
+    EXPECT_GT(used, 2u * 52 * 32);
+    BackdropWork exact{used};
+    EXPECT_TRUE(render_backdrop_effect_image(d.doc, roots, r, view, std::nullopt, &exact));
+    EXPECT_EQ(exact.pixels_left, 0u);
+    EXPECT_FALSE(exact.exhausted);
+    // Short by a pixel (in the backdrop effects), by half (in the layers beneath), or wholly.
+    for (std::uint64_t limit : {used - 1, used / 2, std::uint64_t{0}}) {
+        BackdropWork short_of{limit};
+        EXPECT_FALSE(render_backdrop_effect_image(d.doc, roots, r, view, std::nullopt, &short_of)) << limit;
+        EXPECT_TRUE(short_of.exhausted) << limit;
+        EXPECT_EQ(short_of.pixels_left, 0u) << limit;
+    }
+    // Once run out, even the smallest backdrop draws nothing and takes nothing.
+    BackdropWork spent{kPlenty, true};
+    EXPECT_FALSE(render_backdrop_effect_image(d.doc, roots, r, {0, 0, 1, 1, 1}, std::nullopt, &spent));
+    EXPECT_EQ(spent.pixels_left, kPlenty);
 }
 
 }  // namespace

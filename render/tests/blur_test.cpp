@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/effect_scratch.h"
 #include "render/layer_effects.h"
 
 namespace brendosta::render {
@@ -92,6 +93,27 @@ TEST(GaussianBlur, WideBoxesDivideExactly) {
                 std::min<long long>(w - 1, (long long)x + r) - std::max<long long>(0, (long long)x - r) + 1;
             EXPECT_EQ(dst[x * 4], 255 * taps / (2ull * r + 1)) << r << " " << x;
         }
+    }
+}
+
+TEST(GaussianBlur, CountsItsPixelsWithTheEffectWork) {
+    const Pixmap in = random_pixmap(30, 20, 7);
+    Pixmap want = in;
+    gaussian_blur(want, 3);
+    constexpr std::uint64_t kBytes = 30 * 20 * 4;
+    for (std::uint64_t limit : {kBytes, kBytes - 1}) {
+        PixelBudget budget;
+        budget.work_limit = limit;
+        Pixmap p = in;
+        {
+            const EffectBudgetScope scope(&budget);
+            gaussian_blur(p, 3);
+        }
+        // Out of work, the pixels are left as they were: the pass they belong to is cut anyway.
+        const bool fits = limit == kBytes;
+        EXPECT_EQ(p, fits ? want : in) << limit;
+        EXPECT_EQ(budget.work, fits ? kBytes : 0) << limit;
+        EXPECT_EQ(budget.out_of_work, !fits) << limit;
     }
 }
 

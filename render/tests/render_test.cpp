@@ -224,6 +224,36 @@ TEST(DrawNode, PixelBudgetRefusesLayersWithoutPartialPixels) {
     EXPECT_EQ(px(p, 1, 1), (Px{0, 128, 0, 128}));
 }
 
+TEST(RenderIntoPixmap, WorkCountsWhatThePassDrawsAndStopsItAtTheLimit) {
+    Doc d;
+    // Three squares side by side; the middle one is isolated, so it makes a layer pixmap as well.
+    const model::NodeId a = d.rect(d.page, 0, 0, 8, 8, {solid(1, 0, 0)});
+    const model::NodeId b = d.rect(d.page, 8, 0, 8, 8, {solid(0, 1, 0), solid(0, 0, 1)});
+    d.node(b).opacity = 0.5f;
+    const model::NodeId c = d.rect(d.page, 16, 0, 8, 8, {solid(0, 0, 1)});
+    const model::NodeId ids[3] = {a, b, c};
+    const RenderView view{0, 0, 1, 24, 8};
+    Pixmap plain(24, 8);
+    render_into_pixmap(d.doc, ids, view, plain);
+    constexpr std::uint64_t kSquare = 8 * 8 * 4;
+    struct Case {
+        std::uint64_t limit, used;
+        int drawn;  // squares drawn, from the left
+    };
+    for (const Case& k :
+         {Case{UINT64_MAX, 4 * kSquare, 3}, Case{4 * kSquare, 4 * kSquare, 3},
+          Case{4 * kSquare - 1, 3 * kSquare, 2}, Case{2 * kSquare, 2 * kSquare, 1}, Case{0, 0, 0}}) {
+        PassWork work{k.limit};
+        Pixmap p(24, 8);
+        render_into_pixmap(d.doc, ids, view, p, work);
+        EXPECT_EQ(work.used, k.used) << k.limit;
+        EXPECT_EQ(work.cut, k.drawn < 3) << k.limit;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(px(p, 8 * i + 4, 4), i < k.drawn ? px(plain, 8 * i + 4, 4) : (Px{0, 0, 0, 0}))
+                << k.limit << " square " << i;
+    }
+}
+
 TEST(DrawNode, WideViewsKeepTheirFarSideUnderEffectMargins) {
     Doc d;
     const model::NodeId r = d.rect(d.page, 0, 0, 16000, 2, {solid(1, 0, 0)});

@@ -558,6 +558,60 @@ TEST(SvgExport, RastersPastTheBudgetAreLeftOut) {
     EXPECT_EQ(w.raster_pixels, kRasterBudgetPixels - 1000);
 }
 
+TEST(SvgExport, BackdropsPastTheirDrawingWorkAreLeftOut) {
+    // Layers stacked over one another, each with a drop shadow and a background blur: every backdrop draws
+    // all the layers beneath it again.
+    ExportDoc d;
+    std::vector<NodeId> ids;
+    for (int i = 0; i < 12; ++i) {
+        const NodeId r = d.red_rect(i, i, 40, 40);
+        BackgroundBlur blur;
+        blur.radius = 4;
+        d.at(r).effects = {Effect{DropShadow{}}, Effect{blur}};
+        ids.push_back(r);
+    }
+    std::vector<NodeId> roots{d.red_rect(-20, -20, 90, 90)};
+    roots.insert(roots.end(), ids.begin(), ids.end());
+    EXPECT_EQ(count_of(d.svg(roots), "<image "), ids.size());
+    SvgExportOptions no_work;
+    no_work.backdrop_work = 0;
+    EXPECT_EQ(count_of(d.svg(roots, no_work), "<image "), 0u);
+    auto writer = [&](std::uint64_t work) {
+        SvgWriter w;
+        w.document = &d.doc;
+        w.export_ids = roots;
+        w.backdrop_work.pixels_left = work;
+        return w;
+    };
+    constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
+    SvgWriter roomy = writer(kPlenty);
+    std::vector<std::string> images;
+    std::vector<std::uint64_t> took;
+    for (NodeId id : ids) {
+        const std::uint64_t before = roomy.backdrop_work.pixels_left;
+        auto image = backdrop_image_element(roomy, id, false, 1);
+        ASSERT_TRUE(image);
+        images.push_back(*image);
+        took.push_back(before - roomy.backdrop_work.pixels_left);
+        if (took.size() > 1) EXPECT_GT(took.back(), took[took.size() - 2]);
+    }
+    // Work for five and a pixel short of the sixth: the rest are left out, with no raster pixels taken
+    // for them, and their layers are written without.
+    SvgWriter w = writer(took[0] + took[1] + took[2] + took[3] + took[4] + took[5] - 1);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(backdrop_image_element(w, ids[i], false, 1), images[i]) << i;
+    EXPECT_FALSE(w.backdrop_work_warned);
+    EXPECT_EQ(backdrop_image_element(w, ids[5], false, 1), std::nullopt);
+    EXPECT_TRUE(w.backdrop_work.exhausted);
+    EXPECT_TRUE(w.backdrop_work_warned);
+    const std::uint64_t raster = w.raster_pixels;
+    EXPECT_EQ(backdrop_image_element(w, ids[0], false, 1), std::nullopt);
+    write_svg_node(w, ids[6], {}, 0);
+    EXPECT_EQ(w.body.find("<image "), std::string::npos) << w.body;
+    EXPECT_NE(w.body.find("<path "), std::string::npos) << w.body;
+    EXPECT_EQ(w.raster_pixels, raster);
+}
+
 TEST(SvgExport, RasterScaleKeepsTheLongerSideAt4096) {
     const geom::Rect wide{0, 0, 3000, 1000};
     const double s = raster_scale_for(wide);
