@@ -28,8 +28,10 @@ struct BackdropWork {
     bool exhausted = false;
 };
 // The work the vector writers allow the backdrops of one export: each backdrop draws the layers beneath
-// it again, so without a bound the work grows with the square of the blurred layers.
-inline constexpr std::uint64_t kExportBackdropWorkPixels = std::uint64_t{64} << 20;
+// it again, so without a bound the work grows with the square of the blurred layers. A full-HD frame under
+// one full-size blur takes about 67 million; this leaves room for many such, and stops a pile of
+// hundreds after some seconds.
+inline constexpr std::uint64_t kExportBackdropWorkPixels = std::uint64_t{1} << 30;
 // Exactly the view's size; none for a missing layer or outline, a view side of 0 or above 16384, effects
 // that give nothing, or work run out.
 std::optional<Pixmap> render_backdrop_effect_image(const model::Document& doc,
