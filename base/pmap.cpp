@@ -372,7 +372,7 @@ bool sole_owner(const Slot& s) {
     return is_sole_owner(s);
 }
 
-Core::Core(const Core& other) noexcept : root_(other.root_), size_(other.size_) {
+Core::Core(const Core& other) noexcept : root_(other.root_), size_(other.size_), hint_(other.hint_) {
     if (root_ != nullptr) retain(root_);
 }
 
@@ -381,6 +381,7 @@ Core& Core::operator=(const Core& other) noexcept {
     if (root_ != nullptr) release(root_);
     root_ = other.root_;
     size_ = other.size_;
+    hint_ = other.hint_;
     return *this;
 }
 
@@ -389,6 +390,7 @@ Core& Core::operator=(Core&& other) noexcept {
         if (root_ != nullptr) release(root_);
         root_ = std::exchange(other.root_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        hint_ = std::exchange(other.hint_, nullptr);
     }
     return *this;
 }
@@ -401,6 +403,7 @@ void Core::clear() {
     if (root_ != nullptr) release(root_);
     root_ = nullptr;
     size_ = 0;
+    hint_ = nullptr;
 }
 
 Slot* Core::owned_slot(std::uint64_t key) {
@@ -411,10 +414,12 @@ Slot* Core::owned_slot(std::uint64_t key) {
         n = own(b->children[child_index(b, key)]);
     }
     Leaf* l = as_leaf(n);
+    hint_ = l;
     return &l->values[lower_index(l->keys, l->count, key)];
 }
 
 bool Core::assign(std::uint64_t key, Slot value) {
+    hint_ = nullptr;
     if (root_ == nullptr) {
         Leaf* l = new Leaf;
         l->count = 1;
@@ -443,6 +448,7 @@ bool Core::assign(std::uint64_t key, Slot value) {
 
 bool Core::erase(std::uint64_t key) {
     if (find(key) == nullptr) return false;
+    hint_ = nullptr;
     Node* top = own(root_);
     erase_from(top, key);
     --size_;

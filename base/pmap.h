@@ -98,17 +98,26 @@ class Core {
     Core() = default;
     Core(const Core& other) noexcept;
     Core(Core&& other) noexcept
-        : root_(std::exchange(other.root_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+        : root_(std::exchange(other.root_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          hint_(std::exchange(other.hint_, nullptr)) {}
     Core& operator=(const Core& other) noexcept;
     Core& operator=(Core&& other) noexcept;
     ~Core();
 
     std::size_t size() const { return size_; }
     const Node* root() const { return root_; }
-    const Slot* find(std::uint64_t key) const { return find_slot(root_, key); }
+    const Slot* find(std::uint64_t key) const {
+        // Leaves hold disjoint runs of keys: one inside the hint's run can only be in the hint.
+        if (const Leaf* h = hint_; h != nullptr && key >= h->keys[0] && key <= h->keys[h->count - 1]) {
+            const int i = lower_index(h->keys, h->count, key);
+            return h->keys[i] == key ? &h->values[i] : nullptr;
+        }
+        return find_slot(root_, key);
+    }
 
     // The slot of key in a tree whose path to it this map owns alone; nullptr when key is absent
-    // (and then nothing is copied).
+    // (and then nothing is copied). Its leaf becomes the look-up hint.
     Slot* owned_slot(std::uint64_t key);
     // True when key was new.
     bool assign(std::uint64_t key, Slot value);
@@ -127,6 +136,10 @@ class Core {
     friend class Builder;
     Node* root_ = nullptr;
     std::size_t size_ = 0;
+    // The leaf of the slot last handed out for writing, while it is part of this tree (other writes
+    // drop it): an edit reads the record it wrote several times over, and a look-up there skips the
+    // descent. Only writes set it, so readers on other threads never race on it.
+    const Leaf* hint_ = nullptr;
 };
 
 // Builds a tree from entries given in ascending key order in O(n). An entry out of order is inserted

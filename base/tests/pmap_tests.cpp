@@ -153,6 +153,69 @@ TEST(PMapShare, MutateInPlaceOnlyWhenNobodyElseHolds) {
     EXPECT_EQ(m.mutate(2), nullptr);
 }
 
+// A write leaves the map a look-up hint at the leaf it wrote; every other write, on the map or on a copy
+// sharing that leaf, must leave look-ups seeing the map's own contents.
+TEST(PMapShare, LookUpsAfterWritesNearTheLastMutatedKey) {
+    enum class Op { EraseNeighbour, InsertNeighbour, ReplaceNeighbour, EraseRun, Clear, MutateCopy, Assign };
+    for (Op op : {Op::EraseNeighbour, Op::InsertNeighbour, Op::ReplaceNeighbour, Op::EraseRun, Op::Clear,
+                  Op::MutateCopy, Op::Assign}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        Map m = sequential(2000, 2);
+        ASSERT_NE(m.mutate(1000), nullptr);
+        Map copy = m;
+        std::map<std::uint64_t, const Rec*> want;
+        for (auto [key, value] : m)
+            want[key] = &value;
+        const std::map<std::uint64_t, const Rec*> copy_want = want;
+        switch (op) {
+            case Op::EraseNeighbour:
+                ASSERT_TRUE(m.erase(1002));
+                want.erase(1002);
+                break;
+            case Op::InsertNeighbour:
+                m.insert_or_assign(1001, rec(-1));
+                want[1001] = m.find(1001);
+                break;
+            case Op::ReplaceNeighbour:
+                m.insert_or_assign(1002, rec(-2));
+                want[1002] = m.find(1002);
+                break;
+            case Op::EraseRun:
+                // Enough to merge the hinted leaf away.
+                for (std::uint64_t k = 960; k <= 1040; k += 2) {
+                    ASSERT_TRUE(m.erase(k));
+                    want.erase(k);
+                }
+                break;
+            case Op::Clear:
+                m.clear();
+                want.clear();
+                break;
+            case Op::MutateCopy: {
+                Rec* p = copy.mutate(1002);
+                p->value = -3;
+                break;
+            }
+            case Op::Assign:
+                m = sequential(100);
+                want.clear();
+                for (auto [key, value] : m)
+                    want[key] = &value;
+                break;
+        }
+        for (std::uint64_t k = 900; k < 1100; ++k) {
+            auto w = want.find(k);
+            ASSERT_EQ(m.find(k), w == want.end() ? nullptr : w->second) << k;
+            if (op == Op::MutateCopy && k == 1002) continue;
+            auto c = copy_want.find(k);
+            ASSERT_EQ(copy.find(k), c == copy_want.end() ? nullptr : c->second) << k;
+        }
+        if (op == Op::MutateCopy) EXPECT_EQ(copy.find(1002)->value, -3);
+        EXPECT_EQ(m.find(1002) != nullptr ? m.find(1002)->value : 0,
+                  want.count(1002) != 0 ? want[1002]->value : 0);
+    }
+}
+
 TEST(PMapShare, EraseOrMutateOfAbsentKeyKeepsSharing) {
     Map a = sequential(3000, 2);
     Map b = a;
@@ -183,8 +246,12 @@ void expect_matches(const Version& v, std::mt19937_64& rng) {
         ++it;
     }
     ASSERT_TRUE(it == v.map.end());
+    for (const auto& [key, e] : v.model)
+        ASSERT_EQ(v.map.find(key), e.ptr) << key;
     for (int i = 0; i < 50; ++i) {
         const std::uint64_t probe = rng() % 6000;
+        auto held = v.model.find(probe);
+        ASSERT_EQ(v.map.find(probe), held == v.model.end() ? nullptr : held->second.ptr) << probe;
         auto expected = v.model.lower_bound(probe);
         auto got = v.map.lower_bound(probe);
         if (expected == v.model.end()) {
@@ -228,8 +295,17 @@ void expect_diff_matches(const Version& a, const Version& b) {
     ASSERT_EQ(changes(a.map, b.map), expected);
 }
 
+// Look-ups of the keys around one just written, where a write leaves the map's look-up hint.
+void expect_finds_near(const Version& v, std::uint64_t key) {
+    for (std::uint64_t k = key > 20 ? key - 20 : 0; k < key + 20; ++k) {
+        auto e = v.model.find(k);
+        ASSERT_EQ(v.map.find(k), e == v.model.end() ? nullptr : e->second.ptr) << k;
+    }
+}
+
 // Random edits of a map and of its copies, checked against std::map after every step batch: contents,
-// order, record identity, the sharing of untouched records, and the diff of every pair of versions.
+// order, record identity, the sharing of untouched records, and the diff of every pair of versions;
+// look-ups around every write at once.
 TEST(PMapModel, RandomEditsOnCopies) {
     for (std::uint64_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
@@ -251,8 +327,10 @@ TEST(PMapModel, RandomEditsOnCopies) {
                 const bool added = cur.model.find(key) == cur.model.end();
                 ASSERT_EQ(cur.map.insert_or_assign(key, r), added);
                 cur.model[key] = {r.get(), next_value++};
+                expect_finds_near(cur, key);
             } else if (op < 60) {
                 ASSERT_EQ(cur.map.erase(key), cur.model.erase(key) == 1);
+                expect_finds_near(cur, key);
             } else if (op < 88) {
                 Rec* p = cur.map.mutate(key);
                 auto found = cur.model.find(key);
@@ -271,6 +349,9 @@ TEST(PMapModel, RandomEditsOnCopies) {
                 ASSERT_EQ(p != found->second.ptr, held_elsewhere);
                 p->value = next_value;
                 found->second = {p, next_value++};
+                expect_finds_near(cur, key);
+                for (const Version& s : snapshots)
+                    expect_finds_near(s, key);
             } else if (op < 94) {
                 if (snapshots.size() == 6) snapshots.erase(snapshots.begin() + static_cast<long>(rng() % 6));
                 snapshots.push_back(cur);
