@@ -718,10 +718,14 @@ constexpr std::size_t kMaxPending = 1024;
 StagedRelease::StagedRelease(StagedRelease&& other) noexcept
     : due_(std::move(other.due_)),
       next_(std::move(other.next_)),
+      gone_(std::move(other.gone_)),
+      gone_next_(std::move(other.gone_next_)),
       slots_due_(std::move(other.slots_due_)),
       slots_next_(std::move(other.slots_next_)) {
     other.due_.clear();
     other.next_.clear();
+    other.gone_.clear();
+    other.gone_next_.clear();
     other.slots_due_.clear();
     other.slots_next_.clear();
 }
@@ -731,6 +735,8 @@ StagedRelease& StagedRelease::operator=(StagedRelease&& other) noexcept {
         finish();
         due_.swap(other.due_);
         next_.swap(other.next_);
+        gone_.swap(other.gone_);
+        gone_next_.swap(other.gone_next_);
         slots_due_.swap(other.slots_due_);
         slots_next_.swap(other.slots_next_);
     }
@@ -745,8 +751,8 @@ void StagedRelease::add_tree(const Node* root) {
 }
 
 void StagedRelease::step() {
-    for (Node* n : due_) {
-        if (n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
+    // Found unused a step ago: their lines are in cache now.
+    for (Node* n : gone_) {
         if (n->height == 0) {
             Leaf* l = pmap_detail::as_leaf(n);
             for (int i = 0; i < l->count; ++i) {
@@ -756,28 +762,44 @@ void StagedRelease::step() {
             delete l;
         } else {
             Branch* b = pmap_detail::as_branch(n);
-            for (int i = 0; i < b->count; ++i) {
+            for (int i = 0; i < b->count; ++i)
                 __builtin_prefetch(b->children[i], 1);
-                next_.push_back(b->children[i]);
-            }
+            next_.insert(next_.end(), b->children, b->children + b->count);
             delete b;
         }
+    }
+    gone_.clear();
+    for (Node* n : due_) {
+        if (n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
+        // Only its first line was asked for; the rest of it is read in the next step.
+        const char* bytes = reinterpret_cast<const char*>(n);
+        const std::size_t size = n->height == 0 ? sizeof(Leaf) : sizeof(Branch);
+        for (std::size_t off = 64; off < size; off += 64)
+            __builtin_prefetch(bytes + off, 1);
+        gone_next_.push_back(n);
     }
     due_.clear();
     // Their counts were fetched when they were reached.
     slots_due_.clear();
     due_.swap(next_);
+    gone_.swap(gone_next_);
     slots_due_.swap(slots_next_);
-    if (due_.size() + slots_due_.size() > kMaxPending) finish();
+    if (due_.size() + gone_.size() + slots_due_.size() > kMaxPending) finish();
 }
 
 void StagedRelease::finish() {
+    for (Node* n : gone_)
+        pmap_detail::destroy(n);
+    for (Node* n : gone_next_)
+        pmap_detail::destroy(n);
     for (Node* n : due_)
         pmap_detail::release(n);
     for (Node* n : next_)
         pmap_detail::release(n);
     due_.clear();
     next_.clear();
+    gone_.clear();
+    gone_next_.clear();
     slots_due_.clear();
     slots_next_.clear();
 }

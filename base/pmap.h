@@ -375,11 +375,12 @@ class PMap {
     pmap_detail::Core core_;
 };
 
-// Lets go of trees a level per `step`. An old snapshot's tree is cold, and dropping it at once waits for
-// one miss per level in turn (each node's children are only known once it is read); here the nodes a
-// step reaches are fetched ahead and counted down in the next step, when they are in cache. What the
-// maps handed over hold stays alive until enough steps have run (or the object goes, which lets go of
-// the rest at once); past a bound per step the rest goes at once too. One thread uses an object.
+// Lets go of trees a level per two `step`s. An old snapshot's tree is cold, and dropping it at once waits
+// for one miss per level in turn (each node's children are only known once it is read); here the nodes a
+// step reaches are fetched ahead and counted down in the next step, when they are in cache, and a node
+// that goes is read whole (its children, its records) a step after that, once all its lines are there.
+// What the maps handed over hold stays alive until enough steps have run (or the object goes, which lets
+// go of the rest at once); past a bound per step the rest goes at once too. One thread uses an object.
 class StagedRelease {
   public:
     StagedRelease() = default;
@@ -395,16 +396,23 @@ class StagedRelease {
     void add(const PMap<T>& map) {
         add_tree(map.core_.root());
     }
-    // Counts down what the last step reached (or what was added since) and fetches what lies below.
+    // Takes apart the nodes the last step found unused, counts down what the last step reached (or
+    // what was added since) and fetches what lies below.
     void step();
     // Releases everything pending now.
     void finish();
-    bool empty() const { return due_.empty() && next_.empty() && slots_due_.empty() && slots_next_.empty(); }
+    bool empty() const {
+        return due_.empty() && next_.empty() && gone_.empty() && gone_next_.empty() && slots_due_.empty() &&
+               slots_next_.empty();
+    }
 
   private:
     void add_tree(const pmap_detail::Node* root);
 
+    // Nodes whose count drops in this step and in the next.
     std::vector<pmap_detail::Node*> due_, next_;
+    // Nodes nobody holds any more, fetched whole and taken apart in this step and in the next.
+    std::vector<pmap_detail::Node*> gone_, gone_next_;
     std::vector<pmap_detail::Slot> slots_due_, slots_next_;
 };
 

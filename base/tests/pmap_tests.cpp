@@ -750,8 +750,8 @@ TEST(PMapStagedRelease, DroppedVersionsGoAndTheRestStay) {
                     }
                 }
             }
-            // A few more steps see every pending tree through (each takes one step a level).
-            for (int i = 0; i < 2 * pmap_detail::kMaxDepth; ++i)
+            // A few more steps see every pending tree through (each takes two steps a level).
+            for (int i = 0; i < 2 * pmap_detail::kMaxDepth + 2; ++i)
                 staged.step();
             EXPECT_TRUE(staged.empty());
             versions.push_back(cur);
@@ -760,11 +760,12 @@ TEST(PMapStagedRelease, DroppedVersionsGoAndTheRestStay) {
             const std::uint64_t some = cur.begin().key();
             const Counted* before = cur.find(some);
             EXPECT_EQ(cur.mutate(some), before);
-            // A tree nothing else shares, handed over whole, goes a level a step.
+            // A tree nothing else shares, handed over whole, goes a level every two steps: a node is
+            // counted down in one and taken apart in the next.
             const int levels = cur.height();
             staged.add(cur);
             cur.clear();
-            for (int i = 0; i < levels; ++i) {
+            for (int i = 0; i < 2 * levels; ++i) {
                 EXPECT_FALSE(staged.empty());
                 staged.step();
             }
@@ -772,6 +773,21 @@ TEST(PMapStagedRelease, DroppedVersionsGoAndTheRestStay) {
             staged.step();
             EXPECT_TRUE(staged.empty());
             EXPECT_EQ(Counted::live, 0);
+            // Part way through, whatever is pending (nodes still to count down, nodes found unused and
+            // not yet taken apart, records) goes at once.
+            for (int pending_steps = 1; pending_steps <= 6; ++pending_steps) {
+                PMap<Counted> tree;
+                for (int i = 0; i < 500; ++i)
+                    tree.insert_or_assign(static_cast<std::uint64_t>(i), std::make_shared<Counted>(i));
+                staged.add(tree);
+                tree.clear();
+                for (int i = 0; i < pending_steps; ++i)
+                    staged.step();
+                EXPECT_FALSE(staged.empty());
+                staged.finish();
+                EXPECT_TRUE(staged.empty());
+                EXPECT_EQ(Counted::live, 0) << pending_steps;
+            }
             // What is still pending goes with the object.
             PMap<Counted> last;
             last.insert_or_assign(1, std::make_shared<Counted>(1));
