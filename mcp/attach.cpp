@@ -146,7 +146,8 @@ Outcome<Json> AttachBackend::call(std::string_view method, const Json& params) {
             return result == reply->end() ? Json(nullptr) : std::move(*result);
         }
         auto error = reply->find("error");
-        if (error != reply->end() && error->is_string()) return failure(error->get<std::string>());
+        if (error != reply->end() && error->is_string() && !error->get_ref<const std::string&>().empty())
+            return failure(error->get<std::string>());
     }
     return failure("unknown error");
 }

@@ -107,6 +107,7 @@ TEST(McpAttach, RequestsCarryRisingIdsAndRepliesAreRead) {
         if (id == 3) return Act{"{\"id\":3,\"ok\":false}\n"};
         if (id == 4) return Act{"{\"ok\":\"yes\",\"result\":1}\n"};
         if (id == 5) return Act{"not json\n"};
+        if (id == 6) return Act{"{\"ok\":false,\"error\":\"\"}\n"};
         return Act{"{\"ok\":false,\"error\":\"no such node 9\"}\n"};
     });
     auto b = AttachBackend::open(server.address());
@@ -116,6 +117,8 @@ TEST(McpAttach, RequestsCarryRisingIdsAndRepliesAreRead) {
     EXPECT_EQ((*b)->call("a", Json::object()).error(), "unknown error");
     EXPECT_EQ((*b)->call("a", Json::object()).error(), "unknown error");
     EXPECT_TRUE((*b)->call("a", Json::object()).error().starts_with("bad reply from the app: "));
+    // A refusal without its reason still says something.
+    EXPECT_EQ((*b)->call("a", Json::object()).error(), "unknown error");
     EXPECT_EQ((*b)->call("node.get", Json{{"id", 9}}).error(), "no such node 9");
     EXPECT_EQ(server.connections(), 1);  // a bad or negative reply keeps the connection
     EXPECT_EQ(server.requests().front(),
