@@ -719,13 +719,11 @@ StagedRelease::StagedRelease(StagedRelease&& other) noexcept
     : due_(std::move(other.due_)),
       next_(std::move(other.next_)),
       gone_(std::move(other.gone_)),
-      gone_next_(std::move(other.gone_next_)),
       slots_due_(std::move(other.slots_due_)),
       slots_next_(std::move(other.slots_next_)) {
     other.due_.clear();
     other.next_.clear();
     other.gone_.clear();
-    other.gone_next_.clear();
     other.slots_due_.clear();
     other.slots_next_.clear();
 }
@@ -736,7 +734,6 @@ StagedRelease& StagedRelease::operator=(StagedRelease&& other) noexcept {
         due_.swap(other.due_);
         next_.swap(other.next_);
         gone_.swap(other.gone_);
-        gone_next_.swap(other.gone_next_);
         slots_due_.swap(other.slots_due_);
         slots_next_.swap(other.slots_next_);
     }
@@ -776,21 +773,18 @@ void StagedRelease::step() {
         const std::size_t size = n->height == 0 ? sizeof(Leaf) : sizeof(Branch);
         for (std::size_t off = 64; off < size; off += 64)
             __builtin_prefetch(bytes + off, 1);
-        gone_next_.push_back(n);
+        gone_.push_back(n);
     }
     due_.clear();
     // Their counts were fetched when they were reached.
     slots_due_.clear();
     due_.swap(next_);
-    gone_.swap(gone_next_);
     slots_due_.swap(slots_next_);
     if (due_.size() + gone_.size() + slots_due_.size() > kMaxPending) finish();
 }
 
 void StagedRelease::finish() {
     for (Node* n : gone_)
-        pmap_detail::destroy(n);
-    for (Node* n : gone_next_)
         pmap_detail::destroy(n);
     for (Node* n : due_)
         pmap_detail::release(n);
@@ -799,7 +793,6 @@ void StagedRelease::finish() {
     due_.clear();
     next_.clear();
     gone_.clear();
-    gone_next_.clear();
     slots_due_.clear();
     slots_next_.clear();
 }

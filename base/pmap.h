@@ -402,8 +402,7 @@ class StagedRelease {
     // Releases everything pending now.
     void finish();
     bool empty() const {
-        return due_.empty() && next_.empty() && gone_.empty() && gone_next_.empty() && slots_due_.empty() &&
-               slots_next_.empty();
+        return due_.empty() && next_.empty() && gone_.empty() && slots_due_.empty() && slots_next_.empty();
     }
 
   private:
@@ -411,8 +410,8 @@ class StagedRelease {
 
     // Nodes whose count drops in this step and in the next.
     std::vector<pmap_detail::Node*> due_, next_;
-    // Nodes nobody holds any more, fetched whole and taken apart in this step and in the next.
-    std::vector<pmap_detail::Node*> gone_, gone_next_;
+    // Nodes nobody holds any more, fetched whole: the next step takes them apart.
+    std::vector<pmap_detail::Node*> gone_;
     std::vector<pmap_detail::Slot> slots_due_, slots_next_;
 };
 
