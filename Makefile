@@ -7,7 +7,7 @@ CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # The sanitizer builds keep line tables only: enough for every report's stack, a third of the disk.
 DEBUG_LINES := -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
-.PHONY: all deps run test tsan bench fuzz format build-release build-test
+.PHONY: all deps run test tsan bench fuzz format build-release build-test configure-test run-tests tsan-build tsan-tests
 
 all: build-release
 
@@ -21,11 +21,20 @@ build-release: deps
 run: build-release
 	@$(RELEASE_DIR)/apps/brendosta-cli/brendosta-cli info examples/sample.pelto
 
-build-test: deps
-	@cmake -S . -B $(TEST_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug $(DEBUG_LINES) -DPELTO_SANITIZE=ON -DPELTO_BENCH=OFF > /dev/null
+# The sanitised build, with clang: AddressSanitizer and UBSan, and the fuzzer's coverage in every object, so
+# that the fuzz targets (make fuzz) link the very objects the tests ran: one compile serves both.
+TEST_CONFIG := CC=clang CXX=clang++ cmake -S . -B $(TEST_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
+	$(DEBUG_LINES) -DPELTO_FUZZ=ON -DPELTO_BENCH=OFF
+
+configure-test: deps
+	@$(TEST_CONFIG) > /dev/null
+
+build-test: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
-test: build-test
+test: build-test run-tests
+
+run-tests:
 	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # The test executables whose code or tests run threads, built with ThreadSanitizer (build/tsan) and run
@@ -35,19 +44,24 @@ TSAN_MODULES := base model text render engine mcp
 EMPTY :=
 SPACE := $(EMPTY) $(EMPTY)
 TSAN_PATTERN := ^($(subst $(SPACE),|,$(TSAN_MODULES)))\.
-tsan: deps
-	@cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug $(DEBUG_LINES) -DPELTO_TSAN=ON -DPELTO_BENCH=OFF > /dev/null
+tsan: tsan-build tsan-tests
+
+tsan-build: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug $(DEBUG_LINES) \
+		-DPELTO_TSAN=ON -DPELTO_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(patsubst %,pelto_%_tests,$(TSAN_MODULES))
+
+tsan-tests:
 	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_PATTERN)'
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.05 || exit 1; done
 
-# Builds the fuzz targets with clang and libFuzzer (build/libfuzzer) and runs each for FUZZ_SECONDS.
+# Links the fuzz targets from the test build's objects (build/test) and runs each for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@scripts/fuzz.sh $(FUZZ_SECONDS)
+	@FUZZ_BUILD_DIR=$(TEST_DIR) scripts/fuzz.sh $(FUZZ_SECONDS)
 
 format:
 	@git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs -r clang-format -i

@@ -515,7 +515,7 @@ Parsed parse_with(std::string_view text, const Variables& vars, const NameTable&
     return Parser(chars, vars, names).parse();
 }
 
-std::string quoted(std::string_view text) {
+std::string string_literal(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '\\' || c == '"') out += '\\';
@@ -528,7 +528,7 @@ std::string quoted(std::string_view text) {
 std::string bare_or_quoted(std::string_view text) {
     const bool bare = !text.empty() && base::trim_white_space(text).size() == text.size() &&
                       text.find_first_of("()[]{}\\\"'") == std::string_view::npos;
-    return bare ? std::string(text) : quoted(text);
+    return bare ? std::string(text) : string_literal(text);
 }
 
 // Whether the name table could read `entry` at a place where the text `word` is followed by a character
@@ -575,7 +575,7 @@ class Printer {
             case 1:
                 return base::format_positional(std::get<NumberValue>(value).value);
             case 2:
-                return quoted(std::get<StringValue>(value).value);
+                return string_literal(std::get<StringValue>(value).value);
             case 3:
                 return keyword(std::get<BooleanValue>(value).value ? "true" : "false");
             default:

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang (ASan + UBSan) and runs each for a fixed time, all at
+# Links the libFuzzer targets of fuzz/ from the sanitised test build (clang, ASan + UBSan, every object
+# instrumented for the fuzzer; `make configure-test` sets it up) and runs each for a fixed time, all at
 # once, from its seed corpus. Fails on any finding: the input that triggered it is kept under
 # <build>/findings/ and its log is printed. Add the input to fuzz/corpus/<target>/ with its fix.
 #
@@ -9,11 +10,12 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
-build=${FUZZ_BUILD_DIR:-build/libfuzzer}
+build=${FUZZ_BUILD_DIR:-build/test}
 jobs=${FUZZ_JOBS:-$(nproc)}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELTO_FUZZ=ON \
-  -DPELTO_TESTS=OFF -DPELTO_BENCH=OFF -DPELTO_SANITIZE=OFF > /dev/null
+if [ "$build" = build/test ]; then
+  make -s configure-test
+fi
 targets=("$@")
 # -l: start no new compile while the machine is already busy (several builds may share it).
 if [ ${#targets[@]} -eq 0 ]; then

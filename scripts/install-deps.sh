@@ -6,8 +6,11 @@ set -euo pipefail
 packages=(
   # build tools
   cmake ninja-build g++ ccache clang-format pkg-config python3
-  # the fuzz build: clang 14 with libFuzzer and the sanitizer runtimes, llvm-symbolizer for its reports
+  # the sanitised build of the tests and fuzz targets: clang 14 with libFuzzer and the sanitizer
+  # runtimes, llvm-symbolizer for its reports
   clang libclang-rt-14-dev llvm
+  # the linker of the clang builds
+  lld
   # libraries
   nlohmann-json3-dev libexpected-dev libfmt-dev libspdlog-dev libicu-dev
   libharfbuzz-dev libfreetype-dev libfontconfig-dev libagg-dev libpixman-1-dev

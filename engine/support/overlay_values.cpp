@@ -22,7 +22,7 @@ std::string side_name(WidthSide side) {
 
 }  // namespace
 
-json::Json cursor_to_value(const Cursor& c) {
+json::Json cursor_to_value(const OverlayCursor& c) {
     const std::string_view name = kCursorNames[c.index()];
     return std::visit(base::Overloaded{
                           [&](const cursor::Resize& r) { return single(name, json::json_f64(r.angle)); },

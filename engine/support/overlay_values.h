@@ -39,9 +39,11 @@ struct Comment {};
 struct NotAllowed {};
 }  // namespace cursor
 
-using Cursor = std::variant<cursor::Default, cursor::Crosshair, cursor::Move, cursor::Resize, cursor::Rotate,
-                            cursor::Grab, cursor::Grabbing, cursor::Text, cursor::Pen, cursor::Copy,
-                            cursor::Pointer, cursor::Eyedropper, cursor::Comment, cursor::NotAllowed>;
+// The report form of a pointer cursor; the tool state keeps its own `Cursor` record.
+using OverlayCursor =
+    std::variant<cursor::Default, cursor::Crosshair, cursor::Move, cursor::Resize, cursor::Rotate,
+                 cursor::Grab, cursor::Grabbing, cursor::Text, cursor::Pen, cursor::Copy, cursor::Pointer,
+                 cursor::Eyedropper, cursor::Comment, cursor::NotAllowed>;
 inline constexpr std::array<std::string_view, 14> kCursorNames = {
     "Default", "Crosshair", "Move", "Resize",  "Rotate",     "Grab",    "Grabbing",
     "Text",    "Pen",       "Copy", "Pointer", "Eyedropper", "Comment", "NotAllowed"};
@@ -69,7 +71,7 @@ struct ScaleGesture {
 };
 
 // A name, or {"Resize": angle}, {"Rotate": angle}, {"Pen": mode}; an angle that is not finite is null.
-json::Json cursor_to_value(const Cursor& c);
+json::Json cursor_to_value(const OverlayCursor& c);
 // {"kind": "point", "index"}, {"kind": "handle", "index", "side"}, {"kind": "path", "side", "t"}; null for
 // none.
 json::Json width_hover_to_value(const std::optional<WidthHover>& hover);

@@ -37,7 +37,7 @@ TEST(InspectReports, OptionalTextsAreLeftOutAndCompositionIsNullWhenAbsent) {
 
 TEST(OverlayValues, CursorsWithDataAreSingleKeyObjects) {
     struct Case {
-        Cursor cursor;
+        OverlayCursor cursor;
         const char* want;
     };
     const Case cases[] = {
