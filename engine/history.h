@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/live.h"
+#include "engine/live/live.h"
 #include "engine/session.h"
 
 namespace brendosta::engine {

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/support/pen_cursor_mode.h"
-#include "engine/support/report_json.h"
+#include "engine/pen_cursor_mode.h"
+#include "engine/reports/report_json.h"
 #include "geom/geom.h"
 #include "model/json/report_codec.h"
 #include "model/paint.h"

@@ -5,7 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
-#include "engine/support/code_numbers.h"
+#include "engine/values/code_numbers.h"
 #include "geom/bezier.h"
 #include "geom/path_ops.h"
 #include "model/node_geometry.h"

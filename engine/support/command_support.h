@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/support/paint_targets.h"
+#include "engine/layers/paint_targets.h"
 #include "geom/geom.h"
 #include "model/document.h"
 #include "model/node.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/canvas/drop_placement.h"
 #include "engine/errors.h"
-#include "engine/support/drop_placement.h"
 #include "model/prototype.h"
 
 namespace brendosta::engine {

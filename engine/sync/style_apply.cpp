@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "engine/support/paint_slots.h"
+#include "engine/layers/paint_slots.h"
 #include "engine/sync/ascending_lookup.h"
 #include "engine/sync/variable_apply.h"
 #include "model/style_runs.h"

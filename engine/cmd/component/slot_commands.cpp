@@ -7,11 +7,11 @@
 #include "engine/components/component_lookups.h"
 #include "engine/components/instance_links.h"
 #include "engine/instance_rules.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
 #include "engine/support/command_support.h"
-#include "engine/support/doc_errors.h"
 #include "engine/support/doc_ops.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

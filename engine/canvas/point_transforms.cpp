@@ -1,0 +1,39 @@
+#include "engine/canvas/point_transforms.h"
+
+#include "engine/support/doc_ops.h"
+#include "geom/affine.h"
+
+namespace brendosta::engine {
+
+namespace {
+constexpr double kThinBox = 1e-9;
+}
+
+bool params_name_target_layers(const json::Json& params) {
+    if (!params.is_object()) return false;
+    for (const char* key : {"ids", "id"}) {
+        auto it = params.find(key);
+        if (it != params.end() && !it->is_null()) return true;
+    }
+    return false;
+}
+
+geom::Affine flip_points_transform(const geom::Affine& frame, double w, double h, bool horizontal) {
+    geom::Affine local;
+    if (horizontal) {
+        if (!(w > kThinBox)) return geom::Affine::identity();
+        local = {-1, 0, 0, 1, w, 0};
+    } else {
+        if (!(h > kThinBox)) return geom::Affine::identity();
+        local = {1, 0, 0, -1, 0, h};
+    }
+    return frame * local * invert_transform(frame);
+}
+
+geom::Affine rotate_points_transform(const geom::Affine& frame, double w, double h, double angle_degrees) {
+    const double cx = frame.e + frame.a * (w / 2) + frame.c * (h / 2);
+    const double cy = frame.f + frame.b * (w / 2) + frame.d * (h / 2);
+    return geom::rotate_about_point(geom::Affine::identity(), cx, cy, angle_degrees);
+}
+
+}  // namespace brendosta::engine
