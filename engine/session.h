@@ -23,7 +23,6 @@
 #include "engine/live/presence_records.h"
 #include "engine/save_job.h"
 #include "engine/step_ring.h"
-#include "engine/support/command_helpers.h"
 #include "engine/tool_state.h"
 #include "geom/geom.h"
 #include "json/value.h"

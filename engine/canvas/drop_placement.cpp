@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/unicode.h"
 #include "engine/canvas/handles.h"
 #include "engine/layers/layer_queries.h"
 #include "layout/grid_layout.h"
@@ -296,5 +297,20 @@ std::optional<std::array<geom::Point, 9>> selection_handle_points(const model::D
 }
 
 }  // namespace placement
+
+double tidy_spacing(std::span<const std::vector<LineEntry>> lines) {
+    double best = 10;
+    for (const auto& line : lines) {
+        if (line.size() < 2) continue;
+        double lo = INFINITY, hi = -INFINITY, extents = 0;
+        for (const LineEntry& e : line) {
+            lo = std::min(lo, e.main_start);
+            hi = std::max(hi, e.main_end);
+            extents += e.main_end - e.main_start;
+        }
+        best = std::max(best, (hi - lo - extents) / static_cast<double>(line.size() - 1));
+    }
+    return best;
+}
 
 }  // namespace brendosta::engine

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/canvas/drop_placement.h"
 #include "geom/geom.h"
 #include "model/document.h"
 
@@ -95,5 +96,8 @@ std::optional<std::array<geom::Point, 9>> selection_handle_points(const model::D
                                                                   std::span<const NodeId> ids);
 
 }  // namespace placement
+
+// The largest mean gap of the lines with two entries or more, at least 10.
+double tidy_spacing(std::span<const std::vector<LineEntry>> lines);
 
 }  // namespace brendosta::engine

@@ -1,7 +1,7 @@
 #include "engine/canvas/point_transforms.h"
 
-#include "engine/support/doc_ops.h"
 #include "geom/affine.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 
@@ -34,6 +34,12 @@ geom::Affine rotate_points_transform(const geom::Affine& frame, double w, double
     const double cx = frame.e + frame.a * (w / 2) + frame.c * (h / 2);
     const double cy = frame.f + frame.b * (w / 2) + frame.d * (h / 2);
     return geom::rotate_about_point(geom::Affine::identity(), cx, cy, angle_degrees);
+}
+
+geom::Affine invert_transform(const geom::Affine& m) {
+    const double det = m.a * m.d - m.b * m.c;
+    const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
+    return {ia, ib, ic, id, -(ia * m.e + ic * m.f), -(ib * m.e + id * m.f)};
 }
 
 }  // namespace brendosta::engine

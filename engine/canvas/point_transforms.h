@@ -19,4 +19,7 @@ geom::Affine flip_points_transform(const geom::Affine& frame, double w, double h
 // A rotation by angle_degrees (the sign of geom::rotate_about_point) about the box's centre on the canvas.
 geom::Affine rotate_points_transform(const geom::Affine& frame, double w, double h, double angle_degrees);
 
+// The inverse through the 2x2 determinant; a singular transform gives non-finite numbers.
+geom::Affine invert_transform(const geom::Affine& m);
+
 }  // namespace brendosta::engine

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/canvas/canvas_steps.h"
-#include "engine/support/doc_ops.h"
+#include "engine/canvas/point_transforms.h"
 
 namespace brendosta::engine {
 

@@ -4,7 +4,10 @@
 #include <array>
 
 #include "base/number_text.h"
+#include "base/unicode.h"
 #include "engine/dev/code_names.h"
+#include "geom/path_ops.h"
+#include "model/node_geometry.h"
 
 namespace brendosta::engine {
 
@@ -118,6 +121,15 @@ void register_variant_enum(VariantEnumRun& run, std::string_view name,
     }
     p.member = unique_param_identifier(name, run.used_members);
     run.properties.push_back(std::move(p));
+}
+
+std::pair<std::string, std::string> connect_link_key(const json::Json& link) {
+    auto text_of = [&](const char* key) -> std::string {
+        if (!link.is_object()) return {};
+        auto it = link.find(key);
+        return it != link.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    return {text_of("component"), text_of("language")};
 }
 
 }  // namespace brendosta::engine

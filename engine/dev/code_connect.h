@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/support/command_orders.h"
+#include "engine/layers/variant_values.h"
 #include "json/value.h"
 
 namespace brendosta::engine {
@@ -51,5 +51,8 @@ struct VariantEnumRun {
 // Names the property's enumeration type (none without options) and member, and records the property.
 void register_variant_enum(VariantEnumRun& run, std::string_view name,
                            const std::optional<std::vector<std::string>>& options, json::Json descriptor);
+
+// The `component` and `language` texts of a code-connect link (empty when missing or not texts).
+std::pair<std::string, std::string> connect_link_key(const json::Json& link);
 
 }  // namespace brendosta::engine

@@ -5,7 +5,7 @@
 
 #include "base/number_text.h"
 #include "engine/dev/code_names.h"
-#include "engine/support/command_orders.h"
+#include "engine/layers/variant_values.h"
 #include "engine/values/code_numbers.h"
 #include "json/print.h"
 #include "model/tree.h"

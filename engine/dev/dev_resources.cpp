@@ -1,5 +1,6 @@
 #include "engine/dev/dev_resources.h"
 
+#include "base/unicode.h"
 #include "engine/layers/layer_queries.h"
 
 namespace brendosta::engine {
@@ -40,6 +41,14 @@ json::Json dev_resources_json(const model::Document& doc, model::NodeId id) {
     json::Json out = json::Json::array();
     for (const LayerDevResource& e : dev_resources_of(doc, id))
         out.push_back(dev_resource_entry_to_value(e));
+    return out;
+}
+
+std::vector<DevResourceEntry> dev_resource_entries(const model::Node& layer) {
+    std::vector<DevResourceEntry> out;
+    out.reserve(layer.dev_resources.size());
+    for (std::size_t i = 0; i < layer.dev_resources.size(); ++i)
+        out.push_back({i, layer.dev_resources[i].name, layer.dev_resources[i].url, std::nullopt});
     return out;
 }
 

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/errors.h"
 #include "json/value.h"
 #include "model/document.h"
 
 namespace brendosta::engine {
+
+using model::NodeId;
 
 struct LayerDevResource {
     std::optional<std::size_t> index;   // own entries only
@@ -25,5 +28,15 @@ std::vector<LayerDevResource> dev_resources_of(const model::Document& doc, model
 // {from?, index?, name, url}.
 json::Json dev_resource_entry_to_value(const LayerDevResource& entry);
 json::Json dev_resources_json(const model::Document& doc, model::NodeId id);
+
+struct DevResourceEntry {
+    std::size_t index = 0;
+    std::string name;
+    std::string link;
+    std::optional<NodeId> origin;  // none for the layer's own resources
+    bool operator==(const DevResourceEntry&) const = default;
+};
+
+std::vector<DevResourceEntry> dev_resource_entries(const model::Node& layer);
 
 }  // namespace brendosta::engine

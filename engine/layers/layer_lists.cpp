@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -103,6 +104,29 @@ std::optional<std::size_t> find_chars_ignore_case(std::u32string_view haystack, 
     FoldedSearch search(folder.fold(needle));
     std::vector<std::uint32_t> hay = folder.fold(haystack);
     return search.find(hay, start);
+}
+
+std::vector<std::pair<std::string, NodeId>> layer_name_pairs(const model::Document& doc,
+                                                             std::span<const NodeId> ids) {
+    std::vector<std::pair<std::string, NodeId>> out;
+    out.reserve(ids.size());
+    for (NodeId id : ids) {
+        auto node = model::node_by_id(doc, id);
+        out.emplace_back(node ? node->name : std::string(), id);
+    }
+    return out;
+}
+
+std::optional<NodeId> first_existing_layer(const model::Document& doc, std::span<const NodeId> ids) {
+    for (NodeId id : ids) {
+        auto all = model::node_and_descendants(doc, id);
+        if (!all.empty()) return all.front();
+    }
+    return std::nullopt;
+}
+
+bool same_id_set(const std::vector<NodeId>& a, const std::vector<NodeId>& b) {
+    return std::set<NodeId>(a.begin(), a.end()) == std::set<NodeId>(b.begin(), b.end());
 }
 
 }  // namespace brendosta::engine

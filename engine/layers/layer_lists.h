@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "engine/errors.h"
 #include "model/document.h"
 
 namespace brendosta::engine {
@@ -50,5 +53,15 @@ class FoldedSearch {
 // The first position at or after `start` where `needle` occurs in `haystack` ignoring case.
 std::optional<std::size_t> find_chars_ignore_case(std::u32string_view haystack, std::u32string_view needle,
                                                   std::size_t start);
+
+// (name, id) per id; the name is empty for a layer that no longer exists.
+std::vector<std::pair<std::string, NodeId>> layer_name_pairs(const model::Document& doc,
+                                                             std::span<const NodeId> ids);
+
+// The first layer the document holds, taking each listed layer followed by its descendants.
+std::optional<NodeId> first_existing_layer(const model::Document& doc, std::span<const NodeId> ids);
+
+// Equal as sets: order and repeats ignored.
+bool same_id_set(const std::vector<NodeId>& a, const std::vector<NodeId>& b);
 
 }  // namespace brendosta::engine

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine/support/command_orders.h"
+#include "engine/layers/variant_values.h"
 #include "model/tree.h"
 #include "text/layout_cache.h"
 
@@ -254,6 +254,17 @@ bool selects_as_whole(const model::Document& doc, NodeId id) {
         at = at->parent ? doc.nodes.find(*at->parent) : nullptr;
     }
     return false;
+}
+
+std::optional<NodeId> enclosing_component_or_self(const model::Document& doc, NodeId id) {
+    const model::Node* n = doc.nodes.find(id);
+    if (!n) return std::nullopt;
+    if (model::is_kind<model::Component>(n->kind)) return id;
+    for (NodeId a : model::ancestor_ids(doc, id)) {
+        const model::Node* an = doc.nodes.find(a);
+        if (an && model::is_kind<model::Component>(an->kind)) return a;
+    }
+    return std::nullopt;
 }
 
 }  // namespace brendosta::engine

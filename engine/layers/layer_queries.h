@@ -99,4 +99,7 @@ const R* find_named(std::span<const R> records, std::string_view name) {
     return nullptr;
 }
 
+// The nearest component among the layer and its ancestors, or none.
+std::optional<NodeId> enclosing_component_or_self(const model::Document& doc, NodeId id);
+
 }  // namespace brendosta::engine

@@ -1,13 +1,22 @@
 #include "engine/layers/paint_targets.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "json/json_type.h"
 
+#include "base/ascii.h"
+#include "base/number_text.h"
+#include "base/unicode.h"
+#include "engine/file_access.h"
+#include "geom/path_ops.h"
 #include "json/buffered.h"
 #include "json/text_reader.h"
 #include "json/value.h"
 #include "model/json/paint_codec.h"
+#include "model/tree.h"
+#include "pathops/boolean.h"
 
 namespace brendosta::engine {
 
@@ -85,6 +94,30 @@ Json selection_color_to_value(const SelectionColor& c) {
         targets.push_back(paint_target_to_value(t));
     out["targets"] = std::move(targets);
     return out;
+}
+
+std::optional<model::Paint> paint_of_target(const model::Document& doc, const PaintTarget& target) {
+    const model::Node* n = doc.nodes.find(target.id);
+    if (!n) return std::nullopt;
+    const std::vector<model::Paint>* list = target.fills ? &n->fills : &n->strokes;
+    if (target.range) {
+        const auto* text = std::get_if<model::Text>(&n->kind);
+        if (!text || !target.fills) return std::nullopt;
+        const auto [start, end] = *target.range;
+        const model::TextData& data = **text;
+        if (end < start || end > model::text_char_count(data)) return std::nullopt;
+        if (start == end && start != 0) return std::nullopt;
+        const model::TextStyle* style = &data.style;
+        for (const model::StyleRun& run : data.runs) {
+            if (run.start <= start && start < run.end) {
+                style = &run.style;
+                break;
+            }
+        }
+        if (style->fills) list = &*style->fills;
+    }
+    if (target.index >= list->size()) return std::nullopt;
+    return (*list)[static_cast<std::size_t>(target.index)];
 }
 
 }  // namespace brendosta::engine

@@ -11,9 +11,11 @@
 
 #include "json/json_fwd.h"
 
+#include "engine/layers/paint_targets.h"
 #include "json/errors.h"
 #include "json/record.h"
 #include "json/scalars.h"
+#include "model/document.h"
 #include "model/paint.h"
 
 namespace brendosta::engine {
@@ -61,5 +63,7 @@ struct PaintTargetCodec : json::RecordCodec<PaintTargetCodec, PaintTarget> {
 // Every key always written: `range` and `style`, `variable` as null when absent.
 Json paint_target_to_value(const PaintTarget& t);
 Json selection_color_to_value(const SelectionColor& c);
+
+std::optional<model::Paint> paint_of_target(const model::Document& doc, const PaintTarget& target);
 
 }  // namespace brendosta::engine

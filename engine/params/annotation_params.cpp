@@ -8,8 +8,25 @@
 #include "engine/values/text_cutting.h"
 #include "json/errors.h"
 #include "model/colour.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
+
+using model::NodeId;
+
+namespace {
+
+// Every layer on every page, depth first from the page.
+std::vector<NodeId> layers_depth_first(const model::Document& doc) {
+    std::vector<NodeId> out;
+    for (NodeId page : doc.pages) {
+        auto ids = model::node_and_descendants(doc, page);
+        out.insert(out.end(), ids.begin(), ids.end());
+    }
+    return out;
+}
+
+}  // namespace
 
 namespace {
 
@@ -116,6 +133,24 @@ EngineResult<CategoryChoice> category_param(std::string_view command, const mode
     }
     return invalid_params(command,
                           fmt::format("no category {}; one of: {}", json::quote_for_display(text), names));
+}
+
+std::vector<std::string> annotation_category_ids(const model::Document& doc) {
+    std::vector<std::string> out;
+    for (NodeId id : layers_depth_first(doc)) {
+        auto node = model::node_by_id(doc, id);
+        for (const auto& a : node->annotations) {
+            if (a.category) out.push_back(*a.category);
+        }
+    }
+    return out;
+}
+
+std::map<std::string, std::size_t, std::less<>> annotation_category_counts(const model::Document& doc) {
+    std::map<std::string, std::size_t, std::less<>> counts;
+    for (auto& id : annotation_category_ids(doc))
+        ++counts[std::move(id)];
+    return counts;
 }
 
 }  // namespace brendosta::engine

@@ -4,6 +4,7 @@
 // `color` and `category` parameters.
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,5 +55,11 @@ using CategoryChoice = std::variant<CategoryUnchanged, CategoryCleared, std::str
 // Absent: unchanged; null or blank: cleared; otherwise the id of the category it names.
 EngineResult<CategoryChoice> category_param(std::string_view command, const model::Document& doc,
                                             const json::Json& params);
+
+// The category ids of every categorised annotation: pages in order, layers depth first, annotations in
+// order.
+std::vector<std::string> annotation_category_ids(const model::Document& doc);
+
+std::map<std::string, std::size_t, std::less<>> annotation_category_counts(const model::Document& doc);
 
 }  // namespace brendosta::engine

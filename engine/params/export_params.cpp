@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "engine/params/params.h"
 #include "model/json/export_codec.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
@@ -117,6 +118,54 @@ EngineResult<model::ExportSetting> export_setting_from_params(std::string_view c
                               {"svgIdAttribute", &out.svgIdAttribute},
                               {"svgSimplifyStroke", &out.svgSimplifyStroke}}) {
         if (auto r = read_switch(command, params, key, *field); !r) return fail(r.error());
+    }
+    return out;
+}
+
+std::string file_name_part_clean(std::string_view text) {
+    std::string out;
+    std::size_t count = 0;
+    for (char32_t c : base::decode_utf8(text)) {
+        if (count++ == 200) break;
+        bool bad = c < 32 || (c >= 127 && c <= 159);
+        switch (c) {
+            case U'/':
+            case U'\\':
+            case U':':
+            case U'*':
+            case U'?':
+            case U'"':
+            case U'<':
+            case U'>':
+            case U'|':
+                bad = true;
+                break;
+            default:
+                break;
+        }
+        if (bad) {
+            out += '_';
+        } else {
+            base::append_utf8(out, c);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> export_name_parts(std::string_view name) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t slash = name.find('/', start);
+        std::string_view piece =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        const std::string part = file_name_part_clean(piece);
+        std::string_view kept = base::trim_white_space(part);
+        while (!kept.empty() && kept.back() == '.')
+            kept.remove_suffix(1);
+        if (!kept.empty()) out.emplace_back(kept);
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
     }
     return out;
 }

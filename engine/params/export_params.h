@@ -4,7 +4,9 @@
 // commands read them the same way, over a base setting whose fields the parameters replace.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/errors.h"
 #include "json/value.h"
@@ -25,5 +27,11 @@ EngineResult<model::PrintSettings> print_settings_param(std::string_view command
 EngineResult<model::ExportSetting> export_setting_from_params(std::string_view command,
                                                               const json::Json& params,
                                                               const model::ExportSetting& base);
+
+// Control characters and / \ : * ? " < > | become "_"; only the first 200 characters are kept.
+std::string file_name_part_clean(std::string_view text);
+
+// The non-empty parts of an export name split at "/", each cleaned, trimmed and without trailing dots.
+std::vector<std::string> export_name_parts(std::string_view name);
 
 }  // namespace brendosta::engine

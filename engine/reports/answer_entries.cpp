@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/unicode.h"
 #include "model/json/dev_records_codec.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 
@@ -136,6 +138,16 @@ std::vector<ThemeColorVariable> theme_color_variables() {
     out.reserve(kThemeColors.size());
     for (const auto& row : kThemeColors)
         out.push_back({row.name, "color", {row.light, row.dark}});
+    return out;
+}
+
+std::vector<std::pair<std::string, json::Json>> font_axis_values(std::span<const text::FontAxis> axes,
+                                                                 std::span<const double> coords) {
+    std::vector<std::pair<std::string, json::Json>> out;
+    const std::size_t n = std::min(axes.size(), coords.size());
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.emplace_back(axes[i].tag, json::json_f64(coords[i]));
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/errors.h"
 #include "json/value.h"
 #include "model/comments.h"
 #include "model/dev_records.h"
@@ -66,5 +67,9 @@ struct ThemeColorVariable {
 };
 // The theme colours of the design-system template, in table order.
 std::vector<ThemeColorVariable> theme_color_variables();
+
+// (axis tag, coordinate) pairs for as many axes as both lists cover; a non-finite coordinate is null.
+std::vector<std::pair<std::string, json::Json>> font_axis_values(std::span<const text::FontAxis> axes,
+                                                                 std::span<const double> coords);
 
 }  // namespace brendosta::engine

@@ -59,4 +59,7 @@ void reapply_style(model::Document& doc, std::string_view style_id);
 // The same for the style at a position of the document's list.
 void apply_style_to_layers(model::Document& doc, std::size_t style_index);
 
+// The position of the first style whose id is exactly the text.
+std::optional<std::size_t> style_position_by_id(const model::StyleList& styles, std::string_view id);
+
 }  // namespace brendosta::engine

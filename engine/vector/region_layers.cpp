@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "engine/canvas/canvas_steps.h"
-#include "engine/support/doc_ops.h"
+#include "engine/canvas/point_transforms.h"
+#include "engine/layers/layer_copies.h"
 #include "geom/path_walk.h"
 #include "model/tree.h"
 #include "model/vector_network_paths.h"

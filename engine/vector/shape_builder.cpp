@@ -4,10 +4,10 @@
 #include <cmath>
 #include <compare>
 
+#include "engine/layers/layer_copies.h"
 #include "engine/layers/layer_lists.h"
 #include "engine/params/doc_errors.h"
 #include "engine/session.h"
-#include "engine/support/doc_ops.h"
 #include "geom/path_ops.h"
 #include "geom/path_walk.h"
 #include "model/node_geometry.h"

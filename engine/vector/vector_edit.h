@@ -11,7 +11,7 @@
 
 #include "engine/errors.h"
 #include "engine/session.h"
-#include "engine/support/command_helpers.h"
+#include "engine/tool_state.h"
 #include "geom/geom.h"
 #include "json/value.h"
 #include "model/document.h"

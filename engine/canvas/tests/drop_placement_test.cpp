@@ -181,5 +181,12 @@ TEST(DropPlacement, HandlePointsOfARotatedLayer) {
     EXPECT_FALSE(selection_handle_points(d.doc, {}));
 }
 
+TEST(DropPlacement, TidySpacing) {
+    std::vector<std::vector<LineEntry>> line{{{0, 0, 0, 50, 10}, {1, 70, 0, 120, 10}, {2, 140, 0, 190, 10}}};
+    EXPECT_EQ(tidy_spacing(line), 20);
+    std::vector<std::vector<LineEntry>> overlap{{{0, 0, 0, 50, 10}, {1, 20, 0, 70, 10}}};
+    EXPECT_EQ(tidy_spacing(overlap), 10);
+}
+
 }  // namespace
 }  // namespace brendosta::engine::placement

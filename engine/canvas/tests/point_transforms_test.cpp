@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/doc_ops.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
@@ -66,6 +66,17 @@ TEST(PointTransforms, RotationTurnsAboutTheBoxCentreOnTheCanvas) {
     const geom::Point corner = kLayer.apply(geom::Point{10, 20});
     const geom::Point opposite = kLayer.apply(geom::Point{40, 30});
     expect_near(r.apply(corner), opposite);
+}
+
+TEST(PointTransforms, InvertTransformUndoesIt) {
+    geom::Affine m{2, 1, -1, 3, 10, -4};
+    geom::Affine inv = invert_transform(m);
+    geom::Point p{3.5, -2};
+    geom::Point back = inv.apply(m.apply(p));
+    EXPECT_NEAR(back.x, p.x, 1e-12);
+    EXPECT_NEAR(back.y, p.y, 1e-12);
+    geom::Affine singular = invert_transform({1, 2, 2, 4, 0, 0});
+    EXPECT_FALSE(std::isfinite(singular.a));
 }
 
 }  // namespace

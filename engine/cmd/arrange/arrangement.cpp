@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "engine/canvas/drop_placement.h"
 #include "engine/canvas/page_offsets.h"
 #include "engine/canvas/selection_reorder.h"
 #include "engine/canvas/spacing_analysis.h"
@@ -13,7 +14,6 @@
 #include "engine/params/doc_errors.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/handler_routines.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 

@@ -11,7 +11,6 @@
 #include "engine/params/doc_errors.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/doc_ops.h"
 #include "engine/sync/variable_bindings.h"
 #include "geom/affine.h"
 #include "layout/resize.h"

@@ -10,7 +10,6 @@
 #include "engine/layers/layer_queries.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/doc_ops.h"
 #include "engine/tabs/selection_steps.h"
 #include "model/component_index.h"
 #include "model/node_geometry.h"

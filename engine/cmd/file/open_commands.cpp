@@ -6,11 +6,11 @@
 
 #include "base/base64.h"
 #include "engine/cmd/file/file_support.h"
+#include "engine/cmd/file/images_by_hash.h"
 #include "engine/file_access.h"
 #include "engine/params/params.h"
 #include "engine/params/variables_param.h"
 #include "engine/save_jobs.h"
-#include "engine/support/command_support.h"
 #include "engine/tab_state.h"
 #include "format/native_archive.h"
 

@@ -1,5 +1,6 @@
 #include "engine/cmd/proto/action_paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -47,6 +48,18 @@ EngineResult<model::Conditional*> conditional_at_path(std::string_view command,
     auto* conditional = std::get_if<model::Conditional>(&(*list)[last].kind);
     if (!conditional) return invalid_params(command, "that action isn't a conditional");
     return conditional;
+}
+
+void normalise_overlay_point(model::Action& action) {
+    auto* overlay = std::get_if<model::OpenOverlay>(&action.kind);
+    if (!overlay || !overlay->offset) return;
+    auto& p = *overlay->offset;
+    if (overlay->position == model::OverlayPosition::manual && std::isfinite(p.x) && std::isfinite(p.y)) {
+        p.x = std::clamp(p.x, -100000.0, 100000.0);
+        p.y = std::clamp(p.y, -100000.0, 100000.0);
+    } else {
+        overlay->offset.reset();
+    }
 }
 
 }  // namespace brendosta::engine

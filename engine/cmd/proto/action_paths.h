@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/canvas/drop_placement.h"
 #include "engine/errors.h"
 #include "json/value.h"
 #include "model/prototype.h"
@@ -25,5 +26,8 @@ EngineResult<std::optional<std::vector<std::size_t>>> action_path_param(std::str
 EngineResult<model::Conditional*> conditional_at_path(std::string_view command,
                                                       std::vector<model::Action>& actions,
                                                       const std::vector<std::size_t>& path);
+
+// A manual overlay point stays, clamped to ±100000; any other point is dropped.
+void normalise_overlay_point(model::Action& action);
 
 }  // namespace brendosta::engine

@@ -5,11 +5,11 @@
 
 #include "engine/cmd/structure/grouping.h"
 #include "engine/cmd/structure/structure_steps.h"
+#include "engine/layers/layer_copies.h"
 #include "engine/layers/layer_lists.h"
 #include "engine/params/doc_errors.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/doc_ops.h"
 #include "engine/vector/vector_edit.h"
 #include "geom/fit.h"
 #include "geom/path_ops.h"

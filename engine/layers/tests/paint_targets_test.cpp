@@ -1,17 +1,25 @@
 #include "engine/layers/paint_targets.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/new_file.h"
 #include "engine/params/param_errors.h"
+#include "geom/path_ops.h"
 #include "json/print.h"
 #include "json/tests/json_toys.h"
 #include "json/text_reader.h"
 #include "json/value.h"
+#include "model/hit_test.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
+
+using model::NodeId;
 
 using json::toys::Golden;
 
@@ -96,6 +104,37 @@ TEST(ParamErrors, Texts) {
         "invalid parameters for `variable.import`: variables: EOF while parsing a value at line 1 column 5");
     EXPECT_EQ(missing_mode_error("Dark").to_string(),
               "invalid parameters for `variable.addMode`: no mode `Dark`");
+}
+
+TEST(PaintTargets, PaintOfTarget) {
+    model::Document doc = new_file_document(std::string("d"));
+    NodeId page = doc.pages[0];
+    model::Paint red{model::SolidPaint{model::make_color(1, 0, 0, 1)}};
+    model::Paint blue{model::SolidPaint{model::make_color(0, 0, 1, 1)}};
+    model::Paint green{model::SolidPaint{model::make_color(0, 1, 0, 1)}};
+    NodeId rect = *model::add_new_node(doc, page, model::Rectangle{}, "r", 0, 0, 10, 10);
+    model::node_mut(doc, rect)->fills = {red};
+    model::node_mut(doc, rect)->strokes = {blue};
+    model::TextData data;
+    data.characters = "hello";
+    model::TextStyle run_style;
+    run_style.fills = std::vector<model::Paint>{green};
+    data.runs = {{2, 4, run_style}};
+    NodeId text = *model::add_new_node(doc, page, model::Text{data}, "t", 0, 0, 10, 10);
+    model::node_mut(doc, text)->fills = {red};
+
+    EXPECT_EQ(paint_of_target(doc, {rect, true, 0, {}}), red);
+    EXPECT_EQ(paint_of_target(doc, {rect, false, 0, {}}), blue);
+    EXPECT_EQ(paint_of_target(doc, {rect, false, 1, {}}), std::nullopt);
+    EXPECT_EQ(paint_of_target(doc, {999, true, 0, {}}), std::nullopt);
+    EXPECT_EQ(paint_of_target(doc, {rect, true, 0, CharRange{0, 1}}), std::nullopt);   // not text
+    EXPECT_EQ(paint_of_target(doc, {text, false, 0, CharRange{0, 1}}), std::nullopt);  // strokes
+    EXPECT_EQ(paint_of_target(doc, {text, true, 0, CharRange{2, 3}}), green);
+    EXPECT_EQ(paint_of_target(doc, {text, true, 0, CharRange{0, 5}}), red);  // base style has no fills
+    EXPECT_EQ(paint_of_target(doc, {text, true, 0, CharRange{0, 6}}), std::nullopt);  // past the text
+    EXPECT_EQ(paint_of_target(doc, {text, true, 0, CharRange{3, 2}}), std::nullopt);
+    EXPECT_EQ(paint_of_target(doc, {text, true, 0, CharRange{0, 0}}), red);
+    EXPECT_EQ(paint_of_target(doc, {text, true, 0, CharRange{2, 2}}), std::nullopt);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/doc_ops.h"
+#include "engine/new_file.h"
 #include "format/archive_entries.h"
 #include "format/native_archive.h"
 #include "platform/file_times.h"

@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/params/annotation_params.h"
 #include "engine/reports/answer_entries.h"
 #include "engine/reports/geometry_reports.h"
-#include "engine/support/lookup_steps.h"
 #include "geom/svg_path.h"
 #include "json/print.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
+
+using model::NodeId;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/doc_ops.h"
+#include "engine/new_file.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -74,5 +74,17 @@ TEST(ActionPaths, ConditionalAtPath) {
     EXPECT_EQ(inner.blocks.size(), 2u);
 }
 
+TEST(ActionPaths, OverlayPoints) {
+    model::OpenOverlay o;
+    o.position = model::OverlayPosition::manual;
+    o.offset = geom::Vec2{250000, -3};
+    model::Action a{o};
+    normalise_overlay_point(a);
+    EXPECT_EQ(std::get<model::OpenOverlay>(a.kind).offset, (geom::Vec2{100000, -3}));
+    std::get<model::OpenOverlay>(a.kind).position = model::OverlayPosition::center;
+    normalise_overlay_point(a);
+    EXPECT_EQ(std::get<model::OpenOverlay>(a.kind).offset, std::nullopt);
+}
+
 }  // namespace
 }  // namespace brendosta::engine
