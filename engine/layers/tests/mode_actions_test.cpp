@@ -41,5 +41,32 @@ TEST(ModeActions, ModeSettingActionsOfTheDocument) {
     EXPECT_EQ(modes, (std::vector<std::string>{"1", "2", "3", "4", "6"}));
 }
 
+// A conditional whose one block holds `inner`, nested `depth` times around it.
+model::Action nested(int depth, model::Action inner) {
+    for (int i = 0; i < depth; ++i) {
+        model::Conditional c;
+        model::ConditionalBlock block;
+        block.actions = {std::move(inner)};
+        c.blocks.push_back(std::move(block));
+        inner = model::Action{std::move(c)};
+    }
+    return inner;
+}
+
+TEST(ModeActions, ModeSettingDepth) {
+    model::Interaction i;
+    i.actions = {mode_action("top"), nested(16, mode_action("deep16")), nested(17, mode_action("deep17")),
+                 mode_action("last")};
+    model::Interaction j;
+    j.actions = {mode_action("next")};
+    const model::Interaction list[] = {i, j};
+    ModeSettingActions walk(list);
+    std::vector<std::string> got;
+    while (const auto* a = walk.next())
+        got.push_back(a->mode);
+    EXPECT_EQ(got, (std::vector<std::string>{"top", "deep16", "last", "next"}));
+    EXPECT_EQ(walk.next(), nullptr);
+}
+
 }  // namespace
 }  // namespace brendosta::engine
