@@ -2,7 +2,7 @@
 // Where layers dropped or moved into an auto-layout container go: the child index and the insertion
 // line at a page point, and the lines of a wrapping stack; the container a drop or a drag lands in, the
 // grid cell under a point, the instance a dropped component replaces and the selection's handle points.
-// Only reads the document.
+// The spacing of tidied lines. Only reads the document.
 
 #include <array>
 #include <cstddef>

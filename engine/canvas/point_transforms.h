@@ -1,6 +1,7 @@
 #pragma once
 // The canvas-space transforms with which the flip and rotate commands act on the selected points of a
-// vector being edited, and the rule by which those commands keep to whole layers instead.
+// vector being edited, and the rule by which those commands keep to whole layers instead; and the inverse
+// of a transform.
 
 #include "geom/geom.h"
 #include "json/value.h"

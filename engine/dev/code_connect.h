@@ -1,7 +1,8 @@
 #pragma once
 // Small steps of code connect and component code generation: the order of exported code links, the
 // message of a template that does not parse, CSS selectors of variant values, attributes of generated
-// views, and the enumeration types generated for variant properties.
+// views, the enumeration types generated for variant properties, and the component and language that
+// key a code-connect link.
 
 #include <optional>
 #include <span>

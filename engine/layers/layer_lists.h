@@ -1,7 +1,8 @@
 #pragma once
 // How commands reduce and order the layers they act on (never a layer together with one of its
 // descendants; in the order of the page), and the case-insensitive character search of find and
-// replace. Only reads the document.
+// replace, the names of listed layers, the first that exists, and id lists compared as sets. Only reads
+// the document.
 
 #include <cstddef>
 #include <cstdint>

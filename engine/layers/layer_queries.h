@@ -1,7 +1,7 @@
 #pragma once
 // The conditions commands use to find the layers they act on. Walks over the whole document visit layers
 // in ascending id order (the node map's order) and give every passing layer in that order; yes-or-no
-// queries stop at the first layer that passes.
+// queries stop at the first layer that passes. The nearest component enclosing a layer.
 
 #include <algorithm>
 #include <iterator>

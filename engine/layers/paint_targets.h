@@ -1,7 +1,7 @@
 #pragma once
 // The paint slots that the selection colour commands report and take back (`PaintTarget`), and the
 // groups of equal paints they report (`SelectionColor`), with their value forms. A paint target is the
-// one record that refuses unknown keys.
+// one record that refuses unknown keys; and the paint a target names.
 
 #include <cstdint>
 #include <optional>

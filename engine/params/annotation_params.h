@@ -1,7 +1,7 @@
 #pragma once
 // Annotation categories as the annotation commands read and look them up: the categories a document
 // uses (its own, else the built-in ones), a category named by id or name, and the `label`, `name`,
-// `color` and `category` parameters.
+// `color` and `category` parameters; and the categories the annotations of a document use.
 
 #include <cstddef>
 #include <map>

@@ -1,7 +1,8 @@
 #pragma once
 // Export settings read from command parameters: the size (2x, 512w, 512h or {by, value}), the suffix, the
 // format, the PDF print options and the five switches. The export commands and the export-setting list
-// commands read them the same way, over a base setting whose fields the parameters replace.
+// commands read them the same way, over a base setting whose fields the parameters replace. Export names
+// become the parts of file names.
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // Shared styles written into layers. A layer that uses a style holds its id in one of its StyleRefs and a
 // copy of its value in the matching field; a style whose fields are bound to variables stands, on each
 // layer, for its value resolved in that layer's modes. Writers compare before writing, so an unchanged
-// layer stays shared and untouched.
+// layer stays shared and untouched. Styles are looked up in their lists by exact id.
 
 #include <optional>
 #include <span>

@@ -1,6 +1,7 @@
 #pragma once
 // Addresses of actions inside nested conditional actions: the `path` parameter of the prototype action
-// commands ([action], [action, block, action], …) and the conditional a path leads to.
+// commands ([action], [action, block, action], …) and the conditional a path leads to; and the manual
+// overlay point an action keeps.
 
 #include <cstddef>
 #include <optional>
