@@ -1,15 +1,15 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "engine/components/component_properties.h"
 #include "engine/new_file.h"
 #include "geom/path_ops.h"
+#include "json/value.h"
 #include "model/hit_test.h"
 #include "model/tree.h"
-#include "json/value.h"
 
 namespace brendosta::engine {
 namespace {
