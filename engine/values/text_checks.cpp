@@ -1,26 +1,9 @@
 #include "engine/values/text_checks.h"
 
-#include <algorithm>
-
+#include "base/ascii.h"
 #include "base/unicode.h"
-#include "format/archive_entries.h"
-#include "model/tree.h"
 
 namespace brendosta::engine {
-
-namespace {
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
-           });
-}
-
-}  // namespace
 
 bool is_openable_link(std::string_view text) {
     text = base::trim_white_space(text);
@@ -38,8 +21,8 @@ bool is_openable_link(std::string_view text) {
     for (char c : scheme.substr(1))
         if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
     const std::string_view rest = text.substr(colon + 1);
-    if (iequals(scheme, "mailto")) return !rest.empty();
-    if (iequals(scheme, "http") || iequals(scheme, "https"))
+    if (base::ascii_iequal(scheme, "mailto")) return !rest.empty();
+    if (base::ascii_iequal(scheme, "http") || base::ascii_iequal(scheme, "https"))
         return rest.size() >= 3 && rest.starts_with("//") && rest[2] != '/';
     return false;
 }
