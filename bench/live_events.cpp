@@ -8,9 +8,9 @@
 #include "collab/position_keys.h"
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
-#include "engine/live_events.h"
-#include "engine/live_link_fake.h"
-#include "engine/live_loopback.h"
+#include "engine/live/live_events.h"
+#include "engine/live/live_link_fake.h"
+#include "engine/live/live_loopback.h"
 #include "engine/session.h"
 #include "model/tree.h"
 

@@ -10,8 +10,8 @@
 
 #include "engine/cmd/proto/action_params.h"
 #include "engine/cmd/proto/player_runtime.h"
+#include "engine/params/typed_params.h"
 #include "engine/session.h"
-#include "engine/support/typed_params.h"
 #include "model/tree.h"
 
 namespace {

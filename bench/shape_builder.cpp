@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/session.h"
-#include "engine/support/shape_builder.h"
+#include "engine/vector/shape_builder.h"
 #include "model/document.h"
 #include "model/tree.h"
 

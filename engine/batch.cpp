@@ -8,7 +8,7 @@
 
 #include "engine/dispatcher.h"
 #include "engine/history.h"
-#include "engine/support/tab_state.h"
+#include "engine/tab_state.h"
 
 namespace brendosta::engine {
 namespace {

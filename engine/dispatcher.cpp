@@ -13,7 +13,7 @@
 #include "engine/history.h"
 #include "engine/instance_rules.h"
 #include "engine/library_guard.h"
-#include "engine/live.h"
+#include "engine/live/live.h"
 #include "engine/registry.h"
 #include "engine/sync.h"
 

@@ -197,4 +197,8 @@ EngineResult<bool> session_redo(Session& s) {
     return step(s, false);
 }
 
+EngineError nothing_to_undo_error() {
+    return Unavailable{"collab.diff", "nothing to undo"};
+}
+
 }  // namespace brendosta::engine

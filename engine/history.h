@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/live.h"
+#include "engine/errors.h"
+#include "engine/live/live.h"
 #include "engine/session.h"
 
 namespace brendosta::engine {
@@ -30,5 +31,7 @@ bool history_result(Session& s, bool undo);
 // Whether a step was taken.
 EngineResult<bool> session_undo(Session& s);
 EngineResult<bool> session_redo(Session& s);
+
+EngineError nothing_to_undo_error();
 
 }  // namespace brendosta::engine

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/support/doc_ops.h"
+#include "engine/layers/layer_queries.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/live.h"
-#include "engine/live_events.h"
-#include "engine/presence.h"
+#include "engine/live/live.h"
+#include "engine/live/live_events.h"
+#include "engine/live/presence.h"
 
 namespace brendosta::engine {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/file_access.h"
-#include "engine/support/variables_param.h"
+#include "engine/params/variables_param.h"
 #include "format/rest/rest_file.h"
 #include "json/text_reader.h"
 

@@ -7,13 +7,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "engine/support/pen_cursor_mode.h"
-#include "engine/support/report_json.h"
+#include "engine/pen_cursor_mode.h"
+#include "engine/reports/report_json.h"
 #include "geom/geom.h"
+#include "model/document.h"
 #include "model/json/report_codec.h"
 #include "model/paint.h"
 #include "model/stroke.h"
@@ -330,5 +332,12 @@ struct VectorHover {
     // The paint tool: the closed area of the active layer that a press would fill or unfill (page space).
     std::optional<geom::Path> fill_area;
 };
+
+enum class VectorTool : std::uint8_t { move, pen, bend, paint, lasso, cut, eraser, width };
+
+inline constexpr std::array<std::string_view, 8> kVectorToolNames = {"move",  "pen", "bend",   "paint",
+                                                                     "lasso", "cut", "eraser", "width"};
+
+std::optional<VectorTool> parse_vector_tool(std::string_view text);
 
 }  // namespace brendosta::engine

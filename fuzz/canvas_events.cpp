@@ -13,7 +13,7 @@
 #include "engine/cmd/tool/canvas_keys.h"
 #include "engine/dispatcher.h"
 #include "engine/session.h"
-#include "engine/support/vector_edit.h"
+#include "engine/vector/vector_edit.h"
 #include "fuzz/byte_source.h"
 #include "fuzz/fuzz_check.h"
 #include "model/tree.h"

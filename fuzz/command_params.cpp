@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "base/unicode.h"
+#include "engine/params/paint_params.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/paint_params.h"
-#include "engine/support/params.h"
 #include "fuzz/fuzz_check.h"
 #include "json/text_reader.h"
 #include "model/tree.h"

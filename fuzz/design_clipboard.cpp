@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/support/design_clipboard.h"
+#include "engine/cmd/edit/design_clipboard.h"
 #include "fuzz/fuzz_check.h"
 
 using namespace brendosta;

@@ -9,7 +9,7 @@
 
 #include "base/unicode.h"
 #include "engine/cmd/node/effect_values.h"
-#include "engine/support/export_params.h"
+#include "engine/params/export_params.h"
 #include "fuzz/fuzz_check.h"
 #include "json/text_reader.h"
 #include "model/json/effect_codec.h"

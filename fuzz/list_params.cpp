@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/unicode.h"
-#include "engine/support/list_params.h"
+#include "engine/params/list_params.h"
 #include "fuzz/fuzz_check.h"
 #include "json/text_reader.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/unicode.h"
-#include "engine/support/param_readers.h"
-#include "engine/support/property_keys.h"
+#include "engine/params/param_readers.h"
+#include "engine/params/property_keys.h"
 #include "fuzz/fuzz_check.h"
 #include "json/text_reader.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/unicode.h"
-#include "engine/support/rename_options.h"
+#include "engine/params/rename_options.h"
 #include "fuzz/fuzz_check.h"
 
 using namespace brendosta;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/unicode.h"
-#include "engine/support/unit_values.h"
+#include "engine/params/unit_values.h"
 #include "fuzz/fuzz_check.h"
 #include "json/buffered.h"
 #include "json/text_reader.h"

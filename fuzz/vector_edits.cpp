@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/support/vector_edit.h"
+#include "engine/vector/vector_edit.h"
 #include "fuzz/byte_source.h"
 #include "fuzz/fuzz_check.h"
 #include "json/value.h"

@@ -9,8 +9,8 @@
 #include "engine/dispatcher.h"
 #include "engine/file_access.h"
 #include "engine/file_bytes.h"
+#include "engine/params/params.h"
 #include "engine/registry.h"
-#include "engine/support/params.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/support/params.h"
+#include "engine/params/params.h"
 #include "mcp/headless.h"
 #include "model/node.h"
 

@@ -6,8 +6,8 @@
 #include "engine/jobs.h"
 #include "engine/keys/key_bindings.h"
 #include "engine/menu_model.h"
-#include "engine/support/document_report.h"
-#include "engine/support/layer_report.h"
+#include "engine/reports/document_report.h"
+#include "engine/reports/layer_report.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
 

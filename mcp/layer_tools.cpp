@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/support/paint_params.h"
-#include "engine/support/params.h"
+#include "engine/params/paint_params.h"
+#include "engine/params/params.h"
 #include "mcp/tools.h"
 
 namespace brendosta::mcp {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/support/params.h"
+#include "engine/params/params.h"
 #include "json/print.h"
 #include "mcp/tools.h"
 #include "model/document.h"

@@ -6,8 +6,8 @@
 
 #include "base/base64.h"
 #include "base/unicode.h"
-#include "engine/support/paint_params.h"
-#include "engine/support/params.h"
+#include "engine/params/paint_params.h"
+#include "engine/params/params.h"
 #include "json/print.h"
 
 namespace brendosta::mcp {

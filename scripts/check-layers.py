@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a source includes a header of a layer above its own, or a library links one above it.
+"""Fails when a source includes a header of a layer above its own, or a library links one above it; inside
+a layer with rooms of its own (rows "layer: room ..."), when a file includes a header of a room above its own.
 
 Usage: check-layers.py [root]     check the tree (default: the checkout this script is in)
        check-layers.py --self-test plant an upward include and an upward link in a scratch tree
@@ -16,7 +17,9 @@ UNLAYERED = {'bench', 'fuzz', 'scripts', 'cmake', 'data', 'examples', 'build'}
 
 
 def read_order(root):
-    rank, allowed = {}, set()
+    """The rank of each layer, the allowed pairs, and per layer with rooms the rank of each room. A room is
+    named by its path ("engine/canvas"); the files at the layer's top level (".") by the layer's name."""
+    rank, allowed, rooms = {}, set(), {}
     with open(os.path.join(root, 'scripts', 'layers.txt'), encoding='utf-8') as f:
         row = 0
         for line in f:
@@ -27,10 +30,18 @@ def read_order(root):
                 a, b = (s.strip() for s in line[len('allow:'):].split('->'))
                 allowed.add((a, b))
                 continue
+            if ':' in line:
+                layer, names = line.split(':', 1)
+                layer = layer.strip()
+                order = rooms.setdefault(layer, {})
+                sub_row = len(set(order.values()))
+                for name in names.split():
+                    order[layer if name == '.' else f'{layer}/{name}'] = sub_row
+                continue
             for name in line.split():
                 rank[name] = row
             row += 1
-    return rank, allowed
+    return rank, allowed, rooms
 
 
 def may_use(user, used, rank, allowed):
@@ -44,9 +55,32 @@ def layer_of(rel_path, rank):
     return top if top in rank else None
 
 
+def room_of(path, layer):
+    """The room of a file or header path inside its layer: its first folder, or the layer's top level."""
+    parts = path.split('/')
+    return layer if len(parts) == 2 else f'{layer}/{parts[1]}'
+
+
+def room_fault(rel, inc, line, layer, rooms, allowed, unplaced):
+    """The fault of an include from one room of a layer into another, or None."""
+    order = rooms[layer]
+    user, used = room_of(rel, layer), room_of(inc, layer)
+    for room in (user, used):
+        if room not in order:
+            unplaced.add(room)
+    if user == used or user not in order or used not in order:
+        return None
+    if {(a, b) for a in (user, rel) for b in (used, inc)} & allowed:
+        return None
+    if order[used] < order[user]:
+        return None
+    return f'{rel}:{line}: {user} includes "{inc}" of room {used}'
+
+
 def check(root):
-    rank, allowed = read_order(root)
+    rank, allowed, rooms = read_order(root)
     faults = []
+    unplaced = set()
     for dirpath, dirnames, filenames in os.walk(root):
         rel_dir = os.path.relpath(dirpath, root).replace(os.sep, '/')
         top = rel_dir.split('/', 1)[0]
@@ -65,9 +99,13 @@ def check(root):
                     text = f.read()
                 for m in INCLUDE.finditer(text):
                     used = layer_of(m.group(1), rank)
+                    line = text.count('\n', 0, m.start()) + 1
                     if used and not may_use(user, used, rank, allowed):
-                        line = text.count('\n', 0, m.start()) + 1
                         faults.append(f'{rel}:{line}: {user} includes "{m.group(1)}" of layer {used}')
+                    elif used == user and user in rooms and '/tests/' not in rel:
+                        fault = room_fault(rel, m.group(1), line, user, rooms, allowed, unplaced)
+                        if fault:
+                            faults.append(fault)
             elif name == 'CMakeLists.txt':
                 with open(path, encoding='utf-8') as f:
                     text = f.read()
@@ -77,6 +115,7 @@ def check(root):
                         used = used if used in rank else dep.split('_', 1)[0]
                         if used in rank and not may_use(user, used, rank, allowed):
                             faults.append(f'{rel}: library of {user} links pelto_{dep} of layer {used}')
+    faults += [f'{room}/: a room on no row of scripts/layers.txt' for room in sorted(unplaced)]
     return faults
 
 
@@ -84,7 +123,8 @@ def self_test():
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, 'scripts'))
         with open(os.path.join(root, 'scripts', 'layers.txt'), 'w') as f:
-            f.write('base\ngeom json\nmodel\n')
+            f.write('base\ngeom json\nmodel\nmodel: .\nmodel: doc\nmodel: edit view\n'
+                    'allow: model/edit/over.cpp -> model/view/v.h\n')
         files = {
             'base/ok.h': '#include <vector>\n#include "base/other.h"\n',
             'json/ok.cpp': '#include "base/ok.h"\n',
@@ -92,6 +132,12 @@ def self_test():
             'json/up.cpp': '#include "base/ok.h"\n#include "model/node.h"\n',
             'geom/side.h': '#include "json/value.h"\n',
             'json/CMakeLists.txt': 'pelto_module(json DEPS pelto_base pelto_model)\n',
+            'model/doc/d.h': '#include "model/ok.h"\n#include "geom/bezier.h"\n',
+            'model/top.h': '#include "model/doc/d.h"\n',
+            'model/edit/e.cpp': '#include "model/doc/d.h"\n#include "model/edit/e.h"\n#include "model/view/v.h"\n',
+            'model/edit/over.cpp': '#include "model/view/v.h"\n',
+            'model/stray/s.cpp': '#include "model/ok.h"\n',
+            'model/doc/tests/t.cpp': '#include "model/edit/e.h"\n',
         }
         for rel, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
@@ -102,11 +148,14 @@ def self_test():
             'geom/side.h:1: geom includes "json/value.h" of layer json',
             'json/CMakeLists.txt: library of json links pelto_model of layer model',
             'json/up.cpp:2: json includes "model/node.h" of layer model',
+            'model/edit/e.cpp:3: model/edit includes "model/view/v.h" of room model/view',
+            'model/stray/: a room on no row of scripts/layers.txt',
+            'model/top.h:1: model includes "model/doc/d.h" of room model/doc',
         ]
         if sorted(faults) != expected:
             print('check-layers self-test failed; found:', *faults, sep='\n  ')
             return 1
-    print('check-layers self-test: planted upward include and link found')
+    print('check-layers self-test: planted upward includes (of a layer and of a room) and link found')
     return 0
 
 

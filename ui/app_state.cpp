@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "engine/dispatcher.h"
-#include "engine/server_replay.h"
+#include "engine/live/server_replay.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {

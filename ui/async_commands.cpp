@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/server_replay.h"
+#include "engine/live/server_replay.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/live/online_files.h"
 #include "engine/session.h"
-#include "engine/support/online_files.h"
 #include "json/value.h"
 #include "model/document.h"
 #include "model/paint.h"

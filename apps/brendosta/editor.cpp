@@ -25,7 +25,7 @@
 #include "base/log.h"
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
-#include "engine/live_events.h"
+#include "engine/live/live_events.h"
 #include "platform/session_end.h"
 #include "text/font_queries.h"
 #include "ui-support/native_window.h"

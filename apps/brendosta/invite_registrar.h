@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/invite_links.h"
+#include "engine/live/invite_links.h"
 #include "platform/app_data.h"
 
 namespace brendosta::app {

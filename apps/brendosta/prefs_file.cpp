@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/live_events.h"
+#include "engine/live/live_events.h"
+#include "engine/live/online_files.h"
 #include "engine/session.h"
-#include "engine/support/online_files.h"
 
 namespace brendosta::app {
 

@@ -12,7 +12,7 @@
 
 #include <tl/expected.hpp>
 
-#include "engine/live_entry.h"
+#include "engine/live/live_entry.h"
 #include "json/value.h"
 
 namespace brendosta::app {

@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "engine/dispatcher.h"
-#include "engine/invite_links.h"
-#include "engine/live.h"
+#include "engine/live/invite_links.h"
+#include "engine/live/live.h"
 #include "engine/save_jobs.h"
 #include "format/native_archive.h"
 #include "format/staging_write.h"

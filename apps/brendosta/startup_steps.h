@@ -14,7 +14,7 @@
 #include "apps/brendosta/prefs_file.h"
 #include "apps/brendosta/recovery.h"
 #include "apps/brendosta/services.h"
-#include "engine/invite_links.h"
+#include "engine/live/invite_links.h"
 #include "engine/session.h"
 #include "platform/app_data.h"
 

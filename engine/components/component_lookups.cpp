@@ -6,7 +6,6 @@
 
 #include "base/unicode.h"
 #include "engine/instance_rules.h"
-#include "engine/support/doc_ops.h"
 #include "model/component_index.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"

@@ -11,9 +11,9 @@
 #include "engine/components/instance_refresh.h"
 #include "engine/components/override_groups.h"
 #include "engine/instance_rules.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/doc_ops.h"
-#include "engine/support/tree_queries.h"
+#include "engine/layers/layer_queries.h"
+#include "engine/layers/tree_queries.h"
+#include "engine/params/doc_errors.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -9,7 +9,6 @@
 #include "engine/components/instance_links.h"
 #include "engine/components/override_groups.h"
 #include "engine/instance_rules.h"
-#include "engine/support/doc_ops.h"
 #include "layout/resize.h"
 #include "layout/scale_geometry.h"
 #include "model/style_runs.h"

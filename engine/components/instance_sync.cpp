@@ -14,7 +14,7 @@
 #include "engine/components/instance_links.h"
 #include "engine/components/override_groups.h"
 #include "engine/instance_rules.h"
-#include "engine/support/doc_ops.h"
+#include "engine/layers/layer_queries.h"
 #include "engine/sync/touched_ids.h"
 #include "layout/scale_geometry.h"
 #include "model/component_index.h"

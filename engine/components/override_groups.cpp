@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/support/paint_slots.h"
+#include "engine/layers/paint_slots.h"
 #include "engine/values/binding_pruning.h"
 #include "engine/values/property_groups.h"
 

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/support/doc_errors.h"
-#include "engine/support/layer_queries.h"
+#include "engine/layers/layer_queries.h"
+#include "engine/params/doc_errors.h"
 #include "format/image_intake.h"
 
 namespace brendosta::engine {

@@ -4,8 +4,8 @@
 
 #include "engine/library/import.h"
 #include "engine/library/publish.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/params.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 
 namespace brendosta::engine {
 

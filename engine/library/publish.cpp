@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "base/hash.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/layer_queries.h"
-#include "engine/support/library_entries.h"
-#include "engine/support/params.h"
+#include "engine/layers/layer_queries.h"
+#include "engine/library/library_entries.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 #include "format/image_intake.h"
 #include "model/node_geometry.h"
 

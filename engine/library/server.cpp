@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/support/layer_queries.h"
+#include "engine/layers/layer_queries.h"
 #include "format/native_archive.h"
 
 namespace brendosta::engine {

@@ -11,8 +11,8 @@
 #include <tl/expected.hpp>
 
 #include "engine/errors.h"
-#include "engine/support/library_cache.h"
-#include "engine/support/library_reply.h"
+#include "engine/library/library_cache.h"
+#include "engine/live/library_reply.h"
 #include "model/document.h"
 
 namespace brendosta::engine {

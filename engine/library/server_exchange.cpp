@@ -2,8 +2,8 @@
 
 #include "base/base64.h"
 #include "engine/library/server.h"
-#include "engine/live_link.h"
-#include "engine/support/text_cutting.h"
+#include "engine/live/live_link.h"
+#include "engine/values/text_cutting.h"
 
 namespace brendosta::engine {
 

@@ -11,7 +11,7 @@
 
 #include <tl/expected.hpp>
 
-#include "engine/support/library_reply.h"
+#include "engine/live/library_reply.h"
 #include "json/value.h"
 
 namespace brendosta::engine {

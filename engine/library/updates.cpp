@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/components/component_properties.h"
 #include "engine/components/instance_links.h"
 #include "engine/components/instance_refresh.h"
-#include "engine/support/command_support.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/layer_queries.h"
-#include "engine/support/library_entries.h"
+#include "engine/layers/layer_queries.h"
+#include "engine/library/library_entries.h"
+#include "engine/params/doc_errors.h"
 #include "engine/sync/extended_collections.h"
 
 namespace brendosta::engine {

@@ -2,15 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <utility>
 
-#include "engine/support/paint_slots.h"
+#include "engine/layers/paint_slots.h"
 #include "engine/sync/ascending_lookup.h"
 #include "engine/sync/variable_apply.h"
+#include "model/outlines.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
+#include "pathops/boolean.h"
 
 namespace brendosta::engine {
 namespace {
@@ -499,6 +502,15 @@ void apply_style_to_layers(Document& doc, std::size_t style_index) {
     if (style_index >= doc.styles.size()) return;
     const std::string id = doc.styles.nth(style_index).id;
     reapply_style(doc, id);
+}
+
+std::optional<std::size_t> style_position_by_id(const model::StyleList& styles, std::string_view id) {
+    std::size_t i = 0;
+    for (const model::Style& s : styles) {
+        if (s.id == id) return i;
+        ++i;
+    }
+    return std::nullopt;
 }
 
 }  // namespace brendosta::engine

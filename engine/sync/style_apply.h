@@ -2,7 +2,7 @@
 // Shared styles written into layers. A layer that uses a style holds its id in one of its StyleRefs and a
 // copy of its value in the matching field; a style whose fields are bound to variables stands, on each
 // layer, for its value resolved in that layer's modes. Writers compare before writing, so an unchanged
-// layer stays shared and untouched.
+// layer stays shared and untouched. Styles are looked up in their lists by exact id.
 
 #include <optional>
 #include <span>
@@ -58,5 +58,8 @@ void reapply_styles(model::Document& doc, std::span<const std::string> style_ids
 void reapply_style(model::Document& doc, std::string_view style_id);
 // The same for the style at a position of the document's list.
 void apply_style_to_layers(model::Document& doc, std::size_t style_index);
+
+// The position of the first style whose id is exactly the text.
+std::optional<std::size_t> style_position_by_id(const model::StyleList& styles, std::string_view id);
 
 }  // namespace brendosta::engine

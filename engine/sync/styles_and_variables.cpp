@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/support/paint_slots.h"
+#include "engine/layers/paint_slots.h"
 #include "engine/sync/ascending_lookup.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/variable_apply.h"

@@ -11,7 +11,7 @@
 
 #include "base/ascii.h"
 #include "base/number_text.h"
-#include "engine/support/paint_slots.h"
+#include "engine/layers/paint_slots.h"
 #include "engine/sync.h"
 #include "engine/sync/touched_ids.h"
 #include "layout/scale_geometry.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/number_text.h"
-#include "engine/support/paint_slots.h"
+#include "engine/layers/paint_slots.h"
 #include "engine/sync/variable_apply.h"
 #include "model/text_format.h"
 #include "model/tree.h"

@@ -7,7 +7,7 @@
 #include "engine/components/component_lookups.h"
 #include "engine/components/instance_links.h"
 #include "engine/components/instance_refresh.h"
-#include "engine/support/doc_ops.h"
+#include "engine/new_file.h"
 #include "engine/sync.h"
 #include "engine/sync/variable_apply.h"
 #include "engine/synthetic_ds/instance_copies.h"

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/support/doc_ops.h"
+#include "engine/new_file.h"
 #include "engine/sync.h"
 #include "model/paint.h"
 #include "model/tree.h"

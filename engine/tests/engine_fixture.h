@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/cmd/edit/history_entries.h"
+#include "engine/params/params.h"
 #include "engine/registry.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "model/document.h"
 #include "model/tree.h"
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/components/component_lookups.h"
+#include "engine/components/component_properties.h"
 #include "engine/components/instance_links.h"
 #include "engine/components/instance_refresh.h"
 #include "engine/components/instance_sync.h"
 #include "engine/components/override_groups.h"
 #include "engine/dispatcher.h"
 #include "engine/document_open.h"
-#include "engine/support/command_support.h"
 #include "engine/sync.h"
 #include "engine/tests/instance_fixture.h"
 #include "format/document_json.h"

@@ -1,9 +1,9 @@
 #include "engine/jobs.h"
-#include "engine/live_link_fake.h"
+#include "engine/live/live_link_fake.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/live.h"
+#include "engine/live/live.h"
 #include "engine/tests/engine_fixture.h"
 
 namespace brendosta::engine {

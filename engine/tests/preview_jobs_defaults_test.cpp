@@ -2,7 +2,7 @@
 
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
-#include "engine/support/layer_defaults.h"
+#include "engine/layers/layer_defaults.h"
 #include "engine/tests/engine_fixture.h"
 #include "engine/text_preview.h"
 

@@ -1,7 +1,7 @@
 // Records in command parameters may come as arrays of their fields in declaration order.
 #include <gtest/gtest.h>
 
-#include "engine/support/paint_targets.h"
+#include "engine/layers/paint_targets.h"
 #include "json/value.h"
 #include "model/json/text_codec.h"
 

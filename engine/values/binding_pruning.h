@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/support/online_files.h"
-#include "engine/support/paint_slots.h"
+#include "engine/layers/paint_slots.h"
+#include "engine/live/online_files.h"
 #include "json/value.h"
 #include "model/node.h"
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/layers/layer_lists.h"
 #include "engine/session.h"
-#include "engine/support/layer_lists.h"
 #include "geom/geom.h"
 #include "json/value.h"
 #include "model/document.h"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/support/code_numbers.h"
+#include "engine/values/code_numbers.h"
 #include "model/colour.h"
 
 namespace brendosta::engine {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/support/paint_slots.h"
+#include "engine/layers/paint_slots.h"
 
 namespace brendosta::engine {
 

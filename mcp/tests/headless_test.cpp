@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
+#include "engine/new_file.h"
 #include "engine/registry.h"
-#include "engine/support/doc_ops.h"
 #include "json/print.h"
 #include "mcp/headless.h"
 #include "mcp/tests/fake_backend.h"

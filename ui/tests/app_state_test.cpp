@@ -5,9 +5,9 @@
 #include <cmath>
 #include <set>
 
-#include "engine/live_link_fake.h"
+#include "engine/live/live_link_fake.h"
+#include "engine/live/server_replay.h"
 #include "engine/registry.h"
-#include "engine/server_replay.h"
 #include "engine/ui_requests.h"
 #include "model/document.h"
 #include "ui/async_commands.h"

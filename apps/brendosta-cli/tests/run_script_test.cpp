@@ -6,9 +6,9 @@
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "engine/cmd/edit/history_entries.h"
 #include "engine/dispatcher.h"
+#include "engine/params/params.h"
 #include "engine/registry.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "format/native_archive.h"
 #include "model/tree.h"
 

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/dev/pinned_properties.h"
+#include "engine/params/annotation_params.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/annotation_params.h"
-#include "engine/support/params.h"
-#include "engine/support/pinned_properties.h"
 #include "json/errors.h"
 #include "model/tree.h"
 

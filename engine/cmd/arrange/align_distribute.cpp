@@ -4,11 +4,11 @@
 #include <cmath>
 #include <compare>
 
+#include "engine/canvas/page_offsets.h"
+#include "engine/canvas/spacing_analysis.h"
+#include "engine/layers/layer_lists.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/layer_lists.h"
-#include "engine/support/page_offsets.h"
-#include "engine/support/params.h"
-#include "engine/support/spacing_analysis.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 

@@ -6,14 +6,14 @@
 #include <map>
 #include <set>
 
-#include "engine/selection_reorder.h"
+#include "engine/canvas/drop_placement.h"
+#include "engine/canvas/page_offsets.h"
+#include "engine/canvas/selection_reorder.h"
+#include "engine/canvas/spacing_analysis.h"
+#include "engine/layers/layer_lists.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/handler_routines.h"
-#include "engine/support/layer_lists.h"
-#include "engine/support/page_offsets.h"
-#include "engine/support/params.h"
-#include "engine/support/spacing_analysis.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 

@@ -4,14 +4,13 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/canvas/page_offsets.h"
+#include "engine/canvas/point_transforms.h"
+#include "engine/canvas/rotation_origin.h"
+#include "engine/layers/layer_lists.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/doc_ops.h"
-#include "engine/support/layer_lists.h"
-#include "engine/support/page_offsets.h"
-#include "engine/support/params.h"
-#include "engine/support/point_transforms.h"
-#include "engine/support/rotation_origin.h"
 #include "engine/sync/variable_bindings.h"
 #include "geom/affine.h"
 #include "layout/resize.h"

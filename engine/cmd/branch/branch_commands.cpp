@@ -7,11 +7,11 @@
 #include "base/unicode.h"
 #include "base/unix_time.h"
 #include "engine/cmd/branch/branch_rows.h"
-#include "engine/live.h"
+#include "engine/live/live.h"
+#include "engine/params/params.h"
+#include "engine/reports/listings.h"
 #include "engine/snapshots.h"
-#include "engine/support/branch_tabs.h"
-#include "engine/support/listings.h"
-#include "engine/support/params.h"
+#include "engine/tabs/branch_tabs.h"
 
 namespace brendosta::engine {
 

@@ -10,10 +10,10 @@
 #include "engine/cmd/collab/ip_text.h"
 #include "engine/cmd/collab/live_commands.h"
 #include "engine/cmd/collab/live_common.h"
-#include "engine/live.h"
-#include "engine/live_events.h"
-#include "engine/support/live_status.h"
-#include "engine/support/params.h"
+#include "engine/live/live.h"
+#include "engine/live/live_events.h"
+#include "engine/live/live_status.h"
+#include "engine/params/params.h"
 
 namespace brendosta::engine {
 

@@ -7,10 +7,10 @@
 #include "engine/catalogue.h"
 #include "engine/cmd/collab/live_commands.h"
 #include "engine/cmd/collab/live_common.h"
-#include "engine/live.h"
-#include "engine/support/live_status.h"
-#include "engine/support/online_files.h"
-#include "engine/support/params.h"
+#include "engine/live/live.h"
+#include "engine/live/live_status.h"
+#include "engine/live/online_files.h"
+#include "engine/params/params.h"
 
 namespace brendosta::engine {
 

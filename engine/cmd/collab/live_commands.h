@@ -9,7 +9,7 @@
 
 #include <tl/expected.hpp>
 
-#include "engine/live_link.h"
+#include "engine/live/live_link.h"
 #include "engine/registry.h"
 #include "engine/session.h"
 

@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
-#include "engine/live.h"
-#include "engine/live_events.h"
-#include "engine/server_replay.h"
-#include "engine/support/online_files.h"
-#include "engine/support/text_cutting.h"
+#include "engine/live/live.h"
+#include "engine/live/live_events.h"
+#include "engine/live/online_files.h"
+#include "engine/live/server_replay.h"
+#include "engine/values/text_cutting.h"
 
 namespace brendosta::engine {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/errors.h"
-#include "engine/live_link.h"
+#include "engine/live/live_link.h"
 #include "engine/session.h"
 
 namespace brendosta::engine {

@@ -16,11 +16,11 @@
 #include "engine/cmd/collab/live_commands.h"
 #include "engine/cmd/collab/live_common.h"
 #include "engine/cmd/file/open_commands.h"
-#include "engine/live.h"
-#include "engine/support/online_file_lookup.h"
-#include "engine/support/online_files.h"
-#include "engine/support/params.h"
-#include "engine/support/text_cutting.h"
+#include "engine/live/live.h"
+#include "engine/live/online_file_lookup.h"
+#include "engine/live/online_files.h"
+#include "engine/params/params.h"
+#include "engine/values/text_cutting.h"
 #include "json/print.h"
 
 namespace brendosta::engine {

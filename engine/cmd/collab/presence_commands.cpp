@@ -8,12 +8,12 @@
 #include "engine/catalogue.h"
 #include "engine/cmd/collab/live_commands.h"
 #include "engine/cmd/collab/live_common.h"
-#include "engine/live.h"
-#include "engine/live_events.h"
-#include "engine/presence.h"
-#include "engine/support/json_values.h"
-#include "engine/support/params.h"
+#include "engine/live/live.h"
+#include "engine/live/live_events.h"
+#include "engine/live/presence.h"
+#include "engine/params/params.h"
 #include "engine/ui_requests.h"
+#include "engine/values/json_values.h"
 
 namespace brendosta::engine {
 

@@ -11,13 +11,13 @@
 #include "engine/catalogue.h"
 #include "engine/cmd/collab/live_commands.h"
 #include "engine/cmd/collab/live_common.h"
-#include "engine/live.h"
-#include "engine/live_events.h"
-#include "engine/support/json_values.h"
-#include "engine/support/live_status.h"
-#include "engine/support/online_files.h"
-#include "engine/support/params.h"
-#include "engine/support/text_cutting.h"
+#include "engine/live/live.h"
+#include "engine/live/live_events.h"
+#include "engine/live/live_status.h"
+#include "engine/live/online_files.h"
+#include "engine/params/params.h"
+#include "engine/values/json_values.h"
+#include "engine/values/text_cutting.h"
 
 namespace brendosta::engine {
 

@@ -6,9 +6,9 @@
 
 #include "base/unicode.h"
 #include "base/unix_time.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/text_cutting.h"
+#include "engine/values/text_cutting.h"
 
 namespace brendosta::engine {
 namespace {

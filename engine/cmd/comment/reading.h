@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/cmd/comment/comment_refs.h"
 #include "engine/registry.h"
-#include "engine/support/comment_refs.h"
 #include "json/value.h"
 #include "model/document.h"
 

@@ -7,9 +7,9 @@
 
 #include "base/unicode.h"
 #include "engine/cmd/comment/comment_params.h"
+#include "engine/cmd/comment/comment_refs.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/comment_refs.h"
-#include "engine/support/params.h"
 #include "model/comment_anchors.h"
 
 namespace brendosta::engine {

@@ -4,15 +4,15 @@
 
 #include <fmt/format.h>
 
+#include "engine/canvas/drop_placement.h"
 #include "engine/cmd/component/component_support.h"
 #include "engine/components/component_lookups.h"
 #include "engine/components/instance_links.h"
 #include "engine/dispatcher.h"
 #include "engine/instance_rules.h"
+#include "engine/params/command_errors.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/command_errors.h"
-#include "engine/support/drop_placement.h"
-#include "engine/support/params.h"
 #include "json/print.h"
 #include "model/hit_test.h"
 #include "model/node_geometry.h"

@@ -15,10 +15,10 @@
 #include "engine/components/override_groups.h"
 #include "engine/dispatcher.h"
 #include "engine/instance_rules.h"
+#include "engine/layers/layer_queries.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/layer_queries.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -2,8 +2,8 @@
 
 #include "engine/cmd/component/component_support.h"
 #include "engine/components/component_lookups.h"
-#include "engine/support/command_support.h"
-#include "engine/support/doc_ops.h"
+#include "engine/components/component_properties.h"
+#include "engine/layers/layer_queries.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -9,11 +9,11 @@
 #include "engine/cmd/component/component_support.h"
 #include "engine/cmd/component/properties_report.h"
 #include "engine/components/component_lookups.h"
+#include "engine/components/component_properties.h"
 #include "engine/dispatcher.h"
+#include "engine/params/command_errors.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/command_errors.h"
-#include "engine/support/command_support.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

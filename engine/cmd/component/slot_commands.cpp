@@ -5,13 +5,13 @@
 #include "engine/cmd/component/component_support.h"
 #include "engine/cmd/component/property_commands.h"
 #include "engine/components/component_lookups.h"
+#include "engine/components/component_properties.h"
 #include "engine/components/instance_links.h"
 #include "engine/instance_rules.h"
+#include "engine/layers/layer_queries.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/command_support.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/doc_ops.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

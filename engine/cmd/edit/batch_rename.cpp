@@ -6,9 +6,9 @@
 
 #include "base/number_text.h"
 #include "base/unicode.h"
+#include "engine/layers/layer_lists.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/layer_lists.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/params/rename_options.h"
 #include "engine/registry.h"
-#include "engine/support/rename_options.h"
 
 namespace brendosta::engine {
 

@@ -9,11 +9,11 @@
 
 #include "engine/cmd/edit/delete_duplicate.h"
 #include "engine/cmd/edit/design_layers.h"
+#include "engine/layers/layer_lists.h"
 #include "engine/library/paste_links.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/layer_lists.h"
-#include "engine/support/params.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 

@@ -4,9 +4,9 @@
 
 #include "engine/cmd/node/apply_properties.h"
 #include "engine/dispatcher.h"
+#include "engine/params/params.h"
+#include "engine/reports/report_json.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/report_json.h"
 #include "engine/values/binding_pruning.h"
 #include "model/json/effect_codec.h"
 #include "model/json/paint_codec.h"

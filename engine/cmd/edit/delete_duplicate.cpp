@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/canvas/page_offsets.h"
+#include "engine/layers/layer_lists.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/layer_lists.h"
-#include "engine/support/page_offsets.h"
-#include "engine/support/params.h"
 #include "model/node_geometry.h"
 #include "model/outlines.h"
 #include "model/tree.h"

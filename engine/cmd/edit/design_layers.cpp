@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/cmd/edit/clipboard.h"
+#include "engine/cmd/edit/design_clipboard.h"
 #include "engine/document_open.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/design_clipboard.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

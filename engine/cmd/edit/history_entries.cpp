@@ -5,8 +5,8 @@
 #include "engine/batch.h"
 #include "engine/guard.h"
 #include "engine/history.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 
 namespace brendosta::engine {
 namespace {

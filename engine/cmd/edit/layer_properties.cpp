@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "engine/dispatcher.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
+#include "engine/reports/layer_report.h"
 #include "engine/session.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/layer_report.h"
-#include "engine/support/params.h"
-#include "engine/support/target_edits.h"
+#include "engine/tabs/target_edits.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "base/unicode.h"
+#include "engine/canvas/marquee.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/marquee.h"
-#include "engine/support/params.h"
-#include "engine/support/selection_steps.h"
+#include "engine/tabs/selection_steps.h"
 #include "engine/ui_requests.h"
 #include "model/hit_test.h"
 #include "model/tree.h"

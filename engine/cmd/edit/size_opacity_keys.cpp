@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/layers/layer_lists.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/layer_lists.h"
-#include "engine/support/params.h"
 #include "engine/sync/variable_bindings.h"
 #include "model/tree.h"
 

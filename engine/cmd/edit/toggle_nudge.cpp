@@ -3,10 +3,10 @@
 #include <cmath>
 #include <map>
 
+#include "engine/canvas/auto_layout_moves.h"
+#include "engine/layers/layer_lists.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/auto_layout_moves.h"
-#include "engine/support/layer_lists.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

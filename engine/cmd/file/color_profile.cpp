@@ -2,8 +2,8 @@
 
 #include "base/enum_names.h"
 #include "engine/cmd/file/file_support.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "model/colour_profile.h"
 
 namespace brendosta::engine {

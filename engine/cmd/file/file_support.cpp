@@ -1,6 +1,6 @@
 #include "engine/cmd/file/file_support.h"
 
-#include "engine/support/params.h"
+#include "engine/params/params.h"
 #include "platform/files.h"
 
 namespace brendosta::engine {

@@ -9,10 +9,10 @@
 #include "engine/document_open.h"
 #include "engine/file_access.h"
 #include "engine/library/import.h"
+#include "engine/params/params.h"
+#include "engine/params/variables_param.h"
 #include "engine/rest_inputs.h"
 #include "engine/save_jobs.h"
-#include "engine/support/params.h"
-#include "engine/support/variables_param.h"
 #include "model/tree.h"
 #include "svg/import_layers.h"
 

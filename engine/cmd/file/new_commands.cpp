@@ -4,8 +4,8 @@
 
 #include "engine/cmd/file/file_support.h"
 #include "engine/cmd/file/open_commands.h"
-#include "engine/support/branch_tabs.h"
-#include "engine/support/params.h"
+#include "engine/params/params.h"
+#include "engine/tabs/branch_tabs.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -6,12 +6,12 @@
 
 #include "base/base64.h"
 #include "engine/cmd/file/file_support.h"
+#include "engine/cmd/file/images_by_hash.h"
 #include "engine/file_access.h"
+#include "engine/params/params.h"
+#include "engine/params/variables_param.h"
 #include "engine/save_jobs.h"
-#include "engine/support/command_support.h"
-#include "engine/support/params.h"
-#include "engine/support/tab_state.h"
-#include "engine/support/variables_param.h"
+#include "engine/tab_state.h"
 #include "format/native_archive.h"
 
 namespace brendosta::engine {

@@ -3,8 +3,8 @@
 #include "engine/cmd/file/fig_export_command.h"
 #include "engine/cmd/file/file_support.h"
 #include "engine/document_open.h"
+#include "engine/params/params.h"
 #include "engine/save_jobs.h"
-#include "engine/support/params.h"
 
 namespace brendosta::engine {
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "engine/cmd/file/file_support.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/branch_tabs.h"
-#include "engine/support/params.h"
+#include "engine/tabs/branch_tabs.h"
 
 namespace brendosta::engine {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "base/unicode.h"
 #include "engine/cmd/file/file_support.h"
-#include "engine/live.h"
-#include "engine/support/params.h"
-#include "engine/support/tab_state.h"
+#include "engine/live/live.h"
+#include "engine/params/params.h"
+#include "engine/tab_state.h"
 #include "model/comment_anchors.h"
 
 namespace brendosta::engine {

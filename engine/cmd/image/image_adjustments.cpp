@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "engine/params/params.h"
+#include "engine/reports/presets.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/presets.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -8,11 +8,11 @@
 #include "engine/cmd/library/library_lookup.h"
 #include "engine/cmd/library/library_rows.h"
 #include "engine/cmd/variable/variables_exchange.h"
+#include "engine/layers/layer_queries.h"
 #include "engine/library/import.h"
 #include "engine/library/updates.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/layer_queries.h"
-#include "engine/support/params.h"
 #include "engine/sync/extended_collections.h"
 
 namespace brendosta::engine {

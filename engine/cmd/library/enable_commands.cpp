@@ -9,10 +9,10 @@
 #include "engine/cmd/library/library_lookup.h"
 #include "engine/cmd/library/library_rows.h"
 #include "engine/cmd/library/publish_commands.h"
+#include "engine/library/library_entries.h"
 #include "engine/library/updates.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/library_entries.h"
-#include "engine/support/params.h"
 
 namespace brendosta::engine {
 

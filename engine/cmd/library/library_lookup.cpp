@@ -8,11 +8,11 @@
 #include "base/log.h"
 #include "base/unicode.h"
 #include "engine/library/server.h"
-#include "engine/live_events.h"
-#include "engine/live_link.h"
+#include "engine/live/live_events.h"
+#include "engine/live/live_link.h"
+#include "engine/live/server_replay.h"
+#include "engine/params/params.h"
 #include "engine/registry.h"
-#include "engine/server_replay.h"
-#include "engine/support/params.h"
 #include "platform/file_times.h"
 
 namespace brendosta::engine {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/library/library_cache.h"
 #include "engine/session.h"
-#include "engine/support/library_cache.h"
 #include "json/value.h"
 #include "model/document.h"
 

@@ -6,8 +6,8 @@
 
 #include "base/unicode.h"
 #include "engine/cmd/library/library_rows.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "engine/ui_requests.h"
 
 namespace brendosta::engine {

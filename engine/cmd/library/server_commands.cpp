@@ -10,13 +10,13 @@
 #include "engine/cmd/library/library_lookup.h"
 #include "engine/cmd/library/library_rows.h"
 #include "engine/cmd/library/publish_commands.h"
-#include "engine/invite_links.h"
+#include "engine/library/library_entries.h"
 #include "engine/library/server.h"
-#include "engine/live_link.h"
-#include "engine/server_replay.h"
+#include "engine/live/invite_links.h"
+#include "engine/live/live_link.h"
+#include "engine/live/server_replay.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/library_entries.h"
-#include "engine/support/params.h"
 #include "format/native_archive.h"
 
 namespace brendosta::engine {

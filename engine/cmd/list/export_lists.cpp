@@ -1,10 +1,10 @@
 #include "engine/cmd/list/export_lists.h"
 
 #include "engine/dispatcher.h"
+#include "engine/params/export_params.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/export_params.h"
-#include "engine/support/params.h"
-#include "engine/support/target_edits.h"
+#include "engine/tabs/target_edits.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/list/list_items.h"
 #include "engine/cmd/node/effect_values.h"
 #include "engine/dispatcher.h"
+#include "engine/params/param_readers.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/list_items.h"
-#include "engine/support/param_readers.h"
-#include "engine/support/params.h"
-#include "engine/support/target_edits.h"
+#include "engine/tabs/target_edits.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/cmd/list/list_items.h"
 #include "engine/dispatcher.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/list_items.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

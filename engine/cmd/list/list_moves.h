@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/layers/paint_slots.h"
 #include "engine/registry.h"
-#include "engine/support/paint_slots.h"
 
 namespace brendosta::engine {
 

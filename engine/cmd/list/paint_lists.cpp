@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/list/list_items.h"
 #include "engine/dispatcher.h"
+#include "engine/params/paint_params.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/list_items.h"
-#include "engine/support/paint_params.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -7,9 +7,9 @@
 #include "engine/cmd/node/apply_properties.h"
 #include "engine/cmd/node/property_language.h"
 #include "engine/dispatcher.h"
+#include "engine/params/params.h"
+#include "engine/params/typed_params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/typed_params.h"
 #include "model/json/paint_codec.h"
 #include "model/tree.h"
 

@@ -8,8 +8,8 @@
 
 #include "engine/cmd/node/apply_keys.h"
 #include "engine/cmd/node/property_language.h"
-#include "engine/support/command_errors.h"
-#include "engine/support/params.h"
+#include "engine/params/command_errors.h"
+#include "engine/params/params.h"
 #include "json/record.h"
 #include "model/json/layout_codec.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/cmd/node/apply_keys.h"
 #include "engine/cmd/node/property_language.h"
-#include "engine/support/params.h"
+#include "engine/params/params.h"
 #include "model/node_geometry.h"
 #include "model/vector_network_paths.h"
 

@@ -9,9 +9,9 @@
 #include "base/number_text.h"
 #include "engine/cmd/node/apply_keys.h"
 #include "engine/cmd/node/property_language.h"
-#include "engine/support/command_errors.h"
-#include "engine/support/param_readers.h"
-#include "engine/support/params.h"
+#include "engine/params/command_errors.h"
+#include "engine/params/param_readers.h"
+#include "engine/params/params.h"
 
 namespace brendosta::engine {
 

@@ -10,9 +10,9 @@
 #include "engine/cmd/node/apply_keys.h"
 #include "engine/cmd/node/effect_values.h"
 #include "engine/cmd/node/property_language.h"
-#include "engine/support/paint_params.h"
-#include "engine/support/params.h"
-#include "engine/support/property_keys.h"
+#include "engine/params/paint_params.h"
+#include "engine/params/params.h"
+#include "engine/params/property_keys.h"
 #include "pathops/brush.h"
 
 namespace brendosta::engine {

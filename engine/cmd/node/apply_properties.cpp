@@ -11,7 +11,7 @@
 
 #include "engine/cmd/node/apply_keys.h"
 #include "engine/cmd/node/property_language.h"
-#include "engine/support/layer_queries.h"
+#include "engine/layers/layer_queries.h"
 #include "engine/values/property_groups.h"
 #include "model/tree.h"
 

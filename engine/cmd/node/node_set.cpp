@@ -11,13 +11,13 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "engine/canvas/page_offsets.h"
+#include "engine/canvas/rotation_origin.h"
 #include "engine/cmd/node/apply_properties.h"
 #include "engine/cmd/node/property_language.h"
+#include "engine/layers/layer_lists.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/layer_lists.h"
-#include "engine/support/page_offsets.h"
-#include "engine/support/params.h"
-#include "engine/support/rotation_origin.h"
 #include "engine/sync/variable_apply.h"
 #include "engine/sync/variable_bindings.h"
 #include "model/node_geometry.h"

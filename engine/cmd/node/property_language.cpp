@@ -8,9 +8,9 @@
 
 #include "base/unicode.h"
 #include "engine/catalogue.h"
-#include "engine/support/compare_report.h"
-#include "engine/support/list_params.h"
-#include "engine/support/params.h"
+#include "engine/dev/compare_report.h"
+#include "engine/params/list_params.h"
+#include "engine/params/params.h"
 #include "engine/values/binding_pruning.h"
 #include "json/print.h"
 #include "layout/resize.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/support/command_orders.h"
+#include "engine/layers/variant_values.h"
 #include "engine/values/text_style_steps.h"
 #include "model/style_runs.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/cmd/page/page_helpers.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

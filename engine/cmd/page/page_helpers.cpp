@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "model/outlines.h"
 #include "model/tree.h"
 

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "engine/cmd/page/page_helpers.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/paint_params.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/paint_params.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/support/handler_routines.h"
-#include "engine/support/params.h"
-#include "engine/support/typed_params.h"
+#include "engine/cmd/proto/action_paths.h"
+#include "engine/params/params.h"
+#include "engine/params/typed_params.h"
 #include "model/json/expr_codec.h"
 #include "model/variables.h"
 

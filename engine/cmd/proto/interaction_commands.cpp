@@ -6,10 +6,10 @@
 
 #include "engine/cmd/proto/action_params.h"
 #include "engine/dispatcher.h"
+#include "engine/params/command_errors.h"
+#include "engine/params/params.h"
+#include "engine/params/typed_params.h"
 #include "engine/session.h"
-#include "engine/support/command_errors.h"
-#include "engine/support/params.h"
-#include "engine/support/typed_params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -6,10 +6,10 @@
 
 #include "engine/cmd/structure/grouping.h"
 #include "engine/cmd/structure/structure_steps.h"
+#include "engine/layers/layer_lists.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/layer_lists.h"
-#include "engine/support/params.h"
 #include "format/archive_entries.h"
 #include "format/image_intake.h"
 #include "geom/affine.h"

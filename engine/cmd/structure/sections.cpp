@@ -4,9 +4,9 @@
 #include <cctype>
 
 #include "engine/cmd/structure/structure_steps.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/selection_steps.h"
+#include "engine/tabs/selection_steps.h"
 #include "model/node_geometry.h"
 #include "model/outlines.h"
 #include "model/tree.h"

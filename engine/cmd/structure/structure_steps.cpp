@@ -4,8 +4,8 @@
 #include <map>
 #include <unordered_set>
 
-#include "engine/support/doc_errors.h"
-#include "engine/support/params.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
 #include "engine/sync/variable_apply.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "model/colour.h"
 #include "model/tree.h"
 

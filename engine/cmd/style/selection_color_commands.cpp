@@ -5,16 +5,16 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/style/selection_colors.h"
 #include "engine/cmd/style/style_support.h"
 #include "engine/dispatcher.h"
+#include "engine/params/paint_params.h"
+#include "engine/params/param_readers.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/paint_params.h"
-#include "engine/support/param_readers.h"
-#include "engine/support/params.h"
-#include "engine/support/selection_colors.h"
-#include "engine/support/selection_steps.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/variable_bindings.h"
+#include "engine/tabs/selection_steps.h"
 #include "model/style_runs.h"
 #include "model/text.h"
 #include "model/tree.h"

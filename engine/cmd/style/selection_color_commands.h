@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/layers/paint_targets.h"
 #include "engine/registry.h"
-#include "engine/support/paint_targets.h"
 #include "model/document.h"
 
 namespace brendosta::engine {

@@ -7,8 +7,8 @@
 #include "base/unicode.h"
 #include "engine/cmd/style/style_support.h"
 #include "engine/dispatcher.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 
 namespace brendosta::engine {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "base/unicode.h"
 #include "engine/library_guard.h"
-#include "engine/support/command_errors.h"
-#include "engine/support/paint_params.h"
-#include "engine/support/param_readers.h"
+#include "engine/params/command_errors.h"
+#include "engine/params/paint_params.h"
+#include "engine/params/param_readers.h"
 #include "model/style_runs.h"
 
 namespace brendosta::engine {

@@ -10,7 +10,7 @@
 #include "base/base64.h"
 #include "base/unicode.h"
 #include "engine/file_access.h"
-#include "engine/support/params.h"
+#include "engine/params/params.h"
 #include "engine/sync.h"
 #include "json/value.h"
 #include "model/style_runs.h"

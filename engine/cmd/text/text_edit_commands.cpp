@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/cmd/text/text_edit_session.h"
-#include "engine/support/params.h"
+#include "engine/params/params.h"
 
 namespace brendosta::engine {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/cmd/node/text_helpers.h"
 #include "engine/cmd/text/text_words.h"
 #include "engine/history.h"
-#include "engine/presence.h"
+#include "engine/live/presence.h"
 #include "engine/sync.h"
 #include "model/style_runs.h"
 #include "model/tree.h"

@@ -5,7 +5,7 @@
 
 #include "engine/cmd/text/text_edit_session.h"
 #include "engine/cmd/text/text_targets.h"
-#include "engine/support/params.h"
+#include "engine/params/params.h"
 #include "model/outlines.h"
 #include "model/tree.h"
 

@@ -10,7 +10,7 @@
 #include "engine/cmd/node/text_style_ranges.h"
 #include "engine/cmd/text/text_edit_session.h"
 #include "engine/cmd/text/text_targets.h"
-#include "engine/support/params.h"
+#include "engine/params/params.h"
 #include "engine/values/text_style_steps.h"
 #include "model/tree.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/cmd/node/property_language.h"
 #include "engine/cmd/text/text_edit_session.h"
-#include "engine/support/params.h"
+#include "engine/params/params.h"
 #include "engine/sync.h"
 #include "engine/sync/variable_bindings.h"
 #include "model/tree.h"

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <string>
 
+#include "engine/canvas/distance_lines.h"
+#include "engine/canvas/handles.h"
 #include "engine/cmd/text/text_edit_session.h"
 #include "engine/cmd/tool/canvas_events.h"
-#include "engine/cmd/tool/handles.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
-#include "engine/support/distance_lines.h"
-#include "engine/support/widget_targets.h"
+#include "engine/plugins/widget_targets.h"
 #include "engine/ui_requests.h"
 #include "model/hit_test.h"
 #include "model/node_geometry.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "engine/canvas/distance_lines.h"
+#include "engine/canvas/handles.h"
 #include "engine/cmd/tool/canvas_clicks.h"
-#include "engine/cmd/tool/handles.h"
 #include "engine/history.h"
-#include "engine/support/distance_lines.h"
-#include "engine/support/shape_builder.h"
-#include "engine/support/vector_edit.h"
+#include "engine/vector/shape_builder.h"
+#include "engine/vector/vector_edit.h"
 #include "model/hit_test.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"

@@ -7,7 +7,7 @@
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "engine/keys/key_chords.h"
-#include "engine/support/vector_edit.h"
+#include "engine/vector/vector_edit.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/support/vector_hits.h"
-#include "engine/support/view_report.h"
+#include "engine/reports/view_report.h"
+#include "engine/vector/vector_hits.h"
 
 namespace brendosta::engine {
 

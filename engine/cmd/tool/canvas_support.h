@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "engine/cmd/tool/handles.h"
+#include "engine/canvas/handles.h"
 #include "engine/session.h"
 #include "geom/geom.h"
 #include "model/document.h"

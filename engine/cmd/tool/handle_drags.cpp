@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/canvas/handles.h"
+#include "engine/canvas/tool_edits.h"
 #include "engine/cmd/node/apply_properties.h"
 #include "engine/cmd/tool/canvas_events.h"
-#include "engine/cmd/tool/handles.h"
 #include "engine/history.h"
 #include "engine/instance_rules.h"
-#include "engine/support/tool_edits.h"
 
 namespace brendosta::engine {
 namespace {

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/canvas/container_hits.h"
+#include "engine/canvas/snapping.h"
 #include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/history.h"
+#include "engine/params/doc_errors.h"
 #include "engine/snapshots.h"
-#include "engine/support/container_hits.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/snapping.h"
-#include "engine/support/vector_edit.h"
 #include "engine/sync.h"
+#include "engine/vector/vector_edit.h"
 #include "geom/path_ops.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"

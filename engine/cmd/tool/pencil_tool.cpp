@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/canvas/container_hits.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/dispatcher.h"
-#include "engine/support/container_hits.h"
 #include "geom/fit.h"
 #include "geom/path_ops.h"
 #include "geom/svg_path.h"

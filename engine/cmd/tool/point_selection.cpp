@@ -2,8 +2,8 @@
 // outline unless it, or a layer inside it, is selected; then its operands are tested instead. With a
 // frame's guide selected (nothing else), the search stays inside that frame.
 
+#include "engine/canvas/pick_outlines.h"
 #include "engine/cmd/tool/canvas_events.h"
-#include "engine/support/command_support.h"
 #include "model/hit_test.h"
 
 namespace brendosta::engine {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/canvas/rotation_origin.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/dispatcher.h"
-#include "engine/support/rotation_origin.h"
-#include "engine/support/shape_builder.h"
+#include "engine/vector/shape_builder.h"
 #include "model/hit_test.h"
 #include "model/node_geometry.h"
 

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/canvas/container_hits.h"
+#include "engine/canvas/frame_adoption.h"
+#include "engine/canvas/snapping.h"
+#include "engine/canvas/tool_labels.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/history.h"
+#include "engine/layers/layer_defaults.h"
+#include "engine/params/doc_errors.h"
 #include "engine/snapshots.h"
-#include "engine/support/container_hits.h"
-#include "engine/support/doc_errors.h"
-#include "engine/support/frame_adoption.h"
-#include "engine/support/layer_defaults.h"
-#include "engine/support/snapping.h"
-#include "engine/support/tool_labels.h"
 #include "engine/sync.h"
 #include "engine/sync/variable_bindings.h"
 #include "model/node_geometry.h"

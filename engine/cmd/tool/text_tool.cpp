@@ -5,12 +5,12 @@
 
 #include <cmath>
 
+#include "engine/canvas/container_hits.h"
 #include "engine/cmd/text/text_edit_session.h"
+#include "engine/cmd/tool/backdrop.h"
 #include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/cmd/tool/canvas_events.h"
-#include "engine/support/backdrop.h"
-#include "engine/support/container_hits.h"
-#include "engine/support/doc_errors.h"
+#include "engine/params/doc_errors.h"
 #include "model/hit_test.h"
 #include "model/node_geometry.h"
 #include "model/text.h"

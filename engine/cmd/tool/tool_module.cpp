@@ -4,10 +4,10 @@
 
 #include "base/ascii.h"
 #include "engine/cmd/tool/canvas_events.h"
-#include "engine/live.h"
+#include "engine/live/live.h"
+#include "engine/params/param_readers.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/param_readers.h"
-#include "engine/support/params.h"
 #include "model/json/stroke_codec.h"
 
 namespace brendosta::engine {

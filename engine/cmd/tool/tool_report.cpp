@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "engine/canvas/handles.h"
 #include "engine/cmd/tool/canvas_events.h"
-#include "engine/cmd/tool/handles.h"
 
 namespace brendosta::engine {
 namespace {

@@ -8,8 +8,8 @@
 #include "base/unicode.h"
 #include "engine/cmd/variable/variable_support.h"
 #include "engine/dispatcher.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "model/tree.h"
 #include "model/variables.h"
 

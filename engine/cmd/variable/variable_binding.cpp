@@ -4,9 +4,9 @@
 
 #include "engine/cmd/variable/variable_support.h"
 #include "engine/dispatcher.h"
+#include "engine/layers/paint_slots.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/paint_slots.h"
-#include "engine/support/params.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/variable_apply.h"
 #include "model/tree.h"

@@ -6,8 +6,8 @@
 #include "engine/cmd/style/style_support.h"
 #include "engine/cmd/variable/variable_support.h"
 #include "engine/dispatcher.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "model/json/variable_codec.h"
 #include "model/variables.h"
 

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
-#include "engine/support/paint_params.h"
-#include "engine/support/paint_slots.h"
-#include "engine/support/params.h"
+#include "engine/layers/paint_slots.h"
+#include "engine/params/paint_params.h"
+#include "engine/params/params.h"
 #include "json/print.h"
 #include "model/tree.h"
 

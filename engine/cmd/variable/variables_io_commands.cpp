@@ -7,9 +7,9 @@
 #include "engine/cmd/variable/variables_exchange.h"
 #include "engine/dispatcher.h"
 #include "engine/file_access.h"
+#include "engine/params/params.h"
+#include "engine/params/variables_param.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/variables_param.h"
 #include "json/print.h"
 
 namespace brendosta::engine {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "engine/cmd/structure/grouping.h"
-#include "engine/support/params.h"
+#include "engine/params/params.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {

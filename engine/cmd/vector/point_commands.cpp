@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/vector_edit.h"
+#include "engine/vector/vector_edit.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 #include "model/vector_network_edit.h"

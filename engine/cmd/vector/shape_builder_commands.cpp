@@ -5,10 +5,10 @@
 #include <set>
 #include <utility>
 
-#include "engine/support/doc_errors.h"
-#include "engine/support/params.h"
-#include "engine/support/shape_builder.h"
-#include "engine/support/vector_edit.h"
+#include "engine/params/doc_errors.h"
+#include "engine/params/params.h"
+#include "engine/vector/shape_builder.h"
+#include "engine/vector/vector_edit.h"
 #include "geom/svg_path.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"

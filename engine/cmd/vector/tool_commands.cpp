@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/cmd/vector/point_structure.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/vector_edit.h"
-#include "engine/support/vector_hits.h"
+#include "engine/vector/vector_edit.h"
+#include "engine/vector/vector_hits.h"
 #include "model/node_geometry.h"
 #include "model/vector_network_edit.h"
 

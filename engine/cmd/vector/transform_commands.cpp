@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/params/params.h"
+#include "engine/reports/report_json.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/report_json.h"
-#include "engine/support/vector_edit.h"
-#include "engine/support/vector_hits.h"
+#include "engine/vector/vector_edit.h"
+#include "engine/vector/vector_hits.h"
 #include "model/node_geometry.h"
 
 namespace brendosta::engine {

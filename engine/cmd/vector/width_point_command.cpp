@@ -5,9 +5,9 @@
 #include "base/ascii.h"
 #include "engine/cmd/node/apply_properties.h"
 #include "engine/cmd/node/property_language.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/vector_edit.h"
+#include "engine/vector/vector_edit.h"
 #include "model/stroke.h"
 #include "model/tree.h"
 

@@ -1,7 +1,7 @@
 #include "engine/cmd/view/app_help.h"
 
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "engine/ui_requests.h"
 
 namespace brendosta::engine {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "engine/cmd/view/view_steps.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "engine/ui_requests.h"
 #include "model/document.h"
 #include "model/node_geometry.h"

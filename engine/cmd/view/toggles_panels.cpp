@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/file_access.h"
+#include "engine/params/params.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
 #include "engine/ui_requests.h"
 
 namespace brendosta::engine {

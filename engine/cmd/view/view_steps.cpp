@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine/support/view_report.h"
+#include "engine/reports/view_report.h"
 
 namespace brendosta::engine {
 namespace {

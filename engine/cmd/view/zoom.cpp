@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "engine/cmd/view/view_steps.h"
+#include "engine/params/params.h"
+#include "engine/reports/view_report.h"
 #include "engine/session.h"
-#include "engine/support/params.h"
-#include "engine/support/view_report.h"
 #include "model/node_geometry.h"
 
 namespace brendosta::engine {

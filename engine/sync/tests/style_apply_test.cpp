@@ -6,7 +6,13 @@
 #include "engine/sync/variable_apply.h"
 #include "engine/tests/engine_fixture.h"
 #include "engine/tests/variable_fixture.h"
+#include "geom/path_ops.h"
+#include "model/hit_test.h"
 #include "model/style_runs.h"
+#include "model/tree.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace brendosta::engine {
 namespace {
@@ -295,6 +301,15 @@ TEST(SyncWithStyles, AStyleEditThroughTheDispatcherReachesItsLayersInOneUndoStep
     ASSERT_TRUE(execute_command(s, "edit.undo", json::Json::object()));
     const model::Document& back = *s.tabs[s.active].document;
     EXPECT_EQ(model::node_by_id(back, r)->fills, (std::vector<model::Paint>{solid(kGreen)}));
+}
+
+TEST(StyleApply, StylePositionById) {
+    model::StyleList styles;
+    styles.push_back(model::Style{"S:1", "One", "", {}, {}});
+    styles.push_back(model::Style{"S:2", "Two", "", {}, {}});
+    EXPECT_EQ(style_position_by_id(styles, "S:2"), 1u);
+    EXPECT_EQ(style_position_by_id(styles, "Two"), std::nullopt);
+    EXPECT_EQ(style_position_by_id(styles, "s:1"), std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/canvas/tool_edits.h"
 #include "engine/history.h"
-#include "engine/support/tool_edits.h"
 #include "engine/sync/variable_bindings.h"
 #include "engine/tests/variable_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/support/doc_ops.h"
+#include "engine/new_file.h"
 #include "engine/synthetic_ds/design_documents.h"
 #include "engine/synthetic_ds/design_system.h"
 #include "model/tree.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/components/instance_links.h"
-#include "engine/support/doc_ops.h"
+#include "engine/new_file.h"
 #include "engine/synthetic_ds/design_system.h"
 #include "engine/synthetic_ds/instance_copies.h"
 #include "model/tree.h"

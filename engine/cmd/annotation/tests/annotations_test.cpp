@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
+#include "engine/dev/layer_property_table.h"
+#include "engine/dev/pinned_properties.h"
+#include "engine/params/annotation_params.h"
 #include "engine/registry.h"
-#include "engine/support/annotation_params.h"
-#include "engine/support/layer_property_table.h"
-#include "engine/support/pinned_properties.h"
 
 namespace brendosta::engine::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "collab/change_ops.h"
 #include "engine/dispatcher.h"
-#include "engine/live_link_fake.h"
+#include "engine/live/live_link_fake.h"
 #include "engine/tests/engine_fixture.h"
 #include "json/print.h"
 #include "model/tree.h"

@@ -6,7 +6,7 @@
 #include "base/unicode.h"
 #include "engine/cmd/comment/reading.h"
 #include "engine/cmd/comment/tests/comment_fixture.h"
-#include "engine/support/answer_entries.h"
+#include "engine/reports/answer_entries.h"
 #include "engine/ui_requests.h"
 #include "engine/values/element_filters.h"
 #include "model/comment_anchors.h"

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/comment/comment_params.h"
+#include "engine/cmd/comment/comment_refs.h"
 #include "engine/cmd/comment/tests/comment_fixture.h"
 #include "engine/registry.h"
-#include "engine/support/comment_refs.h"
-#include "engine/support/text_cutting.h"
+#include "engine/values/text_cutting.h"
 
 namespace brendosta::engine::testing {
 namespace {

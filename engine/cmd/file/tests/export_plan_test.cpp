@@ -2,7 +2,7 @@
 
 #include "engine/cmd/file/export_plan.h"
 #include "engine/cmd/file/tests/file_fixture.h"
-#include "engine/support/export_params.h"
+#include "engine/params/export_params.h"
 
 namespace brendosta::engine::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include "engine/cmd/library/library_lookup.h"
 #include "engine/library/publish.h"
 #include "engine/library/server.h"
-#include "engine/live_link_fake.h"
+#include "engine/live/live_link_fake.h"
+#include "engine/live/server_replay.h"
 #include "engine/registry.h"
-#include "engine/server_replay.h"
 #include "format/native_archive.h"
 
 namespace brendosta::engine::testing {

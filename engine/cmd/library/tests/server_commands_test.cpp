@@ -5,7 +5,7 @@
 #include "engine/cmd/library/library_lookup.h"
 #include "engine/library/server.h"
 #include "engine/library/server_exchange.h"
-#include "engine/live_link_fake.h"
+#include "engine/live/live_link_fake.h"
 #include "engine/registry.h"
 #include "format/native_archive.h"
 

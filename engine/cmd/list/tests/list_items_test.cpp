@@ -1,4 +1,4 @@
-#include "engine/support/list_items.h"
+#include "engine/cmd/list/list_items.h"
 
 #include <gtest/gtest.h>
 

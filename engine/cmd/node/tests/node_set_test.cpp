@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/canvas/rotation_origin.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
-#include "engine/support/rotation_origin.h"
 #include "model/text_format.h"
 
 namespace brendosta::engine::testing {

@@ -12,8 +12,8 @@
 #include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/tests/pointer_driver.h"
+#include "engine/plugins/widget_targets.h"
 #include "engine/registry.h"
-#include "engine/support/widget_targets.h"
 #include "text/caret.h"
 #include "text/layout_cache.h"
 

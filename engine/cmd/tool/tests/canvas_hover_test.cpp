@@ -12,7 +12,7 @@
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/tests/pointer_driver.h"
 #include "engine/cmd/tool/tool_report.h"
-#include "engine/support/widget_targets.h"
+#include "engine/plugins/widget_targets.h"
 
 namespace brendosta::engine {
 namespace {

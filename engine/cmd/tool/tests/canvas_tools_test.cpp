@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/canvas/handles.h"
+#include "engine/canvas/snapping.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
-#include "engine/cmd/tool/handles.h"
 #include "engine/cmd/tool/tests/pointer_driver.h"
 #include "engine/cmd/tool/tool_report.h"
 #include "engine/snapshots.h"
-#include "engine/support/snapping.h"
 #include "model/node_geometry.h"
 
 namespace brendosta::engine {

@@ -9,7 +9,7 @@
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/tests/pointer_driver.h"
-#include "engine/support/vector_edit.h"
+#include "engine/vector/vector_edit.h"
 #include "geom/path_ops.h"
 #include "model/vector_network_edit.h"
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/canvas/rotation_origin.h"
+#include "engine/canvas/tool_labels.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/canvas_support.h"
 #include "engine/cmd/tool/tests/pointer_driver.h"
-#include "engine/support/rotation_origin.h"
-#include "engine/support/shape_builder.h"
-#include "engine/support/tool_labels.h"
+#include "engine/vector/shape_builder.h"
 
 namespace brendosta::engine::testing {
 namespace {

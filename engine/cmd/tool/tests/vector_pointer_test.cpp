@@ -8,7 +8,7 @@
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/tests/pointer_driver.h"
-#include "engine/support/vector_edit.h"
+#include "engine/vector/vector_edit.h"
 #include "model/vector_network_edit.h"
 
 namespace brendosta::engine::testing {

@@ -10,7 +10,7 @@
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/canvas_support.h"
 #include "engine/cmd/tool/tests/pointer_driver.h"
-#include "engine/support/vector_edit.h"
+#include "engine/vector/vector_edit.h"
 #include "geom/bezier.h"
 #include "model/vector_network_edit.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
-#include "engine/support/shape_builder.h"
+#include "engine/vector/shape_builder.h"
 
 namespace brendosta::engine::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/catalogue.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/vector/mode_commands.h"
-#include "engine/support/vector_edit.h"
+#include "engine/vector/vector_edit.h"
 #include "model/vector_network_edit.h"
 
 namespace brendosta::engine::testing {

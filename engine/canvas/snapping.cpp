@@ -1,0 +1,357 @@
+#include "engine/canvas/snapping.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/number_text.h"
+#include "layout/layout_grids.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+constexpr double kOnLine = 1e-6;
+constexpr double kGuideReach = 10'000'000;
+
+bool is_identity(const geom::Affine& m) {
+    return m == geom::Affine::identity();
+}
+
+geom::Rect map_box(const geom::Affine& m, const geom::Rect& r) {
+    geom::Rect out =
+        geom::Rect::from_points(m.apply(geom::Point{r.x0, r.y0}), m.apply(geom::Point{r.x1, r.y1}));
+    out = out.union_with(m.apply(geom::Point{r.x1, r.y0}));
+    return out.union_with(m.apply(geom::Point{r.x0, r.y1}));
+}
+
+// The layer's own box in snap space: its page transform followed by the inverse of T.
+std::optional<geom::Rect> snap_box(const model::Document& doc, model::NodeId id,
+                                   const geom::Affine& from_page) {
+    const model::NodeRecord n = model::node_by_id(doc, id);
+    if (!n) return std::nullopt;
+    const geom::Affine m = from_page * model::node_transform_to_page(doc, id);
+    geom::Rect r = map_box(m, {0, 0, n->width, n->height});
+    if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1))
+        return std::nullopt;
+    return r;
+}
+
+void add_guides(SnapContext& c, const model::Document& doc, model::NodeId layer,
+                const geom::Affine& from_page, std::optional<geom::Rect> extent) {
+    const model::NodeRecord n = model::node_by_id(doc, layer);
+    if (!n) return;
+    const geom::Affine m = from_page * model::node_transform_to_page(doc, layer);
+    for (const model::Guide& g : n->guides) {
+        // A vertical guide is x = offset in the layer's space.
+        const geom::Point a = m.apply(g.vertical ? geom::Point{g.offset, 0} : geom::Point{0, g.offset});
+        const geom::Vec2 along = m.apply(g.vertical ? geom::Vec2{0, 1} : geom::Vec2{1, 0});
+        if (std::abs(along.x) < 1e-9 && std::isfinite(a.x)) {
+            c.xs.push_back({a.x, extent ? extent->y0 : -kGuideReach, extent ? extent->y1 : kGuideReach});
+        } else if (std::abs(along.y) < 1e-9 && std::isfinite(a.y)) {
+            c.ys.push_back({a.y, extent ? extent->x0 : -kGuideReach, extent ? extent->x1 : kGuideReach});
+        }
+    }
+}
+
+struct AxisSnap {
+    std::optional<double> offset;
+};
+
+// Per axis: for every candidate, every probe, the first smallest |candidate − probe| within threshold.
+std::optional<double> align_axis(std::span<const SnapCandidate> candidates, std::span<const double> probes,
+                                 double threshold) {
+    std::optional<double> best;
+    for (const SnapCandidate& c : candidates) {
+        for (double p : probes) {
+            const double v = c.value - p;
+            if (!(std::abs(v) <= threshold)) continue;
+            if (!best || std::abs(v) < std::abs(*best)) best = v;
+        }
+    }
+    return best;
+}
+
+struct Probe {
+    double value, low, high;
+};
+
+void lines_for(std::span<const Probe> probes, std::span<const SnapCandidate> candidates, bool vertical,
+               std::vector<OverlayItem>& out) {
+    for (const Probe& p : probes) {
+        double low = p.low, high = p.high;
+        bool any = false;
+        for (const SnapCandidate& c : candidates) {
+            if (std::abs(c.value - p.value) > kOnLine) continue;
+            any = true;
+            low = std::min(low, c.low);
+            high = std::max(high, c.high);
+        }
+        if (!any) continue;
+        out.push_back(
+            {std::nullopt,
+             vertical ? geom::Rect{p.value, low, p.value, high} : geom::Rect{low, p.value, high, p.value},
+             false});
+    }
+}
+
+std::vector<Probe> x_probes(const geom::Rect& b) {
+    return {{b.x0, b.y0, b.y1}, {(b.x0 + b.x1) / 2, b.y0, b.y1}, {b.x1, b.y0, b.y1}};
+}
+std::vector<Probe> y_probes(const geom::Rect& b) {
+    return {{b.y0, b.x0, b.x1}, {(b.y0 + b.y1) / 2, b.x0, b.x1}, {b.y1, b.x0, b.x1}};
+}
+std::vector<double> values(std::span<const Probe> probes) {
+    std::vector<double> out;
+    for (const Probe& p : probes)
+        out.push_back(p.value);
+    return out;
+}
+
+std::optional<double> nearest_spacing(std::span<const geom::Rect> boxes, const geom::Rect& moving,
+                                      bool horizontal, double threshold) {
+    std::optional<double> best;
+    for (const SpacingPosition& p : equal_spacing_positions(boxes, moving, horizontal)) {
+        if (!(std::abs(p.offset) <= threshold)) continue;
+        if (!best || std::abs(p.offset) < std::abs(*best)) best = p.offset;
+    }
+    return best;
+}
+
+void spacing_labels(std::span<const geom::Rect> boxes, const geom::Rect& box, bool horizontal,
+                    std::vector<OverlayItem>& out) {
+    for (const SpacingPosition& p : equal_spacing_positions(boxes, box, horizontal)) {
+        if (!(std::abs(p.offset) < kOnLine)) continue;
+        for (const SpacingGap& g : {p.first, p.second}) {
+            OverlayItem item{
+                gap_label(std::abs(g.to - g.from)),
+                horizontal ? geom::Rect{g.from, g.at, g.to, g.at} : geom::Rect{g.at, g.from, g.at, g.to},
+                false};
+            if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(std::move(item));
+        }
+    }
+}
+
+void items_to_page(const SnapContext& c, std::vector<OverlayItem>& items) {
+    if (is_identity(c.transform)) return;
+    for (OverlayItem& item : items) {
+        const geom::Point a = c.transform.apply(geom::Point{item.box.x0, item.box.y0});
+        const geom::Point b = c.transform.apply(geom::Point{item.box.x1, item.box.y1});
+        item.box = {a.x, a.y, b.x, b.y};
+    }
+}
+
+geom::Vec2 to_page(const SnapContext& c, double ox, double oy) {
+    return {ox * c.transform.a + oy * c.transform.c, ox * c.transform.b + oy * c.transform.d};
+}
+
+}  // namespace
+
+void add_box_candidates(SnapContext& c, const geom::Rect& b) {
+    const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+    for (double v : {b.x0, cx, b.x1})
+        c.xs.push_back({v, b.y0, b.y1});
+    for (double v : {b.y0, cy, b.y1})
+        c.ys.push_back({v, b.x0, b.x1});
+    c.boxes.push_back(b);
+}
+
+SnapContext snap_context_for_moving(const model::Document& doc, model::NodeId container,
+                                    std::span<const model::NodeId> moving) {
+    geom::Affine t = geom::Affine::identity();
+    if (!moving.empty()) {
+        const model::NodeRecord first = model::node_by_id(doc, moving.front());
+        if (first && first->parent && *first->parent != container) {
+            const model::NodeRecord parent = model::node_by_id(doc, *first->parent);
+            if (parent && !model::is_kind<model::Page>(parent->kind)) {
+                const geom::Affine m = model::node_transform_to_page(doc, parent->id);
+                if (std::abs(m.b) >= 1e-7 || std::abs(m.c) >= 1e-7) t = m;
+            }
+        }
+    }
+    return build_snap_context(doc, container, moving, t);
+}
+
+SnapContext build_snap_context(const model::Document& doc, model::NodeId container,
+                               std::span<const model::NodeId> moving, const geom::Affine& to_page) {
+    SnapContext c;
+    c.transform = to_page;
+    const geom::Affine from_page = to_page.inverse();
+    for (model::NodeId id : moving) {
+        if (auto b = snap_box(doc, id, from_page)) c.moving = c.moving ? c.moving->union_with(*b) : *b;
+    }
+    auto is_moving = [&](model::NodeId id) {
+        return std::find(moving.begin(), moving.end(), id) != moving.end();
+    };
+
+    if (!moving.empty()) {
+        const model::NodeRecord first = model::node_by_id(doc, moving.front());
+        if (first && first->parent && *first->parent != container) {
+            const model::NodeRecord parent = model::node_by_id(doc, *first->parent);
+            if (parent && !model::is_kind<model::Page>(parent->kind)) {
+                if (auto b = snap_box(doc, parent->id, from_page)) {
+                    const double cx = (b->x0 + b->x1) / 2, cy = (b->y0 + b->y1) / 2;
+                    for (double v : {b->x0, cx, b->x1})
+                        c.xs.push_back({v, b->y0, b->y1});
+                    for (double v : {b->y0, cy, b->y1})
+                        c.ys.push_back({v, b->x0, b->x1});
+                    // The parent's layout grid lines (none when it is rotated on the page).
+                    const layout::SnapLines lines = layout::layout_grid_snap_lines(
+                        doc, parent->id, from_page * model::node_transform_to_page(doc, parent->id));
+                    for (double v : lines.xs)
+                        c.xs.push_back({v, b->y0, b->y1});
+                    for (double v : lines.ys)
+                        c.ys.push_back({v, b->x0, b->x1});
+                }
+            }
+        }
+    }
+    const model::NodeRecord a = model::node_by_id(doc, container);
+    if (!a) return c;
+    for (model::NodeId child : a->children) {
+        if (is_moving(child)) continue;
+        const model::NodeRecord n = model::node_by_id(doc, child);
+        if (!n || !n->visible) continue;
+        if (auto b = snap_box(doc, child, from_page)) add_box_candidates(c, *b);
+    }
+    add_guides(c, doc, container, from_page, std::nullopt);
+    // The top-level frame the container lies in brings its guides, over its own box.
+    model::NodeId top = container;
+    for (std::size_t step = 0; step < 10001; ++step) {
+        const model::NodeRecord n = model::node_by_id(doc, top);
+        if (!n || !n->parent) break;
+        const model::NodeRecord p = model::node_by_id(doc, *n->parent);
+        if (!p) break;
+        if (model::is_kind<model::Page>(p->kind)) {
+            if (top != container) {
+                if (auto b = snap_box(doc, top, from_page)) add_guides(c, doc, top, from_page, b);
+            }
+            break;
+        }
+        top = p->id;
+    }
+    return c;
+}
+
+std::vector<SpacingPosition> equal_spacing_positions(std::span<const geom::Rect> boxes, const geom::Rect& m,
+                                                     bool horizontal) {
+    struct Span {
+        double start, end, low, high;
+    };
+    auto span_of = [&](const geom::Rect& r) {
+        return horizontal ? Span{r.x0, r.x1, r.y0, r.y1} : Span{r.y0, r.y1, r.x0, r.x1};
+    };
+    const Span mv = span_of(m);
+    std::vector<Span> before, after;
+    for (const geom::Rect& r : boxes) {
+        const Span s = span_of(r);
+        if (!(s.low < mv.high && s.high > mv.low)) continue;
+        ((s.start + s.end) / 2 < (mv.start + mv.end) / 2 ? before : after).push_back(s);
+    }
+    std::stable_sort(before.begin(), before.end(),
+                     [](const Span& a, const Span& b) { return a.end > b.end; });
+    std::stable_sort(after.begin(), after.end(),
+                     [](const Span& a, const Span& b) { return a.start < b.start; });
+    const double len = mv.end - mv.start;
+    auto at = [](const Span& a, const Span& b) {
+        return (std::max(a.low, b.low) + std::min(a.high, b.high)) / 2;
+    };
+    const Span moved_at{0, 0, mv.low, mv.high};
+    std::vector<SpacingPosition> out;
+    auto keep = [&](double start, SpacingGap g1, SpacingGap g2) {
+        const double off = start - mv.start;
+        if (std::isfinite(off)) out.push_back({off, g1, g2});
+    };
+    if (!before.empty() && !after.empty() && len < after[0].start - before[0].end) {
+        const double start = (after[0].start + before[0].end - len) / 2;
+        keep(start, {before[0].end, start, at(before[0], moved_at)},
+             {start + len, after[0].start, at(after[0], moved_at)});
+    }
+    if (before.size() >= 2 && before[0].start > before[1].end) {
+        const double start = before[0].end + (before[0].start - before[1].end);
+        keep(start, {before[1].end, before[0].start, at(before[1], before[0])},
+             {before[0].end, start, at(before[0], moved_at)});
+    }
+    if (after.size() >= 2 && after[0].end < after[1].start) {
+        const double start = after[0].start - (after[1].start - after[0].end) - len;
+        keep(start, {start + len, after[0].start, at(after[0], moved_at)},
+             {after[0].end, after[1].start, at(after[0], after[1])});
+    }
+    return out;
+}
+
+std::string gap_label(double length) {
+    const double v = std::round(length * 100) / 100;
+    if (v == std::floor(v) && std::abs(v) < 1e15) return base::format_int(static_cast<std::int64_t>(v));
+    return base::format_positional(v);
+}
+
+SnapResult snap_moving_box(const SnapContext& c, double dx, double dy, double threshold) {
+    if (!c.moving) return {};
+    const geom::Affine inv = c.transform.inverse();
+    const geom::Vec2 d = inv.apply(geom::Vec2{dx, dy});
+    geom::Rect box{c.moving->x0 + d.x, c.moving->y0 + d.y, c.moving->x1 + d.x, c.moving->y1 + d.y};
+    const auto xp = x_probes(box), yp = y_probes(box);
+    const auto ax = align_axis(c.xs, values(xp), threshold);
+    const auto ay = align_axis(c.ys, values(yp), threshold);
+    const auto sx = nearest_spacing(c.boxes, box, true, threshold);
+    const auto sy = nearest_spacing(c.boxes, box, false, threshold);
+    auto choose = [](std::optional<double> align, std::optional<double> spacing) {
+        if (spacing && (!align || std::abs(*spacing) < std::abs(*align))) return *spacing;
+        return align.value_or(0.0);
+    };
+    const double ox = choose(ax, sx), oy = choose(ay, sy);
+    box = {box.x0 + ox, box.y0 + oy, box.x1 + ox, box.y1 + oy};
+    SnapResult r;
+    lines_for(x_probes(box), c.xs, true, r.items);
+    lines_for(y_probes(box), c.ys, false, r.items);
+    spacing_labels(c.boxes, box, true, r.items);
+    spacing_labels(c.boxes, box, false, r.items);
+    items_to_page(c, r.items);
+    r.correction = to_page(c, ox, oy);
+    return r;
+}
+
+SnapResult snap_point(const SnapContext& c, geom::Point point, double threshold) {
+    const geom::Point p = c.transform.inverse().apply(point);
+    const double px[] = {p.x}, py[] = {p.y};
+    const double ox = align_axis(c.xs, px, threshold).value_or(0.0);
+    const double oy = align_axis(c.ys, py, threshold).value_or(0.0);
+    const geom::Point q{p.x + ox, p.y + oy};
+    SnapResult r;
+    const Probe xp[] = {{q.x, q.y, q.y}}, yp[] = {{q.y, q.x, q.x}};
+    lines_for(xp, c.xs, true, r.items);
+    lines_for(yp, c.ys, false, r.items);
+    items_to_page(c, r.items);
+    r.correction = to_page(c, ox, oy);
+    return r;
+}
+
+PointSetSnap snap_point_set(const SnapContext& c, std::span<const geom::Point> points, double threshold) {
+    std::vector<Probe> xp, yp;
+    for (const geom::Point& p : points) {
+        xp.push_back({p.x, p.y, p.y});
+        yp.push_back({p.y, p.x, p.x});
+    }
+    PointSetSnap r;
+    r.x = align_axis(c.xs, values(xp), threshold);
+    r.y = align_axis(c.ys, values(yp), threshold);
+    for (Probe& p : xp)
+        p.value += r.x.value_or(0.0);
+    for (Probe& p : yp)
+        p.value += r.y.value_or(0.0);
+    lines_for(xp, c.xs, true, r.items);
+    lines_for(yp, c.ys, false, r.items);
+    for (const geom::Point& p : points) {
+        const geom::Point q{p.x + r.x.value_or(0.0), p.y + r.y.value_or(0.0)};
+        for (const geom::Point& s : c.points) {
+            if (std::hypot(q.x - s.x, q.y - s.y) > kOnLine) continue;
+            OverlayItem marker{std::nullopt, {q.x, q.y, q.x, q.y}, false};
+            if (std::find(r.items.begin(), r.items.end(), marker) == r.items.end()) r.items.push_back(marker);
+            break;
+        }
+    }
+    return r;
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,179 @@
+#include "engine/canvas/spacing_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <set>
+
+#include "engine/instance_rules.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+constexpr double kSame = 0.01;
+constexpr std::size_t kMaxSpacedLayers = 2000;
+
+bool less_total(double a, double b) {
+    return std::strong_order(a, b) < 0;
+}
+
+double lo(const geom::Rect& r, SpacingAxis a) {
+    return a == SpacingAxis::x ? r.x0 : r.y0;
+}
+double hi(const geom::Rect& r, SpacingAxis a) {
+    return a == SpacingAxis::x ? r.x1 : r.y1;
+}
+SpacingAxis other(SpacingAxis a) {
+    return a == SpacingAxis::x ? SpacingAxis::y : SpacingAxis::x;
+}
+
+bool finite_rect(const geom::Rect& r) {
+    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
+}
+
+bool qualifies(const model::Document& doc, NodeId id, std::optional<NodeId> first_parent) {
+    auto n = model::node_by_id(doc, id);
+    if (!n || model::is_kind<model::Page>(n->kind) || n->parent != first_parent) return false;
+    if (instance_around(doc, id)) return false;
+    std::optional<NodeId> at = id;
+    for (std::size_t step = 0; at && step <= model::kMaxUpSteps; ++step) {
+        auto a = model::node_by_id(doc, *at);
+        if (!a) break;
+        if (!a->visible || a->locked) return false;
+        at = a->parent;
+    }
+    if (n->parent) {
+        auto p = model::node_by_id(doc, *n->parent);
+        if (p && p->layout && !n->child_layout->absolute) return false;
+        const double det = model::node_transform_to_page(doc, *n->parent).determinant();
+        if (!std::isfinite(det) || std::abs(det) < 1e-12) return false;
+    }
+    auto b = model::node_page_bounds(doc, id);
+    return b && finite_rect(*b) && b->width() > kSame && b->height() > kSame;
+}
+
+}  // namespace
+
+std::optional<AxisAnalysis> axis_spacing_analysis(std::vector<BoundsRecord> records, SpacingAxis axis) {
+    const SpacingAxis across = other(axis);
+    std::stable_sort(records.begin(), records.end(), [&](const BoundsRecord& a, const BoundsRecord& b) {
+        return less_total(lo(a.box, across), lo(b.box, across));
+    });
+    struct Building {
+        geom::Rect first;
+        SpacingGroup group;
+    };
+    std::vector<Building> groups;
+    for (const BoundsRecord& r : records) {
+        const double mn = lo(r.box, axis), mx = hi(r.box, axis), mid = (mn + mx) / 2;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const Building& g) {
+            const double gmn = lo(g.first, axis), gmx = hi(g.first, axis);
+            return std::abs(gmn - mn) <= kSame || std::abs(gmx - mx) <= kSame ||
+                   std::abs((gmn + gmx) / 2 - mid) <= kSame;
+        });
+        if (it == groups.end()) {
+            groups.push_back({r.box, SpacingGroup{{r.id}, r.box}});
+        } else {
+            it->group.members.push_back(r.id);
+            it->group.box = it->group.box.union_with(r.box);
+        }
+    }
+    if (groups.size() < 2) return std::nullopt;
+    AxisAnalysis out;
+    for (Building& g : groups)
+        out.groups.push_back(std::move(g.group));
+    std::stable_sort(out.groups.begin(), out.groups.end(), [&](const SpacingGroup& a, const SpacingGroup& b) {
+        return less_total(lo(a.box, axis), lo(b.box, axis));
+    });
+    double smallest_max = INFINITY, largest_min = -INFINITY;
+    for (const SpacingGroup& g : out.groups) {
+        smallest_max = std::min(smallest_max, hi(g.box, across));
+        largest_min = std::max(largest_min, lo(g.box, across));
+    }
+    if (!(smallest_max > largest_min + kSame)) return std::nullopt;
+    out.first_gap = lo(out.groups[1].box, axis) - hi(out.groups[0].box, axis);
+    out.regular = true;
+    for (std::size_t i = 1; i < out.groups.size(); ++i) {
+        const double gap = lo(out.groups[i].box, axis) - hi(out.groups[i - 1].box, axis);
+        if (!(std::abs(gap - out.first_gap) <= kSame)) out.regular = false;
+    }
+    return out;
+}
+
+SelectionSpacing selection_spacing_analysis(const model::Document& doc, std::span<const NodeId> ids) {
+    std::vector<NodeId> distinct;
+    std::set<NodeId> seen;
+    for (NodeId id : ids)
+        if (seen.insert(id).second) distinct.push_back(id);
+    if (distinct.size() < 2 || distinct.size() > kMaxSpacedLayers) return {};
+    auto first = model::node_by_id(doc, distinct.front());
+    if (!first) return {};
+    std::vector<BoundsRecord> records;
+    for (NodeId id : distinct) {
+        if (!qualifies(doc, id, first->parent)) return {};
+        records.push_back({id, *model::node_page_bounds(doc, id)});
+    }
+    return {axis_spacing_analysis(records, SpacingAxis::x), axis_spacing_analysis(records, SpacingAxis::y)};
+}
+
+std::vector<AxisDelta> respace_axis(const AxisAnalysis& analysis, SpacingAxis axis, double gap) {
+    std::vector<AxisDelta> out;
+    if (analysis.groups.empty()) return out;
+    double pos = lo(analysis.groups.front().box, axis);
+    for (const SpacingGroup& g : analysis.groups) {
+        for (NodeId id : g.members)
+            out.push_back({id, pos - lo(g.box, axis)});
+        pos += hi(g.box, axis) - lo(g.box, axis) + gap;
+    }
+    return out;
+}
+
+std::optional<GridLayout> detect_grid_layout(const model::Document& doc, std::span<const NodeId> ids) {
+    const SelectionSpacing spacing = selection_spacing_analysis(doc, ids);
+    auto usable = [](const std::optional<AxisAnalysis>& a) {
+        return !a || (a->regular && a->first_gap >= 0);
+    };
+    if (!usable(spacing.x) || !usable(spacing.y)) return std::nullopt;
+    std::vector<NodeId> distinct;
+    std::set<NodeId> seen;
+    for (NodeId id : ids)
+        if (seen.insert(id).second) distinct.push_back(id);
+    const std::size_t columns = spacing.x ? spacing.x->groups.size() : 1;
+    const std::size_t rows = spacing.y ? spacing.y->groups.size() : 1;
+    if (distinct.size() < 2 || columns * rows != distinct.size()) return std::nullopt;
+    auto group_of = [](const std::optional<AxisAnalysis>& a, NodeId id) -> std::optional<std::size_t> {
+        if (!a) return 0;
+        for (std::size_t i = 0; i < a->groups.size(); ++i) {
+            const auto& m = a->groups[i].members;
+            if (std::find(m.begin(), m.end(), id) != m.end()) return i;
+        }
+        return std::nullopt;
+    };
+    GridLayout grid;
+    grid.columns = columns;
+    grid.rows = rows;
+    grid.column_gap = spacing.x ? spacing.x->first_gap : 0;
+    grid.row_gap = spacing.y ? spacing.y->first_gap : 0;
+    grid.cells.resize(columns * rows);
+    std::vector<bool> taken(columns * rows, false);
+    for (NodeId id : distinct) {
+        auto c = group_of(spacing.x, id);
+        auto r = group_of(spacing.y, id);
+        if (!c || !r) return std::nullopt;
+        const geom::Rect box = *model::node_page_bounds(doc, id);
+        if (columns > 1 && rows > 1) {
+            if (std::abs(box.x0 - spacing.x->groups[*c].box.x0) > kSame ||
+                std::abs(box.y0 - spacing.y->groups[*r].box.y0) > kSame)
+                return std::nullopt;
+        }
+        const std::size_t k = *r * columns + *c;
+        if (taken[k]) return std::nullopt;
+        taken[k] = true;
+        grid.cells[k] = {id, box};
+    }
+    return grid;
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,83 @@
+#include "engine/canvas/spacing_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/canvas/selection_reorder.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+struct Layers {
+    model::Document doc = model::new_document("Doc");
+    NodeId page = model::add_page(doc, "Page 1");
+    NodeId add(double x, double y, double w, double h) {
+        return *model::add_new_node(doc, page, model::Rectangle{}, "r", x, y, w, h);
+    }
+};
+
+TEST(SpacingAnalysis, ColumnsShareAnEdgeOrCentre) {
+    Layers l;
+    // Two columns: a and b share a centre line (x 5), c stands apart; all in one band across.
+    NodeId a = l.add(0, 0, 10, 10);
+    NodeId b = l.add(2, 20, 6, 10);
+    NodeId c = l.add(30, 5, 10, 10);
+    const SelectionSpacing s = selection_spacing_analysis(l.doc, std::vector<NodeId>{c, b, a});
+    ASSERT_TRUE(s.x);
+    ASSERT_EQ(s.x->groups.size(), 2u);
+    EXPECT_EQ(s.x->groups[0].members, (std::vector<NodeId>{a, b}));
+    EXPECT_EQ(s.x->first_gap, 20);
+    EXPECT_TRUE(s.x->regular);
+    // Rows: the y ranges 0..10, 20..30 and 5..15 share no band across every row.
+    EXPECT_FALSE(s.y);
+    const std::vector<AxisDelta> moves = respace_axis(*s.x, SpacingAxis::x, 5);
+    ASSERT_EQ(moves.size(), 3u);
+    EXPECT_EQ(moves[2].id, c);
+    EXPECT_EQ(moves[2].delta, -15);
+}
+
+TEST(SpacingAnalysis, DisqualifiedSelectionsHaveNoAxes) {
+    Layers l;
+    NodeId a = l.add(0, 0, 10, 10);
+    NodeId b = l.add(20, 0, 10, 10);
+    NodeId thin = l.add(40, 0, 0.005, 10);
+    NodeId frame = *model::add_new_node(l.doc, l.page, model::Frame{}, "F", 0, 100, 100, 100);
+    NodeId inside = *model::add_new_node(l.doc, frame, model::Rectangle{}, "r", 0, 0, 10, 10);
+    model::node_mut(l.doc, b)->locked = true;
+    for (const std::vector<NodeId>& ids : {std::vector<NodeId>{a}, std::vector<NodeId>{a, b},
+                                           std::vector<NodeId>{a, thin}, std::vector<NodeId>{a, inside}}) {
+        const SelectionSpacing s = selection_spacing_analysis(l.doc, ids);
+        EXPECT_FALSE(s.x);
+        EXPECT_FALSE(s.y);
+    }
+}
+
+TEST(GridReorder, ColumnWidthsFollowTheCellsAfterTheMove) {
+    Layers l;
+    // A 2 x 2 grid with gaps 10: the left column 30 wide, the right one 10.
+    NodeId a = l.add(0, 0, 30, 10);
+    NodeId b = l.add(40, 0, 10, 10);
+    NodeId c = l.add(0, 20, 30, 10);
+    NodeId d = l.add(40, 20, 10, 10);
+    auto grid = detect_grid_layout(l.doc, std::vector<NodeId>{d, c, b, a});
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->columns, 2u);
+    EXPECT_EQ(grid->rows, 2u);
+    EXPECT_EQ(grid->cells[0].id, a);
+    EXPECT_EQ(grid->cells[3].id, d);
+    auto placed = reorder_cells(*grid, a, b, true);
+    ASSERT_TRUE(placed);
+    // b and a swap: the left column is now 30 wide only because of c.
+    ASSERT_EQ(placed->size(), 4u);
+    EXPECT_EQ((*placed)[0].id, b);
+    EXPECT_EQ((*placed)[0].x, 0);
+    EXPECT_EQ((*placed)[1].id, a);
+    EXPECT_EQ((*placed)[1].x, 40);
+    EXPECT_FALSE(reorder_cells(*grid, a, 999, false));
+    // One layer out of line breaks the grid.
+    model::node_mut(l.doc, d)->transform.e = 41;
+    EXPECT_FALSE(detect_grid_layout(l.doc, std::vector<NodeId>{a, b, c, d}));
+}
+
+}  // namespace
+}  // namespace brendosta::engine

@@ -1,0 +1,73 @@
+#include "engine/live/library_reply.h"
+
+#include "base/number_text.h"
+#include "base/overloaded.h"
+#include "json/errors.h"
+
+namespace brendosta::engine {
+
+namespace {
+
+void append_archive(std::string& out, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() > kMaxListedArchiveBytes) {
+        out += "[\u2026 " + base::format_uint(bytes.size()) + " bytes]";
+        return;
+    }
+    out += '[';
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i != 0) out += ", ";
+        out += base::format_uint(bytes[i]);
+    }
+    out += ']';
+}
+
+void append_usage(std::string& out, const LibraryUsage& u) {
+    out += "Usage { file: " + json::quote_for_display(u.file) + ", components: [";
+    for (std::size_t i = 0; i < u.components.size(); ++i) {
+        if (i != 0) out += ", ";
+        out += "(NodeId(" + base::format_uint(u.components[i].first) + "), " +
+               base::format_uint(u.components[i].second) + ")";
+    }
+    out += "] }";
+}
+
+}  // namespace
+
+std::string library_reply_debug_text(const LibraryReply& reply) {
+    using namespace library_reply;
+    std::string out;
+    std::visit(
+        base::Overloaded{
+            [&](const Ready& r) {
+                out = std::string("Ready { access: ") + (r.access == LibraryAccess::Edit ? "Edit" : "View") +
+                      " }";
+            },
+            [&](const Library& r) {
+                out = "Library { version: " + base::format_uint(r.version) + ", archive: ";
+                append_archive(out, r.archive);
+                out += " }";
+            },
+            [&](const Unchanged& r) { out = "Unchanged { version: " + base::format_uint(r.version) + " }"; },
+            [&](const Empty&) { out = "Empty"; },
+            [&](const Published& r) { out = "Published { version: " + base::format_uint(r.version) + " }"; },
+            [&](const Usage& r) {
+                out = "Usage([";
+                for (std::size_t i = 0; i < r.files.size(); ++i) {
+                    if (i != 0) out += ", ";
+                    out += "FileUsage { usage: ";
+                    append_usage(out, r.files[i].usage);
+                    out += ", updated: " + base::format_uint(r.files[i].updated) + " }";
+                }
+                out += "])";
+            },
+            [&](const Failed& r) { out = "Failed { reason: " + json::quote_for_display(r.reason) + " }"; },
+        },
+        reply);
+    return out;
+}
+
+std::string unexpected_reply_text(const LibraryReply& reply) {
+    return "the server answered " + library_reply_debug_text(reply);
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,22 @@
+#include "engine/live/live_entries.h"
+
+#include <vector>
+
+namespace brendosta::engine {
+
+void insert_live_session(LiveTable& table, std::uint64_t id, LiveEntry entry) {
+    std::vector<std::uint64_t> superseded;
+    for (const auto& [old_id, old] : table.entries) {
+        if (old.owner_tab != entry.owner_tab) continue;
+        bool idle_or_failed = old.state == LiveConnection::off || old.state == LiveConnection::failed;
+        // An entry under way gives way only to one that shows a tab where it shows none.
+        if (idle_or_failed || (entry.shared_tab && !old.shared_tab)) superseded.push_back(old_id);
+    }
+    for (std::uint64_t old_id : superseded) {
+        if (table.link) table.link->end_session(old_id);
+        table.entries.erase(old_id);
+    }
+    table.entries.insert_or_assign(id, std::move(entry));
+}
+
+}  // namespace brendosta::engine

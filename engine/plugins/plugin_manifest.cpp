@@ -1,0 +1,270 @@
+#include "engine/plugins/plugin_manifest.h"
+
+#include <cmath>
+
+#include "base/number_text.h"
+#include "json/print.h"
+
+namespace brendosta::engine {
+
+using json::Json;
+
+std::string_view access_name(PluginAccess access) {
+    return base::name_of(access);
+}
+
+std::string_view param_kind_name(PluginParamKind kind) {
+    return base::name_of(kind);
+}
+
+namespace {
+
+Json text_list(const std::vector<std::string>& texts) {
+    Json out = Json::array();
+    for (const std::string& t : texts)
+        out.push_back(t);
+    return out;
+}
+
+// The ordered texts: members in the order they are written, indented when `pretty`.
+class OrderedText {
+  public:
+    explicit OrderedText(bool pretty) : pretty_(pretty) {}
+
+    void begin_object() { open('{'); }
+    void end_object() { close('}'); }
+    void begin_array() { open('['); }
+    void end_array() { close(']'); }
+    void key(std::string_view k) {
+        next_item();
+        json::append_json_string(out_, k);
+        out_ += pretty_ ? ": " : ":";
+        after_key_ = true;
+    }
+    void text(std::string_view s) {
+        item();
+        json::append_json_string(out_, s);
+    }
+    void uint(std::uint64_t v) {
+        item();
+        base::append_uint(out_, v);
+    }
+    void number(double v) {
+        item();
+        json::append_json_f64(out_, v);
+    }
+    void boolean(bool v) {
+        item();
+        out_ += v ? "true" : "false";
+    }
+    void value(const Json& v) {
+        item();
+        if (!pretty_) {
+            out_ += json::json_to_compact_text(v);
+            return;
+        }
+        // The value's own lines move in by the current depth.
+        const std::string nested = json::json_to_pretty_text(v, "  ");
+        for (char c : nested) {
+            out_ += c;
+            if (c == '\n') out_.append(2 * depth_, ' ');
+        }
+    }
+    std::string take() { return std::move(out_); }
+
+  private:
+    void open(char c) {
+        item();
+        out_ += c;
+        ++depth_;
+        empty_.push_back(true);
+    }
+    void close(char c) {
+        --depth_;
+        const bool was_empty = empty_.back();
+        empty_.pop_back();
+        if (pretty_ && !was_empty) newline();
+        out_ += c;
+    }
+    // Before a member's key or a bare element.
+    void next_item() {
+        if (empty_.empty()) return;
+        if (!empty_.back()) out_ += ',';
+        empty_.back() = false;
+        if (pretty_) newline();
+    }
+    // Before a value: a member's value follows its key; an element starts a new item.
+    void item() {
+        if (after_key_) {
+            after_key_ = false;
+            return;
+        }
+        next_item();
+    }
+    void newline() {
+        out_ += '\n';
+        out_.append(2 * depth_, ' ');
+    }
+
+    bool pretty_;
+    bool after_key_ = false;
+    std::size_t depth_ = 0;
+    std::vector<bool> empty_;
+    std::string out_;
+};
+
+void write_texts(OrderedText& w, const std::vector<std::string>& texts) {
+    w.begin_array();
+    for (const std::string& t : texts)
+        w.text(t);
+    w.end_array();
+}
+
+void write_param(OrderedText& w, const PluginParam& p) {
+    w.begin_object();
+    w.key("name");
+    w.text(p.name);
+    if (!p.label.empty()) {
+        w.key("label");
+        w.text(p.label);
+    }
+    w.key("type");
+    w.text(param_kind_name(p.type));
+    if (p.default_value) {
+        w.key("default");
+        w.value(*p.default_value);
+    }
+    if (!p.options.empty()) {
+        w.key("options");
+        write_texts(w, p.options);
+    }
+    if (p.min) {
+        w.key("min");
+        w.number(*p.min);
+    }
+    if (p.max) {
+        w.key("max");
+        w.number(*p.max);
+    }
+    w.end_object();
+}
+
+void write_manifest(OrderedText& w, const PluginManifest& m) {
+    w.begin_object();
+    w.key("id");
+    w.text(m.id);
+    w.key("name");
+    w.text(m.name);
+    w.key("version");
+    w.text(m.version);
+    if (!m.description.empty()) {
+        w.key("description");
+        w.text(m.description);
+    }
+    if (!m.author.empty()) {
+        w.key("author");
+        w.text(m.author);
+    }
+    w.key("main");
+    w.text(m.main);
+    w.key("api");
+    w.uint(m.api);
+    w.key("permissions");
+    w.begin_object();
+    w.key("access");
+    w.text(access_name(m.permissions.access));
+    if (!m.permissions.commands.empty()) {
+        w.key("commands");
+        write_texts(w, m.permissions.commands);
+    }
+    w.end_object();
+    w.key("commands");
+    w.begin_array();
+    for (const PluginCommand& c : m.commands) {
+        w.begin_object();
+        w.key("id");
+        w.text(c.id);
+        w.key("label");
+        w.text(c.label);
+        if (!c.params.empty()) {
+            w.key("params");
+            w.begin_array();
+            for (const PluginParam& p : c.params)
+                write_param(w, p);
+            w.end_array();
+        }
+        w.end_object();
+    }
+    w.end_array();
+    if (m.widget) {
+        w.key("widget");
+        w.boolean(true);
+    }
+    w.end_object();
+}
+
+}  // namespace
+
+Json serialize_plugin_permissions(const PluginPermissions& permissions) {
+    Json o = Json::object();
+    o["access"] = std::string(access_name(permissions.access));
+    if (!permissions.commands.empty()) o["commands"] = text_list(permissions.commands);
+    return o;
+}
+
+Json serialize_plugin_param(const PluginParam& param) {
+    Json o = Json::object();
+    o["name"] = param.name;
+    if (!param.label.empty()) o["label"] = param.label;
+    o["type"] = std::string(param_kind_name(param.type));
+    if (param.default_value) o["default"] = *param.default_value;
+    if (!param.options.empty()) o["options"] = text_list(param.options);
+    if (param.min) o["min"] = json::json_f64(*param.min);
+    if (param.max) o["max"] = json::json_f64(*param.max);
+    return o;
+}
+
+Json serialize_plugin_command(const PluginCommand& command) {
+    Json o = Json::object();
+    o["id"] = command.id;
+    o["label"] = command.label;
+    if (!command.params.empty()) {
+        Json params = Json::array();
+        for (const PluginParam& p : command.params)
+            params.push_back(serialize_plugin_param(p));
+        o["params"] = std::move(params);
+    }
+    return o;
+}
+
+Json serialize_plugin_manifest(const PluginManifest& manifest) {
+    Json o = Json::object();
+    o["id"] = manifest.id;
+    o["name"] = manifest.name;
+    o["version"] = manifest.version;
+    if (!manifest.description.empty()) o["description"] = manifest.description;
+    if (!manifest.author.empty()) o["author"] = manifest.author;
+    o["main"] = manifest.main;
+    o["api"] = json::json_uint(manifest.api);
+    o["permissions"] = serialize_plugin_permissions(manifest.permissions);
+    Json commands = Json::array();
+    for (const PluginCommand& c : manifest.commands)
+        commands.push_back(serialize_plugin_command(c));
+    o["commands"] = std::move(commands);
+    if (manifest.widget) o["widget"] = true;
+    return o;
+}
+
+std::string write_plugin_manifest(const PluginManifest& manifest) {
+    OrderedText w(false);
+    write_manifest(w, manifest);
+    return w.take();
+}
+
+std::string write_plugin_manifest_pretty(const PluginManifest& manifest) {
+    OrderedText w(true);
+    write_manifest(w, manifest);
+    return w.take();
+}
+
+}  // namespace brendosta::engine
