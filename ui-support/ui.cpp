@@ -1,6 +1,7 @@
 #include "ui-support/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -9,6 +10,8 @@ namespace brendosta::ui_support {
 namespace {
 
 const WidgetId kFocusKey = key_id("brendosta_focus");
+const WidgetId kActiveKey = key_id("brendosta_active");  // the widget the primary button went down on
+const WidgetId kPressKey = key_id("brendosta_press");
 
 }  // namespace
 
@@ -45,30 +48,39 @@ Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool 
     r.enabled = enabled;
     const ImGuiID iid = imgui_id(id);
     const ImRect bb(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1));
+    // ImGui places and clips the item and says whether it is under the pointer (windows, popups and clip
+    // rectangles included); presses, holds and drags are tracked here, on our own 64-bit ids and exact
+    // pointer positions.
     if (!ImGui::ItemAdd(bb, iid) || !enabled) return r;
-    const ImGuiIO& io = ImGui::GetIO();
-    if (sense == Sense::hover) {
-        r.hovered = ImGui::ItemHoverable(bb, iid);
-    } else {
-        bool hovered = false, held = false;
-        const ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                                       (sense == Sense::click ? 0 : ImGuiButtonFlags_PressedOnClickRelease);
-        const bool pressed = ImGui::ButtonBehavior(bb, iid, &hovered, &held, flags);
-        r.hovered = hovered;
-        r.held = held && io.MouseDown[0];
-        r.clicked = pressed && io.MouseReleased[0] && hovered;
-        r.secondary_clicked = pressed && io.MouseReleased[1];
-        r.double_clicked = hovered && io.MouseDoubleClicked[0];
-        if (sense != Sense::click) {
-            const ImGuiContext& g = *ImGui::GetCurrentContext();
-            r.drag_started = g.ActiveId == iid && g.ActiveIdIsJustActivated;
-            r.dragged = g.ActiveId == iid && io.MouseDown[0];
-            r.drag_stopped = ImGui::IsItemDeactivated();
-            r.clicked = r.clicked && !(io.MouseDragMaxDistanceSqr[0] > 9);
-            r.press_origin = {io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    r.hovered = ImGui::ItemHoverable(bb, iid);
+    const FrameInput& in = input_;
+    const std::optional<Point> pointer =
+        in.pointer_x && in.pointer_y ? std::optional(Point{*in.pointer_x, *in.pointer_y}) : std::nullopt;
+    if (sense != Sense::hover) {
+        auto active = memory_.get<WidgetId>(kActiveKey);
+        if (in.pressed[0] && r.hovered) {  // a new press replaces whatever a vanished widget held
+            memory_.set(kActiveKey, id);
+            memory_.set(kPressKey, pointer.value_or(Point{}));
+            active = id;
+            r.drag_started = sense != Sense::click;
+            r.double_clicked = in.clicks[0] >= 2;
+        }
+        if (in.pressed[1] && r.hovered) r.secondary_clicked = true;
+        if (active == id) {
+            r.press_origin = memory_.get<Point>(kPressKey).value_or(Point{});
+            r.held = in.buttons[0];
+            if (sense != Sense::click) r.dragged = in.buttons[0] || in.released[0];
+            if (!in.buttons[0] || in.released[0]) {
+                const bool moved =
+                    pointer && std::hypot(pointer->x - r.press_origin.x, pointer->y - r.press_origin.y) > 3;
+                r.clicked = r.hovered && (sense == Sense::click || !moved);
+                r.drag_stopped = sense != Sense::click;
+                r.held = false;
+                memory_.remove<WidgetId>(kActiveKey);
+            }
         }
     }
-    if (r.hovered || r.held || r.dragged) r.pointer = Point{io.MousePos.x, io.MousePos.y};
+    if (r.hovered || r.held || r.dragged || r.drag_stopped) r.pointer = pointer;
     if (focusable && (r.clicked || r.drag_started)) {
         const bool had = focused() == id;
         request_focus(id);
