@@ -17,7 +17,9 @@ inline constexpr std::size_t kPointerButtons = 5;  // primary, secondary, middle
 inline constexpr std::size_t kKeyCount = 512;      // key slots by scancode
 
 struct InputEvent {
-    enum class Kind { pointer_move, pointer_left, button, wheel, key, modifiers, text, drop };
+    // preedit: an input method's composition in progress (`text`, its cursor in characters in `index`),
+    // replaced by each later one and ended by an empty one or by the composed text.
+    enum class Kind { pointer_move, pointer_left, button, wheel, key, modifiers, text, drop, preedit };
     Kind kind = Kind::pointer_move;
     float x = 0, y = 0;     // pointer position (points) or wheel delta (lines)
     std::size_t index = 0;  // button or key slot
@@ -47,6 +49,9 @@ struct FrameInput {
     // with; and the paths of files dropped on the window.
     std::vector<InputEvent> keyboard;
     std::vector<std::string> dropped;
+    // The composition shown at the caret; empty when none.
+    std::string preedit;
+    std::size_t preedit_cursor = 0;
     // Events were left for the next frame.
     bool more = false;
 };

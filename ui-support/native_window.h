@@ -74,6 +74,8 @@ class WindowControl {
     };
     static constexpr int kCursorCount = 12;
     virtual void set_cursor(Cursor cursor) = 0;
+    // Where an input method shows its candidates: the caret of the text being edited, window points.
+    virtual void set_text_input_rect(float x, float y, float width, float height) = 0;
 };
 
 // Key slots of the frame input (SDL scancodes).

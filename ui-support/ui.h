@@ -86,6 +86,9 @@ class Ui {
 
     void set_cursor(CursorKind c) { cursor_ = c; }
     CursorKind cursor() const { return cursor_; }
+    // The caret of the text being edited, for the input method's candidate window.
+    void set_text_input_rect(Rect r) { text_input_rect_ = r; }
+    const std::optional<Rect>& text_input_rect() const { return text_input_rect_; }
     void set_tooltip(WidgetId id, std::string_view text);
     const std::optional<std::pair<WidgetId, std::string>>& tooltip() const { return tooltip_; }
 
@@ -99,6 +102,7 @@ class Ui {
     double now_;
     CursorKind cursor_ = CursorKind::arrow;
     std::optional<std::pair<WidgetId, std::string>> tooltip_;
+    std::optional<Rect> text_input_rect_;
     std::vector<std::size_t> consumed_;  // indices into input_.keyboard
 };
 

@@ -232,3 +232,41 @@ TEST(TextFields, AreaCommitsOnFocusLossAndNamesIgnoreBlankCommits) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(TextFields, CompositionShowsAtTheCaretUntilCommitted) {
+    testing::HeadlessUi h;
+    std::optional<std::string> got;
+    std::optional<ui_support::Rect> caret;
+    auto draw = [&](ui_support::Ui& ui) {
+        if (auto r = inline_text_field(ui, key_id("search"), "", {0, 0, 200, 24}, "Search", "Search"))
+            got = r;
+        caret = ui.text_input_rect();
+    };
+    h.frame(draw);
+    h.click(20, 12);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    ui_support::InputEvent e;
+    e.kind = ui_support::InputEvent::Kind::preedit;
+    e.text = "\u304B";
+    h.queue.push(e);
+    h.frame(draw);
+    bool shown = false;
+    for (const auto& s : h.painter.shapes())
+        shown = shown || (s.kind == ui_support::PaintShape::Kind::galley && s.text == "\u304B");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(caret);
+    EXPECT_EQ(h.memory.get<std::string>(ui_support::child_id(key_id("search"), "buf")), "");  // not yet typed
+    h.type("\u6F22");
+    h.frame(draw);
+    h.key("Enter");
+    h.frame(draw);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, "\u6F22");
+}
+
+}  // namespace
+}  // namespace brendosta::ui

@@ -152,7 +152,12 @@ EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::str
     out.response.has_focus = focused;
     if (focused) out.keys = apply_edit_input(buffer, st, ui.input(), multiline);
     const float wrap = multiline ? rect.width() : 0;
-    const ui_support::SharedGalley g = ui.text(buffer, size, ui_support::FontFamily::proportional, wrap);
+    // An input method's composition is shown at the cursor, underlined, until it is committed as text.
+    const std::string& preedit = ui.input().preedit;
+    const bool composing = focused && !preedit.empty();
+    std::string shown = buffer;
+    if (composing) shown.insert(byte_at(buffer, std::min(st.cursor, char_count(buffer))), preedit);
+    const ui_support::SharedGalley g = ui.text(shown, size, ui_support::FontFamily::proportional, wrap);
     const BidiLayout bl = bidi_layout(g);
     const float top =
         multiline ? rect.y0 : (rect.y0 + rect.y1) / 2 - (g->height > 0 ? g->height : size * 1.2f) / 2;
@@ -202,6 +207,11 @@ EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::str
                             : size * 1.2f;
         const float x = std::round(caret_x) + 0.5f;
         ui.painter().line({x, caret_y}, {x, caret_y + h}, t[5], 1);
+        if (composing) {
+            const float x1 = left + static_cast<float>(cursor_x(bl, st.cursor + char_count(preedit)));
+            ui.painter().line({x, caret_y + h}, {x1, caret_y + h}, t[5], 1);
+        }
+        ui.set_text_input_rect({x, caret_y, x + 1, caret_y + h});
         ui.set_cursor(ui_support::CursorKind::text);
     } else if (out.response.hovered) {
         ui.set_cursor(ui_support::CursorKind::text);
