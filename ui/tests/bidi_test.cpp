@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/unicode.h"
+#include "ui/widgets/text_editor.h"
 
 namespace brendosta::ui {
 namespace {
@@ -64,6 +65,30 @@ TEST(Bidi, RunsOfAShapedMixedLabel) {
     EXPECT_EQ(l.char_count, 7u);
     // The end of the text is at the Hebrew run's left edge, left of its start.
     EXPECT_LT(cursor_x(l, 7), cursor_x(l, 3));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(Bidi, ArrowsMoveInVisualOrderThroughRightToLeftText) {
+    ui_support::GlyphHooks none;
+    ui_support::GlyphAtlas atlas(none);
+    const auto g = ui_support::build_galley(
+        {"\u05E9\u05DC\u05D5\u05DD", ui_support::FontFamily::proportional, 11, {}, 0, 1}, atlas, none);
+    const BidiLayout l = bidi_layout(g);
+    EditState st{1, 1, 0};
+    visual_arrow(*g->layout, l, st, true, true);  // Shift+Right in a right-to-left run: towards the start
+    EXPECT_EQ(st.cursor, 0u);
+    EXPECT_EQ(st.anchor, 1u);
+    visual_arrow(*g->layout, l, st, true, false);  // a selection collapses to its visually right end
+    EXPECT_EQ(st.cursor, 0u);
+    EXPECT_EQ(st.anchor, 0u);
+    st = {1, 3, 0};
+    visual_arrow(*g->layout, l, st, false, false);
+    EXPECT_EQ(st.cursor, 3u);  // the left end of a right-to-left selection is its higher index
 }
 
 }  // namespace

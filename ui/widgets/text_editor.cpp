@@ -65,6 +65,22 @@ void erase_selection(std::string& text, EditState& s) {
 
 }  // namespace
 
+void visual_arrow(const text::TextLayout& layout, const BidiLayout& bidi, EditState& st, bool rightward,
+                  bool shift) {
+    if (st.cursor != st.anchor && !shift) {
+        const unsigned lo = std::min(st.cursor, st.anchor), hi = std::max(st.cursor, st.anchor);
+        const double x_lo = cursor_x(bidi, lo), x_hi = cursor_x(bidi, hi);
+        const unsigned end = rightward ? (x_hi > x_lo ? hi : lo) : (x_hi <= x_lo ? hi : lo);
+        st.cursor = st.anchor = end;
+        return;
+    }
+    const std::optional<unsigned> moved = text::caret_move_visual(layout, st.cursor, rightward);
+    const unsigned n = bidi.char_count;
+    st.cursor =
+        moved ? *moved : (rightward ? std::min(st.cursor + 1, n) : (st.cursor > 0 ? st.cursor - 1 : 0));
+    if (!shift) st.anchor = st.cursor;
+}
+
 unsigned char_count(std::string_view text) {
     return static_cast<unsigned>(base::decode_utf8(text).size());
 }
@@ -150,7 +166,27 @@ EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::str
     if (out.response.has_focus && ui.input().pressed[0] && !out.response.hovered) ui.surrender_focus(id);
     const bool focused = ui.focused() == id;
     out.response.has_focus = focused;
-    if (focused) out.keys = apply_edit_input(buffer, st, ui.input(), multiline);
+    if (focused) {
+        // Right-to-left text: Left and Right (Shift allowed, not with Alt or Ctrl) move in visual order.
+        ui_support::FrameInput keys = ui.input();
+        if (text_has_rtl(buffer)) {
+            std::vector<std::pair<bool, bool>> arrows;  // (rightward, shift)
+            std::erase_if(keys.keyboard, [&](const ui_support::InputEvent& e) {
+                const bool arrow = e.kind == ui_support::InputEvent::Kind::key && e.down &&
+                                   (e.name == "Left" || e.name == "Right") && !e.alt && !e.ctrl && !e.super;
+                if (arrow) arrows.emplace_back(e.name == "Right", e.shift);
+                return arrow;
+            });
+            if (!arrows.empty()) {
+                const ui_support::SharedGalley now =
+                    ui.text(buffer, size, ui_support::FontFamily::proportional);
+                const BidiLayout l = bidi_layout(now);
+                for (const auto& [rightward, shift] : arrows)
+                    visual_arrow(*now->layout, l, st, rightward, shift);
+            }
+        }
+        out.keys = apply_edit_input(buffer, st, keys, multiline);
+    }
     const float wrap = multiline ? rect.width() : 0;
     // An input method's composition is shown at the cursor, underlined, until it is committed as text.
     const std::string& preedit = ui.input().preedit;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/text_layout.h"
 #include "ui-support/input_queue.h"
 #include "ui-support/ui.h"
 
@@ -33,6 +34,12 @@ EditKeys apply_edit_input(std::string& text, EditState& state, const ui_support:
 
 void select_all(const std::string& text, EditState& state);
 unsigned char_count(std::string_view text);
+
+struct BidiLayout;
+// One press of Left or Right on right-to-left text: a selection collapses to its end on the arrow's
+// side; otherwise the cursor takes one visual step (Shift keeps the anchor).
+void visual_arrow(const text::TextLayout& layout, const BidiLayout& bidi, EditState& st, bool rightward,
+                  bool shift);
 
 struct EditorResponse {
     ui_support::Response response;
