@@ -107,6 +107,7 @@ SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHo
                     out.u1 = static_cast<float>(a->x + a->width) / side;
                     out.v1 = static_cast<float>(a->y + a->height) / side;
                     out.page = a->page;
+                    out.colour = a->colour;
                 }
             }
             galley->glyphs.push_back(out);

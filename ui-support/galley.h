@@ -43,6 +43,7 @@ struct GalleyGlyph {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     std::uint16_t page = 0;
+    bool colour = false;                          // a colour glyph: drawn in its own colours, not the text's
     unsigned cluster_start = 0, cluster_end = 0;  // characters of the text it draws
     float pen_x0 = 0, pen_x1 = 0;                 // its advance span, points
     bool rtl = false;

@@ -1,8 +1,9 @@
 #pragma once
-// The interface's glyph atlas: pages of 2048 × 2048 coverage bytes that glyphs are packed into on first
-// use, one entry per (face, glyph, size, sub-pixel phase). A coverage byte c stands for the texel
-// (c, c, c, c), white with premultiplied alpha c. The bitmap hook is asked first; when it declines the
-// atlas rasterises the outline itself.
+// The interface's glyph atlas: pages of 2048 × 2048 texels that glyphs are packed into on first use,
+// one entry per (face, glyph, size, sub-pixel phase). Coverage pages hold one byte per texel, c standing
+// for (c, c, c, c), white with premultiplied alpha c; colour pages hold premultiplied RGBA for colour
+// glyphs (COLR layers, bitmap strikes). The bitmap hook is asked first for outlines; when it declines
+// the atlas rasterises the outline itself.
 
 #include <array>
 #include <cstddef>
@@ -26,7 +27,9 @@ struct DirtyRows {
 };
 
 struct AtlasPage {
-    std::vector<std::uint8_t> coverage;  // kAtlasPageSide² bytes
+    bool colour = false;
+    std::vector<std::uint8_t> coverage;  // kAtlasPageSide² bytes of a coverage page
+    std::vector<std::uint8_t> rgba;      // kAtlasPageSide² × 4 bytes of a colour page, premultiplied
     std::uint32_t shelf_x = 0, shelf_y = 0, shelf_h = 0;
     DirtyRows dirty;
     std::uint64_t generation = 0;  // bumped whenever glyphs were added
@@ -40,6 +43,7 @@ struct AtlasGlyph {
     std::uint16_t width = 0, height = 0;
     std::int32_t left = 0, top = 0;
     bool from_hook = false;
+    bool colour = false;  // the texels carry their own colour
     bool empty() const { return width == 0 || height == 0; }
 };
 
@@ -82,7 +86,11 @@ class GlyphAtlas {
         std::size_t operator()(const Key& k) const;
     };
     Face* face_for(const text::FontFace& face);
-    std::optional<AtlasGlyph> place(std::uint32_t width, std::uint32_t height);
+    std::optional<AtlasGlyph> place(std::uint32_t width, std::uint32_t height, bool colour);
+    std::optional<AtlasGlyph> colour_glyph(Face& f, const text::FontFace& face,
+                                           const text::NormCoords& coords, std::uint32_t glyph_id, float size,
+                                           int phase);
+    const AtlasGlyph* store(const Key& key, std::optional<AtlasGlyph> g);
 
     const GlyphHooks& hooks_;
     std::size_t max_pages_;

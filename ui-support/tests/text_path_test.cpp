@@ -258,3 +258,47 @@ TEST(RecordingPainter, KeepsShapesAndSnapsGalleys) {
 
 }  // namespace
 }  // namespace brendosta::ui_support
+
+#include <fstream>
+#include <iterator>
+
+namespace brendosta::ui_support {
+namespace {
+
+text::SharedFace fixture(const char* name) {
+    // The text module's font fixtures, beside this folder's own test data.
+    std::string root = PELTO_TEST_DATA;
+    root.erase(root.rfind("/ui-support/tests/data"));
+    std::ifstream f(root + "/text/tests/data/" + name, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    auto face = text::parse_face(text::FontData::take(std::move(bytes)), 0, std::nullopt, std::nullopt);
+    EXPECT_TRUE(face);
+    return face ? *face : nullptr;
+}
+
+TEST(GlyphAtlas, ColourLayersGoToAColourPageInTheirOwnColours) {
+    GlyphHooks none;
+    GlyphAtlas atlas(none);
+    const text::SharedFace face = fixture("colour.ttf");
+    ASSERT_TRUE(face);
+    const AtlasGlyph* g = atlas.glyph(*face, {}, text::face_glyph_for_char(*face, 'A'), 32, 0);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->colour);
+    EXPECT_TRUE(atlas.page(g->page).colour);
+    // Some texel carries the red of the bottom layer or the blends above it: not grey coverage.
+    bool coloured = false;
+    for (std::uint32_t y = 0; y < g->height; ++y)
+        for (std::uint32_t x = 0; x < g->width; ++x) {
+            const auto t = atlas.texel(g->page, g->x + x, g->y + y);
+            coloured = coloured || (t[3] > 0 && (t[0] != t[1] || t[1] != t[2]));
+        }
+    EXPECT_TRUE(coloured);
+    // Plain glyphs keep to coverage pages.
+    const AtlasGlyph* plain = atlas.glyph(*inter(), {}, glyph_of(*inter(), U'H'), 16, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->colour);
+    EXPECT_NE(plain->page, g->page);
+}
+
+}  // namespace
+}  // namespace brendosta::ui_support
