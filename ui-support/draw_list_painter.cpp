@@ -24,8 +24,11 @@ void AtlasTextures::sync(GlyphAtlas& atlas) {
         }
         DirtyRows rows = page.dirty;
         if (fresh) rows = {0, page.shelf_y + page.shelf_h + 2};
-        rows.y1 = std::min(rows.y1, kAtlasPageSide);
         if (rows.y0 >= rows.y1) continue;
+        // One row more on each side: filtering reads the clear border around a glyph's cell, which a
+        // fresh texture holds undefined until it is sent.
+        rows.y0 = rows.y0 > 0 ? rows.y0 - 1 : 0;
+        rows.y1 = std::min(rows.y1 + 1, kAtlasPageSide);
         // Coverage c goes up as straight white with alpha c, which is the premultiplied (c, c, c, c) the
         // draw lists' straight-alpha blending expects.
         const std::size_t n = std::size_t{rows.y1 - rows.y0} * kAtlasPageSide;
@@ -91,10 +94,9 @@ void DrawListPainter::circle(Point centre, float radius, Colour c, float stroke_
 
 void DrawListPainter::galley(const SharedGalley& g, Point at, Colour c) {
     if (!g || g->glyphs.empty()) return;
-    if (!synced_) {
-        textures_.sync(atlas_);
-        synced_ = true;
-    }
+    // Every galley's glyphs are on the GPU before its quads are drawn; pages without new glyphs cost a
+    // comparison.
+    textures_.sync(atlas_);
     const Point o = snap_to_pixel(at, ppp_);
     const ImU32 colour = im(c);
     // Quads of one page at a time, each page its own texture.

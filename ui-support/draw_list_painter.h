@@ -43,7 +43,6 @@ class DrawListPainter final : public Painter {
     GlyphAtlas& atlas_;
     AtlasTextures& textures_;
     float ppp_;
-    bool synced_ = false;
 };
 
 }  // namespace brendosta::ui_support
