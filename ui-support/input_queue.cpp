@@ -48,6 +48,8 @@ FrameInput InputQueue::take_frame() {
                 break;
             f.pointer_x = e.x;
             f.pointer_y = e.y;
+            f.raw_dx += e.dx;
+            f.raw_dy += e.dy;
         } else if (e.kind == InputEvent::Kind::pointer_left) {
             f.pointer_x.reset();
             f.pointer_y.reset();

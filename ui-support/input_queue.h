@@ -21,7 +21,9 @@ struct InputEvent {
     // replaced by each later one and ended by an empty one or by the composed text.
     enum class Kind { pointer_move, pointer_left, button, wheel, key, modifiers, text, drop, preedit };
     Kind kind = Kind::pointer_move;
-    float x = 0, y = 0;     // pointer position (points) or wheel delta (lines)
+    float x = 0, y = 0;  // pointer position (points) or wheel delta (lines)
+    float dx = 0,
+          dy = 0;  // of a move: the device's own motion in pixels, also when the pointer is held still
     std::size_t index = 0;  // button or key slot
     bool down = false;
     unsigned char clicks = 1;  // of a press: 2 for a double click
@@ -43,6 +45,7 @@ struct FrameInput {
     std::array<bool, kKeyCount> keys{};
     std::array<bool, kKeyCount> keys_pressed{};
     float wheel_x = 0, wheel_y = 0;
+    float raw_dx = 0, raw_dy = 0;  // device motion of the frame, pixels
     bool shift = false, ctrl = false, alt = false, super = false;
     std::string text;
     // The key presses (repeats too) and typed texts of the frame, in order, with the modifiers they came

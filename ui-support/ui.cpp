@@ -41,6 +41,11 @@ float Ui::available_width() const {
     return ImGui::GetContentRegionAvail().x;
 }
 
+Rect Ui::screen() const {
+    const ImVec2 s = ImGui::GetIO().DisplaySize;
+    return {0, 0, s.x, s.y};
+}
+
 Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool enabled) {
     Response r;
     r.id = id;

@@ -67,6 +67,8 @@ class Ui {
     // The next rectangle of the layout, `width` × `height` points, and the width left on the row.
     Rect allocate(float width, float height);
     float available_width() const;
+    // The window's area in points.
+    Rect screen() const;
     // The pointer's answer to a widget at `rect`; a disabled widget senses nothing.
     Response interact(WidgetId id, Rect rect, Sense sense, bool focusable = true, bool enabled = true);
 
@@ -86,6 +88,14 @@ class Ui {
 
     void set_cursor(CursorKind c) { cursor_ = c; }
     CursorKind cursor() const { return cursor_; }
+    // What a drag asks of the pointer this frame (see WindowControl::set_pointer_capture).
+    struct PointerRequest {
+        bool capture = false;
+        bool relative = false;
+        std::optional<Point> warp_to;
+    };
+    void request_pointer(const PointerRequest& r) { pointer_request_ = r; }
+    const std::optional<PointerRequest>& pointer_request() const { return pointer_request_; }
     // The caret of the text being edited, for the input method's candidate window.
     void set_text_input_rect(Rect r) { text_input_rect_ = r; }
     const std::optional<Rect>& text_input_rect() const { return text_input_rect_; }
@@ -103,6 +113,7 @@ class Ui {
     CursorKind cursor_ = CursorKind::arrow;
     std::optional<std::pair<WidgetId, std::string>> tooltip_;
     std::optional<Rect> text_input_rect_;
+    std::optional<PointerRequest> pointer_request_;
     std::vector<std::size_t> consumed_;  // indices into input_.keyboard
 };
 

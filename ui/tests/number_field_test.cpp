@@ -270,3 +270,48 @@ TEST(TextFields, CompositionShowsAtTheCaretUntilCommitted) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(NumberField, ScrubbingGoesOnPastTheWindowEdge) {
+    FieldRig rig;
+    rig.args.width = 120;
+    // A field at the right edge of a narrow window: its label sits at x 0..24, so the window is 24 wide.
+    testing::HeadlessUi narrow(24, 100, 1);
+    std::vector<FieldChange> changes;
+    std::optional<ui_support::Ui::PointerRequest> req;
+    auto draw = [&](ui_support::Ui& ui) {
+        const NumberFieldOutput out = number_field(ui, key_id("x"), rig.args);
+        if (!std::holds_alternative<FieldNone>(out.change)) changes.push_back(out.change);
+        req = ui.pointer_request();
+    };
+    narrow.move(20, 12);
+    narrow.frame(draw);
+    narrow.button(true);
+    narrow.frame(draw);
+    narrow.frame(draw);
+    narrow.move(23.5f, 12);  // at the edge
+    narrow.frame(draw);
+    ui_support::InputEvent raw;
+    raw.kind = ui_support::InputEvent::Kind::pointer_move;
+    raw.x = 23.5f;
+    raw.y = 12;
+    raw.dx = 5;
+    narrow.queue.push(raw);
+    narrow.frame(draw);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_DOUBLE_EQ(std::get<FieldSet>(changes.back()).value, 19);  // 10 + 3.5 + 5, snapped to the step
+    ASSERT_TRUE(req);
+    EXPECT_TRUE(req->capture);
+    EXPECT_TRUE(req->relative);
+    narrow.button(false);
+    narrow.frame(draw);
+    ASSERT_TRUE(req);
+    EXPECT_FALSE(req->relative);
+    ASSERT_TRUE(req->warp_to);
+    EXPECT_EQ(req->warp_to->x, 20);
+}
+
+}  // namespace
+}  // namespace brendosta::ui

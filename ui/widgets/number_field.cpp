@@ -27,6 +27,7 @@ struct ScrubState {
     double start = 0;
     double accumulated = 0;
     float last_x = 0;
+    bool relative = false;  // the pointer sat at the window's edge: device motion only from then on
 };
 
 FieldChange from_entry(const NumberEntry& e) {
@@ -205,6 +206,19 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
         }
         dx = x - state->last_x;
         state->last_x = x;
+        // At the window's edge the pointer stops; its device motion carries the scrub on, with the
+        // pointer hidden until the drag ends and then put back where the drag began.
+        const ui_support::Rect screen = ui.screen();
+        const bool at_edge = x <= screen.x0 + 1 || x >= screen.x1 - 1;
+        if (dx == 0 && (at_edge || state->relative) && in.raw_dx != 0) {
+            dx = in.raw_dx / ui.ppp();
+            state->relative = true;
+        }
+        ui_support::Ui::PointerRequest req;
+        req.capture = !scrub.drag_stopped;
+        req.relative = state->relative && !scrub.drag_stopped;
+        if (scrub.drag_stopped && state->relative) req.warp_to = scrub.press_origin;
+        ui.request_pointer(req);
         state->accumulated += dx * a.step * scrub_factor(in.alt, in.shift);
         ui.memory().set(scrub_state_id, *state);
         out.change =
