@@ -273,3 +273,24 @@ TEST(Focus, ArrowsCycleThroughARegion) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(Icons, GalleryCellsAndANarrowScreen) {
+    for (const float width : {100.0f, 1200.0f}) {
+        testing::HeadlessUi h(width, 12000);
+        h.frame([&](ui_support::Ui& ui) { paint_icon_gallery(ui, width, 12000); });
+        std::vector<const PaintShape*> names = h.painter.of_kind(PaintShape::Kind::galley);
+        ASSERT_EQ(names.size(), kIconCount);
+        EXPECT_EQ(names[0]->text, "Move");
+        EXPECT_EQ(names[0]->rect.x0, 10);
+        EXPECT_EQ(names[0]->rect.y0, 50);
+        const int columns = width < 138 ? 1 : static_cast<int>((width - 20) / 118);
+        EXPECT_EQ(names[1]->rect.x0, columns == 1 ? 10 : 128);
+        EXPECT_EQ(names[static_cast<std::size_t>(columns)]->rect.y0, 120);
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
