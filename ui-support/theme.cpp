@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <imgui.h>
+
 namespace brendosta::ui_support {
 namespace {
 
@@ -56,6 +58,34 @@ const ThemeTokens& tokens_for(std::string_view preference, SystemTheme system) {
 
 const ThemeTokens& tokens_or_light(const std::optional<ThemeTokens>& stored) {
     return stored ? *stored : light_tokens();
+}
+
+void store_theme_tokens(WidgetMemory& memory, const ThemeTokens& tokens) {
+    memory.set(key_id("brendosta_tokens"), tokens);
+}
+
+std::optional<ThemeTokens> theme_tokens(const WidgetMemory& memory) {
+    return memory.get<ThemeTokens>(key_id("brendosta_tokens"));
+}
+
+void visuals_from_tokens(ImGuiStyle& style, const ThemeTokens& t) {
+    auto im = [](Colour c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); };
+    ImVec4* c = style.Colors;
+    c[ImGuiCol_WindowBg] = c[ImGuiCol_ChildBg] = c[ImGuiCol_PopupBg] = im(t[1]);
+    c[ImGuiCol_Text] = im(t[5]);
+    c[ImGuiCol_TextDisabled] = im(t[7]);
+    c[ImGuiCol_Border] = c[ImGuiCol_Separator] = im(t[3]);
+    c[ImGuiCol_FrameBg] = im(t[12]);
+    c[ImGuiCol_FrameBgHovered] = c[ImGuiCol_ButtonHovered] = c[ImGuiCol_HeaderHovered] = im(t[10]);
+    c[ImGuiCol_FrameBgActive] = c[ImGuiCol_ButtonActive] = c[ImGuiCol_HeaderActive] = im(t[11]);
+    c[ImGuiCol_Button] = c[ImGuiCol_Header] = ImVec4(0, 0, 0, 0);
+    c[ImGuiCol_TextSelectedBg] = im(t[14]);
+    c[ImGuiCol_CheckMark] = im(t[14]);
+    c[ImGuiCol_NavHighlight] = im(t[31]);
+    c[ImGuiCol_ModalWindowDimBg] = im(t[28]);
+    style.WindowBorderSize = style.PopupBorderSize = 1;
+    style.WindowRounding = style.PopupRounding = 13;
+    style.FrameRounding = style.GrabRounding = 5;
 }
 
 InterfaceZoom interface_zoom(double ui_scale, double native_ppp, double width_px, double height_px) {

@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include "ui-support/galley.h"
+#include "ui-support/widget_memory.h"
+
+struct ImGuiStyle;
 
 namespace brendosta::ui_support {
 
@@ -29,6 +32,13 @@ bool theme_is_dark(std::string_view preference, SystemTheme system);
 const ThemeTokens& tokens_for(std::string_view preference, SystemTheme system);
 // What a drawing site uses: the stored record, else the light palette.
 const ThemeTokens& tokens_or_light(const std::optional<ThemeTokens>& stored);
+
+// The frame's record in the widget memory under "brendosta_tokens", replaced by the theme setup each
+// frame; none before the first.
+void store_theme_tokens(WidgetMemory& memory, const ThemeTokens& tokens);
+std::optional<ThemeTokens> theme_tokens(const WidgetMemory& memory);
+// The toolkit's own style colours, radii and shadows from the tokens.
+void visuals_from_tokens(ImGuiStyle& style, const ThemeTokens& tokens);
 
 struct InterfaceZoom {
     double zoom = 1;

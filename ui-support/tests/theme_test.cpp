@@ -45,3 +45,18 @@ TEST(Theme, InterfaceZoomKeepsRoomFor800By500Points) {
 
 }  // namespace
 }  // namespace brendosta::ui_support
+
+namespace brendosta::ui_support {
+namespace {
+
+TEST(Theme, TheFrameRecordLivesInTheWidgetMemory) {
+    WidgetMemory memory;
+    EXPECT_FALSE(theme_tokens(memory));
+    store_theme_tokens(memory, tokens_for("dark", SystemTheme::unknown));
+    ASSERT_TRUE(theme_tokens(memory));
+    EXPECT_TRUE(theme_tokens(memory)->dark);
+    EXPECT_EQ(tokens_or_light(theme_tokens(memory))[5], (Colour{255, 255, 255, 255}));
+}
+
+}  // namespace
+}  // namespace brendosta::ui_support
