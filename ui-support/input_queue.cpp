@@ -14,6 +14,8 @@ FrameInput InputQueue::take_frame() {
     f.ctrl = held_.ctrl;
     f.alt = held_.alt;
     f.super = held_.super;
+    f.preedit = held_.preedit;
+    f.preedit_cursor = held_.preedit_cursor;
     std::array<bool, kPointerButtons> button_changed{};
     std::array<bool, kKeyCount> key_changed{};
     while (!events_.empty()) {
@@ -46,6 +48,8 @@ FrameInput InputQueue::take_frame() {
                 break;
             f.pointer_x = e.x;
             f.pointer_y = e.y;
+            f.raw_dx += e.dx;
+            f.raw_dy += e.dy;
         } else if (e.kind == InputEvent::Kind::pointer_left) {
             f.pointer_x.reset();
             f.pointer_y.reset();
@@ -58,7 +62,13 @@ FrameInput InputQueue::take_frame() {
             f.alt = e.alt;
             f.super = e.super;
         } else if (e.kind == InputEvent::Kind::text) {
+            held_.preedit.clear();  // the composition is done
+            f.preedit.clear();
             f.text += e.text;
+            f.keyboard.push_back(e);
+        } else if (e.kind == InputEvent::Kind::preedit) {
+            held_.preedit = f.preedit = e.text;
+            held_.preedit_cursor = f.preedit_cursor = e.index;
             f.keyboard.push_back(e);
         } else if (e.kind == InputEvent::Kind::drop) {
             f.dropped.push_back(e.text);

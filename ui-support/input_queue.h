@@ -17,9 +17,13 @@ inline constexpr std::size_t kPointerButtons = 5;  // primary, secondary, middle
 inline constexpr std::size_t kKeyCount = 512;      // key slots by scancode
 
 struct InputEvent {
-    enum class Kind { pointer_move, pointer_left, button, wheel, key, modifiers, text, drop };
+    // preedit: an input method's composition in progress (`text`, its cursor in characters in `index`),
+    // replaced by each later one and ended by an empty one or by the composed text.
+    enum class Kind { pointer_move, pointer_left, button, wheel, key, modifiers, text, drop, preedit };
     Kind kind = Kind::pointer_move;
-    float x = 0, y = 0;     // pointer position (points) or wheel delta (lines)
+    float x = 0, y = 0;  // pointer position (points) or wheel delta (lines)
+    float dx = 0,
+          dy = 0;  // of a move: the device's own motion in pixels, also when the pointer is held still
     std::size_t index = 0;  // button or key slot
     bool down = false;
     unsigned char clicks = 1;  // of a press: 2 for a double click
@@ -41,12 +45,16 @@ struct FrameInput {
     std::array<bool, kKeyCount> keys{};
     std::array<bool, kKeyCount> keys_pressed{};
     float wheel_x = 0, wheel_y = 0;
+    float raw_dx = 0, raw_dy = 0;  // device motion of the frame, pixels
     bool shift = false, ctrl = false, alt = false, super = false;
     std::string text;
     // The key presses (repeats too) and typed texts of the frame, in order, with the modifiers they came
     // with; and the paths of files dropped on the window.
     std::vector<InputEvent> keyboard;
     std::vector<std::string> dropped;
+    // The composition shown at the caret; empty when none.
+    std::string preedit;
+    std::size_t preedit_cursor = 0;
     // Events were left for the next frame.
     bool more = false;
 };

@@ -79,6 +79,21 @@ class Control final : public WindowControl {
     void request_screenshot() override { screenshot_wanted_ = true; }
     std::optional<CapturedFrame> take_screenshot() override { return std::exchange(captured_, std::nullopt); }
     const FrameInput& input() const override { return input_; }
+    void set_pointer_capture(bool capture, bool relative,
+                             std::optional<std::pair<float, float>> warp_to) override {
+        SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+        if (static_cast<bool>(SDL_GetRelativeMouseMode()) != relative)
+            SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+        if (warp_to && window_)
+            SDL_WarpMouseInWindow(window_, static_cast<int>(std::lround(warp_to->first)),
+                                  static_cast<int>(std::lround(warp_to->second)));
+    }
+    void set_text_input_rect(float x, float y, float width, float height) override {
+        SDL_Rect r{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
+                   std::max(1, static_cast<int>(std::lround(width))),
+                   std::max(1, static_cast<int>(std::lround(height)))};
+        SDL_SetTextInputRect(&r);
+    }
     void set_cursor(Cursor cursor) override {
         static SDL_Cursor* cursors[kCursorCount] = {};
         const int i = static_cast<int>(cursor);
@@ -214,6 +229,8 @@ void queue_sdl_event(InputQueue& q, const SDL_Event& e) {
             in.kind = InputEvent::Kind::pointer_move;
             in.x = static_cast<float>(e.motion.x);
             in.y = static_cast<float>(e.motion.y);
+            in.dx = static_cast<float>(e.motion.xrel);
+            in.dy = static_cast<float>(e.motion.yrel);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -263,6 +280,11 @@ void queue_sdl_event(InputQueue& q, const SDL_Event& e) {
         case SDL_TEXTINPUT:
             in.kind = InputEvent::Kind::text;
             in.text = e.text.text;
+            break;
+        case SDL_TEXTEDITING:
+            in.kind = InputEvent::Kind::preedit;
+            in.text = e.edit.text;
+            in.index = e.edit.start > 0 ? static_cast<std::size_t>(e.edit.start) : 0;
             break;
         case SDL_DROPFILE:
             if (!e.drop.file) return;

@@ -74,6 +74,12 @@ class WindowControl {
     };
     static constexpr int kCursorCount = 12;
     virtual void set_cursor(Cursor cursor) = 0;
+    // Where an input method shows its candidates: the caret of the text being edited, window points.
+    virtual void set_text_input_rect(float x, float y, float width, float height) = 0;
+    // Holds the pointer for a drag past the window's edges (`capture`), hides it and reports only its
+    // motion (`relative`), and puts it back at a point of the window once that ends.
+    virtual void set_pointer_capture(bool capture, bool relative,
+                                     std::optional<std::pair<float, float>> warp_to) = 0;
 };
 
 // Key slots of the frame input (SDL scancodes).

@@ -36,4 +36,17 @@ void Texture::upload(std::uint32_t width, std::uint32_t height, const std::uint8
     height_ = height;
 }
 
+void Texture::allocate(std::uint32_t width, std::uint32_t height) {
+    upload(width, height, nullptr);
+}
+
+void Texture::update_rows(std::uint32_t y, std::uint32_t rows, const std::uint8_t* rgba) {
+    if (id_ == 0 || y >= height_ || rows == 0) return;
+    if (rows > height_ - y) rows = height_ - y;
+    glBindTexture(GL_TEXTURE_2D, id_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(width_),
+                    static_cast<GLsizei>(rows), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
 }  // namespace brendosta::ui_support

@@ -28,6 +28,7 @@
 #include "engine/live/live_events.h"
 #include "platform/session_end.h"
 #include "text/font_queries.h"
+#include "ui-support/glyph_rasteriser.h"
 #include "ui-support/native_window.h"
 #include "ui/async_commands.h"
 #include "ui/control_pump.h"
@@ -53,6 +54,8 @@ void report_window_failure(const std::string& error, bool gl_forced, bool quiet)
 }  // namespace
 
 int run_editor_main(int argc, char** argv) {
+    // Before any text is laid out; a slot already filled keeps its first function.
+    ui_support::install_text_hooks();
     base::init_logging();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const platform::EnvLookup env = platform::process_env();
@@ -178,7 +181,7 @@ int run_editor_main(int argc, char** argv) {
         if (saves.running()) window.request_repaint_after(0.03);
     };
     LayoutState layout;
-    auto interface_text = std::make_unique<InterfaceText>();
+    auto interface_text = std::make_unique<ui_support::InterfaceText>();
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     // A failure of the interface's own code is reported and the frame after it goes on as usual; the
     // unsaved documents get final recovery copies at once.

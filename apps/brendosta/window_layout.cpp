@@ -6,9 +6,9 @@
 
 #include <imgui.h>
 
-#include "apps/brendosta/menu_view.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/key_dispatch.h"
+#include "ui/menu_paint.h"
 
 namespace brendosta::app {
 
@@ -240,7 +240,7 @@ ui::MenuInput menu_input(const ui_support::FrameInput& in, float width, float he
 
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
                         ui_support::WindowControl& window, float width, float height, float ppp, double now,
-                        InterfaceText* text) {
+                        ui_support::InterfaceText* text) {
     const LayoutRects rects = compute_layout(app, width, height);
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
     const ui_support::FrameInput& frame_in = window.input();
@@ -249,7 +249,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     ui::ContextMenuOutcome menu;
     std::optional<ui::MeasureText> measure;
     if (text) {
-        measure = menu_text_measure(*text, ppp);
+        measure = ui::galley_measure(text->galleys(), ppp);
         menu = ui::context_menu_input(app, state.context_menu, menu_in, *measure);
         if (menu.repaint_after) window.request_repaint_after(*menu.repaint_after);
     }
@@ -306,7 +306,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     if (text && measure) {
         const std::vector<ui::MenuDrawStep> steps =
             ui::context_menu_drawing(app, state.context_menu, menu_in, *measure);
-        paint_menu_steps(ImGui::GetForegroundDrawList(), steps, *text, ppp);
+        ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
+        ui::paint_menu_steps(painter, steps, text->galleys(), ppp);
         if (menu.pointer_taken) {
             window.set_cursor(ui_support::WindowControl::Cursor::arrow);
             return;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "apps/brendosta/canvas_host.h"
-#include "apps/brendosta/interface_text.h"
+#include "ui-support/interface_text.h"
 #include "ui-support/native_window.h"
 #include "ui/app_state.h"
 #include "ui/canvas_dispatch.h"
@@ -61,6 +61,6 @@ ui::MenuInput menu_input(const ui_support::FrameInput& input, float width, float
 // menu over it.
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
                         ui_support::WindowControl& window, float width, float height, float ppp, double now,
-                        InterfaceText* text = nullptr);
+                        ui_support::InterfaceText* text = nullptr);
 
 }  // namespace brendosta::app

@@ -13,13 +13,13 @@
 #include <string>
 #include <thread>
 
-#include "apps/brendosta/menu_view.h"
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "apps/brendosta/tests/gui/sdl_events.h"
 #include "apps/brendosta/window_layout.h"
 #include "engine/dispatcher.h"
 #include "model/document.h"
 #include "ui-support/native_window.h"
+#include "ui/menu_paint.h"
 
 namespace brendosta::app {
 namespace {
@@ -41,7 +41,7 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
     engine::set_selection(app.session, {});
 
     LayoutState layout;
-    std::unique_ptr<InterfaceText> text;
+    std::unique_ptr<ui_support::InterfaceText> text;
     std::size_t frames = 0;
     std::optional<ui::MenuRect> frame_area;
     std::optional<std::pair<float, float>> select_all;
@@ -51,7 +51,7 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
     options.maximized = false;
     ui_support::AppHooks hooks;
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
-        if (!text) text = std::make_unique<InterfaceText>();
+        if (!text) text = std::make_unique<ui_support::InterfaceText>();
         const ImGuiIO& io = ImGui::GetIO();
         draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, 0,
                            text.get());
@@ -67,7 +67,7 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
             opened = true;
             const std::vector<ui::MenuDrawStep> steps = ui::context_menu_drawing(
                 app, layout.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
-                menu_text_measure(*text, 1));
+                ui::galley_measure(text->galleys(), 1));
             for (const ui::MenuDrawStep& s : steps) {
                 if (s.kind == ui::MenuDrawStep::Kind::fill && s.radius == ui::kMenuCorner && !frame_area)
                     frame_area = s.rect;
@@ -127,7 +127,7 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
     engine::set_selection(app.session, {});
 
     LayoutState layout;
-    std::unique_ptr<InterfaceText> text;
+    std::unique_ptr<ui_support::InterfaceText> text;
     std::size_t frames = 0;
     bool resting = false;
     std::atomic<bool> opened{false};
@@ -145,7 +145,7 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
     options.maximized = false;
     ui_support::AppHooks hooks;
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
-        if (!text) text = std::make_unique<InterfaceText>();
+        if (!text) text = std::make_unique<ui_support::InterfaceText>();
         const ImGuiIO& io = ImGui::GetIO();
         const double now = static_cast<double>(SDL_GetTicks()) / 1000.0;
         draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, now,
@@ -164,7 +164,7 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
         if (app.context_menu && !resting) {
             const std::vector<ui::MenuDrawStep> steps = ui::context_menu_drawing(
                 app, layout.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
-                menu_text_measure(*text, 1));
+                ui::galley_measure(text->galleys(), 1));
             for (const ui::MenuDrawStep& s : steps)
                 if (s.kind == ui::MenuDrawStep::Kind::text && s.text == "Select layer") {
                     push_motion(static_cast<int>(s.rect.x0 + 4),

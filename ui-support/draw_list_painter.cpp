@@ -1,0 +1,134 @@
+#include "ui-support/draw_list_painter.h"
+
+#include <algorithm>
+
+namespace brendosta::ui_support {
+namespace {
+
+ImU32 im(Colour c) {
+    return IM_COL32(c.r, c.g, c.b, c.a);
+}
+ImVec2 im(Point p) {
+    return ImVec2(p.x, p.y);
+}
+
+}  // namespace
+
+void AtlasTextures::sync(GlyphAtlas& atlas) {
+    for (std::size_t i = 0; i < atlas.page_count(); ++i) {
+        const AtlasPage& page = atlas.page(i);
+        const bool fresh = i >= pages_.size();
+        if (fresh) {
+            pages_.push_back(std::make_unique<Texture>());
+            pages_.back()->allocate(kAtlasPageSide, kAtlasPageSide);
+        }
+        DirtyRows rows = page.dirty;
+        if (fresh) rows = {0, page.shelf_y + page.shelf_h + 2};
+        if (rows.y0 >= rows.y1) continue;
+        // One row more on each side: filtering reads the clear border around a glyph's cell, which a
+        // fresh texture holds undefined until it is sent.
+        rows.y0 = rows.y0 > 0 ? rows.y0 - 1 : 0;
+        rows.y1 = std::min(rows.y1 + 1, kAtlasPageSide);
+        // Coverage c goes up as straight white with alpha c, which is the premultiplied (c, c, c, c) the
+        // draw lists' straight-alpha blending expects.
+        const std::size_t n = std::size_t{rows.y1 - rows.y0} * kAtlasPageSide;
+        staging_.resize(n * 4);
+        if (page.colour) {
+            // Premultiplied colour texels go up straight for the same blending.
+            const std::uint8_t* src = page.rgba.data() + std::size_t{rows.y0} * kAtlasPageSide * 4;
+            for (std::size_t p = 0; p < n; ++p) {
+                const unsigned a = src[p * 4 + 3];
+                for (int k = 0; k < 3; ++k)
+                    staging_[p * 4 + k] =
+                        a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, src[p * 4 + k] * 255u / a));
+                staging_[p * 4 + 3] = static_cast<std::uint8_t>(a);
+            }
+        } else {
+            const std::uint8_t* src = page.coverage.data() + std::size_t{rows.y0} * kAtlasPageSide;
+            for (std::size_t p = 0; p < n; ++p) {
+                staging_[p * 4] = staging_[p * 4 + 1] = staging_[p * 4 + 2] = 255;
+                staging_[p * 4 + 3] = src[p];
+            }
+        }
+        pages_[i]->update_rows(rows.y0, rows.y1 - rows.y0, staging_.data());
+        atlas.clear_dirty(i);
+    }
+}
+
+void DrawListPainter::fill_rect(Rect r, Colour c, float radius) {
+    list_->AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), im(c), radius);
+}
+
+void DrawListPainter::stroke_rect(Rect r, Colour c, float radius, float width) {
+    // Inside the rectangle, so a 1-point outline stays within its cell.
+    const float h = width * 0.5f;
+    list_->AddRect(ImVec2(r.x0 + h, r.y0 + h), ImVec2(r.x1 - h, r.y1 - h), im(c), radius, 0, width);
+}
+
+void DrawListPainter::line(Point a, Point b, Colour c, float width) {
+    list_->AddLine(im(a), im(b), im(c), width);
+}
+
+void DrawListPainter::polyline(std::span<const Point> points, Colour c, float width, bool closed) {
+    std::vector<ImVec2> v;
+    v.reserve(points.size());
+    for (Point p : points)
+        v.push_back(im(p));
+    list_->AddPolyline(v.data(), static_cast<int>(v.size()), im(c), closed ? ImDrawFlags_Closed : 0, width);
+}
+
+void DrawListPainter::fill_convex(std::span<const Point> points, Colour c) {
+    std::vector<ImVec2> v;
+    v.reserve(points.size());
+    for (Point p : points)
+        v.push_back(im(p));
+    list_->AddConvexPolyFilled(v.data(), static_cast<int>(v.size()), im(c));
+}
+
+void DrawListPainter::circle(Point centre, float radius, Colour c, float stroke_width) {
+    if (stroke_width > 0)
+        list_->AddCircle(im(centre), radius, im(c), 0, stroke_width);
+    else
+        list_->AddCircleFilled(im(centre), radius, im(c));
+}
+
+void DrawListPainter::galley(const SharedGalley& g, Point at, Colour c) {
+    if (!g || g->glyphs.empty()) return;
+    // Every galley's glyphs are on the GPU before its quads are drawn; pages without new glyphs cost a
+    // comparison.
+    textures_.sync(atlas_);
+    const Point o = snap_to_pixel(at, ppp_);
+    const ImU32 colour = im(c);
+    // Quads of one page at a time, each page its own texture.
+    std::size_t i = 0;
+    while (i < g->glyphs.size()) {
+        const std::uint16_t page = g->glyphs[i].page;
+        std::size_t j = i;
+        int quads = 0;
+        while (j < g->glyphs.size() && g->glyphs[j].page == page) {
+            if (g->glyphs[j].x1 > g->glyphs[j].x0) ++quads;
+            ++j;
+        }
+        if (quads > 0) {
+            list_->PushTextureID(textures_.page(page));
+            list_->PrimReserve(quads * 6, quads * 4);
+            for (std::size_t k = i; k < j; ++k) {
+                const GalleyGlyph& q = g->glyphs[k];
+                if (!(q.x1 > q.x0)) continue;
+                list_->PrimRectUV(ImVec2(o.x + q.x0, o.y + q.y0), ImVec2(o.x + q.x1, o.y + q.y1),
+                                  ImVec2(q.u0, q.v0), ImVec2(q.u1, q.v1), colour);
+            }
+            list_->PopTextureID();
+        }
+        i = j;
+    }
+}
+
+void DrawListPainter::push_clip(Rect r) {
+    list_->PushClipRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), true);
+}
+void DrawListPainter::pop_clip() {
+    list_->PopClipRect();
+}
+
+}  // namespace brendosta::ui_support

@@ -1,0 +1,48 @@
+#pragma once
+// The painter over an ImGui draw list, with the atlas pages as GL textures. Made and used on the UI
+// thread while the window's GL context is current.
+
+#include <memory>
+#include <vector>
+
+#include <imgui.h>
+
+#include "ui-support/glyph_atlas.h"
+#include "ui-support/painter.h"
+#include "ui-support/texture.h"
+
+namespace brendosta::ui_support {
+
+// One texture per atlas page; only the rows glyphs were added to are sent again.
+class AtlasTextures {
+  public:
+    void sync(GlyphAtlas& atlas);
+    ImTextureID page(std::size_t i) const { return i < pages_.size() ? pages_[i]->id() : ImTextureID{}; }
+
+  private:
+    std::vector<std::unique_ptr<Texture>> pages_;
+    std::vector<std::uint8_t> staging_;
+};
+
+class DrawListPainter final : public Painter {
+  public:
+    DrawListPainter(ImDrawList* list, GlyphAtlas& atlas, AtlasTextures& textures, float ppp)
+        : list_(list), atlas_(atlas), textures_(textures), ppp_(ppp > 0 ? ppp : 1) {}
+    void fill_rect(Rect r, Colour c, float radius) override;
+    void stroke_rect(Rect r, Colour c, float radius, float width) override;
+    void line(Point a, Point b, Colour c, float width) override;
+    void polyline(std::span<const Point> points, Colour c, float width, bool closed) override;
+    void fill_convex(std::span<const Point> points, Colour c) override;
+    void circle(Point centre, float radius, Colour c, float stroke_width) override;
+    void galley(const SharedGalley& g, Point at, Colour c) override;
+    void push_clip(Rect r) override;
+    void pop_clip() override;
+
+  private:
+    ImDrawList* list_;
+    GlyphAtlas& atlas_;
+    AtlasTextures& textures_;
+    float ppp_;
+};
+
+}  // namespace brendosta::ui_support

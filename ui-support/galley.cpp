@@ -1,0 +1,144 @@
+#include "ui-support/galley.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "base/unicode.h"
+#include "model/text.h"
+#include "text/layout_driver.h"
+
+namespace brendosta::ui_support {
+namespace {
+
+const char* family_name(FontFamily f) {
+    switch (f) {
+        case FontFamily::proportional:
+        case FontFamily::semibold:
+            return "Inter";
+        case FontFamily::monospace:
+            return "Liberation Mono";
+    }
+    return "Inter";
+}
+
+// Characters whose advance is the text module's own whatever the hook says.
+bool keeps_shaper_advance(char32_t c) {
+    return c == U'\t' || c == U'\u2009' || c == U'\u202F';
+}
+
+}  // namespace
+
+std::size_t GalleyCache::KeyHash::operator()(const GalleyKey& k) const {
+    std::size_t h = std::hash<std::string>{}(k.text);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(k.family));
+    mix(std::hash<float>{}(k.size));
+    mix((std::size_t{k.colour.r} << 24) | (std::size_t{k.colour.g} << 16) | (std::size_t{k.colour.b} << 8) |
+        k.colour.a);
+    mix(std::hash<float>{}(k.wrap_width));
+    mix(std::hash<float>{}(k.ppp));
+    return h;
+}
+
+SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHooks& hooks) {
+    auto galley = std::make_shared<Galley>();
+    galley->key = key;
+    const float ppp = std::isfinite(key.ppp) && key.ppp > 0 ? key.ppp : 1.0f;
+    if (key.text.empty() || !std::isfinite(key.size) || !(key.size > 0)) {
+        galley->layout = std::make_shared<text::TextLayout>();
+        return galley;
+    }
+    model::TextData data;
+    data.characters = key.text;
+    data.style.font_family = family_name(key.family);
+    data.style.font_style = key.family == FontFamily::semibold ? "SemiBold" : "Regular";
+    data.style.font_size = key.size;
+    const bool wrap = std::isfinite(key.wrap_width) && key.wrap_width > 0;
+    if (wrap) data.auto_resize = model::TextAutoResize::height;
+    auto layout = std::make_shared<text::TextLayout>(
+        text::shape_and_break_lines(data, wrap, wrap ? key.wrap_width : 0, false, 0));
+    galley->rows = layout->lines.size();
+    galley->height = static_cast<float>(layout->height);
+
+    const std::u32string chars = base::decode_utf8(key.text);
+    const GlyphAdvanceHook advance_hook = hooks.advance_hook();
+    const float side = static_cast<float>(kAtlasPageSide);
+    float widest = 0;
+    for (const text::LayoutLine& line : layout->lines) {
+        double shift = 0;  // how far hooked advances moved this glyph from the shaper's place, points
+        double line_right = line.x;
+        for (unsigned gi = line.glyph_start; gi < line.glyph_end && gi < layout->glyphs.size(); ++gi) {
+            const text::LayoutGlyph& g = layout->glyphs[gi];
+            const text::FontFace* face = g.face();
+            double advance = g.advance;
+            const bool plain = face && face->data && g.coords()->empty();
+            const char32_t first = g.cluster_start < chars.size() ? chars[g.cluster_start] : 0;
+            if (advance_hook && plain && !keeps_shaper_advance(first)) {
+                if (auto a = advance_hook(face->data->bytes, face->index, g.glyph_id,
+                                          static_cast<float>(g.font_size * ppp)))
+                    if (std::isfinite(*a)) advance = static_cast<double>(*a) / ppp;
+            }
+            const double pen_x = g.x + shift;
+            GalleyGlyph out;
+            out.cluster_start = g.cluster_start;
+            out.cluster_end = g.cluster_end;
+            out.rtl = g.rtl;
+            out.pen_x0 = static_cast<float>(pen_x);
+            out.pen_x1 = static_cast<float>(pen_x + advance);
+            line_right = std::max(line_right, pen_x + advance);
+            shift += advance - g.advance;
+            if (face) {
+                // Quarter-pixel phases across, whole pixels down.
+                const double quarters = std::round(pen_x * ppp * kSubpixelPhases);
+                const double whole = std::floor(quarters / kSubpixelPhases);
+                const int phase = static_cast<int>(quarters - whole * kSubpixelPhases);
+                const double baseline = std::round(g.y * ppp);
+                if (const AtlasGlyph* a =
+                        atlas.glyph(*face, g.font ? g.font->coords : text::NormCoords{}, g.glyph_id,
+                                    static_cast<float>(g.font_size * ppp), phase);
+                    a && !a->empty()) {
+                    out.x0 = static_cast<float>((whole + a->left) / ppp);
+                    out.y0 = static_cast<float>((baseline + a->top) / ppp);
+                    out.x1 = out.x0 + static_cast<float>(a->width) / ppp;
+                    out.y1 = out.y0 + static_cast<float>(a->height) / ppp;
+                    out.u0 = static_cast<float>(a->x) / side;
+                    out.v0 = static_cast<float>(a->y) / side;
+                    out.u1 = static_cast<float>(a->x + a->width) / side;
+                    out.v1 = static_cast<float>(a->y + a->height) / side;
+                    out.page = a->page;
+                    out.colour = a->colour;
+                }
+            }
+            galley->glyphs.push_back(out);
+        }
+        widest = std::max(widest, static_cast<float>(line_right));
+    }
+    galley->width = std::max(widest, 0.0f);
+    galley->layout = std::move(layout);
+    return galley;
+}
+
+SharedGalley GalleyCache::get(const GalleyKey& key) {
+    if (auto it = index_.find(key); it != index_.end()) {
+        ++hits_;
+        order_.splice(order_.begin(), order_, it->second);
+        return *it->second;
+    }
+    ++misses_;
+    SharedGalley galley = build_galley(key, atlas_, hooks_);
+    order_.push_front(galley);
+    index_.emplace(key, order_.begin());
+    if (order_.size() > capacity_) {
+        index_.erase(order_.back()->key);
+        order_.pop_back();
+    }
+    return galley;
+}
+
+SharedGalley GalleyCache::get(std::string_view text, float size, Colour colour, float wrap_width, float ppp,
+                              FontFamily family) {
+    return get(GalleyKey{std::string(text), family, size, colour, wrap_width, ppp});
+}
+
+}  // namespace brendosta::ui_support

@@ -1,0 +1,95 @@
+#pragma once
+// A galley: one interface text shaped and placed for drawing — its glyphs as quads into the atlas at
+// the window's pixels per point, with the text layout kept for carets and hits. Galleys never change
+// once built; a cache of recently used ones makes a label that is measured and then painted, or painted
+// again next frame, cost one lookup.
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "text/text_layout.h"
+#include "ui-support/glyph_atlas.h"
+#include "ui-support/glyph_hooks.h"
+
+namespace brendosta::ui_support {
+
+// Straight (not premultiplied) 8-bit colour.
+struct Colour {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Colour&) const = default;
+};
+
+enum class FontFamily { proportional, semibold, monospace };
+
+struct GalleyKey {
+    std::string text;
+    FontFamily family = FontFamily::proportional;
+    float size = 11;  // points
+    Colour colour;
+    float wrap_width = 0;  // points; 0 or less: one line per line of the text
+    float ppp = 1;         // pixels per point
+    bool operator==(const GalleyKey&) const = default;
+};
+
+// One glyph quad: its box in points from the galley's top-left (which is drawn at a whole pixel) and
+// its cell in an atlas page, in texture coordinates.
+struct GalleyGlyph {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    std::uint16_t page = 0;
+    bool colour = false;                          // a colour glyph: drawn in its own colours, not the text's
+    unsigned cluster_start = 0, cluster_end = 0;  // characters of the text it draws
+    float pen_x0 = 0, pen_x1 = 0;                 // its advance span, points
+    bool rtl = false;
+};
+
+struct Galley {
+    GalleyKey key;
+    std::vector<GalleyGlyph> glyphs;
+    text::SharedTextLayout layout;
+    std::size_t rows = 0;
+    float width = 0, height = 0;  // points
+};
+using SharedGalley = std::shared_ptr<const Galley>;
+
+// Shapes the text through the text module and places its glyphs; advances come from the advance hook
+// when it answers (tab, thin and narrow no-break spaces keep the shaper's), whole pixels then.
+SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHooks& hooks = glyph_hooks());
+
+inline constexpr std::size_t kGalleyCacheEntries = 4096;
+
+class GalleyCache {
+  public:
+    explicit GalleyCache(GlyphAtlas& atlas, std::size_t capacity = kGalleyCacheEntries,
+                         const GlyphHooks& hooks = glyph_hooks())
+        : atlas_(atlas), hooks_(hooks), capacity_(capacity == 0 ? 1 : capacity) {}
+
+    SharedGalley get(const GalleyKey& key);
+    SharedGalley get(std::string_view text, float size, Colour colour, float wrap_width, float ppp,
+                     FontFamily family = FontFamily::proportional);
+
+    std::size_t size() const { return order_.size(); }
+    std::size_t hits() const { return hits_; }
+    std::size_t misses() const { return misses_; }
+    GlyphAtlas& atlas() { return atlas_; }
+
+  private:
+    struct KeyHash {
+        std::size_t operator()(const GalleyKey& k) const;
+    };
+    using Order = std::list<SharedGalley>;
+    GlyphAtlas& atlas_;
+    const GlyphHooks& hooks_;
+    std::size_t capacity_;
+    Order order_;  // most recently used first
+    std::unordered_map<GalleyKey, Order::iterator, KeyHash> index_;
+    std::size_t hits_ = 0, misses_ = 0;
+};
+
+}  // namespace brendosta::ui_support

@@ -1,0 +1,101 @@
+#include "ui-support/painter.h"
+
+#include <cmath>
+
+namespace brendosta::ui_support {
+
+Point snap_to_pixel(Point p, float ppp) {
+    if (!(ppp > 0) || !std::isfinite(ppp)) ppp = 1;
+    return {std::round(p.x * ppp) / ppp, std::round(p.y * ppp) / ppp};
+}
+
+void RecordingPainter::fill_rect(Rect r, Colour c, float radius) {
+    PaintShape s;
+    s.kind = PaintShape::Kind::fill_rect;
+    s.rect = r;
+    s.colour = c;
+    s.radius = radius;
+    shapes_.push_back(std::move(s));
+}
+
+void RecordingPainter::stroke_rect(Rect r, Colour c, float radius, float width) {
+    PaintShape s;
+    s.kind = PaintShape::Kind::stroke_rect;
+    s.rect = r;
+    s.colour = c;
+    s.radius = radius;
+    s.width = width;
+    shapes_.push_back(std::move(s));
+}
+
+void RecordingPainter::line(Point a, Point b, Colour c, float width) {
+    PaintShape s;
+    s.kind = PaintShape::Kind::line;
+    s.points = {a, b};
+    s.colour = c;
+    s.width = width;
+    shapes_.push_back(std::move(s));
+}
+
+void RecordingPainter::polyline(std::span<const Point> points, Colour c, float width, bool closed) {
+    PaintShape s;
+    s.kind = PaintShape::Kind::polyline;
+    s.points.assign(points.begin(), points.end());
+    s.colour = c;
+    s.width = width;
+    s.closed = closed;
+    shapes_.push_back(std::move(s));
+}
+
+void RecordingPainter::fill_convex(std::span<const Point> points, Colour c) {
+    PaintShape s;
+    s.kind = PaintShape::Kind::fill_convex;
+    s.points.assign(points.begin(), points.end());
+    s.colour = c;
+    shapes_.push_back(std::move(s));
+}
+
+void RecordingPainter::circle(Point centre, float radius, Colour c, float stroke_width) {
+    PaintShape s;
+    s.kind = PaintShape::Kind::circle;
+    s.rect = {centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius};
+    s.points = {centre};
+    s.radius = radius;
+    s.colour = c;
+    s.width = stroke_width;
+    shapes_.push_back(std::move(s));
+}
+
+void RecordingPainter::galley(const SharedGalley& g, Point at, Colour c) {
+    if (!g) return;
+    const Point p = snap_to_pixel(at, ppp_);
+    PaintShape s;
+    s.kind = PaintShape::Kind::galley;
+    s.rect = {p.x, p.y, p.x + g->width, p.y + g->height};
+    s.colour = c;
+    s.text = g->key.text;
+    s.galley = g;
+    shapes_.push_back(std::move(s));
+}
+
+void RecordingPainter::push_clip(Rect r) {
+    PaintShape s;
+    s.kind = PaintShape::Kind::push_clip;
+    s.rect = r;
+    shapes_.push_back(std::move(s));
+}
+
+void RecordingPainter::pop_clip() {
+    PaintShape s;
+    s.kind = PaintShape::Kind::pop_clip;
+    shapes_.push_back(std::move(s));
+}
+
+std::vector<const PaintShape*> RecordingPainter::of_kind(PaintShape::Kind kind) const {
+    std::vector<const PaintShape*> out;
+    for (const PaintShape& s : shapes_)
+        if (s.kind == kind) out.push_back(&s);
+    return out;
+}
+
+}  // namespace brendosta::ui_support

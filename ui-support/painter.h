@@ -1,0 +1,92 @@
+#pragma once
+// What the interface's widgets draw with. One Painter interface with two ends: the draw-list painter
+// that puts shapes and galley quads on an ImGui draw list, and the recording painter that keeps the
+// exact shapes, so a widget's look is checked without a window.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ui-support/galley.h"
+
+namespace brendosta::ui_support {
+
+struct Point {
+    float x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+    // Edges included; NaN is outside.
+    bool contains(Point p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+    bool operator==(const Rect&) const = default;
+};
+
+class Painter {
+  public:
+    virtual ~Painter() = default;
+    virtual void fill_rect(Rect r, Colour c, float radius) = 0;
+    virtual void stroke_rect(Rect r, Colour c, float radius, float width) = 0;
+    virtual void line(Point a, Point b, Colour c, float width) = 0;
+    virtual void polyline(std::span<const Point> points, Colour c, float width, bool closed) = 0;
+    virtual void fill_convex(std::span<const Point> points, Colour c) = 0;
+    virtual void circle(Point centre, float radius, Colour c, float stroke_width) = 0;  // 0: filled
+    // The galley with its top-left at `at`, snapped to a whole pixel; its glyphs in `c`.
+    virtual void galley(const SharedGalley& g, Point at, Colour c) = 0;
+    virtual void push_clip(Rect r) = 0;
+    virtual void pop_clip() = 0;
+};
+
+struct PaintShape {
+    enum class Kind {
+        fill_rect,
+        stroke_rect,
+        line,
+        polyline,
+        fill_convex,
+        circle,
+        galley,
+        push_clip,
+        pop_clip
+    };
+    Kind kind = Kind::fill_rect;
+    Rect rect;                  // rectangles, clips, a galley's drawn box, a circle's bounds
+    std::vector<Point> points;  // lines and polylines
+    Colour colour;
+    float radius = 0;
+    float width = 0;  // stroke width
+    bool closed = false;
+    std::string text;  // a galley's text
+    SharedGalley galley;
+};
+
+// Keeps every shape as given; a galley is kept with its box at the snapped position.
+class RecordingPainter final : public Painter {
+  public:
+    explicit RecordingPainter(float ppp = 1) : ppp_(ppp > 0 ? ppp : 1) {}
+    void fill_rect(Rect r, Colour c, float radius) override;
+    void stroke_rect(Rect r, Colour c, float radius, float width) override;
+    void line(Point a, Point b, Colour c, float width) override;
+    void polyline(std::span<const Point> points, Colour c, float width, bool closed) override;
+    void fill_convex(std::span<const Point> points, Colour c) override;
+    void circle(Point centre, float radius, Colour c, float stroke_width) override;
+    void galley(const SharedGalley& g, Point at, Colour c) override;
+    void push_clip(Rect r) override;
+    void pop_clip() override;
+
+    const std::vector<PaintShape>& shapes() const { return shapes_; }
+    std::vector<const PaintShape*> of_kind(PaintShape::Kind kind) const;
+    void clear() { shapes_.clear(); }
+
+  private:
+    float ppp_;
+    std::vector<PaintShape> shapes_;
+};
+
+// A galley's top-left on the pixel grid, in points.
+Point snap_to_pixel(Point p, float ppp);
+
+}  // namespace brendosta::ui_support

@@ -1,0 +1,304 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "text/font_face.h"
+#include "text/font_queries.h"
+#include "ui-support/galley.h"
+#include "ui-support/glyph_atlas.h"
+#include "ui-support/glyph_hooks.h"
+#include "ui-support/glyph_rasteriser.h"
+#include "ui-support/painter.h"
+
+namespace brendosta::ui_support {
+namespace {
+
+text::SharedFace inter() {
+    auto face = text::resolve_font("Inter", "Regular");
+    EXPECT_TRUE(face.has_value());
+    return *face;
+}
+
+std::uint32_t glyph_of(const text::FontFace& face, char32_t c) {
+    return text::face_glyph_for_char(face, c);
+}
+
+// Fakes the tests install into hooks of their own.
+std::optional<std::vector<std::uint8_t>> half_coverage(const GlyphBitmapRequest& r) {
+    return std::vector<std::uint8_t>(std::size_t{r.width} * r.height, 128);
+}
+std::optional<std::vector<std::uint8_t>> one_byte_short(const GlyphBitmapRequest& r) {
+    return std::vector<std::uint8_t>(std::size_t{r.width} * r.height - 1, 255);
+}
+GlyphBitmapRequest last_request;
+int bitmap_calls = 0;
+std::optional<std::vector<std::uint8_t>> recording(const GlyphBitmapRequest& r) {
+    last_request = r;
+    ++bitmap_calls;
+    return std::nullopt;
+}
+int advance_calls = 0;
+std::optional<float> ten_pixels(std::span<const std::uint8_t>, std::uint32_t, std::uint32_t, float) {
+    ++advance_calls;
+    return 10.0f;
+}
+
+TEST(GlyphHooks, EachSlotIsFilledOnceAndKeepsItsFirstFunction) {
+    GlyphHooks hooks;
+    EXPECT_EQ(hooks.bitmap_hook(), nullptr);
+    EXPECT_TRUE(hooks.set_bitmap_hook(&half_coverage));
+    EXPECT_FALSE(hooks.set_bitmap_hook(&one_byte_short));
+    EXPECT_EQ(hooks.bitmap_hook(), &half_coverage);
+    EXPECT_TRUE(install_text_hooks(hooks) == false);  // the bitmap slot was taken, so not both stored
+    EXPECT_EQ(hooks.advance_hook(), &advance_hook);
+    GlyphHooks fresh;
+    EXPECT_TRUE(install_text_hooks(fresh));
+    EXPECT_FALSE(install_text_hooks(fresh));
+    EXPECT_EQ(fresh.bitmap_hook(), &raster_hook);
+}
+
+TEST(GlyphAtlas, HookCoverageBecomesPremultipliedWhiteTexels) {
+    GlyphHooks hooks;
+    hooks.set_bitmap_hook(&half_coverage);
+    GlyphAtlas atlas(hooks);
+    const text::SharedFace face = inter();
+    const AtlasGlyph* g = atlas.glyph(*face, {}, glyph_of(*face, U'H'), 16, 0);
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->from_hook);
+    ASSERT_FALSE(g->empty());
+    const auto texel = atlas.texel(g->page, g->x + g->width / 2, g->y + g->height / 2);
+    EXPECT_EQ(texel, (std::array<std::uint8_t, 4>{128, 128, 128, 128}));
+    // The padded box: the outline's whole-pixel box grown by 2 on every side.
+    GlyphAtlas own;  // the process's hooks are empty in tests: the atlas draws the glyph itself
+    const AtlasGlyph* plain = own.glyph(*face, {}, glyph_of(*face, U'H'), 16, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->from_hook);
+    EXPECT_EQ(g->width, plain->width + 4);
+    EXPECT_EQ(g->height, plain->height + 4);
+    EXPECT_EQ(g->left, plain->left - 2);
+    EXPECT_EQ(g->top, plain->top - 2);
+}
+
+TEST(GlyphAtlas, ShortBitmapIsDroppedAndTheAtlasDrawsTheGlyph) {
+    GlyphHooks hooks;
+    hooks.set_bitmap_hook(&one_byte_short);
+    GlyphAtlas atlas(hooks);
+    const text::SharedFace face = inter();
+    const AtlasGlyph* g = atlas.glyph(*face, {}, glyph_of(*face, U'H'), 16, 0);
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->from_hook);
+    EXPECT_EQ(atlas.counts().hook_asked, 1u);
+    // The stem of the H is inked: some texel of the box is fully covered.
+    int full = 0;
+    for (std::uint32_t y = 0; y < g->height; ++y)
+        for (std::uint32_t x = 0; x < g->width; ++x)
+            full += atlas.texel(g->page, g->x + x, g->y + y)[3] == 255;
+    EXPECT_GT(full, 0);
+}
+
+TEST(GlyphAtlas, HookIsNotAskedForSpacesOrVariedFaces) {
+    bitmap_calls = 0;
+    GlyphHooks hooks;
+    hooks.set_bitmap_hook(&recording);
+    GlyphAtlas atlas(hooks);
+    const text::SharedFace face = inter();
+    const AtlasGlyph* space = atlas.glyph(*face, {}, glyph_of(*face, U' '), 16, 0);
+    ASSERT_NE(space, nullptr);
+    EXPECT_TRUE(space->empty());
+    EXPECT_EQ(bitmap_calls, 0);
+    const text::NormCoords coords =
+        std::make_shared<const std::vector<std::int16_t>>(std::vector<std::int16_t>{4096});
+    atlas.glyph(*face, coords, glyph_of(*face, U'H'), 16, 0);
+    EXPECT_EQ(bitmap_calls, 0);
+    atlas.glyph(*face, {}, glyph_of(*face, U'H'), 16, 2);
+    EXPECT_EQ(bitmap_calls, 1);
+    EXPECT_EQ(last_request.subpixel_x, 0.5f);
+    EXPECT_EQ(last_request.size, 16.0f);
+    // Asked once per glyph, size and phase.
+    atlas.glyph(*face, {}, glyph_of(*face, U'H'), 16, 2);
+    EXPECT_EQ(bitmap_calls, 1);
+}
+
+TEST(GlyphRasteriser, BadGlyphsAndSizesAnswerNothing) {
+    const text::SharedFace face = inter();
+    const auto bytes = face->data->bytes;
+    for (float size :
+         {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_FALSE(glyph_advance(bytes, 0, 36, size)) << size;
+    EXPECT_FALSE(glyph_advance(bytes, 0, 65536, 12));
+    GlyphBitmapRequest r;
+    r.font_data = bytes;
+    r.glyph_id = 65536;
+    r.size = 12;
+    r.width = r.height = 10;
+    EXPECT_FALSE(raster_hook(r));
+    const std::vector<std::uint8_t> junk(100, 7);
+    EXPECT_FALSE(glyph_advance(junk, 0, 1, 12));
+    const std::size_t loads = rasteriser_counts().face_loads;
+    EXPECT_FALSE(glyph_advance(junk, 0, 2, 12));
+    EXPECT_EQ(rasteriser_counts().face_loads, loads);  // the unusable mark is remembered
+}
+
+TEST(GlyphRasteriser, AdvancesAreWholePixelsSharedWithinASizeStep) {
+    EXPECT_EQ(advance_size_step(12.0f), 768u);
+    EXPECT_EQ(advance_size_step(12.005f), 768u);
+    EXPECT_EQ(advance_size_step(-3), 0u);
+    const text::SharedFace face = inter();
+    const auto bytes = face->data->bytes;
+    const auto a = glyph_advance(bytes, face->index, glyph_of(*face, U'W'), 12.0f);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(*a, std::round(*a));
+    EXPECT_GT(*a, 5);
+    const std::size_t held = rasteriser_counts().advances;
+    EXPECT_EQ(glyph_advance(bytes, face->index, glyph_of(*face, U'W'), 12.005f), a);
+    EXPECT_EQ(rasteriser_counts().advances, held);
+}
+
+TEST(GlyphRasteriser, GlyphIsDrawnAtItsBaselineOriginInsideTheBox) {
+    const text::SharedFace face = inter();
+    GlyphBitmapRequest r;
+    r.font_data = face->data->bytes;
+    r.face_index = face->index;
+    r.glyph_id = glyph_of(*face, U'l');  // a plain stem rising from the baseline
+    r.size = 16;
+    r.subpixel_x = 0.5f;
+    r.origin_x = -2;
+    r.origin_y = -14;
+    r.width = 10;
+    r.height = 18;
+    const auto bitmap = raster_hook(r);
+    ASSERT_TRUE(bitmap);
+    ASSERT_EQ(bitmap->size(), 180u);
+    // The origin lands at (2.5, 14): the stem's ink starts right of column 2 and stops at row 14.
+    int lowest_inked_row = -1, leftmost_inked_col = 99;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 10; ++x)
+            if ((*bitmap)[std::size_t(y) * 10 + std::size_t(x)] > 64) {
+                lowest_inked_row = std::max(lowest_inked_row, y);
+                leftmost_inked_col = std::min(leftmost_inked_col, x);
+            }
+    EXPECT_EQ(lowest_inked_row, 13);
+    EXPECT_GE(leftmost_inked_col, 2);
+    EXPECT_LE(leftmost_inked_col, 4);
+}
+
+TEST(Galley, HookedAdvancesPlaceGlyphsAndTabsKeepTheirOwn) {
+    advance_calls = 0;
+    GlyphHooks hooks;
+    hooks.set_advance_hook(&ten_pixels);
+    GlyphAtlas atlas(hooks);
+    const SharedGalley g = build_galley({"abc", FontFamily::proportional, 12, {}, 0, 2}, atlas, hooks);
+    ASSERT_EQ(g->glyphs.size(), 3u);
+    EXPECT_EQ(advance_calls, 3);
+    // 10 px at 2 pixels per point: 5 points apart.
+    EXPECT_FLOAT_EQ(g->glyphs[1].pen_x0 - g->glyphs[0].pen_x0, 5);
+    EXPECT_FLOAT_EQ(g->glyphs[2].pen_x0 - g->glyphs[1].pen_x0, 5);
+    EXPECT_FLOAT_EQ(g->width, 15);
+    advance_calls = 0;
+    const SharedGalley tab = build_galley({"a\tb", FontFamily::proportional, 12, {}, 0, 2}, atlas, hooks);
+    // The text module places the tab itself: the hook sees only the letters, and b sits at its tab stop.
+    ASSERT_EQ(tab->glyphs.size(), 2u);
+    EXPECT_EQ(advance_calls, 2);
+    EXPECT_GT(tab->glyphs[1].pen_x0 - tab->glyphs[0].pen_x0, 10);
+}
+
+TEST(Galley, QuadsSitOnWholePixelsAndLinesBreak) {
+    GlyphHooks none;
+    GlyphAtlas atlas(none);
+    const SharedGalley g =
+        build_galley({"Hello\nworld", FontFamily::proportional, 11, {}, 0, 1.5f}, atlas, none);
+    EXPECT_EQ(g->rows, 2u);
+    ASSERT_FALSE(g->glyphs.empty());
+    for (const GalleyGlyph& q : g->glyphs) {
+        if (q.x1 <= q.x0) continue;
+        EXPECT_FLOAT_EQ(q.x0 * 1.5f, std::round(q.x0 * 1.5f));
+        EXPECT_FLOAT_EQ(q.y0 * 1.5f, std::round(q.y0 * 1.5f));
+    }
+    const SharedGalley long_line =
+        build_galley({std::string(300, 'x'), FontFamily::proportional, 11, {}, 0, 1}, atlas, none);
+    EXPECT_EQ(long_line->rows, 1u);
+    const SharedGalley wrapped =
+        build_galley({"one two three four five six", FontFamily::proportional, 11, {}, 40, 1}, atlas, none);
+    EXPECT_GT(wrapped->rows, 2u);
+}
+
+TEST(GalleyCache, WarmLookupsReturnTheSameGalleyAndTheOldestGoes) {
+    GlyphHooks none;
+    GlyphAtlas atlas(none);
+    GalleyCache cache(atlas, 2, none);
+    const SharedGalley a = cache.get("Layers", 11, {}, 0, 1);
+    EXPECT_EQ(cache.get("Layers", 11, {}, 0, 1), a);
+    EXPECT_NE(cache.get("Layers", 11, {}, 0, 2), a);  // another scale is another galley
+    EXPECT_EQ(cache.misses(), 2u);
+    EXPECT_EQ(cache.hits(), 1u);
+    cache.get("Assets", 11, {}, 0, 1);  // "Layers" at 1 was used before "Layers" at 2: it goes
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_NE(cache.get("Layers", 11, {}, 0, 1), a);
+    EXPECT_EQ(cache.misses(), 4u);
+}
+
+TEST(RecordingPainter, KeepsShapesAndSnapsGalleys) {
+    GlyphHooks none;
+    GlyphAtlas atlas(none);
+    GalleyCache cache(atlas, 8, none);
+    RecordingPainter p(2);
+    p.fill_rect({1, 2, 3, 4}, {9, 8, 7, 255}, 5);
+    p.galley(cache.get("Hi", 11, {}, 0, 2), {10.2f, 3.3f}, {1, 2, 3, 255});
+    ASSERT_EQ(p.shapes().size(), 2u);
+    EXPECT_EQ(p.shapes()[0].rect, (Rect{1, 2, 3, 4}));
+    EXPECT_EQ(p.shapes()[0].radius, 5);
+    const PaintShape& text = p.shapes()[1];
+    EXPECT_EQ(text.text, "Hi");
+    EXPECT_FLOAT_EQ(text.rect.x0, 10.0f);
+    EXPECT_FLOAT_EQ(text.rect.y0, 3.5f);
+}
+
+}  // namespace
+}  // namespace brendosta::ui_support
+
+#include <fstream>
+#include <iterator>
+
+namespace brendosta::ui_support {
+namespace {
+
+text::SharedFace fixture(const char* name) {
+    // The text module's font fixtures, beside this folder's own test data.
+    std::string root = PELTO_TEST_DATA;
+    root.erase(root.rfind("/ui-support/tests/data"));
+    std::ifstream f(root + "/text/tests/data/" + name, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    auto face = text::parse_face(text::FontData::take(std::move(bytes)), 0, std::nullopt, std::nullopt);
+    EXPECT_TRUE(face);
+    return face ? *face : nullptr;
+}
+
+TEST(GlyphAtlas, ColourLayersGoToAColourPageInTheirOwnColours) {
+    GlyphHooks none;
+    GlyphAtlas atlas(none);
+    const text::SharedFace face = fixture("colour.ttf");
+    ASSERT_TRUE(face);
+    const AtlasGlyph* g = atlas.glyph(*face, {}, text::face_glyph_for_char(*face, 'A'), 32, 0);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->colour);
+    EXPECT_TRUE(atlas.page(g->page).colour);
+    // Some texel carries the red of the bottom layer or the blends above it: not grey coverage.
+    bool coloured = false;
+    for (std::uint32_t y = 0; y < g->height; ++y)
+        for (std::uint32_t x = 0; x < g->width; ++x) {
+            const auto t = atlas.texel(g->page, g->x + x, g->y + y);
+            coloured = coloured || (t[3] > 0 && (t[0] != t[1] || t[1] != t[2]));
+        }
+    EXPECT_TRUE(coloured);
+    // Plain glyphs keep to coverage pages.
+    const AtlasGlyph* plain = atlas.glyph(*inter(), {}, glyph_of(*inter(), U'H'), 16, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->colour);
+    EXPECT_NE(plain->page, g->page);
+}
+
+}  // namespace
+}  // namespace brendosta::ui_support

@@ -1,0 +1,146 @@
+#include "ui-support/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace brendosta::ui_support {
+namespace {
+
+const WidgetId kFocusKey = key_id("brendosta_focus");
+const WidgetId kActiveKey = key_id("brendosta_active");  // the widget the primary button went down on
+const WidgetId kPressKey = key_id("brendosta_press");
+
+}  // namespace
+
+unsigned imgui_id(WidgetId id) {
+    const auto folded = static_cast<unsigned>(id ^ (id >> 32));
+    return folded == 0 ? 1 : folded;
+}
+
+Ui::Ui(Painter& painter, GalleyCache& galleys, WidgetMemory& memory, const ThemeTokens& tokens,
+       const FrameInput& input, float ppp, double now)
+    : painter_(painter),
+      galleys_(galleys),
+      memory_(memory),
+      tokens_(tokens),
+      input_(input),
+      ppp_(ppp > 0 ? ppp : 1),
+      now_(now) {}
+
+Rect Ui::allocate(float width, float height) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImRect bb(at, ImVec2(at.x + std::max(width, 0.0f), at.y + std::max(height, 0.0f)));
+    ImGui::ItemSize(bb);
+    return {bb.Min.x, bb.Min.y, bb.Max.x, bb.Max.y};
+}
+
+float Ui::available_width() const {
+    return ImGui::GetContentRegionAvail().x;
+}
+
+Rect Ui::screen() const {
+    const ImVec2 s = ImGui::GetIO().DisplaySize;
+    return {0, 0, s.x, s.y};
+}
+
+Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool enabled) {
+    Response r;
+    r.id = id;
+    r.rect = rect;
+    r.enabled = enabled;
+    const ImGuiID iid = imgui_id(id);
+    const ImRect bb(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1));
+    // ImGui places and clips the item and says whether it is under the pointer (windows, popups and clip
+    // rectangles included); presses, holds and drags are tracked here, on our own 64-bit ids and exact
+    // pointer positions.
+    if (!ImGui::ItemAdd(bb, iid) || !enabled) return r;
+    r.hovered = ImGui::ItemHoverable(bb, iid);
+    const FrameInput& in = input_;
+    const std::optional<Point> pointer =
+        in.pointer_x && in.pointer_y ? std::optional(Point{*in.pointer_x, *in.pointer_y}) : std::nullopt;
+    if (sense != Sense::hover) {
+        auto active = memory_.get<WidgetId>(kActiveKey);
+        if (in.pressed[0] && r.hovered) {  // a new press replaces whatever a vanished widget held
+            memory_.set(kActiveKey, id);
+            memory_.set(kPressKey, pointer.value_or(Point{}));
+            active = id;
+            r.drag_started = sense != Sense::click;
+            r.double_clicked = in.clicks[0] >= 2;
+        }
+        if (in.pressed[1] && r.hovered) r.secondary_clicked = true;
+        if (active == id) {
+            r.press_origin = memory_.get<Point>(kPressKey).value_or(Point{});
+            r.held = in.buttons[0];
+            if (sense != Sense::click) r.dragged = in.buttons[0] || in.released[0];
+            if (!in.buttons[0] || in.released[0]) {
+                const bool moved =
+                    pointer && std::hypot(pointer->x - r.press_origin.x, pointer->y - r.press_origin.y) > 3;
+                r.clicked = r.hovered && (sense == Sense::click || !moved);
+                r.drag_stopped = sense != Sense::click;
+                r.held = false;
+                memory_.remove<WidgetId>(kActiveKey);
+            }
+        }
+    }
+    if (r.hovered || r.held || r.dragged || r.drag_stopped) r.pointer = pointer;
+    if (focusable && (r.clicked || r.drag_started)) {
+        const bool had = focused() == id;
+        request_focus(id);
+        r.gained_focus = !had;
+    }
+    r.has_focus = focused() == id;
+    return r;
+}
+
+SharedGalley Ui::text(std::string_view text, float size, FontFamily family, float wrap_width) {
+    return galleys_.get(text, size, tokens_[5], wrap_width, ppp_, family);
+}
+
+float Ui::text_width(std::string_view t, float size, FontFamily family) {
+    return text(t, size, family)->width;
+}
+
+std::optional<WidgetId> Ui::focused() const {
+    return memory_.get<WidgetId>(kFocusKey);
+}
+void Ui::request_focus(WidgetId id) {
+    memory_.set(kFocusKey, id);
+}
+void Ui::surrender_focus(WidgetId id) {
+    if (focused() == id) memory_.remove<WidgetId>(kFocusKey);
+}
+
+bool Ui::any_key_pressed(std::string_view name) const {
+    for (std::size_t i = 0; i < input_.keyboard.size(); ++i) {
+        const InputEvent& e = input_.keyboard[i];
+        if (e.kind == InputEvent::Kind::key && e.down && e.name == name &&
+            std::find(consumed_.begin(), consumed_.end(), i) == consumed_.end())
+            return true;
+    }
+    return false;
+}
+
+bool Ui::key_pressed(std::string_view name, bool shift) {
+    for (std::size_t i = 0; i < input_.keyboard.size(); ++i) {
+        const InputEvent& e = input_.keyboard[i];
+        if (e.kind == InputEvent::Kind::key && e.down && e.name == name && e.shift == shift &&
+            std::find(consumed_.begin(), consumed_.end(), i) == consumed_.end())
+            return true;
+    }
+    return false;
+}
+
+void Ui::consume_key(std::string_view name) {
+    for (std::size_t i = 0; i < input_.keyboard.size(); ++i)
+        if (input_.keyboard[i].kind == InputEvent::Kind::key && input_.keyboard[i].name == name)
+            consumed_.push_back(i);
+}
+
+void Ui::set_tooltip(WidgetId id, std::string_view text) {
+    tooltip_ = std::pair{id, std::string(text)};
+}
+
+}  // namespace brendosta::ui_support

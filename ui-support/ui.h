@@ -1,0 +1,123 @@
+#pragma once
+// The frame a widget is drawn into: where it goes (the ImGui window's layout cursor), how it answers the
+// pointer (ImGui's item and button behaviour under a 32-bit id folded from ours), what it draws with
+// (a painter, the galley cache, the theme tokens) and what it remembers (the widget memory). A widget is
+// a function of (Ui&, id, value) that returns a Response. UI thread only.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "ui-support/galley.h"
+#include "ui-support/input_queue.h"
+#include "ui-support/painter.h"
+#include "ui-support/theme.h"
+#include "ui-support/widget_memory.h"
+
+namespace brendosta::ui_support {
+
+enum class Sense { hover, click, drag, click_and_drag };
+
+struct Response {
+    WidgetId id = 0;
+    Rect rect;
+    bool enabled = true;
+    bool hovered = false;
+    bool held = false;
+    bool clicked = false;
+    bool secondary_clicked = false;
+    bool double_clicked = false;
+    bool drag_started = false;
+    bool dragged = false;
+    bool drag_stopped = false;
+    bool has_focus = false;
+    bool gained_focus = false;
+    bool lost_focus = false;
+    std::optional<Point> pointer;  // this frame's pointer when the widget is interacted with
+    Point press_origin;            // where the drag began
+};
+
+// The pointer cursor a widget asks for this frame; the window shows it (drawn or native).
+enum class CursorKind {
+    arrow,
+    text,
+    vertical_text,
+    crosshair,
+    pointing_hand,
+    grab,
+    grabbing,
+    resize_horizontal,
+    resize_vertical,
+    not_allowed
+};
+
+class Ui {
+  public:
+    Ui(Painter& painter, GalleyCache& galleys, WidgetMemory& memory, const ThemeTokens& tokens,
+       const FrameInput& input, float ppp, double now);
+
+    Painter& painter() { return painter_; }
+    GalleyCache& galleys() { return galleys_; }
+    WidgetMemory& memory() { return memory_; }
+    const ThemeTokens& tokens() const { return tokens_; }
+    const FrameInput& input() const { return input_; }
+    float ppp() const { return ppp_; }
+    double now() const { return now_; }
+
+    // The next rectangle of the layout, `width` × `height` points, and the width left on the row.
+    Rect allocate(float width, float height);
+    float available_width() const;
+    // The window's area in points.
+    Rect screen() const;
+    // The pointer's answer to a widget at `rect`; a disabled widget senses nothing.
+    Response interact(WidgetId id, Rect rect, Sense sense, bool focusable = true, bool enabled = true);
+
+    SharedGalley text(std::string_view text, float size, FontFamily family = FontFamily::proportional,
+                      float wrap_width = 0);
+    float text_width(std::string_view text, float size, FontFamily family = FontFamily::proportional);
+
+    // Keyboard focus, kept in the widget memory so that it outlives the frame.
+    std::optional<WidgetId> focused() const;
+    void request_focus(WidgetId id);
+    void surrender_focus(WidgetId id);  // only when `id` holds it
+
+    // Key presses of this frame by name ("Escape", "Up"); a consumed press is no longer seen.
+    bool key_pressed(std::string_view name, bool shift = false);
+    bool any_key_pressed(std::string_view name) const;
+    void consume_key(std::string_view name);
+
+    void set_cursor(CursorKind c) { cursor_ = c; }
+    CursorKind cursor() const { return cursor_; }
+    // What a drag asks of the pointer this frame (see WindowControl::set_pointer_capture).
+    struct PointerRequest {
+        bool capture = false;
+        bool relative = false;
+        std::optional<Point> warp_to;
+    };
+    void request_pointer(const PointerRequest& r) { pointer_request_ = r; }
+    const std::optional<PointerRequest>& pointer_request() const { return pointer_request_; }
+    // The caret of the text being edited, for the input method's candidate window.
+    void set_text_input_rect(Rect r) { text_input_rect_ = r; }
+    const std::optional<Rect>& text_input_rect() const { return text_input_rect_; }
+    void set_tooltip(WidgetId id, std::string_view text);
+    const std::optional<std::pair<WidgetId, std::string>>& tooltip() const { return tooltip_; }
+
+  private:
+    Painter& painter_;
+    GalleyCache& galleys_;
+    WidgetMemory& memory_;
+    const ThemeTokens& tokens_;
+    const FrameInput& input_;
+    float ppp_;
+    double now_;
+    CursorKind cursor_ = CursorKind::arrow;
+    std::optional<std::pair<WidgetId, std::string>> tooltip_;
+    std::optional<Rect> text_input_rect_;
+    std::optional<PointerRequest> pointer_request_;
+    std::vector<std::size_t> consumed_;  // indices into input_.keyboard
+};
+
+// The 32-bit id ImGui sees for one of ours (never 0).
+unsigned imgui_id(WidgetId id);
+
+}  // namespace brendosta::ui_support

@@ -1,0 +1,68 @@
+#pragma once
+// The interface's icons: vector shapes on a 16-unit grid drawn when painted, pixel-snapped so that
+// 1-pixel strokes stay crisp at any scale. No icon images.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "ui-support/painter.h"
+#include "ui-support/ui.h"
+
+namespace brendosta::ui {
+
+enum class Icon : std::uint8_t {
+#define ICON(name) name,
+#include "ui/icons/icon_names.inc"
+#undef ICON
+};
+inline constexpr std::size_t kIconCount = 146;
+std::string_view icon_name(Icon icon);
+
+// How an icon's grid lands on screen: origin of grid point (0, 0) on a whole pixel, the grid unit and
+// a physical pixel in points, the stroke shared by every stroked primitive.
+struct IconPainter {
+    ui_support::Painter* painter = nullptr;
+    ui_support::Point origin;
+    float stroke_width = 1;
+    ui_support::Colour colour;
+    float unit = 1;
+    float pixel = 1;
+
+    // Primitives in grid units.
+    void line(float x1, float y1, float x2, float y2) const;
+    void stroke_rect(float x1, float y1, float x2, float y2, float radius) const;
+    void fill_rect(float x1, float y1, float x2, float y2, float radius) const;
+    void circle(float cx, float cy, float r) const;
+    void fill_circle(float cx, float cy, float r) const;
+    void path(std::span<const ui_support::Point> points, bool closed) const;
+    void snapped_path(std::span<const ui_support::Point> points, bool closed) const;
+    void fill_polygon(std::span<const ui_support::Point> points) const;
+    void arc(float cx, float cy, float r, float a0, float a1) const;
+    void arrowhead(float x, float y, float angle, float length) const;
+    void arc_arrow(float a0, float a1) const;
+    void capsule(float x1, float y1, float x2, float y2, float r) const;
+
+    ui_support::Point at(float x, float y) const { return {origin.x + unit * x, origin.y + unit * y}; }
+    float snap(float v, bool x) const;  // a grid coordinate onto the stroke's pixel grid
+};
+
+// The layout of an icon centred in `rect` at `ppp` pixels per point.
+IconPainter icon_layout(ui_support::Painter& painter, ui_support::Rect rect, ui_support::Colour colour,
+                        float ppp);
+void icon_painter(const IconPainter& p, Icon icon);
+void paint_icon(ui_support::Painter& painter, ui_support::Rect rect, Icon icon, ui_support::Colour colour,
+                float ppp);
+
+// The square icon button of toolbars and panels.
+ui_support::Response selectable_icon_button(ui_support::Ui& ui, ui_support::WidgetId id, Icon icon,
+                                            float size, bool selected, std::string_view tooltip);
+
+// Every icon at 12, 16, 24 and 32 points with its name, in cells of 118 × 70 points.
+void paint_icon_gallery(ui_support::Ui& ui, float screen_width, float screen_height);
+// One line of interface text in each script the interface shows (Latin, Hebrew, Arabic, kana, Han,
+// Hangul, Bengali, Georgian) at the body size and larger, to judge the text path by eye.
+void paint_text_sampler(ui_support::Ui& ui, float screen_width, float screen_height);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,64 @@
+#pragma once
+// Which writing systems the interface must be able to show, and the installed faces that add them:
+// the built-in fonts carry Latin, Japanese and Arabic; kana, Han, Hangul and Bengali beyond those come
+// from the system, one face per script, asked for only when a language, a typed text or the document
+// needs it. Script sets only grow during a session.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/font_face.h"
+
+namespace brendosta::ui {
+
+inline constexpr std::uint8_t kScriptKana = 1, kScriptHangul = 2, kScriptHan = 4, kScriptBengali = 8;
+inline constexpr std::uint8_t kAllScripts = 15;
+
+// By the primary subtag, case-sensitive: "ja" 5, "ko" 2, "zh" 4, "bn" 8, anything else 0.
+std::uint8_t script_fonts_for_language(std::string_view tag);
+std::uint8_t script_flags_of_char(char32_t c);
+std::uint8_t text_script_flags(std::string_view text);
+
+// Whether the built-in interface fonts cover the character for this interface language.
+bool ui_fonts_have_glyph(std::string_view language_tag, char32_t c);
+
+// The candidate families of each script, in the order they are tried.
+std::span<const std::string_view> japanese_families();
+std::span<const std::string_view> chinese_families();
+std::span<const std::string_view> korean_families();
+std::span<const std::string_view> bengali_families();
+
+using CoversChar = std::function<bool(char32_t)>;
+using FaceForChar = std::function<std::optional<text::SharedFace>(char32_t, const std::vector<std::string>&)>;
+// The installed faces to add for the needed scripts, in order.
+std::vector<text::SharedFace> script_fallback_faces(std::uint8_t needed, std::string_view language_tag,
+                                                    const CoversChar& built_in_covers,
+                                                    const FaceForChar& face_for_char);
+
+// The per-frame font decision: what is installed, and whether this frame must install again.
+struct InterfaceFontState {
+    bool base_installed = false;
+    std::uint8_t flags = 0;
+    std::string tag;                                // the interface language the fonts were installed for
+    std::optional<std::uint64_t> scanned_document;  // the snapshot whose texts were last scanned
+};
+
+struct FontFrameInput {
+    std::string_view language_tag;  // "en" when none is current
+    bool system_fonts_ready = false;
+    bool preferences_open = false;
+    std::span<const std::string> typed;  // texts typed or composed this frame
+    bool button_held = false;
+    std::optional<std::uint64_t> document;         // identity of the active document snapshot
+    std::function<std::uint8_t()> document_flags;  // scans the document's names and texts
+};
+
+enum class FontInstall { none, base, scripts };
+FontInstall update_interface_fonts(InterfaceFontState& state, const FontFrameInput& in);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,78 @@
+#include "ui/menu_paint.h"
+
+#include <array>
+#include <cmath>
+
+namespace brendosta::ui {
+namespace {
+
+ui_support::Colour colour_of(Rgba c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+ui_support::Colour faded(Rgba c, float share) {
+    c.a = static_cast<std::uint8_t>(std::lround(c.a * share));
+    return colour_of(c);
+}
+
+// A three-point mark (tick, arrow) given in fractions of its box.
+void stroke_in_box(ui_support::Painter& painter, const MenuRect& r,
+                   const std::array<ui_support::Point, 3>& at, Rgba colour) {
+    std::array<ui_support::Point, 3> points;
+    for (std::size_t i = 0; i < 3; ++i)
+        points[i] = {r.x0 + r.width() * at[i].x, r.y0 + r.height() * at[i].y};
+    painter.polyline(points, colour_of(colour), 1.5f, false);
+}
+
+}  // namespace
+
+MeasureText galley_measure(ui_support::GalleyCache& galleys, float ppp) {
+    return [&galleys, ppp](std::string_view s, float size) {
+        const ui_support::SharedGalley g =
+            galleys.get(s, size, ui_support::Colour{255, 255, 255, 255}, 0, ppp);
+        return std::pair{g->width, g->height};
+    };
+}
+
+void paint_menu_steps(ui_support::Painter& painter, std::span<const MenuDrawStep> steps,
+                      ui_support::GalleyCache& galleys, float ppp) {
+    using Kind = MenuDrawStep::Kind;
+    for (const MenuDrawStep& s : steps) {
+        const ui_support::Rect r{s.rect.x0, s.rect.y0, s.rect.x1, s.rect.y1};
+        switch (s.kind) {
+            case Kind::shadow: {
+                // Rings of falling alpha stand in for the blur, which the draw list has no primitive for.
+                constexpr int kRings = 4;
+                for (int i = kRings; i >= 1; --i) {
+                    const float grow = s.size * static_cast<float>(i) / (2 * kRings);
+                    painter.fill_rect({r.x0 - grow, r.y0 - grow, r.x1 + grow, r.y1 + grow},
+                                      faded(s.colour, 1.0f / kRings), s.radius + grow);
+                }
+                break;
+            }
+            case Kind::fill:
+                painter.fill_rect(r, colour_of(s.colour), s.radius);
+                break;
+            case Kind::line:
+                painter.line({r.x0, r.y0}, {r.x1, r.y1}, colour_of(s.colour), 1.0f);
+                break;
+            case Kind::text: {
+                const ui_support::SharedGalley g =
+                    galleys.get(s.text, s.size, ui_support::Colour{255, 255, 255, 255}, 0, ppp);
+                const bool clipped = std::isfinite(s.clip_x1);
+                if (clipped) painter.push_clip({r.x0, r.y0 - 4, s.clip_x1, r.y1 + 4});
+                painter.galley(g, {r.x0, r.y0}, colour_of(s.colour));
+                if (clipped) painter.pop_clip();
+                break;
+            }
+            case Kind::check_mark:
+                stroke_in_box(painter, s.rect, {{{0.15f, 0.55f}, {0.4f, 0.8f}, {0.85f, 0.25f}}}, s.colour);
+                break;
+            case Kind::submenu_arrow:
+                stroke_in_box(painter, s.rect, {{{0.35f, 0.2f}, {0.65f, 0.5f}, {0.35f, 0.8f}}}, s.colour);
+                break;
+        }
+    }
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,58 @@
+#include "ui/widgets/focus_nodes.h"
+
+#include <memory>
+
+namespace brendosta::ui {
+namespace {
+
+const ui_support::WidgetId kA11y = ui_support::key_id("brendosta_a11y");
+
+}  // namespace
+
+AccessibilityFrame& accessibility_frame(ui_support::WidgetMemory& memory) {
+    return *memory.shared<AccessibilityFrame>(kA11y);
+}
+
+void start_accessibility_frame(ui_support::WidgetMemory& memory) {
+    accessibility_frame(memory) = {};
+}
+
+void record_node(ui_support::WidgetMemory& memory, ui_support::WidgetId id, AccessNode node) {
+    accessibility_frame(memory).nodes.insert_or_assign(id, std::move(node));
+}
+
+void record_focus_ring(ui_support::WidgetMemory& memory, const std::array<std::uint8_t, 16>& identity,
+                       const ui_support::Response& response) {
+    if (!response.has_focus) return;
+    const ui_support::Rect& r = response.rect;
+    accessibility_frame(memory).focus_ring =
+        FocusRing{response.id, identity, {r.x0 - 4, r.y0 - 4, r.x1 + 4, r.y1 + 4}};
+}
+
+void paint_focus_ring(ui_support::Ui& ui) {
+    const auto& ring = accessibility_frame(ui.memory()).focus_ring;
+    if (ring) ui.painter().stroke_rect(ring->rect, ui.tokens()[33], 5, 2);
+}
+
+std::optional<ui_support::WidgetId> move_focus_in_region(std::span<const FocusItem> items,
+                                                         std::optional<ui_support::WidgetId> focused,
+                                                         int step) {
+    if (items.empty()) return std::nullopt;
+    std::optional<std::size_t> at;
+    if (focused)
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].id == *focused) at = i;
+    if (!at) return step < 1 ? items.back().id : items.front().id;
+    const ui_support::Rect& f = items[*at].rect;
+    const ui_support::Point centre{(f.x0 + f.x1) / 2, (f.y0 + f.y1) / 2};
+    const auto n = static_cast<long>(items.size());
+    long i = static_cast<long>(*at);
+    for (long k = 0; k < n; ++k) {
+        i = ((i + step) % n + n) % n;
+        if (!items[static_cast<std::size_t>(i)].rect.contains(centre))
+            return items[static_cast<std::size_t>(i)].id;
+    }
+    return std::nullopt;
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,95 @@
+#include "ui/widgets/swatches.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/icons/icons.h"
+#include "ui/widgets/focus_nodes.h"
+
+namespace brendosta::ui {
+namespace {
+
+std::uint8_t byte_of(float v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<std::uint8_t>(std::clamp(std::round(v * 255), 0.0f, 255.0f));
+}
+
+int cells_in(float length, float cell) {
+    const double n = std::ceil(static_cast<double>(length) / cell);
+    if (std::isnan(n) || n <= 0) return 0;
+    return static_cast<int>(std::min(n, 2147483647.0));
+}
+
+}  // namespace
+
+ui_support::Colour doc_color_to_color32(const model::Color& c, float alpha) {
+    return {byte_of(c.r), byte_of(c.g), byte_of(c.b), byte_of(alpha)};
+}
+
+void checkerboard(ui_support::Painter& painter, ui_support::Rect rect, float cell) {
+    painter.fill_rect(rect, {255, 255, 255, 255}, 0);
+    const int cols = cells_in(rect.width(), cell), rows = cells_in(rect.height(), cell);
+    // Large boards are bounded by what is visible: a swatch is a few cells a side.
+    for (int r = 0; r < rows && r < 4096; ++r)
+        for (int c = 0; c < cols && c < 4096; ++c) {
+            if ((r + c) % 2 == 0) continue;
+            const float x0 = rect.x0 + static_cast<float>(c) * cell,
+                        y0 = rect.y0 + static_cast<float>(r) * cell;
+            painter.fill_rect({x0, y0, std::min(x0 + cell, rect.x1), std::min(y0 + cell, rect.y1)},
+                              {0xE6, 0xE6, 0xE6, 255}, 0);
+        }
+}
+
+void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const model::Paint& paint,
+                  ui_support::Colour divider, float ppp) {
+    painter.push_clip(rect);
+    checkerboard(painter, rect, rect.width() / 4);
+    if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+        float a = solid->color.a * paint.opacity;
+        a = std::isnan(a) ? 0 : std::clamp(a, 0.0f, 1.0f);
+        const ui_support::Colour full = doc_color_to_color32(solid->color, 1);
+        if (solid->color.a >= 0.999f && paint.opacity >= 0.999f) {
+            painter.fill_rect(rect, full, 0);
+        } else {
+            const float mid = (rect.x0 + rect.x1) / 2;
+            painter.fill_rect({rect.x0, rect.y0, mid, rect.y1}, full, 0);
+            painter.fill_rect({mid, rect.y0, rect.x1, rect.y1}, doc_color_to_color32(solid->color, a), 0);
+        }
+    } else if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+        const float w = rect.width() / 16;
+        for (int i = 0; i < 16; ++i) {
+            const model::Color c = model::gradient_color_at(*g, static_cast<float>(i) / 15);
+            painter.fill_rect({rect.x0 + w * static_cast<float>(i), rect.y0,
+                               rect.x0 + w * static_cast<float>(i + 1), rect.y1},
+                              doc_color_to_color32(c, c.a), 0);
+        }
+    } else {
+        const bool image = std::holds_alternative<model::ImagePaint>(paint.kind);
+        painter.fill_rect(rect, {0xB3, 0xB3, 0xB3, 255}, 0);
+        paint_icon(painter, {rect.x0 + 2, rect.y0 + 2, rect.x1 - 2, rect.y1 - 2},
+                   image ? Icon::Image : Icon::ViewGrid, {255, 255, 255, 255}, ppp);
+    }
+    painter.pop_clip();
+    painter.stroke_rect(rect, divider, 2, 1);
+}
+
+ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,
+                                   float side) {
+    const ui_support::Rect r = ui.allocate(side, side);
+    const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
+    AccessNode node;
+    node.role = AccessRole::label;
+    node.name = "Color";
+    node.bounds = r;
+    if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+        const ui_support::Colour c = doc_color_to_color32(solid->color, 1);
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        node.value = {kHex[c.r >> 4], kHex[c.r & 15], kHex[c.g >> 4],
+                      kHex[c.g & 15], kHex[c.b >> 4], kHex[c.b & 15]};
+    }
+    record_node(ui.memory(), id, node);
+    paint_swatch(ui.painter(), r, paint, ui.tokens()[3], ui.ppp());
+    return resp;
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,21 @@
+#pragma once
+// Paint swatches: a solid colour with its transparency shown against a checkerboard, a gradient as 16
+// strips, images and patterns as an icon tile.
+
+#include "model/paint.h"
+#include "ui-support/painter.h"
+#include "ui-support/ui.h"
+
+namespace brendosta::ui {
+
+// Cells of `cell` points, dark where row + column is odd, the last row and column clipped.
+void checkerboard(ui_support::Painter& painter, ui_support::Rect rect, float cell);
+void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const model::Paint& paint,
+                  ui_support::Colour divider, float ppp);
+ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,
+                                   float side);
+
+// Document colour fractions to screen bytes, rounded and clamped.
+ui_support::Colour doc_color_to_color32(const model::Color& c, float alpha);
+
+}  // namespace brendosta::ui

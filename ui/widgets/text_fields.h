@@ -1,0 +1,30 @@
+#pragma once
+// In-place text editing: the text shown stays the document's until the user commits; while typing, the
+// edit buffer lives in the widget memory; the new text is returned only at commit.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ui-support/ui.h"
+
+namespace brendosta::ui {
+
+// A name in a list row, edited after a click. Commits on Enter or focus loss when the text changed and
+// is not blank; Escape gives up.
+std::optional<std::string> inline_text_edit(ui_support::Ui& ui, ui_support::WidgetId id,
+                                            std::string_view current, ui_support::Rect rect, float size);
+// The same, starting at once with the begin flag; also says whether it is still being edited.
+std::pair<std::optional<std::string>, bool> rename_label(ui_support::Ui& ui, ui_support::WidgetId id,
+                                                         std::string_view current, ui_support::Rect rect,
+                                                         float size, bool begin);
+// A boxed single-line field; commits the buffer (changed or not) on Enter or focus loss.
+std::optional<std::string> inline_text_field(ui_support::Ui& ui, ui_support::WidgetId id,
+                                             std::string_view current, ui_support::Rect rect,
+                                             std::string_view placeholder, std::string_view accessible_label);
+// A four-row area; Enter breaks the line, losing the focus commits a changed text.
+std::optional<std::string> text_area(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view current,
+                                     std::string_view placeholder);
+
+}  // namespace brendosta::ui

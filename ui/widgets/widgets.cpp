@@ -1,0 +1,297 @@
+#include "ui/widgets/widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/unicode.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::Colour;
+using ui_support::Rect;
+using ui_support::Response;
+using ui_support::Sense;
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+std::string utf8_of(std::u32string_view chars) {
+    std::string out;
+    for (char32_t c : chars) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+void draw_centred_v(ui_support::Ui& ui, const ui_support::SharedGalley& g, float x, const Rect& r, Colour c) {
+    ui.painter().galley(g, {x, (r.y0 + r.y1) / 2 - g->height / 2}, c);
+}
+
+}  // namespace
+
+std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width) {
+    if (ui.text_width(text, size) <= max_width) return std::string(text);
+    const std::u32string chars = base::decode_utf8(text);
+    // The widest prefix that fits, found by halving: widths grow with the prefix.
+    std::size_t lo = 0, hi = chars.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        const std::string candidate =
+            utf8_of(std::u32string_view(chars).substr(0, mid)) + std::string(kEllipsis);
+        if (ui.text_width(candidate, size) <= max_width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return utf8_of(std::u32string_view(chars).substr(0, lo)) + std::string(kEllipsis);
+}
+
+std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float size, float max_width) {
+    if (ui.text_width(text, size) <= max_width) return std::string(text);
+    const std::u32string chars = base::decode_utf8(text);
+    if (chars.size() < 2) return std::string(kEllipsis);
+    for (std::size_t drop = 1; drop < chars.size(); ++drop) {
+        const std::string candidate =
+            std::string(kEllipsis) + utf8_of(std::u32string_view(chars).substr(drop));
+        if (ui.text_width(candidate, size) <= max_width) return candidate;
+    }
+    return std::string(kEllipsis);
+}
+
+float dropdown_popup_width(float field_width) {
+    return std::max(field_width, 48.0f);
+}
+
+Response dropdown_field(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label, float width,
+                        DropdownLeading leading) {
+    const auto& t = ui.tokens();
+    const Rect r = ui.allocate(width, kControlHeight);
+    Response resp = ui.interact(id, r, Sense::click);
+    ui.painter().fill_rect(r, t[12], kFieldRadius);
+    if (resp.hovered) ui.painter().stroke_rect(r, t[13], kFieldRadius, 1);
+    float x = r.x0 + 8;
+    const float cy = (r.y0 + r.y1) / 2;
+    if (const auto* dot = std::get_if<LeadingDot>(&leading)) {
+        ui.painter().circle({x + 5, cy}, 4.5f, dot->colour, 0);
+        x += 16;
+    } else if (const auto* icon = std::get_if<LeadingIcon>(&leading)) {
+        paint_icon(ui.painter(), {x + 6 - 7, cy - 7, x + 6 + 7, cy + 7}, icon->icon, t[9], ui.ppp());
+        x += 18;
+    }
+    const std::string shown = elide_text_to_width(ui, label, kUiFontSize, r.x1 - x - 20);
+    draw_centred_v(ui, ui.text(shown, kUiFontSize), x, r, t[5]);
+    paint_icon(ui.painter(), {r.x1 - 10 - 6, cy - 6, r.x1 - 10 + 6, cy + 6}, Icon::Chevron, t[9], ui.ppp());
+    if (shown != label && resp.hovered) ui.set_tooltip(id, label);
+    return resp;
+}
+
+bool icon_button(ui_support::Ui& ui, ui_support::WidgetId id, Rect rect, Icon icon,
+                 std::string_view tooltip) {
+    const auto& t = ui.tokens();
+    const Response resp = ui.interact(id, rect, Sense::click);
+    if (resp.hovered) {
+        ui.painter().fill_rect(rect, t[10], kFieldRadius);
+        if (!tooltip.empty()) ui.set_tooltip(id, tooltip);
+    }
+    paint_icon(ui.painter(), {rect.x0 + 5, rect.y0 + 5, rect.x1 - 5, rect.y1 - 5}, icon, t[8], ui.ppp());
+    return resp.clicked;
+}
+
+std::optional<std::size_t> section_header(ui_support::Ui& ui, std::string_view title,
+                                          std::span<const HeaderAction> actions, bool dimmed) {
+    const auto& t = ui.tokens();
+    const Rect r = ui.allocate(ui.available_width(), 40);
+    const auto g = ui.text(title, kUiFontSize, ui_support::FontFamily::semibold);
+    draw_centred_v(ui, g, r.x0 + 16, r, dimmed ? t[6] : t[5]);
+    std::optional<std::size_t> clicked;
+    float right = r.x1 - 8;
+    const float cy = (r.y0 + r.y1) / 2;
+    for (std::size_t k = actions.size(); k-- > 0;) {
+        const Rect b{right - 24, cy - 12, right, cy + 12};
+        if (icon_button(ui, ui_support::child_id(ui_support::key_id(title), std::to_string(k)), b,
+                        actions[k].icon, actions[k].tooltip))
+            clicked = k;
+        right -= 24;
+    }
+    return clicked;
+}
+
+std::optional<std::size_t> text_segmented_control(ui_support::Ui& ui, ui_support::WidgetId id,
+                                                  std::span<const std::string_view> labels,
+                                                  std::size_t selected) {
+    const auto& t = ui.tokens();
+    const std::size_t n = labels.size();
+    const float seg = n == 0 ? 0 : std::floor(ui.available_width() / static_cast<float>(n));
+    const Rect r = ui.allocate(seg * static_cast<float>(n), kControlHeight);
+    if (n == 0) return std::nullopt;
+    ui.painter().fill_rect(r, t[12], kFieldRadius);
+    std::optional<std::size_t> clicked;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Rect s{r.x0 + seg * static_cast<float>(i), r.y0, r.x0 + seg * static_cast<float>(i + 1), r.y1};
+        const Response resp = ui.interact(
+            ui_support::child_id(ui_support::keyed_number("seg", i), labels[i]) ^ id, s, Sense::click);
+        const Rect inner{s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2};
+        const bool on = i == selected;
+        if (on) {
+            ui.painter().fill_rect(inner, t[1], 4);
+            ui.painter().stroke_rect(inner, t[3], 4, 1);
+        } else if (resp.hovered) {
+            ui.painter().fill_rect(inner, t[10], 4);
+        }
+        const auto family = on ? ui_support::FontFamily::semibold : ui_support::FontFamily::proportional;
+        const std::string shown = elide_text_to_width(ui, labels[i], kUiFontSize, seg - 12);
+        const auto g = ui.text(shown, kUiFontSize, family);
+        draw_centred_v(ui, g, (s.x0 + s.x1) / 2 - g->width / 2, s, on ? t[5] : t[6]);
+        if (resp.clicked) clicked = i;
+    }
+    return clicked;
+}
+
+Response text_button(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label, bool primary,
+                     bool enabled) {
+    const auto& t = ui.tokens();
+    const auto g = ui.text(label, kUiFontSize);
+    const Rect r = ui.allocate(g->width + 24, kControlHeight);
+    // A disabled button senses nothing, so it can never report a click.
+    const Response resp = ui.interact(id, r, Sense::click, true, enabled);
+    Colour text = t[5];
+    if (enabled && primary) {
+        ui.painter().fill_rect(r, resp.hovered ? t[15] : t[14], kFieldRadius);
+        text = t[16];
+    } else if (enabled) {
+        if (resp.hovered) ui.painter().fill_rect(r, t[10], kFieldRadius);
+        ui.painter().stroke_rect(r, t[4], kFieldRadius, 1);
+    } else if (primary) {
+        ui.painter().fill_rect(r, t[12], kFieldRadius);
+        text = t[7];
+    } else {
+        ui.painter().stroke_rect(r, t[4], kFieldRadius, 1);
+        text = t[7];
+    }
+    ui.painter().galley(g, {(r.x0 + r.x1) / 2 - g->width / 2, (r.y0 + r.y1) / 2 - g->height / 2}, text);
+    return resp;
+}
+
+bool checkbox_row(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label) {
+    const auto& t = ui.tokens();
+    const Rect r = ui.allocate(std::min(ui.available_width(), 200.0f), kControlHeight);
+    const Response resp = ui.interact(id, r, Sense::click);
+    const float cy = (r.y0 + r.y1) / 2;
+    const Rect box{r.x0, cy - 7, r.x0 + 14, cy + 7};
+    if (checked) {
+        ui.painter().fill_rect(box, t[14], 3);
+        paint_icon(ui.painter(), {box.x0 + 1.5f, box.y0 + 1.5f, box.x1 - 1.5f, box.y1 - 1.5f}, Icon::Check,
+                   t[16], ui.ppp());
+    } else {
+        ui.painter().stroke_rect(box, t[4], 3, 1);
+    }
+    draw_centred_v(ui, ui.text(label, kUiFontSize), r.x0 + 22, r, t[5]);
+    return resp.clicked;
+}
+
+bool radio_row(ui_support::Ui& ui, ui_support::WidgetId id, bool selected, std::string_view label) {
+    const auto& t = ui.tokens();
+    const Rect r = ui.allocate(std::min(ui.available_width(), 240.0f), kControlHeight);
+    const Response resp = ui.interact(id, r, Sense::click);
+    const ui_support::Point c{r.x0 + 7, (r.y0 + r.y1) / 2};
+    if (selected) {
+        ui.painter().circle(c, 7, t[14], 0);
+        ui.painter().circle(c, 2.5f, t[16], 0);
+    } else {
+        ui.painter().circle(c, 6.5f, resp.hovered ? kFocusColour : t[4], 1);
+    }
+    draw_centred_v(ui, ui.text(label, kUiFontSize), r.x0 + 22, r, t[5]);
+    return resp.clicked;
+}
+
+void section_divider(ui_support::Ui& ui) {
+    const Rect r = ui.allocate(ui.available_width(), 1);
+    const float y = (r.y0 + r.y1) / 2;
+    ui.painter().line({r.x0, y}, {r.x1, y}, ui.tokens()[3], 1);
+}
+
+Response label_galley(ui_support::Ui& ui, std::string_view text, Colour colour) {
+    const auto g = ui.text(text, kUiFontSize);
+    const Rect r = ui.allocate(g->width, g->height);
+    ui.painter().galley(g, {r.x0, r.y0}, colour);
+    return ui.interact(ui_support::key_id(text), r, Sense::hover, false);
+}
+
+namespace {
+
+bool menu_entry(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view shown,
+                std::string_view shortcut) {
+    const auto& t = ui.tokens();
+    const auto label = ui.text(shown, 11.5f);
+    const auto keys = shortcut.empty() ? nullptr : ui.text(shortcut, 11.0f);
+    const float min =
+        keys ? std::ceil(label->width + 8 + 24 + keys->width + 8) : std::ceil(label->width + 8 + 8);
+    const float avail = ui.available_width();
+    const float w = std::isnan(std::max(avail, min)) ? avail : std::max(avail, min);
+    const Rect r = ui.allocate(w, 26);
+    const Response resp = ui.interact(id, r, Sense::click);
+    const bool lit = resp.hovered || resp.has_focus;
+    if (lit) ui.painter().fill_rect(r, t[31], 5);
+    draw_centred_v(ui, label, r.x0 + 8, r, t[30]);
+    if (keys) draw_centred_v(ui, keys, r.x1 - 8 - keys->width, r, lit ? t[30] : t[32]);
+    return resp.clicked;
+}
+
+}  // namespace
+
+bool menu_item(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label,
+               std::string_view shortcut) {
+    return menu_entry(ui, id, label, shortcut);
+}
+
+bool menu_check_item(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label,
+                     std::string_view shortcut) {
+    const std::string shown = (checked ? std::string("\u2713 ") : std::string("    ")) + std::string(label);
+    return menu_entry(ui, id, shown, shortcut);
+}
+
+void menu_separator(ui_support::Ui& ui) {
+    const Rect r = ui.allocate(ui.available_width(), 6 + 1 + 6);
+    const float y = r.y0 + 6.5f;
+    ui.painter().line({r.x0, y}, {r.x1, y}, ui_support::Colour{255, 255, 255, 40}, 1);
+}
+
+std::vector<BlendMenuEntry> blend_mode_entries(bool pass_through) {
+    static constexpr BlendMenuEntry kAll[] = {
+        {0, "Pass through", false}, {1, "Normal", true},       {2, "Darken", false},
+        {3, "Multiply", false},     {4, "Plus darker", false}, {5, "Color burn", true},
+        {6, "Lighten", false},      {7, "Screen", false},      {8, "Plus lighter", false},
+        {9, "Color dodge", true},   {10, "Overlay", false},    {11, "Soft light", false},
+        {12, "Hard light", true},   {13, "Difference", false}, {14, "Exclusion", true},
+        {15, "Hue", false},         {16, "Saturation", false}, {17, "Color", false},
+        {18, "Luminosity", false}};
+    std::vector<BlendMenuEntry> out;
+    for (const BlendMenuEntry& e : kAll)
+        if (e.mode != 0 || pass_through) out.push_back(e);
+    return out;
+}
+
+std::optional<std::uint8_t> blend_mode_menu(ui_support::Ui& ui, ui_support::WidgetId id, bool pass_through) {
+    std::optional<std::uint8_t> chosen;
+    for (const BlendMenuEntry& e : blend_mode_entries(pass_through)) {
+        if (menu_item(ui, ui_support::child_id(id, e.label), tr(e.label))) chosen = e.mode;
+        if (e.separator_after) menu_separator(ui);
+    }
+    return chosen;
+}
+
+}  // namespace brendosta::ui

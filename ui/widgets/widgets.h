@@ -1,0 +1,80 @@
+#pragma once
+// The plain controls every panel draws with: one look (11-point text, 24-point rows, 5-point corners,
+// theme token colours) and one behaviour (a widget is called each frame with its value and returns what
+// the user did in that frame). Built on the toolkit's Ui; none issues commands.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "ui-support/ui.h"
+#include "ui/icons/icons.h"
+
+namespace brendosta::ui {
+
+inline constexpr float kControlHeight = 24;
+inline constexpr float kFieldRadius = 5;
+inline constexpr float kUiFontSize = 11;
+inline constexpr ui_support::Colour kFocusColour{0x00, 0x87, 0x5F, 255};
+
+// The identity until the interface is translated.
+inline std::string_view tr(std::string_view text) {
+    return text;
+}
+
+// The longest prefix of the text that fits with "…" after it; the text itself when it fits.
+std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width);
+// The same shortened from the front.
+std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float size, float max_width);
+
+struct LeadingIcon {
+    Icon icon;
+};
+struct LeadingDot {
+    ui_support::Colour colour;
+};
+using DropdownLeading = std::variant<std::monostate, LeadingIcon, LeadingDot>;
+
+ui_support::Response dropdown_field(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label,
+                                    float width, DropdownLeading leading = {});
+// The width of the pop-up a dropdown opens: as wide as the field, never narrower than 48.
+float dropdown_popup_width(float field_width);
+
+bool icon_button(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect rect, Icon icon,
+                 std::string_view tooltip);
+
+struct HeaderAction {
+    Icon icon;
+    std::string_view tooltip;
+};
+std::optional<std::size_t> section_header(ui_support::Ui& ui, std::string_view title,
+                                          std::span<const HeaderAction> actions, bool dimmed);
+std::optional<std::size_t> text_segmented_control(ui_support::Ui& ui, ui_support::WidgetId id,
+                                                  std::span<const std::string_view> labels,
+                                                  std::size_t selected);
+ui_support::Response text_button(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label,
+                                 bool primary, bool enabled);
+bool checkbox_row(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label);
+bool radio_row(ui_support::Ui& ui, ui_support::WidgetId id, bool selected, std::string_view label);
+void section_divider(ui_support::Ui& ui);
+ui_support::Response label_galley(ui_support::Ui& ui, std::string_view text, ui_support::Colour colour);
+
+// Menu entries: 26-point rows on the dark menu frame.
+bool menu_item(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label,
+               std::string_view shortcut = {});
+bool menu_check_item(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label,
+                     std::string_view shortcut = {});
+void menu_separator(ui_support::Ui& ui);
+
+struct BlendMenuEntry {
+    std::uint8_t mode;  // the document model's blend mode number
+    std::string_view label;
+    bool separator_after;
+};
+// The entries in order; "Pass through" first when asked for.
+std::vector<BlendMenuEntry> blend_mode_entries(bool pass_through);
+std::optional<std::uint8_t> blend_mode_menu(ui_support::Ui& ui, ui_support::WidgetId id, bool pass_through);
+
+}  // namespace brendosta::ui
