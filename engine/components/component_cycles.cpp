@@ -38,7 +38,8 @@ struct MainGraph {
 
     std::int32_t index_of(NodeId id) const {
         auto it = std::lower_bound(components.begin(), components.end(), id);
-        return it != components.end() && *it == id ? static_cast<std::int32_t>(it - components.begin()) : kNone;
+        return it != components.end() && *it == id ? static_cast<std::int32_t>(it - components.begin())
+                                                   : kNone;
     }
 };
 

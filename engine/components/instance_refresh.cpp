@@ -348,13 +348,19 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
         built.push_back(std::move(rec));
     }
 
+    // Parents come before their children, and a built parent already lists them: the id the insert
+    // appends is dropped again at once. (Searching the whole list for repeats on every insert made a
+    // wide component quadratic.) The instance's own list is set below.
     for (Node& rec : built) {
         const NodeId id = rec.id;
         const std::optional<NodeId> parent = rec.parent;
-        if (!reinsert_node_record(doc, std::move(rec))) {
-            if (parent)
-                if (Node* p = model::node_mut(doc, *parent)) model::erase(p->children, id);
+        if (parent && model::insert_node(doc, std::move(rec), *parent)) {
+            if (*parent != instance)
+                if (Node* p = model::node_mut(doc, *parent)) p->children.pop_back();
+            continue;
         }
+        if (parent)
+            if (Node* p = model::node_mut(doc, *parent)) model::erase(p->children, id);
     }
 
     // The instance itself: the main's record with the instance's own fields.

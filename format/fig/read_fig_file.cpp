@@ -35,8 +35,8 @@ rest::ImageSource fig_image_lookup(const ZipReader* archive,
                 it = read->emplace(std::string(ref), std::move(bytes)).first;
             }
             if (it->second)
-                return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(it->second->data()),
-                                                     it->second->size());
+                return std::span<const std::uint8_t>(
+                    reinterpret_cast<const std::uint8_t*>(it->second->data()), it->second->size());
         }
         auto it = table.find(std::string(ref));
         if (it == table.end()) return std::nullopt;

@@ -79,8 +79,8 @@ std::optional<model::BlendMode> rest_blend_mode(std::string_view s) {
 
 constexpr std::size_t kMaxListItems = 256;
 constexpr std::size_t kMaxTextChars = 1048576;
+constexpr std::size_t kMaxFigLinkIdBytes = 11352;
 constexpr std::size_t kMaxStyleOverrideIds = 2097152;
-
 
 std::uint64_t stored_bytes(const model::Document& doc) {
     std::uint64_t total = 0;
@@ -1767,12 +1767,22 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         state.set_props[layer.id] = std::move(defs);
     }
 
+    // What the file marks as overridden inside an instance stays the instance's own.
+    const json* fig_source = state.fig ? fields.get("_figSource") : nullptr;
+    if (fig_source && fig_source->is_object()) {
+        if (bool_of(*fig_source, "slotOverride") == true) layer.overrides->insert("slot");
+        if (bool_of(*fig_source, "sizeOverride") == true) layer.overrides->insert("size");
+    }
+
     const model::NodeId id = layer.id;
     const bool component = model::is_kind<model::Component>(layer.kind);
     if (!model::insert_node(state.doc, std::move(layer), parent)) return;
     ++state.layers;
-    if (const std::string* rest_id = fields.text("id"))
-        if (!state.ids.insert(*rest_id, id)) state.repeated_ids.insert(*rest_id);
+    bool first_of_id = false;
+    if (const std::string* rest_id = fields.text("id")) {
+        first_of_id = state.ids.insert(*rest_id, id);
+        if (!first_of_id) state.repeated_ids.insert(*rest_id);
+    }
     if (t == "INSTANCE") {
         const json* props = member(node, "componentProperties");
         const json* overrides = member(node, "overrides");
@@ -1788,12 +1798,26 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         if (fields.get("overlayPositionType") || fields.get("overlayBackground") ||
             fields.get("overlayBackgroundInteraction"))
             state.overlay_nodes.emplace(*rest_id, &node);
-    if (state.fig)
-        if (const json* source = fields.get("_figSource"); source && bool_of(*source, "expanded") == true)
-            if (const std::string* rest_id = fields.text("id"))
-                if (const std::string* origin = text_of(*source, "origin"))
-                    state.fig_links.push_back(
-                        {id, *rest_id, *origin, bool_of(*source, "slotContent").value_or(false)});
+    if (state.fig && first_of_id)
+        if (const std::string* rest_id = fields.text("id")) {
+            // A source link the file gives but that cannot be read counts as one left unlinked.
+            const std::string* origin =
+                fig_source && fig_source->is_object() ? text_of(*fig_source, "origin") : nullptr;
+            const auto expanded =
+                fig_source && fig_source->is_object() ? bool_of(*fig_source, "expanded") : std::nullopt;
+            const bool readable = expanded && origin && rest_id->size() <= kMaxFigLinkIdBytes &&
+                                  state.fig_links.size() < state.layer_budget &&
+                                  model::json::parse_fig_guid_text(*origin) &&
+                                  (*expanded ? rest_id->starts_with("I") : *rest_id == *origin);
+            // Without `expanded` the layer is its own origin: the short form of the `.fig` map.
+            const bool given = fig_source && fig_source->is_object() && fig_source->contains("expanded");
+            if (given && !readable) {
+                ++state.unrecorded_fig_links;
+            } else if (readable && *expanded) {
+                state.fig_links.push_back(
+                    {id, *rest_id, *origin, bool_of(*fig_source, "slotContent").value_or(false)});
+            }
+        }
 
     release.own_members_read();
     const json* children = fields.get("children");

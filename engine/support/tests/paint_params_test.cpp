@@ -59,7 +59,8 @@ TEST(PaintParams, RadialWidthHandleFollowsFromAndTo) {
     ASSERT_TRUE(v["width"].is_array());
     EXPECT_NEAR(v["width"][0].get<double>(), 0.5, 1e-12);
     EXPECT_NEAR(v["width"][1].get<double>(), 0.0, 1e-12);
-    Json given = Json::parse(R"({"type":"radialGradient","from":[0.2,0.3],"to":[0.6,0.3],"width":[0.9,0.9]})");
+    Json given =
+        Json::parse(R"({"type":"radialGradient","from":[0.2,0.3],"to":[0.6,0.3],"width":[0.9,0.9]})");
     normalize_paint_json(given);
     EXPECT_EQ(given["width"], Json::parse("[0.9,0.9]"));
 }

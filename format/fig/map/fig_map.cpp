@@ -257,7 +257,8 @@ GuidSet referenced_components(FigMapContext& ctx, const std::vector<std::string>
         }
         if (!visited.insert(key).second) continue;
         if (visited.size() > ctx.layer_budget) {
-            note(ctx, fmt::format("the component reference scan reached the {}-layer limit", ctx.layer_budget));
+            note(ctx,
+                 fmt::format("the component reference scan reached the {}-layer limit", ctx.layer_budget));
             break;
         }
         const KiwiValue* node = ctx.nodes.find(key);
@@ -277,7 +278,8 @@ GuidSet referenced_components(FigMapContext& ctx, const std::vector<std::string>
 
 // The library frame of one internal page: the referenced mains and sets on it with everything below
 // them and the layers that lead down to them; none when the page holds nothing referenced.
-std::optional<json> library_frame(FigMapContext& ctx, const std::string& page_key, const GuidSet& referenced) {
+std::optional<json> library_frame(FigMapContext& ctx, const std::string& page_key,
+                                  const GuidSet& referenced) {
     GuidSet scanned{page_key}, collected;
     std::map<std::string, std::string, std::less<>> parent_of;
     struct Work {
@@ -292,7 +294,8 @@ std::optional<json> library_frame(FigMapContext& ctx, const std::string& page_ke
         Work w = std::move(work.back());
         work.pop_back();
         if (w.depth > kMaxScanDepth) {
-            note(ctx, fmt::format("internal library branches deeper than {} levels were skipped", kMaxScanDepth));
+            note(ctx,
+                 fmt::format("internal library branches deeper than {} levels were skipped", kMaxScanDepth));
             continue;
         }
         if (!scanned.insert(w.key).second) continue;
@@ -305,9 +308,10 @@ std::optional<json> library_frame(FigMapContext& ctx, const std::string& page_ke
         const KiwiValue* node = ctx.nodes.find(w.key);
         if (node == nullptr) continue;
         const KiwiValue* type = kiwi_field(*node, "type");
-        const bool matches = !referenced.empty() && referenced.contains(w.key) &&
-                             (is_text(type, "SYMBOL") ||
-                              (is_text(type, "FRAME") && fig_bool(kiwi_field(*node, "isStateGroup")) == true));
+        const bool matches =
+            !referenced.empty() && referenced.contains(w.key) &&
+            (is_text(type, "SYMBOL") ||
+             (is_text(type, "FRAME") && fig_bool(kiwi_field(*node, "isStateGroup")) == true));
         if (w.inside || matches) collected.insert(w.key);
         if (matches) {
             std::string_view at = w.key;
@@ -332,7 +336,8 @@ std::optional<json> library_frame(FigMapContext& ctx, const std::string& page_ke
     copy_fig_string(frame, stack, "name", "name");
     frame["size"] = json{{"x", 0.0}, {"y", 0.0}};
     frame["relativeTransform"] = fig_transform_json(geom::Affine{});
-    frame["_figSource"] = json{{"origin", page_key}, {"expanded", false}, {"wireFrame", true}, {"wireInstance", false}};
+    frame["_figSource"] =
+        json{{"origin", page_key}, {"expanded", false}, {"wireFrame", true}, {"wireInstance", false}};
     map_fig_variable_bindings(ctx, frame, stack);
     json children = json::array();
     for (const std::string& child : fig_child_keys(ctx, page_key))

@@ -1740,7 +1740,8 @@ std::optional<json> make_fig_text_child(FigMapContext& ctx, const json& frame, c
     text["name"] = std::string(chars->substr(0, base::byte_offset(*chars, 40)));
     text["size"] = json{{"x", std::max(w - 2 * inset, 1.0)}, {"y", std::max(h - 2 * inset, 1.0)}};
     text["relativeTransform"] = fig_transform_json(geom::Affine::translate(inset, inset));
-    text["fills"] = json::array({json{{"type", "SOLID"}, {"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 1}}}}});
+    text["fills"] =
+        json::array({json{{"type", "SOLID"}, {"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 1}}}}});
     map_fig_text(ctx, text, stack);
     json& style = text["style"];
     if (!style.contains("textAlignHorizontal")) style["textAlignHorizontal"] = sticky ? "LEFT" : "CENTER";
@@ -2209,27 +2210,29 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     json obj = json::object();
     obj["id"] = out_id;
     obj["type"] = type;
+    const bool size_override = refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
+                                   return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
+                                          kiwi_field(*r.layer, "size");
+                               });
     if (ctx.for_import) {
-        // The import reads the origin and slot flag of expanded layers only, and the grid tracks of grid
-        // layers here (where present, the object stands for tracks of the REST form's text): grid tracks
-        // below make it, and an instance may take its main's grid later.
+        // The import reads the origin, slot flag and override marks of expanded layers only, and the
+        // grid tracks of grid layers here (where present, the object stands for tracks of the REST
+        // form's text): grid tracks below make it, and an instance may take its main's grid later.
         if (instance) {
             json source = json::object();
             source["origin"] = std::string(key);
             source["expanded"] = true;
             if (instance->slot_content) source["slotContent"] = true;
+            if (size_override) source["sizeOverride"] = true;
             obj["_figSource"] = std::move(source);
         } else if (fig_type == "INSTANCE") {
             obj["_figSource"] = json::object();
         }
     } else {
-        obj["_figSource"] = fig_object(
-            "origin", std::string(key), "expanded", instance != nullptr, "wireFrame", fig_type == "FRAME",
-            "wireInstance", fig_type == "INSTANCE", "slotContent", instance ? instance->slot_content : false,
-            "sizeOverride", refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
-                                return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
-                                       kiwi_field(*r.layer, "size");
-                            }));
+        obj["_figSource"] =
+            fig_object("origin", std::string(key), "expanded", instance != nullptr, "wireFrame",
+                       fig_type == "FRAME", "wireInstance", fig_type == "INSTANCE", "slotContent",
+                       instance ? instance->slot_content : false, "sizeOverride", size_override);
     }
     copy_fig_string(obj, stack, "name", "name");
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);

@@ -544,9 +544,9 @@ TEST(RestBindings, EffectsGridsAndCornerRadii) {
     EXPECT_EQ(bound(2), (Bound{{"bottomRightRadius", "M"}, {"topLeftRadius", "N"}}));
     // The layer kept one effect of two: the list no longer matches, so its bindings are passed over.
     EXPECT_EQ(bound(3), Bound{});
-    EXPECT_EQ(r->notes, (std::vector<std::string>{
-                            "variables bound to `effects` are not supported and were skipped",
-                            "WHIRL effects are not supported and were skipped"}));
+    EXPECT_EQ(r->notes,
+              (std::vector<std::string>{"variables bound to `effects` are not supported and were skipped",
+                                        "WHIRL effects are not supported and were skipped"}));
 }
 
 }  // namespace
@@ -606,14 +606,45 @@ TEST(RestText, FeatureFlagsAndSkipInkOnlyUnderUnderlines) {
       "styleOverrideTable": {"1": {"textDecoration": "UNDERLINE", "textDecorationSkipInk": true}}
     })");
     const model::TextData text = text_of_node(node);
-    EXPECT_EQ(text.features,
-              (std::map<std::string, bool>{{"calt", false}, {"liga", true}, {"ss01", true}, {"zero", false}}));
+    EXPECT_EQ(text.features, (std::map<std::string, bool>{
+                                 {"calt", false}, {"liga", true}, {"ss01", true}, {"zero", false}}));
     EXPECT_EQ(text.style.decoration, model::TextDecoration::strikethrough);
     EXPECT_FALSE(text.style.decoration_look.has_value());
     ASSERT_EQ(text.runs.size(), 1u);
     EXPECT_EQ(text.runs[0].style.decoration, model::TextDecoration::underline);
     ASSERT_TRUE(text.runs[0].style.decoration_look.has_value());
     EXPECT_TRUE(text.runs[0].style.decoration_look->skip_ink);
+}
+
+}  // namespace
+}  // namespace brendosta::format::rest
+
+namespace brendosta::format::rest {
+namespace {
+
+// The `.fig` form's override marks become override groups, and source links that cannot be read are
+// counted with those that cannot be resolved.
+TEST(RestFigSource, OverrideMarksAndUnreadableLinks) {
+    const auto tree = brendosta::json::Json::parse(R"({"document": {"type": "DOCUMENT", "children": [
+      {"type": "CANVAS", "id": "0:1", "children": [
+        {"type": "FRAME", "id": "1:1", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "_figSource": {"slotOverride": true, "sizeOverride": true}},
+        {"type": "FRAME", "id": "1:2", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "_figSource": {"expanded": false, "origin": "1:2"}},
+        {"type": "FRAME", "id": "1:3", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "_figSource": {"expanded": true, "origin": "not an id"}},
+        {"type": "FRAME", "id": "1:4", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "_figSource": {"expanded": true, "origin": "1:9"}},
+        {"type": "FRAME", "id": "1:5", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "_figSource": {"expanded": false, "origin": "1:6"}}]}]}})");
+    auto r = import_rest_file(tree, nullptr, {}, {}, 1000, true);
+    ASSERT_TRUE(r);
+    const model::Document& doc = r->document;
+    const auto page = model::node_by_id(doc, doc.pages[0]);
+    EXPECT_EQ(*model::node_by_id(doc, page->children[0])->overrides, (std::set<std::string>{"size", "slot"}));
+    EXPECT_TRUE(model::node_by_id(doc, page->children[1])->overrides->empty());
+    EXPECT_EQ(r->notes, std::vector<std::string>{
+                            "3 .fig instance source link(s) could not be resolved and were left unlinked"});
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ std::vector<std::uint8_t> pixels(const Document& doc, const model::Paint& paint)
 
 struct Made {
     Document doc = model::new_document("Round trip");
-    NodeId page = 0, card = 0, star = 0, dot = 0, instance = 0;
+    NodeId page = 0, card = 0, star = 0, dot = 0, instance = 0, text = 0;
 };
 
 Made design() {
@@ -95,6 +95,31 @@ Made design() {
     card.props["Icon"] = model::PropInstanceSwap{m.star, {}};
     m.card = add(doc, m.page, card, "Card", 0, 200);
     model::node_mut(doc, add(doc, m.card, model::Rectangle{}, "Photo"))->fills = {image_paint(photo)};
+    model::Collection sizes;
+    sizes.id = "VariableCollectionId:1";
+    sizes.name = "Sizes";
+    sizes.modes = {{"VariableCollectionId:1/mode1", "One"}};
+    doc.variables.collections.push_back(sizes);
+    model::Variable space;
+    space.id = "VariableID:1";
+    space.name = "Space";
+    space.collection = sizes.id;
+    space.resolved_type = model::VariableType::number;
+    space.values["VariableCollectionId:1/mode1"] = model::NumberValue{6};
+    doc.variables.variables.push_back(space);
+    const NodeId panel = add(doc, m.page, model::Frame{}, "Panel", 300, 0);
+    model::Node& p = *model::node_mut(doc, panel);
+    p.effects = {model::Effect{model::DropShadow{}, true}};
+    p.grids = {model::LayoutGrid{}};
+    p.grids[0].kind = model::GridKind::columns;
+    p.bound->emplace("effects/0/radius", space.id);
+    p.bound->emplace("layoutGrids/0/gutter", space.id);
+    model::Text text(model::TextData{});
+    text->characters = "a\U0001F600bc";
+    model::TextStyle big = text->style;
+    big.font_size = 30;
+    text->runs = {{2, 3, big}};
+    m.text = add(doc, m.page, text, "Emoji", 300, 100);
     m.instance = *create_instance(doc, m.card, m.page, 200, 200);
     std::get<model::Instance>(model::node_mut(doc, m.instance)->kind).props["Icon"] =
         model::PropValue(json::Json(static_cast<std::uint64_t>(m.dot)));
@@ -138,18 +163,38 @@ TEST(FigRoundTrip, KeepsLayersPicturesAndPropertyValues) {
     // The same picture twice stays one image.
     EXPECT_EQ(got.images.size(), 3u);
 
-    const Node* instance = after[std::find(before.begin(), before.end(), m.doc.nodes.find(m.instance)) -
-                                 before.begin()];
+    const Node* instance = after[static_cast<std::size_t>(
+        std::find(before.begin(), before.end(), m.doc.nodes.find(m.instance)) - before.begin())];
     ASSERT_TRUE(model::is_kind<model::Instance>(instance->kind));
     const auto& props = std::get<model::Instance>(instance->kind).props;
     ASSERT_TRUE(props.contains("Icon"));
     const json::Json& icon = props.at("Icon").get();
     ASSERT_TRUE(icon.is_number_unsigned()) << icon.dump();
     EXPECT_EQ(got.nodes.find(icon.get<std::uint64_t>())->name, "Dot");
-    const Node* card = after[std::find(before.begin(), before.end(), m.doc.nodes.find(m.card)) - before.begin()];
+    auto counterpart = [&](NodeId id) {
+        return after[std::find(before.begin(), before.end(), m.doc.nodes.find(id)) - before.begin()];
+    };
+    const Node* card = counterpart(m.card);
     const auto& defs = std::get<model::Component>(card->kind).props;
     ASSERT_TRUE(defs.contains("Icon"));
     EXPECT_EQ(got.nodes.find(std::get<model::PropInstanceSwap>(defs.at("Icon")).default_)->name, "Star");
+
+    // Bindings on the effect and the grid, to the same variable.
+    const Node* panel = nullptr;
+    for (const Node* n : after)
+        if (n->name == "Panel") panel = n;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(got.variables.variables.size(), 1u);
+    const std::string space = got.variables.variables.begin()->id;
+    EXPECT_EQ(*panel->bound, (std::map<std::string, std::string>{{"effects/0/radius", space},
+                                                                 {"layoutGrids/0/gutter", space}}));
+    // The run after the emoji stays on the character it was on.
+    const auto& text = *std::get<model::Text>(counterpart(m.text)->kind);
+    EXPECT_EQ(text.characters, "a\U0001F600bc");
+    ASSERT_EQ(text.runs.size(), 1u);
+    EXPECT_EQ(text.runs[0].start, 2u);
+    EXPECT_EQ(text.runs[0].end, 3u);
+    EXPECT_EQ(text.runs[0].style.font_size, 30);
 }
 
 }  // namespace

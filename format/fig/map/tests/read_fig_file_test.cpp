@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "format/fig/map/tests/fig_builder.h"
 #include <functional>
+#include "format/fig/map/tests/fig_builder.h"
 
 #include "format/fig/read_fig_file.h"
 #include "format/native_archive.h"
@@ -220,7 +220,57 @@ TEST(ReadFigFile, VariablesWithTwoModesBoundToFills) {
     const model::Node& frame = child(doc, doc.pages[0], 1);
     EXPECT_EQ(frame.bound->at("fill"), "1:74");
     EXPECT_EQ(frame.var_modes->at("1:70"), "1:72");
-    EXPECT_EQ(r->notes, std::vector<std::string>{"variables whose collection isn't in the file were skipped"});
+    EXPECT_EQ(r->notes,
+              std::vector<std::string>{"variables whose collection isn't in the file were skipped"});
+}
+
+// Bindings on an effect and a layout grid reach the layer; a variable of an unknown type is noted.
+TEST(ReadFigFile, EffectAndGridBindings) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    b.add(70, "VARIABLE_SET", 1, "a",
+          {{"name", str("Sizes")},
+           {"variableSetModes",
+            arr({obj({{"id", guid(1, 71)}, {"name", str("One")}, {"sortPosition", str("a")}})})}});
+    auto number_value = [](float f) {
+        return obj({{"value", obj({{"floatValue", num(f)}})}, {"dataType", en("FLOAT")}});
+    };
+    b.add(73, "VARIABLE", 70, "a",
+          {{"name", str("Space")},
+           {"variableSetID", obj({{"guid", guid(1, 70)}})},
+           {"variableResolvedType", en("FLOAT")},
+           {"sortPosition", str("a")},
+           {"variableDataValues",
+            obj({{"entries", arr({obj({{"modeID", guid(1, 71)}, {"variableData", number_value(4)}})})}})}});
+    b.add(74, "VARIABLE", 70, "b",
+          {{"name", str("Odd")},
+           {"variableSetID", obj({{"guid", guid(1, 70)}})},
+           {"variableResolvedType", en("SYMBOL_ID")}});
+    b.add(10, "FRAME", 1, "b",
+          {{"size", vec(100, 100)},
+           {"effects", arr({obj({{"type", en("DROP_SHADOW")},
+                                 {"radius", num(4)},
+                                 {"visible", flag(true)},
+                                 {"color", color(0, 0, 0, 0.5f)},
+                                 {"offset", vec(0, 2)},
+                                 {"radiusVar", alias_to(73)},
+                                 {"spreadVar", alias_to(73)}})})},
+           {"layoutGrids", arr({obj({{"type", en("STRETCH")},
+                                     {"axis", en("X")},
+                                     {"visible", flag(true)},
+                                     {"numSections", KiwiValue{std::int64_t{4}}},
+                                     {"gutterSize", num(8)},
+                                     {"gutterSizeVar", alias_to(73)},
+                                     {"numSectionsVar", alias_to(73)}})})}});
+    auto r = read_fig_file(b.file(), "bindings");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const model::Node& frame = child(r->document, r->document.pages[0], 0);
+    EXPECT_EQ(*frame.bound, (std::map<std::string, std::string>{{"effects/0/radius", "1:73"},
+                                                                {"effects/0/spread", "1:73"},
+                                                                {"layoutGrids/0/count", "1:73"},
+                                                                {"layoutGrids/0/gutter", "1:73"}}));
+    EXPECT_EQ(r->notes, std::vector<std::string>{"variables of unknown types were skipped"});
 }
 
 // A flow: the start screen navigates to the second with a slide, and a key opens a link.
@@ -338,19 +388,27 @@ TEST(ReadFigFile, ImagesComeFromTheArchiveFirst) {
         return b.blob(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     };
     auto table_fill = [&](const std::vector<std::uint8_t>& hash, const std::string& bytes) {
-        return arr({obj({{"type", en("IMAGE")},
-                         {"image", obj({{"hash", KiwiValue{KiwiBytes{hash}}}, {"dataBlob", uint(blob_of(bytes))}})}})});
+        return arr({obj(
+            {{"type", en("IMAGE")},
+             {"image", obj({{"hash", KiwiValue{KiwiBytes{hash}}}, {"dataBlob", uint(blob_of(bytes))}})}})});
     };
     b.add(0, "DOCUMENT", std::nullopt);
     b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
-    b.add(10, "RECTANGLE", 1, "a", {{"name", str("Png")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(png_hash)}});
-    b.add(11, "RECTANGLE", 1, "b", {{"name", str("Jpeg")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(jpeg_hash)}});
-    b.add(12, "RECTANGLE", 1, "c", {{"name", str("Jpeg again")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(jpeg_hash)}});
-    b.add(13, "RECTANGLE", 1, "d", {{"name", str("Both")}, {"size", vec(10, 10)}, {"fillPaints", table_fill(both_hash, stale)}});
-    b.add(14, "RECTANGLE", 1, "e", {{"name", str("Table")}, {"size", vec(10, 10)}, {"fillPaints", table_fill(table_hash, table)}});
-    b.add(15, "RECTANGLE", 1, "f", {{"name", str("Gone")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(gone_hash)}});
+    b.add(10, "RECTANGLE", 1, "a",
+          {{"name", str("Png")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(png_hash)}});
+    b.add(11, "RECTANGLE", 1, "b",
+          {{"name", str("Jpeg")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(jpeg_hash)}});
+    b.add(12, "RECTANGLE", 1, "c",
+          {{"name", str("Jpeg again")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(jpeg_hash)}});
+    b.add(13, "RECTANGLE", 1, "d",
+          {{"name", str("Both")}, {"size", vec(10, 10)}, {"fillPaints", table_fill(both_hash, stale)}});
+    b.add(14, "RECTANGLE", 1, "e",
+          {{"name", str("Table")}, {"size", vec(10, 10)}, {"fillPaints", table_fill(table_hash, table)}});
+    b.add(15, "RECTANGLE", 1, "f",
+          {{"name", str("Gone")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(gone_hash)}});
     b.add(20, "SYMBOL", 1, "g", {{"name", str("Card")}, {"size", vec(10, 10)}});
-    b.add(21, "RECTANGLE", 20, "a", {{"name", str("Photo")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(inner_hash)}});
+    b.add(21, "RECTANGLE", 20, "a",
+          {{"name", str("Photo")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(inner_hash)}});
     b.add(30, "INSTANCE", 1, "h", {{"size", vec(10, 10)}, {"symbolData", obj({{"symbolID", guid(1, 20)}})}});
     ZipWriter zip;
     ASSERT_TRUE(zip.add("canvas.fig", ZipEntryOptions{ZipMethod::stored}, b.file()));
@@ -375,15 +433,15 @@ TEST(ReadFigFile, ImagesComeFromTheArchiveFirst) {
     EXPECT_EQ(image_of(child(doc, instance.id, 0)).image, image_of(child(doc, card.id, 0)).image);
     // Six pictures and the placeholder, each stored once.
     EXPECT_EQ(doc.images.size(), 6u);
-    EXPECT_EQ(r->notes,
-              std::vector<std::string>{"1 image fill(s) whose image isn't in the file show a grey placeholder"});
+    EXPECT_EQ(r->notes, std::vector<std::string>{
+                            "1 image fill(s) whose image isn't in the file show a grey placeholder"});
 }
 
 TEST(ReadFigFile, ImageLookupTakesOnlyHexReferencesFromTheArchive) {
     const std::string hex129(129, 'a'), hex128(128, 'a');
     ZipWriter zip;
-    for (const std::string& name : {"images/" + hex129, "images/" + hex128, std::string("images/ab/cd"),
-                                    std::string("images/abc")})
+    for (const std::string& name :
+         {"images/" + hex129, "images/" + hex128, std::string("images/ab/cd"), std::string("images/abc")})
         ASSERT_TRUE(zip.add(name, ZipEntryOptions{}, "archive"));
     const std::string data = *zip.finish();
     auto archive = ZipReader::open(data);
@@ -413,12 +471,18 @@ TEST(ReadFigFile, InternalPagesKeepOnlyTheUsedComponents) {
     FigBuilder b;
     b.add(0, "DOCUMENT", std::nullopt);
     b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
-    b.add(2, "CANVAS", 0, "b", {{"name", str("Library"), }, {"internalOnly", flag(true)}});
+    b.add(2, "CANVAS", 0, "b",
+          {{
+               "name",
+               str("Library"),
+           },
+           {"internalOnly", flag(true)}});
     b.add(50, "FRAME", 2, "a", {{"name", str("Outer")}});
     b.add(51, "FRAME", 50, "a", {{"name", str("Inner")}});
     b.add(52, "SYMBOL", 51, "a", {{"name", str("Button")}, {"size", vec(40, 20)}});
     b.add(53, "RECTANGLE", 52, "a", {{"name", str("Face")}, {"size", vec(40, 20)}});
-    b.add(54, "INSTANCE", 52, "b", {{"name", str("Badge use")}, {"symbolData", obj({{"symbolID", guid(1, 60)}})}});
+    b.add(54, "INSTANCE", 52, "b",
+          {{"name", str("Badge use")}, {"symbolData", obj({{"symbolID", guid(1, 60)}})}});
     b.add(55, "RECTANGLE", 51, "b", {{"name", str("Unused shape")}});
     b.add(56, "SYMBOL", 50, "b", {{"name", str("Unused component")}});
     b.add(60, "SYMBOL", 2, "b", {{"name", str("Badge")}, {"size", vec(8, 8)}});
@@ -427,11 +491,10 @@ TEST(ReadFigFile, InternalPagesKeepOnlyTheUsedComponents) {
     b.add(72, "SYMBOL", 70, "b", {{"name", str("Kind=Dot")}});
     b.add(10, "SYMBOL", 1, "a",
           {{"name", str("Card")},
-           {"componentPropDefs",
-            arr({obj({{"id", guid(5, 1)},
-                      {"name", str("Icon")},
-                      {"type", en("INSTANCE_SWAP")},
-                      {"initialValue", obj({{"guidValue", guid(1, 70)}})}})})}});
+           {"componentPropDefs", arr({obj({{"id", guid(5, 1)},
+                                           {"name", str("Icon")},
+                                           {"type", en("INSTANCE_SWAP")},
+                                           {"initialValue", obj({{"guidValue", guid(1, 70)}})}})})}});
     b.add(20, "INSTANCE", 1, "b",
           {{"name", str("Use")}, {"size", vec(40, 20)}, {"symbolData", obj({{"symbolID", guid(1, 52)}})}});
     auto r = read_fig_file(b.file(), "lib");
@@ -452,8 +515,9 @@ TEST(ReadFigFile, InternalPagesKeepOnlyTheUsedComponents) {
         }
     };
     list(frame, 0);
-    EXPECT_EQ(names, (std::vector<std::string>{"Outer", "  Inner", "    Button", "      Face", "      Badge use",
-                                               "Badge", "Icons", "  Kind=Star", "  Kind=Dot"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Outer", "  Inner", "    Button", "      Face", "      Badge use",
+                                        "Badge", "Icons", "  Kind=Star", "  Kind=Dot"}));
     const model::Node& use = child(doc, doc.pages[0], 1);
     ASSERT_TRUE(model::is_kind<model::Instance>(use.kind));
     EXPECT_EQ(model::node_by_id(doc, std::get<model::Instance>(use.kind).component)->name, "Button");
@@ -487,7 +551,8 @@ TEST(ReadFigFile, DeepReferencesAreNoted) {
     b.add(99, "INSTANCE", parent, "a", {{"symbolData", obj({{"symbolID", guid(1, 30)}})}});
     auto r = read_fig_file(b.file(), "deep");
     ASSERT_TRUE(r) << load_error_text(r.error());
-    EXPECT_NE(std::find(r->notes.begin(), r->notes.end(), "component references below 256 layer levels were skipped"),
+    EXPECT_NE(std::find(r->notes.begin(), r->notes.end(),
+                        "component references below 256 layer levels were skipped"),
               r->notes.end());
     EXPECT_FALSE(model::existing_library_components_page(r->document));
 }
@@ -526,7 +591,8 @@ TEST(ReadFigFile, ShapesWithTextGetAnInsetCentredText) {
     b.add(10, "SHAPE_WITH_TEXT", 1, "a",
           {{"size", vec(200, 100)}, {"textData", obj({{"characters", str(long_text)}})}});
     b.add(11, "STICKY", 1, "b", {{"size", vec(20, 8)}, {"textData", obj({{"characters", str("Hi")}})}});
-    b.add(12, "SHAPE_WITH_TEXT", 1, "c", {{"size", vec(50, 50)}, {"textData", obj({{"characters", str(" \n ")}})}});
+    b.add(12, "SHAPE_WITH_TEXT", 1, "c",
+          {{"size", vec(50, 50)}, {"textData", obj({{"characters", str(" \n ")}})}});
     auto r = read_fig_file(b.file(), "board");
     ASSERT_TRUE(r) << load_error_text(r.error());
     const model::Document& doc = r->document;
