@@ -16,6 +16,7 @@
 #include "engine/session.h"
 #include "format/native_archive.h"
 #include "format/staging_write.h"
+#include "model/tree.h"
 
 namespace {
 

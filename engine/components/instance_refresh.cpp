@@ -237,7 +237,8 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
                 candidate = it->second;
         if (!candidate)
             if (auto it = by_source.find(m); it != by_source.end() && it->second) candidate = *it->second;
-        if (!candidate) candidate = path_candidate(m);
+        // With no old layers (a new instance) there is nothing to find by path.
+        if (!candidate && !old.empty()) candidate = path_candidate(m);
         if (!candidate || taken.contains(*candidate)) {
             create.push_back(m);
             continue;
@@ -331,14 +332,17 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
         for (std::size_t pos = chain.size(); pos-- > 0;)
             apply_property_bindings(doc, *chain[pos], scope_values[scope[pos]], mn, pos == 0, rec);
 
+        // Scopes are looked up by parent only: leaves need none.
         if (model::is_kind<model::Instance>(rec.kind)) {
             scope_values[id] = std::get<model::Instance>(rec.kind).props;
-            std::vector<NodeId> passed = scope;
-            passed.push_back(id);
-            scopes[id] = std::move(passed);
+            if (!mn.children.empty()) {
+                std::vector<NodeId> passed = scope;
+                passed.push_back(id);
+                scopes[id] = std::move(passed);
+            }
             auto mm = main_of(mn);
             if (!mm || *mm != std::get<model::Instance>(rec.kind).component) nested.push_back(id);
-        } else {
+        } else if (!mn.children.empty()) {
             scopes[id] = scope;
         }
         const auto* mt = std::get_if<model::Text>(&mn.kind);

@@ -521,7 +521,10 @@ TEST(ReadFigFile, InternalPagesKeepOnlyTheUsedComponents) {
     const model::Node& use = child(doc, doc.pages[0], 1);
     ASSERT_TRUE(model::is_kind<model::Instance>(use.kind));
     EXPECT_EQ(model::node_by_id(doc, std::get<model::Instance>(use.kind).component)->name, "Button");
-    EXPECT_EQ(r->notes, std::vector<std::string>{});
+    // The set is kept, but a swap property's default must be a component, not a set.
+    EXPECT_EQ(r->notes,
+              std::vector<std::string>{
+                  "instance swap properties whose default component isn't in the file were skipped"});
 }
 
 TEST(ReadFigFile, InternalPagesThatNobodyUsesAddNothing) {
