@@ -276,6 +276,7 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
     std::vector<NodeId> nested;
     std::vector<NodeId> measure_list;
     std::vector<Node> built;
+    built.reserve(main_layers.size());
     std::vector<std::pair<NodeId, const Node*>> pairs;  // (instance layer, main layer) in depth-first order
     for (std::size_t k = 0; k < main_layers.size(); ++k) {
         const NodeId m = main_layers[k];
