@@ -1,6 +1,8 @@
 // Component commands on large layers: re-linking a pasted copy of a 10,000-layer instance to its main
-// (which should stay well under 50 ms), and `component.create` on a frame of n layers, which should
-// grow linearly with n (it converts the frame in place; the synchronisation after it finds no instance).
+// (which should stay well under 50 ms), `component.create` on a frame of n layers, which should
+// grow linearly with n (it converts the frame in place; the synchronisation after it finds no instance),
+// and `instance.create` of a component with 20,000 direct children beside `edit.duplicate` of the same
+// component: making the instance should cost at most twice the copy.
 
 #include <benchmark/benchmark.h>
 
@@ -73,5 +75,44 @@ BENCHMARK(BM_CreateComponentFromFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Complexity(benchmark::oN);
+
+// A component of `count` rectangles, all its direct children.
+Document wide_component(std::size_t count, NodeId& main) {
+    Document doc = model::new_document("Bench");
+    const NodeId page = model::add_page(doc, "Page 1");
+    main = *model::add_new_node(doc, page, model::Component{}, "Wide", 0, 0, 4000, 4000);
+    for (std::size_t i = 0; i < count; ++i)
+        (void)model::add_new_node(doc, main, model::Rectangle{}, "r", static_cast<double>(i % 200) * 12,
+                                  static_cast<double>(i / 200) * 12, 10, 10);
+    doc.touched.clear();
+    return doc;
+}
+
+void run_on_wide_component(benchmark::State& state, std::string_view command, bool as_ids) {
+    NodeId main = 0;
+    const Document doc = wide_component(static_cast<std::size_t>(state.range(0)), main);
+    const json::Json params = as_ids ? json::Json{{"ids", json::Json::array({main})}}
+                                     : json::Json{{"component", main}, {"x", 5000}, {"y", 0}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::Session s = engine::session_with_document(doc);
+        s.tabs[0].page = doc.pages[0];
+        state.ResumeTiming();
+        auto r = engine::execute_command(s, command, params);
+        if (!r) state.SkipWithError(r.error().text().c_str());
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["layers"] = static_cast<double>(state.range(0));
+}
+
+void BM_InstanceCreateWide(benchmark::State& state) {
+    run_on_wide_component(state, "instance.create", false);
+}
+BENCHMARK(BM_InstanceCreateWide)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DuplicateComponentWide(benchmark::State& state) {
+    run_on_wide_component(state, "edit.duplicate", true);
+}
+BENCHMARK(BM_DuplicateComponentWide)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -236,7 +236,8 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
                 candidate = it->second;
         if (!candidate)
             if (auto it = by_source.find(m); it != by_source.end() && it->second) candidate = *it->second;
-        if (!candidate) candidate = path_candidate(m);
+        // With no old layers (a new instance) there is nothing to find by path.
+        if (!candidate && !old.empty()) candidate = path_candidate(m);
         if (!candidate || taken.contains(*candidate)) {
             create.push_back(m);
             continue;
@@ -274,6 +275,7 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
     std::vector<NodeId> nested;
     std::vector<NodeId> measure_list;
     std::vector<Node> built;
+    built.reserve(main_layers.size());
     std::vector<std::pair<NodeId, const Node*>> pairs;  // (instance layer, main layer) in depth-first order
     for (std::size_t k = 0; k < main_layers.size(); ++k) {
         const NodeId m = main_layers[k];
@@ -330,14 +332,17 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
         for (std::size_t pos = chain.size(); pos-- > 0;)
             apply_property_bindings(doc, *chain[pos], scope_values[scope[pos]], mn, pos == 0, rec);
 
+        // Scopes are looked up by parent only: leaves need none.
         if (model::is_kind<model::Instance>(rec.kind)) {
             scope_values[id] = std::get<model::Instance>(rec.kind).props;
-            std::vector<NodeId> passed = scope;
-            passed.push_back(id);
-            scopes[id] = std::move(passed);
+            if (!mn.children.empty()) {
+                std::vector<NodeId> passed = scope;
+                passed.push_back(id);
+                scopes[id] = std::move(passed);
+            }
             auto mm = main_of(mn);
             if (!mm || *mm != std::get<model::Instance>(rec.kind).component) nested.push_back(id);
-        } else {
+        } else if (!mn.children.empty()) {
             scopes[id] = scope;
         }
         const auto* mt = std::get_if<model::Text>(&mn.kind);
@@ -347,13 +352,19 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
         built.push_back(std::move(rec));
     }
 
+    // Parents come before their children, and a built parent already lists them: the id the insert
+    // appends is dropped again at once. (Searching the whole list for repeats on every insert made a
+    // wide component quadratic.) The instance's own list is set below.
     for (Node& rec : built) {
         const NodeId id = rec.id;
         const std::optional<NodeId> parent = rec.parent;
-        if (!reinsert_node_record(doc, std::move(rec))) {
-            if (parent)
-                if (Node* p = model::node_mut(doc, *parent)) model::erase(p->children, id);
+        if (parent && model::insert_node(doc, std::move(rec), *parent)) {
+            if (*parent != instance)
+                if (Node* p = model::node_mut(doc, *parent)) p->children.pop_back();
+            continue;
         }
+        if (parent)
+            if (Node* p = model::node_mut(doc, *parent)) model::erase(p->children, id);
     }
 
     // The instance itself: the main's record with the instance's own fields.

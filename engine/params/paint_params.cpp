@@ -82,6 +82,13 @@ void normalize_paint_json(json::Json& v, std::size_t depth) {
         auto to = point_field(v, "to");
         if (from && to) v["width"] = point(from->x - (to->y - from->y), from->y + (to->x - from->x));
     }
+    // The other kinds take the width handle a quarter turn the other way, as their default
+    // (centre 0.5, 0.5; end 0.5, 1; width 1, 0.5) has it: never on top of `to`.
+    if (!linear && !v.contains("width")) {
+        auto from = point_field(v, "from");
+        auto to = point_field(v, "to");
+        if (from && to) v["width"] = point(from->x + (to->y - from->y), from->y - (to->x - from->x));
+    }
     if (!v.contains("width")) v["width"] = linear ? point(-0.5, 0) : point(1, 0.5);
     if (auto stops = v.find("stops"); stops != v.end() && stops->is_array() && !stops->empty()) {
         std::size_t n = stops->size();

@@ -1,22 +1,58 @@
 #include "format/fig/read_fig_file.h"
 
+#include <map>
+
 #include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map.h"
+#include "format/zip.h"
 
 namespace brendosta::format::fig {
+
+namespace {
+
+bool is_hex_ref(std::string_view ref) {
+    if (ref.empty() || ref.size() > 128) return false;
+    for (char c : ref)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+}  // namespace
+
+rest::ImageSource fig_image_lookup(const ZipReader* archive,
+                                   const std::map<std::string, std::span<const std::uint8_t>>& table) {
+    // Entries read once and kept for the import: the core holds the views it is given.
+    auto read = std::make_shared<std::map<std::string, std::optional<std::string>, std::less<>>>();
+    return [archive, &table, read](std::string_view ref) -> std::optional<std::span<const std::uint8_t>> {
+        if (archive != nullptr && is_hex_ref(ref)) {
+            auto it = read->find(ref);
+            if (it == read->end()) {
+                std::optional<std::string> bytes;
+                const std::string name = "images/" + std::string(ref);
+                if (archive->find(name) != nullptr)
+                    if (auto entry = read_image_entry(*archive, name, kMaxFigImageBytes))
+                        bytes = std::move(*entry);
+                it = read->emplace(std::string(ref), std::move(bytes)).first;
+            }
+            if (it->second)
+                return std::span<const std::uint8_t>(
+                    reinterpret_cast<const std::uint8_t*>(it->second->data()), it->second->size());
+        }
+        auto it = table.find(std::string(ref));
+        if (it == table.end()) return std::nullopt;
+        return it->second;
+    };
+}
 
 LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_view name) {
     auto file = decode_fig_file(data);
     if (!file) return tl::unexpected(file.error());
     const std::string doc_name = file->meta_file_name ? *file->meta_file_name : std::string(name);
     FigMapResult mapped = map_fig_document(file->message, doc_name, file->layer_budget, FigTreeForm::direct);
-    const auto& images = file->images;
-    rest::ImageSource source =
-        [&images](std::string_view ref) -> std::optional<std::span<const std::uint8_t>> {
-        auto it = images.find(std::string(ref));
-        if (it == images.end()) return std::nullopt;
-        return it->second;
-    };
+    std::optional<ZipReader> archive;
+    if (data.substr(0, 4) != "fig-")
+        if (auto zip = ZipReader::open(data)) archive = std::move(*zip);
+    rest::ImageSource source = fig_image_lookup(archive ? &*archive : nullptr, file->images);
     auto imported = rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, std::move(source),
                                                      std::move(mapped.networks), file->layer_budget, true,
                                                      mapped.layers, std::move(mapped.plain));

@@ -157,6 +157,7 @@ struct RestImportState {
         bool slot_content = false;
     };
     std::vector<FigLink> fig_links;
+    std::uint64_t unrecorded_fig_links = 0;  // `_figSource` links that could not be read
     // INSTANCE_SWAP defaults: the component, the property and the REST id of the default component.
     struct SwapDefault {
         model::NodeId component = 0;

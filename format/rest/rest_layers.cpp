@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 #include "format/image_intake.h"
 #include "format/native_archive.h"
@@ -77,6 +78,9 @@ std::optional<model::BlendMode> rest_blend_mode(std::string_view s) {
 }
 
 constexpr std::size_t kMaxListItems = 256;
+constexpr std::size_t kMaxTextChars = 1048576;
+constexpr std::size_t kMaxFigLinkIdBytes = 11352;
+constexpr std::size_t kMaxStyleOverrideIds = 2097152;
 
 std::uint64_t stored_bytes(const model::Document& doc) {
     std::uint64_t total = 0;
@@ -955,6 +959,15 @@ model::ChildLayout layout_sizing_of(const Node& node, std::optional<model::Layou
     out.grid_row = index_of(node, "gridRowAnchorIndex");
     out.grid_column_span = index_of(node, "gridColumnSpan").value_or(0);
     out.grid_row_span = index_of(node, "gridRowSpan").value_or(0);
+    auto cell_align = [&](std::string_view key) -> std::optional<model::CellAlign> {
+        const std::string* a = text_of(node, key);
+        if (is(a, "MIN")) return model::CellAlign::min;
+        if (is(a, "CENTER")) return model::CellAlign::center;
+        if (is(a, "MAX")) return model::CellAlign::max;
+        return std::nullopt;  // "AUTO": the frame's alignment
+    };
+    out.grid_align_h = cell_align("gridChildHorizontalAlign");
+    out.grid_align_v = cell_align("gridChildVerticalAlign");
     return out;
 }
 
@@ -1000,7 +1013,11 @@ std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state
 
 std::optional<model::TextData> map_rest_text(RestImportState& state, const json& node) {
     model::TextData text;
-    if (const std::string* c = text_of(node, "characters")) text.characters = *c;
+    if (const std::string* c = text_of(node, "characters")) {
+        const std::size_t cut = c->size() <= kMaxTextChars ? c->size() : base::byte_offset(*c, kMaxTextChars);
+        text.characters = c->substr(0, cut);
+        if (cut < c->size()) push_import_note(state.notes, "very long text was cut to 1,048,576 characters");
+    }
     const json* style = member(node, "style");
     if (style && style->is_object()) {
         text.style = read_rest_text_style(state, *style, text.style);
@@ -1036,6 +1053,17 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
             text.leading_trim = model::LeadingTrim::capHeight;
         if (auto m = number_of(*style, "maxLines"); m && *m >= 1)
             text.max_lines = static_cast<std::uint32_t>(std::min(std::trunc(*m), 100000.0));
+        if (const json* flags = member(*style, "openTypeFlags"); flags && flags->is_object()) {
+            std::size_t seen = 0;
+            for (auto it = flags->begin(); it != flags->end() && seen < 64; ++it, ++seen) {
+                const std::string tag = base::ascii_lowered(it.key());
+                if (tag.size() != 4 ||
+                    !std::all_of(tag.begin(), tag.end(), [](char ch) { return ch >= ' ' && ch <= '~'; }))
+                    continue;
+                const json& v = *it;
+                text.features[tag] = v.is_boolean() ? v.get<bool>() : v.is_number() && v.get<double>() != 0;
+            }
+        }
     }
     if (const json* types = member(node, "lineTypes"); types && types->is_array()) {
         const json* indents = member(node, "lineIndentations");
@@ -1056,34 +1084,67 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
             text.paragraphs.push_back(p);
         }
     }
-    // Runs: one style id per character (code point) and the table of styles they name.
+    // Runs: style ids indexed by UTF-16 code unit, as the file counts, over runs counted in characters.
     const json* ids = member(node, "characterStyleOverrides");
     const json* table = member(node, "styleOverrideTable");
-    if (ids && ids->is_array() && table && table->is_object()) {
-        const std::u32string chars = base::decode_utf8(text.characters);
-        const std::size_t n = std::min(ids->size(), chars.size());
-        std::uint64_t start = 0;
-        std::string current;
-        auto close = [&](std::uint64_t end) {
-            if (current.empty() || current == "0" || end <= start) return;
-            const json* s = member(*table, current);
-            if (!s || !s->is_object()) return;
-            text.runs.push_back({start, end, read_rest_text_style(state, *s, text.style)});
-        };
-        for (std::size_t i = 0; i < n; ++i) {
-            const json& id = (*ids)[i];
-            std::string key = id.is_number_unsigned() || id.is_number_integer()
-                                  ? std::to_string(id.get<std::int64_t>())
-                              : id.is_string() ? id.get<std::string>()
-                                               : std::string();
-            if (key != current) {
-                close(i);
-                start = i;
-                current = std::move(key);
+    if (table && table->is_object() && !table->empty()) {
+        std::vector<std::uint64_t> id_list;
+        if (ids && ids->is_array()) {
+            const std::size_t n = std::min<std::size_t>(ids->size(), kMaxStyleOverrideIds);
+            id_list.reserve(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const json& id = (*ids)[i];
+                // Only plain non-negative integers name a style; 3.0, 1e2 and texts count as none.
+                id_list.push_back(id.is_number_unsigned() ? id.get<std::uint64_t>()
+                                  : id.is_number_integer() && id.get<std::int64_t>() >= 0
+                                      ? static_cast<std::uint64_t>(id.get<std::int64_t>())
+                                      : 0);
             }
         }
-        close(n);
+        if (std::any_of(id_list.begin(), id_list.end(), [](std::uint64_t v) { return v != 0; })) {
+            std::map<std::uint64_t, std::optional<model::TextStyle>> cache;
+            std::uint64_t start = 0, index = 0, current = 0;
+            std::size_t unit = 0;
+            auto close = [&](std::uint64_t end) {
+                if (current == 0 || end <= start) return;
+                auto [it, fresh] = cache.try_emplace(current);
+                if (fresh) {
+                    const json* entry = member(*table, std::to_string(current));
+                    if (entry) it->second = read_rest_text_style(state, *entry, text.style);
+                }
+                if (!it->second) {
+                    push_import_note(state.notes, "text style overrides refer to missing table entries");
+                    return;
+                }
+                if (!(*it->second == text.style)) text.runs.push_back({start, end, *it->second});
+            };
+            const std::string_view chars = text.characters;
+            std::size_t at = 0;
+            while (auto c = base::next_char(chars, at)) {
+                const std::uint64_t id = unit < id_list.size() ? id_list[unit] : 0;
+                unit += *c >= 0x10000 ? 2 : 1;
+                if (id != current) {
+                    close(index);
+                    start = index;
+                    current = id;
+                }
+                ++index;
+            }
+            close(index);
+        }
     }
+    // Skip ink only means something under an underline.
+    auto drop_skip_ink = [](model::TextStyle& style) {
+        if (style.decoration == model::TextDecoration::underline || !style.decoration_look ||
+            !style.decoration_look->skip_ink)
+            return;
+        style.decoration_look->skip_ink = false;
+        if (*style.decoration_look == model::DecorationLook{}) style.decoration_look.reset();
+    };
+    drop_skip_ink(text.style);
+    for (model::StyleRun& run : text.runs)
+        drop_skip_ink(run.style);
+    model::normalize_style_runs(text);
     if (const json* path = state.fig ? member(node, "_figTextPath") : nullptr) {
         const std::string* d = path->is_object() ? text_of(*path, "d") : nullptr;
         auto start = path->is_object() ? number_of(*path, "start") : std::nullopt;
@@ -1706,12 +1767,22 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         state.set_props[layer.id] = std::move(defs);
     }
 
+    // What the file marks as overridden inside an instance stays the instance's own.
+    const json* fig_source = state.fig ? fields.get("_figSource") : nullptr;
+    if (fig_source && fig_source->is_object()) {
+        if (bool_of(*fig_source, "slotOverride") == true) layer.overrides->insert("slot");
+        if (bool_of(*fig_source, "sizeOverride") == true) layer.overrides->insert("size");
+    }
+
     const model::NodeId id = layer.id;
     const bool component = model::is_kind<model::Component>(layer.kind);
     if (!model::insert_node(state.doc, std::move(layer), parent)) return;
     ++state.layers;
-    if (const std::string* rest_id = fields.text("id"))
-        if (!state.ids.insert(*rest_id, id)) state.repeated_ids.insert(*rest_id);
+    bool first_of_id = false;
+    if (const std::string* rest_id = fields.text("id")) {
+        first_of_id = state.ids.insert(*rest_id, id);
+        if (!first_of_id) state.repeated_ids.insert(*rest_id);
+    }
     if (t == "INSTANCE") {
         const json* props = member(node, "componentProperties");
         const json* overrides = member(node, "overrides");
@@ -1727,12 +1798,26 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         if (fields.get("overlayPositionType") || fields.get("overlayBackground") ||
             fields.get("overlayBackgroundInteraction"))
             state.overlay_nodes.emplace(*rest_id, &node);
-    if (state.fig)
-        if (const json* source = fields.get("_figSource"); source && bool_of(*source, "expanded") == true)
-            if (const std::string* rest_id = fields.text("id"))
-                if (const std::string* origin = text_of(*source, "origin"))
-                    state.fig_links.push_back(
-                        {id, *rest_id, *origin, bool_of(*source, "slotContent").value_or(false)});
+    if (state.fig && first_of_id)
+        if (const std::string* rest_id = fields.text("id")) {
+            // A source link the file gives but that cannot be read counts as one left unlinked.
+            const std::string* origin =
+                fig_source && fig_source->is_object() ? text_of(*fig_source, "origin") : nullptr;
+            const auto expanded =
+                fig_source && fig_source->is_object() ? bool_of(*fig_source, "expanded") : std::nullopt;
+            const bool readable = expanded && origin && rest_id->size() <= kMaxFigLinkIdBytes &&
+                                  state.fig_links.size() < state.layer_budget &&
+                                  model::json::parse_fig_guid_text(*origin) &&
+                                  (*expanded ? rest_id->starts_with("I") : *rest_id == *origin);
+            // Without `expanded` the layer is its own origin: the short form of the `.fig` map.
+            const bool given = fig_source && fig_source->is_object() && fig_source->contains("expanded");
+            if (given && !readable) {
+                ++state.unrecorded_fig_links;
+            } else if (readable && *expanded) {
+                state.fig_links.push_back(
+                    {id, *rest_id, *origin, bool_of(*fig_source, "slotContent").value_or(false)});
+            }
+        }
 
     release.own_members_read();
     const json* children = fields.get("children");

@@ -39,7 +39,7 @@ void link_fig_sources(RestImportState& state) {
     auto links = std::move(state.fig_links);
     state.fig_links.clear();
     std::sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.layer < b.layer; });
-    std::size_t unresolved = 0;
+    std::uint64_t unresolved = state.unrecorded_fig_links;
     for (const RestImportState::FigLink& link : links) {
         // Slot content is the instance's own: it copies nothing of the main.
         if (link.slot_content) continue;

@@ -395,6 +395,15 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                     if (const json* x = member(*it, "x")) append("width", *x);
                     if (const json* y = member(*it, "y")) append("height", *y);
                 }
+            } else if (k == "rectangleCornerRadii") {
+                static constexpr std::pair<std::string_view, std::string_view> kCorners[] = {
+                    {"RECTANGLE_TOP_LEFT_CORNER_RADIUS", "topLeftRadius"},
+                    {"RECTANGLE_TOP_RIGHT_CORNER_RADIUS", "topRightRadius"},
+                    {"RECTANGLE_BOTTOM_LEFT_CORNER_RADIUS", "bottomLeftRadius"},
+                    {"RECTANGLE_BOTTOM_RIGHT_CORNER_RADIUS", "bottomRightRadius"}};
+                if (it->is_object())
+                    for (const auto& [rest, name] : kCorners)
+                        if (const json* v = member(*it, rest)) append(std::string(name), *v);
             } else if (is_text_field(k)) {
                 append(k, *it);
             } else if (k == "fills" || k == "strokes") {
@@ -437,6 +446,44 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                 unsupported.insert(std::string(key));
             } else {
                 append(fmt::format("{}/{}/color", key, i), *c);
+            }
+        }
+    }
+    // Effects and grids: only when the file's list matches the layer's, element for element.
+    struct Group {
+        std::string_view key;
+        std::size_t count;
+        std::initializer_list<std::pair<std::string_view, std::string_view>> fields;
+    };
+    const Group groups[] = {
+        {"effects",
+         layer.effects.size(),
+         {{"color", "color"},
+          {"radius", "radius"},
+          {"spread", "spread"},
+          {"offsetX", "offsetX"},
+          {"offsetY", "offsetY"},
+          {"startRadius", "startRadius"}}},
+        {"layoutGrids",
+         layer.grids.size(),
+         {{"sectionSize", "size"}, {"count", "count"}, {"gutterSize", "gutter"}, {"offset", "offset"}}},
+    };
+    for (const Group& g : groups) {
+        const json* rest = member(node, g.key);
+        if (!rest || !rest->is_array()) continue;
+        const std::size_t n = std::min<std::size_t>(rest->size(), 256);
+        if (n != g.count) continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const json* b = member((*rest)[i], "boundVariables");
+            if (!b || !b->is_object()) continue;
+            for (auto it = b->begin(); it != b->end(); ++it) {
+                auto field = std::find_if(g.fields.begin(), g.fields.end(),
+                                          [&](const auto& f) { return f.first == it.key(); });
+                if (field == g.fields.end()) {
+                    unsupported.insert(std::string(g.key));
+                    continue;
+                }
+                append(fmt::format("{}/{}/{}", g.key, i, field->second), *it);
             }
         }
     }

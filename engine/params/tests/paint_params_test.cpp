@@ -51,6 +51,20 @@ TEST(PaintParams, GradientShorthand) {
     EXPECT_EQ(g->stops[1].position, 1);
 }
 
+// A radial gradient given its centre and end gets its width handle a quarter turn from the end at the
+// same distance, not the default one (which here would sit on the end itself).
+TEST(PaintParams, RadialWidthHandleFollowsFromAndTo) {
+    Json v = Json::parse(R"({"type":"radialGradient","from":[0.5,0.5],"to":[1.0,0.5],"stops":["#fff"]})");
+    normalize_paint_json(v);
+    ASSERT_TRUE(v["width"].is_array());
+    EXPECT_NEAR(v["width"][0].get<double>(), 0.5, 1e-12);
+    EXPECT_NEAR(v["width"][1].get<double>(), 0.0, 1e-12);
+    Json given =
+        Json::parse(R"({"type":"radialGradient","from":[0.2,0.3],"to":[0.6,0.3],"width":[0.9,0.9]})");
+    normalize_paint_json(given);
+    EXPECT_EQ(given["width"], Json::parse("[0.9,0.9]"));
+}
+
 TEST(PaintParams, ListsReadWholeOrNotAtAll) {
     EXPECT_EQ(paint_list_value(Json::array({"#ff0000", "not a colour"})), std::nullopt);
     EXPECT_EQ(paint_list_value(Json::array())->size(), 0u);

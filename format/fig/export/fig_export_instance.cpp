@@ -211,9 +211,17 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
         if (j.is_boolean()) {
             type = "BOOL";
             v = fig_object({{"boolValue", fig_bool(j.get<bool>())}});
-        } else if (j.is_string() && def != defs.end() &&
+        } else if ((j.is_string() || j.is_number_integer()) && def != defs.end() &&
                    std::holds_alternative<model::PropInstanceSwap>(def->second)) {
-            auto id = model::parse_node_id(j.get<std::string>());
+            // The document keeps the swapped-in component as a number; older values are id texts.
+            std::optional<model::NodeId> id;
+            if (j.is_number_unsigned()) {
+                id = j.get<std::uint64_t>();
+            } else if (j.is_number_integer()) {
+                if (j.get<std::int64_t>() >= 0) id = static_cast<model::NodeId>(j.get<std::int64_t>());
+            } else if (auto parsed = model::parse_node_id(j.get<std::string>())) {
+                id = *parsed;
+            }
             const Node* target = id ? ex.node(*id) : nullptr;
             auto g = id ? ex.guid_of(*id) : std::nullopt;
             if (target == nullptr || !std::holds_alternative<model::Component>(target->kind) || !g) continue;

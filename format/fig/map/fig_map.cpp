@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
+
+#include <fmt/format.h>
 
 #include "format/fig/map/fig_map_context.h"
 
@@ -198,7 +202,176 @@ json map_style_definitions(FigMapContext& ctx) {
     return defs;
 }
 
+using GuidSet = std::set<std::string, std::less<>>;
+constexpr std::uint64_t kMaxScanDepth = 256;
+
+// The mains an instance shows: its own, those its overrides swap in (at any depth), and the defaults
+// of its instance-swap assignments.
+void instance_references(const FigMapContext& ctx, const KiwiValue& node, std::vector<std::string>& out) {
+    std::vector<std::pair<const KiwiValue*, std::uint64_t>> stack{{&node, 0}};
+    std::uint64_t counter = 0;
+    while (!stack.empty()) {
+        auto [object, depth] = stack.back();
+        stack.pop_back();
+        if (depth > kMaxScanDepth || ++counter > ctx.layer_budget) return;
+        if (!fig_is_object(object)) continue;
+        if (const KiwiValue* o = kiwi_field(*object, "overriddenSymbolID"))
+            if (auto id = read_fig_guid(*o)) out.push_back(*id);
+        const KiwiValue* symbol = kiwi_field(*object, "symbolData");
+        if (fig_is_object(symbol))
+            if (const KiwiValue* s = kiwi_field(*symbol, "symbolID"))
+                if (auto id = read_fig_guid(*s)) out.push_back(*id);
+        if (const KiwiArray* assignments = fig_array(kiwi_field(*object, "componentPropAssignments")))
+            for (const KiwiValue& a : *assignments) {
+                if (!fig_is_object(&a)) continue;
+                const KiwiValue* def = kiwi_field(a, "defID");
+                if (!def || !is_instance_swap_def(ctx, *def)) continue;
+                if (const KiwiValue* value = assignment_value(a))
+                    if (auto id = fig_swap_target(*value)) out.push_back(*id);
+            }
+        if (fig_is_object(symbol))
+            if (const KiwiArray* list = fig_array(kiwi_field(*symbol, "symbolOverrides")))
+                for (const KiwiValue& o : *list)
+                    stack.emplace_back(&o, depth + 1);
+        if (const KiwiArray* list = fig_array(kiwi_field(*object, "derivedSymbolData")))
+            for (const KiwiValue& o : *list)
+                stack.emplace_back(&o, depth + 1);
+    }
+}
+
+// Every main component (or set) the ordinary pages use, followed through the layers of the mains
+// found in turn.
+GuidSet referenced_components(FigMapContext& ctx, const std::vector<std::string>& pages) {
+    GuidSet visited, referenced;
+    std::vector<std::pair<std::string, std::uint64_t>> work;
+    for (const std::string& page : pages)
+        for (const std::string& child : fig_child_keys(ctx, page))
+            work.emplace_back(child, 1);
+    std::vector<std::string> found;
+    while (!work.empty()) {
+        auto [key, depth] = std::move(work.back());
+        work.pop_back();
+        if (depth > kMaxScanDepth) {
+            note(ctx, fmt::format("component references below {} layer levels were skipped", kMaxScanDepth));
+            continue;
+        }
+        if (!visited.insert(key).second) continue;
+        if (visited.size() > ctx.layer_budget) {
+            note(ctx,
+                 fmt::format("the component reference scan reached the {}-layer limit", ctx.layer_budget));
+            break;
+        }
+        const KiwiValue* node = ctx.nodes.find(key);
+        if (node == nullptr) continue;
+        found.clear();
+        if (const KiwiArray* defs = fig_array(kiwi_field(*node, "componentPropDefs")))
+            for (const KiwiValue& def : *defs)
+                if (auto ref = fig_swap_default_ref(ctx, def)) found.push_back(std::move(*ref));
+        if (is_text(kiwi_field(*node, "type"), "INSTANCE")) instance_references(ctx, *node, found);
+        for (std::string& ref : found)
+            if (referenced.insert(ref).second) work.emplace_back(std::move(ref), 1);
+        for (const std::string& child : fig_child_keys(ctx, key))
+            work.emplace_back(child, depth + 1);
+    }
+    return referenced;
+}
+
+// The library frame of one internal page: the referenced mains and sets on it with everything below
+// them and the layers that lead down to them; none when the page holds nothing referenced.
+std::optional<json> library_frame(FigMapContext& ctx, const std::string& page_key,
+                                  const GuidSet& referenced) {
+    GuidSet scanned{page_key}, collected;
+    std::map<std::string, std::string, std::less<>> parent_of;
+    struct Work {
+        std::string key;
+        std::uint64_t depth;
+        bool inside;
+    };
+    std::vector<Work> work;
+    for (const std::string& child : fig_child_keys(ctx, page_key))
+        work.push_back({child, 1, false});
+    while (!work.empty()) {
+        Work w = std::move(work.back());
+        work.pop_back();
+        if (w.depth > kMaxScanDepth) {
+            note(ctx,
+                 fmt::format("internal library branches deeper than {} levels were skipped", kMaxScanDepth));
+            continue;
+        }
+        if (!scanned.insert(w.key).second) continue;
+        if (++ctx.internal_scanned > ctx.layer_budget) {
+            note(ctx, fmt::format("the internal library scan reached the {}-layer limit; the remaining "
+                                  "branches were skipped",
+                                  ctx.layer_budget));
+            break;
+        }
+        const KiwiValue* node = ctx.nodes.find(w.key);
+        if (node == nullptr) continue;
+        const KiwiValue* type = kiwi_field(*node, "type");
+        const bool matches =
+            !referenced.empty() && referenced.contains(w.key) &&
+            (is_text(type, "SYMBOL") ||
+             (is_text(type, "FRAME") && fig_bool(kiwi_field(*node, "isStateGroup")) == true));
+        if (w.inside || matches) collected.insert(w.key);
+        if (matches) {
+            std::string_view at = w.key;
+            for (int step = 0; step < 257; ++step) {
+                auto up = parent_of.find(at);
+                if (up == parent_of.end() || !collected.insert(up->second).second) break;
+                at = up->second;
+            }
+        }
+        for (const std::string& child : fig_child_keys(ctx, w.key)) {
+            if (scanned.contains(child)) continue;
+            parent_of.try_emplace(child, w.key);
+            work.push_back({child, w.depth + 1, w.inside || matches});
+        }
+    }
+    if (collected.empty()) return std::nullopt;
+    const KiwiValue& page = ctx.nodes.at(page_key);
+    const LayerStack stack{&page};
+    json frame = json::object();
+    frame["id"] = page_key;
+    frame["type"] = "FRAME";
+    copy_fig_string(frame, stack, "name", "name");
+    frame["size"] = json{{"x", 0.0}, {"y", 0.0}};
+    frame["relativeTransform"] = fig_transform_json(geom::Affine{});
+    frame["_figSource"] =
+        json{{"origin", page_key}, {"expanded", false}, {"wireFrame", true}, {"wireInstance", false}};
+    map_fig_variable_bindings(ctx, frame, stack);
+    json children = json::array();
+    for (const std::string& child : fig_child_keys(ctx, page_key))
+        if (auto mapped = map_fig_node(ctx, child, nullptr, geom::Affine{}, nullptr, {}, 0, &collected))
+            children.push_back(std::move(*mapped));
+    if (!children.empty()) frame["children"] = std::move(children);
+    return frame;
+}
+
 }  // namespace
+
+bool is_instance_swap_def(const FigMapContext& ctx, const KiwiValue& value) {
+    auto id = read_fig_guid(value);
+    if (!id) return false;
+    for (int step = 0; step <= 256; ++step) {
+        if (auto def = ctx.prop_defs.find(*id); def != ctx.prop_defs.end())
+            return def->second.type == "INSTANCE_SWAP";
+        auto parent = ctx.prop_parents.find(*id);
+        if (parent == ctx.prop_parents.end()) return false;
+        id = parent->second;
+    }
+    return false;
+}
+
+std::optional<std::string> fig_swap_default_ref(const FigMapContext& ctx, const KiwiValue& def) {
+    if (!fig_is_object(&def)) return std::nullopt;
+    const KiwiValue* id = kiwi_field(def, "id");
+    if (!id || !is_instance_swap_def(ctx, *id)) return std::nullopt;
+    const KiwiValue* initial = kiwi_field(def, "initialValue");
+    const auto* members = initial ? std::get_if<model::json::KiwiObject>(&initial->v) : nullptr;
+    if (!members || members->empty()) return std::nullopt;
+    const KiwiValue* g = kiwi_field(*initial, "guidValue");
+    return g ? read_fig_guid(*g) : std::nullopt;
+}
 
 json map_fig_pages(FigMapContext& ctx) {
     std::string doc_id = "0:0";
@@ -216,7 +389,7 @@ json map_fig_pages(FigMapContext& ctx) {
             if (is_text(kiwi_field(*node, "type"), "CANVAS")) pages.push_back(id);
 
     json page_list = json::array();
-    std::vector<std::string> internal_pages;
+    std::vector<std::string> internal_pages, ordinary_pages;
     for (const std::string& key : pages) {
         const KiwiValue* found = ctx.nodes.find(key);
         if (found == nullptr) continue;
@@ -229,6 +402,7 @@ json map_fig_pages(FigMapContext& ctx) {
             internal_pages.push_back(key);
             continue;
         }
+        ordinary_pages.push_back(key);
         const LayerStack stack{&page};
         json out = json::object();
         out["id"] = key;
@@ -268,20 +442,11 @@ json map_fig_pages(FigMapContext& ctx) {
         out["children"] = std::move(children);
         page_list.push_back(std::move(out));
     }
-    // Layers of internal pages hold the file's library components; they go to the hidden library page.
-    // Only components and component sets: internal pages also hold the style nodes.
-    for (const std::string& key : internal_pages)
-        for (const std::string& child : fig_child_keys(ctx, key)) {
-            const KiwiValue* found = ctx.nodes.find(child);
-            if (found == nullptr) continue;
-            const KiwiValue& node = *found;
-            const bool component = is_text(kiwi_field(node, "type"), "SYMBOL") ||
-                                   (is_text(kiwi_field(node, "type"), "FRAME") &&
-                                    fig_bool(kiwi_field(node, "isStateGroup")) == true);
-            if (!component) continue;
-            if (auto mapped = map_fig_node(ctx, child, nullptr, geom::Affine{}, nullptr, {}, 0, nullptr))
-                ctx.library.push_back(std::move(*mapped));
-        }
+    if (!internal_pages.empty()) {
+        const GuidSet referenced = referenced_components(ctx, ordinary_pages);
+        for (const std::string& key : internal_pages)
+            if (auto frame = library_frame(ctx, key, referenced)) ctx.library.push_back(std::move(*frame));
+    }
     if (page_list.empty()) note(ctx, "the file has no pages");
     return json{{"id", doc_id}, {"type", "DOCUMENT"}, {"children", std::move(page_list)}};
 }

@@ -122,6 +122,7 @@ struct FigMapContext {
 
     std::uint64_t layer_budget = 200000;
     std::uint64_t layers = 0;
+    std::uint64_t internal_scanned = 0;  // layers of internal pages the library scan looked at
     // Every mapping call counts, so layers that map to nothing cannot run on without end.
     std::uint64_t work = 0;
     std::uint64_t work_budget = 800000;
@@ -189,10 +190,19 @@ std::optional<brendosta::json::Json> map_fig_node(FigMapContext& ctx, std::strin
 
 brendosta::json::Json map_fig_pages(FigMapContext& ctx);
 
+// The component an instance-swap value (`guidValue` or `symbolIdValue`) names.
+std::optional<std::string> fig_swap_target(const KiwiValue& value);
+// An assignment's value: its own `value` unless missing or an empty object, else its `varValue`'s.
+const KiwiValue* assignment_value(const KiwiValue& assignment);
+// Whether a property definition id names (itself or through at most 256 parents) an instance swap.
+bool is_instance_swap_def(const FigMapContext& ctx, const KiwiValue& id);
+// The default component of an instance-swap property definition.
+std::optional<std::string> fig_swap_default_ref(const FigMapContext& ctx, const KiwiValue& def);
+
 // The id a collection or variable reference names: its GUID, else its library asset in the file.
 std::optional<std::string> resolve_fig_reference(const FigMapContext& ctx, const KiwiValue* ref);
 // The file's collections and variables in the local-variables form; none without collections.
-std::optional<brendosta::json::Json> map_fig_variables(const FigMapContext& ctx);
+std::optional<brendosta::json::Json> map_fig_variables(FigMapContext& ctx);
 // A variable-data record (`dataType`, `value`, `resolvedDataType`) as a REST variable value: {type, value,
 // resolvedType}, expressions with their arguments; none when it does not read. Callers pass depth 0.
 inline constexpr int kMaxFigExpressionDepth = 31;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/hash.h"
+#include "base/unicode.h"
 #include "format/fig/map/fig_map_context.h"
 #include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
@@ -782,6 +783,8 @@ void map_fig_layer_fields(FigMapContext& ctx, json& obj, const LayerStack& stack
         }
         copy_fig_number(obj, stack, "gridColumnSpan", "gridColumnSpan");
         copy_fig_number(obj, stack, "gridRowSpan", "gridRowSpan");
+        for (const char* key : {"gridChildHorizontalAlign", "gridChildVerticalAlign"})
+            if (auto a = stack_text(stack, key)) obj[key] = std::string(*a);
     }
     if (const KiwiArray* exports = fig_array(stack_field(stack, "exportSettings"));
         exports && !exports->empty()) {
@@ -1184,6 +1187,8 @@ void map_fig_component_props(FigMapContext& ctx, json& obj, const LayerStack& st
     if (!defs) return;
     json out = json::object();
     for (const KiwiValue& def : *defs) {
+        // A property the user deleted stays in the list, marked.
+        if (fig_bool(kiwi_field(def, "isDeleted")) == true) continue;
         const KiwiValue* id_value = kiwi_field(def, "id");
         auto id = id_value ? read_fig_guid(*id_value) : std::nullopt;
         auto it = id ? ctx.prop_defs.find(*id) : ctx.prop_defs.end();
@@ -1276,6 +1281,8 @@ std::string resolve_def_alias(const FigMapContext& ctx, std::string id) {
     return id;
 }
 
+}  // namespace
+
 // The component an instance-swap value names.
 std::optional<std::string> fig_swap_target(const KiwiValue& value) {
     if (!fig_is_object(&value)) return std::nullopt;
@@ -1294,6 +1301,8 @@ const KiwiValue* assignment_value(const KiwiValue& a) {
     const KiwiValue* var = kiwi_field(a, "varValue");
     return fig_is_object(var) ? kiwi_field(*var, "value") : nullptr;
 }
+
+namespace {
 
 std::optional<geom::Vec2> own_size(const KiwiValue& node);
 std::optional<geom::Vec2> effective_size(const LayerContext& layer);
@@ -1711,6 +1720,36 @@ std::optional<json> make_fig_shape_child(FigMapContext& ctx, json& frame, const 
 }
 
 // The slot content layer an enclosing instance chose for a slot frame of its main.
+// The text a sticky or a shape carries, as a text layer inset from the frame's edges by S = min(16,
+// ¼ of the shorter side): centred both ways (a sticky's starts at the top left), never resizing.
+std::optional<json> make_fig_text_child(FigMapContext& ctx, const json& frame, const LayerContext& here,
+                                        const std::string& frame_id, bool sticky) {
+    const LayerStack& stack = here.stack;
+    auto chars = fig_text_characters(stack);
+    if (!chars || ctx.layers >= ctx.layer_budget) return std::nullopt;
+    ++ctx.layers;
+    double w = 0, h = 0;
+    if (auto s = frame.find("size"); s != frame.end() && s->is_object()) {
+        if (auto x = s->find("x"); x != s->end() && x->is_number()) w = x->get<double>();
+        if (auto y = s->find("y"); y != s->end() && y->is_number()) h = y->get<double>();
+    }
+    const double inset = std::min(16.0, std::max(0.0, 0.25 * std::min(w, h)));
+    json text = json::object();
+    text["id"] = frame_id + ";text";
+    text["type"] = "TEXT";
+    text["name"] = std::string(chars->substr(0, base::byte_offset(*chars, 40)));
+    text["size"] = json{{"x", std::max(w - 2 * inset, 1.0)}, {"y", std::max(h - 2 * inset, 1.0)}};
+    text["relativeTransform"] = fig_transform_json(geom::Affine::translate(inset, inset));
+    text["fills"] =
+        json::array({json{{"type", "SOLID"}, {"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 1}}}}});
+    map_fig_text(ctx, text, stack);
+    json& style = text["style"];
+    if (!style.contains("textAlignHorizontal")) style["textAlignHorizontal"] = sticky ? "LEFT" : "CENTER";
+    if (!style.contains("textAlignVertical")) style["textAlignVertical"] = sticky ? "TOP" : "CENTER";
+    style["textAutoResize"] = "NONE";
+    return text;
+}
+
 std::optional<std::string> slot_content_of(const FigMapContext& ctx, std::string_view fig_type,
                                            const LayerStack& stack, const InstanceContext* instance) {
     if (fig_type != "FRAME" || !instance) return std::nullopt;
@@ -2171,27 +2210,29 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     json obj = json::object();
     obj["id"] = out_id;
     obj["type"] = type;
+    const bool size_override = refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
+                                   return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
+                                          kiwi_field(*r.layer, "size");
+                               });
     if (ctx.for_import) {
-        // The import reads the origin and slot flag of expanded layers only, and the grid tracks of grid
-        // layers here (where present, the object stands for tracks of the REST form's text): grid tracks
-        // below make it, and an instance may take its main's grid later.
+        // The import reads the origin, slot flag and override marks of expanded layers only, and the
+        // grid tracks of grid layers here (where present, the object stands for tracks of the REST
+        // form's text): grid tracks below make it, and an instance may take its main's grid later.
         if (instance) {
             json source = json::object();
             source["origin"] = std::string(key);
             source["expanded"] = true;
             if (instance->slot_content) source["slotContent"] = true;
+            if (size_override) source["sizeOverride"] = true;
             obj["_figSource"] = std::move(source);
         } else if (fig_type == "INSTANCE") {
             obj["_figSource"] = json::object();
         }
     } else {
-        obj["_figSource"] = fig_object(
-            "origin", std::string(key), "expanded", instance != nullptr, "wireFrame", fig_type == "FRAME",
-            "wireInstance", fig_type == "INSTANCE", "slotContent", instance ? instance->slot_content : false,
-            "sizeOverride", refs && std::any_of(refs->begin(), refs->end(), [](const OverrideRef& r) {
-                                return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
-                                       kiwi_field(*r.layer, "size");
-                            }));
+        obj["_figSource"] =
+            fig_object("origin", std::string(key), "expanded", instance != nullptr, "wireFrame",
+                       fig_type == "FRAME", "wireInstance", fig_type == "INSTANCE", "slotContent",
+                       instance ? instance->slot_content : false, "sizeOverride", size_override);
     }
     copy_fig_string(obj, stack, "name", "name");
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
@@ -2296,19 +2337,9 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             children.insert(children.begin(), std::move(*shape));
         }
     if (shape_with_text)
-        if (auto chars = fig_text_characters(stack)) {
-            ++ctx.layers;
-            json text = json::object();
-            text["id"] = out_id + ";text";
-            text["type"] = "TEXT";
-            text["name"] = "Text";
-            text["characters"] = std::string(*chars);
-            text["style"] = fig_text_style(stack);
-            text["relativeTransform"] = fig_transform_json(geom::Affine{});
-            if (auto s = obj.find("size"); s != obj.end()) text["size"] = *s;
-            text["fills"] =
-                json::array({json{{"type", "SOLID"}, {"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 1}}}}});
-            children.push_back(std::move(text));
+        if (auto text = make_fig_text_child(ctx, obj, here, out_id, fig_type == "STICKY")) {
+            if (children.is_null()) children = json::array();
+            children.push_back(std::move(*text));
         }
     if (!children.empty()) obj["children"] = std::move(children);
     return obj;

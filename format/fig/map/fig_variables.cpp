@@ -165,7 +165,7 @@ std::optional<std::string> resolve_fig_reference(const FigMapContext& ctx, const
     return std::nullopt;
 }
 
-std::optional<json> map_fig_variables(const FigMapContext& ctx) {
+std::optional<json> map_fig_variables(FigMapContext& ctx) {
     json collections = json::object(), variables = json::object();
     json collection_order = json::array(), variable_order = json::array();
     for (const Ordered& c : select_nodes(ctx, "VARIABLE_SET", "parentIndex")) {
@@ -200,9 +200,16 @@ std::optional<json> map_fig_variables(const FigMapContext& ctx) {
     if (collections.empty()) return std::nullopt;
     for (const Ordered& v : select_nodes(ctx, "VARIABLE", "sortPosition")) {
         auto collection = resolve_fig_reference(ctx, kiwi_field(*v.node, "variableSetID"));
-        if (!collection || !collections.contains(*collection)) continue;
+        // The notes read as the REST import's do for the same loss.
         auto type = fig_text(kiwi_field(*v.node, "variableResolvedType"));
-        if (type != "FLOAT" && type != "COLOR" && type != "STRING" && type != "BOOLEAN") continue;
+        if (type != "FLOAT" && type != "COLOR" && type != "STRING" && type != "BOOLEAN") {
+            note(ctx, "variables of unknown types were skipped");
+            continue;
+        }
+        if (!collection || !collections.contains(*collection)) {
+            note(ctx, "variables whose collection isn't in the file were skipped");
+            continue;
+        }
         json values = json::object();
         const KiwiValue* data = kiwi_field(*v.node, "variableDataValues");
         if (const KiwiArray* entries =

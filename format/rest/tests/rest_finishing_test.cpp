@@ -479,3 +479,173 @@ TEST(RestPages, PrototypeDevicesAndBackgrounds) {
 
 }  // namespace
 }  // namespace brendosta::format::rest
+
+namespace brendosta::format::rest {
+namespace {
+
+// Bindings on effects, layout grids and the four corners of `rectangleCornerRadii`, written as the REST
+// API writes them.
+TEST(RestBindings, EffectsGridsAndCornerRadii) {
+    const auto tree = brendosta::json::Json::parse(R"({
+      "document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
+        {"type": "FRAME", "id": "1:1", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "effects": [
+           {"type": "DROP_SHADOW", "visible": true, "radius": 4, "color": {"r": 0, "g": 0, "b": 0, "a": 0.5},
+            "offset": {"x": 0, "y": 2},
+            "boundVariables": {"radius": {"type": "VARIABLE_ALIAS", "id": "N"},
+                               "color": {"type": "VARIABLE_ALIAS", "id": "C"},
+                               "blendMode": {"type": "VARIABLE_ALIAS", "id": "N"}}},
+           {"type": "LAYER_BLUR", "visible": true, "radius": 3,
+            "boundVariables": {"radius": {"type": "VARIABLE_ALIAS", "id": "N"}}}],
+         "layoutGrids": [
+           {"pattern": "COLUMNS", "alignment": "STRETCH", "count": 4, "gutterSize": 8, "offset": 0,
+            "sectionSize": 10, "visible": true, "color": {"r": 1, "g": 0, "b": 0, "a": 0.1},
+            "boundVariables": {"count": {"type": "VARIABLE_ALIAS", "id": "N"},
+                               "gutterSize": {"type": "VARIABLE_ALIAS", "id": "N"},
+                               "sectionSize": {"type": "VARIABLE_ALIAS", "id": "N"},
+                               "offset": {"type": "VARIABLE_ALIAS", "id": "N"}}}]},
+        {"type": "RECTANGLE", "id": "1:2", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "boundVariables": {"rectangleCornerRadii": {
+           "RECTANGLE_TOP_LEFT_CORNER_RADIUS": {"type": "VARIABLE_ALIAS", "id": "N"},
+           "RECTANGLE_TOP_RIGHT_CORNER_RADIUS": {"type": "VARIABLE_ALIAS", "id": "N"},
+           "RECTANGLE_BOTTOM_LEFT_CORNER_RADIUS": {"type": "VARIABLE_ALIAS", "id": "N"},
+           "RECTANGLE_BOTTOM_RIGHT_CORNER_RADIUS": {"type": "VARIABLE_ALIAS", "id": "N"}}}},
+        {"type": "RECTANGLE", "id": "1:3", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "boundVariables": {"rectangleCornerRadii": {
+           "RECTANGLE_TOP_LEFT_CORNER_RADIUS": {"type": "VARIABLE_ALIAS", "id": "N"},
+           "RECTANGLE_BOTTOM_RIGHT_CORNER_RADIUS": {"type": "VARIABLE_ALIAS", "id": "M"}}}},
+        {"type": "FRAME", "id": "1:4", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "effects": [{"type": "LAYER_BLUR", "visible": true, "radius": 3,
+                      "boundVariables": {"radius": {"type": "VARIABLE_ALIAS", "id": "N"}}},
+                     {"type": "WHIRL", "boundVariables": {"radius": {"type": "VARIABLE_ALIAS", "id": "N"}}}]}
+      ]}]},
+      "meta": {
+        "variableCollections": {"K": {"modes": [{"modeId": "m"}]}},
+        "variables": {
+          "N": {"resolvedType": "FLOAT", "variableCollectionId": "K", "valuesByMode": {"m": 2}},
+          "M": {"resolvedType": "FLOAT", "variableCollectionId": "K", "valuesByMode": {"m": 3}},
+          "C": {"resolvedType": "COLOR", "variableCollectionId": "K",
+                "valuesByMode": {"m": {"r": 0, "g": 0, "b": 1, "a": 1}}}}}
+    })");
+    auto r = import_rest_api_json(tree, nullptr, {});
+    ASSERT_TRUE(r);
+    const model::Document& doc = r->document;
+    const auto page = model::node_by_id(doc, doc.pages[0]);
+    using Bound = std::map<std::string, std::string>;
+    auto bound = [&](std::size_t i) { return *model::node_by_id(doc, page->children.at(i))->bound; };
+    EXPECT_EQ(bound(0), (Bound{{"effects/0/color", "C"},
+                               {"effects/0/radius", "N"},
+                               {"effects/1/radius", "N"},
+                               {"layoutGrids/0/count", "N"},
+                               {"layoutGrids/0/gutter", "N"},
+                               {"layoutGrids/0/offset", "N"},
+                               {"layoutGrids/0/size", "N"}}));
+    EXPECT_EQ(bound(1), (Bound{{"cornerRadius", "N"}}));
+    EXPECT_EQ(bound(2), (Bound{{"bottomRightRadius", "M"}, {"topLeftRadius", "N"}}));
+    // The layer kept one effect of two: the list no longer matches, so its bindings are passed over.
+    EXPECT_EQ(bound(3), Bound{});
+    EXPECT_EQ(r->notes,
+              (std::vector<std::string>{"variables bound to `effects` are not supported and were skipped",
+                                        "WHIRL effects are not supported and were skipped"}));
+}
+
+}  // namespace
+}  // namespace brendosta::format::rest
+
+namespace brendosta::format::rest {
+namespace {
+
+model::TextData text_of_node(const brendosta::json::Json& node, std::vector<std::string>* notes = nullptr) {
+    auto r = import_rest_api_json(testing::page_of({node}), nullptr, {});
+    EXPECT_TRUE(r);
+    if (notes) *notes = r->notes;
+    const auto page = model::node_by_id(r->document, r->document.pages[0]);
+    return *std::get<model::Text>(model::node_by_id(r->document, page->children.at(0))->kind);
+}
+
+// Override ids count UTF-16 code units: the emoji takes two, so the id at its second unit is not used.
+TEST(RestText, OverrideIdsCountUtf16Units) {
+    const auto node = brendosta::json::Json::parse(R"({
+      "type": "TEXT", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+      "characters": "a\ud83d\ude00bc",
+      "style": {"fontSize": 12},
+      "characterStyleOverrides": [0, 1, 1, 2, 7],
+      "styleOverrideTable": {"1": {"fontSize": 20}, "2": {"fontSize": 30}, "3": {"fontSize": 12}}
+    })");
+    std::vector<std::string> notes;
+    const model::TextData text = text_of_node(node, &notes);
+    ASSERT_EQ(text.runs.size(), 2u);
+    EXPECT_EQ(text.runs[0].start, 1u);
+    EXPECT_EQ(text.runs[0].end, 2u);
+    EXPECT_EQ(text.runs[0].style.font_size, 20);
+    EXPECT_EQ(text.runs[1].start, 2u);
+    EXPECT_EQ(text.runs[1].end, 3u);
+    EXPECT_EQ(text.runs[1].style.font_size, 30);
+    EXPECT_EQ(notes, std::vector<std::string>{"text style overrides refer to missing table entries"});
+}
+
+TEST(RestText, LongTextIsCutWithANote) {
+    brendosta::json::Json node = testing::layer("TEXT", "1:1");
+    node["characters"] = std::string(1048576, 'x') + "\xC3\xA9";
+    std::vector<std::string> notes;
+    const model::TextData text = text_of_node(node, &notes);
+    EXPECT_EQ(text.characters, std::string(1048576, 'x'));
+    EXPECT_EQ(notes, std::vector<std::string>{"very long text was cut to 1,048,576 characters"});
+    node["characters"] = std::string(1048575, 'x') + "\xC3\xA9";
+    EXPECT_EQ(text_of_node(node, &notes).characters.size(), 1048577u);
+    EXPECT_EQ(notes, std::vector<std::string>{});
+}
+
+TEST(RestText, FeatureFlagsAndSkipInkOnlyUnderUnderlines) {
+    const auto node = brendosta::json::Json::parse(R"({
+      "type": "TEXT", "relativeTransform": [[1, 0, 0], [0, 1, 0]], "characters": "ab",
+      "style": {"textDecoration": "STRIKETHROUGH", "textDecorationSkipInk": true,
+                "openTypeFlags": {"LIGA": false, "liga": true, "kern2": true, "SS01": 1, "calt": 0,
+                                  "zero": "yes"}},
+      "characterStyleOverrides": [0, 1],
+      "styleOverrideTable": {"1": {"textDecoration": "UNDERLINE", "textDecorationSkipInk": true}}
+    })");
+    const model::TextData text = text_of_node(node);
+    EXPECT_EQ(text.features, (std::map<std::string, bool>{
+                                 {"calt", false}, {"liga", true}, {"ss01", true}, {"zero", false}}));
+    EXPECT_EQ(text.style.decoration, model::TextDecoration::strikethrough);
+    EXPECT_FALSE(text.style.decoration_look.has_value());
+    ASSERT_EQ(text.runs.size(), 1u);
+    EXPECT_EQ(text.runs[0].style.decoration, model::TextDecoration::underline);
+    ASSERT_TRUE(text.runs[0].style.decoration_look.has_value());
+    EXPECT_TRUE(text.runs[0].style.decoration_look->skip_ink);
+}
+
+}  // namespace
+}  // namespace brendosta::format::rest
+
+namespace brendosta::format::rest {
+namespace {
+
+// The `.fig` form's override marks become override groups, and source links that cannot be read are
+// counted with those that cannot be resolved.
+TEST(RestFigSource, OverrideMarksAndUnreadableLinks) {
+    const auto tree = brendosta::json::Json::parse(R"({"document": {"type": "DOCUMENT", "children": [
+      {"type": "CANVAS", "id": "0:1", "children": [
+        {"type": "FRAME", "id": "1:1", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "_figSource": {"slotOverride": true, "sizeOverride": true}},
+        {"type": "FRAME", "id": "1:2", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "_figSource": {"expanded": false, "origin": "1:2"}},
+        {"type": "FRAME", "id": "1:3", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "_figSource": {"expanded": true, "origin": "not an id"}},
+        {"type": "FRAME", "id": "1:4", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "_figSource": {"expanded": true, "origin": "1:9"}},
+        {"type": "FRAME", "id": "1:5", "relativeTransform": [[1, 0, 0], [0, 1, 0]],
+         "_figSource": {"expanded": false, "origin": "1:6"}}]}]}})");
+    auto r = import_rest_file(tree, nullptr, {}, {}, 1000, true);
+    ASSERT_TRUE(r);
+    const model::Document& doc = r->document;
+    const auto page = model::node_by_id(doc, doc.pages[0]);
+    EXPECT_EQ(*model::node_by_id(doc, page->children[0])->overrides, (std::set<std::string>{"size", "slot"}));
+    EXPECT_TRUE(model::node_by_id(doc, page->children[1])->overrides->empty());
+    EXPECT_EQ(r->notes, std::vector<std::string>{
+                            "3 .fig instance source link(s) could not be resolved and were left unlinked"});
+}
+
+}  // namespace
+}  // namespace brendosta::format::rest

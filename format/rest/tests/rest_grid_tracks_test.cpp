@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "format/rest/rest_file.h"
 #include "format/rest/rest_layers.h"
+#include "model/tree.h"
 
 namespace brendosta::format::rest {
 namespace {
@@ -41,6 +43,28 @@ TEST(RestGridTracks, SizingTextAndFigTracks) {
         EXPECT_EQ(layout->column_tracks, c.columns) << node.dump();
         EXPECT_TRUE(layout->row_tracks.empty()) << node.dump();
     }
+}
+
+// Children of a grid keep how they sit in their cells; "AUTO" leaves the frame's alignment.
+TEST(RestGridTracks, ChildrenKeepTheirCellAlignment) {
+    const json tree = json::parse(R"({"document": {"type": "DOCUMENT", "children": [{"type": "CANVAS",
+      "children": [{"type": "FRAME", "layoutMode": "GRID", "gridColumnCount": 2, "gridRowCount": 1,
+        "relativeTransform": [[1, 0, 0], [0, 1, 0]], "size": {"x": 200, "y": 100},
+        "children": [
+          {"type": "RECTANGLE", "relativeTransform": [[1, 0, 0], [0, 1, 0]], "size": {"x": 10, "y": 10},
+           "gridChildHorizontalAlign": "MIN", "gridChildVerticalAlign": "CENTER"},
+          {"type": "RECTANGLE", "relativeTransform": [[1, 0, 0], [0, 1, 0]], "size": {"x": 10, "y": 10},
+           "gridChildHorizontalAlign": "MAX", "gridChildVerticalAlign": "AUTO"}]}]}]}})");
+    auto r = import_rest_api_json(tree, nullptr, {});
+    ASSERT_TRUE(r);
+    const model::Document& doc = r->document;
+    const auto frame = model::node_by_id(doc, model::node_by_id(doc, doc.pages[0])->children.at(0));
+    const auto a = model::node_by_id(doc, frame->children.at(0));
+    const auto b = model::node_by_id(doc, frame->children.at(1));
+    EXPECT_EQ(a->child_layout->grid_align_h, model::CellAlign::min);
+    EXPECT_EQ(a->child_layout->grid_align_v, model::CellAlign::center);
+    EXPECT_EQ(b->child_layout->grid_align_h, model::CellAlign::max);
+    EXPECT_EQ(b->child_layout->grid_align_v, std::nullopt);
 }
 
 }  // namespace

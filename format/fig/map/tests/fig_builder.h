@@ -100,8 +100,11 @@ struct FigBuilder {
             const std::string image = "message Image byte[] hash=1, string name=2";
             text.replace(text.find(image), image.size(), image + ", uint dataBlob=3");
             // Files carry their own schema; these tests write kinds the built-in one lacks.
+            const std::string def = "ComponentPropType type=6";
+            text.replace(text.find(def), def.size(), def + ", bool isDeleted=7");
             const std::string types = "VARIABLE_SET=31";
-            text.replace(text.find(types), types.size(), types + " TEXT_PATH=100");
+            text.replace(text.find(types), types.size(),
+                         types + " TEXT_PATH=100 STICKY=101 SHAPE_WITH_TEXT=102");
             const std::string node = "message NodeChange ";
             text.replace(text.find(node), node.size(),
                          "message TextPathStart float tValue=1, bool forward=2\n" + node +

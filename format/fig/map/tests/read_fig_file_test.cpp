@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include "format/fig/map/tests/fig_builder.h"
+
 #include "format/fig/read_fig_file.h"
 #include "format/native_archive.h"
+#include "format/tests/images_fixture.h"
+#include "format/zip.h"
 #include "model/tree.h"
 
 namespace brendosta::format::fig {
@@ -216,7 +220,57 @@ TEST(ReadFigFile, VariablesWithTwoModesBoundToFills) {
     const model::Node& frame = child(doc, doc.pages[0], 1);
     EXPECT_EQ(frame.bound->at("fill"), "1:74");
     EXPECT_EQ(frame.var_modes->at("1:70"), "1:72");
-    EXPECT_EQ(r->notes, std::vector<std::string>{});
+    EXPECT_EQ(r->notes,
+              std::vector<std::string>{"variables whose collection isn't in the file were skipped"});
+}
+
+// Bindings on an effect and a layout grid reach the layer; a variable of an unknown type is noted.
+TEST(ReadFigFile, EffectAndGridBindings) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    b.add(70, "VARIABLE_SET", 1, "a",
+          {{"name", str("Sizes")},
+           {"variableSetModes",
+            arr({obj({{"id", guid(1, 71)}, {"name", str("One")}, {"sortPosition", str("a")}})})}});
+    auto number_value = [](float f) {
+        return obj({{"value", obj({{"floatValue", num(f)}})}, {"dataType", en("FLOAT")}});
+    };
+    b.add(73, "VARIABLE", 70, "a",
+          {{"name", str("Space")},
+           {"variableSetID", obj({{"guid", guid(1, 70)}})},
+           {"variableResolvedType", en("FLOAT")},
+           {"sortPosition", str("a")},
+           {"variableDataValues",
+            obj({{"entries", arr({obj({{"modeID", guid(1, 71)}, {"variableData", number_value(4)}})})}})}});
+    b.add(74, "VARIABLE", 70, "b",
+          {{"name", str("Odd")},
+           {"variableSetID", obj({{"guid", guid(1, 70)}})},
+           {"variableResolvedType", en("SYMBOL_ID")}});
+    b.add(10, "FRAME", 1, "b",
+          {{"size", vec(100, 100)},
+           {"effects", arr({obj({{"type", en("DROP_SHADOW")},
+                                 {"radius", num(4)},
+                                 {"visible", flag(true)},
+                                 {"color", color(0, 0, 0, 0.5f)},
+                                 {"offset", vec(0, 2)},
+                                 {"radiusVar", alias_to(73)},
+                                 {"spreadVar", alias_to(73)}})})},
+           {"layoutGrids", arr({obj({{"type", en("STRETCH")},
+                                     {"axis", en("X")},
+                                     {"visible", flag(true)},
+                                     {"numSections", KiwiValue{std::int64_t{4}}},
+                                     {"gutterSize", num(8)},
+                                     {"gutterSizeVar", alias_to(73)},
+                                     {"numSectionsVar", alias_to(73)}})})}});
+    auto r = read_fig_file(b.file(), "bindings");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const model::Node& frame = child(r->document, r->document.pages[0], 0);
+    EXPECT_EQ(*frame.bound, (std::map<std::string, std::string>{{"effects/0/radius", "1:73"},
+                                                                {"effects/0/spread", "1:73"},
+                                                                {"layoutGrids/0/count", "1:73"},
+                                                                {"layoutGrids/0/gutter", "1:73"}}));
+    EXPECT_EQ(r->notes, std::vector<std::string>{"variables of unknown types were skipped"});
 }
 
 // A flow: the start screen navigates to the second with a slide, and a key opens a link.
@@ -286,11 +340,294 @@ TEST(ReadFigFile, LibraryLayersLiveOnTheHiddenPage) {
     const auto library = model::existing_library_components_page(doc);
     ASSERT_TRUE(library);
     const model::Node& main = child(doc, *library, 0);
-    EXPECT_EQ(main.name, "Library button");
-    EXPECT_EQ(child(doc, main.id, 0).name, "Shape");
+    // Inside the internal page's library frame.
+    EXPECT_EQ(main.children.size(), 1u);
+    const model::Node& button = child(doc, main.id, 0);
+    EXPECT_EQ(button.name, "Library button");
+    EXPECT_EQ(child(doc, button.id, 0).name, "Shape");
     const model::Node& instance = child(doc, doc.pages[0], 0);
-    EXPECT_EQ(std::get<model::Instance>(instance.kind).component, main.id);
+    EXPECT_EQ(std::get<model::Instance>(instance.kind).component, button.id);
     EXPECT_EQ(child(doc, instance.id, 0).name, "Shape");
+}
+
+// An image paint naming its picture by hash (no blob), as files with an `images/` folder do.
+KiwiValue image_fill(const std::vector<std::uint8_t>& hash) {
+    return arr({obj({{"type", en("IMAGE")}, {"image", obj({{"hash", KiwiValue{KiwiBytes{hash}}}})}})});
+}
+
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (auto b : bytes)
+        out += {kHex[b >> 4], kHex[b & 15]};
+    return out;
+}
+
+std::string stored_bytes(const model::Document& doc, const std::string& key) {
+    const model::StoredImage* image = doc.images.find(key);
+    if (!image || !image->bytes) return {};
+    const auto bytes = image->bytes.shared();
+    return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+}
+
+const model::ImagePaint& image_of(const model::Node& n) {
+    return std::get<model::ImagePaint>(n.fills.at(0).kind);
+}
+
+// Pictures kept as archive entries: a PNG, a JPEG used twice, one inside a component (so also in its
+// instance), one present both in the archive and in the message's own table (the entry wins), one only
+// in the table, and one nowhere (a placeholder).
+TEST(ReadFigFile, ImagesComeFromTheArchiveFirst) {
+    const std::vector<std::uint8_t> png_hash{0x01, 0xab}, jpeg_hash{0x02, 0xcd}, inner_hash{0x03, 0xef},
+        both_hash{0x04, 0x11}, table_hash{0x05, 0x22}, gone_hash{0x06, 0x33};
+    const std::string png = testing_images::png(3, 2), jpeg = testing_images::jpeg(4, 5),
+                      inner = testing_images::png(7, 7), both = testing_images::png(9, 1),
+                      table = testing_images::png(2, 8), stale = testing_images::png(1, 1);
+    FigBuilder b;
+    auto blob_of = [&](const std::string& bytes) {
+        return b.blob(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    };
+    auto table_fill = [&](const std::vector<std::uint8_t>& hash, const std::string& bytes) {
+        return arr({obj(
+            {{"type", en("IMAGE")},
+             {"image", obj({{"hash", KiwiValue{KiwiBytes{hash}}}, {"dataBlob", uint(blob_of(bytes))}})}})});
+    };
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    b.add(10, "RECTANGLE", 1, "a",
+          {{"name", str("Png")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(png_hash)}});
+    b.add(11, "RECTANGLE", 1, "b",
+          {{"name", str("Jpeg")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(jpeg_hash)}});
+    b.add(12, "RECTANGLE", 1, "c",
+          {{"name", str("Jpeg again")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(jpeg_hash)}});
+    b.add(13, "RECTANGLE", 1, "d",
+          {{"name", str("Both")}, {"size", vec(10, 10)}, {"fillPaints", table_fill(both_hash, stale)}});
+    b.add(14, "RECTANGLE", 1, "e",
+          {{"name", str("Table")}, {"size", vec(10, 10)}, {"fillPaints", table_fill(table_hash, table)}});
+    b.add(15, "RECTANGLE", 1, "f",
+          {{"name", str("Gone")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(gone_hash)}});
+    b.add(20, "SYMBOL", 1, "g", {{"name", str("Card")}, {"size", vec(10, 10)}});
+    b.add(21, "RECTANGLE", 20, "a",
+          {{"name", str("Photo")}, {"size", vec(10, 10)}, {"fillPaints", image_fill(inner_hash)}});
+    b.add(30, "INSTANCE", 1, "h", {{"size", vec(10, 10)}, {"symbolData", obj({{"symbolID", guid(1, 20)}})}});
+    ZipWriter zip;
+    ASSERT_TRUE(zip.add("canvas.fig", ZipEntryOptions{ZipMethod::stored}, b.file()));
+    for (const auto& [hash, bytes] : std::vector<std::pair<std::vector<std::uint8_t>, std::string>>{
+             {png_hash, png}, {jpeg_hash, jpeg}, {inner_hash, inner}, {both_hash, both}})
+        ASSERT_TRUE(zip.add("images/" + hex(hash), ZipEntryOptions{}, bytes));
+    auto r = read_fig_file(*zip.finish(), "images");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const model::Document& doc = r->document;
+    const model::NodeId page = doc.pages[0];
+    EXPECT_EQ(stored_bytes(doc, image_of(child(doc, page, 0)).image), png);
+    EXPECT_EQ(stored_bytes(doc, image_of(child(doc, page, 1)).image), jpeg);
+    EXPECT_EQ(image_of(child(doc, page, 2)).image, image_of(child(doc, page, 1)).image);
+    EXPECT_EQ(stored_bytes(doc, image_of(child(doc, page, 3)).image), both);
+    EXPECT_EQ(stored_bytes(doc, image_of(child(doc, page, 4)).image), table);
+    const std::string placeholder = image_of(child(doc, page, 5)).image;
+    EXPECT_NE(stored_bytes(doc, placeholder), "");
+    const model::Node& card = child(doc, page, 6);
+    const model::Node& instance = child(doc, page, 7);
+    ASSERT_TRUE(model::is_kind<model::Instance>(instance.kind));
+    EXPECT_EQ(stored_bytes(doc, image_of(child(doc, card.id, 0)).image), inner);
+    EXPECT_EQ(image_of(child(doc, instance.id, 0)).image, image_of(child(doc, card.id, 0)).image);
+    // Six pictures and the placeholder, each stored once.
+    EXPECT_EQ(doc.images.size(), 6u);
+    EXPECT_EQ(r->notes, std::vector<std::string>{
+                            "1 image fill(s) whose image isn't in the file show a grey placeholder"});
+}
+
+TEST(ReadFigFile, ImageLookupTakesOnlyHexReferencesFromTheArchive) {
+    const std::string hex129(129, 'a'), hex128(128, 'a');
+    ZipWriter zip;
+    for (const std::string& name :
+         {"images/" + hex129, "images/" + hex128, std::string("images/ab/cd"), std::string("images/abc")})
+        ASSERT_TRUE(zip.add(name, ZipEntryOptions{}, "archive"));
+    const std::string data = *zip.finish();
+    auto archive = ZipReader::open(data);
+    ASSERT_TRUE(archive);
+    const std::vector<std::uint8_t> in_table{'t'};
+    std::map<std::string, std::span<const std::uint8_t>> table{
+        {hex129, in_table}, {"ab/cd", in_table}, {"abc", in_table}};
+    auto lookup = fig_image_lookup(&*archive, table);
+    auto text = [&](std::string_view ref) {
+        auto bytes = lookup(ref);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("none");
+    };
+    EXPECT_EQ(text(hex129), "t");
+    EXPECT_EQ(text(hex128), "archive");
+    EXPECT_EQ(text("ab/cd"), "t");
+    EXPECT_EQ(text("abc"), "archive");
+    EXPECT_EQ(text("abc"), "archive");  // asked again: the same bytes
+    EXPECT_EQ(text("abd"), "none");
+    EXPECT_EQ(text(""), "none");
+    EXPECT_EQ(fig_image_lookup(nullptr, table)("abc").has_value(), true);
+}
+
+// The library scan keeps of an internal page only what the ordinary pages use: a component two frames
+// deep (with the frames that lead to it), a component set a swap default names (with its variants), and
+// a component that a used component shows; the rest of the page stays behind.
+TEST(ReadFigFile, InternalPagesKeepOnlyTheUsedComponents) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    b.add(2, "CANVAS", 0, "b",
+          {{
+               "name",
+               str("Library"),
+           },
+           {"internalOnly", flag(true)}});
+    b.add(50, "FRAME", 2, "a", {{"name", str("Outer")}});
+    b.add(51, "FRAME", 50, "a", {{"name", str("Inner")}});
+    b.add(52, "SYMBOL", 51, "a", {{"name", str("Button")}, {"size", vec(40, 20)}});
+    b.add(53, "RECTANGLE", 52, "a", {{"name", str("Face")}, {"size", vec(40, 20)}});
+    b.add(54, "INSTANCE", 52, "b",
+          {{"name", str("Badge use")}, {"symbolData", obj({{"symbolID", guid(1, 60)}})}});
+    b.add(55, "RECTANGLE", 51, "b", {{"name", str("Unused shape")}});
+    b.add(56, "SYMBOL", 50, "b", {{"name", str("Unused component")}});
+    b.add(60, "SYMBOL", 2, "b", {{"name", str("Badge")}, {"size", vec(8, 8)}});
+    b.add(70, "FRAME", 2, "c", {{"name", str("Icons")}, {"isStateGroup", flag(true)}});
+    b.add(71, "SYMBOL", 70, "a", {{"name", str("Kind=Star")}});
+    b.add(72, "SYMBOL", 70, "b", {{"name", str("Kind=Dot")}});
+    b.add(10, "SYMBOL", 1, "a",
+          {{"name", str("Card")},
+           {"componentPropDefs", arr({obj({{"id", guid(5, 1)},
+                                           {"name", str("Icon")},
+                                           {"type", en("INSTANCE_SWAP")},
+                                           {"initialValue", obj({{"guidValue", guid(1, 70)}})}})})}});
+    b.add(20, "INSTANCE", 1, "b",
+          {{"name", str("Use")}, {"size", vec(40, 20)}, {"symbolData", obj({{"symbolID", guid(1, 52)}})}});
+    auto r = read_fig_file(b.file(), "lib");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const model::Document& doc = r->document;
+    const auto library = model::existing_library_components_page(doc);
+    ASSERT_TRUE(library);
+    const model::Node& page = *model::node_by_id(doc, *library);
+    ASSERT_EQ(page.children.size(), 1u);
+    const model::Node& frame = child(doc, *library, 0);
+    EXPECT_EQ(frame.name, "Library");
+    std::vector<std::string> names;
+    std::function<void(const model::Node&, int)> list = [&](const model::Node& n, int depth) {
+        for (model::NodeId c : n.children) {
+            const model::Node& k = *model::node_by_id(doc, c);
+            names.push_back(std::string(depth * 2, ' ') + k.name);
+            list(k, depth + 1);
+        }
+    };
+    list(frame, 0);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Outer", "  Inner", "    Button", "      Face", "      Badge use",
+                                        "Badge", "Icons", "  Kind=Star", "  Kind=Dot"}));
+    const model::Node& use = child(doc, doc.pages[0], 1);
+    ASSERT_TRUE(model::is_kind<model::Instance>(use.kind));
+    EXPECT_EQ(model::node_by_id(doc, std::get<model::Instance>(use.kind).component)->name, "Button");
+    // The set is kept, but a swap property's default must be a component, not a set.
+    EXPECT_EQ(r->notes,
+              std::vector<std::string>{
+                  "instance swap properties whose default component isn't in the file were skipped"});
+}
+
+TEST(ReadFigFile, InternalPagesThatNobodyUsesAddNothing) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    b.add(2, "CANVAS", 0, "b", {{"internalOnly", flag(true)}});
+    b.add(30, "SYMBOL", 2, "a", {{"name", str("Unused")}});
+    b.add(10, "FRAME", 1, "a", {{"name", str("Plain")}});
+    auto r = read_fig_file(b.file(), "lib");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    EXPECT_FALSE(model::existing_library_components_page(r->document));
+}
+
+// A reference 300 layers down the ordinary page is past the scan's depth.
+TEST(ReadFigFile, DeepReferencesAreNoted) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    b.add(2, "CANVAS", 0, "b", {{"internalOnly", flag(true)}});
+    b.add(30, "SYMBOL", 2, "a", {{"name", str("Deep main")}});
+    std::uint64_t parent = 1;
+    for (std::uint64_t i = 0; i < 300; ++i) {
+        b.add(100 + i, "FRAME", parent, "a", {{"name", str("Level")}});
+        parent = 100 + i;
+    }
+    b.add(99, "INSTANCE", parent, "a", {{"symbolData", obj({{"symbolID", guid(1, 30)}})}});
+    auto r = read_fig_file(b.file(), "deep");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    EXPECT_NE(std::find(r->notes.begin(), r->notes.end(),
+                        "component references below 256 layer levels were skipped"),
+              r->notes.end());
+    EXPECT_FALSE(model::existing_library_components_page(r->document));
+}
+
+TEST(ReadFigFile, DeletedComponentPropertiesStayDeleted) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    auto def = [](std::uint64_t local, std::string name, std::optional<bool> deleted) {
+        std::vector<Entry> e{{"id", guid(5, local)},
+                             {"name", str(std::move(name))},
+                             {"type", en("TEXT")},
+                             {"initialValue", obj({{"textValue", obj({{"characters", str("x")}})}})}};
+        if (deleted) e.push_back({"isDeleted", flag(*deleted)});
+        return obj(std::move(e));
+    };
+    b.add(10, "SYMBOL", 1, "a",
+          {{"name", str("Button")},
+           {"componentPropDefs",
+            arr({def(1, "Gone", true), def(2, "Kept", false), def(3, "Plain", std::nullopt)})}});
+    auto r = read_fig_file(b.file(), "props");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const auto& props = std::get<model::Component>(child(r->document, r->document.pages[0], 0).kind).props;
+    std::vector<std::string> names;
+    for (const auto& [name, _] : props)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Kept", "Plain"}));
+}
+
+// The text of a shape or sticky becomes a text layer inset from the frame, named after its text.
+TEST(ReadFigFile, ShapesWithTextGetAnInsetCentredText) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Board")}});
+    const std::string long_text = "A note of more than forty characters, to be cut in its name";
+    b.add(10, "SHAPE_WITH_TEXT", 1, "a",
+          {{"size", vec(200, 100)}, {"textData", obj({{"characters", str(long_text)}})}});
+    b.add(11, "STICKY", 1, "b", {{"size", vec(20, 8)}, {"textData", obj({{"characters", str("Hi")}})}});
+    b.add(12, "SHAPE_WITH_TEXT", 1, "c",
+          {{"size", vec(50, 50)}, {"textData", obj({{"characters", str(" \n ")}})}});
+    auto r = read_fig_file(b.file(), "board");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const model::Document& doc = r->document;
+    struct Want {
+        std::string name;
+        double x, w, h;
+        model::TextAlignH align_h;
+        model::TextAlignV align_v;
+    };
+    const Want wants[] = {
+        {"A note of more than forty characters, to", 16, 168, 68, model::TextAlignH::center,
+         model::TextAlignV::middle},
+        {"Hi", 2, 16, 4, model::TextAlignH::left, model::TextAlignV::top},
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        const model::Node& frame = child(doc, doc.pages[0], i);
+        ASSERT_FALSE(frame.children.empty());
+        const model::Node& text = *model::node_by_id(doc, frame.children.back());
+        SCOPED_TRACE(wants[i].name);
+        ASSERT_TRUE(model::is_kind<model::Text>(text.kind));
+        const auto& data = *std::get<model::Text>(text.kind);
+        EXPECT_EQ(text.name, wants[i].name);
+        EXPECT_EQ(data.characters, i == 0 ? long_text : "Hi");
+        EXPECT_EQ(text.transform, geom::Affine::translate(wants[i].x, wants[i].x));
+        EXPECT_EQ(text.width, wants[i].w);
+        EXPECT_EQ(text.height, wants[i].h);
+        EXPECT_EQ(data.align_h, wants[i].align_h);
+        EXPECT_EQ(data.align_v, wants[i].align_v);
+        EXPECT_EQ(data.auto_resize, model::TextAutoResize::none);
+    }
+    for (model::NodeId c : child(doc, doc.pages[0], 2).children)
+        EXPECT_FALSE(model::is_kind<model::Text>(model::node_by_id(doc, c)->kind));
 }
 
 TEST(ReadFigFile, DamagedFilesFailWithAFigTextOrImport) {
