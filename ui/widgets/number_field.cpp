@@ -226,7 +226,7 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
     }
 
     const auto [small, big] = nudge_amounts(a.step, a.suffix, field_nudge_get(ui.memory()));
-    auto nudge = [&](bool& any) -> double {
+    auto nudge = [&, small = small, big = big](bool& any) -> double {
         any = false;
         for (const ui_support::InputEvent& e : ui.input().keyboard) {
             if (e.kind != ui_support::InputEvent::Kind::key || !e.down) continue;
