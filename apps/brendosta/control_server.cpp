@@ -21,6 +21,8 @@ struct ControlServer::Connection {
 namespace {
 
 constexpr std::chrono::milliseconds kWaitSlice{100};
+// Most answers come within this, between frames: polling for them spares the connection a wake-up.
+constexpr std::chrono::microseconds kReplySpin{200};
 
 bool send_reply(platform::TcpStream& stream, const json::Json& id, const ui::ControlOutcome& outcome) {
     return stream.send_all(ui::control_reply_text(id, outcome)).has_value();
@@ -34,7 +36,14 @@ ui::ControlOutcome error_outcome(std::string_view text) {
 // stops.
 std::optional<ui::ControlReply> await_reply(ui::ReplySlot& slot, std::chrono::milliseconds timeout,
                                             const std::atomic<bool>& stopping) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + timeout;
+    for (auto spin_end = started + kReplySpin; std::chrono::steady_clock::now() < spin_end;) {
+        std::unique_lock lock(slot.mutex, std::try_to_lock);
+        if (lock.owns_lock() && (slot.reply || slot.sender_gone)) break;
+        lock = {};
+        std::this_thread::yield();
+    }
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -98,7 +107,10 @@ void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextS
         }
         {
             std::lock_guard lock(context.mutex);
-            if (context.repaint) context.repaint();
+            if (context.requests)
+                context.requests();
+            else if (context.repaint)
+                context.repaint();
         }
         auto reply = await_reply(*slot, timeout, stopping);
         bool sent = false;
