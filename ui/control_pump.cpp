@@ -66,7 +66,11 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
             continue;
         }
         request.answer(run_control_request(app, request.method, request.params));
-        toolkit.request_repaint(app.current_window);
+        // A frameless request's frame may wait a little, so that the next ones are answered between frames.
+        if (frameless_control_method(request.method))
+            toolkit.request_repaint_after(app.current_window, kFrameAfterRequests);
+        else
+            toolkit.request_repaint(app.current_window);
     }
     std::erase_if(screenshots.pending, [&](PendingScreenshot& p) {
         if (now - p.requested < kScreenshotTimeout) return false;
