@@ -21,8 +21,6 @@ struct ControlServer::Connection {
 namespace {
 
 constexpr std::chrono::milliseconds kWaitSlice{100};
-// Most answers come within this, between frames: polling for them spares the connection a wake-up.
-constexpr std::chrono::microseconds kReplySpin{200};
 
 bool send_reply(platform::TcpStream& stream, const json::Json& id, const ui::ControlOutcome& outcome) {
     return stream.send_all(ui::control_reply_text(id, outcome)).has_value();
@@ -36,14 +34,7 @@ ui::ControlOutcome error_outcome(std::string_view text) {
 // stops.
 std::optional<ui::ControlReply> await_reply(ui::ReplySlot& slot, std::chrono::milliseconds timeout,
                                             const std::atomic<bool>& stopping) {
-    const auto started = std::chrono::steady_clock::now();
-    const auto deadline = started + timeout;
-    for (auto spin_end = started + kReplySpin; std::chrono::steady_clock::now() < spin_end;) {
-        std::unique_lock lock(slot.mutex, std::try_to_lock);
-        if (lock.owns_lock() && (slot.reply || slot.sender_gone)) break;
-        lock = {};
-        std::this_thread::yield();
-    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
