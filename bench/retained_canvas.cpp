@@ -33,13 +33,9 @@ model::Paint solid(float r, float g, float b) {
     return p;
 }
 
-// `count` rectangles of w_min..w_max units scattered over a width x height area.
-PageDoc scattered_rects(int count, double width, double height, double w_min, double w_max) {
-    PageDoc d;
-    d.page = model::add_page(d.doc, "Page");
-    model::Page page;
-    page.background = {1, 1, 1, 1};
-    model::node_mut(d.doc, d.page)->kind = page;
+// `count` rectangles of w_min..w_max units scattered over a width x height area from (ox, oy).
+void add_scattered_rects(PageDoc& d, int count, double width, double height, double w_min, double w_max,
+                         double ox = 0, double oy = 0) {
     std::uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1664525u + 1013904223u;
@@ -47,8 +43,9 @@ PageDoc scattered_rects(int count, double width, double height, double w_min, do
     };
     for (int i = 0; i < count; ++i) {
         const double rw = w_min + (w_max - w_min) * next(), rh = w_min + (w_max - w_min) * next();
-        const model::NodeId id = *model::add_new_node(d.doc, d.page, model::Rectangle{}, "r",
-                                                      next() * (width - rw), next() * (height - rh), rw, rh);
+        const model::NodeId id =
+            *model::add_new_node(d.doc, d.page, model::Rectangle{}, "r", ox + next() * (width - rw),
+                                 oy + next() * (height - rh), rw, rh);
         model::Node* n = model::node_mut(d.doc, id);
         n->fills = {solid(float(next()), float(next()), float(next()))};
         n->strokes.clear();
@@ -56,6 +53,15 @@ PageDoc scattered_rects(int count, double width, double height, double w_min, do
         n->corners.radii = {4, 4, 4, 4};
         d.layers.push_back(id);
     }
+}
+
+PageDoc scattered_rects(int count, double width, double height, double w_min, double w_max) {
+    PageDoc d;
+    d.page = model::add_page(d.doc, "Page");
+    model::Page page;
+    page.background = {1, 1, 1, 1};
+    model::node_mut(d.doc, d.page)->kind = page;
+    add_scattered_rects(d, count, width, height, w_min, w_max);
     return d;
 }
 
@@ -109,5 +115,22 @@ void BM_TinyRects100kAtScale005(benchmark::State& state) {
         benchmark::DoNotOptimize(render::render_page(d.doc, d.page, view, options));
 }
 BENCHMARK(BM_TinyRects100kAtScale005)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A zoom step on one snapshot: the sharp image at 100 % (then at 105 %, and back) of a page whose 1,000
+// layers in view are the same at every size; Arg: the page's layers in all, the rest far out of view.
+void BM_CanvasZoomSharp(benchmark::State& state) {
+    PageDoc d = scattered_rects(1000, 1920, 1080, 20, 140);
+    add_scattered_rects(d, int(state.range(0)) - 1000, 40000, 40000, 20, 140, 100000, 100000);
+    const auto snap = std::make_shared<const model::Document>(d.doc);
+    render::RetainedFrame frame;
+    render::render_canvas_retained(frame, snap, d.page, kView, {});
+    bool in = false;
+    for (auto _ : state) {
+        in = !in;
+        auto r = render::render_canvas_retained(frame, snap, d.page, {0, 0, in ? 1.05 : 1.0, 1920, 1080}, {});
+        if (!r || r->kind != render::RetainedKind::full) state.SkipWithError("not a full render");
+    }
+}
+BENCHMARK(BM_CanvasZoomSharp)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -155,6 +155,25 @@ bool index_lod(double scale, const RenderOptions& options) {
     return !options.outlines && options.lod && scale <= 0.5;
 }
 
+// Built for this page, scale and drawing options (of the same snapshot or one it can be updated to).
+bool layers_fit(const TopLayerIndex& x, model::NodeId page, double scale, const RenderOptions& options) {
+    return x.page == page && x.lod == index_lod(scale, options) &&
+           x.outline_hidden == options.outline_hidden &&
+           std::bit_cast<std::uint64_t>(x.scale) == std::bit_cast<std::uint64_t>(scale) &&
+           x.font_generation == text::layout_cache_generation();
+}
+
+// Whether a full render goes through the page's index of top layers: pages of many layers, seen through
+// the plain canvas view.
+bool indexed_full_render(const model::Document& doc, model::NodeId page, const RenderOptions& options,
+                         std::int64_t px, std::int64_t py) {
+    if (options.focus_node || options.outline_hidden) return false;
+    if (std::fabs(double(px)) > kMaxRetainedOrigin || std::fabs(double(py)) > kMaxRetainedOrigin)
+        return false;
+    const model::NodeRecord p = model::node_by_id(doc, page);
+    return p && p->children.size() >= kIndexedFullRenderLayers;
+}
+
 // Outside this box the layer is culled before it draws anything, whatever the view origin and size.
 TopLayerIndex::Box layer_box(const model::Document& doc, const model::Node& n, const TopLayerIndex& index,
                              DrawCaches& caches) {
@@ -481,10 +500,7 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
     if (double(area) > 0.6 * double(W) * double(H)) return std::nullopt;
 
     std::shared_ptr<TopLayerIndex> layers = std::move(prev.layers);
-    if (layers && (layers->page != page || !(layers->lod == index_lod(s, options)) ||
-                   layers->outline_hidden != options.outline_hidden ||
-                   std::bit_cast<std::uint64_t>(layers->scale) != std::bit_cast<std::uint64_t>(s)))
-        layers = nullptr;
+    if (layers && !layers_fit(*layers, page, s, options)) layers = nullptr;
     if (layers && changed) {
         // The frame normally holds the only reference; a shared one is copied before it changes.
         if (layers.use_count() > 1) layers = std::make_shared<TopLayerIndex>(*layers);
@@ -531,7 +547,8 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
     const std::uint64_t generation = text::layout_cache_generation();
     const model::Document& doc = *document;
 
-    std::shared_ptr<const RetainedInputs> inputs;
+    // The inputs belong to the snapshot: a zoom or a resize of the same snapshot keeps them.
+    std::shared_ptr<const RetainedInputs> inputs = prev.document == document ? prev.inputs : nullptr;
     auto store = [&](Pixmap pixmap, RetainedKind kind, std::uint64_t area,
                      std::shared_ptr<TopLayerIndex> layers) {
         frame = RetainedFrame{std::move(document),
@@ -550,9 +567,8 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
     };
     if (reusable(prev, doc, page, options, snapped, px, py, generation)) {
         std::optional<std::vector<model::NodeId>> changed;
-        if (prev.document == document)
-            inputs = prev.inputs;
-        else if ((changed = model::diff_node_ids(doc, *prev.document, kMaxRetainedChanges)))
+        if (prev.document != document &&
+            (changed = model::diff_node_ids(doc, *prev.document, kMaxRetainedChanges)))
             inputs = carried_inputs(prev.inputs, doc, *changed);
         if (prev.document == document || changed) {
             if (!inputs) inputs = std::make_shared<const RetainedInputs>(retained_inputs(doc));
@@ -562,11 +578,24 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
                              r->area, std::move(r->layers));
         }
     }
-    Pixmap full = render_scene(doc, page, snapped, options);
+    // A page of many layers is drawn through its index, whose boxes each band of the render would
+    // otherwise work out again layer by layer; the index stays with the frame for its next repaints.
+    std::shared_ptr<TopLayerIndex> layers;
+    if (indexed_full_render(doc, page, options, px, py)) {
+        if (prev.document == document && prev.layers && layers_fit(*prev.layers, page, s, options))
+            layers = std::move(prev.layers);
+        else
+            layers = build_top_layer_index(doc, page, s, options);
+    }
+    Pixmap full = layers ? render_scene_layers(
+                               doc, page, snapped, options,
+                               top_layers_meeting(*layers, double(px), double(py), double(px) + snapped.width,
+                                                  double(py) + snapped.height))
+                         : render_scene(doc, page, snapped, options);
     if (!full.valid()) return std::nullopt;
     if (!inputs) inputs = std::make_shared<const RetainedInputs>(retained_inputs(doc));
     const std::uint64_t area = std::uint64_t(full.width) * full.height;
-    return store(std::move(full), RetainedKind::full, area, nullptr);
+    return store(std::move(full), RetainedKind::full, area, std::move(layers));
 }
 
 }  // namespace brendosta::render

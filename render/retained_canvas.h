@@ -19,6 +19,8 @@ namespace brendosta::render {
 
 // Past this many changed layers a frame is rendered in full.
 inline constexpr std::size_t kMaxRetainedChanges = 4096;
+// A full render of a page with at least this many layers draws only those its index finds in view.
+inline constexpr std::size_t kIndexedFullRenderLayers = 2048;
 // Device origins beyond this render in full: the pieces' view origins are no longer exact there.
 inline constexpr double kMaxRetainedOrigin = 1099511627776.0;  // 2^40
 

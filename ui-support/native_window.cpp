@@ -134,13 +134,8 @@ class Control final : public WindowControl {
         captured_ = std::move(frame);
         request_repaint_after(0);
     }
-    // Milliseconds to wait for an event before the next frame; -1 waits for input alone.
-    int take_wait_ms() {
-        if (!wait_) return -1;
-        double s = *wait_;
-        wait_.reset();
-        return static_cast<int>(std::min(std::ceil(s * 1000.0), 3600000.0));
-    }
+    // Seconds after which the next frame is wanted; none waits for input alone.
+    std::optional<double> take_wait() { return std::exchange(wait_, std::nullopt); }
     bool close_ = false;
 
   private:
@@ -337,12 +332,27 @@ std::size_t key_slot(char c) {
     return SDL_SCANCODE_UNKNOWN;
 }
 
-void wake_event_loop() {
+namespace {
+
+constexpr Sint32 kFrameWake = 0, kRequestWake = 1;
+
+void push_wake(Sint32 code) {
     Uint32 type = g_wake_event.load();
     if (type == 0) return;
     SDL_Event e{};
     e.type = type;
+    e.user.code = code;
     SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+void wake_event_loop() {
+    push_wake(kFrameWake);
+}
+
+void wake_for_requests() {
+    push_wake(kRequestWake);
 }
 
 void show_error_box(const std::string& title, const std::string& text) {
@@ -382,24 +392,42 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
     InputQueue input;
     const Uint64 start = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto clock = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / freq; };
     double last = 0.0;
+    std::optional<double> due;  // when the next frame is wanted, on the loop's clock
     bool running = true, first = true;
     while (running) {
         SDL_Event e;
         // The event that ended the wait is handled first, so the queue keeps the order they came in.
         bool have = false;
         if (!first) {
-            int wait = control.take_wait_ms();
-            have = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+            if (auto after = control.take_wait()) {
+                const double at = clock() + *after;
+                due = due ? std::min(*due, at) : at;
+            }
+            if (!due) {
+                have = SDL_WaitEvent(&e);
+            } else {
+                const double left = std::max(0.0, *due - clock());
+                have =
+                    SDL_WaitEventTimeout(&e, static_cast<int>(std::min(std::ceil(left * 1000.0), 3600000.0)));
+            }
         }
+        // Only wake-ups for requests since the last frame: the between-frames hook may serve them alone.
+        bool requests_only = have && input.empty();
         first = false;
         while (have || SDL_PollEvent(&e)) {
             have = false;
             if (e.type == SDL_QUIT) running = false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+            if (e.type != g_wake_event.load() || e.user.code != kRequestWake) requests_only = false;
             queue_sdl_event(input, e);
         }
         if (!running) break;
+        if (requests_only && hooks.between_frames && !(due && clock() >= *due) &&
+            !hooks.between_frames(control))
+            continue;
+        due.reset();
         int lw = 0, lh = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(w.window, &lw, &lh);
         SDL_GL_GetDrawableSize(w.window, &pw, &ph);

@@ -92,10 +92,16 @@ struct AppHooks {
     // Inside the ImGui frame; `maximized` is what the window reports for this frame.
     std::function<void(WindowControl&, std::optional<bool> maximized)> ui_pass;
     std::function<void()> on_exit;
+    // When the loop woke for wake_for_requests alone (no input waiting, no other event, no frame due):
+    // serves what needs no frame and says whether a frame must be drawn now. A frame it wants later it
+    // asks for with request_repaint_after. Empty: every wake-up draws a frame.
+    std::function<bool(WindowControl&)> between_frames;
 };
 
 // Wakes the event loop from another thread (an SDL user event); does nothing before the window exists.
 void wake_event_loop();
+// Wakes the event loop for the between-frames hook, which decides whether a frame follows.
+void wake_for_requests();
 
 // A modal message box with the error icon and one OK button; returns when it is closed (at once when no
 // display can show it).

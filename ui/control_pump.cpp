@@ -66,7 +66,11 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
             continue;
         }
         request.answer(run_control_request(app, request.method, request.params));
-        toolkit.request_repaint(app.current_window);
+        // A frameless request's frame may wait a little, so that the next ones are answered between frames.
+        if (frameless_control_method(request.method))
+            toolkit.request_repaint_after(app.current_window, kFrameAfterRequests);
+        else
+            toolkit.request_repaint(app.current_window);
     }
     std::erase_if(screenshots.pending, [&](PendingScreenshot& p) {
         if (now - p.requested < kScreenshotTimeout) return false;
@@ -106,6 +110,30 @@ void control_background_pass(AppState& app, Toolkit& toolkit) {
         request.answer(run_control_request(app, request.method, request.params));
         app.current_window = previous;
     }
+}
+
+bool frameless_control_method(std::string_view method) {
+    return method == "engine.execute" || method == "engine.commands" || method == "document.inspect" ||
+           method == "node.get" || method == "window.list";
+}
+
+bool control_between_frames(AppState& app, Toolkit& toolkit) {
+    std::vector<ControlRequest>& waiting = app.control_requests;
+    std::size_t done = 0;
+    bool answered = false;
+    for (; done < waiting.size(); ++done) {
+        ControlRequest& request = waiting[done];
+        if (request.abandoned()) continue;
+        // The order of the requests is kept: the first one that needs a frame stops the run.
+        if (!frameless_control_method(request.method) ||
+            control_target(app, request.params) != app.current_window)
+            break;
+        request.answer(run_control_request(app, request.method, request.params));
+        answered = true;
+    }
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(done));
+    if (answered) toolkit.request_repaint_after(app.current_window, kFrameAfterRequests);
+    return !waiting.empty();
 }
 
 }  // namespace brendosta::ui

@@ -15,6 +15,8 @@
 namespace brendosta::ui {
 
 inline constexpr double kScreenshotTimeout = 60;
+// After requests answered between frames, the frame that shows their effect comes within this (seconds).
+inline constexpr double kFrameAfterRequests = 0.016;
 inline constexpr std::string_view kNoScreenshotText =
     "the window didn't deliver a screenshot (is it visible?)";
 
@@ -38,5 +40,13 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
                           std::span<const ScreenshotImage> images);
 // Once per pass of the application's per-frame logic, also while windows are hidden.
 void control_background_pass(AppState& app, Toolkit& toolkit);
+
+// Whether the method is answered from the session alone, needing no frame: the engine's commands and
+// the document queries.
+bool frameless_control_method(std::string_view method);
+// Between frames, on the interface thread: answers in order the waiting requests of the current window
+// whose method needs no frame, up to the first one that does, and asks for a frame within
+// kFrameAfterRequests when it answered any. True when a frame must be drawn now for the rest.
+bool control_between_frames(AppState& app, Toolkit& toolkit);
 
 }  // namespace brendosta::ui

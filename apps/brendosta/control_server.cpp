@@ -98,7 +98,10 @@ void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextS
         }
         {
             std::lock_guard lock(context.mutex);
-            if (context.repaint) context.repaint();
+            if (context.requests)
+                context.requests();
+            else if (context.repaint)
+                context.repaint();
         }
         auto reply = await_reply(*slot, timeout, stopping);
         bool sent = false;

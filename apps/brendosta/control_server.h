@@ -30,10 +30,12 @@ struct ControlQueue {
     std::vector<ui::ControlRequest> requests;
 };
 
-// How a connection wakes the interface thread; empty until the window exists.
+// How a connection wakes the interface thread; empty until the window exists. A queued request wakes it
+// through `requests` when set (the interface may answer between frames), else through `repaint`.
 struct ContextSlot {
     std::mutex mutex;
     std::function<void()> repaint;
+    std::function<void()> requests;
 };
 
 struct ControlServerOptions {

@@ -142,6 +142,7 @@ int run_editor_main(int argc, char** argv) {
         frame.fill_context_slot = [&] {
             std::lock_guard lock(context_slot->mutex);
             if (!context_slot->repaint) context_slot->repaint = [] { ui_support::wake_event_loop(); };
+            if (!context_slot->requests) context_slot->requests = [] { ui_support::wake_for_requests(); };
         };
         frame.take_control_requests = [&] { take_queued_control_requests(app, *control_queue); };
         frame.control_requests_before_frame = [&] { ui::control_background_pass(app, toolkit); };
@@ -179,6 +180,15 @@ int run_editor_main(int argc, char** argv) {
         if (!app.session.save_jobs.empty()) saves.start(app, false);
         saves.poll(app);
         if (saves.running()) window.request_repaint_after(0.03);
+    };
+    // Requests that need no frame are answered as they come, on this thread (the session's), between
+    // frames; the frame that shows their effect follows shortly.
+    hooks.between_frames = [&](ui_support::WindowControl&) {
+        return engine::with_access_guard(app.access, [&] {
+            if (!app.toolkit) return true;
+            take_queued_control_requests(app, *control_queue);
+            return ui::control_between_frames(app, toolkit);
+        });
     };
     LayoutState layout;
     auto interface_text = std::make_unique<ui_support::InterfaceText>();
@@ -243,6 +253,7 @@ int run_editor_main(int argc, char** argv) {
     {
         std::lock_guard lock(context_slot->mutex);
         context_slot->repaint = nullptr;
+        context_slot->requests = nullptr;
     }
     // Replies already handed over are written before the connections close.
     control.reset();

@@ -183,6 +183,96 @@ TEST(RetainedCanvas, GrainIsRepaintedWhole) {
     EXPECT_EQ(r->repainted, (right - 29) * (bottom - 29));
 }
 
+void expect_inputs_of(const RetainedFrame& frame, const model::Document& doc) {
+    ASSERT_TRUE(frame.inputs);
+    const RetainedInputs fresh = retained_inputs(doc);
+    ASSERT_EQ(frame.inputs->regions.size(), fresh.regions.size());
+    for (std::size_t i = 0; i < fresh.regions.size(); ++i) {
+        EXPECT_EQ(frame.inputs->regions[i].x0, fresh.regions[i].x0);
+        EXPECT_EQ(frame.inputs->regions[i].y1, fresh.regions[i].y1);
+    }
+    EXPECT_EQ(frame.inputs->pattern_sources, fresh.pattern_sources);
+    EXPECT_EQ(frame.inputs->largest_reach, fresh.largest_reach);
+}
+
+TEST(RetainedCanvas, ZoomStepsKeepTheSnapshotsInputs) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    const model::NodeId grain = d.rect(d.page, 40, 40, 40, 40, {solid(0, 0, 1)});
+    d.node(grain).effects = {model::Effect{model::Noise{}}};
+    const model::NodeId source = d.rect(d.page, 10, 10, 8, 8, {solid(1, 0, 0)});
+    model::Paint pattern;
+    model::PatternPaint tiles;
+    tiles.source = source;
+    pattern.kind = tiles;
+    d.rect(d.page, 100, 20, 50, 50, {pattern});
+    model::DropShadow shadow;
+    shadow.radius = 6;
+    d.node(d.rect(d.page, 20, 120, 30, 30, {solid(0, 1, 0)})).effects = {model::Effect{shadow}};
+    Canvas c;
+    c.page = d.page;
+    const Snapshot s = snap(d.doc);
+    ASSERT_TRUE(c.draw(s, {0, 0, 1, 200, 200}));
+    const RetainedInputs* derived = c.frame.inputs.get();
+    expect_inputs_of(c.frame, d.doc);
+    for (double scale : {1.25, 2.0, 0.5, 1.0}) {
+        auto zoomed = c.draw(s, {0, 0, scale, 200, 200});
+        ASSERT_TRUE(zoomed);
+        EXPECT_EQ(zoomed->kind, RetainedKind::full);
+        EXPECT_EQ(c.frame.inputs.get(), derived) << scale;
+    }
+    // After the zoom the kept inputs still steer the pans and edits as freshly derived ones would.
+    EXPECT_EQ(c.draw(s, {4, 3, 1, 200, 200})->kind, RetainedKind::partial);
+    d.node(source).fills = {solid(0, 0, 0)};
+    const Snapshot edited = snap(d.doc);
+    EXPECT_EQ(c.draw(edited, {4, 3, 1, 200, 200})->kind, RetainedKind::full);
+    expect_inputs_of(c.frame, d.doc);
+    ASSERT_TRUE(c.draw(edited, {4, 3, 1.5, 200, 200}));
+    d.node(grain).transform.e += 5;
+    EXPECT_EQ(c.draw(snap(d.doc), {4, 3, 1.5, 200, 200})->kind, RetainedKind::partial);
+    expect_inputs_of(c.frame, d.doc);
+}
+
+TEST(RetainedCanvas, ManyLayersDrawnThroughTheIndexEqualAFullRender) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    std::mt19937 rng(5);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<model::NodeId> layers;
+    for (std::size_t i = 0; i < kIndexedFullRenderLayers + 100; ++i)
+        layers.push_back(d.rect(d.page, pick(-400, 1200), pick(-400, 900), pick(1, 40), pick(1, 40),
+                                {solid(pick(0, 9) / 9.0f, 0.4f, 0.7f)}));
+    model::DropShadow shadow;
+    shadow.radius = 12;
+    shadow.offset = {30, 20};
+    d.node(layers[3]).effects = {model::Effect{shadow}};
+    d.node(layers[4]).visible = false;
+    d.node(layers[5]).transform = d.node(layers[5]).transform * geom::Affine::rotate(0.7);
+    d.node(layers[6]).width = 5000;  // over many cells
+    const model::NodeId group = d.add(d.page, model::Group{}, 50, 50, 600, 400);
+    d.rect(group, 0, 0, 20, 20, {solid(0, 0, 0)});
+    d.rect(group, 580, 380, 20, 20, {solid(1, 0, 0)});
+    Canvas c;
+    c.page = d.page;
+    c.options.lod = true;
+    const Snapshot s = snap(d.doc);
+    int full = 0, partial = 0;
+    for (const RenderView& v : {RenderView{0, 0, 1, 240, 180}, RenderView{0, 0, 1.5, 240, 180},
+                                RenderView{7, -3, 1.5, 240, 180}, RenderView{-200, -100, 0.25, 240, 180},
+                                RenderView{-190, -100, 0.25, 240, 180}, RenderView{300, 200, 3, 240, 180}}) {
+        auto r = c.draw(s, v);
+        ASSERT_TRUE(r);
+        full += r->kind == RetainedKind::full;
+        partial += r->kind == RetainedKind::partial;
+    }
+    EXPECT_EQ(full, 4);
+    EXPECT_EQ(partial, 2);
+    // An edit after an indexed full render updates the index kept with the frame.
+    d.node(layers[10]).transform.e = 320;
+    d.node(layers[10]).transform.f = 220;
+    EXPECT_EQ(c.draw(snap(d.doc), {300, 200, 3, 240, 180})->kind, RetainedKind::partial);
+}
+
 TEST(ShiftPixels, MovesRowsBothWays) {
     Pixmap p(3, 3);
     for (std::uint32_t i = 0; i < 9; ++i)

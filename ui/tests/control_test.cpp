@@ -316,6 +316,40 @@ TEST(ControlPump, RequestsAreServedInTheFrameOfTheirWindow) {
     EXPECT_EQ(served->id, 1);
 }
 
+TEST(ControlPump, BetweenFramesAnswersInOrderUpToTheFirstRequestThatNeedsAFrame) {
+    AppState app = app_with_document();
+    app.windows.push_back(WindowRecord{1, {}, {}});
+    FakeToolkit toolkit;
+    const json::Json view{{"command", "view.get"}};
+    Sent query = request("engine.execute", view, 1);
+    Sent list = request("window.list", json::Json::object(), 2);
+    Sent inspect = request("ui.inspect", json::Json::object(), 3);
+    Sent after = request("engine.execute", view, 4);
+    for (Sent* s : {&query, &list, &inspect, &after})
+        app.control_requests.push_back(std::move(s->request));
+    EXPECT_TRUE(control_between_frames(app, toolkit));
+    auto answered = reply_of(query);
+    ASSERT_TRUE(answered && answered->outcome);
+    // The same answer as in a frame.
+    EXPECT_EQ(*answered->outcome, *run_control_request(app, "engine.execute", view));
+    EXPECT_TRUE(reply_of(list));
+    EXPECT_FALSE(reply_of(inspect));
+    EXPECT_FALSE(reply_of(after));
+    ASSERT_EQ(app.control_requests.size(), 2u);
+    EXPECT_EQ(app.control_requests[0].method, "ui.inspect");
+
+    // A request for another window waits for that window's frame, and so does every one behind it.
+    app.control_requests.clear();
+    Sent other = request("engine.execute", json::Json{{"command", "view.get"}, {"window", 1}}, 5);
+    Sent behind = request("engine.execute", view, 6);
+    app.control_requests.push_back(std::move(other.request));
+    app.control_requests.push_back(std::move(behind.request));
+    EXPECT_TRUE(control_between_frames(app, toolkit));
+    EXPECT_FALSE(reply_of(behind));
+    app.control_requests.clear();
+    EXPECT_FALSE(control_between_frames(app, toolkit));
+}
+
 TEST(ControlPump, OneImageAnswersEveryScreenshotOfItsWindow) {
     AppState app = app_with_document();
     FakeToolkit toolkit;
