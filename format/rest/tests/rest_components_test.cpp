@@ -23,6 +23,9 @@ json component_with(std::string id, json defs, json children) {
     c["componentPropertyDefinitions"] = std::move(defs);
     return c;
 }
+json component_with(std::string id, json defs, std::initializer_list<json> children) {
+    return component_with(std::move(id), std::move(defs), testing::array_of(children));
+}
 
 // The layer made from the REST id, found by walking the document (ids of the model are not REST ids).
 struct Lookup {

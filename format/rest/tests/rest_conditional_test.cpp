@@ -46,6 +46,16 @@ json if_block(json condition, json actions) {
 json conditional(json blocks) {
     return {{"type", "CONDITIONAL"}, {"conditionalBlocks", std::move(blocks)}};
 }
+// Braced lists as arrays whatever their count (see testing::array_of).
+json call(std::string function, std::initializer_list<json> args, std::string type = "BOOLEAN") {
+    return call(std::move(function), testing::array_of(args), std::move(type));
+}
+json if_block(json condition, std::initializer_list<json> actions) {
+    return if_block(std::move(condition), testing::array_of(actions));
+}
+json conditional(std::initializer_list<json> blocks) {
+    return conditional(testing::array_of(blocks));
+}
 const json kBack = {{"type", "BACK"}};
 
 model::Expr alias(std::string id) {

@@ -245,7 +245,7 @@ TEST(RestStyles, TheFirstLayerGivesAStyleItsBindingsAndRepeatsAreDropped) {
     auto alias = [](std::string id) { return json{{"type", "VARIABLE_ALIAS"}, {"id", std::move(id)}}; };
     auto bound_rect = [&](std::string id, std::string variable) {
         json r = layer("RECTANGLE", std::move(id));
-        r["fills"] = {solid};
+        r["fills"] = json::array({solid});
         r["styles"] = {{"fill", "S:1"}};
         r["boundVariables"] = {{"fills", {alias(std::move(variable))}}};
         return r;

@@ -20,6 +20,14 @@ json network(json vertices, json segments, json regions = json::array()) {
             {"segments", std::move(segments)},
             {"regions", std::move(regions)}};
 }
+// Segments in braces are an array whatever their count: some compilers take a braced list of one value
+// for a copy of that value.
+json network(json vertices, std::initializer_list<json> segments) {
+    json list = json::array();
+    for (const json& s : segments)
+        list.push_back(s);
+    return network(std::move(vertices), std::move(list));
+}
 
 TEST(RestVectorNetworkJson, BoundsRadiiAndSegmentsOfMissingVertices) {
     const json triangle = json::array({vertex(0, 0, 2e6), vertex(10, 0), vertex(0, 10)});
