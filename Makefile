@@ -7,7 +7,7 @@ CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # The sanitizer builds keep line tables only: enough for every report's stack, a third of the disk.
 DEBUG_LINES := -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
-.PHONY: all deps run test tsan bench fuzz format build-release build-test configure-test run-tests tsan-build tsan-tests
+.PHONY: all deps run test tsan bench fuzz format build-release build-test configure-test run-tests tsan-build tsan-tests gcc-check
 
 all: build-release
 
@@ -54,6 +54,15 @@ tsan-build: deps
 tsan-tests:
 	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_PATTERN)'
+
+# g++, the compiler users build with, over every target of the release, unoptimised: what g++ refuses
+# and clang takes is found here before a user's `make run` meets it.
+GCC_CHECK_DIR := build/gcc-check
+gcc-check: deps
+	@CC=gcc CXX=g++ cmake -S . -B $(GCC_CHECK_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DPELTO_TESTS=OFF > /dev/null
+	@cmake --build $(GCC_CHECK_DIR) -j $(JOBS)
+	@$(GCC_CHECK_DIR)/apps/brendosta-cli/brendosta-cli info examples/sample.pelto > /dev/null
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.05 || exit 1; done

@@ -17,12 +17,12 @@ if [ "$build" = build/test ]; then
   make -s configure-test
 fi
 targets=("$@")
-# -l: start no new compile while the machine is already busy (several builds may share it).
+# As many compiles and links at once as fuzz targets will run at once: CI runs this beside other work.
 if [ ${#targets[@]} -eq 0 ]; then
-  cmake --build "$build" --target pelto_fuzz -- -l "$(nproc)"
+  cmake --build "$build" --target pelto_fuzz -- -j "$jobs"
   for exe in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$exe" | sed 's/^fuzz_//')"); done
 else
-  cmake --build "$build" --target "${targets[@]/#/fuzz_}" -- -l "$(nproc)"
+  cmake --build "$build" --target "${targets[@]/#/fuzz_}" -- -j "$jobs"
 fi
 
 mkdir -p "$build/findings" "$build/logs"
