@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "json/json_type.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -14,66 +15,161 @@ using model::Document;
 using model::Node;
 using model::NodeId;
 
-// Mains looked at from one instance before the answer is taken as no cycle.
-constexpr std::size_t kMaxReach = 100'000;
+// Layers looked at while following what one main shows, and layers walked below moved layers; past
+// these the answer is taken as no cycle.
+constexpr std::size_t kMaxReachWalk = 1'000'000;
+constexpr std::size_t kMaxMovedWalk = 1'000'000;
 
-// The mains of the instances in each component's subtree.
-std::map<NodeId, std::set<NodeId>> shown_mains(const Document& doc) {
-    std::map<NodeId, std::set<NodeId>> out;
-    for (const auto& [id, n] : doc.nodes) {
-        const auto* inst = std::get_if<model::Instance>(&n.kind);
-        if (!inst) continue;
-        for (NodeId a : model::ancestor_ids(doc, id)) {
-            const Node* an = doc.nodes.find(a);
-            if (an && model::is_kind<model::Component>(an->kind)) out[a].insert(inst->component);
+std::optional<NodeId> main_of(const Node& n) {
+    const auto* inst = std::get_if<model::Instance>(&n.kind);
+    if (!inst) return std::nullopt;
+    return inst->component;
+}
+
+// Answers for one document, remembering what each main shows.
+class CycleJudge {
+  public:
+    explicit CycleJudge(const Document& doc) : doc_(doc) {}
+
+    bool shows_enclosing(NodeId instance) {
+        const Node* n = doc_.nodes.find(instance);
+        auto main = n ? main_of(*n) : std::nullopt;
+        if (!main) return false;
+        if (*main == instance) return true;
+        return n->parent && shows_around(*main, *n->parent);
+    }
+
+    // Whether a layer of `main`, placed in `at`, would show a component that `at` or an ancestor is (a
+    // main component) or shows (an instance).
+    bool shows_around(NodeId main, NodeId at) {
+        const std::set<NodeId>* shown = nullptr;
+        std::vector<NodeId> chain{at};
+        for (NodeId a : model::ancestor_ids(doc_, at))
+            chain.push_back(a);
+        for (NodeId a : chain) {
+            const Node* an = doc_.nodes.find(a);
+            if (!an) break;
+            std::optional<NodeId> around;
+            if (model::is_kind<model::Component>(an->kind) || a == main)
+                around = a;
+            else if (auto m = main_of(*an))
+                around = *m;
+            if (!around) continue;
+            if (!shown) shown = &reach(main);
+            if (shown->contains(*around)) return true;
         }
+        return false;
     }
-    return out;
-}
 
-bool reaches(const std::map<NodeId, std::set<NodeId>>& shows, NodeId from, NodeId target) {
-    std::set<NodeId> seen{from};
-    std::vector<NodeId> queue{from};
-    while (!queue.empty() && seen.size() < kMaxReach) {
-        NodeId at = queue.back();
-        queue.pop_back();
-        if (at == target) return true;
-        auto it = shows.find(at);
-        if (it == shows.end()) continue;
-        for (NodeId next : it->second)
-            if (seen.insert(next).second) queue.push_back(next);
+  private:
+    // The main and every main it shows, directly or in turn.
+    const std::set<NodeId>& reach(NodeId main) {
+        auto [it, fresh] = reach_.try_emplace(main);
+        if (!fresh) return it->second;
+        std::set<NodeId>& seen = it->second;
+        seen.insert(main);
+        std::vector<NodeId> queue{main};
+        std::size_t looked = 0;
+        while (!queue.empty()) {
+            NodeId at = queue.back();
+            queue.pop_back();
+            for (NodeId id : model::node_and_descendants(doc_, at)) {
+                if (++looked > kMaxReachWalk) return seen;
+                const Node* n = doc_.nodes.find(id);
+                auto m = n ? main_of(*n) : std::nullopt;
+                if (m && seen.insert(*m).second) queue.push_back(*m);
+            }
+        }
+        return seen;
     }
-    return false;
-}
+
+    const Document& doc_;
+    std::map<NodeId, std::set<NodeId>> reach_;
+};
 
 }  // namespace
 
+bool instance_shows_enclosing(const Document& doc, NodeId instance) {
+    return CycleJudge(doc).shows_enclosing(instance);
+}
+
+std::optional<NodeId> new_component_cycle(const Document& before, const Document& after) {
+    std::vector<NodeId> judged;
+    std::vector<NodeId> moved;
+    after.nodes.diff(before.nodes, [&](std::uint64_t id, const Node* now, const Node* was) {
+        if (!now) return true;
+        const bool placed = !was || was->parent != now->parent;
+        auto main = main_of(*now);
+        if (main && (placed || main_of(*was) != main))
+            judged.push_back(id);
+        else if (placed && !main)
+            moved.push_back(id);
+        return true;
+    });
+    if (judged.empty() && moved.empty()) return std::nullopt;
+    // Instances below a moved layer moved with it.
+    std::size_t walked = 0;
+    for (NodeId m : moved) {
+        for (NodeId id : model::node_and_descendants(after, m)) {
+            if (++walked > kMaxMovedWalk) break;
+            const Node* n = after.nodes.find(id);
+            if (n && id != m && model::is_kind<model::Instance>(n->kind)) judged.push_back(id);
+        }
+    }
+    CycleJudge judge(after);
+    std::set<NodeId> done;
+    for (NodeId id : judged)
+        if (done.insert(id).second && judge.shows_enclosing(id)) return id;
+    return std::nullopt;
+}
+
 std::vector<std::string> cut_component_cycles(Document& doc) {
     std::vector<std::string> notes;
-    auto shows = shown_mains(doc);
-    if (shows.empty()) return notes;
-    // The instance closes a cycle: its main shows a main component that holds it.
-    auto closes = [&](NodeId id, NodeId main) {
-        for (NodeId a : model::ancestor_ids(doc, id)) {
-            const Node* an = doc.nodes.find(a);
-            if (an && model::is_kind<model::Component>(an->kind) && reaches(shows, main, a)) return true;
+    // Instance-swap values that would put the instance's own component inside it go back to their
+    // default first, so that the copies they swapped are not swapped into a cycle again.
+    std::vector<std::pair<NodeId, std::string>> values;
+    std::vector<NodeId> suspects;
+    {
+        CycleJudge judge(doc);
+        for (const auto& [id, n] : doc.nodes) {
+            const auto* inst = std::get_if<model::Instance>(&n.kind);
+            if (!inst) continue;
+            if (judge.shows_enclosing(id)) suspects.push_back(id);
+            const Node* m = doc.nodes.find(inst->component);
+            const auto* c = m ? std::get_if<model::Component>(&m->kind) : nullptr;
+            if (!c) continue;
+            for (const auto& [name, def] : c->props) {
+                if (!std::holds_alternative<model::PropInstanceSwap>(def)) continue;
+                auto it = inst->props.find(name);
+                if (it == inst->props.end() || !it->second.get().is_number_unsigned()) continue;
+                const NodeId shown = it->second.get().get<NodeId>();
+                if (shown != std::get<model::PropInstanceSwap>(def).default_ && judge.shows_around(shown, id))
+                    values.emplace_back(id, name);
+            }
         }
-        return false;
-    };
-    std::vector<std::pair<NodeId, NodeId>> suspects;
-    for (const auto& [id, n] : doc.nodes)
-        if (const auto* inst = std::get_if<model::Instance>(&n.kind); inst && closes(id, inst->component))
-            suspects.emplace_back(id, inst->component);
-    for (const auto& [id, main] : suspects) {
+    }
+    for (const auto& [id, name] : values) {
+        Node* n = model::node_mut(doc, id);
+        auto& inst = std::get<model::Instance>(n->kind);
+        const Node* m = doc.nodes.find(inst.component);
+        const auto& def = std::get<model::Component>(m->kind).props.at(name);
+        inst.props[name] = model::PropValue(
+            json::Json(static_cast<std::uint64_t>(std::get<model::PropInstanceSwap>(def).default_)));
+        notes.push_back(fmt::format(
+            "the instance {} showed a main component it lies inside through \"{}\"; the property is back "
+            "to its default",
+            id, name));
+    }
+    for (NodeId id : suspects) {
         // An earlier cut may have broken this cycle already.
-        if (!closes(id, main)) continue;
+        if (!instance_shows_enclosing(doc, id)) continue;
         Node* n = model::node_mut(doc, id);
         n->kind = model::Frame{};
         n->source.reset();
         n->overrides->clear();
+        n->prop_refs->clear();
         notes.push_back(
             fmt::format("the instance {} showed a main component it lies inside; it is now a frame", id));
-        shows = shown_mains(doc);
     }
     return notes;
 }

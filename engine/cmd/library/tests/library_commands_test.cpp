@@ -296,6 +296,26 @@ TEST(LibraryLinks, AddingTheFilesOwnLibraryIsRefused) {
                  "command `library.add` is not available right now: this file is the library \"Kit\"");
 }
 
+TEST(LibraryLinks, OnlyAddressesOfThisComputerOpen) {
+    LinkedFiles t;
+    Session& s = t.user;
+    // A real file named with a look-alike slash is not opened under that name.
+    const fs::path lookalike = t.path.parent_path() / "a\u2215b.pelto";
+    fs::copy_file(t.path, lookalike);
+    const std::string dir = t.path.parent_path().string();
+    for (const std::string& path :
+         {lookalike.string(), std::string(), dir + "/a\u29F5b.pelto", dir + "/a\uFF0Fb.pelto",
+          dir + "/a\uFF3Cb.pelto", dir + "/a\x01" "b.pelto", dir + "/a\u0085b.pelto", std::string("file:"),
+          std::string("https://example.com/kit.pelto"), std::string("file://elsewhere") + t.path.string()})
+        expect_error(s, "library.add", Json{{"path", path}}, path + ": a library is opened only from this computer");
+    // "file:" in any case comes off before the path is made absolute.
+    for (const std::string& prefix : {"FILE:", "file://", "File://localhost"}) {
+        Json added = run(s, "library.add", Json{{"path", prefix + t.path.string()}});
+        EXPECT_EQ(added["path"], fs::absolute(t.path).lexically_normal().string()) << prefix;
+    }
+    ASSERT_EQ(doc_of(s).libraries->enabled.size(), 1u);
+}
+
 TEST(LibraryLookup, EnabledLinkByIdBeforeNameOrPath) {
     model::Document doc = model::new_document("D");
     model::libraries_mut(doc).enabled = {
