@@ -60,7 +60,8 @@ std::optional<std::string> local_library_path(std::string_view text) {
         // "file://host/path": only this computer's own host names a local file.
         if (t.starts_with("//")) {
             const std::size_t end = t.find('/', 2);
-            const std::string host = base::ascii_lowered(t.substr(2, end == std::string_view::npos ? t.npos : end - 2));
+            const std::string host =
+                base::ascii_lowered(t.substr(2, end == std::string_view::npos ? t.npos : end - 2));
             if (!host.empty() && host != "localhost") return std::nullopt;
             t = end == std::string_view::npos ? std::string_view() : t.substr(end);
         }

@@ -12,7 +12,8 @@ constexpr const char* kLight = "VariableCollectionId:1/mode1";
 // commands with a real change leave one.
 TEST(NoOpSteps, ACommandThatChangesNothingRecordsNoStep) {
     DocBuilder b;
-    b.doc.variables.collections.push_back(model::Collection{kTheme, "Theme", {{kLight, "Light"}}, std::nullopt});
+    b.doc.variables.collections.push_back(
+        model::Collection{kTheme, "Theme", {{kLight, "Light"}}, std::nullopt});
     model::Variable ink;
     ink.id = "VariableID:1";
     ink.name = "ink";

@@ -305,9 +305,13 @@ TEST(LibraryLinks, OnlyAddressesOfThisComputerOpen) {
     const std::string dir = t.path.parent_path().string();
     for (const std::string& path :
          {lookalike.string(), std::string(), dir + "/a\u29F5b.pelto", dir + "/a\uFF0Fb.pelto",
-          dir + "/a\uFF3Cb.pelto", dir + "/a\x01" "b.pelto", dir + "/a\u0085b.pelto", std::string("file:"),
-          std::string("https://example.com/kit.pelto"), std::string("file://elsewhere") + t.path.string()})
-        expect_error(s, "library.add", Json{{"path", path}}, path + ": a library is opened only from this computer");
+          dir + "/a\uFF3Cb.pelto",
+          dir + "/a\x01"
+                "b.pelto",
+          dir + "/a\u0085b.pelto", std::string("file:"), std::string("https://example.com/kit.pelto"),
+          std::string("file://elsewhere") + t.path.string()})
+        expect_error(s, "library.add", Json{{"path", path}},
+                     path + ": a library is opened only from this computer");
     // "file:" in any case comes off before the path is made absolute.
     for (const std::string& prefix : {"FILE:", "file://", "File://localhost"}) {
         Json added = run(s, "library.add", Json{{"path", prefix + t.path.string()}});
