@@ -575,6 +575,37 @@ TEST(LibraryVariables, ImportBindModeAndExtend) {
               "Colors (extended) 2");
 }
 
+TEST(LibraryVariables, RemovingTheLibraryDropsACopyNamedOnlyByCopiesThatGo) {
+    VariableLibrary t;
+    // A second library file, "Tokens": "primary" aliases "blue".
+    DocBuilder b;
+    b.doc.name = "Tokens";
+    b.doc.variables.collections.push_back(
+        model::Collection{kColors, "Colors", {{kLight, "Light"}}, std::nullopt});
+    model::Variable blue;
+    blue.id = "VariableID:1";
+    blue.name = "blue";
+    blue.collection = kColors;
+    blue.values = {{kLight, model::ColorValue{{0, 0, 1, 1}}}};
+    model::Variable primary = blue;
+    primary.id = "VariableID:2";
+    primary.name = "primary";
+    primary.values = {{kLight, model::AliasValue{"VariableID:1"}}};
+    b.doc.variables.variables.push_back(blue);
+    b.doc.variables.variables.push_back(primary);
+    Session lib = b.session();
+    run(lib, "library.publish");
+    const fs::path path = scratch_dir() / "tokens.pelto";
+    save_to(lib, path);
+    Session& s = t.user;
+    run(s, "library.add", Json{{"path", path.string()}});
+    run(s, "library.importVariable", Json{{"library", "Tokens"}, {"variable", "primary"}});
+    ASSERT_EQ(doc_of(s).variables.variables.size(), 2u);
+    run(s, "library.remove", Json{{"id", "Tokens"}});
+    EXPECT_EQ(doc_of(s).variables.variables.size(), 0u);
+    EXPECT_TRUE(doc_of(s).libraries->variables.empty());
+}
+
 TEST(LibraryVariables, AliasNeedsALocalVariableOfTheSameType) {
     VariableLibrary t;
     Session& s = t.user;
