@@ -100,10 +100,8 @@ std::optional<NodeId> new_component_cycle(const Document& before, const Document
         if (!now) return true;
         const bool placed = !was || was->parent != now->parent;
         auto main = main_of(*now);
-        if (main && (placed || main_of(*was) != main))
-            judged.push_back(id);
-        else if (placed && !main)
-            moved.push_back(id);
+        if (main && (placed || main_of(*was) != main)) judged.push_back(id);
+        if (was && placed) moved.push_back(id);  // the layers of a new one are new themselves
         return true;
     });
     if (judged.empty() && moved.empty()) return std::nullopt;
@@ -118,8 +116,19 @@ std::optional<NodeId> new_component_cycle(const Document& before, const Document
     }
     CycleJudge judge(after);
     std::set<NodeId> done;
-    for (NodeId id : judged)
-        if (done.insert(id).second && judge.shows_enclosing(id)) return id;
+    // A loop the document held already (one the cut at opening could not see) is not this edit's: the
+    // copies rebuilt inside it show the mains that were looping before.
+    std::optional<std::set<NodeId>> looping_before;
+    for (NodeId id : judged) {
+        if (!done.insert(id).second || !judge.shows_enclosing(id)) continue;
+        if (!looping_before) {
+            looping_before.emplace();
+            CycleJudge old(before);
+            for (const auto& [bid, n] : before.nodes)
+                if (auto m = main_of(n); m && old.shows_enclosing(bid)) looping_before->insert(*m);
+        }
+        if (!looping_before->contains(*main_of(*after.nodes.find(id)))) return id;
+    }
     return std::nullopt;
 }
 

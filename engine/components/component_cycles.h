@@ -20,7 +20,8 @@ inline constexpr std::string_view kComponentCycleRefusal =
 bool instance_shows_enclosing(const model::Document& doc, model::NodeId instance);
 
 // The first instance the change from `before` to `after` made show a component it lies inside: one that
-// got a new main, was added or was moved (itself or an ancestor). None when there is none.
+// got a new main, was added or was moved (itself or an ancestor), and whose main was in no such loop in
+// `before`. None when there is none.
 std::optional<model::NodeId> new_component_cycle(const model::Document& before, const model::Document& after);
 
 // Turns every instance that closes a cycle into a frame (its layers stay); answers one note for each.

@@ -13,14 +13,16 @@ const std::string kCycle = "an instance can't show the component it is inside";
 // C (a frame with a rectangle), B holding an instance of C, A holding an instance of B; all three mains.
 struct Nest {
     DocBuilder b;
-    NodeId c = 0, b_main = 0, a_main = 0, c_in_b = 0, b_in_a = 0;
+    NodeId c = 0, b_main = 0, a_main = 0, c_in_b = 0, b_in_a = 0, d = 0;
     Session s;
     Nest() {
         NodeId fc = b.frame("C", 0, 0, 20, 20);
         b.rect("R", 0, 0, 10, 10, fc);
         NodeId fb = b.frame("B", 100, 0, 50, 50);
         NodeId fa = b.frame("A", 300, 0, 100, 100);
+        NodeId fd = b.frame("D", 0, 800, 10, 10);
         s = b.session();
+        d = make_component(s, fd);
         c = make_component(s, fc);
         c_in_b = id_of(run(s, "instance.create", Json{{"component", c}, {"parent", fb}, {"x", 0}, {"y", 0}}));
         b_main = make_component(s, fb);
@@ -72,9 +74,8 @@ TEST(ComponentCycles, InstanceSwapValuesAndBindingsThatCloseALoopAreRefused) {
                  Json{{"layer", f.c_in_b}, {"property", "Other"}, {"field", "mainComponent"}},
                  invalid("component.bindProperty", kCycle));
     // A value that closes no loop is taken.
-    NodeId d = make_component(f.s, f.b.frame("D", 0, 800, 10, 10));
-    run(f.s, "instance.setProperties", Json{{"ids", ids({b_on_page})}, {"properties", {{"Icon", d}}}});
-    EXPECT_EQ(main_of(f.s, copy_in(f.s, b_on_page, f.c_in_b)), d);
+    run(f.s, "instance.setProperties", Json{{"ids", ids({b_on_page})}, {"properties", {{"Icon", f.d}}}});
+    EXPECT_EQ(main_of(f.s, copy_in(f.s, b_on_page, f.c_in_b)), f.d);
 }
 
 // Main M with two nested instances of K bound to the instance-swap property P, and an instance of M.
