@@ -138,6 +138,7 @@ std::vector<std::string> cut_component_cycles(Document& doc) {
     // default first, so that the copies they swapped are not swapped into a cycle again.
     std::vector<std::pair<NodeId, std::string>> values;
     std::vector<NodeId> suspects;
+    std::map<NodeId, std::set<std::string>> followed;  // main -> the properties its layers' mains follow
     {
         CycleJudge judge(doc);
         for (const auto& [id, n] : doc.nodes) {
@@ -147,8 +148,16 @@ std::vector<std::string> cut_component_cycles(Document& doc) {
             const Node* m = doc.nodes.find(inst->component);
             const auto* c = m ? std::get_if<model::Component>(&m->kind) : nullptr;
             if (!c) continue;
+            // Only a value that some layer of the main follows swaps anything.
+            auto [at, fresh] = followed.try_emplace(inst->component);
+            if (fresh)
+                for (NodeId l : model::node_and_descendants(doc, inst->component))
+                    if (const Node* ln = doc.nodes.find(l))
+                        if (auto it = ln->prop_refs->find("mainComponent"); it != ln->prop_refs->end())
+                            at->second.insert(it->second);
             for (const auto& [name, def] : c->props) {
-                if (!std::holds_alternative<model::PropInstanceSwap>(def)) continue;
+                if (!std::holds_alternative<model::PropInstanceSwap>(def) || !at->second.contains(name))
+                    continue;
                 auto it = inst->props.find(name);
                 if (it == inst->props.end() || !it->second.get().is_number_unsigned()) continue;
                 const NodeId shown = it->second.get().get<NodeId>();
