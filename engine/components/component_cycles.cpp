@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <set>
 
 #include <fmt/format.h>
@@ -447,14 +448,22 @@ std::vector<std::string> cut_component_cycles(Document& doc) {
         NodeId shown;
     };
     std::vector<Value> asked;
+    std::map<NodeId, std::set<std::string>> followed;  // main -> the properties its layers' mains follow
     for (const auto& [id, n] : doc.nodes) {
         const auto* inst = std::get_if<model::Instance>(&n.kind);
         if (!inst || inst->props.empty()) continue;
         const Node* m = doc.nodes.find(inst->component);
         const auto* c = m ? std::get_if<model::Component>(&m->kind) : nullptr;
         if (!c) continue;
+        // Only a value that some layer of the main follows swaps anything.
+        auto [at, fresh] = followed.try_emplace(inst->component);
+        if (fresh)
+            for (NodeId l : model::node_and_descendants(doc, inst->component))
+                if (const Node* ln = doc.nodes.find(l))
+                    if (auto it = ln->prop_refs->find("mainComponent"); it != ln->prop_refs->end())
+                        at->second.insert(it->second);
         for (const auto& [name, def] : c->props) {
-            if (!std::holds_alternative<model::PropInstanceSwap>(def)) continue;
+            if (!std::holds_alternative<model::PropInstanceSwap>(def) || !at->second.contains(name)) continue;
             auto it = inst->props.find(name);
             if (it == inst->props.end() || !it->second.get().is_number_unsigned()) continue;
             const NodeId shown = it->second.get().get<NodeId>();

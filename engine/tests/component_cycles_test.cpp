@@ -90,6 +90,7 @@ std::vector<std::string> cut_by_search(Document& doc) {
     std::vector<std::string> notes;
     std::vector<std::pair<NodeId, std::string>> values;
     std::vector<NodeId> suspects;
+    std::map<NodeId, std::set<std::string>> followed;
     {
         ReferenceJudge judge(doc);
         for (const auto& [id, n] : doc.nodes) {
@@ -99,8 +100,15 @@ std::vector<std::string> cut_by_search(Document& doc) {
             const Node* m = doc.nodes.find(inst->component);
             const auto* c = m ? std::get_if<model::Component>(&m->kind) : nullptr;
             if (!c) continue;
+            auto [at, fresh] = followed.try_emplace(inst->component);
+            if (fresh)
+                for (NodeId l : model::node_and_descendants(doc, inst->component))
+                    if (const Node* ln = doc.nodes.find(l))
+                        if (auto it = ln->prop_refs->find("mainComponent"); it != ln->prop_refs->end())
+                            at->second.insert(it->second);
             for (const auto& [name, def] : c->props) {
-                if (!std::holds_alternative<model::PropInstanceSwap>(def)) continue;
+                if (!std::holds_alternative<model::PropInstanceSwap>(def) || !at->second.contains(name))
+                    continue;
                 auto it = inst->props.find(name);
                 if (it == inst->props.end() || !it->second.get().is_number_unsigned()) continue;
                 const NodeId shown = it->second.get().get<NodeId>();
@@ -174,7 +182,7 @@ TEST(ComponentCycles, CutsTheFirstInstanceOfEachCycleOnly) {
 // Random documents: components on the page or nested in components, frames and instances anywhere,
 // mains drawn from the components (now and then a missing one, a frame or an instance), instances
 // holding layers of their own (as copies swapped inside an instance do), and instance-swap values
-// naming any layer.
+// naming any layer, followed by some of the instances.
 Document random_document(std::mt19937& rng) {
     Document doc = model::new_document("Doc");
     const NodeId page = model::add_page(doc, "Page");
@@ -208,6 +216,7 @@ Document random_document(std::mt19937& rng) {
         if (rng() % 3 == 0)
             inst.props["P"] = model::PropValue(json::Json(static_cast<std::uint64_t>(pick(all))));
         const NodeId id = add(doc, pick(containers), std::move(inst));
+        if (rng() % 2 == 0) model::node_mut(doc, id)->prop_refs->emplace("mainComponent", "P");
         all.push_back(id);
         if (rng() % 3 == 0) containers.push_back(id);
     }

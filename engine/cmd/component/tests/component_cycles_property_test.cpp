@@ -1,3 +1,4 @@
+#include <iostream>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -55,8 +56,22 @@ bool holds_layers(const model::Node& n) {
            model::is_kind<model::Page>(n.kind);
 }
 
+// What the steps came to: commands that went through, and refusals of a loop.
+struct Tally {
+    std::size_t done = 0;
+    std::size_t loops_refused = 0;
+};
+
+// Runs one command of a step and counts its outcome.
+void count(Tally& t, const CommandResult& r) {
+    if (r)
+        ++t.done;
+    else if (r.error().text().ends_with("an instance can't show the component it is inside"))
+        ++t.loops_refused;
+}
+
 // One random step on a random file; refusals are part of the game.
-void random_step(Session& s, std::mt19937& rng) {
+void random_step(Session& s, std::mt19937& rng, Tally& t) {
     Picker p{rng};
     s.active = std::uniform_int_distribution<std::size_t>(0, s.tabs.size() - 1)(rng);
     const model::Document& doc = doc_of(s);
@@ -65,69 +80,80 @@ void random_step(Session& s, std::mt19937& rng) {
         case 0:
             if (auto id =
                     p.pick(doc, [](const model::Node& n) { return model::is_kind<model::Frame>(n.kind); }))
-                (void)execute_command(s, "component.create", Json{{"ids", ids({*id})}});
+                count(t, execute_command(s, "component.create", Json{{"ids", ids({*id})}}));
             break;
         case 1:
             if (auto main = p.pick(doc, is_component))
                 if (auto parent = p.pick(doc, holds_layers))
-                    (void)execute_command(
-                        s, "instance.create",
-                        Json{{"component", *main}, {"parent", *parent}, {"x", 5}, {"y", 5}});
+                    count(t, execute_command(
+                                 s, "instance.create",
+                                 Json{{"component", *main}, {"parent", *parent}, {"x", 5}, {"y", 5}}));
             break;
-        case 2:
-            if (auto inst = p.pick(doc, is_instance))
+        case 2: {
+            // Mostly an instance inside a main, where a swap can close a loop.
+            auto inside = [&](const model::Node& n) {
+                if (!is_instance(n) || !n.parent) return false;
+                for (NodeId a : model::ancestor_ids(doc, n.id))
+                    if (const model::Node* an = doc.nodes.find(a); an && is_component(*an)) return true;
+                return false;
+            };
+            auto inst = rng() % 4 ? p.pick(doc, inside) : p.pick(doc, is_instance);
+            if (inst)
                 if (auto main = p.pick(doc, is_component))
-                    (void)execute_command(s, "instance.swap",
-                                          Json{{"ids", ids({*inst})}, {"component", *main}});
+                    count(t, execute_command(s, "instance.swap",
+                                             Json{{"ids", ids({*inst})}, {"component", *main}}));
             break;
+        }
         case 3:
             if (auto main = p.pick(doc, is_component))
                 if (auto value = p.pick(doc, is_component)) {
                     const std::string name = "P" + std::to_string(rng() % 3);
                     Json add{{"id", *main}, {"name", name}, {"type", "instanceSwap"}, {"default", *value}};
-                    (void)execute_command(s, "component.addProperty", add);
+                    count(t, execute_command(s, "component.addProperty", add));
                     if (auto inst = p.pick(doc_of(s), is_instance))
-                        (void)execute_command(s, "instance.setProperties",
-                                              Json{{"ids", ids({*inst})}, {"properties", {{name, *value}}}});
+                        count(t,
+                              execute_command(s, "instance.setProperties",
+                                              Json{{"ids", ids({*inst})}, {"properties", {{name, *value}}}}));
                 }
             break;
         case 4:
             if (auto layer = p.pick(doc, is_instance))
-                (void)execute_command(s, "component.bindProperty",
-                                      Json{{"layer", *layer},
-                                           {"property", "P" + std::to_string(rng() % 3)},
-                                           {"field", "mainComponent"}});
+                count(t, execute_command(s, "component.bindProperty",
+                                         Json{{"layer", *layer},
+                                              {"property", "P" + std::to_string(rng() % 3)},
+                                              {"field", "mainComponent"}}));
             break;
         case 5: {
             if (auto layer = p.pick(doc, any)) {
-                (void)execute_command(s, "edit.copy", Json{{"ids", ids({*layer})}});
+                count(t, execute_command(s, "edit.copy", Json{{"ids", ids({*layer})}}));
                 s.active = std::uniform_int_distribution<std::size_t>(0, s.tabs.size() - 1)(rng);
                 Json paste = Json::object();
                 if (auto parent = p.pick(doc_of(s), holds_layers)) paste["parent"] = *parent;
-                (void)execute_command(s, "edit.paste", paste);
+                count(t, execute_command(s, "edit.paste", paste));
             }
             break;
         }
         case 6:
             if (auto inst = p.pick(doc, is_instance))
-                (void)execute_command(s, "component.detach", Json{{"ids", ids({*inst})}});
+                count(t, execute_command(s, "component.detach", Json{{"ids", ids({*inst})}}));
             break;
         default:
             if (auto main = p.pick(doc, is_component))
                 if (auto parent = p.pick(doc, is_component))
-                    (void)execute_command(
-                        s, "instance.create",
-                        Json{{"component", *main}, {"parent", *parent}, {"x", 0}, {"y", 0}});
+                    count(t, execute_command(
+                                 s, "instance.create",
+                                 Json{{"component", *main}, {"parent", *parent}, {"x", 0}, {"y", 0}}));
             break;
     }
 }
 
 TEST(ComponentCyclesProperty, RandomEditsNeverMakeAMainShowItself) {
     std::mt19937 rng(87);
+    Tally tally;
     for (int sequence = 0; sequence < 500; ++sequence) {
         Session s = three_files();
-        for (int step = 0; step < 8; ++step) {
-            random_step(s, rng);
+        for (int step = 0; step < 12; ++step) {
+            random_step(s, rng, tally);
             for (const DocumentTab& t : s.tabs) {
                 auto loop = first_self_showing(*t.document);
                 ASSERT_FALSE(loop) << "sequence " << sequence << " step " << step << ": layer " << *loop;
@@ -141,6 +167,10 @@ TEST(ComponentCyclesProperty, RandomEditsNeverMakeAMainShowItself) {
             EXPECT_TRUE(opened->notes.empty()) << "sequence " << sequence << ": " << opened->notes.front();
         }
     }
+    // The sequences did edit, and did try to close loops.
+    EXPECT_GT(tally.done, 2000u);
+    EXPECT_GE(tally.loops_refused, 10u);
+    std::cout << tally.done << " commands went through, " << tally.loops_refused << " loops refused\n";
 }
 
 }  // namespace
