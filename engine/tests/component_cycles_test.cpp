@@ -193,7 +193,15 @@ Document random_document(std::mt19937& rng) {
         return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
     };
     const int count = std::uniform_int_distribution<int>(1, 12)(rng);
-    for (int i = 0; i < count; ++i) {
+    const int frames = std::uniform_int_distribution<int>(0, 6)(rng);
+    for (int made = 0, framed = 0; made < count || framed < frames;) {
+        if (framed < frames && (made == count || rng() % 3 == 0)) {
+            const NodeId id = add(doc, pick(containers), model::Frame{});
+            containers.push_back(id);
+            all.push_back(id);
+            ++framed;
+            continue;
+        }
         model::Component c;
         if (rng() % 3 == 0)
             c.props["P"] = model::PropInstanceSwap{components.empty() ? 0 : pick(components), {}};
@@ -201,17 +209,12 @@ Document random_document(std::mt19937& rng) {
         components.push_back(id);
         containers.push_back(id);
         all.push_back(id);
-    }
-    const int frames = std::uniform_int_distribution<int>(0, 6)(rng);
-    for (int i = 0; i < frames; ++i) {
-        const NodeId id = add(doc, pick(containers), model::Frame{});
-        containers.push_back(id);
-        all.push_back(id);
+        ++made;
     }
     const int instances = std::uniform_int_distribution<int>(0, 3 * count)(rng);
     for (int i = 0; i < instances; ++i) {
         const unsigned roll = rng() % 16;
-        const NodeId main = roll == 0 ? NodeId{123456} : roll == 1 ? pick(all) : pick(components);
+        const NodeId main = roll == 0 ? NodeId{123456} : roll < 4 ? pick(all) : pick(components);
         model::Instance inst{main, {}};
         if (rng() % 3 == 0)
             inst.props["P"] = model::PropValue(json::Json(static_cast<std::uint64_t>(pick(all))));
