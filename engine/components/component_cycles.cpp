@@ -67,7 +67,7 @@ class CycleJudge {
         const std::int32_t from = vertex_at_[at] != kNone ? vertex_at_[at] : up_vertex_[at];
         if (around_parts_[at] > first_part_[m] && !(from != kNone && same_part(layers(from), m)))
             return false;
-        return shows_around_chain(*main, m, model::ancestor_ids(doc_, instance));
+        return shows_around_chain(*main, m, model::ancestor_ids(doc_, instance), true);
     }
 
     // Whether a layer of `main`, placed in `at`, would show a component that `at` or an ancestor is (a
@@ -79,7 +79,7 @@ class CycleJudge {
         std::vector<NodeId> chain{at};
         for (NodeId a : model::ancestor_ids(doc_, at))
             chain.push_back(a);
-        return shows_around_chain(main, m, chain);
+        return shows_around_chain(main, m, chain, false);
     }
 
     // The instance is now a frame: its edge goes, and the part it closed is split again when next asked.
@@ -241,21 +241,25 @@ class CycleJudge {
         return m ? first_part_[shown(vertex_of(*m))] : std::numeric_limits<std::int32_t>::max();
     }
 
-    // Whether `main` (vertex `m`) reaches what a layer of the chain is or shows.
-    bool shows_around_chain(NodeId main, std::int32_t m, const std::vector<NodeId>& chain) {
+    // Whether `main` (node `m`) reaches what a layer of the chain is or shows. The components of the chain
+    // are settled by the parts alone when they lead to `main`: when the chain is that of an instance of it.
+    bool shows_around_chain(NodeId main, std::int32_t m, const std::vector<NodeId>& chain,
+                            bool components_lead_to_main) {
         std::vector<std::int32_t> unsettled;
         for (NodeId a : chain) {
             const Node* an = doc_.nodes.find(a);
             if (!an) break;
             if (a == main) return true;
             std::int32_t around = kNone;
-            if (model::is_kind<model::Component>(an->kind))
+            const bool component = model::is_kind<model::Component>(an->kind);
+            if (component)
                 around = shown(vertex_of(a));
             else if (auto am = main_of(*an))
                 around = shown(vertex_of(*am));
             if (around == kNone) continue;
             if (same_part(around, m)) return true;
-            if (first_part_[around] <= first_part_[m]) unsettled.push_back(around);
+            if (!(component && components_lead_to_main) && first_part_[around] <= first_part_[m])
+                unsettled.push_back(around);
         }
         return !unsettled.empty() && reaches_any(m, unsettled);
     }

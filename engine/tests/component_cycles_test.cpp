@@ -179,6 +179,24 @@ TEST(ComponentCycles, CutsTheFirstInstanceOfEachCycleOnly) {
     EXPECT_EQ(cut_component_cycles(doc), std::vector<std::string>{});
 }
 
+// A long chain closed at its top is one cycle: the first of its instances goes, the rest stay. The
+// walk from every instance would follow the whole chain each time.
+TEST(ComponentCycles, CutsALongClosedChainOnce) {
+    constexpr int kLength = 20000;
+    Document doc = model::new_document("Doc");
+    const NodeId page = model::add_page(doc, "Page");
+    std::vector<NodeId> chain;
+    for (int i = 0; i < kLength; ++i)
+        chain.push_back(add(doc, page, model::Component{}));
+    std::vector<NodeId> links;
+    for (int i = 1; i < kLength; ++i)
+        links.push_back(add(doc, chain[i], model::Instance{chain[i - 1], {}}));
+    const NodeId closing = add(doc, chain[0], model::Instance{chain.back(), {}});
+    EXPECT_EQ(cut_component_cycles(doc), std::vector<std::string>{note_for(links[0])});
+    EXPECT_TRUE(model::is_kind<model::Instance>(model::node_by_id(doc, closing)->kind));
+    EXPECT_FALSE(instance_shows_enclosing(doc, closing));
+}
+
 // Random documents: components on the page or nested in components, frames and instances anywhere,
 // mains drawn from the components (now and then a missing one, a frame or an instance), instances
 // holding layers of their own (as copies swapped inside an instance do), and instance-swap values
