@@ -157,8 +157,11 @@ class CycleJudge {
 
     void build(const std::vector<NodeId>& asked) {
         ids_.reserve(doc_.nodes.size());
+        std::vector<std::pair<NodeId, NodeId>> links;  // (layer, parent)
+        links.reserve(doc_.nodes.size());
         for (const auto& [id, n] : doc_.nodes) {
             ids_.push_back(id);
+            if (n.parent) links.emplace_back(id, *n.parent);
             if (model::is_kind<model::Component>(n.kind)) vertices_.push_back(id);
             if (auto m = main_of(n)) {
                 vertices_.push_back(*m);
@@ -171,10 +174,12 @@ class CycleJudge {
         vertices_.erase(std::unique(vertices_.begin(), vertices_.end()), vertices_.end());
         parent_.assign(ids_.size(), kNone);
         vertex_at_.assign(ids_.size(), kNone);
-        for (std::size_t i = 0; i < ids_.size(); ++i) {
-            const Node* n = doc_.nodes.find(ids_[i]);
-            if (n->parent) parent_[i] = position(*n->parent);
-            vertex_at_[i] = vertex_of(ids_[i]);
+        for (const auto& [id, parent] : links)
+            parent_[position(id)] = position(parent);
+        for (std::size_t i = 0, v = 0; i < ids_.size() && v < vertices_.size(); ++i) {
+            while (v < vertices_.size() && vertices_[v] < ids_[i])
+                ++v;
+            if (v < vertices_.size() && vertices_[v] == ids_[i]) vertex_at_[i] = static_cast<std::int32_t>(v);
         }
         up_vertex_ = nearest_above([&](std::int32_t p) { return vertex_at_[p] != kNone; });
         for (auto& v : up_vertex_)
