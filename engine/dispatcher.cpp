@@ -9,6 +9,7 @@
 
 #include "engine/batch.h"
 #include "engine/branch_sync.h"
+#include "engine/components/component_cycles.h"
 #include "engine/guard.h"
 #include "engine/history.h"
 #include "engine/instance_rules.h"
@@ -54,6 +55,11 @@ std::optional<std::string> out_of_range_layer(const model::Document& doc, const 
         return false;
     });
     return bad;
+}
+
+// Equal in all the document holds, the in-memory images and published library included.
+bool same_document(const model::Document& a, const model::Document& b) {
+    return a.published_library == b.published_library && a.images == b.images && same_saved_content(a, b);
 }
 
 std::optional<std::string> file_extension_lower(std::string_view path) {
@@ -103,6 +109,8 @@ EngineResult<void> validate_component_edits(const Session& s, std::string_view i
     if (auto refusal = library_edit_guard(rule_id, was, now)) return unavailable(id, std::string(*refusal));
     if (auto refusal = instance_rule_refusal(was, now, s.rebuilt_in_instances))
         return unavailable(id, std::move(*refusal));
+    if (new_component_cycle(was, now))
+        return fail(InvalidParams{std::string(id), std::string(kComponentCycleRefusal)});
     return {};
 }
 
@@ -173,10 +181,17 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
                 model::Document& doc = document_make_mut(tab->document);
                 sync_document_after_edit(doc, *before->document);
                 if (doc.sync_refusal) return refuse(Message{*std::exchange(doc.sync_refusal, std::nullopt)});
+                // Instance-swap values and library copies give instances their mains only here.
+                if (new_component_cycle(*before->document, doc))
+                    return refuse(InvalidParams{std::string(id), std::string(kComponentCycleRefusal)});
             }
+            // A command that ends where it began (the same name again, a binding to the same variable)
+            // keeps the snapshot it found and leaves no step that undoes nothing.
+            const bool same = same_document(*tab->document, *before->document);
+            if (same) tab->document = before->document;
             normalize_selection(*tab);
             ++tab->revision;
-            if (!tab->gesture) {
+            if (!tab->gesture && !same) {
                 std::optional<std::string_view> label;
                 if (record->mutates) label = record->title;
                 record_undo_step(s, tab->id, label, std::move(before->document), std::move(before->selection),

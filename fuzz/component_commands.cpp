@@ -1,13 +1,16 @@
 // Component command parameters from automation clients, run through the engine on a small document with
 // a variant set, a standalone main with a text layer and a slot, and instances of both: every command
 // either refuses (an ordinary error, the snapshot left as it was) or leaves a sound tree in which every
-// instance shows a main component or names one that was deleted.
+// instance shows a main component or names one that was deleted, and no main shows itself. After each
+// command come a swap, a property set and a paste (into the same file and into a second one) with the
+// same parameters, held to the same rules.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "base/unicode.h"
+#include "engine/cmd/component/tests/cycle_walk.h"
 #include "engine/components/instance_links.h"
 #include "engine/dispatcher.h"
 #include "engine/session.h"
@@ -70,9 +73,12 @@ engine::Session sample_session() {
     (void)engine::create_instance(doc, small, page, 400, 100);
     (void)engine::create_instance(doc, small, main, 0, 20);
     doc.touched.clear();
-    engine::Session s = engine::session_with_document(std::move(doc));
+    engine::Session s = engine::session_with_document(doc);
     s.tabs[0].page = page;
     s.tabs[0].selection = {text};
+    // A second file with the same ids, to paste into.
+    s.tabs.push_back(engine::new_tab_from_document(std::move(doc)));
+    s.tabs[1].page = page;
     return s;
 }
 
@@ -84,6 +90,21 @@ void check_document(const model::Document& doc) {
         const model::Node* main = doc.nodes.find(inst->component);
         FUZZ_CHECK(!main || model::is_kind<model::Component>(main->kind), "an instance shows a component");
     }
+    FUZZ_CHECK(!engine::testing::first_self_showing(doc), "no main shows itself");
+}
+
+// Runs the command on the active file and holds it to the rules.
+void step(engine::Session& s, std::string_view command, const json::Json& params) {
+    const engine::Snapshot before = s.tabs[s.active].document;
+    const std::size_t undo = s.tabs[s.active].history.undo.size();
+    auto r = engine::execute_command(s, command, params);
+    if (!r) {
+        FUZZ_CHECK(!r.error().is<engine::Internal>(), "a refusal is not an internal error");
+        FUZZ_CHECK(s.tabs[s.active].document.get() == before.get(), "a refusal leaves the snapshot");
+        FUZZ_CHECK(s.tabs[s.active].history.undo.size() == undo, "a refusal leaves the undo stack");
+        return;
+    }
+    check_document(*s.tabs[s.active].document);
 }
 
 }  // namespace
@@ -95,14 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!tree || !tree->is_object()) return 0;
     for (std::string_view command : kCommands) {
         engine::Session s = sample_session();
-        const engine::Snapshot before = s.tabs[0].document;
-        auto r = engine::execute_command(s, command, *tree);
-        if (!r) {
-            FUZZ_CHECK(!r.error().is<engine::Internal>(), "a refusal is not an internal error");
-            FUZZ_CHECK(s.tabs[0].document.get() == before.get(), "a refusal leaves the snapshot");
-            continue;
-        }
-        check_document(*s.tabs[0].document);
+        step(s, command, *tree);
+        step(s, "instance.swap", *tree);
+        step(s, "instance.setProperties", *tree);
+        step(s, "edit.copy", *tree);
+        step(s, "edit.paste", *tree);
+        s.active = 1;
+        step(s, "edit.paste", *tree);
     }
     return 0;
 }

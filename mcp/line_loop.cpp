@@ -23,7 +23,16 @@ Outcome<void> serve_lines(const LineChannel& channel, const LineHandler& handler
             auto w = channel.write_line(
                 json::json_to_compact_text(error_reply(nullptr, -32600, "message too large")));
             if (!w) return failure(fmt::format("stdio: {}", w.error()));
-            return {};
+            // The rest of that line is read past, a limit's worth at a time, and serving goes on: a
+            // headless session keeps its unsaved document.
+            bool ended = (*line)->ends_with('\n');
+            while (!ended) {
+                auto rest = channel.read_line(kMaxMessageBytes + 1);
+                if (!rest) return failure(fmt::format("stdio: {}", rest.error()));
+                if (!*rest) return {};
+                ended = (*rest)->ends_with('\n');
+            }
+            continue;
         }
         if (auto reply = handler(lossy_utf8(bytes))) {
             auto w = !reply->encoded      ? channel.write_line(reply->text)

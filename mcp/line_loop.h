@@ -27,8 +27,8 @@ struct LineChannel {
 // One line (without its line feed, invalid UTF-8 replaced): the reply, or none.
 using LineHandler = std::function<std::optional<ReplyLine>(std::string_view line)>;
 
-// Until end of input. A line over the limit gets one "message too large" reply and ends the loop
-// normally; a failure of either stream ends it with "stdio: {error}".
+// Until end of input. A line over the limit gets one "message too large" reply, the rest of it is read
+// past and the next line is served; a failure of either stream ends the loop with "stdio: {error}".
 Outcome<void> serve_lines(const LineChannel& channel, const LineHandler& handler);
 // The server's own handler.
 LineHandler server_handler(McpServer& server);

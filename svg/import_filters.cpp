@@ -287,7 +287,50 @@ std::optional<std::vector<model::Effect>> filter_effects(const Filter& filter, c
     return out;
 }
 
+// The inputs a primitive reads; feFlood, feImage and feTurbulence read none.
+std::vector<const FilterInput*> primitive_inputs(const FilterPrimitive& prim) {
+    return std::visit(
+        [](const auto& k) -> std::vector<const FilterInput*> {
+            using T = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<T, FeBlend> || std::is_same_v<T, FeComposite>) {
+                return {&k.in, &k.in2};
+            } else if constexpr (std::is_same_v<T, FeMerge>) {
+                std::vector<const FilterInput*> out;
+                for (const FilterInput& in : k.inputs)
+                    out.push_back(&in);
+                return out;
+            } else if constexpr (std::is_same_v<T, FeFlood>) {
+                return {};
+            } else if constexpr (std::is_same_v<T, FeOther>) {
+                if (k.name == "feImage" || k.name == "feTurbulence") return {};
+                return {&k.in};
+            } else {
+                return {&k.in};
+            }
+        },
+        prim.kind);
+}
+
 }  // namespace
+
+bool filter_ignores_source(const Filter& filter) {
+    if (filter.primitives.empty()) return false;
+    // Whether each result so far reads the layer's own picture, directly or through earlier results.
+    std::map<std::string, bool> reads;
+    bool last = true;
+    for (const FilterPrimitive& prim : filter.primitives) {
+        bool any = false;
+        for (const FilterInput* in : primitive_inputs(prim)) {
+            if (in->kind == FilterInput::Kind::source_graphic || in->kind == FilterInput::Kind::source_alpha)
+                any = true;
+            else if (in->kind == FilterInput::Kind::reference)
+                if (auto it = reads.find(in->name); it != reads.end() && it->second) any = true;
+        }
+        reads[prim.result] = any;
+        last = any;
+    }
+    return !last;
+}
 
 std::optional<std::vector<model::Effect>> svg_filters_to_effects(
     const std::vector<std::shared_ptr<const Filter>>& filters, const geom::Affine& transform) {

@@ -170,6 +170,28 @@ std::uint32_t clamp_u32(double v) {
     return static_cast<std::uint32_t>(std::llround(v));
 }
 
+// SVG fills an open subpath as if it were closed: each run of segments outside every loop becomes a loop
+// of the fill (a loop's fill is closed; its segments, and so the stroke, stay open).
+void add_open_subpaths_to_fill(model::VectorNetwork& net) {
+    std::vector<bool> looped(net.segments.size(), false);
+    for (const auto& region : net.regions)
+        for (const auto& loop : region.loops)
+            for (std::uint64_t seg : loop)
+                if (seg < looped.size()) looped[seg] = true;
+    std::vector<model::SegmentLoop> open;
+    for (std::uint64_t i = 0; i < net.segments.size(); ++i) {
+        if (looped[i]) continue;
+        const bool continues = !open.empty() && !open.back().empty() && open.back().back() + 1 == i &&
+                               net.segments[i - 1].b == net.segments[i].a;
+        if (!continues) open.emplace_back();
+        open.back().push_back(i);
+    }
+    if (open.empty()) return;
+    if (net.regions.empty()) net.regions.push_back(model::Region{{}, model::WindingRule::nonZero});
+    for (auto& loop : open)
+        net.regions.back().loops.push_back(std::move(loop));
+}
+
 void add_filter_note(SvgImportContext& ctx, const Group& g) {
     std::string ids;
     for (const auto& f : g.filters) {
@@ -640,6 +662,7 @@ void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId 
         if (!box || !rect_finite(*box)) return;
         geom::apply_affine(curves, geom::Affine::translate(-box->x0, -box->y0));
         model::Vector vec{model::path_to_vector_network(curves)};
+        if (path.fill) add_open_subpaths_to_fill(vec.network);
         if (path.fill) {
             for (auto& region : vec.network.regions)
                 region.winding = path.fill->rule == FillRule::evenodd ? model::WindingRule::evenOdd
@@ -696,10 +719,22 @@ void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId par
 
     std::vector<model::Effect> effects;
     if (!g.filters.empty()) {
-        if (auto e = svg_filters_to_effects(g.filters, r))
+        if (auto e = svg_filters_to_effects(g.filters, r)) {
             effects = std::move(*e);
-        else
+        } else {
+            // Drawn plain, a layer whose filter paints a picture of its own would show something else
+            // entirely (a full-region flood, say): it is left out.
+            for (const auto& f : g.filters)
+                if (f && filter_ignores_source(*f)) {
+                    add_import_note(
+                        ctx,
+                        fmt_note(
+                            "filter {} paints a picture of its own, not the layer: the layer was left out",
+                            f->id));
+                    return;
+                }
             add_filter_note(ctx, g);
+        }
     }
     const ClipPath* clip = g.clip_path.get();
     if (clip && g.filters.empty() && clip_clips_nothing(*clip, g, base)) clip = nullptr;

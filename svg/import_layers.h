@@ -112,6 +112,9 @@ Group text_outline_group(SvgImportContext& ctx, const TextNode& node);
 std::string font_style_name(int weight, bool italic);
 
 // The group's filters as layer effects, or none when one of them is not a shadow or blur chain.
+// Whether the filter's result does not read the layer's own picture (a flood, an image, noise).
+bool filter_ignores_source(const Filter& filter);
+
 std::optional<std::vector<model::Effect>> svg_filters_to_effects(
     const std::vector<std::shared_ptr<const Filter>>& filters, const geom::Affine& transform);
 

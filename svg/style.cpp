@@ -77,6 +77,17 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+int weight_against(std::string_view v, int parent) {
+    v = trim(v);
+    if (v == "normal") return 400;
+    if (v == "bold") return 700;
+    if (v == "bolder") return parent < 350 ? 400 : parent < 550 ? 700 : 900;
+    if (v == "lighter") return parent < 550 ? 100 : parent < 750 ? 400 : 700;
+    auto n = parse_svg_number(v);
+    if (n && *n >= 1 && *n <= 1000) return static_cast<int>(std::lround(*n));
+    return parent;
+}
+
 double resolve_font_size(std::string_view v, double parent) {
     static constexpr std::pair<std::string_view, double> kKeywords[] = {
         {"xx-small", 9}, {"x-small", 10}, {"small", 13},   {"medium", 16},
@@ -111,6 +122,10 @@ void index_rule(const CssRule& rule, std::uint32_t i,
 }
 
 }  // namespace
+
+int resolve_font_weight(std::string_view v, int parent) {
+    return weight_against(v, parent);
+}
 
 Style initial_style() {
     Style s;
@@ -262,6 +277,10 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
     out.font_size = set[fs] && specified[fs] != "inherit" && specified[fs] != "unset"
                         ? resolve_font_size(out.values[fs], parent.font_size)
                         : (set[fs] && specified[fs] == "initial" ? 16 : parent.font_size);
+    std::size_t fw = static_cast<std::size_t>(Prop::font_weight);
+    out.font_weight = set[fw] && specified[fw] != "inherit" && specified[fw] != "unset"
+                          ? resolve_font_weight(out.values[fw], parent.font_weight)
+                          : (set[fw] && specified[fw] == "initial" ? 400 : parent.font_weight);
     return out;
 }
 

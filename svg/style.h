@@ -67,8 +67,14 @@ inline constexpr std::size_t kPropCount = static_cast<std::size_t>(Prop::count);
 struct Style {
     std::array<std::string_view, kPropCount> values;
     double font_size = 16;
+    // The computed weight: relative weights ("bolder", "lighter") taken against the parent's.
+    int font_weight = 400;
     std::string_view get(Prop p) const { return values[static_cast<std::size_t>(p)]; }
 };
+
+// A `font-weight` value as a number, relative ones against the parent's weight; an invalid value keeps
+// the parent's.
+int resolve_font_weight(std::string_view v, int parent);
 
 // The initial style of the root's parent.
 Style initial_style();

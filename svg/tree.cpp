@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -703,8 +704,10 @@ class TreeBuilder {
             skip_next_ = false;
             return;
         }
-        if (auto* gg = std::get_if<Group>(&node.value); gg != nullptr && gg->children.empty())
-            return;  // nothing drawn
+        // Nothing drawn; a filter may still paint (a flood, say), which the import has to say it leaves out.
+        if (auto* gg = std::get_if<Group>(&node.value);
+            gg != nullptr && gg->children.empty() && gg->filters.empty())
+            return;
         out.children.push_back(std::move(node));
     }
 
@@ -752,16 +755,7 @@ class TreeBuilder {
         return out;
     }
 
-    static int font_weight(std::string_view v, int parent) {
-        v = trim(v);
-        if (v == "normal") return 400;
-        if (v == "bold") return 700;
-        if (v == "bolder") return parent < 350 ? 400 : parent < 550 ? 700 : 900;
-        if (v == "lighter") return parent < 550 ? 100 : parent < 750 ? 400 : 700;
-        auto n = parse_svg_number(v);
-        if (n && *n >= 1 && *n <= 1000) return static_cast<int>(std::lround(*n));
-        return parent;
-    }
+    static int font_weight(std::string_view v, int parent) { return resolve_font_weight(v, parent); }
 
     TextSpan text_span_style(const Style& style, const LengthContext& ctx, const TextSpan* parent,
                              std::string_view parent_weight) {
@@ -774,10 +768,13 @@ class TreeBuilder {
         s.families = font_families(style.get(Prop::font_family));
         // An inherited relative weight was already applied to the parent.
         std::string_view w = trim(style.get(Prop::font_weight));
-        int base = parent ? parent->weight : 400;
-        s.weight = parent && (w == "bolder" || w == "lighter") && w == trim(parent_weight)
-                       ? base
-                       : font_weight(w, base);
+        // Without a parent span the text's own computed weight holds, taken against its ancestors'.
+        if (!parent)
+            s.weight = style.font_weight;
+        else
+            s.weight = (w == "bolder" || w == "lighter") && w == trim(parent_weight)
+                           ? parent->weight
+                           : font_weight(w, parent->weight);
         std::string_view fs = trim(style.get(Prop::font_style));
         s.italic = fs == "italic" || fs.starts_with("oblique");
         s.font_size = style.font_size;
@@ -1526,9 +1523,12 @@ class TreeBuilder {
 
     // --- filters ------------------------------------------------------------------------------------
 
-    FilterInput filter_input(std::optional<std::string_view> v, const std::string& previous) const {
+    // A reference to a result no earlier primitive made counts as no `in` at all: the previous result,
+    // or the source graphic for the first primitive.
+    FilterInput filter_input(std::optional<std::string_view> v, const std::string& previous,
+                             const std::set<std::string, std::less<>>& made) const {
         FilterInput in;
-        if (!v || trim(*v).empty()) {
+        if (!v || trim(*v).empty() || (!made.contains(trim(*v)) && !is_standard_input(trim(*v)))) {
             if (!previous.empty()) in = {FilterInput::Kind::reference, previous};
             return in;
         }
@@ -1548,6 +1548,11 @@ class TreeBuilder {
         else
             in = {FilterInput::Kind::reference, std::string(t)};
         return in;
+    }
+
+    static bool is_standard_input(std::string_view t) {
+        return t == "SourceGraphic" || t == "SourceAlpha" || t == "BackgroundImage" ||
+               t == "BackgroundAlpha" || t == "FillPaint" || t == "StrokePaint";
     }
 
     // Arguments of a CSS function, split at top-level blanks and commas.
@@ -1813,6 +1818,7 @@ class TreeBuilder {
             return std::pair{(*list)[0], list->size() == 2 ? (*list)[1] : (*list)[0]};
         };
         std::string previous;
+        std::set<std::string, std::less<>> made;
         for (std::uint32_t c = doc_.nodes[f].first_child; c != kNoNode && !failed_;
              c = doc_.nodes[c].next_sibling) {
             if (!is_svg(c)) continue;
@@ -1821,10 +1827,11 @@ class TreeBuilder {
             if (!count_element()) return nullptr;
             FilterPrimitive p;
             p.result = std::string(trim(attr(c, "result").value_or("")));
-            if (p.result.empty()) p.result = fmt::format("result{}", ++result_counter_);
+            const bool named = !p.result.empty();
+            if (!named) p.result = fmt::format("result{}", ++result_counter_);
             p.subregion = out->rect;
-            FilterInput in = filter_input(attr(c, "in"), previous);
-            FilterInput in2 = filter_input(attr(c, "in2"), previous);
+            FilterInput in = filter_input(attr(c, "in"), previous, made);
+            FilterInput in2 = filter_input(attr(c, "in2"), previous, made);
             Style style = styles_.in_place(c);
             auto flood = [&](std::optional<CssColor> color, double opacity) {
                 if (!color) color = CssColor{};
@@ -1882,7 +1889,7 @@ class TreeBuilder {
                 for (std::uint32_t k = doc_.nodes[c].first_child; k != kNoNode;
                      k = doc_.nodes[k].next_sibling)
                     if (is_svg(k) && name(k) == "feMergeNode")
-                        merge.inputs.push_back(filter_input(attr(k, "in"), previous));
+                        merge.inputs.push_back(filter_input(attr(k, "in"), previous, made));
                 p.kind = std::move(merge);
             } else if (n == "feMorphology") {
                 auto [x, y] = pair(c, "radius", 0);
@@ -1894,6 +1901,7 @@ class TreeBuilder {
                 p.kind = FeOther{std::string(n), in};
             }
             previous = p.result;
+            if (named) made.insert(p.result);
             out->primitives.push_back(std::move(p));
             if (out->primitives.size() > 4096) break;
         }

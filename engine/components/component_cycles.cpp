@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <map>
+#include <set>
 
 #include <fmt/format.h>
 
+#include "json/json_type.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -15,210 +19,498 @@ using model::Node;
 using model::NodeId;
 
 constexpr std::int32_t kNone = -1;
+constexpr std::int32_t kUnknown = -2;
+constexpr std::int32_t kOnPath = -3;
 
-// The graph over main components: an edge from each component to the components nested directly in
-// it, and one from a component to the main of each instance whose nearest enclosing component it is.
-// A component shows (through its instances, at any depth) exactly what it reaches here, so an
-// instance closes a cycle exactly when its edge lies on one: when both ends share a strongly
-// connected part.
-struct MainGraph {
-    std::vector<NodeId> components;  // ascending
+// Edges followed by one search for a main that the parts alone cannot settle (a copy inside an instance
+// showing something its main does not), and layers walked below moved layers; past these the answer is
+// taken as no cycle.
+constexpr std::size_t kMaxReachWalk = 1'000'000;
+constexpr std::size_t kMaxMovedWalk = 1'000'000;
+
+std::optional<NodeId> main_of(const Node& n) {
+    const auto* inst = std::get_if<model::Instance>(&n.kind);
+    if (!inst) return std::nullopt;
+    return inst->component;
+}
+
+// What a main shows, as a graph. Every component, every main of an instance and every layer asked about
+// has two nodes: itself as shown, and its layers. Shown leads to its layers; the layers of the nearest
+// such layer above lead to its layers; and the layers of the nearest such layer at or above an instance
+// lead to the instance's main as shown. A main as shown then reaches exactly the mains its layers show,
+// directly or in turn, as shown (a component merely nested in one is reached only as layers). A
+// component around an instance reaches the instance's main through the instance's own edge, so whether
+// the main shows it back is whether both share a strongly connected part; the main of an instance around
+// it need not, and is settled by the parts' order (a node reaches only parts found before its own) or,
+// failing that, by a search.
+class CycleJudge {
+  public:
+    explicit CycleJudge(const Document& doc, const std::vector<NodeId>& asked = {}) : doc_(doc) {
+        build(asked);
+        split(kNone);
+        first_part_ = part_;
+        fold_around_parts();
+    }
+
+    bool shows_enclosing(NodeId instance) {
+        const Node* n = doc_.nodes.find(instance);
+        auto main = n ? main_of(*n) : std::nullopt;
+        if (!main) return false;
+        if (*main == instance) return true;
+        if (!n->parent) return false;
+        const std::int32_t at = position(instance);
+        const std::int32_t v = vertex_of(*main);
+        if (at == kNone || v == kNone) return false;
+        const std::int32_t m = shown(v);
+        // What is around it can be shown by the main only if its part comes no later; a main around it
+        // that is no component lies on the instance's own edge's cycle.
+        const std::int32_t from = vertex_at_[at] != kNone ? vertex_at_[at] : up_vertex_[at];
+        if (around_parts_[at] > first_part_[m] && !(from != kNone && same_part(layers(from), m)))
+            return false;
+        return shows_around_chain(*main, m, model::ancestor_ids(doc_, instance), true);
+    }
+
+    // Whether a layer of `main`, placed in `at`, would show a component that `at` or an ancestor is (a
+    // main component) or shows (an instance). `main` must have been asked for at construction.
+    bool shows_around(NodeId main, NodeId at) {
+        const std::int32_t v = vertex_of(main);
+        if (v == kNone) return false;
+        const std::int32_t m = shown(v);
+        std::vector<NodeId> chain{at};
+        for (NodeId a : model::ancestor_ids(doc_, at))
+            chain.push_back(a);
+        return shows_around_chain(main, m, chain, false);
+    }
+
+    // The instance is now a frame: its edge goes, and the part it closed is split again when next asked.
+    void cut(NodeId instance) {
+        const std::int32_t i = instance_edge_of(instance);
+        if (i == kNone || !instances_[i].alive) return;
+        instances_[i].alive = false;
+        const std::int32_t from = instances_[i].from, to = instances_[i].to;
+        if (part_[from] == part_[to]) stale_[part_[from]] = true;
+    }
+
+    const std::vector<NodeId>& instances() const { return instance_ids_; }
+
+  private:
     struct Edge {
         std::int32_t to;
-        std::int32_t instance;  // index into `instances`, or kNone for a nesting edge
+        std::int32_t instance;  // index into `instances_`, or kNone for a layer nested in another
     };
-    std::vector<std::vector<Edge>> out;
     struct InstanceEdge {
-        NodeId id;
         std::int32_t from;
         std::int32_t to;
         bool alive = true;
     };
-    std::vector<InstanceEdge> instances;  // in node order
-
-    std::int32_t index_of(NodeId id) const {
-        auto it = std::lower_bound(components.begin(), components.end(), id);
-        return it != components.end() && *it == id ? static_cast<std::int32_t>(it - components.begin())
-                                                   : kNone;
-    }
-};
-
-MainGraph build_graph(const Document& doc) {
-    MainGraph g;
-    std::vector<NodeId> ids;
-    ids.reserve(doc.nodes.size());
-    for (const auto& [id, n] : doc.nodes) {
-        ids.push_back(id);
-        if (model::is_kind<model::Component>(n.kind)) g.components.push_back(id);
-    }
-    std::sort(ids.begin(), ids.end());
-    std::sort(g.components.begin(), g.components.end());
-    g.out.resize(g.components.size());
-    auto position = [&](NodeId id) -> std::int32_t {
-        auto it = std::lower_bound(ids.begin(), ids.end(), id);
-        return it != ids.end() && *it == id ? static_cast<std::int32_t>(it - ids.begin()) : kNone;
-    };
-
-    // The nearest enclosing component of every node, each parent link followed once.
-    constexpr std::int32_t kUnknown = -2;
-    constexpr std::int32_t kOnPath = -3;
-    std::vector<std::int32_t> enclosing(ids.size(), kUnknown);
-    std::vector<std::int32_t> path;
-    auto enclosing_of = [&](std::int32_t start) {
-        if (enclosing[start] != kUnknown) return enclosing[start];
-        path.clear();
-        std::int32_t at = start;
-        std::int32_t answer = kNone;
-        while (true) {
-            path.push_back(at);
-            enclosing[at] = kOnPath;
-            const Node* n = doc.nodes.find(ids[at]);
-            const std::int32_t up = n && n->parent ? position(*n->parent) : kNone;
-            if (up == kNone) break;
-            const Node* p = doc.nodes.find(ids[up]);
-            if (model::is_kind<model::Component>(p->kind)) {
-                answer = g.index_of(ids[up]);
-                break;
-            }
-            if (enclosing[up] == kOnPath) break;  // a loop of parent links without a component
-            if (enclosing[up] != kUnknown) {
-                answer = enclosing[up];
-                break;
-            }
-            at = up;
-        }
-        for (std::int32_t p : path)
-            enclosing[p] = answer;
-        return answer;
-    };
-
-    for (const auto& [id, n] : doc.nodes) {
-        const std::int32_t here = position(id);
-        if (const auto* inst = std::get_if<model::Instance>(&n.kind)) {
-            const std::int32_t from = enclosing_of(here);
-            const std::int32_t to = g.index_of(inst->component);
-            if (from != kNone && to != kNone) {
-                g.out[from].push_back({to, static_cast<std::int32_t>(g.instances.size())});
-                g.instances.push_back({id, from, to});
-            }
-        } else if (model::is_kind<model::Component>(n.kind)) {
-            const std::int32_t from = enclosing_of(here);
-            if (from != kNone) g.out[from].push_back({g.index_of(id), kNone});
-        }
-    }
-    return g;
-}
-
-// Strongly connected parts over the edges still alive, found again for the components of one part
-// (of all when `label` is kNone): each part found gets a fresh label. The work is that of the part and
-// its edges; the scratch arrays are sized once and only the entries used are reset.
-struct PartSplitter {
-    const MainGraph& g;
-    std::vector<std::int32_t> part;
-    std::vector<std::vector<std::int32_t>> members;
-    std::vector<std::int32_t> index, low;
-    std::vector<bool> on_stack;
-    std::vector<std::int32_t> stack;
     struct Frame {
         std::int32_t v;
         std::size_t next;
     };
-    std::vector<Frame> calls;
 
-    explicit PartSplitter(const MainGraph& graph)
-        : g(graph),
-          part(graph.components.size(), kNone),
-          index(graph.components.size(), kNone),
-          low(graph.components.size(), 0),
-          on_stack(graph.components.size(), false) {}
+    std::int32_t position(NodeId id) const {
+        auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+        return it != ids_.end() && *it == id ? static_cast<std::int32_t>(it - ids_.begin()) : kNone;
+    }
+    std::int32_t vertex_of(NodeId id) const {
+        auto it = std::lower_bound(vertices_.begin(), vertices_.end(), id);
+        return it != vertices_.end() && *it == id ? static_cast<std::int32_t>(it - vertices_.begin()) : kNone;
+    }
+    static std::int32_t shown(std::int32_t vertex) { return 2 * vertex; }
+    static std::int32_t layers(std::int32_t vertex) { return 2 * vertex + 1; }
+    std::int32_t instance_edge_of(NodeId id) const {
+        auto it = std::lower_bound(edge_ids_.begin(), edge_ids_.end(), id);
+        return it != edge_ids_.end() && *it == id ? edge_index_[it - edge_ids_.begin()] : kNone;
+    }
 
+    // For every layer the nearest ancestor that `is` holds for (its position), each parent link followed
+    // once; a loop of parent links ends the walk as a missing parent would.
+    template <class Is>
+    std::vector<std::int32_t> nearest_above(Is is) const {
+        std::vector<std::int32_t> out(ids_.size(), kUnknown);
+        std::vector<std::int32_t> path;
+        for (std::size_t start = 0; start < ids_.size(); ++start) {
+            if (out[start] != kUnknown) continue;
+            path.clear();
+            std::int32_t at = static_cast<std::int32_t>(start);
+            std::int32_t answer = kNone;
+            while (true) {
+                path.push_back(at);
+                out[at] = kOnPath;
+                const std::int32_t up = parent_[at];
+                if (up == kNone || out[up] == kOnPath) break;
+                if (is(up)) {
+                    answer = up;
+                    break;
+                }
+                if (out[up] != kUnknown) {
+                    answer = out[up];
+                    break;
+                }
+                at = up;
+            }
+            for (std::int32_t p : path)
+                out[p] = answer;
+        }
+        return out;
+    }
+
+    void build(const std::vector<NodeId>& asked) {
+        ids_.reserve(doc_.nodes.size());
+        std::vector<std::pair<NodeId, NodeId>> links;  // (layer, parent)
+        links.reserve(doc_.nodes.size());
+        for (const auto& [id, n] : doc_.nodes) {
+            ids_.push_back(id);
+            if (n.parent) links.emplace_back(id, *n.parent);
+            if (model::is_kind<model::Component>(n.kind)) vertices_.push_back(id);
+            if (auto m = main_of(n)) {
+                vertices_.push_back(*m);
+                instance_ids_.push_back(id);
+            }
+        }
+        vertices_.insert(vertices_.end(), asked.begin(), asked.end());
+        std::sort(ids_.begin(), ids_.end());
+        std::sort(vertices_.begin(), vertices_.end());
+        vertices_.erase(std::unique(vertices_.begin(), vertices_.end()), vertices_.end());
+        parent_.assign(ids_.size(), kNone);
+        vertex_at_.assign(ids_.size(), kNone);
+        for (const auto& [id, parent] : links)
+            parent_[position(id)] = position(parent);
+        for (std::size_t i = 0, v = 0; i < ids_.size() && v < vertices_.size(); ++i) {
+            while (v < vertices_.size() && vertices_[v] < ids_[i])
+                ++v;
+            if (v < vertices_.size() && vertices_[v] == ids_[i]) vertex_at_[i] = static_cast<std::int32_t>(v);
+        }
+        up_vertex_ = nearest_above([&](std::int32_t p) { return vertex_at_[p] != kNone; });
+        for (auto& v : up_vertex_)
+            if (v != kNone) v = vertex_at_[v];
+
+        out_.resize(2 * vertices_.size());
+        for (std::size_t v = 0; v < vertices_.size(); ++v)
+            out_[shown(static_cast<std::int32_t>(v))].push_back(
+                {layers(static_cast<std::int32_t>(v)), kNone});
+        for (std::size_t i = 0; i < ids_.size(); ++i)
+            if (vertex_at_[i] != kNone && up_vertex_[i] != kNone)
+                out_[layers(up_vertex_[i])].push_back({layers(vertex_at_[i]), kNone});
+        std::vector<std::pair<NodeId, std::int32_t>> by_id;
+        by_id.reserve(instance_ids_.size());
+        for (NodeId id : instance_ids_) {
+            const std::int32_t at = position(id);
+            const std::int32_t from = vertex_at_[at] != kNone ? vertex_at_[at] : up_vertex_[at];
+            if (from == kNone) continue;
+            const std::int32_t to = shown(vertex_of(*main_of(*doc_.nodes.find(id))));
+            by_id.emplace_back(id, static_cast<std::int32_t>(instances_.size()));
+            out_[layers(from)].push_back({to, static_cast<std::int32_t>(instances_.size())});
+            instances_.push_back({layers(from), to});
+        }
+        std::sort(by_id.begin(), by_id.end());
+        for (const auto& [id, i] : by_id) {
+            edge_ids_.push_back(id);
+            edge_index_.push_back(i);
+        }
+    }
+
+    // For every layer, the earliest first part of what is around it: the components above it and the
+    // mains of the instances above it, as shown.
+    void fold_around_parts() {
+        constexpr std::int32_t kLast = std::numeric_limits<std::int32_t>::max();
+        around_parts_.assign(ids_.size(), kUnknown);
+        std::vector<std::int32_t> path;
+        for (std::size_t start = 0; start < ids_.size(); ++start) {
+            if (around_parts_[start] != kUnknown) continue;
+            path.clear();
+            std::int32_t at = static_cast<std::int32_t>(start);
+            std::int32_t base = kLast;
+            while (true) {
+                path.push_back(at);
+                around_parts_[at] = kOnPath;
+                const std::int32_t up = parent_[at];
+                if (up == kNone || around_parts_[up] == kOnPath) break;
+                if (around_parts_[up] != kUnknown) {
+                    base = std::min(around_parts_[up], around_part(up));
+                    break;
+                }
+                at = up;
+            }
+            // Down the path: each layer's value is its parent's combined with what the parent shows.
+            for (auto it = path.rbegin(); it != path.rend(); ++it) {
+                around_parts_[*it] = base;
+                base = std::min(base, around_part(*it));
+            }
+        }
+    }
+    std::int32_t around_part(std::int32_t at) const {
+        const Node* n = doc_.nodes.find(ids_[at]);
+        if (model::is_kind<model::Component>(n->kind)) return first_part_[shown(vertex_at_[at])];
+        auto m = main_of(*n);
+        return m ? first_part_[shown(vertex_of(*m))] : std::numeric_limits<std::int32_t>::max();
+    }
+
+    // Whether `main` (node `m`) reaches what a layer of the chain is or shows. The components of the chain
+    // are settled by the parts alone when they lead to `main`: when the chain is that of an instance of it.
+    bool shows_around_chain(NodeId main, std::int32_t m, const std::vector<NodeId>& chain,
+                            bool components_lead_to_main) {
+        std::vector<std::int32_t> unsettled;
+        for (NodeId a : chain) {
+            const Node* an = doc_.nodes.find(a);
+            if (!an) break;
+            if (a == main) return true;
+            std::int32_t around = kNone;
+            const bool component = model::is_kind<model::Component>(an->kind);
+            if (component)
+                around = shown(vertex_of(a));
+            else if (auto am = main_of(*an))
+                around = shown(vertex_of(*am));
+            if (around == kNone) continue;
+            if (same_part(around, m)) return true;
+            if (!(component && components_lead_to_main) && first_part_[around] <= first_part_[m])
+                unsettled.push_back(around);
+        }
+        return !unsettled.empty() && reaches_any(m, unsettled);
+    }
+
+    // A search over the edges still alive, through no part found before the earliest of the targets. Only
+    // instance edges enter a node as shown, so reaching one is showing it.
+    bool reaches_any(std::int32_t from, const std::vector<std::int32_t>& targets) {
+        std::int32_t floor = std::numeric_limits<std::int32_t>::max();
+        ++stamp_;
+        if (mark_.size() < out_.size()) mark_.assign(out_.size(), 0);
+        for (std::int32_t t : targets) {
+            floor = std::min(floor, first_part_[t]);
+            mark_[t] = -stamp_;
+        }
+        if (mark_[from] == -stamp_) return true;
+        std::vector<std::int32_t> queue{from};
+        mark_[from] = stamp_;
+        std::size_t looked = 0;
+        while (!queue.empty()) {
+            const std::int32_t v = queue.back();
+            queue.pop_back();
+            for (const Edge& e : out_[v]) {
+                if (++looked > kMaxReachWalk) return false;
+                if (e.instance != kNone && !instances_[e.instance].alive) continue;
+                if (mark_[e.to] == -stamp_) return true;
+                if (mark_[e.to] == stamp_ || first_part_[e.to] < floor) continue;
+                mark_[e.to] = stamp_;
+                queue.push_back(e.to);
+            }
+        }
+        return false;
+    }
+
+    bool same_part(std::int32_t a, std::int32_t b) {
+        while (stale_[part_[a]])
+            split(part_[a]);
+        while (stale_[part_[b]])
+            split(part_[b]);
+        return part_[a] == part_[b];
+    }
+
+    // Strongly connected parts over the edges still alive, found again for the vertices of one part (of
+    // all when `label` is kNone): each part found gets a fresh label, in the order found, so that a part
+    // reaches only parts labelled before it. The work is that of the part and its edges.
     void split(std::int32_t label) {
+        const std::size_t count = out_.size();
+        if (label == kNone) {
+            part_.assign(count, kNone);
+            index_.assign(count, kNone);
+            low_.assign(count, 0);
+            on_stack_.assign(count, false);
+        }
         std::vector<std::int32_t> roots;
         if (label == kNone) {
-            roots.resize(g.components.size());
-            for (std::size_t v = 0; v < roots.size(); ++v)
+            roots.resize(count);
+            for (std::size_t v = 0; v < count; ++v)
                 roots[v] = static_cast<std::int32_t>(v);
         } else {
-            roots = std::move(members[label]);
-            members[label].clear();
+            roots = std::move(members_[label]);
+            members_[label].clear();
+            stale_[label] = false;
         }
-        const std::size_t first_new = members.size();
+        const std::size_t first_new = members_.size();
         std::int32_t counter = 0;
         for (std::int32_t root : roots) {
-            if (index[root] != kNone) continue;
-            index[root] = low[root] = counter++;
-            stack.push_back(root);
-            on_stack[root] = true;
-            calls.push_back({root, 0});
-            while (!calls.empty()) {
-                Frame& f = calls.back();
-                const auto& edges = g.out[f.v];
+            if (index_[root] != kNone) continue;
+            index_[root] = low_[root] = counter++;
+            stack_.push_back(root);
+            on_stack_[root] = true;
+            calls_.push_back({root, 0});
+            while (!calls_.empty()) {
+                Frame& f = calls_.back();
+                const auto& edges = out_[f.v];
                 if (f.next < edges.size()) {
-                    const auto& e = edges[f.next++];
-                    if (e.instance != kNone && !g.instances[e.instance].alive) continue;
+                    const Edge& e = edges[f.next++];
+                    if (e.instance != kNone && !instances_[e.instance].alive) continue;
                     const std::int32_t w = e.to;
-                    if (part[w] != label) continue;  // outside the part being split
-                    if (index[w] == kNone) {
-                        index[w] = low[w] = counter++;
-                        stack.push_back(w);
-                        on_stack[w] = true;
-                        calls.push_back({w, 0});
-                    } else if (on_stack[w]) {
-                        low[f.v] = std::min(low[f.v], index[w]);
+                    if (part_[w] != label) continue;  // outside the part being split
+                    if (index_[w] == kNone) {
+                        index_[w] = low_[w] = counter++;
+                        stack_.push_back(w);
+                        on_stack_[w] = true;
+                        calls_.push_back({w, 0});
+                    } else if (on_stack_[w]) {
+                        low_[f.v] = std::min(low_[f.v], index_[w]);
                     }
                     continue;
                 }
                 const std::int32_t v = f.v;
-                calls.pop_back();
-                if (!calls.empty()) low[calls.back().v] = std::min(low[calls.back().v], low[v]);
-                if (low[v] != index[v]) continue;
+                calls_.pop_back();
+                if (!calls_.empty()) low_[calls_.back().v] = std::min(low_[calls_.back().v], low_[v]);
+                if (low_[v] != index_[v]) continue;
                 std::vector<std::int32_t> found;
                 while (true) {
-                    const std::int32_t w = stack.back();
-                    stack.pop_back();
-                    on_stack[w] = false;
+                    const std::int32_t w = stack_.back();
+                    stack_.pop_back();
+                    on_stack_[w] = false;
                     found.push_back(w);
                     if (w == v) break;
                 }
-                members.push_back(std::move(found));
+                members_.push_back(std::move(found));
             }
         }
         // Labels change only now, so that the walk above saw the old part throughout.
-        for (std::size_t m = first_new; m < members.size(); ++m)
-            for (std::int32_t w : members[m]) {
-                part[w] = static_cast<std::int32_t>(m);
-                index[w] = kNone;
+        stale_.resize(members_.size(), false);
+        for (std::size_t m = first_new; m < members_.size(); ++m)
+            for (std::int32_t w : members_[m]) {
+                part_[w] = static_cast<std::int32_t>(m);
+                index_[w] = kNone;
             }
     }
+
+    const Document& doc_;
+    std::vector<NodeId> ids_;  // ascending
+    std::vector<std::int32_t> parent_;
+    std::vector<NodeId> vertices_;  // ascending
+    std::vector<std::int32_t> vertex_at_;
+    std::vector<std::int32_t> up_vertex_;  // the nearest vertex strictly above each layer
+    std::vector<std::int32_t> around_parts_;
+    std::vector<NodeId> instance_ids_;  // in node order
+    std::vector<std::vector<Edge>> out_;
+    std::vector<InstanceEdge> instances_;
+    std::vector<NodeId> edge_ids_;  // ascending, with their index in `instances_`
+    std::vector<std::int32_t> edge_index_;
+
+    std::vector<std::int32_t> part_, first_part_;
+    std::vector<std::vector<std::int32_t>> members_;
+    std::vector<bool> stale_;
+    std::vector<std::int32_t> index_, low_;
+    std::vector<bool> on_stack_;
+    std::vector<std::int32_t> stack_;
+    std::vector<Frame> calls_;
+    std::vector<std::int32_t> mark_;
+    std::int32_t stamp_ = 0;
 };
 
 }  // namespace
 
+bool instance_shows_enclosing(const Document& doc, NodeId instance) {
+    return CycleJudge(doc).shows_enclosing(instance);
+}
+
+std::optional<NodeId> new_component_cycle(const Document& before, const Document& after) {
+    std::vector<NodeId> judged;
+    std::vector<NodeId> moved;
+    after.nodes.diff(before.nodes, [&](std::uint64_t id, const Node* now, const Node* was) {
+        if (!now) return true;
+        const bool placed = !was || was->parent != now->parent;
+        auto main = main_of(*now);
+        if (main && (placed || main_of(*was) != main)) judged.push_back(id);
+        if (was && placed) moved.push_back(id);  // the layers of a new one are new themselves
+        return true;
+    });
+    if (judged.empty() && moved.empty()) return std::nullopt;
+    // Instances below a moved layer moved with it.
+    std::size_t walked = 0;
+    for (NodeId m : moved) {
+        for (NodeId id : model::node_and_descendants(after, m)) {
+            if (++walked > kMaxMovedWalk) break;
+            const Node* n = after.nodes.find(id);
+            if (n && id != m && model::is_kind<model::Instance>(n->kind)) judged.push_back(id);
+        }
+    }
+    if (judged.empty()) return std::nullopt;
+    CycleJudge judge(after);
+    std::set<NodeId> done;
+    // A loop the document held already (one the cut at opening could not see) is not this edit's: the
+    // copies rebuilt inside it show the mains that were looping before.
+    std::optional<std::set<NodeId>> looping_before;
+    for (NodeId id : judged) {
+        if (!done.insert(id).second || !judge.shows_enclosing(id)) continue;
+        if (!looping_before) {
+            looping_before.emplace();
+            CycleJudge old(before);
+            for (NodeId bid : old.instances())
+                if (old.shows_enclosing(bid)) looping_before->insert(*main_of(*before.nodes.find(bid)));
+        }
+        if (!looping_before->contains(*main_of(*after.nodes.find(id)))) return id;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> cut_component_cycles(Document& doc) {
     std::vector<std::string> notes;
-    MainGraph g = build_graph(doc);
-    if (g.instances.empty()) return notes;
-    PartSplitter parts(g);
-    parts.split(kNone);
-    const auto& part = parts.part;
-    // Cuts go in node order; a cut may break the cycle of a later instance, so a part that lost an edge
-    // is split again before it is asked.
-    std::vector<bool> stale(parts.members.size(), false);
-    for (auto& e : g.instances) {
-        if (part[e.from] != part[e.to]) continue;
-        if (stale[part[e.from]]) {
-            parts.split(part[e.from]);
-            stale.resize(parts.members.size(), false);
-            if (part[e.from] != part[e.to]) continue;
+    // Instance-swap values that would put the instance's own component inside it go back to their
+    // default first, so that the copies they swapped are not swapped into a cycle again.
+    struct Value {
+        NodeId id;
+        std::string name;
+        NodeId shown;
+    };
+    std::vector<Value> asked;
+    std::map<NodeId, std::set<std::string>> followed;  // main -> the properties its layers' mains follow
+    for (const auto& [id, n] : doc.nodes) {
+        const auto* inst = std::get_if<model::Instance>(&n.kind);
+        if (!inst || inst->props.empty()) continue;
+        const Node* m = doc.nodes.find(inst->component);
+        const auto* c = m ? std::get_if<model::Component>(&m->kind) : nullptr;
+        if (!c) continue;
+        // Only a value that some layer of the main follows swaps anything.
+        auto [at, fresh] = followed.try_emplace(inst->component);
+        if (fresh)
+            for (NodeId l : model::node_and_descendants(doc, inst->component))
+                if (const Node* ln = doc.nodes.find(l))
+                    if (auto it = ln->prop_refs->find("mainComponent"); it != ln->prop_refs->end())
+                        at->second.insert(it->second);
+        for (const auto& [name, def] : c->props) {
+            if (!std::holds_alternative<model::PropInstanceSwap>(def) || !at->second.contains(name)) continue;
+            auto it = inst->props.find(name);
+            if (it == inst->props.end() || !it->second.get().is_number_unsigned()) continue;
+            const NodeId shown = it->second.get().get<NodeId>();
+            if (shown != std::get<model::PropInstanceSwap>(def).default_) asked.push_back({id, name, shown});
         }
-        e.alive = false;
-        stale[part[e.from]] = true;
-        Node* n = model::node_mut(doc, e.id);
+    }
+    std::vector<NodeId> shown_ids;
+    for (const Value& v : asked)
+        shown_ids.push_back(v.shown);
+    CycleJudge judge(doc, shown_ids);
+    if (judge.instances().empty()) return notes;
+    std::vector<const Value*> values;
+    for (const Value& v : asked)
+        if (judge.shows_around(v.shown, v.id)) values.push_back(&v);
+    // Values change no main, so the judge stays true for the cuts below.
+    for (const Value* v : values) {
+        Node* n = model::node_mut(doc, v->id);
+        auto& inst = std::get<model::Instance>(n->kind);
+        const Node* m = doc.nodes.find(inst.component);
+        const auto& def = std::get<model::Component>(m->kind).props.at(v->name);
+        inst.props[v->name] = model::PropValue(
+            json::Json(static_cast<std::uint64_t>(std::get<model::PropInstanceSwap>(def).default_)));
+        notes.push_back(fmt::format(
+            "the instance {} showed a main component it lies inside through \"{}\"; the property is back "
+            "to its default",
+            v->id, v->name));
+    }
+    // Cuts go in node order; each is judged after the cuts before it, which may have broken its cycle.
+    for (NodeId id : judge.instances()) {
+        if (!judge.shows_enclosing(id)) continue;
+        judge.cut(id);
+        Node* n = model::node_mut(doc, id);
         n->kind = model::Frame{};
         n->source.reset();
         n->overrides->clear();
+        n->prop_refs->clear();
         notes.push_back(
-            fmt::format("the instance {} showed a main component it lies inside; it is now a frame", e.id));
+            fmt::format("the instance {} showed a main component it lies inside; it is now a frame", id));
     }
     return notes;
 }

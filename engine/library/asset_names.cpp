@@ -35,4 +35,17 @@ std::string library_display_name(const model::Document& doc, std::string_view li
     return std::string(library);
 }
 
+bool hidden_by_name(std::string_view name) {
+    return !name.empty() && (name.front() == '.' || name.front() == '_');
+}
+
+std::string publishing_name(std::string_view name, bool hide) {
+    if (hide) return hidden_by_name(name) ? std::string(name) : "." + std::string(name);
+    if (!hidden_by_name(name)) return std::string(name);
+    const std::size_t cut = name.find_first_not_of("._");
+    const std::string_view rest =
+        base::trim_white_space(cut == std::string_view::npos ? std::string_view() : name.substr(cut));
+    return rest.empty() ? std::string("Component") : std::string(rest);
+}
+
 }  // namespace brendosta::engine

@@ -53,6 +53,43 @@ std::variant<SharedLibrary, std::string> read_library(std::string_view path, std
 
 }  // namespace
 
+std::optional<std::string> local_library_path(std::string_view text) {
+    std::string_view t = text;
+    if (base::ascii_lowered(t.substr(0, 5)) == "file:") {
+        t.remove_prefix(5);
+        // "file://host/path": only this computer's own host names a local file.
+        if (t.starts_with("//")) {
+            const std::size_t end = t.find('/', 2);
+            const std::string host =
+                base::ascii_lowered(t.substr(2, end == std::string_view::npos ? t.npos : end - 2));
+            if (!host.empty() && host != "localhost") return std::nullopt;
+            t = end == std::string_view::npos ? std::string_view() : t.substr(end);
+        }
+    }
+    if (t.empty()) return std::nullopt;
+    for (char32_t c : base::decode_utf8(t)) {
+        const bool control = c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+        const bool slash_like = c == 0x2215 || c == 0x29F5 || c == 0xFF0F || c == 0xFF3C;
+        if (control || slash_like) return std::nullopt;
+    }
+    // A web address and any other "scheme://" address; a one-letter scheme is a drive letter.
+    const std::size_t colon = t.find("://");
+    if (colon != std::string_view::npos && colon >= 2) {
+        const std::string_view scheme = t.substr(0, colon);
+        const auto scheme_char = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+                   c == '-' || c == '.';
+        };
+        const bool letter = (scheme[0] >= 'a' && scheme[0] <= 'z') || (scheme[0] >= 'A' && scheme[0] <= 'Z');
+        if (letter && std::all_of(scheme.begin(), scheme.end(), scheme_char)) return std::nullopt;
+    }
+    return std::string(t);
+}
+
+std::string not_local_library_text(std::string_view text) {
+    return fmt::format("{}: a library is opened only from this computer", text);
+}
+
 bool is_server_link(std::string_view text) {
     std::string t = base::ascii_lowered(base::trim_white_space(text));
     return t.starts_with("pelto://") || t.starts_with("ws://") || t.starts_with("wss://");
@@ -65,30 +102,34 @@ EngineResult<SharedLibrary> load_library(LibraryCache& cache, std::string_view t
             return fail(Message{"the library hasn't been fetched from its server yet"});
         return answer(cache, it->second);
     }
+    const std::optional<std::string> local = local_library_path(text);
+    if (!local) return fail(Message{not_local_library_text(text)});
+    // A "file:" address is read, and cached, under its path.
+    const std::string_view path = *local;
     auto failed = [&](std::string message) -> EngineResult<SharedLibrary> {
-        store(cache, text, LibraryCacheEntry{message, 0, 0, false, platform::file_time_now()});
+        store(cache, path, LibraryCacheEntry{message, 0, 0, false, platform::file_time_now()});
         return fail(Message{std::move(message)});
     };
-    auto resolved = resolve_access_path(text, AccessMode::read);
-    if (!resolved) return failed(fmt::format("{}: {}", text, resolved.error().text()));
+    auto resolved = resolve_access_path(path, AccessMode::read);
+    if (!resolved) return failed(fmt::format("{}: {}", path, resolved.error().text()));
     auto stamp = platform::file_stamp(*resolved);
-    if (!stamp) return failed(fmt::format("{}: {}", text, stamp.error().message));
+    if (!stamp) return failed(fmt::format("{}: {}", path, stamp.error().message));
     const platform::EntryInfo* info = &stamp->entry;
-    if (!info->is_file) return failed(fmt::format("{} is not a file", text));
+    if (!info->is_file) return failed(fmt::format("{} is not a file", path));
     if (info->size > limit)
         return fail(Message{
-            fmt::format("{} is too large to use as a library (the limit is {} MB)", text, limit / 1048576)});
+            fmt::format("{} is too large to use as a library (the limit is {} MB)", path, limit / 1048576)});
 
-    if (auto it = cache.entries.find(std::string(text)); it != cache.entries.end()) {
+    if (auto it = cache.entries.find(std::string(path)); it != cache.entries.end()) {
         LibraryCacheEntry& e = it->second;
         bool trusted = e.made > e.modified && e.made - e.modified > kLibraryTrustTicks;
         if (e.validated && e.size == info->size && e.modified == stamp->modified && trusted)
             return answer(cache, e);
     }
-    LibraryCacheEntry entry{read_library(text, limit), info->size, stamp->modified, true,
+    LibraryCacheEntry entry{read_library(path, limit), info->size, stamp->modified, true,
                             platform::file_time_now()};
     EngineResult<SharedLibrary> out = answer(entry);
-    store(cache, text, std::move(entry));
+    store(cache, path, std::move(entry));
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,13 @@ struct LibraryCache {
 
 // Pelto invite links and ws:// or wss:// addresses, once trimmed and lower-cased.
 bool is_server_link(std::string_view text);
+
+// The path of a library address that names a file on this computer, with a leading "file:" (any letter
+// case) taken off; none for an empty address, one holding a control character or a slash look-alike,
+// a web address or a file address of another host.
+std::optional<std::string> local_library_path(std::string_view text);
+// "{address}: a library is opened only from this computer".
+std::string not_local_library_text(std::string_view text);
 
 // A server link answers from the cache only ("the library hasn't been fetched from its server yet");
 // a path is read through the automation guard unless an entry made more than 2 seconds after the

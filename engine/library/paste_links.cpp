@@ -89,9 +89,9 @@ EngineResult<model::IdMap> sync_library_components(Document& target, const Docum
     return map;
 }
 
-EngineResult<std::set<NodeId>> link_pasted_layers(Document& target, const Document& source,
-                                                  const std::optional<std::string>& source_path,
-                                                  const model::IdMap& pasted) {
+EngineResult<PastedLinks> link_pasted_layers(Document& target, const Document& source,
+                                             const std::optional<std::string>& source_path,
+                                             const model::IdMap& pasted) {
     std::set<NodeId> needed;
     for (const auto& [old, now] : pasted) {
         const Node* n = source.nodes.find(old);
@@ -162,7 +162,7 @@ EngineResult<std::set<NodeId>> link_pasted_layers(Document& target, const Docume
         }
     }
 
-    std::set<NodeId> linked;
+    PastedLinks linked;
     if (components.empty()) return linked;
     for (const auto& [old, now] : pasted) {
         const Node* from = source.nodes.find(old);
@@ -192,10 +192,10 @@ EngineResult<std::set<NodeId>> link_pasted_layers(Document& target, const Docume
         Node* w = model::node_mut(target, now);
         if (link) {
             w->source = *link;
-            linked.insert(*link);
+            linked.sources.insert(now);
         }
         if (rebuilt && std::holds_alternative<model::Instance>(w->kind)) {
-            linked.insert(rebuilt->component);
+            linked.mains.insert(now);
             w->kind = std::move(*rebuilt);
         }
     }

@@ -18,12 +18,17 @@ EngineResult<model::IdMap> sync_library_components(model::Document& target, cons
                                                    const model::IdMap& layers,
                                                    const std::optional<std::set<model::NodeId>>& filter);
 
+// The target layers `link_pasted_layers` re-pointed: those given a new `source`, and the instances given
+// a new main.
+struct PastedLinks {
+    std::set<model::NodeId> sources;
+    std::set<model::NodeId> mains;
+};
+
 // After a paste from another document (`pasted`: source id -> target id): the components the pasted
-// instances need come from the target itself, its linked copies, or are imported. The target ids the
-// pasted layers were re-pointed to.
-EngineResult<std::set<model::NodeId>> link_pasted_layers(model::Document& target,
-                                                         const model::Document& source,
-                                                         const std::optional<std::string>& source_path,
-                                                         const model::IdMap& pasted);
+// instances need come from the target itself, its linked copies, or are imported.
+EngineResult<PastedLinks> link_pasted_layers(model::Document& target, const model::Document& source,
+                                             const std::optional<std::string>& source_path,
+                                             const model::IdMap& pasted);
 
 }  // namespace brendosta::engine

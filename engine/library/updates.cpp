@@ -235,17 +235,31 @@ EngineResult<void> drop_unused_library_copies(Document& doc, std::string_view li
             doc.styles.assign(std::move(kept));
         });
 
-    // Variables: bound on layers or styles, or named by another variable; closed over aliases.
+    // Variables: bound on layers or styles, or named by a variable that stays (one that is no copy of
+    // this library); closed over the aliases and extensions of the variables so reached, so that a copy
+    // named only by copies that go goes too.
+    TextSet candidates;
+    for (const model::ImportedRecord& r : doc.libraries->variables)
+        if (r.library == library) candidates.insert(r.local);
     std::vector<std::string> refs(bound.begin(), bound.end());
     for (const model::Style& st : doc.styles)
         for (const auto& [field, var] : st.bound)
             refs.push_back(var);
-    for (const model::Variable& v : doc.variables.variables) {
-        if (v.extends) refs.push_back(*v.extends);
+    auto named_by = [](const model::Variable& v, std::vector<std::string>& out) {
+        if (v.extends) out.push_back(*v.extends);
         for (const auto& [mode, value] : v.values)
-            if (const auto* alias = std::get_if<model::AliasValue>(&value)) refs.push_back(alias->value);
+            if (const auto* alias = std::get_if<model::AliasValue>(&value)) out.push_back(alias->value);
+    };
+    for (const model::Variable& v : doc.variables.variables)
+        if (!candidates.contains(v.id)) named_by(v, refs);
+    TextSet used_vars;
+    while (!refs.empty()) {
+        const std::string ref = std::move(refs.back());
+        refs.pop_back();
+        const model::Variable* v = model::variable_by_id_or_name(doc.variables, ref);
+        if (!v || !used_vars.insert(v->id).second) continue;
+        named_by(*v, refs);
     }
-    const TextSet used_vars = variable_closure(doc.variables, refs);
     drop_records(
         &model::Libraries::variables, [&](const std::string& id) { return used_vars.contains(id); },
         [&](const std::string& id) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
 #include <fmt/format.h>
 
 #include "engine/components/component_cycles.h"
+#include "json/json_type.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -16,57 +19,125 @@ using model::Document;
 using model::Node;
 using model::NodeId;
 
-// The first form of the cut: a search from every instance's main, the mains found again after each
-// cut. Slow but plain; the graph form must agree with it on every document.
-std::vector<std::string> cut_by_search(Document& doc) {
-    auto shown_mains = [&] {
-        std::map<NodeId, std::set<NodeId>> out;
-        for (const auto& [id, n] : doc.nodes) {
-            const auto* inst = std::get_if<model::Instance>(&n.kind);
-            if (!inst) continue;
-            for (NodeId a : model::ancestor_ids(doc, id)) {
-                const Node* an = doc.nodes.find(a);
-                if (an && model::is_kind<model::Component>(an->kind)) out[a].insert(inst->component);
-            }
+// The cut as first written: one walk over what each main shows, kept as a set per main, asked again
+// after each cut. Slow but plain; the graph form must agree with it on every document.
+constexpr std::size_t kMaxReachWalk = 1'000'000;
+
+std::optional<NodeId> main_of(const Node& n) {
+    const auto* inst = std::get_if<model::Instance>(&n.kind);
+    if (!inst) return std::nullopt;
+    return inst->component;
+}
+
+class ReferenceJudge {
+  public:
+    explicit ReferenceJudge(const Document& doc) : doc_(doc) {}
+
+    bool shows_enclosing(NodeId instance) {
+        const Node* n = doc_.nodes.find(instance);
+        auto main = n ? main_of(*n) : std::nullopt;
+        if (!main) return false;
+        if (*main == instance) return true;
+        return n->parent && shows_around(*main, *n->parent);
+    }
+
+    bool shows_around(NodeId main, NodeId at) {
+        const std::set<NodeId>* shown = nullptr;
+        std::vector<NodeId> chain{at};
+        for (NodeId a : model::ancestor_ids(doc_, at))
+            chain.push_back(a);
+        for (NodeId a : chain) {
+            const Node* an = doc_.nodes.find(a);
+            if (!an) break;
+            std::optional<NodeId> around;
+            if (model::is_kind<model::Component>(an->kind) || a == main)
+                around = a;
+            else if (auto m = main_of(*an))
+                around = *m;
+            if (!around) continue;
+            if (!shown) shown = &reach(main);
+            if (shown->contains(*around)) return true;
         }
-        return out;
-    };
-    auto reaches = [](const std::map<NodeId, std::set<NodeId>>& shows, NodeId from, NodeId target) {
-        std::set<NodeId> seen{from};
-        std::vector<NodeId> queue{from};
+        return false;
+    }
+
+  private:
+    const std::set<NodeId>& reach(NodeId main) {
+        auto [it, fresh] = reach_.try_emplace(main);
+        if (!fresh) return it->second;
+        std::set<NodeId>& seen = it->second;
+        seen.insert(main);
+        std::vector<NodeId> queue{main};
+        std::size_t looked = 0;
         while (!queue.empty()) {
             NodeId at = queue.back();
             queue.pop_back();
-            if (at == target) return true;
-            auto it = shows.find(at);
-            if (it == shows.end()) continue;
-            for (NodeId next : it->second)
-                if (seen.insert(next).second) queue.push_back(next);
+            for (NodeId id : model::node_and_descendants(doc_, at)) {
+                if (++looked > kMaxReachWalk) return seen;
+                const Node* n = doc_.nodes.find(id);
+                auto m = n ? main_of(*n) : std::nullopt;
+                if (m && seen.insert(*m).second) queue.push_back(*m);
+            }
         }
-        return false;
-    };
+        return seen;
+    }
+
+    const Document& doc_;
+    std::map<NodeId, std::set<NodeId>> reach_;
+};
+
+std::vector<std::string> cut_by_search(Document& doc) {
     std::vector<std::string> notes;
-    auto shows = shown_mains();
-    auto closes = [&](NodeId id, NodeId main) {
-        for (NodeId a : model::ancestor_ids(doc, id)) {
-            const Node* an = doc.nodes.find(a);
-            if (an && model::is_kind<model::Component>(an->kind) && reaches(shows, main, a)) return true;
+    std::vector<std::pair<NodeId, std::string>> values;
+    std::vector<NodeId> suspects;
+    std::map<NodeId, std::set<std::string>> followed;
+    {
+        ReferenceJudge judge(doc);
+        for (const auto& [id, n] : doc.nodes) {
+            const auto* inst = std::get_if<model::Instance>(&n.kind);
+            if (!inst) continue;
+            if (judge.shows_enclosing(id)) suspects.push_back(id);
+            const Node* m = doc.nodes.find(inst->component);
+            const auto* c = m ? std::get_if<model::Component>(&m->kind) : nullptr;
+            if (!c) continue;
+            auto [at, fresh] = followed.try_emplace(inst->component);
+            if (fresh)
+                for (NodeId l : model::node_and_descendants(doc, inst->component))
+                    if (const Node* ln = doc.nodes.find(l))
+                        if (auto it = ln->prop_refs->find("mainComponent"); it != ln->prop_refs->end())
+                            at->second.insert(it->second);
+            for (const auto& [name, def] : c->props) {
+                if (!std::holds_alternative<model::PropInstanceSwap>(def) || !at->second.contains(name))
+                    continue;
+                auto it = inst->props.find(name);
+                if (it == inst->props.end() || !it->second.get().is_number_unsigned()) continue;
+                const NodeId shown = it->second.get().get<NodeId>();
+                if (shown != std::get<model::PropInstanceSwap>(def).default_ && judge.shows_around(shown, id))
+                    values.emplace_back(id, name);
+            }
         }
-        return false;
-    };
-    std::vector<std::pair<NodeId, NodeId>> suspects;
-    for (const auto& [id, n] : doc.nodes)
-        if (const auto* inst = std::get_if<model::Instance>(&n.kind); inst && closes(id, inst->component))
-            suspects.emplace_back(id, inst->component);
-    for (const auto& [id, main] : suspects) {
-        if (!closes(id, main)) continue;
+    }
+    for (const auto& [id, name] : values) {
+        Node* n = model::node_mut(doc, id);
+        auto& inst = std::get<model::Instance>(n->kind);
+        const Node* m = doc.nodes.find(inst.component);
+        const auto& def = std::get<model::Component>(m->kind).props.at(name);
+        inst.props[name] = model::PropValue(
+            json::Json(static_cast<std::uint64_t>(std::get<model::PropInstanceSwap>(def).default_)));
+        notes.push_back(fmt::format(
+            "the instance {} showed a main component it lies inside through \"{}\"; the property is back "
+            "to its default",
+            id, name));
+    }
+    for (NodeId id : suspects) {
+        if (!ReferenceJudge(doc).shows_enclosing(id)) continue;
         Node* n = model::node_mut(doc, id);
         n->kind = model::Frame{};
         n->source.reset();
         n->overrides->clear();
+        n->prop_refs->clear();
         notes.push_back(
             fmt::format("the instance {} showed a main component it lies inside; it is now a frame", id));
-        shows = shown_mains();
     }
     return notes;
 }
@@ -108,45 +179,127 @@ TEST(ComponentCycles, CutsTheFirstInstanceOfEachCycleOnly) {
     EXPECT_EQ(cut_component_cycles(doc), std::vector<std::string>{});
 }
 
+// A long chain closed at its top is one cycle: the first of its instances goes, the rest stay. The
+// walk from every instance would follow the whole chain each time.
+TEST(ComponentCycles, CutsALongClosedChainOnce) {
+    constexpr int kLength = 20000;
+    Document doc = model::new_document("Doc");
+    const NodeId page = model::add_page(doc, "Page");
+    std::vector<NodeId> chain;
+    for (int i = 0; i < kLength; ++i)
+        chain.push_back(add(doc, page, model::Component{}));
+    std::vector<NodeId> links;
+    for (int i = 1; i < kLength; ++i)
+        links.push_back(add(doc, chain[i], model::Instance{chain[i - 1], {}}));
+    const NodeId closing = add(doc, chain[0], model::Instance{chain.back(), {}});
+    EXPECT_EQ(cut_component_cycles(doc), std::vector<std::string>{note_for(links[0])});
+    EXPECT_TRUE(model::is_kind<model::Instance>(model::node_by_id(doc, closing)->kind));
+    EXPECT_FALSE(instance_shows_enclosing(doc, closing));
+}
+
 // Random documents: components on the page or nested in components, frames and instances anywhere,
-// mains drawn from the components (now and then a missing one). Both forms cut the same instances
-// with the same notes.
+// mains drawn from the components (now and then a missing one, a frame or an instance), instances
+// holding layers of their own (as copies swapped inside an instance do), and instance-swap values
+// naming any layer, followed by some of the instances.
+Document random_document(std::mt19937& rng) {
+    Document doc = model::new_document("Doc");
+    const NodeId page = model::add_page(doc, "Page");
+    std::vector<NodeId> containers{page};
+    std::vector<NodeId> components;
+    std::vector<NodeId> all;
+    auto pick = [&](const std::vector<NodeId>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    };
+    const int count = std::uniform_int_distribution<int>(1, 12)(rng);
+    const int frames = std::uniform_int_distribution<int>(0, 6)(rng);
+    for (int made = 0, framed = 0; made < count || framed < frames;) {
+        if (framed < frames && (made == count || rng() % 3 == 0)) {
+            const NodeId id = add(doc, pick(containers), model::Frame{});
+            containers.push_back(id);
+            all.push_back(id);
+            ++framed;
+            continue;
+        }
+        model::Component c;
+        if (rng() % 3 == 0)
+            c.props["P"] = model::PropInstanceSwap{components.empty() ? 0 : pick(components), {}};
+        const NodeId id = add(doc, pick(containers), std::move(c));
+        components.push_back(id);
+        containers.push_back(id);
+        all.push_back(id);
+        ++made;
+    }
+    const int instances = std::uniform_int_distribution<int>(0, 3 * count)(rng);
+    for (int i = 0; i < instances; ++i) {
+        const unsigned roll = rng() % 16;
+        const NodeId main = roll == 0 ? NodeId{123456} : roll < 4 ? pick(all) : pick(components);
+        model::Instance inst{main, {}};
+        if (rng() % 3 == 0)
+            inst.props["P"] = model::PropValue(json::Json(static_cast<std::uint64_t>(pick(all))));
+        const NodeId id = add(doc, pick(containers), std::move(inst));
+        if (rng() % 2 == 0) model::node_mut(doc, id)->prop_refs->emplace("mainComponent", "P");
+        all.push_back(id);
+        if (rng() % 3 == 0) containers.push_back(id);
+    }
+    return doc;
+}
+
 TEST(ComponentCycles, AgreesWithTheSearchOnRandomDocuments) {
     std::mt19937 rng(88);
-    std::size_t with_cuts = 0;
-    for (int round = 0; round < 400; ++round) {
-        Document doc = model::new_document("Doc");
-        const NodeId page = model::add_page(doc, "Page");
-        std::vector<NodeId> containers{page};
-        std::vector<NodeId> components;
-        auto pick = [&](const std::vector<NodeId>& from) {
-            return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
-        };
-        const int count = std::uniform_int_distribution<int>(1, 12)(rng);
-        for (int i = 0; i < count; ++i) {
-            const NodeId c = add(doc, pick(containers), model::Component{});
-            components.push_back(c);
-            containers.push_back(c);
-        }
-        const int frames = std::uniform_int_distribution<int>(0, 6)(rng);
-        for (int i = 0; i < frames; ++i)
-            containers.push_back(add(doc, pick(containers), model::Frame{}));
-        const int instances = std::uniform_int_distribution<int>(0, 3 * count)(rng);
-        for (int i = 0; i < instances; ++i) {
-            const NodeId main = rng() % 16 == 0 ? NodeId{123456} : pick(components);
-            const NodeId inst = add(doc, pick(containers), model::Instance{main, {}});
-            if (rng() % 4 == 0) containers.push_back(inst);
-        }
+    std::size_t with_cuts = 0, with_values = 0;
+    for (int round = 0; round < 2000; ++round) {
+        Document doc = random_document(rng);
         Document copy = doc;
         const auto expected = cut_by_search(copy);
         const auto got = cut_component_cycles(doc);
         ASSERT_EQ(got, expected) << "round " << round;
         for (const auto& [id, n] : copy.nodes)
-            ASSERT_EQ(model::node_by_id(doc, id)->kind.index(), n.kind.index()) << "round " << round;
+            ASSERT_EQ(*model::node_by_id(doc, id), n) << "round " << round << " layer " << id;
         with_cuts += expected.empty() ? 0 : 1;
+        with_values += std::any_of(expected.begin(), expected.end(), [](const std::string& note) {
+            return note.find("through") != std::string::npos;
+        });
     }
-    // The rounds must exercise cuts, not only documents without cycles.
-    EXPECT_GT(with_cuts, 100u);
+    // The rounds must exercise cuts and values, not only documents without cycles.
+    EXPECT_GT(with_cuts, 500u);
+    EXPECT_GT(with_values, 50u);
+}
+
+// The single question and the check of an edit agree with the walk too: each instance alone, and an
+// edit that gives one instance another main.
+TEST(ComponentCycles, EditChecksAgreeWithTheSearch) {
+    std::mt19937 rng(87);
+    std::size_t refused = 0;
+    for (int round = 0; round < 1000; ++round) {
+        Document before = random_document(rng);
+        ReferenceJudge judge(before);
+        std::vector<NodeId> instances, layers;
+        for (const auto& [id, n] : before.nodes) {
+            layers.push_back(id);
+            if (model::is_kind<model::Instance>(n.kind)) instances.push_back(id);
+        }
+        for (NodeId id : instances)
+            ASSERT_EQ(instance_shows_enclosing(before, id), judge.shows_enclosing(id)) << "round " << round;
+        if (instances.empty()) continue;
+        Document after = before;
+        const NodeId changed = instances[rng() % instances.size()];
+        std::get<model::Instance>(model::node_mut(after, changed)->kind).component =
+            layers[rng() % layers.size()];
+        // The reference answer: the edited instance, when it loops now and its new main did not loop
+        // before.
+        std::set<NodeId> looping_before;
+        for (NodeId id : instances)
+            if (judge.shows_enclosing(id))
+                looping_before.insert(std::get<model::Instance>(before.nodes.find(id)->kind).component);
+        const NodeId was = std::get<model::Instance>(before.nodes.find(changed)->kind).component;
+        const NodeId main = std::get<model::Instance>(after.nodes.find(changed)->kind).component;
+        std::optional<NodeId> expected;
+        if (main != was && ReferenceJudge(after).shows_enclosing(changed) && !looping_before.contains(main))
+            expected = changed;
+        ASSERT_EQ(new_component_cycle(before, after), expected) << "round " << round;
+        refused += expected ? 1 : 0;
+    }
+    EXPECT_GT(refused, 50u);
 }
 
 }  // namespace

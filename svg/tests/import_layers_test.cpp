@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/node.h"
 #include "model/tree.h"
+#include "model/vector_network_paths.h"
 #include "svg/import_layers.h"
 
 namespace brendosta::svg {
@@ -162,6 +163,74 @@ TEST(SvgImportLayersTest, FiltersBecomeEffectsOrANote) {
     EXPECT_TRUE(o->effects.empty());
     EXPECT_EQ(offset.notes,
               std::vector<std::string>{"filter f isn't a shadow or blur: the layer is drawn without it"});
+}
+
+TEST(SvgImportLayersTest, AReferenceToAResultNoPrimitiveMadeReadsThePreviousOne) {
+    // "nowhere" names no result: the blur reads the offset before it, and the chain is a shadow.
+    Imported shadow(
+        "<filter id='s'><feOffset in='SourceAlpha' dy='4'/><feGaussianBlur in='nowhere' stdDeviation='2' "
+        "result='b'/><feMerge><feMergeNode in='b'/><feMergeNode in='SourceGraphic'/></feMerge></filter>"
+        "<g filter='url(#s)'><rect width='10' height='10'/></g>");
+    auto s = shadow.only();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(shadow.notes.empty());
+    ASSERT_EQ(s->effects.size(), 1u);
+    EXPECT_NEAR(std::get<DropShadow>(s->effects[0].kind).offset.y, 4, 1e-9);
+    // On the first primitive it reads the source graphic: a layer blur.
+    Imported blur(
+        "<filter id='b'><feGaussianBlur in='missing' stdDeviation='3'/></filter>"
+        "<g filter='url(#b)'><rect width='10' height='10'/></g>");
+    auto b = blur.only();
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->effects.size(), 1u);
+    EXPECT_NEAR(std::get<LayerBlur>(b->effects[0].kind).radius, 6, 1e-9);
+}
+
+TEST(SvgImportLayersTest, AFilterThatPaintsAPictureOfItsOwnLeavesTheLayerOut) {
+    struct Case {
+        const char* filter;
+        const char* content;
+    } cases[] = {
+        {"<feTurbulence baseFrequency='0.05'/>", "<rect width='200' height='200'/>"},
+        {"<feImage href='#r'/>", "<rect id='r' width='200' height='200'/>"},
+        {"<feFlood flood-color='red'/><feTile/>", "<rect width='200' height='200'/>"},
+        // An empty group still gets the note.
+        {"<feFlood flood-color='red'/><feTile/>", ""},
+    };
+    for (const Case& c : cases) {
+        Imported im(std::string("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='200' "
+                                "height='200'>") +
+                    c.filter + "</filter><circle cx='50' cy='50' r='10' fill='blue'/><g filter='url(#f)'>" +
+                    c.content + "</g>");
+        ASSERT_EQ(im.children(im.frame).size(), 1u) << c.filter << c.content;
+        EXPECT_TRUE(std::holds_alternative<Ellipse>(im.only()->kind)) << c.filter;
+        EXPECT_EQ(im.notes,
+                  std::vector<std::string>{"filter f paints a picture of its own, not the layer: the "
+                                           "layer was left out"})
+            << c.filter << c.content;
+    }
+    // A filter that reads its layer but is no shadow still draws the layer plain.
+    Imported plain(
+        "<filter id='f'><feTurbulence result='n'/><feComposite in='SourceGraphic' in2='n' operator='in'/>"
+        "</filter><g filter='url(#f)'><rect width='10' height='10'/></g>");
+    EXPECT_TRUE(plain.only());
+    EXPECT_EQ(plain.notes,
+              std::vector<std::string>{"filter f isn't a shadow or blur: the layer is drawn without it"});
+}
+
+TEST(SvgImportLayersTest, AnOpenSubpathIsFilledAsIfClosedAndStrokedOpen) {
+    Imported im("<path d='M0 0 L10 0 L10 10' fill='red' stroke='black'/>");
+    auto v = im.only();
+    ASSERT_TRUE(v);
+    const auto& net = std::get<model::Vector>(v->kind).network;
+    EXPECT_EQ(net.segments.size(), 2u);  // no closing segment: the stroke stays open
+    ASSERT_EQ(net.regions.size(), 1u);
+    EXPECT_TRUE(model::vector_network_contains(net, 8, 2));
+    EXPECT_FALSE(model::vector_network_contains(net, 2, 8));
+    ASSERT_EQ(v->fills.size(), 1u);
+    // Unfilled, the open path has no region.
+    Imported unfilled("<path d='M0 0 L10 0 L10 10' fill='none' stroke='black'/>");
+    EXPECT_TRUE(std::get<model::Vector>(unfilled.only()->kind).network.regions.empty());
 }
 
 TEST(SvgImportLayersTest, GradientHandlesAreFractionsOfTheLayerBox) {

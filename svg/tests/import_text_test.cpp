@@ -76,6 +76,26 @@ TEST(SvgTextTreeTest, AbsolutePositionsStartChunks) {
     EXPECT_FALSE(p.text->chunks[1].y);
 }
 
+TEST(SvgTextTreeTest, RelativeWeightsOfATextGoFromTheWeightItInherits) {
+    struct Case {
+        const char* body;
+        int want;
+    } cases[] = {
+        {"<g font-weight='700'><text font-weight='bolder'>a</text></g>", 900},
+        {"<g font-weight='700'><text font-weight='lighter'>a</text></g>", 400},
+        {"<g font-weight='bold'><g font-weight='lighter'><text font-weight='lighter'>a</text></g></g>", 100},
+        // Inherited, a relative weight counts once, at the element that gives it.
+        {"<g font-weight='700'><g font-weight='bolder'><text>a</text></g></g>", 900},
+        {"<text font-weight='bolder'>a</text>", 700},
+    };
+    for (const Case& c : cases) {
+        ParsedText p(c.body);
+        ASSERT_NE(p.text, nullptr) << c.body;
+        ASSERT_FALSE(p.text->chunks.empty()) << c.body;
+        EXPECT_EQ(p.text->chunks[0].spans.at(0).weight, c.want) << c.body;
+    }
+}
+
 TEST(SvgTextTreeTest, TspanStylesMakeSpansWithByteRanges) {
     ParsedText p(
         "<text font-family=\"'My Font', serif\" font-weight='bold' font-size='20'>é<tspan fill='red' "

@@ -58,12 +58,19 @@ TEST(CliMcp, TheLineLimitIsExact) {
     auto fits = serve(std::string(kMaxMcpMessage, 'x') + "\nnext\n");
     EXPECT_EQ(fits.seen.size(), 2u);
     EXPECT_EQ(fits.out, "ok 33554432\nok 4\n");
-    auto over = serve(std::string(kMaxMcpMessage + 1, 'x') + "\nnext\n");
-    EXPECT_TRUE(over.seen.empty());
-    EXPECT_EQ(*over.result, 0);
-    EXPECT_EQ(
-        over.out,
-        "{\"error\":{\"code\":-32600,\"message\":\"message too large\"},\"id\":null,\"jsonrpc\":\"2.0\"}\n");
+    // A line over the limit is answered, read past whatever its length, and the next line is served.
+    const std::string too_large =
+        "{\"error\":{\"code\":-32600,\"message\":\"message too large\"},\"id\":null,\"jsonrpc\":\"2.0\"}\n";
+    for (std::size_t n : {kMaxMcpMessage + 1, kMaxMcpMessage + 2, 3 * kMaxMcpMessage + 5}) {
+        auto over = serve(std::string(n, 'x') + "\nnext\n");
+        EXPECT_EQ(over.seen, std::vector<std::string>{"next"}) << n;
+        EXPECT_EQ(*over.result, 0);
+        EXPECT_EQ(over.out, too_large + "ok 4\n") << n;
+    }
+    // At the end of input, without a line feed, the loop ends normally.
+    auto last = serve(std::string(kMaxMcpMessage + 1, 'x'));
+    EXPECT_EQ(*last.result, 0);
+    EXPECT_EQ(last.out, too_large);
 }
 
 TEST(CliMcp, AWriteErrorEndsTheLoop) {

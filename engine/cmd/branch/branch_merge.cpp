@@ -15,6 +15,7 @@
 #include "engine/sync.h"
 #include "engine/tabs/branch_tabs.h"
 #include "engine/values/text_cutting.h"
+#include "json/value.h"
 #include "model/json/entry_values.h"
 #include "model/json/node_codec.h"
 
@@ -52,6 +53,20 @@ std::string words_of(std::string_view name) {
     return out;
 }
 
+// The value a layer's key holds when the document writer leaves it out, for the keys left out at their
+// defaults (a layer at the origin has no `transform`); null for the others.
+Json omitted_value(std::string_view key) {
+    if (key == "transform")
+        return Json::array({json::json_f64(1), json::json_f64(0), json::json_f64(0), json::json_f64(1),
+                            json::json_f64(0), json::json_f64(0)});
+    if (key == "visible") return true;
+    if (key == "locked") return false;
+    if (key == "opacity") return json::json_f64(1);
+    if (key == "blend") return "passThrough";
+    if (key == "fills" || key == "strokes" || key == "effects") return Json::array();
+    return nullptr;
+}
+
 // The properties of one layer whose stored values differ, on both sides: a text as it is, any other
 // value as its JSON text.
 std::vector<ComparedProperty> node_value_diff(const model::Document& first, const model::Document& second,
@@ -68,8 +83,8 @@ std::vector<ComparedProperty> node_value_diff(const model::Document& first, cons
         keys.insert(it.key());
     for (const std::string& key : keys) {
         if (key == "children" || key == "parent") continue;
-        const Json x = va.contains(key) ? va[key] : Json(nullptr);
-        const Json y = vb.contains(key) ? vb[key] : Json(nullptr);
+        const Json x = va.contains(key) ? va[key] : omitted_value(key);
+        const Json y = vb.contains(key) ? vb[key] : omitted_value(key);
         auto shown = [](const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
         if (x != y) rows.push_back({key, shown(x), shown(y)});
     }

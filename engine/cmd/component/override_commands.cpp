@@ -18,6 +18,7 @@
 #include "engine/layers/layer_queries.h"
 #include "engine/params/doc_errors.h"
 #include "engine/params/params.h"
+#include "engine/library/asset_names.h"
 #include "engine/session.h"
 #include "model/tree.h"
 
@@ -285,10 +286,6 @@ CommandResult component_restore_main(Session& s, const json::Json& params) {
     return json::Json{{"id", main}};
 }
 
-bool hidden_name(std::string_view name) {
-    return name.starts_with('.') || name.starts_with('_');
-}
-
 CommandResult component_hide_when_publishing(Session& s, const json::Json& params) {
     constexpr std::string_view command = "component.hideWhenPublishing";
     auto docp = document_mut(s);
@@ -317,22 +314,12 @@ CommandResult component_hide_when_publishing(Session& s, const json::Json& param
         hidden = *on;
     } else if (!assets.empty()) {
         hidden = !std::all_of(assets.begin(), assets.end(),
-                              [&](NodeId a) { return hidden_name(doc.nodes.find(a)->name); });
+                              [&](NodeId a) { return hidden_by_name(doc.nodes.find(a)->name); });
     }
     json::Json out = json::Json::array();
     for (NodeId a : assets) {
         const std::string& name = doc.nodes.find(a)->name;
-        std::string renamed = name;
-        if (hidden && !hidden_name(name) && !name.empty()) {
-            renamed = "." + name;
-        } else if (!hidden && hidden_name(name)) {
-            const std::size_t cut = name.find_first_not_of("._");
-            const std::string_view rest =
-                cut == std::string::npos ? std::string_view() : std::string_view(name).substr(cut);
-            const std::string_view trimmed = base::trim_white_space(rest);
-            renamed =
-                trimmed.empty() ? std::string() : std::string(rest.substr(trimmed.data() - rest.data()));
-        }
+        std::string renamed = publishing_name(name, hidden);
         if (renamed != name) model::node_mut(doc, a)->name = std::move(renamed);
         out.push_back(a);
     }

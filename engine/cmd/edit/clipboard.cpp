@@ -232,30 +232,40 @@ CommandResult edit_paste_replace(Session& s, const json::Json& params) {
 }
 
 // Instances whose main component did not come along point at ids of the source document, which may be
-// other layers here: they become plain frames.
-std::size_t detach_foreign_instances(model::Document& doc, const std::vector<NodeId>& pasted,
-                                     const model::IdMap& ids, const std::set<NodeId>& linked) {
-    std::unordered_set<NodeId> new_ids(linked.begin(), linked.end());
-    for (const auto& [from, to] : ids)
-        new_ids.insert(to);
+// other layers here: they become plain frames. Each pasted layer is judged by its record in the source,
+// so that source ids are compared only with source ids and target ids only with target ids.
+std::size_t detach_foreign_instances(model::Document& doc, const model::Document& source,
+                                     const model::IdMap& ids, const PastedLinks& linked) {
     std::size_t detached = 0;
-    for (NodeId root : pasted) {
-        for (NodeId id : model::node_and_descendants(doc, root)) {
-            auto n = model::node_by_id(doc, id);
-            if (!n) continue;
-            const auto* instance = std::get_if<model::Instance>(&n->kind);
-            const bool foreign = instance && !new_ids.count(instance->component);
-            const bool stale_source = n->source && !ids.count(*n->source) && !new_ids.count(*n->source);
-            if (!foreign && !stale_source && !n->source) continue;
-            model::Node* w = model::node_mut(doc, id);
-            if (w->source && !linked.count(*w->source)) {
-                auto m = ids.find(*w->source);
-                w->source = m != ids.end() ? std::optional<NodeId>(m->second) : std::nullopt;
-            }
-            if (foreign) {
-                w->kind = model::Frame{};
-                ++detached;
-            }
+    for (const auto& [old, now] : ids) {
+        const model::Node* from = source.nodes.find(old);
+        const model::Node* n = doc.nodes.find(now);
+        if (!from || !n) continue;
+        std::optional<NodeId> source_now = n->source;
+        if (!linked.sources.count(now)) {
+            source_now.reset();
+            if (from->source)
+                if (auto it = ids.find(*from->source); it != ids.end()) source_now = it->second;
+        }
+        std::optional<NodeId> main_now;
+        bool foreign = false;
+        if (std::holds_alternative<model::Instance>(n->kind) && !linked.mains.count(now)) {
+            const auto* was = std::get_if<model::Instance>(&from->kind);
+            auto it = was ? ids.find(was->component) : ids.end();
+            if (it != ids.end())
+                main_now = it->second;
+            else
+                foreign = true;
+        }
+        const auto* inst = std::get_if<model::Instance>(&n->kind);
+        if (source_now == n->source && !foreign && (!main_now || inst->component == *main_now)) continue;
+        model::Node* w = model::node_mut(doc, now);
+        w->source = source_now;
+        if (foreign) {
+            w->kind = model::Frame{};
+            ++detached;
+        } else if (main_now) {
+            std::get<model::Instance>(w->kind).component = *main_now;
         }
     }
     return detached;
@@ -348,7 +358,7 @@ EngineResult<PasteOutcome> paste_clipboard(Session& s, NodeId parent, std::optio
         // Instances of linked library copies, or of components the source publishes, keep their links.
         auto linked = link_pasted_layers(doc, *clip.source, clip.source_path, whole);
         if (!linked) return fail(linked.error());
-        if (std::size_t n = detach_foreign_instances(doc, out.ids, whole, *linked); n > 0)
+        if (std::size_t n = detach_foreign_instances(doc, *clip.source, whole, *linked); n > 0)
             out.warnings.push_back(
                 n == 1 ? std::string("1 pasted instance was detached: its main component is in the document "
                                      "it was copied from")

@@ -37,8 +37,8 @@ bool looks_like_fig_data(std::string_view bytes) {
 }
 
 std::optional<std::string> design_data_from_html(std::string_view html) {
-    constexpr std::string_view open = "(figma)";
-    constexpr std::string_view close = "(/figma)";
+    constexpr std::string_view open = kClipboardOpenMarker;
+    constexpr std::string_view close = kClipboardCloseMarker;
     const std::size_t start = html.find(open);
     if (start == std::string_view::npos) return std::nullopt;
     const std::size_t from = start + open.size();

@@ -56,7 +56,12 @@ CommandResult library_add(Session& s, const Json& params) {
     auto text = required_text_param(command, params, "path");
     if (!text) return fail(text.error());
     std::string path(base::trim_white_space(*text));
-    if (!is_server_link(path)) path = absolute_path_text(path);
+    // The "file:" prefix goes before the path is made absolute, so that "FILE:/a.pelto" is /a.pelto.
+    if (!is_server_link(path)) {
+        auto local = local_library_path(path);
+        if (!local) return fail(Message{not_local_library_text(path)});
+        path = absolute_path_text(*local);
+    }
     auto lib = load_library_ref(s, path, false);
     if (!lib) return fail(lib.error());
     auto tab = current_tab(s);

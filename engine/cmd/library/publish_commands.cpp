@@ -130,10 +130,6 @@ CommandResult library_publish(Session& s, const json::Json& params) {
 
 }  // namespace
 
-bool hidden_by_name(std::string_view name) {
-    return !name.empty() && (name.front() == '.' || name.front() == '_');
-}
-
 PublishableAssets default_publish_selection(const model::Document& doc, const model::LibraryManifest* last) {
     PublishableAssets all = publishable_assets(doc);
     PublishableAssets out;

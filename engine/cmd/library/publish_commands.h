@@ -5,15 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/library/asset_names.h"
 #include "engine/library/import.h"
 #include "engine/library/publish.h"
 #include "engine/registry.h"
 #include "json/value.h"
 
 namespace brendosta::engine {
-
-// A name hidden from publishing by default starts with "." or "_".
-bool hidden_by_name(std::string_view name);
 
 // What a publication without `include` offers: the publishable assets, less hidden names and what the
 // last publication left out by choice.

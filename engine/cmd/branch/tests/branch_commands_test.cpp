@@ -102,6 +102,20 @@ TEST(Branches, MergeBringsTheBranchEditsAndUndoReopensIt) {
     EXPECT_EQ(s.tabs[0].branches[0].state, BranchState::merged);
 }
 
+TEST(Branches, ReviewWritesTheOriginForALayerMovedFromIt) {
+    BranchFile f;
+    Session& s = f.s;
+    run(s, "branch.create");
+    model::node_mut(document_make_mut(s.tabs[1].document), f.a)->transform = geom::Affine::translate(30, 0);
+    Json review = run(s, "branch.review");
+    ASSERT_EQ(review["branch"]["layers"].size(), 1u);
+    const Json& rows = review["branch"]["layers"][0]["properties"];
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["property"], "transform");
+    EXPECT_EQ(rows[0]["before"], "[1.0,0.0,0.0,1.0,0.0,0.0]");
+    EXPECT_EQ(rows[0]["after"], "[1.0,0.0,0.0,1.0,30.0,0.0]");
+}
+
 TEST(Branches, ConflictsNeedResolutions) {
     BranchFile f;
     Session& s = f.s;

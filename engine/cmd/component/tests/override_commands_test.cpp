@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/component/tests/component_fixture.h"
+#include "engine/library/asset_names.h"
 
 namespace brendosta::engine::testing {
 namespace {
@@ -220,6 +221,45 @@ TEST(HideWhenPublishing, TogglesTheLeadingDot) {
     expect_error(s, "component.hideWhenPublishing", Json{{"ids", ids({loose})}},
                  invalid("component.hideWhenPublishing",
                          fmt::format("{} isn't a component, a component set or a layer in one", loose)));
+}
+
+TEST(HideWhenPublishing, PublishingNames) {
+    struct Case {
+        const char* name;
+        bool hide;
+        const char* want;
+    } cases[] = {
+        {"Card", true, ".Card"},
+        {"_Card", true, "_Card"},
+        {"", true, "."},
+        {".Card", true, ".Card"},
+        {"._Card ", false, "Card"},
+        {"._", false, "Component"},
+        {"Card", false, "Card"},
+        {"", false, ""},
+        {"_ Two words ", false, "Two words"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(publishing_name(c.name, c.hide), c.want) << c.name << " " << c.hide;
+}
+
+TEST(HideWhenPublishing, AComponentWithAnEmptyNameIsHiddenAndNoLongerOffered) {
+    DocBuilder b;
+    NodeId a = b.add(model::Component{}, "", 0, 0, 10, 10);
+    Session s = b.session();
+    auto offered = [&] {
+        return run(s, "library.list", Json{{"assets", true}})["publishable"]["components"];
+    };
+    ASSERT_EQ(offered().size(), 1u);
+    EXPECT_EQ(offered()[0]["selected"], true);
+    EXPECT_EQ(run(s, "component.hideWhenPublishing", Json{{"ids", ids({a})}}),
+              Json({{"ids", ids({a})}, {"hidden", true}}));
+    EXPECT_EQ(name_of(s, a), ".");
+    for (const Json& c : offered())
+        EXPECT_EQ(c["selected"], false);
+    EXPECT_EQ(run(s, "component.hideWhenPublishing", Json{{"ids", ids({a})}}),
+              Json({{"ids", ids({a})}, {"hidden", false}}));
+    EXPECT_EQ(name_of(s, a), "Component");
 }
 
 TEST(HideWhenPublishing, AVariantHidesItsSet) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
+#include "engine/cmd/edit/design_clipboard.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "format/fig/map/tests/fig_builder.h"
 
@@ -10,6 +11,8 @@ namespace {
 namespace fig = format::fig::testing;
 
 constexpr std::string_view kId = "edit.pasteDesignLayers";
+const std::string kOpen(kClipboardOpenMarker);
+const std::string kClose(kClipboardCloseMarker);
 
 // Two pages: a card (a frame at 100,50 of 200×100 with a rectangle inside) and a dot on the second.
 // With `stray`, the document also holds a child that is no page, which the reader notes and skips.
@@ -48,8 +51,8 @@ std::string broken_lines(std::string_view bytes, bool padded = true) {
 }
 
 std::string html_of(std::string_view bytes) {
-    return "<meta charset=\"utf-8\"><span data-meta=\"(/figma)\"></span><span data-buffer=\"<!--(figma)" +
-           broken_lines(bytes) + "(/figma)-->\"></span><span>(figma)QUJD(/figma)</span>";
+    return "<meta charset=\"utf-8\"><span data-meta=\"" + kClose + "\"></span><span data-buffer=\"<!--" +
+           kOpen + broken_lines(bytes) + kClose + "-->\"></span><span>" + kOpen + "QUJD" + kClose + "</span>";
 }
 
 std::vector<std::string> names(const Session& s, const Json& ids) {
@@ -74,7 +77,7 @@ struct Pasting : ::testing::Test {
 
 TEST_F(Pasting, RefusedInputsLeaveDocumentAndClipboard) {
     const std::string png = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
-    const std::string marked = "(figma)" + base::base64_encode(copied_layers());
+    const std::string marked = kOpen + base::base64_encode(copied_layers());
     struct Case {
         Json params;
         std::string error;
@@ -86,11 +89,11 @@ TEST_F(Pasting, RefusedInputsLeaveDocumentAndClipboard) {
         {Json{{"html", "<p>no layers</p>"}},
          "invalid parameters for `edit.pasteDesignLayers`: the HTML holds no copied design layers"},
         // An opening marker with its closing one only before it.
-        {Json{{"html", "(/figma)" + marked}},
+        {Json{{"html", kClose + marked}},
          "invalid parameters for `edit.pasteDesignLayers`: the HTML holds no copied design layers"},
-        {Json{{"html", "(figma)Zm!n(/figma)"}},
+        {Json{{"html", kOpen + "Zm!n" + kClose}},
          "invalid parameters for `edit.pasteDesignLayers`: the HTML holds no copied design layers"},
-        {Json{{"html", "(figma)" + base::base64_encode(png) + "(/figma)"}},
+        {Json{{"html", kOpen + base::base64_encode(png) + kClose}},
          "invalid parameters for `edit.pasteDesignLayers`: the HTML holds no copied design layers"},
         // A useless `html` decides even beside good data.
         {Json{{"html", "nothing"}, {"data", base::base64_encode(copied_layers())}},

@@ -204,6 +204,10 @@ TEST(FileVersions, PreviewRestoreAndRename) {
     Session s = session_with_document(named("Home", 1));
     Json v = run_ok(s, "file.saveVersion", Json{{"name", "One"}});
     run_ok(s, "file.rename", Json{{"name", "Home later"}});
+    // A design change after the version, so that restoring the version changes the design.
+    const model::Document& now = *s.tabs[0].document;
+    const NodeId rect = now.nodes.find(*now.current_page)->children.at(0);
+    run_ok(s, "object.rename", Json{{"ids", Json::array({rect})}, {"name", "Changed"}});
     const Snapshot mine = s.tabs[0].document;
     run_ok(s, "version.preview", Json{{"id", v["id"]}});
     EXPECT_TRUE(s.tabs[0].preview);
@@ -217,8 +221,11 @@ TEST(FileVersions, PreviewRestoreAndRename) {
     EXPECT_EQ(s.tabs[0].document->name, "Home later");
     ASSERT_EQ(s.tabs[0].versions.size(), 2u);
     EXPECT_TRUE(s.tabs[0].versions[1].is_auto);
+    const std::size_t steps = s.tabs[0].history.undo.size();
     run_ok(s, "version.restore", Json{{"index", 0}});
     EXPECT_EQ(s.tabs[0].versions.size(), 2u);  // nothing new to keep
+    // The design is the version's already: the second restore changes nothing and leaves no step.
+    EXPECT_EQ(s.tabs[0].history.undo.size(), steps);
     EXPECT_EQ(s.tabs[0].history.undo.back().label, "Restore version");
 
     Json renamed = run_ok(s, "version.rename", Json{{"index", 1}, {"name", " Kept "}});

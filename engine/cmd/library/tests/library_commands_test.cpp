@@ -296,6 +296,30 @@ TEST(LibraryLinks, AddingTheFilesOwnLibraryIsRefused) {
                  "command `library.add` is not available right now: this file is the library \"Kit\"");
 }
 
+TEST(LibraryLinks, OnlyAddressesOfThisComputerOpen) {
+    LinkedFiles t;
+    Session& s = t.user;
+    // A real file named with a look-alike slash is not opened under that name.
+    const fs::path lookalike = t.path.parent_path() / "a\u2215b.pelto";
+    fs::copy_file(t.path, lookalike);
+    const std::string dir = t.path.parent_path().string();
+    for (const std::string& path :
+         {lookalike.string(), std::string(), dir + "/a\u29F5b.pelto", dir + "/a\uFF0Fb.pelto",
+          dir + "/a\uFF3Cb.pelto",
+          dir + "/a\x01"
+                "b.pelto",
+          dir + "/a\u0085b.pelto", std::string("file:"), std::string("https://example.com/kit.pelto"),
+          std::string("file://elsewhere") + t.path.string()})
+        expect_error(s, "library.add", Json{{"path", path}},
+                     path + ": a library is opened only from this computer");
+    // "file:" in any case comes off before the path is made absolute.
+    for (const std::string& prefix : {"FILE:", "file://", "File://localhost"}) {
+        Json added = run(s, "library.add", Json{{"path", prefix + t.path.string()}});
+        EXPECT_EQ(added["path"], fs::absolute(t.path).lexically_normal().string()) << prefix;
+    }
+    ASSERT_EQ(doc_of(s).libraries->enabled.size(), 1u);
+}
+
 TEST(LibraryLookup, EnabledLinkByIdBeforeNameOrPath) {
     model::Document doc = model::new_document("D");
     model::libraries_mut(doc).enabled = {
@@ -549,6 +573,37 @@ TEST(LibraryVariables, ImportBindModeAndExtend) {
     Json twice = run(s, "library.extendCollection", Json{{"library", "Colors"}, {"collection", "Colors"}});
     EXPECT_EQ(doc_of(s).variables.collections.find(twice["id"].get<std::string>())->name,
               "Colors (extended) 2");
+}
+
+TEST(LibraryVariables, RemovingTheLibraryDropsACopyNamedOnlyByCopiesThatGo) {
+    VariableLibrary t;
+    // A second library file, "Tokens": "primary" aliases "blue".
+    DocBuilder b;
+    b.doc.name = "Tokens";
+    b.doc.variables.collections.push_back(
+        model::Collection{kColors, "Colors", {{kLight, "Light"}}, std::nullopt});
+    model::Variable blue;
+    blue.id = "VariableID:1";
+    blue.name = "blue";
+    blue.collection = kColors;
+    blue.values = {{kLight, model::ColorValue{{0, 0, 1, 1}}}};
+    model::Variable primary = blue;
+    primary.id = "VariableID:2";
+    primary.name = "primary";
+    primary.values = {{kLight, model::AliasValue{"VariableID:1"}}};
+    b.doc.variables.variables.push_back(blue);
+    b.doc.variables.variables.push_back(primary);
+    Session lib = b.session();
+    run(lib, "library.publish");
+    const fs::path path = scratch_dir() / "tokens.pelto";
+    save_to(lib, path);
+    Session& s = t.user;
+    run(s, "library.add", Json{{"path", path.string()}});
+    run(s, "library.importVariable", Json{{"library", "Tokens"}, {"variable", "primary"}});
+    ASSERT_EQ(doc_of(s).variables.variables.size(), 2u);
+    run(s, "library.remove", Json{{"id", "Tokens"}});
+    EXPECT_EQ(doc_of(s).variables.variables.size(), 0u);
+    EXPECT_TRUE(doc_of(s).libraries->variables.empty());
 }
 
 TEST(LibraryVariables, AliasNeedsALocalVariableOfTheSameType) {
