@@ -16,9 +16,9 @@
 #include "engine/dispatcher.h"
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"
+#include "engine/library/asset_names.h"
 #include "engine/params/doc_errors.h"
 #include "engine/params/params.h"
-#include "engine/library/asset_names.h"
 #include "engine/session.h"
 #include "model/tree.h"
 
