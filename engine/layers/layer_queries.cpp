@@ -39,6 +39,15 @@ std::vector<NodeId> select_layers(const model::Document& doc, F&& passes) {
 
 }  // namespace
 
+std::vector<NodeId> layers_depth_first(const model::Document& doc) {
+    std::vector<NodeId> out;
+    for (NodeId page : doc.pages) {
+        auto ids = model::node_and_descendants(doc, page);
+        out.insert(out.end(), ids.begin(), ids.end());
+    }
+    return out;
+}
+
 bool on_excluded_page(const model::Document& doc, NodeId id, std::optional<NodeId> excluded) {
     if (!excluded) return false;
     NodeId current = id;

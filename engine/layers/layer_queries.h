@@ -23,6 +23,8 @@ using model::NodeId;
 // Steps of the walk up to a page before a layer counts as on no page.
 inline constexpr std::size_t kMaxPageWalk = 10000;
 
+// Every layer on every page, depth first from each page, pages in order.
+std::vector<NodeId> layers_depth_first(const model::Document& doc);
 // The layer's page is the excluded one (never with no excluded page).
 bool on_excluded_page(const model::Document& doc, NodeId id, std::optional<NodeId> excluded);
 // An instance among the layer's proper ancestors, below any slot boundary.

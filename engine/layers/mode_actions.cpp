@@ -1,26 +1,13 @@
 #include "engine/layers/mode_actions.h"
 
 #include "base/unicode.h"
+#include "engine/layers/layer_queries.h"
 #include "format/archive_entries.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 
 using model::NodeId;
-
-namespace {
-
-// Every layer on every page, depth first from the page.
-std::vector<NodeId> layers_depth_first(const model::Document& doc) {
-    std::vector<NodeId> out;
-    for (NodeId page : doc.pages) {
-        auto ids = model::node_and_descendants(doc, page);
-        out.insert(out.end(), ids.begin(), ids.end());
-    }
-    return out;
-}
-
-}  // namespace
 
 std::vector<model::SetVariableMode> set_variable_mode_actions(const model::Document& doc) {
     std::vector<model::SetVariableMode> out;

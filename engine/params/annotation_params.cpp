@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "engine/layers/layer_queries.h"
 #include "engine/params/paint_params.h"
 #include "engine/values/text_cutting.h"
 #include "json/errors.h"
@@ -13,20 +14,6 @@
 namespace brendosta::engine {
 
 using model::NodeId;
-
-namespace {
-
-// Every layer on every page, depth first from the page.
-std::vector<NodeId> layers_depth_first(const model::Document& doc) {
-    std::vector<NodeId> out;
-    for (NodeId page : doc.pages) {
-        auto ids = model::node_and_descendants(doc, page);
-        out.insert(out.end(), ids.begin(), ids.end());
-    }
-    return out;
-}
-
-}  // namespace
 
 namespace {
 
