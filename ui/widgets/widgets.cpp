@@ -15,28 +15,6 @@ using ui_support::Sense;
 
 constexpr std::string_view kEllipsis = "\u2026";
 
-std::string utf8_of(std::u32string_view chars) {
-    std::string out;
-    for (char32_t c : chars) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 void draw_centred_v(ui_support::Ui& ui, const ui_support::SharedGalley& g, float x, const Rect& r, Colour c) {
     ui.painter().galley(g, {x, (r.y0 + r.y1) / 2 - g->height / 2}, c);
 }
@@ -51,13 +29,13 @@ std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float
     while (lo < hi) {
         const std::size_t mid = (lo + hi + 1) / 2;
         const std::string candidate =
-            utf8_of(std::u32string_view(chars).substr(0, mid)) + std::string(kEllipsis);
+            base::encode_utf8(std::u32string_view(chars).substr(0, mid)) + std::string(kEllipsis);
         if (ui.text_width(candidate, size) <= max_width)
             lo = mid;
         else
             hi = mid - 1;
     }
-    return utf8_of(std::u32string_view(chars).substr(0, lo)) + std::string(kEllipsis);
+    return base::encode_utf8(std::u32string_view(chars).substr(0, lo)) + std::string(kEllipsis);
 }
 
 std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float size, float max_width) {
@@ -66,7 +44,7 @@ std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float si
     if (chars.size() < 2) return std::string(kEllipsis);
     for (std::size_t drop = 1; drop < chars.size(); ++drop) {
         const std::string candidate =
-            std::string(kEllipsis) + utf8_of(std::u32string_view(chars).substr(drop));
+            std::string(kEllipsis) + base::encode_utf8(std::u32string_view(chars).substr(drop));
         if (ui.text_width(candidate, size) <= max_width) return candidate;
     }
     return std::string(kEllipsis);
