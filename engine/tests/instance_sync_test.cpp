@@ -379,8 +379,9 @@ TEST(InstanceSync, VariantSwitchMatchesLayersByPath) {
     ASSERT_NE(label_copy, 0u);
     doc.touched.clear();
     Driver run(doc);
-    ASSERT_TRUE(run.edit(
-        [&](Document& d) { std::get<model::Instance>(model::node_mut(d, inst)->kind).component = off; }));
+    ASSERT_TRUE(run.edit([&, off = off](Document& d) {
+        std::get<model::Instance>(model::node_mut(d, inst)->kind).component = off;
+    }));
     ASSERT_TRUE(run.doc().nodes.contains(label_copy)) << "the layer at Card/Button#1/Label is kept";
     EXPECT_EQ(run.doc().nodes.find(label_copy)->source, off_label);
 }
