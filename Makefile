@@ -55,13 +55,20 @@ tsan-tests:
 	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_PATTERN)'
 
-# g++, the compiler users build with, over every target of the release, unoptimised: what g++ refuses
-# and clang takes is found here before a user's `make run` meets it.
+# g++, the compiler users build with, over every source of the release targets, unoptimised: what g++
+# refuses and clang takes is found here before a user's `make run` meets it. Every object is compiled, but
+# only the two programs are linked, one at a time, with lld: a link is the same with either compiler, and
+# sixty bfd links at once beside the fuzz targets ran a CI machine out of memory.
 GCC_CHECK_DIR := build/gcc-check
+GCC_CHECK_PROGRAMS := apps/brendosta/brendosta apps/brendosta-cli/brendosta-cli
 gcc-check: deps
 	@CC=gcc CXX=g++ cmake -S . -B $(GCC_CHECK_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DPELTO_TESTS=OFF > /dev/null
-	@cmake --build $(GCC_CHECK_DIR) -j $(JOBS)
+		-DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DPELTO_TESTS=OFF \
+		-DCMAKE_JOB_POOLS=link=1 -DCMAKE_JOB_POOL_LINK=link -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld > /dev/null
+	@ninja -C $(GCC_CHECK_DIR) -t targets all | sed -n 's/^\([^:]*\.o\): C[A-Z]*_COMPILER_.*/\1/p' \
+		> $(GCC_CHECK_DIR)/objects.txt
+	@test -s $(GCC_CHECK_DIR)/objects.txt
+	@xargs -a $(GCC_CHECK_DIR)/objects.txt ninja -C $(GCC_CHECK_DIR) -j $(JOBS) $(GCC_CHECK_PROGRAMS)
 	@$(GCC_CHECK_DIR)/apps/brendosta-cli/brendosta-cli info examples/sample.pelto > /dev/null
 
 bench: build-release
