@@ -1,7 +1,8 @@
 // The editor's window under a virtual display (run the benchmark with xvfb-run): the time to the first
 // presented frame with no document and with a 1e4-layer document, beside a bare SDL2 + ImGui window's
 // first frame; and an idle frame of the editor's layout with that document beside a probe frame drawn
-// with stock ImGui widgets.
+// with stock ImGui widgets; and frames of the toolkit's own widgets (menu rows, icon buttons, number fields)
+// beside as many stock ImGui widgets of the same kind, in one window of the same size.
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -22,6 +23,10 @@
 #include "format/native_archive.h"
 #include "ui-support/native_window.h"
 #include "ui/app_state.h"
+#include "ui/icons/icons.h"
+#include "ui/testing/gl_frame.h"
+#include "ui/widgets/number_field.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 
@@ -186,5 +191,94 @@ void BM_IdleFrames_StockImGuiProbe(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleFrames_StockImGuiProbe)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 1000 menu rows and 1000 icon buttons a frame, drawn and shown, in overlapping columns that all lie in
+// view (neither side may skip what is clipped), against 2000 stock ImGui Selectables placed the same way.
+constexpr int kWidgetWindowWidth = 1440, kWidgetWindowHeight = 900;
+
+ImVec2 grid_cell(int i, float column_width, float row_height) {
+    const int rows = static_cast<int>(kWidgetWindowHeight / row_height) - 1;
+    return ImVec2(column_width * static_cast<float>(i / rows), row_height * static_cast<float>(i % rows));
+}
+
+void BM_WidgetFrame_MenuRowsAndIconButtons(benchmark::State& state) {
+    auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
+    if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
+    const auto draw = [](ui_support::Ui& ui) {
+        for (int i = 0; i < 1000; ++i) {
+            ImGui::SetCursorScreenPos(grid_cell(i, 48, 26));
+            ui::menu_item(ui, 1000 + static_cast<ui_support::WidgetId>(i), "Bring to front", "Ctrl+]");
+            const ImVec2 at = grid_cell(i, 48, 26);
+            ui::icon_button(ui, 5000 + static_cast<ui_support::WidgetId>(i),
+                            {at.x + 24, at.y, at.x + 48, at.y + 24},
+                            static_cast<ui::Icon>(i % ui::kIconCount), {});
+        }
+    };
+    window->frame(1, draw, false);  // the glyphs enter the atlas once
+    for (auto _ : state)
+        window->frame(1, draw, false);
+}
+BENCHMARK(BM_WidgetFrame_MenuRowsAndIconButtons)->Unit(benchmark::kMillisecond);
+
+void BM_WidgetFrame_StockSelectables(benchmark::State& state) {
+    auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
+    if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
+    const auto draw = [] {
+        for (int i = 0; i < 2000; ++i) {
+            ImGui::SetCursorScreenPos(grid_cell(i / 2, 48, 26));
+            ImGui::PushID(i);
+            ImGui::Selectable(i % 2 == 0 ? "Bring to front" : "##icon", false, 0,
+                              ImVec2(i % 2 == 0 ? 0 : 24, 24));
+            ImGui::PopID();
+        }
+    };
+    window->stock_frame(1, draw);
+    for (auto _ : state)
+        window->stock_frame(1, draw);
+}
+BENCHMARK(BM_WidgetFrame_StockSelectables)->Unit(benchmark::kMillisecond);
+
+// 60 number fields with labels against 60 stock DragFloats.
+void BM_WidgetFrame_NumberFields(benchmark::State& state) {
+    auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
+    if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
+    const auto draw = [](ui_support::Ui& ui) {
+        for (int i = 0; i < 60; ++i) {
+            ImGui::SetCursorScreenPos(
+                ImVec2(static_cast<float>(i % 6) * 120, static_cast<float>(i / 6) * 32));
+            ui::NumberFieldArgs args;
+            args.label = ui::LabelText{"W"};
+            args.value = 120.5 + i;
+            args.width = 100;
+            ui::number_field(ui, 9000 + static_cast<ui_support::WidgetId>(i), args);
+        }
+    };
+    window->frame(1, draw, false);
+    for (auto _ : state)
+        window->frame(1, draw, false);
+}
+BENCHMARK(BM_WidgetFrame_NumberFields)->Unit(benchmark::kMillisecond);
+
+void BM_WidgetFrame_StockDragFloats(benchmark::State& state) {
+    auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
+    if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
+    float values[60];
+    for (int i = 0; i < 60; ++i)
+        values[i] = 120.5f + static_cast<float>(i);
+    const auto draw = [&] {
+        for (int i = 0; i < 60; ++i) {
+            ImGui::SetCursorScreenPos(
+                ImVec2(static_cast<float>(i % 6) * 120, static_cast<float>(i / 6) * 32));
+            ImGui::PushID(i);
+            ImGui::SetNextItemWidth(100);
+            ImGui::DragFloat("W", &values[i], 1.0f, 0, 0, "%.2f");
+            ImGui::PopID();
+        }
+    };
+    window->stock_frame(1, draw);
+    for (auto _ : state)
+        window->stock_frame(1, draw);
+}
+BENCHMARK(BM_WidgetFrame_StockDragFloats)->Unit(benchmark::kMillisecond);
 
 }  // namespace

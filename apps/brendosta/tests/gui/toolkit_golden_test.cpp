@@ -1,0 +1,111 @@
+// The toolkit's drawing through the window's own path (GL 3.3 under a virtual display) against goldens:
+// every icon at 1 and 2 pixels per point, and a line of text in each script the interface shows. A run
+// with PELTO_UPDATE_GOLDENS=1 writes the goldens instead; a failing run leaves what it drew beside the
+// test's build folder for a look.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "render/codecs/format_decoders.h"
+#include "render/codecs/image_decoder.h"
+#include "render/codecs/image_encoders.h"
+#include "ui-support/glyph_hooks.h"
+#include "ui/icons/icons.h"
+#include "ui/testing/gl_frame.h"
+
+namespace brendosta::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<ui::testing::FramePixels> read_png(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    auto raster = render::codecs::png_decode({bytes.data(), bytes.size()}, render::DecodeLimits{});
+    if (!raster) return std::nullopt;
+    return ui::testing::FramePixels{raster->width, raster->height, render::raster_to_rgba(*raster)};
+}
+
+void write_png(const fs::path& path, const ui::testing::FramePixels& f) {
+    auto png = render::encode_png_rgba(f.rgba, f.width, f.height, std::nullopt, 9);
+    ASSERT_TRUE(png) << png.error();
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+// Channels within 2, at most 0.1 % of the pixels differing.
+void expect_golden(const std::string& name, const ui::testing::FramePixels& drawn) {
+    const fs::path golden = fs::path(PELTO_GOLDEN_DIR) / (name + ".png");
+    if (std::getenv("PELTO_UPDATE_GOLDENS")) return write_png(golden, drawn);
+    auto want = read_png(golden);
+    ASSERT_TRUE(want) << golden << " is missing: run the test with PELTO_UPDATE_GOLDENS=1 and look at it";
+    const std::size_t differing = ui::testing::pixels_differing(drawn, *want, 2);
+    const std::size_t allowed = std::size_t{want->width} * want->height / 1000;
+    if (differing > allowed) {
+        const fs::path seen = fs::current_path() / "golden-drawn" / (name + ".png");
+        write_png(seen, drawn);
+        ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << " (at most "
+                      << allowed << "); what was drawn is in " << seen;
+    }
+}
+
+// Outside a display the test runs itself again under xvfb-run, on a screen the largest frame fits; a
+// failure there shows its messages here (which pixels differ, where the drawing was left).
+bool under_display(const char* filter) {
+    if (std::getenv("DISPLAY")) return true;
+    if (!xvfb_run_present()) {
+        std::printf("xvfb-run is not installed\n");
+        return false;
+    }
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 ") +
+                                (std::getenv("PELTO_UPDATE_GOLDENS") ? "PELTO_UPDATE_GOLDENS=1 " : "") +
+                                "xvfb-run -a -s '-screen 0 2560x2240x24' /proc/" +
+                                std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " 2>&1";
+    FILE* run = ::popen(command.c_str(), "r");
+    if (!run) {
+        ADD_FAILURE() << "cannot run xvfb-run";
+        return false;
+    }
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, run))
+        output.append(buffer, n);
+    const int status = ::pclose(run);
+    EXPECT_EQ(status, 0) << output;
+    return false;
+}
+
+constexpr int kGalleyWidth = 1200, kGalleyHeight = 1080;  // points: ten columns of cells
+
+TEST(ToolkitGolden, IconGalleryAtOneAndTwoPixelsPerPoint) {
+    if (!under_display("ToolkitGolden.IconGallery*")) return;
+    ui_support::install_text_hooks();
+    for (const int ppp : {1, 2}) {
+        auto window = ui::testing::GlFrame::open(kGalleyWidth * ppp, kGalleyHeight * ppp);
+        ASSERT_TRUE(window) << "no GL 3.3 context";
+        const auto pixels = window->frame(static_cast<float>(ppp), [](ui_support::Ui& ui) {
+            ui::paint_icon_gallery(ui, kGalleyWidth, kGalleyHeight);
+        });
+        expect_golden("icon_gallery_" + std::to_string(ppp) + "x", pixels);
+    }
+}
+
+TEST(ToolkitGolden, TextSamplerInEveryScriptOfTheInterface) {
+    if (!under_display("ToolkitGolden.TextSampler*")) return;
+    ui_support::install_text_hooks();
+    auto window = ui::testing::GlFrame::open(840, 300);
+    ASSERT_TRUE(window) << "no GL 3.3 context";
+    const auto pixels = window->frame(1, [](ui_support::Ui& ui) { ui::paint_text_sampler(ui, 840, 300); });
+    expect_golden("text_sampler", pixels);
+}
+
+}  // namespace
+}  // namespace brendosta::app

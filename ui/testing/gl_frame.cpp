@@ -1,0 +1,159 @@
+#include "ui/testing/gl_frame.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "ui-support/interface_text.h"
+
+namespace brendosta::ui::testing {
+
+struct GlFrame::State {
+    int width = 0, height = 0;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    ImGuiContext* imgui = nullptr;
+    std::unique_ptr<ui_support::InterfaceText> text;
+    ui_support::FrameInput input;
+    double now = 0;
+
+    ~State() {
+        text.reset();  // its textures go while the context is current
+        if (imgui) {
+            ImGui::SetCurrentContext(imgui);
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui::DestroyContext(imgui);
+        }
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        if (window || gl) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Sizes the frame at `ppp` and opens it; the caller draws, then `finish`.
+    void begin(float ppp) {
+        ImGui::SetCurrentContext(imgui);
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(static_cast<float>(width) / ppp, static_cast<float>(height) / ppp);
+        io.DisplayFramebufferScale = ImVec2(ppp, ppp);
+        io.DeltaTime = 1.0f / 60;
+        now += io.DeltaTime;
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+        ImGui::Begin("frame", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+    }
+
+    FramePixels finish(bool read) {
+        ImGui::End();
+        ImGui::PopStyleVar(2);
+        ImGui::Render();
+        glViewport(0, 0, width, height);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        glFinish();
+        FramePixels out;
+        if (read) {
+            out.width = static_cast<std::uint32_t>(width);
+            out.height = static_cast<std::uint32_t>(height);
+            const std::size_t row = std::size_t{out.width} * 4;
+            std::vector<std::uint8_t> raw(row * out.height);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+            out.rgba.resize(raw.size());
+            for (std::uint32_t y = 0; y < out.height; ++y)
+                std::memcpy(out.rgba.data() + y * row, raw.data() + (out.height - 1 - y) * row, row);
+            for (std::size_t i = 3; i < out.rgba.size(); i += 4)
+                out.rgba[i] = 255;
+        }
+        SDL_GL_SwapWindow(window);
+        return out;
+    }
+};
+
+GlFrame::GlFrame(std::unique_ptr<State> state) : state_(std::move(state)) {}
+GlFrame::~GlFrame() = default;
+
+std::unique_ptr<GlFrame> GlFrame::open(int width, int height) {
+    if (!std::getenv("DISPLAY") || width <= 0 || height <= 0) return nullptr;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    auto s = std::make_unique<State>();
+    s->width = width;
+    s->height = height;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    s->window = SDL_CreateWindow("frame", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                 SDL_WINDOW_OPENGL);
+    if (!s->window) return nullptr;
+    s->gl = SDL_GL_CreateContext(s->window);
+    if (!s->gl) return nullptr;
+    SDL_GL_MakeCurrent(s->window, s->gl);
+    SDL_GL_SetSwapInterval(0);
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    s->imgui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(s->imgui);
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::GetIO().LogFilename = nullptr;
+    const bool ok = ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui::SetCurrentContext(previous);
+    if (!ok) {
+        ImGui::DestroyContext(s->imgui);
+        s->imgui = nullptr;
+        return nullptr;
+    }
+    s->text = std::make_unique<ui_support::InterfaceText>();
+    return std::unique_ptr<GlFrame>(new GlFrame(std::move(s)));
+}
+
+FramePixels GlFrame::frame(float ppp, const std::function<void(ui_support::Ui&)>& body, bool read) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    state_->begin(ppp);
+    {
+        ui_support::DrawListPainter painter = state_->text->painter(ImGui::GetWindowDrawList(), ppp);
+        ui_support::Ui ui(painter, state_->text->galleys(), memory, ui_support::tokens_or_light(tokens),
+                          state_->input, ppp, state_->now);
+        body(ui);
+    }
+    FramePixels out = state_->finish(read);
+    ImGui::SetCurrentContext(previous);
+    return out;
+}
+
+void GlFrame::stock_frame(float ppp, const std::function<void()>& body) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    state_->begin(ppp);
+    body();
+    state_->finish(false);
+    ImGui::SetCurrentContext(previous);
+}
+
+std::size_t pixels_differing(const FramePixels& a, const FramePixels& b, int tolerance) {
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
+        return std::max<std::size_t>(std::size_t{a.width} * a.height, std::size_t{b.width} * b.height);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (std::abs(int{a.rgba[i + c]} - int{b.rgba[i + c]}) > tolerance) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+}  // namespace brendosta::ui::testing
