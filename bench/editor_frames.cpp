@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -192,8 +193,9 @@ void BM_IdleFrames_StockImGuiProbe(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrames_StockImGuiProbe)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 1000 menu rows and 1000 icon buttons a frame, drawn and shown, in overlapping columns that all lie in
-// view (neither side may skip what is clipped), against 2000 stock ImGui Selectables placed the same way.
+// 1000 menu rows with shortcuts and 1000 icon buttons a frame, drawn and shown, in overlapping columns
+// that all lie in view (neither side may skip what is clipped), against 1000 stock ImGui menu items (a
+// Selectable with its shortcut) and 1000 Selectables placed the same way; each kind also alone.
 constexpr int kWidgetWindowWidth = 1440, kWidgetWindowHeight = 900;
 
 ImVec2 grid_cell(int i, float column_width, float row_height) {
@@ -201,48 +203,79 @@ ImVec2 grid_cell(int i, float column_width, float row_height) {
     return ImVec2(column_width * static_cast<float>(i / rows), row_height * static_cast<float>(i % rows));
 }
 
-void BM_WidgetFrame_MenuRowsAndIconButtons(benchmark::State& state) {
+enum WidgetKinds { kRows = 1, kIcons = 2 };
+
+template <class Draw>
+void toolkit_frames(benchmark::State& state, Draw draw) {
     auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
-    const auto draw = [](ui_support::Ui& ui) {
-        for (int i = 0; i < 1000; ++i) {
-            ImGui::SetCursorScreenPos(grid_cell(i, 48, 26));
-            ui::menu_item(ui, 1000 + static_cast<ui_support::WidgetId>(i), "Bring to front", "Ctrl+]");
-            const ImVec2 at = grid_cell(i, 48, 26);
-            ui::icon_button(ui, 5000 + static_cast<ui_support::WidgetId>(i),
-                            {at.x + 24, at.y, at.x + 48, at.y + 24},
-                            static_cast<ui::Icon>(i % ui::kIconCount), {});
-        }
-    };
     window->frame(1, draw, false);  // the glyphs enter the atlas once
     for (auto _ : state)
         window->frame(1, draw, false);
+    state.counters["vertices"] = static_cast<double>(window->last_vertices());
+    state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
-BENCHMARK(BM_WidgetFrame_MenuRowsAndIconButtons)->Unit(benchmark::kMillisecond);
 
-void BM_WidgetFrame_StockSelectables(benchmark::State& state) {
+template <class Draw>
+void stock_frames(benchmark::State& state, Draw draw) {
     auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
-    const auto draw = [] {
-        for (int i = 0; i < 2000; ++i) {
-            ImGui::SetCursorScreenPos(grid_cell(i / 2, 48, 26));
-            ImGui::PushID(i);
-            ImGui::Selectable(i % 2 == 0 ? "Bring to front" : "##icon", false, 0,
-                              ImVec2(i % 2 == 0 ? 0 : 24, 24));
-            ImGui::PopID();
-        }
-    };
     window->stock_frame(1, draw);
     for (auto _ : state)
         window->stock_frame(1, draw);
+    state.counters["vertices"] = static_cast<double>(window->last_vertices());
+    state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
-BENCHMARK(BM_WidgetFrame_StockSelectables)->Unit(benchmark::kMillisecond);
+
+void BM_WidgetFrame_MenuRowsAndIconButtons(benchmark::State& state) {
+    const int kinds = static_cast<int>(state.range(0));
+    toolkit_frames(state, [kinds](ui_support::Ui& ui) {
+        for (int i = 0; i < 1000; ++i) {
+            const ImVec2 at = grid_cell(i, 48, 26);
+            if (kinds & kRows) {
+                ImGui::SetCursorScreenPos(at);
+                ui::menu_item(ui, 1000 + static_cast<ui_support::WidgetId>(i), "Bring to front", "Ctrl+]");
+            }
+            if (kinds & kIcons)
+                ui::icon_button(ui, 5000 + static_cast<ui_support::WidgetId>(i),
+                                {at.x + 24, at.y, at.x + 48, at.y + 24},
+                                static_cast<ui::Icon>(i % ui::kIconCount), {});
+        }
+    });
+}
+BENCHMARK(BM_WidgetFrame_MenuRowsAndIconButtons)
+    ->Arg(kRows | kIcons)
+    ->Arg(kRows)
+    ->Arg(kIcons)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_WidgetFrame_StockSelectables(benchmark::State& state) {
+    const int kinds = static_cast<int>(state.range(0));
+    stock_frames(state, [kinds] {
+        for (int i = 0; i < 1000; ++i) {
+            const ImVec2 at = grid_cell(i, 48, 26);
+            ImGui::PushID(i);
+            if (kinds & kRows) {
+                ImGui::SetCursorScreenPos(at);
+                ImGui::MenuItem("Bring to front", "Ctrl+]");
+            }
+            if (kinds & kIcons) {
+                ImGui::SetCursorScreenPos(ImVec2(at.x + 24, at.y));
+                ImGui::Selectable("##icon", false, 0, ImVec2(24, 24));
+            }
+            ImGui::PopID();
+        }
+    });
+}
+BENCHMARK(BM_WidgetFrame_StockSelectables)
+    ->Arg(kRows | kIcons)
+    ->Arg(kRows)
+    ->Arg(kIcons)
+    ->Unit(benchmark::kMillisecond);
 
 // 60 number fields with labels against 60 stock DragFloats.
 void BM_WidgetFrame_NumberFields(benchmark::State& state) {
-    auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
-    if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
-    const auto draw = [](ui_support::Ui& ui) {
+    toolkit_frames(state, [](ui_support::Ui& ui) {
         for (int i = 0; i < 60; ++i) {
             ImGui::SetCursorScreenPos(
                 ImVec2(static_cast<float>(i % 6) * 120, static_cast<float>(i / 6) * 32));
@@ -252,20 +285,15 @@ void BM_WidgetFrame_NumberFields(benchmark::State& state) {
             args.width = 100;
             ui::number_field(ui, 9000 + static_cast<ui_support::WidgetId>(i), args);
         }
-    };
-    window->frame(1, draw, false);
-    for (auto _ : state)
-        window->frame(1, draw, false);
+    });
 }
 BENCHMARK(BM_WidgetFrame_NumberFields)->Unit(benchmark::kMillisecond);
 
 void BM_WidgetFrame_StockDragFloats(benchmark::State& state) {
-    auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
-    if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
-    float values[60];
+    std::vector<float> values(60);
     for (int i = 0; i < 60; ++i)
         values[i] = 120.5f + static_cast<float>(i);
-    const auto draw = [&] {
+    stock_frames(state, [&values] {
         for (int i = 0; i < 60; ++i) {
             ImGui::SetCursorScreenPos(
                 ImVec2(static_cast<float>(i % 6) * 120, static_cast<float>(i / 6) * 32));
@@ -274,10 +302,7 @@ void BM_WidgetFrame_StockDragFloats(benchmark::State& state) {
             ImGui::DragFloat("W", &values[i], 1.0f, 0, 0, "%.2f");
             ImGui::PopID();
         }
-    };
-    window->stock_frame(1, draw);
-    for (auto _ : state)
-        window->stock_frame(1, draw);
+    });
 }
 BENCHMARK(BM_WidgetFrame_StockDragFloats)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <imgui_internal.h>
+
 namespace brendosta::ui_support {
 namespace {
 
@@ -11,6 +13,37 @@ ImU32 im(Colour c) {
 ImVec2 im(Point p) {
     return ImVec2(p.x, p.y);
 }
+
+// Shapes drawn with the atlas page's texture and its white cell instead of the ImGui font texture, so
+// that a run of text and shapes stays one draw call: each change of texture is a draw call of its own,
+// and a software GL pays dearly for each. Lines then take geometric anti-aliasing.
+class ShapeTexture {
+  public:
+    ShapeTexture(ImDrawList* list, ImTextureID texture) : list_(list) {
+        if (!texture) return;
+        active_ = true;
+        list_->PushTextureID(texture);
+        auto* data = const_cast<ImDrawListSharedData*>(list_->_Data);  // the context owns it, not const
+        saved_uv_ = data->TexUvWhitePixel;
+        data->TexUvWhitePixel = ImVec2(kAtlasWhiteUv, kAtlasWhiteUv);
+        saved_flags_ = list_->Flags;
+        list_->Flags &= ~ImDrawListFlags_AntiAliasedLinesUseTex;
+    }
+    ~ShapeTexture() {
+        if (!active_) return;
+        list_->Flags = saved_flags_;
+        const_cast<ImDrawListSharedData*>(list_->_Data)->TexUvWhitePixel = saved_uv_;
+        list_->PopTextureID();
+    }
+    ShapeTexture(const ShapeTexture&) = delete;
+    ShapeTexture& operator=(const ShapeTexture&) = delete;
+
+  private:
+    ImDrawList* list_;
+    bool active_ = false;
+    ImVec2 saved_uv_;
+    ImDrawListFlags saved_flags_ = 0;
+};
 
 }  // namespace
 
@@ -56,20 +89,24 @@ void AtlasTextures::sync(GlyphAtlas& atlas) {
 }
 
 void DrawListPainter::fill_rect(Rect r, Colour c, float radius) {
+    const ShapeTexture texture(list_, shape_texture());
     list_->AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), im(c), radius);
 }
 
 void DrawListPainter::stroke_rect(Rect r, Colour c, float radius, float width) {
+    const ShapeTexture texture(list_, shape_texture());
     // Inside the rectangle, so a 1-point outline stays within its cell.
     const float h = width * 0.5f;
     list_->AddRect(ImVec2(r.x0 + h, r.y0 + h), ImVec2(r.x1 - h, r.y1 - h), im(c), radius, 0, width);
 }
 
 void DrawListPainter::line(Point a, Point b, Colour c, float width) {
+    const ShapeTexture texture(list_, shape_texture());
     list_->AddLine(im(a), im(b), im(c), width);
 }
 
 void DrawListPainter::polyline(std::span<const Point> points, Colour c, float width, bool closed) {
+    const ShapeTexture texture(list_, shape_texture());
     std::vector<ImVec2> v;
     v.reserve(points.size());
     for (Point p : points)
@@ -78,6 +115,7 @@ void DrawListPainter::polyline(std::span<const Point> points, Colour c, float wi
 }
 
 void DrawListPainter::fill_convex(std::span<const Point> points, Colour c) {
+    const ShapeTexture texture(list_, shape_texture());
     std::vector<ImVec2> v;
     v.reserve(points.size());
     for (Point p : points)
@@ -86,6 +124,7 @@ void DrawListPainter::fill_convex(std::span<const Point> points, Colour c) {
 }
 
 void DrawListPainter::circle(Point centre, float radius, Colour c, float stroke_width) {
+    const ShapeTexture texture(list_, shape_texture());
     if (stroke_width > 0)
         list_->AddCircle(im(centre), radius, im(c), 0, stroke_width);
     else
@@ -97,6 +136,7 @@ void DrawListPainter::galley(const SharedGalley& g, Point at, Colour c) {
     // Every galley's glyphs are on the GPU before its quads are drawn; pages without new glyphs cost a
     // comparison.
     textures_.sync(atlas_);
+    synced_ = true;
     const Point o = snap_to_pixel(at, ppp_);
     const ImU32 colour = im(c);
     // Quads of one page at a time, each page its own texture.
@@ -111,6 +151,7 @@ void DrawListPainter::galley(const SharedGalley& g, Point at, Colour c) {
         }
         if (quads > 0) {
             list_->PushTextureID(textures_.page(page));
+            shape_page_ = page;  // the shapes that follow join this page's draw call
             list_->PrimReserve(quads * 6, quads * 4);
             for (std::size_t k = i; k < j; ++k) {
                 const GalleyGlyph& q = g->glyphs[k];
@@ -122,6 +163,15 @@ void DrawListPainter::galley(const SharedGalley& g, Point at, Colour c) {
         }
         i = j;
     }
+}
+
+ImTextureID DrawListPainter::shape_texture() {
+    if (atlas_.page_count() == 0) return ImTextureID{};
+    if (!synced_) {
+        textures_.sync(atlas_);
+        synced_ = true;
+    }
+    return textures_.page(shape_page_ < atlas_.page_count() ? shape_page_ : 0);
 }
 
 void DrawListPainter::push_clip(Rect r) {

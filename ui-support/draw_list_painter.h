@@ -39,10 +39,16 @@ class DrawListPainter final : public Painter {
     void pop_clip() override;
 
   private:
+    // The texture shapes are drawn with: the atlas page text was last drawn from (its white cell), none
+    // before the atlas has a page.
+    ImTextureID shape_texture();
+
     ImDrawList* list_;
     GlyphAtlas& atlas_;
     AtlasTextures& textures_;
     float ppp_;
+    std::size_t shape_page_ = 0;
+    bool synced_ = false;
 };
 
 }  // namespace brendosta::ui_support

@@ -118,6 +118,17 @@ std::optional<AtlasGlyph> GlyphAtlas::place(std::uint32_t width, std::uint32_t h
             p->rgba.assign(std::size_t{kAtlasPageSide} * kAtlasPageSide * 4, 0);
         else
             p->coverage.assign(std::size_t{kAtlasPageSide} * kAtlasPageSide, 0);
+        for (std::uint32_t y = 1; y <= 2; ++y)
+            for (std::uint32_t x = 1; x <= 2; ++x) {
+                const std::size_t at = std::size_t{y} * kAtlasPageSide + x;
+                if (colour)
+                    std::fill_n(p->rgba.begin() + static_cast<std::ptrdiff_t>(at * 4), 4, std::uint8_t{255});
+                else
+                    p->coverage[at] = 255;
+            }
+        // The first glyph goes right of the white cell, one clear pixel between.
+        p->shelf_x = 3;
+        p->shelf_h = 2;
         pages_.push_back(std::move(p));
         index = pages_.size() - 1;
         target = pages_.back().get();

@@ -19,6 +19,9 @@
 namespace brendosta::ui_support {
 
 inline constexpr std::uint32_t kAtlasPageSide = 2048;
+// Every page holds a white 2 × 2 cell at pixels (1, 1)-(2, 2), clear around it: shapes drawn with the
+// page's texture sample it at the cell's centre, so text and shapes share one draw call.
+inline constexpr float kAtlasWhiteUv = 2.0f / kAtlasPageSide;
 inline constexpr int kSubpixelPhases = 4;
 
 // The rows of a page changed since it was last uploaded.

@@ -21,6 +21,7 @@ struct GlFrame::State {
     std::unique_ptr<ui_support::InterfaceText> text;
     ui_support::FrameInput input;
     double now = 0;
+    std::size_t vertices = 0, indices = 0, commands = 0;
 
     ~State() {
         text.reset();  // its textures go while the context is current
@@ -57,6 +58,11 @@ struct GlFrame::State {
         ImGui::End();
         ImGui::PopStyleVar(2);
         ImGui::Render();
+        vertices = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
+        indices = static_cast<std::size_t>(ImGui::GetDrawData()->TotalIdxCount);
+        commands = 0;
+        for (int i = 0; i < ImGui::GetDrawData()->CmdListsCount; ++i)
+            commands += static_cast<std::size_t>(ImGui::GetDrawData()->CmdLists[i]->CmdBuffer.Size);
         glViewport(0, 0, width, height);
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -139,6 +145,18 @@ void GlFrame::stock_frame(float ppp, const std::function<void()>& body) {
     body();
     state_->finish(false);
     ImGui::SetCurrentContext(previous);
+}
+
+std::size_t GlFrame::last_vertices() const {
+    return state_->vertices;
+}
+
+std::size_t GlFrame::last_indices() const {
+    return state_->indices;
+}
+
+std::size_t GlFrame::last_draw_commands() const {
+    return state_->commands;
 }
 
 std::size_t pixels_differing(const FramePixels& a, const FramePixels& b, int tolerance) {

@@ -35,6 +35,11 @@ class GlFrame {
     // The same frame with stock ImGui widgets only: a probe to compare against.
     void stock_frame(float ppp, const std::function<void()>& body);
 
+    // Vertices and indices of the last frame's draw lists.
+    std::size_t last_vertices() const;
+    std::size_t last_indices() const;
+    std::size_t last_draw_commands() const;
+
     ui_support::WidgetMemory memory;
     std::optional<ui_support::ThemeTokens> tokens;  // none: the light palette
 
