@@ -300,5 +300,23 @@ TEST(GlyphAtlas, ColourLayersGoToAColourPageInTheirOwnColours) {
     EXPECT_NE(plain->page, g->page);
 }
 
+// Shapes sample the page's white cell at kAtlasWhiteUv: its four texels are opaque white, the ring
+// around them clear, and no glyph lands on either.
+TEST(GlyphAtlas, EveryPageKeepsAWhiteCellForShapes) {
+    GlyphAtlas atlas;
+    const text::SharedFace face = inter();
+    const AtlasGlyph* g = atlas.glyph(*face, {}, glyph_of(*face, U'H'), 16, 0);
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->empty());
+    for (std::uint32_t y = 0; y <= 3; ++y)
+        for (std::uint32_t x = 0; x <= 3; ++x) {
+            const bool white = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+            EXPECT_EQ(atlas.texel(g->page, x, y)[3], white ? 255 : 0) << x << "," << y;
+        }
+    EXPECT_EQ(kAtlasWhiteUv * kAtlasPageSide, 2.0f);  // the centre of the cell
+    EXPECT_GE(g->x, 4u);
+}
+
 }  // namespace
 }  // namespace brendosta::ui_support
+

@@ -107,5 +107,25 @@ TEST(ToolkitGolden, TextSamplerInEveryScriptOfTheInterface) {
     expect_golden("text_sampler", pixels);
 }
 
+// A software GL pays for every draw call: rows of text and shapes with their hover fills stay one call.
+TEST(ToolkitGolden, TextAndShapesShareOneDrawCall) {
+    if (!under_display("ToolkitGolden.TextAndShapes*")) return;
+    ui_support::install_text_hooks();
+    auto window = ui::testing::GlFrame::open(400, 300);
+    ASSERT_TRUE(window) << "no GL 3.3 context";
+    const auto draw = [](ui_support::Ui& ui) {
+        for (int i = 0; i < 40; ++i) {
+            ui.painter().fill_rect({0, 6.0f * i, 200, 6.0f * i + 5}, ui_support::Colour{200, 0, 0, 255}, 2);
+            ui.painter().galley(ui.text("Bring to front", 11), {10, 6.0f * i},
+                                ui_support::Colour{0, 0, 0, 255});
+            ui::paint_icon(ui.painter(), {220, 6.0f * i, 232, 6.0f * i + 12}, ui::Icon::Frame,
+                           ui_support::Colour{0, 0, 0, 255}, 1);
+        }
+    };
+    window->frame(1, draw, false);
+    window->frame(1, draw, false);
+    EXPECT_EQ(window->last_draw_commands(), 1u);
+}
+
 }  // namespace
 }  // namespace brendosta::app
