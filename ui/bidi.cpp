@@ -1,10 +1,16 @@
 #include "ui/bidi.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include <unicode/uchar.h>
 
 #include "base/unicode.h"
+#include "text/break_rules.h"
 
 namespace brendosta::ui {
 
@@ -102,6 +108,123 @@ std::pair<unsigned, unsigned> word_around(std::u32string_view text, unsigned ind
     while (end < n && is_word_char(text[end]))
         ++end;
     return {start, end};
+}
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+struct LabelKey {
+    std::string text;
+    std::uint32_t size_bits = 0;
+    ui_support::FontFamily family = ui_support::FontFamily::proportional;
+    std::uint32_t width_bits = 0;
+    bool operator==(const LabelKey&) const = default;
+};
+
+struct LabelKeyHash {
+    std::size_t operator()(const LabelKey& k) const {
+        std::size_t h = std::hash<std::string>{}(k.text);
+        h ^= (std::size_t{k.size_bits} << 32 | k.width_bits) * 0x9E3779B97F4A7C15ull;
+        return h ^ (static_cast<std::size_t>(k.family) << 7);
+    }
+};
+
+struct LabelCache {
+    std::mutex mutex;
+    std::unordered_map<LabelKey, std::string, LabelKeyHash> entries;
+};
+
+std::shared_ptr<LabelCache> label_cache(ui_support::WidgetMemory& memory) {
+    return memory.shared<LabelCache>(ui_support::key_id("brendosta_bidi_label_cache"));
+}
+
+float measure(ui_support::GalleyCache& galleys, std::string_view text, LabelFont font, float ppp) {
+    return galleys.get(text, font.size, ui_support::Colour{}, 0, ppp, font.family)->width;
+}
+
+bool is_white(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\u00A0' || c == U'\u3000' ||
+           (c >= U'\u2000' && c <= U'\u200B') || u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+// The widest cut that fits: a bisection over the cut positions, each probe one measurement.
+std::string cut_to_width(ui_support::GalleyCache& galleys, const std::u32string& chars, bool rtl,
+                         LabelFont font, float max_width, float ppp) {
+    const std::vector<std::uint8_t> starts = text::grapheme_starts(std::u32string_view(chars));
+    std::vector<unsigned> cuts;  // character counts a cut keeps
+    for (unsigned i = 1; i < chars.size(); ++i) {
+        if (i < starts.size() && !starts[i]) continue;
+        if (rtl &&
+            u_getIntPropertyValue(static_cast<UChar32>(chars[i]), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT)
+            continue;
+        cuts.push_back(i);
+    }
+    auto cut_text = [&](std::size_t k) {
+        unsigned end = cuts[k - 1];
+        while (end > 0 && is_white(chars[end - 1]))
+            --end;
+        std::string out = base::encode_utf8(std::u32string_view(chars).substr(0, end));
+        out += kEllipsis;
+        return out;
+    };
+    std::size_t lo = 0, hi = cuts.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        if (measure(galleys, cut_text(mid), font, ppp) <= max_width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo == 0 ? std::string(kEllipsis) : cut_text(lo);
+}
+
+float clamp_width(float w) {
+    return std::isnan(w) || w < 1 ? 1.0f : w;
+}
+
+}  // namespace
+
+std::string fit_ui_text(ui_support::WidgetMemory& memory, ui_support::GalleyCache& galleys,
+                        std::string_view text, LabelFont font, float max_width, float ppp) {
+    max_width = clamp_width(max_width);
+    if (!text_has_rtl(text)) {
+        if (measure(galleys, text, font, ppp) <= max_width) return std::string(text);
+        return cut_to_width(galleys, base::decode_utf8(text), false, font, max_width, ppp);
+    }
+    LabelKey key{std::string(text), std::bit_cast<std::uint32_t>(font.size), font.family,
+                 std::bit_cast<std::uint32_t>(max_width)};
+    const std::shared_ptr<LabelCache> cache = label_cache(memory);
+    {
+        std::lock_guard lock(cache->mutex);
+        if (auto it = cache->entries.find(key); it != cache->entries.end()) return it->second;
+    }
+    std::string fitted = measure(galleys, text, font, ppp) <= max_width
+                             ? std::string(text)
+                             : cut_to_width(galleys, base::decode_utf8(text), true, font, max_width, ppp);
+    std::lock_guard lock(cache->mutex);
+    if (cache->entries.size() >= kBidiLabelCacheEntries) cache->entries.clear();
+    cache->entries.emplace(std::move(key), fitted);
+    return fitted;
+}
+
+ui_support::SharedGalley layout_ui_text_bidi(ui_support::WidgetMemory& memory,
+                                             ui_support::GalleyCache& galleys, std::string_view text,
+                                             LabelFont font, ui_support::Colour colour, float max_width,
+                                             float ppp) {
+    const std::string shown = fit_ui_text(memory, galleys, text, font, max_width, ppp);
+    return galleys.get(shown, font.size, colour, 0, ppp, font.family);
+}
+
+ui_support::SharedGalley layout_ui_text_bidi(ui_support::Ui& ui, std::string_view text, LabelFont font,
+                                             ui_support::Colour colour, float max_width) {
+    return layout_ui_text_bidi(ui.memory(), ui.galleys(), text, font, colour, max_width, ui.ppp());
+}
+
+std::size_t bidi_label_cache_size(ui_support::WidgetMemory& memory) {
+    const std::shared_ptr<LabelCache> cache = label_cache(memory);
+    std::lock_guard lock(cache->mutex);
+    return cache->entries.size();
 }
 
 }  // namespace brendosta::ui
