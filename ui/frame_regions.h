@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "geom/geom.h"
@@ -28,6 +29,9 @@ void left_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_suppo
 void right_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area);
 // The floating toolbar's node: role toolbar, "Tools".
 void toolbar_region(ui_support::WidgetMemory& memory, ui_support::Rect area);
+
+// The translated text as a string of its own.
+std::string tr_owned(std::string_view text);
 
 // A repaint of the current window after `seconds`: a value that is not finite asks for nothing, a
 // negative one counts as 0. Whether one was asked for.

@@ -195,6 +195,10 @@ constexpr std::array<char32_t, 3> kRtlProbes = {U'\u05D0', U'\u0628', U'\uFE91'}
 constexpr std::array<std::string_view, 11> kRtlFamilies = {
     "Segoe UI",  "Arial",         "Tahoma",      "Noto Sans Hebrew", "Noto Sans Arabic", "Arial Hebrew",
     "Geeza Pro", "Lucida Grande", "DejaVu Sans", "FreeSans",         "Noto Sans"};
+// Georgian: the program carries no Georgian face, the Debian font package gives one.
+constexpr std::u32string_view kGeorgianProbe = U"\u10D0";
+constexpr std::array<std::string_view, 4> kGeorgianFamilies = {"Noto Sans Georgian", "DejaVu Sans",
+                                                               "FreeSans", "Noto Sans"};
 constexpr std::u32string_view kShortcutSymbols =
     U"\u2303\u2325\u21E7\u2318\u232B\u21B5\u21E5\u21DE\u21DF\u2190\u2192\u2191\u2193";
 constexpr std::array<std::string_view, 6> kSymbolFamilies = {
@@ -275,6 +279,7 @@ ui_support::UiFontSet build_ui_font_set(bool use_installed, std::uint8_t script_
         std::vector<text::SharedFace> picked;
         const std::u32string probes(kRtlProbes.begin(), kRtlProbes.end());
         add_probe_faces(fallbacks, picked, probes, kRtlFamilies, language, src);
+        add_probe_faces(fallbacks, picked, kGeorgianProbe, kGeorgianFamilies, language, src);
         add_probe_faces(fallbacks, picked, kShortcutSymbols, kSymbolFamilies, language, src);
         CoversChar covers;
         if (src.standard_covers) covers = [&](char32_t c) { return src.standard_covers(language, c); };

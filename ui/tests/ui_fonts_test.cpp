@@ -110,6 +110,23 @@ TEST(UiFonts, OneInstalledFaceCoveringSeveralProbesIsAddedOnce) {
     EXPECT_TRUE(covered.asked.empty());
 }
 
+TEST(UiFonts, GeorgianComesFromTheInstalledFonts) {
+    FakeInstalled fake;
+    auto stand_in = text::resolve_font("Inter", "Bold");  // plays the installed Georgian face
+    ASSERT_TRUE(stand_in && *stand_in);
+    auto inner = fake.sources.installed_covering;
+    fake.sources.installed_covering = [&](std::string_view family,
+                                          char32_t c) -> std::optional<text::SharedFace> {
+        if (family == "Noto Sans Georgian" && c == U'\u10D0') return stand_in;
+        return inner(family, c);
+    };
+    const ui_support::UiFontSet set = build_ui_font_set(true, 0, "ka", fake.sources);
+    const std::string key = "system-" + (*stand_in)->family + "-" + (*stand_in)->style;
+    EXPECT_GE(position(set.proportional, key), 1);
+    EXPECT_GT(position(set.proportional, key), position(set.proportional, "builtin-BIZ UDPGothic-Regular"));
+    EXPECT_EQ(position(build_ui_font_set(false, 0, "ka", fake.sources).proportional, key), -1);
+}
+
 TEST(UiFonts, AnArchivoFromAnotherFamilyIsRefused) {
     FakeInstalled fake;
     fake.sources.installed = [](std::string_view, std::string_view) {

@@ -11,10 +11,16 @@
 namespace brendosta::ui {
 namespace {
 
+// ImGui's frame itself begins its implicit fallback window, whose title it lays out with its own font:
+// an empty frame's calls are the baseline, and a frame of our widgets makes no more.
 TEST(UiTextPath, AFrameOfLabelsAndWidgetsMakesNoImGuiTextCall) {
     testing::HeadlessUi h;
     h.frame([](ui_support::Ui&) {});  // the context's first frame
-    const std::size_t before = testing::imgui_text_calls();
+    std::size_t before = testing::imgui_text_calls();
+    h.frame([](ui_support::Ui&) {});
+    h.frame([](ui_support::Ui&) {});
+    const std::size_t empty_frames = testing::imgui_text_calls() - before;
+    before = testing::imgui_text_calls();
     for (int frame = 0; frame < 2; ++frame) {
         h.frame([](ui_support::Ui& ui) {
             const auto g =
@@ -27,7 +33,7 @@ TEST(UiTextPath, AFrameOfLabelsAndWidgetsMakesNoImGuiTextCall) {
             label_galley(ui, "\U00010900 \U0001E900", ui.tokens()[5]);
         });
     }
-    EXPECT_EQ(testing::imgui_text_calls(), before);
+    EXPECT_EQ(testing::imgui_text_calls() - before, empty_frames);
     EXPECT_FALSE(h.painter.of_kind(ui_support::PaintShape::Kind::galley).empty());
 }
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/branch_fields.h"
+#include "ui/canvas_dispatch.h"
 #include "ui/frame_regions.h"
 #include "ui/secondary_window.h"
+#include "ui/testing/headless_ui.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/window_frame.h"
 
@@ -152,6 +155,47 @@ TEST(SecondaryWindow, ABusyAppDrawsNothingAndWarnsOncePerFrame) {
     EXPECT_EQ(drawn, (std::vector<std::uint64_t>{7, 8}));
     uninstall_app_state();
     set_window_warning_sink(nullptr);
+}
+
+TEST(WindowFrame, TheTabMenuAsksForANewWindow) {
+    testing::HeadlessUi h;
+    std::vector<std::size_t> asked;
+    auto draw = [&](ui_support::Ui& ui) {
+        if (auto t = tab_context_menu(ui, 2)) asked.push_back(*t);
+    };
+    h.frame(draw);
+    bool labelled = false;
+    for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        labelled = labelled || g->text == "Open in new window";
+    EXPECT_TRUE(labelled);
+    h.click(20, 13);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    EXPECT_EQ(asked, (std::vector<std::size_t>{2}));
+}
+
+TEST(WindowFrame, BranchFieldsAndTheirTexts) {
+    for (const auto& [label, caption] : {std::pair{BranchNameLabel::title, "Title"},
+                                         std::pair{BranchNameLabel::branch_name, "Branch name"}}) {
+        testing::HeadlessUi h;
+        h.frame([&, label = label](ui_support::Ui& ui) {
+            const BranchFieldsEdit e = branch_fields(ui, ui_support::key_id("branch"), label, "", "");
+            EXPECT_FALSE(e.name);
+            EXPECT_FALSE(e.description);
+        });
+        std::vector<std::string> texts;
+        for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            texts.push_back(g->text);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Describe what changed"), texts.end());
+    }
+}
+
+TEST(WindowFrame, TheCanvasAccentByBackground) {
+    const model::Color bright{2 / 255.0f, 218 / 255.0f, 150 / 255.0f, 1};
+    const model::Color deep{0, 135 / 255.0f, 95 / 255.0f, 1};
+    EXPECT_EQ(canvas_accent({128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}), bright);
+    EXPECT_EQ(canvas_accent({1, 1, 1, 1}), deep);
 }
 
 }  // namespace
