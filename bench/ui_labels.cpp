@@ -89,6 +89,7 @@ void first_frame(benchmark::State& state, bool full_set) {
     text::global_font_store().ensure_system_fonts_indexed();
     const auto texts = first_frame_texts();
     ui_support::GlyphHooks none;
+    std::size_t faces = 0;
     for (auto _ : state) {
         ui_support::GlyphAtlas atlas(none);
         ui_support::GalleyCache galleys(atlas, ui_support::kGalleyCacheEntries, none);
@@ -100,7 +101,9 @@ void first_frame(benchmark::State& state, bool full_set) {
             benchmark::DoNotOptimize(galleys.get(
                 texts[i], 11, {}, 0, 2,
                 i % 5 == 0 ? ui_support::FontFamily::semibold : ui_support::FontFamily::proportional));
+        faces = galleys.fonts()->faces.size();
     }
+    state.counters["faces"] = static_cast<double>(faces);
 }
 
 void BM_FirstFrame_InterAlone(benchmark::State& state) {
