@@ -25,6 +25,8 @@ packages=(
   qpdf poppler-utils librsvg2-bin nodejs
   # SVG test corpora (W3C SVG 1.1 files, crash files, icons), read where installed, never copied
   librsvg2-tests adwaita-icon-theme
+  # interface fonts the program does not carry, found through fontconfig: Noto Sans Georgian
+  fonts-noto-core
 )
 
 # The real MCP client of the tests: the TypeScript SDK from npm, into the git-ignored .cache/mcp-client

@@ -16,8 +16,9 @@ constexpr std::size_t kKeptShapedItems = 1u << 15;
 }  // namespace
 
 TextLayout shape_and_break_lines(const model::TextData& text, bool width_given, double width,
-                                 bool height_given, double height, FontStore& store) {
-    const Itemisation items = itemise_text(text, store);
+                                 bool height_given, double height, FontStore& store,
+                                 const StyleFaces* faces) {
+    const Itemisation items = itemise_text(text, store, faces);
     // The shaped items live only until the lines are placed: one list per thread keeps its room, so
     // each text does not take fresh pages from the system and give them back.
     thread_local std::vector<ShapedItem> kept;

@@ -129,9 +129,15 @@ void add_emoji_faces_locked(Itemisation& items, FontDatabase& db) {
     }
 }
 
-void resolve_faces(Itemisation& items, FontStore& store) {
+void resolve_faces(Itemisation& items, FontStore& store, const StyleFaces* given) {
     FontDatabase& db = store.database();
     std::unique_lock lock(store.mutex());
+    if (given) {
+        items.default_fallback = given->fallback;
+        items.faces.assign(items.styles.size(), *given);
+        add_emoji_faces_locked(items, db);
+        return;
+    }
     items.default_fallback = fallback_faces(db, "Regular");
     // Each list costs a look-up per fallback family: one per distinct font style.
     std::vector<std::pair<std::string_view, const std::vector<SharedFace>*>> lists{
@@ -196,7 +202,7 @@ const SharedFace& select_face(const Itemisation& items, unsigned style, char32_t
     return primary;
 }
 
-Itemisation itemise_text(const model::TextData& text, FontStore& store) {
+Itemisation itemise_text(const model::TextData& text, FontStore& store, const StyleFaces* faces) {
     Itemisation items;
     items.chars = decode_chars(text.characters);
     const auto n = static_cast<unsigned>(items.chars.size());
@@ -215,7 +221,7 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store) {
                          static_cast<unsigned>(std::min<std::uint64_t>(s.end, n)), index});
     }
 
-    resolve_faces(items, store);
+    resolve_faces(items, store, faces);
 
     items.has_bidi = needs_bidi(items.chars);
     if (items.has_bidi) {

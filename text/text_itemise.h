@@ -41,7 +41,10 @@ struct Itemisation {
     std::vector<TextRun> runs;  // logical order
 };
 
-Itemisation itemise_text(const model::TextData& text, FontStore& store = global_font_store());
+// `faces`, when given, is every style's face list (the interface's own font set) in place of the
+// database's choice by family and style.
+Itemisation itemise_text(const model::TextData& text, FontStore& store = global_font_store(),
+                         const StyleFaces* faces = nullptr);
 
 // Adds the emoji faces to `emoji` and the end of `default_fallback` when the text has an emoji or a
 // character none of its faces covers (itemise_text does this for the texts it itemises).

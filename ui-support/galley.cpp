@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "base/unicode.h"
 #include "model/text.h"
 #include "text/layout_driver.h"
+#include "text/text_itemise.h"
 
 namespace brendosta::ui_support {
 namespace {
@@ -15,6 +17,7 @@ const char* family_name(FontFamily f) {
     switch (f) {
         case FontFamily::proportional:
         case FontFamily::semibold:
+        case FontFamily::brand:
             return "Inter";
         case FontFamily::monospace:
             return "Liberation Mono";
@@ -29,6 +32,32 @@ bool keeps_shaper_advance(char32_t c) {
 
 }  // namespace
 
+const text::SharedFace* UiFontSet::face(std::string_view key) const {
+    for (const Entry& e : faces)
+        if (e.key == key) return &e.face;
+    return nullptr;
+}
+
+bool UiFontSet::add(std::string key, text::SharedFace f) {
+    if (!f || has(key)) return false;
+    faces.push_back({std::move(key), std::move(f)});
+    return true;
+}
+
+const std::vector<std::string>* UiFontSet::family(FontFamily f) const {
+    switch (f) {
+        case FontFamily::proportional:
+            return &proportional;
+        case FontFamily::semibold:
+            return &semibold;
+        case FontFamily::brand:
+            return &brand;
+        case FontFamily::monospace:
+            return nullptr;
+    }
+    return nullptr;
+}
+
 std::size_t GalleyCache::KeyHash::operator()(const GalleyKey& k) const {
     std::size_t h = std::hash<std::string>{}(k.text);
     auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
@@ -41,7 +70,8 @@ std::size_t GalleyCache::KeyHash::operator()(const GalleyKey& k) const {
     return h;
 }
 
-SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHooks& hooks) {
+SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHooks& hooks,
+                          const UiFontSet* fonts) {
     auto galley = std::make_shared<Galley>();
     galley->key = key;
     const float ppp = std::isfinite(key.ppp) && key.ppp > 0 ? key.ppp : 1.0f;
@@ -52,12 +82,27 @@ SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHo
     model::TextData data;
     data.characters = key.text;
     data.style.font_family = family_name(key.family);
-    data.style.font_style = key.family == FontFamily::semibold ? "SemiBold" : "Regular";
+    data.style.font_style =
+        key.family == FontFamily::semibold || key.family == FontFamily::brand ? "SemiBold" : "Regular";
+    std::optional<text::StyleFaces> given;
+    if (const std::vector<std::string>* list = fonts ? fonts->family(key.family) : nullptr) {
+        for (const std::string& k : *list) {
+            const text::SharedFace* f = fonts->face(k);
+            if (!f || !*f) continue;
+            if (!given) {
+                given.emplace();
+                given->primary = *f;
+            } else {
+                given->fallback.push_back(*f);
+            }
+        }
+    }
     data.style.font_size = key.size;
     const bool wrap = std::isfinite(key.wrap_width) && key.wrap_width > 0;
     if (wrap) data.auto_resize = model::TextAutoResize::height;
     auto layout = std::make_shared<text::TextLayout>(
-        text::shape_and_break_lines(data, wrap, wrap ? key.wrap_width : 0, false, 0));
+        text::shape_and_break_lines(data, wrap, wrap ? key.wrap_width : 0, false, 0,
+                                    text::global_font_store(), given ? &*given : nullptr));
     galley->rows = layout->lines.size();
     galley->height = static_cast<float>(layout->height);
 
@@ -126,7 +171,7 @@ SharedGalley GalleyCache::get(const GalleyKey& key) {
         return *it->second;
     }
     ++misses_;
-    SharedGalley galley = build_galley(key, atlas_, hooks_);
+    SharedGalley galley = build_galley(key, atlas_, hooks_, fonts_.get());
     order_.push_front(galley);
     index_.emplace(key, order_.begin());
     if (order_.size() > capacity_) {
@@ -134,6 +179,16 @@ SharedGalley GalleyCache::get(const GalleyKey& key) {
         order_.pop_back();
     }
     return galley;
+}
+
+void GalleyCache::install_fonts(SharedFontSet fonts) {
+    fonts_ = std::move(fonts);
+    clear();
+}
+
+void GalleyCache::clear() {
+    index_.clear();
+    order_.clear();
 }
 
 SharedGalley GalleyCache::get(std::string_view text, float size, Colour colour, float wrap_width, float ppp,

@@ -25,7 +25,27 @@ struct Colour {
     bool operator==(const Colour&) const = default;
 };
 
-enum class FontFamily { proportional, semibold, monospace };
+// "brand" is the wordmark's family: its own face when there is one, else the semibold list.
+enum class FontFamily { proportional, semibold, monospace, brand };
+
+// The interface's font set: faces under unique keys, and per family the keys in the order they are
+// tried (the first face with a glyph wins). Built by the interface's font set-up; monospace keeps the
+// text module's own choice.
+struct UiFontSet {
+    struct Entry {
+        std::string key;
+        text::SharedFace face;
+    };
+    std::vector<Entry> faces;
+    std::vector<std::string> proportional, semibold, brand;
+
+    const text::SharedFace* face(std::string_view key) const;
+    bool has(std::string_view key) const { return face(key) != nullptr; }
+    // Adds the face under `key` unless the key is taken; whether it was added.
+    bool add(std::string key, text::SharedFace face);
+    const std::vector<std::string>* family(FontFamily f) const;
+};
+using SharedFontSet = std::shared_ptr<const UiFontSet>;
 
 struct GalleyKey {
     std::string text;
@@ -60,7 +80,9 @@ using SharedGalley = std::shared_ptr<const Galley>;
 
 // Shapes the text through the text module and places its glyphs; advances come from the advance hook
 // when it answers (tab, thin and narrow no-break spaces keep the shaper's), whole pixels then.
-SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHooks& hooks = glyph_hooks());
+// With a font set, the key's family list gives the faces.
+SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHooks& hooks = glyph_hooks(),
+                          const UiFontSet* fonts = nullptr);
 
 inline constexpr std::size_t kGalleyCacheEntries = 4096;
 
@@ -75,6 +97,10 @@ class GalleyCache {
                      FontFamily family = FontFamily::proportional);
 
     std::size_t size() const { return order_.size(); }
+    // A new font set: every galley is laid out again.
+    void install_fonts(SharedFontSet fonts);
+    const SharedFontSet& fonts() const { return fonts_; }
+    void clear();
     std::size_t hits() const { return hits_; }
     std::size_t misses() const { return misses_; }
     GlyphAtlas& atlas() { return atlas_; }
@@ -90,6 +116,7 @@ class GalleyCache {
     Order order_;  // most recently used first
     std::unordered_map<GalleyKey, Order::iterator, KeyHash> index_;
     std::size_t hits_ = 0, misses_ = 0;
+    SharedFontSet fonts_;
 };
 
 }  // namespace brendosta::ui_support

@@ -41,6 +41,13 @@ class WidgetMemory {
     void remove(WidgetId id) {
         entries_.erase(Key{id, typeid(T)});
     }
+    // The stored value in place, for readers on a hot path; none when absent. Valid until the entry is
+    // replaced or removed.
+    template <class T>
+    T* find(WidgetId id) {
+        auto it = entries_.find(Key{id, typeid(T)});
+        return it == entries_.end() ? nullptr : std::any_cast<T>(&it->second);
+    }
     // Removes the entry and returns it: one-shot requests are acted on by exactly one frame.
     template <class T>
     std::optional<T> take(WidgetId id) {

@@ -219,6 +219,10 @@ struct AppState {
     // The canvas of the main window this frame: its rectangle in points (left, top, right, bottom) and
     // whether it shows the refined image (false: a quick preview; none: no image).
     std::array<float, 4> canvas_rect{};
+    // The regions drawn this frame (points): the sidebar rail and the left panel together, and the right
+    // panel; none while a region is not drawn.
+    std::optional<geom::Rect> left_region_rect;
+    std::optional<geom::Rect> right_region_rect;
     std::optional<bool> canvas_refined;
     // How long the last preview and the last refined image took from request to screen (ms), and how
     // the last refined image was drawn with its render time.

@@ -1,20 +1,57 @@
 #include "ui/bidi.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include <unicode/uchar.h>
 
 #include "base/unicode.h"
+#include "text/break_rules.h"
 
 namespace brendosta::ui {
 
+namespace {
+
+bool is_rtl_char(char32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200F || c == 0x202B ||
+           c == 0x202E || c == 0x2067;
+}
+
+}  // namespace
+
+// Labels are scanned every frame: the bytes are read in place. A malformed sequence is one U+FFFD, which
+// is never right-to-left, so only well-formed sequences need decoding.
 bool text_has_rtl(std::string_view text) {
-    const std::u32string chars = base::decode_utf8(text);
-    for (char32_t c : chars) {
-        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-            (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200F || c == 0x202B ||
-            c == 0x202E || c == 0x2067)
-            return true;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned b0 = p[i];
+        if (b0 < 0x80) {
+            ++i;
+            continue;
+        }
+        auto cont = [&](std::size_t k) { return i + k < n && (p[i + k] & 0xC0) == 0x80; };
+        if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {
+            if (is_rtl_char(((b0 & 0x1F) << 6) | (p[i + 1] & 0x3F))) return true;
+            i += 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF && cont(1) && cont(2)) {
+            const char32_t c = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            if (c >= 0x800 && is_rtl_char(c)) return true;
+            i += 3;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+            const char32_t c = ((b0 & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) |
+                               (p[i + 3] & 0x3F);
+            if (c >= 0x10000 && is_rtl_char(c)) return true;
+            i += 4;
+        } else {
+            ++i;
+        }
     }
     return false;
 }
@@ -102,6 +139,184 @@ std::pair<unsigned, unsigned> word_around(std::u32string_view text, unsigned ind
     while (end < n && is_word_char(text[end]))
         ++end;
     return {start, end};
+}
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+struct LabelKeyView {
+    std::string_view text;
+    std::uint32_t size_bits = 0;
+    ui_support::FontFamily family = ui_support::FontFamily::proportional;
+    std::uint32_t width_bits = 0;
+};
+
+struct LabelKey {
+    std::string text;
+    std::uint32_t size_bits = 0;
+    ui_support::FontFamily family = ui_support::FontFamily::proportional;
+    std::uint32_t width_bits = 0;
+    LabelKeyView view() const { return {text, size_bits, family, width_bits}; }
+};
+
+struct LabelKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const LabelKeyView& k) const {
+        std::size_t h = std::hash<std::string_view>{}(k.text);
+        h ^= (std::size_t{k.size_bits} << 32 | k.width_bits) * 0x9E3779B97F4A7C15ull;
+        return h ^ (static_cast<std::size_t>(k.family) << 7);
+    }
+    std::size_t operator()(const LabelKey& k) const { return (*this)(k.view()); }
+};
+
+struct LabelKeyEqual {
+    using is_transparent = void;
+    static bool same(const LabelKeyView& a, const LabelKeyView& b) {
+        return a.size_bits == b.size_bits && a.width_bits == b.width_bits && a.family == b.family &&
+               a.text == b.text;
+    }
+    bool operator()(const LabelKey& a, const LabelKey& b) const { return same(a.view(), b.view()); }
+    bool operator()(const LabelKeyView& a, const LabelKey& b) const { return same(a, b.view()); }
+    bool operator()(const LabelKey& a, const LabelKeyView& b) const { return same(a.view(), b); }
+};
+
+// The prepared text, and the galley last laid out from it, reused while the colour, the pixel density
+// and the font set stay the same.
+struct LabelEntry {
+    std::string text;
+    ui_support::SharedGalley galley;
+    const ui_support::UiFontSet* fonts = nullptr;
+};
+
+struct LabelCache {
+    std::mutex mutex;
+    std::unordered_map<LabelKey, LabelEntry, LabelKeyHash, LabelKeyEqual> entries;
+};
+
+LabelCache& label_cache(ui_support::WidgetMemory& memory) {
+    static const ui_support::WidgetId id = ui_support::key_id("brendosta_bidi_label_cache");
+    if (auto* held = memory.find<std::shared_ptr<LabelCache>>(id)) return **held;
+    return *memory.shared<LabelCache>(id);
+}
+
+float measure(ui_support::GalleyCache& galleys, std::string_view text, LabelFont font, float ppp) {
+    return galleys.get(text, font.size, ui_support::Colour{}, 0, ppp, font.family)->width;
+}
+
+bool is_white(char32_t c) {
+    return u_isUWhiteSpace(static_cast<UChar32>(c)) || c == U'\u200B';
+}
+
+// The widest cut that fits: a bisection over the cut positions, each probe one measurement.
+std::string cut_to_width(ui_support::GalleyCache& galleys, const std::u32string& chars, bool rtl,
+                         LabelFont font, float max_width, float ppp) {
+    const std::vector<std::uint8_t> starts = text::grapheme_starts(std::u32string_view(chars));
+    std::vector<unsigned> cuts;  // character counts a cut keeps
+    for (unsigned i = 1; i < chars.size(); ++i) {
+        if (i < starts.size() && !starts[i]) continue;
+        if (rtl &&
+            u_getIntPropertyValue(static_cast<UChar32>(chars[i]), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT)
+            continue;
+        cuts.push_back(i);
+    }
+    auto cut_text = [&](std::size_t k) {
+        unsigned end = cuts[k - 1];
+        while (end > 0 && is_white(chars[end - 1]))
+            --end;
+        std::string out = base::encode_utf8(std::u32string_view(chars).substr(0, end));
+        out += kEllipsis;
+        return out;
+    };
+    std::size_t lo = 0, hi = cuts.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        if (measure(galleys, cut_text(mid), font, ppp) <= max_width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo == 0 ? std::string(kEllipsis) : cut_text(lo);
+}
+
+float clamp_width(float w) {
+    return std::isnan(w) || w < 1 ? 1.0f : w;
+}
+
+LabelKeyView key_of(std::string_view text, LabelFont font, float max_width) {
+    return {text, std::bit_cast<std::uint32_t>(font.size), font.family,
+            std::bit_cast<std::uint32_t>(max_width)};
+}
+
+std::string prepare_rtl(ui_support::GalleyCache& galleys, std::string_view text, LabelFont font,
+                        float max_width, float ppp) {
+    if (measure(galleys, text, font, ppp) <= max_width) return std::string(text);
+    return cut_to_width(galleys, base::decode_utf8(text), true, font, max_width, ppp);
+}
+
+// The cache's entry for a right-to-left text, prepared on a miss (outside the lock).
+template <class Use>
+auto with_rtl_entry(ui_support::WidgetMemory& memory, ui_support::GalleyCache& galleys, std::string_view text,
+                    LabelFont font, float max_width, float ppp, Use use) {
+    LabelCache& cache = label_cache(memory);
+    const LabelKeyView key = key_of(text, font, max_width);
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.entries.find(key); it != cache.entries.end()) return use(it->second);
+    }
+    std::string prepared = prepare_rtl(galleys, text, font, max_width, ppp);
+    std::lock_guard lock(cache.mutex);
+    if (cache.entries.size() >= kBidiLabelCacheEntries) cache.entries.clear();
+    auto [it, fresh] =
+        cache.entries.try_emplace(LabelKey{std::string(text), key.size_bits, key.family, key.width_bits});
+    if (fresh) it->second.text = std::move(prepared);
+    return use(it->second);
+}
+
+}  // namespace
+
+std::string fit_ui_text(ui_support::WidgetMemory& memory, ui_support::GalleyCache& galleys,
+                        std::string_view text, LabelFont font, float max_width, float ppp) {
+    max_width = clamp_width(max_width);
+    if (!text_has_rtl(text)) {
+        if (measure(galleys, text, font, ppp) <= max_width) return std::string(text);
+        return cut_to_width(galleys, base::decode_utf8(text), false, font, max_width, ppp);
+    }
+    return with_rtl_entry(memory, galleys, text, font, max_width, ppp,
+                          [](const LabelEntry& e) { return e.text; });
+}
+
+ui_support::SharedGalley layout_ui_text_bidi(ui_support::WidgetMemory& memory,
+                                             ui_support::GalleyCache& galleys, std::string_view text,
+                                             LabelFont font, ui_support::Colour colour, float max_width,
+                                             float ppp) {
+    max_width = clamp_width(max_width);
+    if (!text_has_rtl(text)) {
+        ui_support::SharedGalley whole = galleys.get(text, font.size, colour, 0, ppp, font.family);
+        if (whole->width <= max_width) return whole;
+        const std::string cut = cut_to_width(galleys, base::decode_utf8(text), false, font, max_width, ppp);
+        return galleys.get(cut, font.size, colour, 0, ppp, font.family);
+    }
+    const ui_support::UiFontSet* fonts = galleys.fonts().get();
+    return with_rtl_entry(memory, galleys, text, font, max_width, ppp, [&](LabelEntry& e) {
+        const ui_support::SharedGalley& last = e.galley;
+        if (!last || last->key.colour != colour || last->key.ppp != ppp || e.fonts != fonts) {
+            e.galley = galleys.get(e.text, font.size, colour, 0, ppp, font.family);
+            e.fonts = fonts;
+        }
+        return e.galley;
+    });
+}
+
+ui_support::SharedGalley layout_ui_text_bidi(ui_support::Ui& ui, std::string_view text, LabelFont font,
+                                             ui_support::Colour colour, float max_width) {
+    return layout_ui_text_bidi(ui.memory(), ui.galleys(), text, font, colour, max_width, ui.ppp());
+}
+
+std::size_t bidi_label_cache_size(ui_support::WidgetMemory& memory) {
+    LabelCache& cache = label_cache(memory);
+    std::lock_guard lock(cache.mutex);
+    return cache.entries.size();
 }
 
 }  // namespace brendosta::ui

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ui-support/galley.h"
+#include "ui-support/ui.h"
+#include "ui-support/widget_memory.h"
 
 namespace brendosta::ui {
 
@@ -48,5 +50,31 @@ bool is_word_char(char32_t c);
 // The word around a cursor position as [start, end) characters; the single character at it when it
 // touches no word.
 std::pair<unsigned, unsigned> word_around(std::u32string_view text, unsigned index);
+
+// ---- One-row labels
+
+inline constexpr std::size_t kBidiLabelCacheEntries = 4096;
+
+struct LabelFont {
+    float size = 11;
+    ui_support::FontFamily family = ui_support::FontFamily::proportional;
+};
+
+// The text a one-row label shows within `max_width` points (below 1 counts as 1): the text itself when
+// it fits, else the longest prefix ending at a cluster start, trailing white space dropped, with "…";
+// "…" alone when not even one cluster fits. A right-to-left text is never cut before a mark that joins
+// its letter, and its answer is kept in the label cache of the memory (text, size, family, width; the
+// colour is not part of it): panels show the same labels every frame.
+std::string fit_ui_text(ui_support::WidgetMemory& memory, ui_support::GalleyCache& galleys,
+                        std::string_view text, LabelFont font, float max_width, float ppp);
+// The label laid out for painting, in visual order.
+ui_support::SharedGalley layout_ui_text_bidi(ui_support::WidgetMemory& memory,
+                                             ui_support::GalleyCache& galleys, std::string_view text,
+                                             LabelFont font, ui_support::Colour colour, float max_width,
+                                             float ppp);
+ui_support::SharedGalley layout_ui_text_bidi(ui_support::Ui& ui, std::string_view text, LabelFont font,
+                                             ui_support::Colour colour, float max_width);
+// How many right-to-left answers the memory's label cache holds.
+std::size_t bidi_label_cache_size(ui_support::WidgetMemory& memory);
 
 }  // namespace brendosta::ui

@@ -163,6 +163,154 @@ std::vector<text::SharedFace> script_fallback_faces(std::uint8_t needed, std::st
     return chosen;
 }
 
+UiFontSources default_ui_font_sources() {
+    UiFontSources s;
+    s.builtin = [](std::string_view family, std::string_view style) -> std::optional<text::SharedFace> {
+        bool listed = false;
+        for (const text::BuiltinFont& f : text::builtin_fonts())
+            listed = listed || (f.family == family && f.style == style);
+        if (!listed) return std::nullopt;
+        auto face = text::resolve_font(family, style);
+        if (!face || !*face || (*face)->family != family) return std::nullopt;
+        return face;
+    };
+    s.installed = [](std::string_view family, std::string_view style) {
+        return text::resolve_font(family, style);
+    };
+    s.installed_covering = [](std::string_view family, char32_t c) -> std::optional<text::SharedFace> {
+        return text::face_for_char(c, {std::string(family)});
+    };
+    s.standard_covers = [](std::string_view language, char32_t c) {
+        return ui_fonts_have_glyph(language, c);
+    };
+    s.face_for_char = [](char32_t c, const std::vector<std::string>& families) {
+        return text::face_for_char(c, families);
+    };
+    return s;
+}
+
+namespace {
+
+constexpr std::array<char32_t, 3> kRtlProbes = {U'\u05D0', U'\u0628', U'\uFE91'};
+constexpr std::array<std::string_view, 11> kRtlFamilies = {
+    "Segoe UI",  "Arial",         "Tahoma",      "Noto Sans Hebrew", "Noto Sans Arabic", "Arial Hebrew",
+    "Geeza Pro", "Lucida Grande", "DejaVu Sans", "FreeSans",         "Noto Sans"};
+// Georgian: the program carries no Georgian face, the Debian font package gives one.
+constexpr std::u32string_view kGeorgianProbe = U"\u10D0";
+constexpr std::array<std::string_view, 4> kGeorgianFamilies = {"Noto Sans Georgian", "DejaVu Sans",
+                                                               "FreeSans", "Noto Sans"};
+constexpr std::u32string_view kShortcutSymbols =
+    U"\u2303\u2325\u21E7\u2318\u232B\u21B5\u21E5\u21DE\u21DF\u2190\u2192\u2191\u2193";
+constexpr std::array<std::string_view, 6> kSymbolFamilies = {
+    "Lucida Grande", "Apple Symbols", "Segoe UI Symbol", "DejaVu Sans", "Noto Sans Symbols 2", "FreeSans"};
+constexpr std::array<std::string_view, 3> kBuiltinFallbacks = {"Noto Sans Georgian", "Noto Sans CJK SC",
+                                                               "Noto Sans Arabic"};
+
+struct Fallback {
+    std::string key;
+    text::SharedFace face;
+};
+
+std::string system_key(const text::FontFace& f) {
+    return "system-" + f.family + "-" + f.style;
+}
+
+std::string builtin_key(std::string_view family, std::string_view style) {
+    return "builtin-" + std::string(family) + "-" + std::string(style);
+}
+
+// The installed faces for probe characters the standard faces and the faces already picked miss.
+void add_probe_faces(std::vector<Fallback>& out, std::vector<text::SharedFace>& picked,
+                     std::u32string_view probes, std::span<const std::string_view> families,
+                     std::string_view language, const UiFontSources& src) {
+    for (char32_t c : probes) {
+        if (src.standard_covers && src.standard_covers(language, c)) continue;
+        bool covered = false;
+        for (const text::SharedFace& f : picked)
+            covered = covered || (f && text::face_covers_char(*f, c));
+        if (covered || !src.installed_covering) continue;
+        for (std::string_view family : families) {
+            auto face = src.installed_covering(family, c);
+            if (!face || !*face) continue;
+            picked.push_back(*face);
+            out.push_back({system_key(**face), *face});
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+ui_support::UiFontSet build_ui_font_set(bool use_installed, std::uint8_t script_flags,
+                                        std::string_view language, const UiFontSources& src) {
+    ui_support::UiFontSet set;
+    auto builtin = [&](std::string_view family, std::string_view style) -> std::optional<text::SharedFace> {
+        if (!src.builtin) return std::nullopt;
+        auto f = src.builtin(family, style);
+        return f && *f ? f : std::nullopt;
+    };
+    if (auto inter = builtin("Inter", "Regular")) {
+        set.add("inter", *inter);
+        set.proportional.insert(set.proportional.begin(), "inter");
+    }
+    auto semibold = builtin("Inter", "SemiBold");
+    if (!semibold) semibold = builtin("Inter", "Bold");
+    if (semibold) set.add("inter-semibold", *semibold);
+    const std::string primary = semibold ? "inter-semibold" : "inter";
+    if (set.has(primary)) set.semibold.push_back(primary);
+    set.semibold.insert(set.semibold.end(), set.proportional.begin(), set.proportional.end());
+
+    auto archivo = builtin("Archivo", "SemiBold");
+    if (!archivo && use_installed && src.installed) {
+        archivo = src.installed("Archivo", "SemiBold");
+        if (archivo && (!*archivo || (*archivo)->family != "Archivo")) archivo.reset();
+    }
+    if (archivo) set.add("archivo", *archivo);
+    if (set.has("archivo")) set.brand.push_back("archivo");
+    set.brand.insert(set.brand.end(), set.semibold.begin(), set.semibold.end());
+
+    const bool chinese = language.substr(0, language.find('-')) == "zh";
+    std::vector<Fallback> fallbacks;
+    std::vector<std::string_view> first_pass(kBuiltinFallbacks.begin(), kBuiltinFallbacks.end());
+    if (!chinese) first_pass.push_back("BIZ UDPGothic");
+    for (std::string_view family : first_pass)
+        if (auto f = builtin(family, "Regular")) fallbacks.push_back({builtin_key(family, "Regular"), *f});
+    if (use_installed) {
+        std::vector<text::SharedFace> picked;
+        const std::u32string probes(kRtlProbes.begin(), kRtlProbes.end());
+        add_probe_faces(fallbacks, picked, probes, kRtlFamilies, language, src);
+        add_probe_faces(fallbacks, picked, kGeorgianProbe, kGeorgianFamilies, language, src);
+        add_probe_faces(fallbacks, picked, kShortcutSymbols, kSymbolFamilies, language, src);
+        CoversChar covers;
+        if (src.standard_covers) covers = [&](char32_t c) { return src.standard_covers(language, c); };
+        for (const text::SharedFace& f :
+             script_fallback_faces(script_flags, language, covers, src.face_for_char))
+            fallbacks.push_back({system_key(*f), f});
+    }
+    if (chinese)
+        if (auto f = builtin("BIZ UDPGothic", "Regular"))
+            fallbacks.push_back({builtin_key("BIZ UDPGothic", "Regular"), *f});
+
+    for (Fallback& f : fallbacks) {
+        // A face reached twice (by two probes or two lists) is tried once, where it first came.
+        if (!set.add(f.key, f.face)) continue;
+        set.proportional.push_back(f.key);
+        set.semibold.push_back(f.key);
+    }
+    return set;
+}
+
+void install_ui_fonts(ui_support::GalleyCache& galleys, bool use_installed, std::uint8_t script_flags,
+                      std::string_view language, const UiFontSources& sources) {
+    galleys.install_fonts(std::make_shared<const ui_support::UiFontSet>(
+        build_ui_font_set(use_installed, script_flags, language, sources)));
+}
+
+void install_ui_fonts(ui_support::GalleyCache& galleys, bool use_installed, std::uint8_t script_flags) {
+    install_ui_fonts(galleys, use_installed, script_flags, current_language_code(),
+                     default_ui_font_sources());
+}
+
 FontInstall update_interface_fonts(InterfaceFontState& state, const FontFrameInput& in) {
     if (!state.base_installed) {
         state.base_installed = true;

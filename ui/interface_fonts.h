@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "text/font_face.h"
+#include "ui-support/galley.h"
 
 namespace brendosta::ui {
 
@@ -39,6 +40,30 @@ using FaceForChar = std::function<std::optional<text::SharedFace>(char32_t, cons
 std::vector<text::SharedFace> script_fallback_faces(std::uint8_t needed, std::string_view language_tag,
                                                     const CoversChar& built_in_covers,
                                                     const FaceForChar& face_for_char);
+
+// Where the interface's font set-up finds its faces. Tests put fakes in.
+struct UiFontSources {
+    // A face of the program's own table, family and style compared exactly.
+    std::function<std::optional<text::SharedFace>(std::string_view family, std::string_view style)> builtin;
+    // An installed face as the font database resolves the name (it may answer with another family).
+    std::function<std::optional<text::SharedFace>(std::string_view family, std::string_view style)> installed;
+    // The installed Regular face of the family when it covers the character.
+    std::function<std::optional<text::SharedFace>(std::string_view family, char32_t c)> installed_covering;
+    // Whether the standard interface faces cover the character, for the language.
+    std::function<bool(std::string_view language, char32_t c)> standard_covers;
+    FaceForChar face_for_char;  // the script faces
+};
+UiFontSources default_ui_font_sources();
+
+// The interface's font set: Inter, its semibold, "brand" (Archivo when there is one), then the
+// fallback faces for scripts and shortcut symbols Inter lacks. Without `use_installed` only the
+// program's own faces are read.
+ui_support::UiFontSet build_ui_font_set(bool use_installed, std::uint8_t script_flags,
+                                        std::string_view language, const UiFontSources& sources);
+// Builds the set for the current interface language and gives it to the galleys.
+void install_ui_fonts(ui_support::GalleyCache& galleys, bool use_installed, std::uint8_t script_flags);
+void install_ui_fonts(ui_support::GalleyCache& galleys, bool use_installed, std::uint8_t script_flags,
+                      std::string_view language, const UiFontSources& sources);
 
 // The per-frame font decision: what is installed, and whether this frame must install again.
 struct InterfaceFontState {

@@ -42,9 +42,7 @@ std::optional<std::size_t> match_piece(std::string_view piece) {
     const std::vector<std::string_view> parts = subtags(tag);
     const std::string_view primary = parts.front();
     auto later = [&](std::initializer_list<std::string_view> any) {
-        return std::any_of(parts.begin() + 1, parts.end(), [&](std::string_view p) {
-            return std::any_of(any.begin(), any.end(), [&](std::string_view a) { return same_ascii(p, a); });
-        });
+        return language_has_subtag(tag, std::span<const std::string_view>(any.begin(), any.size()));
     };
     if (same_ascii(primary, "zh")) {
         if (later({"Hant"})) return std::nullopt;
@@ -66,6 +64,16 @@ std::optional<std::size_t> match_piece(std::string_view piece) {
 }
 
 }  // namespace
+
+bool language_has_subtag(std::string_view tag, std::span<const std::string_view> subtags_wanted) {
+    const std::vector<std::string_view> parts = subtags(tag);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        if (parts[i].empty()) continue;
+        for (std::string_view want : subtags_wanted)
+            if (same_ascii(parts[i], want)) return true;
+    }
+    return false;
+}
 
 std::size_t choose_language(std::string_view preference, const std::optional<std::string>& system_language) {
     std::string_view list = preference;

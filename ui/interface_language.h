@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ namespace brendosta::ui {
 inline constexpr std::array<std::string_view, 19> kLanguageCodes = {
     "en", "bn", "cs", "de", "es",    "es-419", "fi", "fr", "id",     "ja",
     "ka", "ko", "nl", "pl", "pt-BR", "ru",     "sv", "tr", "zh-Hans"};
+
+// Whether a subtag after the first piece of the tag (split at "-") is one of the texts, ASCII letters
+// compared without case; an empty piece matches nothing.
+bool language_has_subtag(std::string_view tag, std::span<const std::string_view> subtags);
 
 // The index a list of tags (separated by ",") chooses; English (0) when none matches.
 std::size_t choose_language(std::string_view preference, const std::optional<std::string>& system_language);

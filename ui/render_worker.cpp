@@ -119,6 +119,16 @@ void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<voi
 
 }  // namespace
 
+ColorImage color_image_from_rgba8(std::uint32_t width, std::uint32_t height,
+                                  std::span<const std::uint8_t> rgba, model::ColorProfile profile) {
+    if (std::uint64_t{width} * height * 4 != rgba.size()) return {};
+    ColorImage out{width, height, std::vector<std::uint8_t>(rgba.begin(), rgba.end())};
+    if (profile != model::ColorProfile::srgb)
+        model::convert_pixels_profile(model::profile_conversion_matrix(profile, model::ColorProfile::srgb),
+                                      out.rgba);
+    return out;
+}
+
 void to_display_pixels(render::Pixmap& image, model::ColorProfile profile, bool gamut_warning) {
     if (profile == model::ColorProfile::srgb) return;  // nothing lies outside sRGB
     const auto to_srgb = model::profile_conversion_matrix(profile, model::ColorProfile::srgb);

@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include "model/colour_profile.h"
 #include "model/document.h"
@@ -61,6 +63,18 @@ std::uint32_t preview_side(std::uint32_t side);
 // document's converted to sRGB; with the gamut warning, every pixel whose colour sRGB cannot show, at
 // column x and row y with ((x + y) & 4) = 0, becomes opaque grey: diagonal stripes four pixels wide.
 inline constexpr std::array<std::uint8_t, 4> kGamutStripe = {128, 128, 128, 255};
+
+// An image as the interface's textures take it: RGBA8 in sRGB.
+struct ColorImage {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    bool operator==(const ColorImage&) const = default;
+};
+// RGBA8 pixels in `profile` as a texture image: sRGB bytes as they are, Display P3 converted to sRGB on
+// a copy (the canvas, thumbnails and the player preview in sRGB; exports keep the document's profile).
+// A buffer that is not width × height × 4 bytes gives an empty image.
+ColorImage color_image_from_rgba8(std::uint32_t width, std::uint32_t height,
+                                  std::span<const std::uint8_t> rgba, model::ColorProfile profile);
 void to_display_pixels(render::Pixmap& image, model::ColorProfile profile, bool gamut_warning);
 
 class RenderWorker {

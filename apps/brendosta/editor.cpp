@@ -30,8 +30,12 @@
 #include "text/font_queries.h"
 #include "ui-support/glyph_rasteriser.h"
 #include "ui-support/native_window.h"
+#include "ui-support/theme.h"
+#include "ui-support/widget_memory.h"
 #include "ui/async_commands.h"
 #include "ui/control_pump.h"
+#include "ui/interface_fonts.h"
+#include "ui/interface_language.h"
 #include "ui/text_preview.h"
 #include "ui/ui_requests.h"
 #include "ui/version_checkpoint.h"
@@ -192,6 +196,8 @@ int run_editor_main(int argc, char** argv) {
     };
     LayoutState layout;
     auto interface_text = std::make_unique<ui_support::InterfaceText>();
+    ui_support::WidgetMemory frame_memory;
+    ui::InterfaceFontState font_state;
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     // A failure of the interface's own code is reported and the frame after it goes on as usual; the
     // unsaved documents get final recovery copies at once.
@@ -214,10 +220,32 @@ int run_editor_main(int argc, char** argv) {
         const auto started = std::chrono::steady_clock::now();
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
+        // The palette of this frame, before anything draws; no system theme is read yet, so "system" is
+        // light.
+        const ui_support::ThemeTokens& tokens =
+            ui_support::tokens_for(app.session.prefs.theme, ui_support::SystemTheme::unknown);
+        ui_support::store_theme_tokens(frame_memory, tokens);
+        ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
+        if (interface_text) {
+            ui::FontFrameInput fonts;
+            fonts.language_tag = ui::current_language_code();
+            fonts.system_fonts_ready = text::system_fonts_ready();
+            fonts.button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
+            switch (ui::update_interface_fonts(font_state, fonts)) {
+                case ui::FontInstall::base:
+                    ui::install_ui_fonts(interface_text->galleys(), false, 0);
+                    break;
+                case ui::FontInstall::scripts:
+                    ui::install_ui_fonts(interface_text->galleys(), true, font_state.flags);
+                    break;
+                case ui::FontInstall::none:
+                    break;
+            }
+        }
         // Leaving the design tab with the pen goes back to the move tool, before and after the panels.
         ui::follow_right_tab_tool(app);
         draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y,
-                           io.DisplayFramebufferScale.x, toolkit.now(), interface_text.get());
+                           io.DisplayFramebufferScale.x, toolkit.now(), interface_text.get(), &frame_memory);
         ui::end_unkept_text_preview(app);
         ui::follow_right_tab_tool(app);
         const LayoutRects rects = compute_layout(app, io.DisplaySize.x, io.DisplaySize.y);

@@ -6,7 +6,9 @@
 
 #include <imgui.h>
 
+#include "ui-support/theme.h"
 #include "ui/canvas_dispatch.h"
+#include "ui/frame_regions.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
 
@@ -14,20 +16,26 @@ namespace brendosta::app {
 
 namespace {
 
-constexpr ImU32 kPanelFill = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
 constexpr ImU32 kCanvasFill = IM_COL32(0xF5, 0xF5, 0xF5, 0xFF);
-constexpr ImU32 kBorder = IM_COL32(0xE6, 0xE6, 0xE6, 0xFF);
 constexpr ImU32 kEdgeHighlight = IM_COL32(0x00, 0x87, 0x5F, 0xFF);
+
+ImU32 im_colour(ui_support::Colour c) {
+    return IM_COL32(c.r, c.g, c.b, c.a);
+}
 
 bool interface_hidden(const ui::AppState& app) {
     return app.session.active < app.session.tabs.size() &&
            app.session.tabs[app.session.active].view.ui_hidden;
 }
 
-void fill_panel(ImDrawList* list, const ui::CanvasRect& r) {
+void fill_panel(ImDrawList* list, const ui::CanvasRect& r, const ui_support::ThemeTokens& tokens) {
     if (r.max_x <= r.min_x) return;
-    list->AddRectFilled(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), kPanelFill);
-    list->AddRect(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), kBorder, 0, 0, 1.0f);
+    list->AddRectFilled(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), im_colour(tokens[1]));
+    list->AddRect(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), im_colour(tokens[3]), 0, 0, 1.0f);
+}
+
+ui_support::Rect region_rect(const ui::CanvasRect& r) {
+    return {r.min_x, r.min_y, r.max_x, r.max_y};
 }
 
 ImU32 channel(float v) {
@@ -240,8 +248,17 @@ ui::MenuInput menu_input(const ui_support::FrameInput& in, float width, float he
 
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
                         ui_support::WindowControl& window, float width, float height, float ppp, double now,
-                        ui_support::InterfaceText* text) {
+                        ui_support::InterfaceText* text, ui_support::WidgetMemory* memory) {
     const LayoutRects rects = compute_layout(app, width, height);
+    const std::optional<ui_support::ThemeTokens> stored =
+        memory ? ui_support::theme_tokens(*memory) : std::nullopt;
+    const ui_support::ThemeTokens& tokens = ui_support::tokens_or_light(stored);
+    ui::start_region_frame(app);
+    if (memory && !interface_hidden(app)) {
+        ui::sidebar_region(app, *memory, region_rect(rects.rail));
+        if (rects.left.max_x > rects.left.min_x) ui::left_panel_region(app, *memory, region_rect(rects.left));
+        ui::right_panel_region(app, *memory, region_rect(rects.right));
+    }
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
     const ui_support::FrameInput& frame_in = window.input();
     // The context menu sees the pointer first: what it takes, and Escape while it is open, go no further.
@@ -279,6 +296,13 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const std::optional<model::Color> page_fill = ui::canvas_background(app);
     const ImU32 canvas_fill = page_fill ? im_color(*page_fill) : kCanvasFill;
+    if (memory) {
+        // The accent the canvas overlays draw with this frame, chosen for the page's colour.
+        const model::Color a = ui::canvas_accent(page_fill.value_or(model::Color{0.96f, 0.96f, 0.96f, 1}));
+        ui_support::canvas_accent_set(*memory, {static_cast<std::uint8_t>(std::lround(a.r * 255)),
+                                                static_cast<std::uint8_t>(std::lround(a.g * 255)),
+                                                static_cast<std::uint8_t>(std::lround(a.b * 255)), 255});
+    }
     list->AddRectFilled(ImVec2(rects.canvas.min_x, rects.canvas.min_y),
                         ImVec2(rects.canvas.max_x, rects.canvas.max_y), canvas_fill);
     if (canvas)
@@ -300,9 +324,9 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
                       1.0f);
         list->PopClipRect();
     }
-    fill_panel(list, rects.rail);
-    fill_panel(list, rects.left);
-    fill_panel(list, rects.right);
+    fill_panel(list, rects.rail, tokens);
+    fill_panel(list, rects.left, tokens);
+    fill_panel(list, rects.right, tokens);
     if (text && measure) {
         const std::vector<ui::MenuDrawStep> steps =
             ui::context_menu_drawing(app, state.context_menu, menu_in, *measure);

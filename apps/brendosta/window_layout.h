@@ -8,6 +8,7 @@
 #include "apps/brendosta/canvas_host.h"
 #include "ui-support/interface_text.h"
 #include "ui-support/native_window.h"
+#include "ui-support/widget_memory.h"
 #include "ui/app_state.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_input.h"
@@ -57,10 +58,12 @@ ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const L
 // The frame's input as the menus read it.
 ui::MenuInput menu_input(const ui_support::FrameInput& input, float width, float height, double now);
 
-// Inside the ImGui frame: input, panel fills, the canvas and, with interface text, the canvas's context
+// Inside the ImGui frame: input, panel fills in the frame's theme (from `memory`, else light), the regions'
+// rectangles and names, the canvas and, with interface text, the canvas's context
 // menu over it.
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
                         ui_support::WindowControl& window, float width, float height, float ppp, double now,
-                        ui_support::InterfaceText* text = nullptr);
+                        ui_support::InterfaceText* text = nullptr,
+                        ui_support::WidgetMemory* memory = nullptr);
 
 }  // namespace brendosta::app

@@ -48,3 +48,28 @@ TEST(InterfaceLanguage, TheChoiceIsKeptForTheProcess) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(InterfaceLanguage, SubtagsAfterThePrimaryLanguage) {
+    using L = std::initializer_list<std::string_view>;
+    auto has = [](std::string_view tag, L list) {
+        return language_has_subtag(tag, std::span<const std::string_view>(list.begin(), list.size()));
+    };
+    const L latin = {"419", "AR", "BO", "CL", "CO", "CR", "CU", "DO", "EC", "GT", "HN",
+                     "MX",  "NI", "PA", "PE", "PR", "PY", "SV", "US", "UY", "VE"};
+    EXPECT_TRUE(has("zh-hant-tw", {"Hant"}));
+    EXPECT_TRUE(has("ZH-HANT", {"Hant"}));
+    EXPECT_FALSE(has("hant", {"Hant"}));  // the first piece is never compared
+    EXPECT_FALSE(has("zh", {"Hant", "zh"}));
+    EXPECT_TRUE(has("es-mx", latin));
+    EXPECT_TRUE(has("es-419", latin));
+    EXPECT_FALSE(has("es-ES", latin));
+    EXPECT_FALSE(has("zh--", {""}));               // empty pieces match nothing
+    EXPECT_FALSE(has("zh_Hant", {"Hant"}));        // "_" is not a separator here
+    EXPECT_FALSE(has("de-\u00C4T", {"\u00E4t"}));  // only ASCII letters fold
+}
+
+}  // namespace
+}  // namespace brendosta::ui

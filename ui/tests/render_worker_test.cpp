@@ -201,6 +201,23 @@ TEST(RenderWorker, GamutWarningStripesExactlyTheColoursOutsideSrgb) {
     EXPECT_EQ(shown_by_worker(model::ColorProfile::srgb, true).data, p3_picture().data);
 }
 
+TEST(RenderWorker, TextureImagesFromRgbaBytes) {
+    std::vector<std::uint8_t> bytes(24);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : i * 10);
+    const ColorImage srgb = color_image_from_rgba8(3, 2, bytes, model::ColorProfile::srgb);
+    EXPECT_EQ(srgb.width, 3u);
+    EXPECT_EQ(srgb.height, 2u);
+    EXPECT_EQ(srgb.rgba, bytes);
+    const ColorImage p3 = color_image_from_rgba8(3, 2, bytes, model::ColorProfile::displayP3);
+    ASSERT_EQ(p3.rgba.size(), 24u);
+    std::array<std::uint8_t, 4> first{bytes[4], bytes[5], bytes[6], bytes[7]};
+    EXPECT_EQ((std::array<std::uint8_t, 4>{p3.rgba[4], p3.rgba[5], p3.rgba[6], p3.rgba[7]}), in_srgb(first));
+    EXPECT_NE(p3.rgba, bytes);
+    EXPECT_EQ(color_image_from_rgba8(3, 2, std::span(bytes).first(23), model::ColorProfile::srgb),
+              ColorImage{});
+}
+
 TEST(RenderWorker, PreviewSides) {
     EXPECT_EQ(preview_side(0), 1u);
     EXPECT_EQ(preview_side(1), 1u);

@@ -14,7 +14,18 @@
 
 namespace brendosta::ui {
 
-enum class AccessRole { button, toggle_button, checkbox, radio, number_field, text_field, menu_item, label };
+enum class AccessRole {
+    button,
+    toggle_button,
+    checkbox,
+    radio,
+    number_field,
+    text_field,
+    menu_item,
+    label,
+    region,
+    toolbar
+};
 
 struct AccessNode {
     AccessRole role = AccessRole::button;

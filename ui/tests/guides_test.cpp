@@ -1,0 +1,110 @@
+#include "ui/guides.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+
+namespace brendosta::ui {
+namespace {
+
+ScreenSegment at_angle(double degrees) {
+    const double r = degrees * 3.14159265358979323846 / 180;
+    return {{0, 0}, {static_cast<float>(100 * std::cos(r)), static_cast<float>(100 * std::sin(r))}};
+}
+
+TEST(Guides, CursorByTheLinesAngle) {
+    struct Case {
+        double angle;
+        GuideCursor want;
+    };
+    const Case cases[] = {
+        {0, GuideCursor::resize_vertical},   {170, GuideCursor::resize_vertical},
+        {-10, GuideCursor::resize_vertical}, {90, GuideCursor::resize_horizontal},
+        {45, GuideCursor::resize_nesw},      {135, GuideCursor::resize_nwse},
+        {180, GuideCursor::resize_vertical}, {-90, GuideCursor::resize_horizontal},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(guide_drag_cursor(at_angle(c.angle)), c.want) << c.angle;
+}
+
+TEST(Guides, ReleasingAnywhereEndsTheDrag) {
+    ui_support::WidgetMemory memory;
+    guide_drag_set(memory, {5, 0});
+    guide_preview_set(memory, {true, 40});
+    end_guide_drag_on_release(memory, true);
+    EXPECT_TRUE(guide_drag_get(memory));
+    EXPECT_TRUE(guide_preview_get(memory));
+    end_guide_drag_on_release(memory, false);
+    EXPECT_FALSE(guide_drag_get(memory));
+    EXPECT_FALSE(guide_preview_get(memory));
+}
+
+struct GuideDoc {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    GuideDoc() {
+        EXPECT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+        engine::ViewState& v = app.session.tabs[app.session.active].view;
+        v.center_x = 500;
+        v.center_y = 300;
+        v.zoom = 1;
+        v.width = 1000;
+        v.height = 600;
+        v.rulers = true;
+    }
+    json::Json run(std::string_view id, json::Json params) {
+        auto r = engine::execute_command(app.session, id, std::move(params));
+        EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error().text());
+        return r ? *r : json::Json();
+    }
+};
+
+TEST(Guides, PageGuidesFirstThenFrameGuidesInPageSpace) {
+    GuideDoc d;
+    const AppState empty = app_state_new(engine::Session{}, PlatformServices{});
+    EXPECT_TRUE(collect_guides(empty).empty());
+    d.run("guide.add", json::Json{{"vertical", true}, {"offset", 120}});
+    const json::Json frame = d.run(
+        "node.create", json::Json{{"type", "frame"}, {"x", 100}, {"y", 50}, {"width", 200}, {"height", 80}});
+    const model::NodeId id = frame["id"].get<model::NodeId>();
+    d.run("guide.add", json::Json{{"vertical", false}, {"offset", 10}, {"frame", id}});
+    const std::vector<GuideRef> guides = collect_guides(d.app);
+    ASSERT_EQ(guides.size(), 2u);
+    EXPECT_EQ(guides[0].kind, GuideRef::Kind::page);
+    EXPECT_TRUE(guides[0].vertical);
+    EXPECT_EQ(guides[0].position, 120);
+    EXPECT_EQ(guides[1].kind, GuideRef::Kind::frame);
+    EXPECT_EQ(guides[1].owner, id);
+    ASSERT_TRUE(guides[1].line);
+    EXPECT_DOUBLE_EQ(guides[1].line->first.x, 100);
+    EXPECT_DOUBLE_EQ(guides[1].line->first.y, 60);
+    EXPECT_DOUBLE_EQ(guides[1].line->second.x, 300);
+}
+
+TEST(Guides, TheSelectedGuideIsPaintedEmphasised) {
+    GuideDoc d;
+    d.run("guide.add", json::Json{{"vertical", true}, {"offset", 120}});
+    d.run("guide.add", json::Json{{"vertical", false}, {"offset", 40}});
+    d.run("guide.select", json::Json{{"index", 1}});
+    ui_support::WidgetMemory memory;
+    guide_preview_set(memory, {true, 300});
+    ui_support::RecordingPainter painter;
+    const ScreenRect canvas{0, 0, 1000, 600};
+    paint_guides(painter, d.app, memory, canvas, std::nullopt);
+    const auto lines = painter.of_kind(ui_support::PaintShape::Kind::line);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto* l : lines)
+        EXPECT_EQ(l->colour, (ui_support::Colour{0xF2, 0x48, 0x22, 255}));
+    EXPECT_EQ(lines[0]->width, 1);
+    EXPECT_EQ(lines[1]->width, 2);                // selected
+    EXPECT_EQ(lines[2]->width, 1);                // the preview
+    EXPECT_FLOAT_EQ(lines[0]->points[0].x, 120);  // page x 120 with the view's left edge at 0
+    EXPECT_FLOAT_EQ(lines[1]->points[0].y, 40);
+    // Hidden together with the rulers.
+    d.app.session.tabs[d.app.session.active].view.rulers = false;
+    painter.clear();
+    paint_guides(painter, d.app, memory, canvas, std::nullopt);
+    EXPECT_TRUE(painter.shapes().empty());
+}
+
+}  // namespace
+}  // namespace brendosta::ui

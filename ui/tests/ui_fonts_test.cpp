@@ -1,0 +1,173 @@
+#include "ui/interface_fonts.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "text/font_queries.h"
+#include "ui-support/galley.h"
+
+namespace brendosta::ui {
+namespace {
+
+// The program's own faces as they are, and fake installed ones: "Noto Sans Arabic" (really the built-in
+// Arabic face) for Arabic and "DejaVu Sans" (really Liberation Sans) for what it covers.
+struct FakeInstalled {
+    UiFontSources sources = default_ui_font_sources();
+    std::vector<std::pair<std::string, char32_t>> asked;
+    FakeInstalled() {
+        sources.installed = [](std::string_view, std::string_view) -> std::optional<text::SharedFace> {
+            return std::nullopt;
+        };
+        sources.installed_covering = [this](std::string_view family,
+                                            char32_t c) -> std::optional<text::SharedFace> {
+            asked.emplace_back(std::string(family), c);
+            std::optional<text::SharedFace> f;
+            if (family == "Noto Sans Arabic") f = text::resolve_font("Noto Sans Arabic", "Regular");
+            if (family == "DejaVu Sans") f = text::resolve_font("Liberation Sans", "Regular");
+            if (f && *f && text::face_covers_char(**f, c)) return f;
+            return std::nullopt;
+        };
+        sources.standard_covers = [](std::string_view, char32_t) { return false; };
+        sources.face_for_char = [](char32_t,
+                                   const std::vector<std::string>&) -> std::optional<text::SharedFace> {
+            return std::nullopt;
+        };
+    }
+};
+
+std::ptrdiff_t position(const std::vector<std::string>& list, std::string_view key) {
+    auto it = std::find(list.begin(), list.end(), key);
+    return it == list.end() ? -1 : it - list.begin();
+}
+
+std::ptrdiff_t last_system(const std::vector<std::string>& list) {
+    std::ptrdiff_t last = -1;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].starts_with("system-")) last = static_cast<std::ptrdiff_t>(i);
+    return last;
+}
+
+TEST(UiFonts, FamiliesOfTheBuiltInFaces) {
+    FakeInstalled fake;
+    const ui_support::UiFontSet set = build_ui_font_set(false, 0, "en", fake.sources);
+    EXPECT_TRUE(fake.asked.empty());  // installed fonts are not read
+    ASSERT_FALSE(set.proportional.empty());
+    EXPECT_EQ(set.proportional.front(), "inter");
+    EXPECT_EQ(set.semibold.front(), "inter-semibold");
+    EXPECT_EQ(set.semibold[1], "inter");
+    // No Archivo anywhere: "brand" is the semibold pair and never gets fallbacks.
+    EXPECT_EQ(set.brand, (std::vector<std::string>{"inter-semibold", "inter"}));
+    for (const std::string& key : set.proportional)
+        EXPECT_FALSE(key.starts_with("system-")) << key;
+    // Only faces the program carries: Arabic and BIZ UDPGothic, not the absent Georgian and CJK faces.
+    EXPECT_GE(position(set.proportional, "builtin-Noto Sans Arabic-Regular"), 1);
+    EXPECT_GE(position(set.proportional, "builtin-BIZ UDPGothic-Regular"), 1);
+    EXPECT_EQ(position(set.proportional, "builtin-Noto Sans CJK SC-Regular"), -1);
+    EXPECT_EQ(set.semibold.size(), set.proportional.size() + 1);
+}
+
+TEST(UiFonts, ChinesePutsTheJapaneseFaceAfterTheInstalledOnes) {
+    FakeInstalled zh;
+    const ui_support::UiFontSet chinese = build_ui_font_set(true, 0, "zh-Hans", zh.sources);
+    const std::ptrdiff_t biz_zh = position(chinese.proportional, "builtin-BIZ UDPGothic-Regular");
+    ASSERT_GE(last_system(chinese.proportional), 0);
+    EXPECT_GT(biz_zh, last_system(chinese.proportional));
+    EXPECT_EQ(biz_zh, static_cast<std::ptrdiff_t>(chinese.proportional.size()) - 1);
+
+    FakeInstalled ja;
+    const ui_support::UiFontSet japanese = build_ui_font_set(true, 0, "ja", ja.sources);
+    const std::ptrdiff_t biz_ja = position(japanese.proportional, "builtin-BIZ UDPGothic-Regular");
+    ASSERT_GE(biz_ja, 0);
+    EXPECT_LT(biz_ja, last_system(japanese.proportional));
+}
+
+TEST(UiFonts, OneInstalledFaceCoveringSeveralProbesIsAddedOnce) {
+    FakeInstalled fake;
+    auto liberation = text::resolve_font("Liberation Sans", "Regular");
+    ASSERT_TRUE(liberation && *liberation);
+    ASSERT_TRUE(text::face_covers_char(**liberation, U'\u2190'));
+    ASSERT_TRUE(text::face_covers_char(**liberation, U'\u2192'));
+    const ui_support::UiFontSet set = build_ui_font_set(true, 0, "en", fake.sources);
+    const std::string key = "system-" + (*liberation)->family + "-" + (*liberation)->style;
+    EXPECT_EQ(std::count(set.proportional.begin(), set.proportional.end(), key), 1);
+    EXPECT_EQ(std::count(set.semibold.begin(), set.semibold.end(), key), 1);
+    EXPECT_EQ(std::count(set.brand.begin(), set.brand.end(), key), 0);
+    // Once the left arrow picked the face, the right arrow is not looked up.
+    const auto right = std::count_if(fake.asked.begin(), fake.asked.end(),
+                                     [](const auto& a) { return a.second == U'\u2192'; });
+    EXPECT_EQ(right, 0);
+    // The Arabic probes find the Arabic face once: U+FE91 is covered by the face U+0628 picked.
+    const auto arabic_key =
+        std::count_if(set.proportional.begin(), set.proportional.end(),
+                      [](const std::string& k) { return k.starts_with("system-Noto Sans Arabic"); });
+    EXPECT_EQ(arabic_key, 1);
+    // A probe the standard faces cover adds nothing.
+    FakeInstalled covered;
+    covered.sources.standard_covers = [](std::string_view, char32_t) { return true; };
+    const ui_support::UiFontSet none = build_ui_font_set(true, 0, "en", covered.sources);
+    EXPECT_EQ(last_system(none.proportional), -1);
+    EXPECT_TRUE(covered.asked.empty());
+}
+
+TEST(UiFonts, GeorgianComesFromTheInstalledFonts) {
+    FakeInstalled fake;
+    auto stand_in = text::resolve_font("Inter", "Bold");  // plays the installed Georgian face
+    ASSERT_TRUE(stand_in && *stand_in);
+    auto inner = fake.sources.installed_covering;
+    fake.sources.installed_covering = [&](std::string_view family,
+                                          char32_t c) -> std::optional<text::SharedFace> {
+        if (family == "Noto Sans Georgian" && c == U'\u10D0') return stand_in;
+        return inner(family, c);
+    };
+    const ui_support::UiFontSet set = build_ui_font_set(true, 0, "ka", fake.sources);
+    const std::string key = "system-" + (*stand_in)->family + "-" + (*stand_in)->style;
+    EXPECT_GE(position(set.proportional, key), 1);
+    EXPECT_GT(position(set.proportional, key), position(set.proportional, "builtin-BIZ UDPGothic-Regular"));
+    EXPECT_EQ(position(build_ui_font_set(false, 0, "ka", fake.sources).proportional, key), -1);
+}
+
+TEST(UiFonts, AnArchivoFromAnotherFamilyIsRefused) {
+    FakeInstalled fake;
+    fake.sources.installed = [](std::string_view, std::string_view) {
+        return text::resolve_font("Inter", "Bold");
+    };
+    EXPECT_FALSE(build_ui_font_set(true, 0, "en", fake.sources).has("archivo"));
+    fake.sources.installed = [](std::string_view, std::string_view) -> std::optional<text::SharedFace> {
+        auto f = text::resolve_font("Inter", "Bold");
+        auto renamed = text::parse_face((*f)->data, (*f)->index, "Archivo", "SemiBold");
+        if (!renamed) return std::nullopt;
+        return text::SharedFace(*renamed);
+    };
+    const ui_support::UiFontSet set = build_ui_font_set(true, 0, "en", fake.sources);
+    ASSERT_FALSE(set.brand.empty());
+    EXPECT_EQ(set.brand.front(), "archivo");
+    EXPECT_EQ(position(set.proportional, "archivo"), -1);
+    EXPECT_FALSE(build_ui_font_set(false, 0, "en", fake.sources).has("archivo"));  // installed fonts off
+}
+
+std::string face_of_first_glyph(ui_support::GalleyCache& galleys, std::string_view text) {
+    const ui_support::SharedGalley g = galleys.get(text, 12, {}, 0, 1);
+    if (!g->layout || g->layout->glyphs.empty() || !g->layout->glyphs.front().face()) return "";
+    return g->layout->glyphs.front().face()->family;
+}
+
+TEST(UiFonts, TheGalleysDrawWithTheInstalledSet) {
+    ui_support::GlyphHooks none;
+    ui_support::GlyphAtlas atlas(none);
+    ui_support::GalleyCache galleys(atlas, 64, none);
+    FakeInstalled fake;
+    install_ui_fonts(galleys, false, 0, "en", fake.sources);
+    EXPECT_EQ(face_of_first_glyph(galleys, "\u0628\u0627\u0628"), "Noto Sans Arabic");
+    EXPECT_EQ(face_of_first_glyph(galleys, "Layer"), "Inter");
+    // A set without the Arabic face: the same text no longer finds it, and the cache was emptied.
+    auto inter_only = std::make_shared<ui_support::UiFontSet>();
+    inter_only->add("inter", *text::resolve_font("Inter", "Regular"));
+    inter_only->proportional = {"inter"};
+    galleys.install_fonts(inter_only);
+    EXPECT_EQ(galleys.size(), 0u);
+    EXPECT_EQ(face_of_first_glyph(galleys, "\u0628\u0627\u0628"), "Inter");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
