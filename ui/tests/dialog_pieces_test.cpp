@@ -116,3 +116,28 @@ TEST(OptionRow, AlwaysThreeHundredTwentyByThirtyAndFilledOnlyUnderThePointer) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(InlineForm, IndentedToTheNearestThirtySecondUnderItsOwnIdentity) {
+    EXPECT_EQ(inline_form_indent(10.01f), 10);
+    EXPECT_EQ(inline_form_indent(10.02f), 10 + 1.0f / 32);
+    testing::HeadlessUi h;
+    float form_x = -1, after_x = -1;
+    ui_support::WidgetId form_id = 0;
+    h.frame([&](ui_support::Ui& ui) {
+        indented_inline_form(ui, ui_support::key_id("row"), 10.01f,
+                             [&](ui_support::Ui& u, ui_support::WidgetId id) {
+                                 form_x = u.allocate(10, 10).x0;
+                                 form_id = id;
+                             });
+        after_x = ui.allocate(10, 10).x0;
+    });
+    EXPECT_EQ(form_x, 10);
+    EXPECT_EQ(after_x, 0);
+    EXPECT_NE(form_id, ui_support::key_id("row"));
+}
+
+}  // namespace
+}  // namespace brendosta::ui

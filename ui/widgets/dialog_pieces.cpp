@@ -1,5 +1,7 @@
 #include "ui/widgets/dialog_pieces.h"
 
+#include <cmath>
+
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -56,6 +58,19 @@ void delete_confirmation_body(ui_support::Ui& ui, ui_support::WidgetId id, std::
         default:
             slot.reset();
     }
+}
+
+float inline_form_indent(float indent) {
+    return std::round(indent * 32) / 32;
+}
+
+void indented_inline_form(ui_support::Ui& ui, ui_support::WidgetId id, float indent,
+                          const std::function<void(ui_support::Ui&, ui_support::WidgetId)>& form) {
+    const float by = inline_form_indent(indent);
+    if (!std::isfinite(by)) return;
+    ui.indent(by);
+    if (form) form(ui, ui_support::child_id(id, "inline_form"));
+    ui.indent(-by);
 }
 
 bool option_row(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Colour text_colour,

@@ -2,6 +2,7 @@
 // Small pieces of dialogs, popups and inline forms: caption labels, the confirm-and-cancel pair, the body
 // of a delete confirmation and the full-width option row of the export dialog. None keeps state.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,13 @@ using DeleteAction = std::variant<DeleteEntry, CancelDelete>;
 void delete_confirmation_body(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view entry_id,
                               std::string_view entry_name, ui_support::Colour colour,
                               std::optional<DeleteAction>& slot);
+
+// The indent rounded to the nearest 1/32 point.
+float inline_form_indent(float indent);
+// The caller's inline form, indented, under an identity of its own (derived from `id`) so its widgets
+// keep their state apart from the row's; the rows after it start where they did before.
+void indented_inline_form(ui_support::Ui& ui, ui_support::WidgetId id, float indent,
+                          const std::function<void(ui_support::Ui&, ui_support::WidgetId)>& form);
 
 // A 320 × 30 row of 12-point text that fills with the hover colour under the pointer; true on a click.
 bool option_row(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Colour text_colour,
