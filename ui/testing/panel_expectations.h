@@ -75,7 +75,9 @@ inline void expect_checks_hold(std::string_view area) {
         const std::vector<UiStep> steps = c.act(in);
         EXPECT_EQ(steps, c.expected);
         EXPECT_EQ(in.document, before);
-        if (before) EXPECT_TRUE(model::same_saved_content(*in.document, content));
+        if (before) {
+            EXPECT_TRUE(model::same_saved_content(*in.document, content));
+        }
         EXPECT_EQ(in.tab, tab);
     }
 }

@@ -79,8 +79,10 @@ TEST(DotMenuRow, ReservesTheHintColumnAndPaintsTheDot) {
     EXPECT_EQ(dots[0]->colour, (ui_support::Colour{255, 0, 0, 255}));
     // Hovered: the label colour for the hint too.
     testing::HeadlessUi k;
+    auto hinted = [&](ui_support::Ui& ui) { dot_menu_row(ui, key_id("d"), "Note", "Ctrl+K", 14, {}); };
+    k.frame(hinted);  // the window exists from the first frame on, so the pointer can be over it
     k.move(5, 5);
-    k.frame([&](ui_support::Ui& ui) { dot_menu_row(ui, key_id("d"), "Note", "Ctrl+K", 14, {}); });
+    k.frame(hinted);
     const auto texts = k.painter.of_kind(PaintShape::Kind::galley);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1]->text, "Ctrl+K");
@@ -156,6 +158,34 @@ TEST(ToolbarPill, RingsFillAndOutlineAboveTheAreasBottom) {
     }
     EXPECT_EQ(fills[0]->rect, (Rect{294, 530, 506, 582}));
     EXPECT_EQ(fills[3]->radius, 13);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(AvatarMenuRow, KeepsRoomForTheAvatarAndPaintsTheInitials) {
+    testing::HeadlessUi h(40, 200);
+    float label_w = 0;
+    h.frame([&](ui_support::Ui& ui) {
+        label_w = ui.text_width("Ana Ruiz (you)", 11.5f);
+        avatar_menu_row(ui, ui_support::key_id("a"), "Ana Ruiz (you)", "", "Ana Ruiz", {255, 205, 41, 255});
+    });
+    const ui_support::Rect r = accessibility_frame(h.memory).nodes.at(ui_support::key_id("a")).bounds;
+    EXPECT_EQ(r.width(), std::ceil(24 + 22 + label_w + 8));
+    const auto circles = h.painter.of_kind(ui_support::PaintShape::Kind::circle);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0]->radius, 8);
+    bool initials = false;
+    for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        if (g->text == "AR") {
+            initials = true;
+            EXPECT_EQ(g->colour, (ui_support::Colour{0x1E, 0x1E, 0x1E, 255}));  // on yellow
+        }
+    EXPECT_TRUE(initials);
+    EXPECT_EQ(avatar_text_colour({0, 135, 95, 255}), (ui_support::Colour{255, 255, 255, 255}));
 }
 
 }  // namespace

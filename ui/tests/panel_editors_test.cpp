@@ -134,12 +134,14 @@ TEST(IndividualPadding, OneFlipPerClickSharedByEveryone) {
 TEST(ValueOrExpression, TheTooltipSaysWhatAClickDoes) {
     for (const bool expression : {false, true}) {
         testing::HeadlessUi h;
-        h.move(12, 12);
         std::optional<std::pair<ui_support::WidgetId, std::string>> tip;
-        h.frame([&](ui_support::Ui& ui) {
+        auto draw = [&](ui_support::Ui& ui) {
             value_or_expression_toggle(ui, expression);
             tip = ui.tooltip();
-        });
+        };
+        h.frame(draw);
+        h.move(12, 12);
+        h.frame(draw);
         ASSERT_TRUE(tip);
         EXPECT_EQ(tip->second, expression ? "Use a fixed value" : "Use an expression, e.g. count + 1");
     }

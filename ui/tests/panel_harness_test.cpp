@@ -209,7 +209,11 @@ TEST(RunUiSteps, TheRunnerCarriesOutEveryKindOfStep) {
 TEST(PanelInput, FromTheSessionsCurrentTab) {
     const PanelInput in = demo_input();
     engine::Session s = testing::session_for(in);
-    s.tabs[0].text_edit = engine::TextEditState{in.tab.selection[0], 2, 5};
+    engine::TextEditState edit;
+    edit.node = in.tab.selection[0];
+    edit.caret = 5;
+    edit.anchor = 2;
+    s.tabs[0].text_edit = edit;
     const PanelInput copy = panel_input_from_session(s);
     EXPECT_EQ(copy.document, s.tabs[0].document);
     EXPECT_EQ(copy.tab.selection, in.tab.selection);

@@ -61,10 +61,9 @@ TEST(Elide, EdgesOfFitting) {
         const std::string one_short = elide_text_to_width(ui, "Layers", 11, std::nextafter(exact, 0.0f));
         EXPECT_TRUE(one_short.ends_with(kEllipsis));
         EXPECT_LT(base::char_count(one_short), 7u);
-        // "ab" where even "a…" is too wide: the ellipsis alone.
-        const float a_ellipsis = ui.text_width("a\u2026", 11);
-        ASSERT_LT(std::nextafter(a_ellipsis, 0.0f), ui.text_width("ab", 11));
-        EXPECT_EQ(elide_text_to_width(ui, "ab", 11, std::nextafter(a_ellipsis, 0.0f)), kEllipsis);
+        // "ab" too wide, and "a…" too: the ellipsis alone.
+        const float narrower = std::min(ui.text_width("a\u2026", 11), ui.text_width("ab", 11));
+        EXPECT_EQ(elide_text_to_width(ui, "ab", 11, std::nextafter(narrower, 0.0f)), kEllipsis);
         EXPECT_EQ(elide_text_to_width(ui, "W", 11, 1), kEllipsis);
         EXPECT_EQ(elide_text_to_width(ui, "Layers", 11, std::numeric_limits<float>::quiet_NaN()), kEllipsis);
         // Multi-byte characters are kept whole: "€€…" or the like, never a cut sequence.
@@ -156,6 +155,7 @@ TEST(VariableChip, ShowsTheLastPartAndHoversTheWholeName) {
         variable_chip_field(ui, key_id("w"), LabelText{"W"}, field, "Brand/Primary/500");
         tip = ui.tooltip();
     };
+    h.frame(draw);
     h.move(100, 12);
     h.frame(draw);
     bool shown = false;
@@ -204,7 +204,9 @@ TEST(VariableChip, DetachNeverAlsoOpensThePicker) {
             h.frame(draw);
         EXPECT_EQ(detaches, c.detach ? 1 : 0) << c.x;
         EXPECT_EQ(pickers, c.picker ? 1 : 0) << c.x;
-        if (c.picker) EXPECT_EQ(anchor, (ui_support::Point{0, 24}));
+        if (c.picker) {
+            EXPECT_EQ(anchor, (ui_support::Point{0, 24}));
+        }
     }
 }
 
