@@ -112,6 +112,7 @@ TEST(PaintSummary, SolidColoursWithTheirOpacityAndTheOtherKinds) {
         {solid(0.5f, 0.5f), "FF0000 25%"},
         {solid(1, 0.9985f), "FF0000 100%"},
         {solid(1, 0), "FF0000 0%"},
+        {solid(1, -1e30f), "FF0000 0%"},
         {{model::Gradient{}}, "Gradient"},
         {{model::ImagePaint{}}, "Image"},
         {{model::PatternPaint{}}, "Pattern"},

@@ -28,7 +28,9 @@ std::string paint_summary_text(const model::Paint& paint) {
     if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
         std::string out = model::color_to_hex6(solid->color);
         const double alpha = static_cast<double>(solid->color.a) * static_cast<double>(paint.opacity);
-        if (alpha < 0.999) out += " " + std::to_string(static_cast<long long>(std::round(alpha * 100))) + "%";
+        // A product below 0 (a broken opacity) shows as 0% rather than a negative or overflowing count.
+        if (alpha < 0.999)
+            out += " " + std::to_string(static_cast<int>(std::round(std::max(alpha, 0.0) * 100))) + "%";
         return out;
     }
     if (std::holds_alternative<model::Gradient>(paint.kind)) return std::string(tr("Gradient"));
