@@ -190,3 +190,28 @@ TEST(AvatarMenuRow, KeepsRoomForTheAvatarAndPaintsTheInitials) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(ToolDoneButton, ASeparatorThenTheButtonTwelveToTheRight) {
+    testing::HeadlessUi h;
+    int clicks = 0;
+    auto draw = [&](ui_support::Ui& ui) { clicks += tool_done_button(ui, 100, 50); };
+    h.frame(draw);
+    const auto lines = h.painter.of_kind(ui_support::PaintShape::Kind::line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->points[1].y - lines[0]->points[0].y, 28);
+    const auto fills = h.painter.of_kind(ui_support::PaintShape::Kind::fill_rect);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->rect, (ui_support::Rect{112, 36, 168, 64}));
+    EXPECT_EQ(fills[0]->radius, 6);
+    EXPECT_EQ(h.painter.of_kind(ui_support::PaintShape::Kind::galley)[0]->text, "Done");
+    h.click(140, 50);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
