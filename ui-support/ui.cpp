@@ -41,6 +41,13 @@ float Ui::available_width() const {
     return ImGui::GetContentRegionAvail().x;
 }
 
+void Ui::indent(float points) {
+    if (points > 0)
+        ImGui::Indent(points);
+    else if (points < 0)
+        ImGui::Unindent(-points);
+}
+
 Rect Ui::screen() const {
     const ImVec2 s = ImGui::GetIO().DisplaySize;
     return {0, 0, s.x, s.y};

@@ -67,6 +67,8 @@ class Ui {
     // The next rectangle of the layout, `width` × `height` points, and the width left on the row.
     Rect allocate(float width, float height);
     float available_width() const;
+    // Moves the start of the rows that follow right by `points` (left again with a negative value).
+    void indent(float points);
     // The window's area in points.
     Rect screen() const;
     // The pointer's answer to a widget at `rect`; a disabled widget senses nothing.

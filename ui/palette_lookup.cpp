@@ -6,6 +6,7 @@
 #include "base/unicode.h"
 #include "engine/menu_model.h"
 #include "engine/registry.h"
+#include "ui/widgets/panel_editors.h"
 
 namespace brendosta::ui {
 namespace {
@@ -22,9 +23,8 @@ std::string_view top_menu(std::string_view path) {
 }  // namespace
 
 bool search_matches_either(std::string_view query, std::string_view first, std::string_view second) {
-    if (query.empty()) return true;
-    const std::string lowered = base::to_lower(query);
-    return base::lowered_contains(first, lowered) || base::lowered_contains(second, lowered);
+    // The palette takes the query as typed: lowered here, where the shared predicate compares as given.
+    return search_matches("all", base::to_lower(query), {}, first, second);
 }
 
 std::string palette_entry_label(const engine::Session& session, const PaletteLookupEntry& entry) {

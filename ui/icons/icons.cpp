@@ -21,10 +21,6 @@ float round_away(float v) {
     return std::round(v);
 }
 
-int arc_segments(float sweep, float r) {
-    return std::clamp(static_cast<int>(std::ceil(std::abs(sweep) * r * 1.5f)), 6, 48);
-}
-
 float signed_area(std::span<const Point> p) {
     float a = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
@@ -160,13 +156,7 @@ void IconPainter::fill_polygon(std::span<const Point> points) const {
 }
 
 void IconPainter::arc(float cx, float cy, float r, float a0, float a1) const {
-    const int n = arc_segments(a1 - a0, r);
-    std::vector<Point> pts;
-    for (int i = 0; i <= n; ++i) {
-        const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n);
-        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    path(pts, false);
+    paint_arc(*this, {cx, cy}, r, a0, a1);
 }
 
 void IconPainter::arrowhead(float x, float y, float angle, float length) const {
@@ -1047,6 +1037,44 @@ void paint_text_sampler(ui_support::Ui& ui, float screen_width, float screen_hei
         ui.painter().galley(body, {96, y}, t[5]);
         ui.painter().galley(ui.text(text, 16), {96 + std::max(body->width, 180.0f) + 24, y - 3}, t[5]);
         y += 36;
+    }
+}
+
+int arc_segment_count(float sweep, float r) {
+    const float n = std::ceil(std::abs(sweep) * r * 1.5f);
+    if (std::isnan(n)) return 6;
+    return static_cast<int>(std::clamp(n, 6.0f, 48.0f));
+}
+
+void paint_arc(const IconPainter& p, Point centre, float radius, float start, float end) {
+    const int n = arc_segment_count(end - start, radius);
+    std::vector<Point> pts;
+    pts.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const float a = start + (end - start) * static_cast<float>(i) / static_cast<float>(n);
+        pts.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+    p.path(pts, false);
+}
+
+void paint_dot(const IconPainter& p, Point centre, float radius) {
+    p.painter->circle(p.at(centre.x, centre.y), p.unit * radius, p.colour, 0);
+}
+
+void paint_dashed_square(const IconPainter& p) {
+    constexpr float kDashes[3][2] = {{2, 4.2f}, {6.4f, 8.6f}, {10.8f, 13}};
+    // An end on the physical pixel grid, whatever the stroke.
+    const auto grid = [&](float v, bool x) {
+        const float screen = (x ? p.origin.x : p.origin.y) + p.unit * v;
+        return std::round(screen / p.pixel) * p.pixel;
+    };
+    for (const float side : {2.5f, 12.5f}) {
+        for (const auto& d : kDashes) {
+            p.painter->line({grid(d[0], true), grid(side, false)}, {grid(d[1], true), grid(side, false)},
+                            p.colour, p.stroke_width);
+            p.painter->line({grid(side, true), grid(d[0], false)}, {grid(side, true), grid(d[1], false)},
+                            p.colour, p.stroke_width);
+        }
     }
 }
 

@@ -48,6 +48,16 @@ struct IconPainter {
     float snap(float v, bool x) const;  // a grid coordinate onto the stroke's pixel grid
 };
 
+// The segments of an arc of `sweep` radians at radius `r` (icon units): ceil(|sweep| × r × 1.5) within
+// 6 … 48 (6 when that is not a number).
+int arc_segment_count(float sweep, float r);
+// Icon primitives on the pixel grid: an arc as a polyline of arc_segment_count + 1 points in the icon
+// stroke, a filled dot, and the dashed square of a 16-unit icon (sides at 2.5 and 12.5, three dashes a
+// side at 2–4.2, 6.4–8.6 and 10.8–13, every end on the physical pixel grid).
+void paint_arc(const IconPainter& p, ui_support::Point centre, float radius, float start, float end);
+void paint_dot(const IconPainter& p, ui_support::Point centre, float radius);
+void paint_dashed_square(const IconPainter& p);
+
 // The layout of an icon centred in `rect` at `ppp` pixels per point.
 IconPainter icon_layout(ui_support::Painter& painter, ui_support::Rect rect, ui_support::Colour colour,
                         float ppp);

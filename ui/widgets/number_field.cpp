@@ -117,25 +117,68 @@ std::optional<std::pair<double, double>> field_nudge_get(const ui_support::Widge
     return memory.get<std::pair<double, double>>(kNudge);
 }
 
-VariableAction bound_variable_field(ui_support::Ui& ui, WidgetId id, Rect rect, std::string_view name) {
+std::string_view variable_chip_text(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+std::string variable_field_accessible_name(const FieldLabel& label, std::string_view variable) {
+    if (const auto* t = std::get_if<LabelText>(&label); t && t->text.empty()) return std::string(variable);
+    if (std::holds_alternative<LabelNone>(label)) return std::string(variable);
+    return field_accessible_name(label);
+}
+
+VariableAction variable_chip_field(ui_support::Ui& ui, WidgetId id, const FieldLabel& label, Rect rect,
+                                   std::string_view name) {
     const auto& t = ui.tokens();
+    const float cy = (rect.y0 + rect.y1) / 2;
+    const Rect detach{rect.x1 - 11 - 9, cy - 9, rect.x1 - 11 + 9, cy + 9};
+    // The detach button claims the pointer before the field under it, so a click on it is a detach only.
+    const WidgetId detach_id = ui_support::child_id(id, "detach");
+    const Response d = ui.interact(detach_id, detach, Sense::click);
+    const Response field = ui.interact(ui_support::child_id(id, "field"), rect, Sense::click);
     ui.painter().fill_rect(rect, t[12], kFieldRadius);
-    const Rect detach{rect.x1 - 22, rect.y0 + 3, rect.x1 - 4, rect.y1 - 3};
-    const Rect chip{rect.x0 + 3, rect.y0 + 3, detach.x0 - 4, rect.y1 - 3};
-    const Response chip_resp = ui.interact(ui_support::child_id(id, "chip"), chip, Sense::click);
-    ui.painter().fill_rect(chip, chip_resp.hovered ? t[10] : t[1], 4);
+    if (field.hovered || d.hovered) ui.painter().stroke_rect(rect, t[13], kFieldRadius, 1);
+    float column = 4;
+    if (const auto* text = std::get_if<LabelText>(&label)) {
+        column = label_column_width(ui.text_width(text->text, kUiFontSize), rect.width());
+        const std::string shown =
+            elide_text_to_width(ui, text->text, kUiFontSize, std::max(column - 12, 1.0f));
+        const auto g = ui.text(shown, kUiFontSize);
+        ui.painter().galley(g, {rect.x0 + 8, cy - g->height / 2}, t[6]);
+    } else if (const auto* icon = std::get_if<LabelIcon>(&label)) {
+        column = 24;
+        paint_icon(ui.painter(), {rect.x0 + 13 - 7, cy - 7, rect.x0 + 13 + 7, cy + 7}, icon->icon, t[9],
+                   ui.ppp());
+    }
+    const Rect chip{rect.x0 + column - 2, rect.y0 + 3, detach.x0 - 2, rect.y1 - 3};
+    ui.painter().fill_rect(chip, t[10], 4);
     ui.painter().stroke_rect(chip, t[3], 4, 1);
-    const std::string shown = elide_text_to_width(ui, name, kUiFontSize, chip.width() - 26);
-    paint_icon(ui.painter(), {chip.x0 + 4, chip.y0 + 2, chip.x0 + 18, chip.y1 - 2}, Icon::Variable, t[9],
-               ui.ppp());
-    const auto g = ui.text(shown, kUiFontSize);
-    ui.painter().galley(g, {chip.x0 + 22, (chip.y0 + chip.y1) / 2 - g->height / 2}, t[5]);
-    const bool detached =
-        icon_button(ui, ui_support::child_id(id, "detach"), detach, Icon::Detach, tr("Detach variable"));
-    record_node(ui.memory(), chip_resp.id,
-                AccessNode{AccessRole::button, std::string(name), {}, {}, {}, chip, {}, {}, true});
-    if (detached) return DetachVariable{};
-    if (chip_resp.clicked) return OpenVariablePicker{{chip.x0, chip.y1}};
+    const auto g = ui.text(variable_chip_text(name), kUiFontSize);
+    ui.painter().push_clip({chip.x0 + 5, chip.y0, chip.x1 - 5, chip.y1});
+    ui.painter().galley(g, {chip.x0 + 5, (chip.y0 + chip.y1) / 2 - g->height / 2}, t[5]);
+    ui.painter().pop_clip();
+    if (d.hovered) ui.set_tooltip(detach_id, tr("Detach variable"));
+    if (field.hovered || d.hovered || d.has_focus) {
+        if (d.hovered) ui.painter().fill_rect(detach, t[10], 4);
+        paint_icon(ui.painter(), {detach.x0 + 3, detach.y0 + 3, detach.x1 - 3, detach.y1 - 3}, Icon::Detach,
+                   t[9], ui.ppp());
+    }
+    record_node(ui.memory(), detach_id,
+                AccessNode{AccessRole::button, std::string(tr("Detach variable")), {}, {}, {}, detach});
+    record_node(ui.memory(), field.id,
+                AccessNode{AccessRole::button,
+                           variable_field_accessible_name(label, name),
+                           std::string(name),
+                           {},
+                           {},
+                           rect,
+                           {},
+                           {},
+                           true});
+    if (field.hovered) ui.set_tooltip(field.id, name);
+    if (d.clicked) return DetachVariable{};
+    if (field.clicked) return OpenVariablePicker{{rect.x0, rect.y1}};
     return VariableActionNone{};
 }
 
@@ -144,7 +187,7 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
     const auto& t = ui.tokens();
     const Rect r = ui.allocate(a.width, kControlHeight);
     if (const auto* bound = std::get_if<BoundVariable>(&a.binding)) {
-        out.variable = bound_variable_field(ui, id, r, bound->name);
+        out.variable = variable_chip_field(ui, id, a.label, r, bound->name);
         return out;
     }
     // The label column.

@@ -100,8 +100,13 @@ NumberFieldOutput number_field_mixed(ui_support::Ui& ui, ui_support::WidgetId id
 std::optional<std::pair<std::optional<std::pair<bool, bool>>, double>> number_field_absolute(
     ui_support::Ui& ui, ui_support::WidgetId id, double value, float width, double step);
 
-// The chip that stands in for a field bound to a variable: its name, and a detach button.
-VariableAction bound_variable_field(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect rect,
-                                    std::string_view name);
+// A field bound to a variable: its label column, a chip with the last part of the variable's name (after
+// its last "/"; the whole name is the hover text) and a detach button. A click on the detach button
+// detaches only; a click elsewhere opens the picker at the field's bottom-left corner.
+VariableAction variable_chip_field(ui_support::Ui& ui, ui_support::WidgetId id, const FieldLabel& label,
+                                   ui_support::Rect rect, std::string_view name);
+std::string_view variable_chip_text(std::string_view name);
+// "Width" for "W", "Height" for "H", the variable's name for an empty text or no label.
+std::string variable_field_accessible_name(const FieldLabel& label, std::string_view variable);
 
 }  // namespace brendosta::ui

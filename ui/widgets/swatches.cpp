@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/colour.h"
 #include "ui/icons/icons.h"
 #include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 namespace {
@@ -21,6 +23,20 @@ int cells_in(float length, float cell) {
 }
 
 }  // namespace
+
+std::string paint_summary_text(const model::Paint& paint) {
+    if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+        std::string out = model::color_to_hex6(solid->color);
+        const double alpha = static_cast<double>(solid->color.a) * static_cast<double>(paint.opacity);
+        // A product below 0 (a broken opacity) shows as 0% rather than a negative or overflowing count.
+        if (alpha < 0.999)
+            out += " " + std::to_string(static_cast<int>(std::round(std::max(alpha, 0.0) * 100))) + "%";
+        return out;
+    }
+    if (std::holds_alternative<model::Gradient>(paint.kind)) return std::string(tr("Gradient"));
+    if (std::holds_alternative<model::ImagePaint>(paint.kind)) return std::string(tr("Image"));
+    return std::string(tr("Pattern"));
+}
 
 ui_support::Colour doc_color_to_color32(const model::Color& c, float alpha) {
     return {byte_of(c.r), byte_of(c.g), byte_of(c.b), byte_of(alpha)};

@@ -2,6 +2,8 @@
 // Paint swatches: a solid colour with its transparency shown against a checkerboard, a gradient as 16
 // strips, images and patterns as an icon tile.
 
+#include <string>
+
 #include "model/paint.h"
 #include "ui-support/painter.h"
 #include "ui-support/ui.h"
@@ -14,6 +16,10 @@ void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const mod
                   ui_support::Colour divider, float ppp);
 ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,
                                    float side);
+
+// One line for a paint: a solid's colour as six upper-case hex digits, with " 50%" after it while its
+// alpha times the paint's opacity is below 0.999; "Gradient", "Image" or "Pattern" for the others.
+std::string paint_summary_text(const model::Paint& paint);
 
 // Document colour fractions to screen bytes, rounded and clamped.
 ui_support::Colour doc_color_to_color32(const model::Color& c, float alpha);

@@ -164,6 +164,19 @@ std::optional<std::string> inline_text_field(ui_support::Ui& ui, WidgetId id, st
     return std::nullopt;
 }
 
+void text_area_frame(ui_support::Ui& ui, ui_support::Colour fill, const TextAreaEditor& editor,
+                     bool& lost_focus) {
+    const bool had_focus = ui.focused() == editor.id;
+    const float rows_height = static_cast<float>(editor.rows) * kUiFontSize * 1.25f;
+    const Rect row = ui.allocate(ui.available_width(), rows_height + 12);
+    // 16 points of indent, and the frame 16 narrower than what is left.
+    const Rect frame{row.x0 + 16, row.y0, row.x1 - 16, row.y1};
+    ui.painter().fill_rect(frame, fill, kFieldRadius);
+    text_editor(ui, editor.id, *editor.text, {frame.x0 + 6, frame.y0 + 6, frame.x1 - 6, frame.y1 - 6},
+                kUiFontSize, true, editor.hint);
+    lost_focus = had_focus && ui.focused() != editor.id;
+}
+
 std::optional<std::string> text_area(ui_support::Ui& ui, WidgetId id, std::string_view current,
                                      std::string_view placeholder) {
     const auto& t = ui.tokens();
@@ -171,17 +184,10 @@ std::optional<std::string> text_area(ui_support::Ui& ui, WidgetId id, std::strin
     const bool had_focus = ui.focused() == editor;
     std::string text = had_focus ? ui.memory().get<std::string>(buffer_id).value_or(std::string(current))
                                  : std::string(current);
-    const float width = ui.available_width();
-    const float rows_height = 4 * kUiFontSize * 1.25f;
-    const Rect row = ui.allocate(width, rows_height + 12);
-    const Rect frame{row.x0 + 16, row.y0, row.x1 - 16, row.y1};
-    ui.painter().fill_rect(frame, t[12], kFieldRadius);
-    const EditorResponse ed =
-        text_editor(ui, editor, text, {frame.x0 + 6, frame.y0 + 6, frame.x1 - 6, frame.y1 - 6}, kUiFontSize,
-                    true, placeholder);
-    (void)ed;
+    bool lost_focus = false;
+    text_area_frame(ui, t[12], TextAreaEditor{editor, &text, 4, placeholder}, lost_focus);
     const bool has_focus = ui.focused() == editor;
-    if (had_focus && !has_focus) {
+    if (lost_focus) {
         ui.memory().remove<std::string>(buffer_id);
         if (text != current) return text;
         return std::nullopt;

@@ -23,6 +23,17 @@ std::pair<std::optional<std::string>, bool> rename_label(ui_support::Ui& ui, ui_
 std::optional<std::string> inline_text_field(ui_support::Ui& ui, ui_support::WidgetId id,
                                              std::string_view current, ui_support::Rect rect,
                                              std::string_view placeholder, std::string_view accessible_label);
+// What the multi-line editor inside a text-area frame edits.
+struct TextAreaEditor {
+    ui_support::WidgetId id = 0;
+    std::string* text = nullptr;
+    int rows = 4;
+    std::string_view hint;
+};
+// 16 points of indent, then a frame in the fill colour (radius 5, margin 6, 16 narrower than the rest
+// of the row) holding the editor; `lost_focus` tells whether the editor lost the keyboard focus now.
+void text_area_frame(ui_support::Ui& ui, ui_support::Colour fill, const TextAreaEditor& editor,
+                     bool& lost_focus);
 // A four-row area; Enter breaks the line, losing the focus commits a changed text.
 std::optional<std::string> text_area(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view current,
                                      std::string_view placeholder);

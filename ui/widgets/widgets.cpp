@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/unicode.h"
+#include "text/break_rules.h"
 
 namespace brendosta::ui {
 namespace {
@@ -21,21 +22,77 @@ void draw_centred_v(ui_support::Ui& ui, const ui_support::SharedGalley& g, float
 
 }  // namespace
 
-std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width) {
-    if (ui.text_width(text, size) <= max_width) return std::string(text);
+namespace {
+
+// The longest prefix ending at a grapheme start that fits with "…" after it, found from the whole
+// text's galley: its pen positions give a first guess, which a gallop and a halving then correct, so a
+// long text costs one whole measurement and a few short ones. Widths grow with the prefix.
+template <class Measure>
+std::string elide_with(std::string_view text, float max_width, Measure&& measure) {
+    const ui_support::SharedGalley whole = measure(text);
+    if (max_width >= whole->width) return std::string(text);
     const std::u32string chars = base::decode_utf8(text);
-    // The widest prefix that fits, found by halving: widths grow with the prefix.
-    std::size_t lo = 0, hi = chars.size();
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi + 1) / 2;
-        const std::string candidate =
-            base::encode_utf8(std::u32string_view(chars).substr(0, mid)) + std::string(kEllipsis);
-        if (ui.text_width(candidate, size) <= max_width)
+    if (chars.size() < 2) return std::string(kEllipsis);
+    const std::vector<std::uint8_t> starts = text::grapheme_starts(std::u32string_view(chars));
+    std::vector<std::size_t> ends;  // prefix lengths that end where a cluster starts
+    for (std::size_t k = 1; k < chars.size(); ++k)
+        if (k < starts.size() && starts[k]) ends.push_back(k);
+    if (ends.empty()) return std::string(kEllipsis);
+    const float ellipsis = measure(kEllipsis)->width;
+    std::size_t guess = 0;
+    for (const ui_support::GalleyGlyph& g : whole->glyphs) {
+        if (g.rtl || !(g.pen_x1 + ellipsis <= max_width)) break;
+        guess = std::max<std::size_t>(guess, g.cluster_end);
+    }
+    const auto candidate = [&](std::size_t i) {
+        return base::encode_utf8(std::u32string_view(chars).substr(0, ends[i])) + std::string(kEllipsis);
+    };
+    const auto fits = [&](std::ptrdiff_t i) { return max_width >= measure(candidate(i))->width; };
+    const auto size = static_cast<std::ptrdiff_t>(ends.size());
+    std::ptrdiff_t p =
+        static_cast<std::ptrdiff_t>(std::upper_bound(ends.begin(), ends.end(), guess) - ends.begin()) - 1;
+    p = std::clamp<std::ptrdiff_t>(p, 0, size - 1);
+    // lo fits (or is −1), hi does not (or is past the end).
+    std::ptrdiff_t lo = -1, hi = size;
+    if (fits(p)) {
+        lo = p;
+        std::ptrdiff_t step = 1;
+        while (lo + step < size && fits(lo + step)) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(lo + step, size);
+    } else {
+        hi = p;
+        std::ptrdiff_t step = 1;
+        while (hi - step >= 0 && !fits(hi - step)) {
+            hi -= step;
+            step *= 2;
+        }
+        lo = hi - step >= 0 ? hi - step : -1;
+    }
+    while (hi - lo > 1) {
+        const std::ptrdiff_t mid = lo + (hi - lo) / 2;
+        if (fits(mid))
             lo = mid;
         else
-            hi = mid - 1;
+            hi = mid;
     }
-    return base::encode_utf8(std::u32string_view(chars).substr(0, lo)) + std::string(kEllipsis);
+    return lo >= 0 ? candidate(static_cast<std::size_t>(lo)) : std::string(kEllipsis);
+}
+
+}  // namespace
+
+std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_view text, float size,
+                                ui_support::FontFamily family, float ppp, float max_width) {
+    return elide_with(text, max_width, [&](std::string_view t) {
+        return galleys.get(t, size, ui_support::Colour{255, 255, 255, 255}, 0, ppp, family);
+    });
+}
+
+std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width,
+                                ui_support::FontFamily family) {
+    return elide_with(text, max_width, [&](std::string_view t) { return ui.text(t, size, family); });
 }
 
 std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float size, float max_width) {
@@ -139,11 +196,20 @@ std::optional<std::size_t> text_segmented_control(ui_support::Ui& ui, ui_support
     return clicked;
 }
 
+float text_button_width(ui_support::Ui& ui, std::string_view label) {
+    return ui.text_width(label, kUiFontSize) + 24;
+}
+
 Response text_button(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label, bool primary,
                      bool enabled) {
+    return text_button_at(ui, id, ui.allocate(text_button_width(ui, label), kControlHeight), label, primary,
+                          enabled);
+}
+
+Response text_button_at(ui_support::Ui& ui, ui_support::WidgetId id, Rect r, std::string_view label,
+                        bool primary, bool enabled) {
     const auto& t = ui.tokens();
     const auto g = ui.text(label, kUiFontSize);
-    const Rect r = ui.allocate(g->width + 24, kControlHeight);
     // A disabled button senses nothing, so it can never report a click.
     const Response resp = ui.interact(id, r, Sense::click, true, enabled);
     Colour text = t[5];

@@ -11,6 +11,7 @@
 
 #include "ui-support/ui.h"
 #include "ui/icons/icons.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 
@@ -19,13 +20,12 @@ inline constexpr float kFieldRadius = 5;
 inline constexpr float kUiFontSize = 11;
 inline constexpr ui_support::Colour kFocusColour{0x00, 0x87, 0x5F, 255};
 
-// The identity until the interface is translated.
-inline std::string_view tr(std::string_view text) {
-    return text;
-}
-
-// The longest prefix of the text that fits with "…" after it; the text itself when it fits.
-std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width);
+// The text itself when it fits the width on one line, else the longest prefix of whole grapheme clusters
+// that fits with "…" after it, else "…" alone. A width that is not a number never fits.
+std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_view text, float size,
+                                ui_support::FontFamily family, float ppp, float max_width);
+std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width,
+                                ui_support::FontFamily family = ui_support::FontFamily::proportional);
 // The same shortened from the front.
 std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float size, float max_width);
 
@@ -56,6 +56,10 @@ std::optional<std::size_t> text_segmented_control(ui_support::Ui& ui, ui_support
                                                   std::size_t selected);
 ui_support::Response text_button(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label,
                                  bool primary, bool enabled);
+// The same in a rectangle the caller placed; a button is as wide as its label plus 24.
+ui_support::Response text_button_at(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect rect,
+                                    std::string_view label, bool primary, bool enabled);
+float text_button_width(ui_support::Ui& ui, std::string_view label);
 bool checkbox_row(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label);
 bool radio_row(ui_support::Ui& ui, ui_support::WidgetId id, bool selected, std::string_view label);
 void section_divider(ui_support::Ui& ui);

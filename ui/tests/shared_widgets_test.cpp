@@ -1,0 +1,266 @@
+#include "ui/widgets/shared_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "base/unicode.h"
+#include "text/break_rules.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/number_field.h"
+#include "ui/widgets/swatches.h"
+#include "ui/widgets/text_editor.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::key_id;
+using ui_support::PaintShape;
+using ui_support::Rect;
+
+const std::string kEllipsis = "\u2026";
+
+// The shortening as stated: the whole text when it fits, else the longest prefix ending at a grapheme
+// start that fits with "…", tried from the longest down, else "…".
+std::string elide_oracle(ui_support::Ui& ui, std::string_view text, float max) {
+    if (max >= ui.text_width(text, 11)) return std::string(text);
+    const std::u32string chars = base::decode_utf8(text);
+    const auto starts = text::grapheme_starts(std::u32string_view(chars));
+    for (std::size_t k = chars.size(); k-- > 1;) {
+        if (!starts[k]) continue;
+        const std::string c = base::encode_utf8(std::u32string_view(chars).substr(0, k)) + kEllipsis;
+        if (max >= ui.text_width(c, 11)) return c;
+    }
+    return kEllipsis;
+}
+
+TEST(Elide, AgreesWithTheStatedSearchAtEveryWidth) {
+    testing::HeadlessUi h;
+    h.frame([&](ui_support::Ui& ui) {
+        for (std::string_view text :
+             {"Layers", "A very long layer name indeed", "\u20ac\u20ac\u20ac\u20ac",
+              "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", "e\u0301e\u0301e\u0301e\u0301", "ab"}) {
+            const float whole = ui.text_width(text, 11);
+            for (float max = -1; max <= whole + 2; max += 0.75f) {
+                const std::string got = elide_text_to_width(ui, text, 11, max);
+                EXPECT_EQ(got, elide_oracle(ui, text, max)) << text << " at " << max;
+                EXPECT_TRUE(base::is_valid_utf8(got));
+            }
+        }
+    });
+}
+
+TEST(Elide, EdgesOfFitting) {
+    testing::HeadlessUi h;
+    h.frame([&](ui_support::Ui& ui) {
+        const float exact = ui.text_width("Layers", 11);
+        EXPECT_EQ(elide_text_to_width(ui, "Layers", 11, exact), "Layers");
+        const std::string one_short = elide_text_to_width(ui, "Layers", 11, std::nextafter(exact, 0.0f));
+        EXPECT_TRUE(one_short.ends_with(kEllipsis));
+        EXPECT_LT(base::char_count(one_short), 7u);
+        // "ab" too wide, and "a…" too: the ellipsis alone.
+        const float narrower = std::min(ui.text_width("a\u2026", 11), ui.text_width("ab", 11));
+        EXPECT_EQ(elide_text_to_width(ui, "ab", 11, std::nextafter(narrower, 0.0f)), kEllipsis);
+        EXPECT_EQ(elide_text_to_width(ui, "W", 11, 1), kEllipsis);
+        EXPECT_EQ(elide_text_to_width(ui, "Layers", 11, std::numeric_limits<float>::quiet_NaN()), kEllipsis);
+        // Multi-byte characters are kept whole: "€€…" or the like, never a cut sequence.
+        const std::string euros =
+            elide_text_to_width(ui, "\u20ac\u20ac\u20ac\u20ac", 11, ui.text_width("\u20ac\u20ac\u2026", 11));
+        EXPECT_EQ(euros, "\u20ac\u20ac\u2026");
+        // A combining accent stays with its letter.
+        const std::string accents =
+            elide_text_to_width(ui, "e\u0301e\u0301e\u0301", 11, ui.text_width("e\u0301\u2026", 11));
+        EXPECT_EQ(accents, "e\u0301\u2026");
+    });
+}
+
+TEST(Elide, ALongTextCostsFewMeasurements) {
+    ui_support::GlyphHooks hooks;
+    ui_support::GlyphAtlas atlas(hooks);
+    ui_support::GalleyCache galleys(atlas, 64, hooks);
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text += static_cast<char>('a' + i % 26);
+    const std::string got =
+        elide_text_to_width(galleys, text, 11, ui_support::FontFamily::proportional, 1, 200);
+    EXPECT_TRUE(got.ends_with(kEllipsis));
+    EXPECT_LE(galleys.misses(), 16u);
+    // And it is the longest that fits: one more character does not.
+    const auto width = [&](std::string_view t) {
+        return galleys.get(t, 11, {255, 255, 255, 255}, 0, 1)->width;
+    };
+    EXPECT_LE(width(got), 200);
+    const std::size_t n = base::char_count(got) - 1;
+    EXPECT_GT(width(std::string(base::char_substr(text, 0, n + 1)) + kEllipsis), 200);
+}
+
+TEST(PaintSummary, SolidColoursWithTheirOpacityAndTheOtherKinds) {
+    const auto solid = [](float a, float opacity) {
+        return model::Paint{model::SolidPaint{model::Color{1, 0, 0, a}}, opacity};
+    };
+    struct Case {
+        model::Paint paint;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {solid(1, 0.5f), "FF0000 50%"},
+        {solid(1, 0.9995f), "FF0000"},
+        {solid(1, 1), "FF0000"},
+        {solid(0.5f, 0.5f), "FF0000 25%"},
+        {solid(1, 0.9985f), "FF0000 100%"},
+        {solid(1, 0), "FF0000 0%"},
+        {solid(1, -1e30f), "FF0000 0%"},
+        {{model::Gradient{}}, "Gradient"},
+        {{model::ImagePaint{}}, "Image"},
+        {{model::PatternPaint{}}, "Pattern"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paint_summary_text(c.paint), c.text);
+}
+
+TEST(Disclosure, AButtonWithItsExpandedStateThatOnlyReportsTheClick) {
+    testing::HeadlessUi h;
+    bool open = false;
+    int clicks = 0;
+    auto draw = [&](ui_support::Ui& ui) {
+        if (disclosure_toggle(ui, key_id("adv"), "Advanced", open)) {
+            ++clicks;
+            open = !open;
+        }
+    };
+    h.frame(draw);
+    const AccessNode closed = accessibility_frame(h.memory).nodes.at(key_id("adv"));
+    EXPECT_EQ(closed.role, AccessRole::button);
+    EXPECT_EQ(closed.name, "Advanced");
+    EXPECT_EQ(closed.expanded, std::optional<bool>(false));
+    const auto label = h.painter.of_kind(PaintShape::Kind::galley);
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_EQ(label[0]->colour, ui_support::light_tokens()[6]);
+    EXPECT_EQ(closed.bounds.width(), label[0]->galley->width + 22);
+    EXPECT_EQ(closed.bounds.height(), 24);
+    h.click(5, 12);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(accessibility_frame(h.memory).nodes.at(key_id("adv")).expanded, std::optional<bool>(true));
+}
+
+TEST(VariableChip, ShowsTheLastPartAndHoversTheWholeName) {
+    testing::HeadlessUi h;
+    std::optional<std::pair<ui_support::WidgetId, std::string>> tip;
+    const Rect field{0, 0, 200, 24};
+    auto draw = [&](ui_support::Ui& ui) {
+        variable_chip_field(ui, key_id("w"), LabelText{"W"}, field, "Brand/Primary/500");
+        tip = ui.tooltip();
+    };
+    h.frame(draw);
+    h.move(100, 12);
+    h.frame(draw);
+    bool shown = false;
+    for (const PaintShape* g : h.painter.of_kind(PaintShape::Kind::galley)) {
+        EXPECT_NE(g->text, "Brand/Primary/500");
+        if (g->text == "500") shown = true;
+    }
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->second, "Brand/Primary/500");
+    EXPECT_EQ(variable_chip_text("Plain"), "Plain");
+    EXPECT_EQ(variable_chip_text("a/b/"), "");
+}
+
+TEST(VariableChip, AnnouncedByItsLabelOrTheVariable) {
+    EXPECT_EQ(variable_field_accessible_name(LabelText{"W"}, "Brand/w"), "Width");
+    EXPECT_EQ(variable_field_accessible_name(LabelText{"H"}, "Brand/h"), "Height");
+    EXPECT_EQ(variable_field_accessible_name(LabelText{"X"}, "Brand/x"), "X");
+    EXPECT_EQ(variable_field_accessible_name(LabelText{""}, "Brand/x"), "Brand/x");
+    EXPECT_EQ(variable_field_accessible_name(LabelNone{}, "Brand/x"), "Brand/x");
+    EXPECT_EQ(variable_field_accessible_name(LabelNameOnly{"Gap"}, "Brand/x"), "Gap");
+}
+
+TEST(VariableChip, DetachNeverAlsoOpensThePicker) {
+    struct Case {
+        float x;
+        bool detach;
+        bool picker;
+    };
+    for (const Case c : {Case{189, true, false}, Case{100, false, true}}) {
+        testing::HeadlessUi h;
+        int detaches = 0, pickers = 0;
+        std::optional<ui_support::Point> anchor;
+        auto draw = [&](ui_support::Ui& ui) {
+            const VariableAction a =
+                variable_chip_field(ui, key_id("f"), LabelNone{}, {0, 0, 200, 24}, "Gap");
+            if (std::holds_alternative<DetachVariable>(a)) ++detaches;
+            if (const auto* o = std::get_if<OpenVariablePicker>(&a)) {
+                ++pickers;
+                anchor = o->anchor;
+            }
+        };
+        h.frame(draw);
+        h.click(c.x, 12);
+        for (int i = 0; i < 3; ++i)
+            h.frame(draw);
+        EXPECT_EQ(detaches, c.detach ? 1 : 0) << c.x;
+        EXPECT_EQ(pickers, c.picker ? 1 : 0) << c.x;
+        if (c.picker) {
+            EXPECT_EQ(anchor, (ui_support::Point{0, 24}));
+        }
+    }
+}
+
+TEST(SearchBox, AccentWhileFocusedWhereverThePointerIs) {
+    testing::HeadlessUi h;
+    std::string text;
+    auto draw = [&](ui_support::Ui& ui) { search_box(ui, key_id("s"), text, 200, "Search"); };
+    const auto outline = [&]() -> std::optional<ui_support::Colour> {
+        const auto strokes = h.painter.of_kind(PaintShape::Kind::stroke_rect);
+        for (const PaintShape* s : strokes)
+            if (s->rect == Rect{0, 0, 200, 24}) return s->colour;
+        return std::nullopt;
+    };
+    h.move(400, 300);
+    h.frame(draw);
+    EXPECT_FALSE(outline());
+    h.move(100, 12);
+    h.frame(draw);
+    EXPECT_EQ(outline(), ui_support::light_tokens()[13]);
+    h.click(100, 12);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    h.move(400, 300);
+    h.frame(draw);
+    EXPECT_EQ(outline(), kFocusColour);
+}
+
+TEST(DragGhost, ABoxAtThePointerAroundTheLabel) {
+    testing::HeadlessUi h;
+    ui_support::CursorKind cursor{};
+    h.frame([&](ui_support::Ui& ui) {
+        paint_drag_ghost(ui, {100, 50}, ui.text("Frame 1", 11));
+        cursor = ui.cursor();
+    });
+    EXPECT_EQ(cursor, ui_support::CursorKind::grabbing);
+    const auto fill = h.painter.of_kind(PaintShape::Kind::fill_rect);
+    const auto text = h.painter.of_kind(PaintShape::Kind::galley);
+    ASSERT_EQ(fill.size(), 1u);
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(fill[0]->rect.x0, 114);
+    EXPECT_EQ(fill[0]->rect.y0, 60);
+    EXPECT_EQ(fill[0]->rect.width(), text[0]->galley->width + 16);
+    EXPECT_EQ(h.painter.of_kind(PaintShape::Kind::stroke_rect)[0]->colour, kFocusColour);
+}
+
+TEST(SelectAll, TheWholeTextWithTheCaretAtTheEnd) {
+    testing::HeadlessUi h;
+    h.frame([&](ui_support::Ui& ui) { select_all_in_text_field(ui, key_id("t"), "h\u00e9llo"); });
+    const auto st = h.memory.get<EditState>(ui_support::child_id(key_id("t"), "edit_state"));
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->anchor, 0u);
+    EXPECT_EQ(st->cursor, 5u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui

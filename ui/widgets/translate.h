@@ -1,0 +1,39 @@
+#pragma once
+// The lookup every visible text goes through. Keys are the English texts; a language's catalogue maps
+// them to its wording. Placeholders ({n}, {name}) are filled after translation, so a translator may move
+// them. English has no catalogue: its texts are their keys.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace brendosta::ui {
+
+using TranslationCatalogue = std::map<std::string, std::string, std::less<>>;
+
+// Replaces the process-wide catalogue (empty: English). UI thread only.
+void install_translations(TranslationCatalogue catalogue);
+// The catalogue's wording of an English text, none when it has none.
+std::optional<std::string_view> find_translation(std::string_view english);
+
+// The translation, or the English text itself.
+std::string_view tr(std::string_view english);
+// A copy of the same.
+std::string tr_owned(std::string_view english);
+// `one` for 1 and `other` for every other count (English rules; a catalogue translates each form), with
+// {n} filled with the count.
+std::string tr_plural(std::string_view one, std::string_view other, std::uint64_t n);
+// The translation with its named placeholders filled: `{name}` takes the value of the pair named "name";
+// a placeholder without a value and a brace without a name are kept as written.
+std::string tr_format(std::string_view english,
+                      const std::vector<std::pair<std::string_view, std::string>>& values);
+std::string format_placeholders(std::string_view text,
+                                const std::vector<std::pair<std::string_view, std::string>>& values);
+// The translation with its first character upper-cased; the English text unchanged when there is none.
+std::string tr_capitalised(std::string_view english);
+
+}  // namespace brendosta::ui
