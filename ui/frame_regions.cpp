@@ -69,10 +69,6 @@ void toolbar_region(ui_support::WidgetMemory& memory, ui_support::Rect area) {
     announce(memory, "region_toolbar", AccessRole::toolbar, "Tools", area);
 }
 
-std::string tr_owned(std::string_view text) {
-    return std::string(tr(text));
-}
-
 bool request_repaint_after_secs(AppState& app, double seconds, std::string_view /*reason*/) {
     if (!std::isfinite(seconds) || !app.toolkit) return false;
     app.toolkit->request_repaint_after(app.current_window, std::max(seconds, 0.0));

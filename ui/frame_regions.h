@@ -13,6 +13,7 @@
 #include "model/layout_records.h"
 #include "ui-support/ui.h"
 #include "ui/app_state.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 
@@ -29,9 +30,6 @@ void left_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_suppo
 void right_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area);
 // The floating toolbar's node: role toolbar, "Tools".
 void toolbar_region(ui_support::WidgetMemory& memory, ui_support::Rect area);
-
-// The translated text as a string of its own.
-std::string tr_owned(std::string_view text);
 
 // A repaint of the current window after `seconds`: a value that is not finite asks for nothing, a
 // negative one counts as 0. Whether one was asked for.

@@ -38,7 +38,7 @@ std::string paint_summary_text(const model::Paint& paint) {
     return std::string(tr("Pattern"));
 }
 
-ui_support::Colour doc_color_to_color32(const model::Color& c, float alpha) {
+ui_support::Colour swatch_colour(const model::Color& c, float alpha) {
     return {byte_of(c.r), byte_of(c.g), byte_of(c.b), byte_of(alpha)};
 }
 
@@ -63,13 +63,13 @@ void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const mod
     if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
         float a = solid->color.a * paint.opacity;
         a = std::isnan(a) ? 0 : std::clamp(a, 0.0f, 1.0f);
-        const ui_support::Colour full = doc_color_to_color32(solid->color, 1);
+        const ui_support::Colour full = swatch_colour(solid->color, 1);
         if (solid->color.a >= 0.999f && paint.opacity >= 0.999f) {
             painter.fill_rect(rect, full, 0);
         } else {
             const float mid = (rect.x0 + rect.x1) / 2;
             painter.fill_rect({rect.x0, rect.y0, mid, rect.y1}, full, 0);
-            painter.fill_rect({mid, rect.y0, rect.x1, rect.y1}, doc_color_to_color32(solid->color, a), 0);
+            painter.fill_rect({mid, rect.y0, rect.x1, rect.y1}, swatch_colour(solid->color, a), 0);
         }
     } else if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
         const float w = rect.width() / 16;
@@ -77,7 +77,7 @@ void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const mod
             const model::Color c = model::gradient_color_at(*g, static_cast<float>(i) / 15);
             painter.fill_rect({rect.x0 + w * static_cast<float>(i), rect.y0,
                                rect.x0 + w * static_cast<float>(i + 1), rect.y1},
-                              doc_color_to_color32(c, c.a), 0);
+                              swatch_colour(c, c.a), 0);
         }
     } else {
         const bool image = std::holds_alternative<model::ImagePaint>(paint.kind);
@@ -98,7 +98,7 @@ ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, 
     node.name = "Color";
     node.bounds = r;
     if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
-        const ui_support::Colour c = doc_color_to_color32(solid->color, 1);
+        const ui_support::Colour c = swatch_colour(solid->color, 1);
         static constexpr char kHex[] = "0123456789ABCDEF";
         node.value = {kHex[c.r >> 4], kHex[c.r & 15], kHex[c.g >> 4],
                       kHex[c.g & 15], kHex[c.b >> 4], kHex[c.b & 15]};

@@ -21,7 +21,8 @@ ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, 
 // alpha times the paint's opacity is below 0.999; "Gradient", "Image" or "Pattern" for the others.
 std::string paint_summary_text(const model::Paint& paint);
 
-// Document colour fractions to screen bytes, rounded and clamped.
-ui_support::Colour doc_color_to_color32(const model::Color& c, float alpha);
+// A document colour as the straight bytes a swatch paints, rounded and clamped, with its own alpha (the
+// theme's doc_color_to_color32 gives the premultiplied, screen-converted colour of the interface).
+ui_support::Colour swatch_colour(const model::Color& c, float alpha);
 
 }  // namespace brendosta::ui
