@@ -117,21 +117,7 @@ class Control final : public WindowControl {
     void capture_if_wanted(int width, int height) {
         if (!screenshot_wanted_ || width <= 0 || height <= 0) return;
         screenshot_wanted_ = false;
-        CapturedFrame frame;
-        frame.width = static_cast<std::uint32_t>(width);
-        frame.height = static_cast<std::uint32_t>(height);
-        const std::size_t row = std::size_t{frame.width} * 4;
-        std::vector<std::uint8_t> raw(row * frame.height);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-        frame.pixels.resize(raw.size());
-        for (std::uint32_t y = 0; y < frame.height; ++y)
-            std::copy_n(raw.data() + (frame.height - 1 - y) * row, row, frame.pixels.data() + y * row);
-        // The window is opaque on screen, whatever alpha the blending left in the buffer.
-        for (std::size_t i = 3; i < frame.pixels.size(); i += 4)
-            frame.pixels[i] = 255;
-        captured_ = std::move(frame);
+        captured_ = read_back_buffer(width, height);
         request_repaint_after(0);
     }
     // Seconds after which the next frame is wanted; none waits for input alone.
@@ -357,6 +343,25 @@ void wake_for_requests() {
 
 void show_error_box(const std::string& title, const std::string& text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
+CapturedFrame read_back_buffer(int width, int height) {
+    CapturedFrame frame;
+    if (width <= 0 || height <= 0) return frame;
+    frame.width = static_cast<std::uint32_t>(width);
+    frame.height = static_cast<std::uint32_t>(height);
+    const std::size_t row = std::size_t{frame.width} * 4;
+    std::vector<std::uint8_t> raw(row * frame.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    frame.pixels.resize(raw.size());
+    for (std::uint32_t y = 0; y < frame.height; ++y)
+        std::copy_n(raw.data() + (frame.height - 1 - y) * row, row, frame.pixels.data() + y * row);
+    // The window is opaque on screen, whatever alpha the blending left in the buffer.
+    for (std::size_t i = 3; i < frame.pixels.size(); i += 4)
+        frame.pixels[i] = 255;
+    return frame;
 }
 
 tl::expected<void, std::string> run_native_window(const WindowOptions& options, AppHooks hooks) {

@@ -41,6 +41,9 @@ struct CapturedFrame {
     std::vector<std::uint8_t> pixels;
 };
 
+// The back buffer of the current GL context, bottom-up in GL, as a captured frame from the top, opaque.
+CapturedFrame read_back_buffer(int width, int height);
+
 // What the hooks may ask of the window during a frame.
 class WindowControl {
   public:

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "ui-support/interface_text.h"
 
@@ -54,7 +53,7 @@ struct GlFrame::State {
                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
     }
 
-    FramePixels finish(bool read) {
+    ui_support::CapturedFrame finish(bool read) {
         ImGui::End();
         ImGui::PopStyleVar(2);
         ImGui::Render();
@@ -68,21 +67,8 @@ struct GlFrame::State {
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glFinish();
-        FramePixels out;
-        if (read) {
-            out.width = static_cast<std::uint32_t>(width);
-            out.height = static_cast<std::uint32_t>(height);
-            const std::size_t row = std::size_t{out.width} * 4;
-            std::vector<std::uint8_t> raw(row * out.height);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadBuffer(GL_BACK);
-            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-            out.rgba.resize(raw.size());
-            for (std::uint32_t y = 0; y < out.height; ++y)
-                std::memcpy(out.rgba.data() + y * row, raw.data() + (out.height - 1 - y) * row, row);
-            for (std::size_t i = 3; i < out.rgba.size(); i += 4)
-                out.rgba[i] = 255;
-        }
+        ui_support::CapturedFrame out;
+        if (read) out = ui_support::read_back_buffer(width, height);
         SDL_GL_SwapWindow(window);
         return out;
     }
@@ -125,7 +111,8 @@ std::unique_ptr<GlFrame> GlFrame::open(int width, int height) {
     return std::unique_ptr<GlFrame>(new GlFrame(std::move(s)));
 }
 
-FramePixels GlFrame::frame(float ppp, const std::function<void(ui_support::Ui&)>& body, bool read) {
+ui_support::CapturedFrame GlFrame::frame(float ppp, const std::function<void(ui_support::Ui&)>& body,
+                                         bool read) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     state_->begin(ppp);
     {
@@ -134,7 +121,7 @@ FramePixels GlFrame::frame(float ppp, const std::function<void(ui_support::Ui&)>
                           state_->input, ppp, state_->now);
         body(ui);
     }
-    FramePixels out = state_->finish(read);
+    ui_support::CapturedFrame out = state_->finish(read);
     ImGui::SetCurrentContext(previous);
     return out;
 }
@@ -159,13 +146,14 @@ std::size_t GlFrame::last_draw_commands() const {
     return state_->commands;
 }
 
-std::size_t pixels_differing(const FramePixels& a, const FramePixels& b, int tolerance) {
-    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
+std::size_t pixels_differing(const ui_support::CapturedFrame& a, const ui_support::CapturedFrame& b,
+                             int tolerance) {
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
         return std::max<std::size_t>(std::size_t{a.width} * a.height, std::size_t{b.width} * b.height);
     std::size_t n = 0;
-    for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
         for (std::size_t c = 0; c < 4; ++c) {
-            if (std::abs(int{a.rgba[i + c]} - int{b.rgba[i + c]}) > tolerance) {
+            if (std::abs(int{a.pixels[i + c]} - int{b.pixels[i + c]}) > tolerance) {
                 ++n;
                 break;
             }

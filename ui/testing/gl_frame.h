@@ -8,18 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "ui-support/native_window.h"
 #include "ui-support/theme.h"
 #include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
 
 namespace brendosta::ui::testing {
-
-// Straight RGBA rows from the top, opaque.
-struct FramePixels {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> rgba;
-};
 
 class GlFrame {
   public:
@@ -31,7 +25,8 @@ class GlFrame {
 
     // Draws `body` over the whole window at `ppp` (the window is width / ppp points wide), waits for
     // the GPU and, when `read` is set, reads the frame back.
-    FramePixels frame(float ppp, const std::function<void(ui_support::Ui&)>& body, bool read = true);
+    ui_support::CapturedFrame frame(float ppp, const std::function<void(ui_support::Ui&)>& body,
+                                    bool read = true);
     // The same frame with stock ImGui widgets only: a probe to compare against.
     void stock_frame(float ppp, const std::function<void()>& body);
 
@@ -50,6 +45,7 @@ class GlFrame {
 };
 
 // Pixels whose channels differ by more than `tolerance`; sizes that differ count every pixel.
-std::size_t pixels_differing(const FramePixels& a, const FramePixels& b, int tolerance);
+std::size_t pixels_differing(const ui_support::CapturedFrame& a, const ui_support::CapturedFrame& b,
+                             int tolerance);
 
 }  // namespace brendosta::ui::testing

@@ -24,17 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<ui::testing::FramePixels> read_png(const fs::path& path) {
+std::optional<ui_support::CapturedFrame> read_png(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     auto raster = render::codecs::png_decode({bytes.data(), bytes.size()}, render::DecodeLimits{});
     if (!raster) return std::nullopt;
-    return ui::testing::FramePixels{raster->width, raster->height, render::raster_to_rgba(*raster)};
+    return ui_support::CapturedFrame{raster->width, raster->height, render::raster_to_rgba(*raster)};
 }
 
-void write_png(const fs::path& path, const ui::testing::FramePixels& f) {
-    auto png = render::encode_png_rgba(f.rgba, f.width, f.height, std::nullopt, 9);
+void write_png(const fs::path& path, const ui_support::CapturedFrame& f) {
+    auto png = render::encode_png_rgba(f.pixels, f.width, f.height, std::nullopt, 9);
     ASSERT_TRUE(png) << png.error();
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary)
@@ -42,7 +42,7 @@ void write_png(const fs::path& path, const ui::testing::FramePixels& f) {
 }
 
 // Channels within 2, at most 0.1 % of the pixels differing.
-void expect_golden(const std::string& name, const ui::testing::FramePixels& drawn) {
+void expect_golden(const std::string& name, const ui_support::CapturedFrame& drawn) {
     const fs::path golden = fs::path(PELTO_GOLDEN_DIR) / (name + ".png");
     if (std::getenv("PELTO_UPDATE_GOLDENS")) return write_png(golden, drawn);
     auto want = read_png(golden);
