@@ -260,27 +260,30 @@ void unplace(TopLayerIndex& x, std::uint32_t i) {
             drop(x.cells[std::size_t(r) * x.cols + col]);
 }
 
-// A grid of about one layer per cell over the finite boxes, at most kMaxGridSide cells a side.
+// A grid over the finite boxes of cells about as large as a typical layer, so that most lie over a few
+// cells, at most kMaxGridSide cells a side.
 void build_grid(TopLayerIndex& x) {
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-    std::size_t boxed = 0;
+    std::vector<double> sides;
     for (const auto& b : x.boxes) {
         if (draws_nothing(b) || !std::isfinite(b.x0 - b.x1)) continue;
         x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0);
         x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
-        ++boxed;
+        sides.push_back(std::max(b.x1 - b.x0, b.y1 - b.y0));
     }
     x.cells.clear();
     x.wide.clear();
     x.cols = x.rows = 0;
     if (x0 < x1 && y0 < y1 && std::isfinite(x1 - x0) && std::isfinite(y1 - y0)) {
-        const auto side =
-            std::uint32_t(std::clamp(std::ceil(std::sqrt(double(boxed))), 1.0, double(kMaxGridSide)));
+        const auto middle = sides.begin() + std::ptrdiff_t(sides.size() / 2);
+        std::nth_element(sides.begin(), middle, sides.end());
+        const double typical = *middle;
         x.gx = x0, x.gy = y0;
-        x.cell_w = (x1 - x0) / side;
-        x.cell_h = (y1 - y0) / side;
+        x.cell_w = std::max(typical, (x1 - x0) / kMaxGridSide);
+        x.cell_h = std::max(typical, (y1 - y0) / kMaxGridSide);
         if (x.cell_w > 0 && x.cell_h > 0 && std::isfinite(x.cell_w) && std::isfinite(x.cell_h)) {
-            x.cols = x.rows = side + 1;
+            x.cols = std::uint32_t(std::min(std::ceil((x1 - x0) / x.cell_w), double(kMaxGridSide))) + 1;
+            x.rows = std::uint32_t(std::min(std::ceil((y1 - y0) / x.cell_h), double(kMaxGridSide))) + 1;
             x.cells.resize(std::size_t(x.cols) * x.rows);
         }
     }
