@@ -1,10 +1,12 @@
 // The `.fig` import beside its peers (argument: thousands of layers; the sizes are 200k for the
 // map and 100k for the whole open): `map_fig_document` beside nlohmann::json::parse of the REST-form
-// text it produces, with the heap it holds per layer; a whole `.fig` open beside opening the same
-// document as `.pelto`; and instances of a component with overrides beside as many plain frames.
+// text it produces, with the heap it holds and its peak per layer; a whole `.fig` open beside opening
+// the same document as `.pelto`; and instances of a component with overrides beside as many plain
+// frames, with their peaks.
 
 #include "bench/heap_counter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -183,14 +185,17 @@ std::string fig_bytes(const KiwiValue& m) {
 void BM_MapFigDocument(benchmark::State& state) {
     const std::uint64_t n = static_cast<std::uint64_t>(state.range(0)) * 1000;
     const KiwiValue m = plain_layers(n);
-    long long held = 0;
+    long long held = 0, peak = 0;
     for (auto _ : state) {
+        bench_heap::reset_peak();
         const long long before = bench_heap::live.load();
         auto r = map_fig_document(m, "bench", n + 10);
         held = bench_heap::live.load() - before;
+        peak = std::max(peak, bench_heap::peak.load() - before);
         benchmark::DoNotOptimize(r);
     }
     state.counters["heap_bytes_per_layer"] = static_cast<double>(held) / static_cast<double>(n);
+    state.counters["peak_heap_bytes_per_layer"] = static_cast<double>(peak) / static_cast<double>(n);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
@@ -410,8 +415,14 @@ void BM_MapInstances(benchmark::State& state) {
                size = static_cast<std::uint64_t>(state.range(1));
     const KiwiValue m = instances(count, size, static_cast<std::uint64_t>(state.range(2)));
     const std::uint64_t layers = count * (size + 1) + size + 1;
-    for (auto _ : state)
+    long long peak = 0;
+    for (auto _ : state) {
+        bench_heap::reset_peak();
+        const long long before = bench_heap::live.load();
         benchmark::DoNotOptimize(map_fig_document(m, "bench", layers + 10));
+        peak = std::max(peak, bench_heap::peak.load() - before);
+    }
+    state.counters["peak_heap_bytes_per_layer"] = static_cast<double>(peak) / static_cast<double>(layers);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * layers));
 }
 
@@ -420,8 +431,14 @@ void BM_MapPlainFrames(benchmark::State& state) {
     const auto layers =
         static_cast<std::uint64_t>(state.range(0)) * static_cast<std::uint64_t>(state.range(1));
     const KiwiValue m = plain_layers(layers);
-    for (auto _ : state)
+    long long peak = 0;
+    for (auto _ : state) {
+        bench_heap::reset_peak();
+        const long long before = bench_heap::live.load();
         benchmark::DoNotOptimize(map_fig_document(m, "bench", layers + 10));
+        peak = std::max(peak, bench_heap::peak.load() - before);
+    }
+    state.counters["peak_heap_bytes_per_layer"] = static_cast<double>(peak) / static_cast<double>(layers);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * layers));
 }
 

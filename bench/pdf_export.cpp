@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -45,13 +46,15 @@ struct Rect {
     float r, g, b;
 };
 
+// Coordinates on thousandths, as the peer's SVG writes them: both sides get the same numbers.
 std::vector<Rect> rects(int count) {
     Lcg l;
+    auto milli = [](double v) { return std::round(v * 1000) / 1000; };
     std::vector<Rect> out;
     for (int i = 0; i < count; ++i) {
-        const double w = 20 + 120 * l.next(), h = 20 + 80 * l.next();
-        out.push_back({l.next() * (1920 - w), l.next() * (1080 - h), w, h, float(l.next()), float(l.next()),
-                       float(l.next())});
+        const double w = milli(20 + 120 * l.next()), h = milli(20 + 80 * l.next());
+        out.push_back({milli(l.next() * (1920 - w)), milli(l.next() * (1080 - h)), w, h, float(l.next()),
+                       float(l.next()), float(l.next())});
     }
     return out;
 }

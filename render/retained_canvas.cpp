@@ -136,12 +136,12 @@ bool reusable(const RetainedFrame& prev, const model::Document& doc, model::Node
     return prev.pixmap.width == snapped.width && prev.pixmap.height == snapped.height;
 }
 
-// Layers' device boxes grow by this and by a part of their size: draw_node's own culling composes the view
-// and layer transforms in another order, so its box may differ from ours in the last bits.
-constexpr double kBoxSlack = 2;
+// Layers' page boxes grow by a part of their size, and queries by this many device pixels: draw_node's own
+// culling composes the view and layer transforms in another order, so its box may differ from ours in the
+// last bits, and hairlines and level-of-detail dots reach a pixel past a layer's box at any scale.
+constexpr double kQuerySlack = 2;
 constexpr double kBoxRelativeSlack = 1e-9;
 constexpr std::uint32_t kMaxGridSide = 128;
-constexpr double kMinCell = 128;
 constexpr std::uint64_t kMaxCellsPerLayer = 16;
 
 constexpr TopLayerIndex::Box kNothing{0, 0, 0, 0};
@@ -151,16 +151,25 @@ bool draws_nothing(const TopLayerIndex::Box& b) {
     return !(b.x0 < b.x1) || !(b.y0 < b.y1);
 }
 
-bool index_lod(double scale, const RenderOptions& options) {
-    return !options.outlines && options.lod && scale <= 0.5;
+// Built for this page and drawing options (of the same snapshot or one it can be updated to).
+bool layers_fit(const TopLayerIndex& x, model::NodeId page, const RenderOptions& options) {
+    return x.page == page && x.outline_hidden == options.outline_hidden &&
+           x.font_generation == text::layout_cache_generation();
 }
 
-// Built for this page, scale and drawing options (of the same snapshot or one it can be updated to).
-bool layers_fit(const TopLayerIndex& x, model::NodeId page, double scale, const RenderOptions& options) {
-    return x.page == page && x.lod == index_lod(scale, options) &&
-           x.outline_hidden == options.outline_hidden &&
-           std::bit_cast<std::uint64_t>(x.scale) == std::bit_cast<std::uint64_t>(scale) &&
-           x.font_generation == text::layout_cache_generation();
+// The previous frame's index of top layers for `doc`: as it is for the same snapshot (it holds at every
+// scale), else updated from the layers that differ; none when only a new build will do.
+std::shared_ptr<TopLayerIndex> carried_layers(RetainedFrame& prev, const model::Document& doc,
+                                              model::NodeId page, const RenderOptions& options,
+                                              const std::vector<model::NodeId>* changed) {
+    std::shared_ptr<TopLayerIndex> layers = std::move(prev.layers);
+    if (!layers || !prev.document || !layers_fit(*layers, page, options)) return nullptr;
+    if (prev.document.get() == &doc) return layers;
+    if (!changed) return nullptr;
+    // The frame normally holds the only reference; a shared one is copied before it changes.
+    if (layers.use_count() > 1) layers = std::make_shared<TopLayerIndex>(*layers);
+    if (!update_top_layer_index(*layers, doc, *changed)) return nullptr;
+    return layers;
 }
 
 // Whether a full render goes through the page's index of top layers: pages of many layers, seen through
@@ -174,24 +183,24 @@ bool indexed_full_render(const model::Document& doc, model::NodeId page, const R
     return p && p->children.size() >= kIndexedFullRenderLayers;
 }
 
-// Outside this box the layer is culled before it draws anything, whatever the view origin and size.
+// Outside this page-space box the layer is culled before it draws anything, at any scale and view (short
+// of the query's slack). The bounds are those without level of detail, which holds every box it gives;
+// the effects' reach is the one draw_node uses with the scale taken out, without its cap.
 TopLayerIndex::Box layer_box(const model::Document& doc, const model::Node& n, const TopLayerIndex& index,
                              DrawCaches& caches) {
     if (n.is_mask) return kNothing;
     if (!n.visible) return index.outline_hidden ? kEverywhere : kNothing;
     if (!(n.opacity > 0)) return kNothing;
-    const double s = index.scale;
-    const LocalBounds lb = node_local_bounds(doc, n, 0, index.lod, s, &caches);
-    const geom::Rect page_box = geom::transform_rect_bounds(lb.rect, n.transform);
-    const geom::Rect b{page_box.x0 * s, page_box.y0 * s, page_box.x1 * s, page_box.y1 * s};
+    const LocalBounds lb = node_local_bounds(doc, n, 0, false, 1, &caches);
+    const geom::Rect b = geom::transform_rect_bounds(lb.rect, n.transform);
     // A box without area is never culled.
     if (!(b.width() > 0) || !(b.height() > 0)) return kEverywhere;
     const geom::Affine& t = n.transform;
-    const double column_norm = s * std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
-    double reach = std::min(effects_outset(n) * std::max(s, column_norm), 2048.0);
+    const double column_norm = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
+    double reach = effects_outset(n) * std::max(1.0, column_norm);
     if (!(reach > 0)) reach = 0;
     const double size = std::max({std::fabs(b.x0), std::fabs(b.y0), std::fabs(b.x1), std::fabs(b.y1)});
-    const double grow = reach * 1.01 + kBoxSlack + size * kBoxRelativeSlack;
+    const double grow = reach * 1.01 + (size + b.width() + b.height()) * kBoxRelativeSlack;
     const TopLayerIndex::Box out{b.x0 - grow, b.y0 - grow, b.x1 + grow, b.y1 + grow};
     for (double v : {out.x0, out.y0, out.x1, out.y1})
         if (!std::isfinite(v)) return kEverywhere;
@@ -203,72 +212,117 @@ struct CellSpan {
     bool operator==(const CellSpan&) const = default;
 };
 
+// Cells clamp at the grid's edges, boxes and queries alike, so a box beyond the grid still meets the
+// queries that reach it.
+std::uint32_t grid_cell(double v, double origin, double size, std::uint32_t n) {
+    const double c = std::floor((v - origin) / size);
+    return std::uint32_t(std::clamp(c, 0.0, double(n - 1)));
+}
+
 // The cells the box lies over, none when it belongs in the wide list or draws nothing.
 std::optional<CellSpan> cell_span(const TopLayerIndex& x, const TopLayerIndex::Box& b) {
     if (draws_nothing(b) || x.cols == 0) return std::nullopt;
-    auto cell = [](double v, double origin, double size, std::uint32_t n) {
-        const double c = std::floor((v - origin) / size);
-        return std::uint32_t(std::clamp(c, 0.0, double(n - 1)));
-    };
-    const CellSpan c{cell(b.x0, x.gx, x.cell_w, x.cols), cell(b.y0, x.gy, x.cell_h, x.rows),
-                     cell(b.x1, x.gx, x.cell_w, x.cols), cell(b.y1, x.gy, x.cell_h, x.rows)};
+    const CellSpan c{grid_cell(b.x0, x.gx, x.cell_w, x.cols), grid_cell(b.y0, x.gy, x.cell_h, x.rows),
+                     grid_cell(b.x1, x.gx, x.cell_w, x.cols), grid_cell(b.y1, x.gy, x.cell_h, x.rows)};
     if (std::uint64_t(c.c1 - c.c0 + 1) * (c.r1 - c.r0 + 1) > kMaxCellsPerLayer) return std::nullopt;
     return c;
 }
 
+void place(TopLayerIndex& x, std::uint32_t i) {
+    const auto& b = x.boxes[i];
+    if (draws_nothing(b)) return;
+    const auto c = cell_span(x, b);
+    if (!c) {
+        x.wide.push_back(i);
+        return;
+    }
+    for (std::uint32_t r = c->r0; r <= c->r1; ++r)
+        for (std::uint32_t col = c->c0; col <= c->c1; ++col)
+            x.cells[std::size_t(r) * x.cols + col].push_back(i);
+}
+
+void unplace(TopLayerIndex& x, std::uint32_t i) {
+    const auto& b = x.boxes[i];
+    if (draws_nothing(b)) return;
+    auto drop = [i](std::vector<std::uint32_t>& list) {
+        if (auto it = std::find(list.begin(), list.end(), i); it != list.end()) {
+            *it = list.back();
+            list.pop_back();
+        }
+    };
+    const auto c = cell_span(x, b);
+    if (!c) {
+        drop(x.wide);
+        return;
+    }
+    for (std::uint32_t r = c->r0; r <= c->r1; ++r)
+        for (std::uint32_t col = c->c0; col <= c->c1; ++col)
+            drop(x.cells[std::size_t(r) * x.cols + col]);
+}
+
+// A grid over the finite boxes of cells about as large as a typical layer, so that most lie over a few
+// cells, at most kMaxGridSide cells a side.
 void build_grid(TopLayerIndex& x) {
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    std::vector<double> sides;
     for (const auto& b : x.boxes) {
         if (draws_nothing(b) || !std::isfinite(b.x0 - b.x1)) continue;
         x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0);
         x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
+        sides.push_back(std::max(b.x1 - b.x0, b.y1 - b.y0));
     }
     x.cells.clear();
     x.wide.clear();
     x.cols = x.rows = 0;
     if (x0 < x1 && y0 < y1 && std::isfinite(x1 - x0) && std::isfinite(y1 - y0)) {
+        const auto middle = sides.begin() + std::ptrdiff_t(sides.size() / 2);
+        std::nth_element(sides.begin(), middle, sides.end());
+        const double typical = *middle;
         x.gx = x0, x.gy = y0;
-        x.cell_w = std::max(kMinCell, (x1 - x0) / kMaxGridSide);
-        x.cell_h = std::max(kMinCell, (y1 - y0) / kMaxGridSide);
-        x.cols = std::uint32_t(std::min(std::ceil((x1 - x0) / x.cell_w), double(kMaxGridSide))) + 1;
-        x.rows = std::uint32_t(std::min(std::ceil((y1 - y0) / x.cell_h), double(kMaxGridSide))) + 1;
-        x.cells.resize(std::size_t(x.cols) * x.rows);
-    }
-    for (std::uint32_t i = 0; i < x.boxes.size(); ++i) {
-        const auto& b = x.boxes[i];
-        if (draws_nothing(b)) continue;
-        const auto c = cell_span(x, b);
-        if (!c) {
-            x.wide.push_back(i);
-            continue;
+        x.cell_w = std::max(typical, (x1 - x0) / kMaxGridSide);
+        x.cell_h = std::max(typical, (y1 - y0) / kMaxGridSide);
+        if (x.cell_w > 0 && x.cell_h > 0 && std::isfinite(x.cell_w) && std::isfinite(x.cell_h)) {
+            x.cols = std::uint32_t(std::min(std::ceil((x1 - x0) / x.cell_w), double(kMaxGridSide))) + 1;
+            x.rows = std::uint32_t(std::min(std::ceil((y1 - y0) / x.cell_h), double(kMaxGridSide))) + 1;
+            x.cells.resize(std::size_t(x.cols) * x.rows);
         }
-        for (std::uint32_t r = c->r0; r <= c->r1; ++r)
-            for (std::uint32_t col = c->c0; col <= c->c1; ++col)
-                x.cells[std::size_t(r) * x.cols + col].push_back(i);
     }
+    for (std::uint32_t i = 0; i < x.boxes.size(); ++i)
+        place(x, i);
+}
+
+void index_positions(TopLayerIndex& x) {
+    x.positions.clear();
+    x.positions.reserve(x.ids.size());
+    for (std::uint32_t i = 0; i < x.ids.size(); ++i)
+        x.positions.emplace_back(x.ids[i], i);
+    std::sort(x.positions.begin(), x.positions.end());
+}
+
+std::optional<std::uint32_t> position_of(const TopLayerIndex& x, model::NodeId id) {
+    const auto it = std::lower_bound(x.positions.begin(), x.positions.end(),
+                                     std::pair<model::NodeId, std::uint32_t>{id, 0});
+    if (it == x.positions.end() || it->first != id) return std::nullopt;
+    return it->second;
 }
 
 }  // namespace
 
 std::shared_ptr<TopLayerIndex> build_top_layer_index(const model::Document& doc, model::NodeId page,
-                                                     double scale, const RenderOptions& options) {
+                                                     const RenderOptions& options) {
     const model::NodeRecord p = model::node_by_id(doc, page);
     if (!p) return nullptr;
     auto x = std::make_shared<TopLayerIndex>();
     x->page = page;
-    x->scale = scale;
-    x->lod = index_lod(scale, options);
     x->outline_hidden = options.outline_hidden;
     x->font_generation = text::layout_cache_generation();
     x->ids.assign(p->children.begin(), p->children.end());
     x->boxes.resize(x->ids.size(), kNothing);
     DrawCaches caches;
-    for (std::uint32_t i = 0; i < x->ids.size(); ++i) {
+    for (std::uint32_t i = 0; i < x->ids.size(); ++i)
         if (const model::Node* n = cached_node_lookup(caches, doc, x->ids[i]))
             x->boxes[i] = layer_box(doc, *n, *x, caches);
-        x->positions.emplace_back(x->ids[i], i);
-    }
-    std::sort(x->positions.begin(), x->positions.end());
+    index_positions(*x);
     build_grid(*x);
     return x;
 }
@@ -276,45 +330,64 @@ std::shared_ptr<TopLayerIndex> build_top_layer_index(const model::Document& doc,
 bool update_top_layer_index(TopLayerIndex& x, const model::Document& doc,
                             const std::vector<model::NodeId>& changed) {
     if (x.font_generation != text::layout_cache_generation()) return false;
-    std::vector<std::uint32_t> dirty;
+    const model::NodeRecord p = model::node_by_id(doc, x.page);
+    if (!p) return false;
+    // The page's own record holds its children's order: when it changed, the layers are listed again and
+    // the boxes of those that stayed and did not change are kept.
+    const bool relisted = std::find(changed.begin(), changed.end(), x.page) != changed.end();
+    std::vector<model::NodeId> dirty;  // the page's children whose boxes may differ
     for (model::NodeId id : changed) {
-        // The page's own record holds its children's order.
-        if (id == x.page) return false;
+        if (id == x.page) continue;
         if (!model::node_by_id(doc, id)) continue;  // its old parent changed too
         const std::vector<model::NodeId> up = model::ancestor_ids(doc, id);
         if (up.size() > model::kMaxUpSteps) return false;
         if (up.empty() || up.back() != x.page) continue;
-        const model::NodeId top = up.size() >= 2 ? up[up.size() - 2] : id;
-        const auto it = std::lower_bound(x.positions.begin(), x.positions.end(),
-                                         std::pair<model::NodeId, std::uint32_t>{top, 0});
-        if (it == x.positions.end() || it->first != top) return false;
-        dirty.push_back(it->second);
+        dirty.push_back(up.size() >= 2 ? up[up.size() - 2] : id);
     }
     std::sort(dirty.begin(), dirty.end());
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     DrawCaches caches;
-    bool regrid = false;
-    for (std::uint32_t i : dirty) {
-        const model::Node* n = cached_node_lookup(caches, doc, x.ids[i]);
-        const TopLayerIndex::Box b = n ? layer_box(doc, *n, x, caches) : kNothing;
-        const TopLayerIndex::Box& old = x.boxes[i];
-        if (draws_nothing(b) != draws_nothing(old) || cell_span(x, b) != cell_span(x, old)) regrid = true;
-        x.boxes[i] = b;
+    auto box_of = [&](model::NodeId id) {
+        const model::Node* n = cached_node_lookup(caches, doc, id);
+        return n ? layer_box(doc, *n, x, caches) : kNothing;
+    };
+    if (relisted) {
+        std::vector<model::NodeId> ids(p->children.begin(), p->children.end());
+        std::vector<TopLayerIndex::Box> boxes(ids.size(), kNothing);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const auto kept = position_of(x, ids[i]);
+            boxes[i] = kept && !std::binary_search(dirty.begin(), dirty.end(), ids[i]) ? x.boxes[*kept]
+                                                                                       : box_of(ids[i]);
+        }
+        x.ids = std::move(ids);
+        x.boxes = std::move(boxes);
+        index_positions(x);
+        build_grid(x);
+        return true;
     }
-    if (regrid) build_grid(x);
+    for (model::NodeId id : dirty) {
+        const auto i = position_of(x, id);
+        if (!i) return false;
+        const TopLayerIndex::Box b = box_of(id);
+        unplace(x, *i);
+        x.boxes[*i] = b;
+        place(x, *i);
+    }
     return true;
 }
 
-std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& x, double x0, double y0, double x1,
-                                              double y1) {
+std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& x, double scale, double x0, double y0,
+                                              double x1, double y1) {
+    std::vector<model::NodeId> out;
+    if (!(scale > 0) || !std::isfinite(scale)) return out;
+    // Into page space, grown by the slack in device pixels.
+    const double q0 = (x0 - kQuerySlack) / scale, r0 = (y0 - kQuerySlack) / scale;
+    const double q1 = (x1 + kQuerySlack) / scale, r1 = (y1 + kQuerySlack) / scale;
+    if (!(q0 < q1) || !(r0 < r1)) return out;
     std::vector<std::uint32_t> found = x.wide;
-    if (x.cols > 0 && x0 < x1 && y0 < y1) {
-        auto cell = [](double v, double origin, double size, std::uint32_t n) {
-            const double k = std::floor((v - origin) / size);
-            return std::uint32_t(std::clamp(k, 0.0, double(n - 1)));
-        };
-        const CellSpan q{cell(x0, x.gx, x.cell_w, x.cols), cell(y0, x.gy, x.cell_h, x.rows),
-                         cell(x1, x.gx, x.cell_w, x.cols), cell(y1, x.gy, x.cell_h, x.rows)};
+    if (x.cols > 0) {
+        const CellSpan q{grid_cell(q0, x.gx, x.cell_w, x.cols), grid_cell(r0, x.gy, x.cell_h, x.rows),
+                         grid_cell(q1, x.gx, x.cell_w, x.cols), grid_cell(r1, x.gy, x.cell_h, x.rows)};
         for (std::uint32_t r = q.r0; r <= q.r1; ++r)
             for (std::uint32_t col = q.c0; col <= q.c1; ++col) {
                 const auto& list = x.cells[std::size_t(r) * x.cols + col];
@@ -323,10 +396,9 @@ std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& x, double x0,
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::vector<model::NodeId> out;
     for (std::uint32_t i : found) {
         const auto& b = x.boxes[i];
-        if (b.x0 < x1 && b.x1 > x0 && b.y0 < y1 && b.y1 > y0) out.push_back(x.ids[i]);
+        if (b.x0 < q1 && b.x1 > q0 && b.y0 < r1 && b.y1 > r0) out.push_back(x.ids[i]);
     }
     return out;
 }
@@ -452,7 +524,7 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
     clamp_all(rects, W, H);
     if (dx == 0 && dy == 0 && rects.empty())
         return Repainted{std::move(prev.pixmap), 0,
-                         prev.document.get() == &doc ? std::move(prev.layers) : nullptr};
+                         carried_layers(prev, doc, page, options, changed ? &*changed : nullptr)};
 
     // Grain is repainted whole, never in pieces.
     std::vector<PixelRect> regions;
@@ -499,15 +571,9 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
         area += std::uint64_t(r.area());
     if (double(area) > 0.6 * double(W) * double(H)) return std::nullopt;
 
-    std::shared_ptr<TopLayerIndex> layers = std::move(prev.layers);
-    if (layers && !layers_fit(*layers, page, s, options)) layers = nullptr;
-    if (layers && changed) {
-        // The frame normally holds the only reference; a shared one is copied before it changes.
-        if (layers.use_count() > 1) layers = std::make_shared<TopLayerIndex>(*layers);
-        if (!update_top_layer_index(*layers, doc, *changed)) layers = nullptr;
-    }
-    if (layers && layers->font_generation != text::layout_cache_generation()) layers = nullptr;
-    if (!layers) layers = build_top_layer_index(doc, page, s, options);
+    std::shared_ptr<TopLayerIndex> layers =
+        carried_layers(prev, doc, page, options, changed ? &*changed : nullptr);
+    if (!layers) layers = build_top_layer_index(doc, page, options);
 
     Pixmap pixmap = std::move(prev.pixmap);
     if (!shift_pixels(pixmap, dx, dy)) return std::nullopt;
@@ -518,7 +584,7 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
         const RenderView piece{double(ox) / s, double(oy) / s, s, std::uint32_t(pw), std::uint32_t(ph)};
         const Pixmap drawn = layers
                                  ? render_scene_layers(doc, page, piece, options,
-                                                       top_layers_meeting(*layers, double(ox), double(oy),
+                                                       top_layers_meeting(*layers, s, double(ox), double(oy),
                                                                           double(ox + pw), double(oy + ph)))
                                  : render_scene(doc, page, piece, options);
         const auto cut = copy_rect(drawn, std::uint32_t(t + 1), std::uint32_t(t + 1),
@@ -565,11 +631,19 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
                               std::move(layers)};
         return RetainedResult{&frame.pixmap, snapped, kind, area};
     };
+    // The layers that differ from the previous frame's snapshot, worked out once when first needed.
+    std::optional<std::vector<model::NodeId>> changed;
+    bool diffed = false;
+    auto diff = [&]() -> const std::vector<model::NodeId>* {
+        if (!diffed && prev.document && prev.document != document) {
+            changed = model::diff_node_ids(doc, *prev.document, kMaxRetainedChanges);
+            if (changed && !inputs) inputs = carried_inputs(prev.inputs, doc, *changed);
+        }
+        diffed = true;
+        return changed ? &*changed : nullptr;
+    };
     if (reusable(prev, doc, page, options, snapped, px, py, generation)) {
-        std::optional<std::vector<model::NodeId>> changed;
-        if (prev.document != document &&
-            (changed = model::diff_node_ids(doc, *prev.document, kMaxRetainedChanges)))
-            inputs = carried_inputs(prev.inputs, doc, *changed);
+        diff();
         if (prev.document == document || changed) {
             if (!inputs) inputs = std::make_shared<const RetainedInputs>(retained_inputs(doc));
             if (auto r = repaint_retained(prev, doc, page, snapped, px, py, options, *inputs,
@@ -582,17 +656,16 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
     // otherwise work out again layer by layer; the index stays with the frame for its next repaints.
     std::shared_ptr<TopLayerIndex> layers;
     if (indexed_full_render(doc, page, options, px, py)) {
-        if (prev.document == document && prev.layers && layers_fit(*prev.layers, page, s, options))
-            layers = std::move(prev.layers);
-        else
-            layers = build_top_layer_index(doc, page, s, options);
+        layers = carried_layers(prev, doc, page, options, diff());
+        if (!layers) layers = build_top_layer_index(doc, page, options);
     }
     Pixmap full = layers ? render_scene_layers(
                                doc, page, snapped, options,
-                               top_layers_meeting(*layers, double(px), double(py), double(px) + snapped.width,
-                                                  double(py) + snapped.height))
+                               top_layers_meeting(*layers, s, double(px), double(py),
+                                                  double(px) + snapped.width, double(py) + snapped.height))
                          : render_scene(doc, page, snapped, options);
     if (!full.valid()) return std::nullopt;
+    if (!inputs) diff();
     if (!inputs) inputs = std::make_shared<const RetainedInputs>(retained_inputs(doc));
     const std::uint64_t area = std::uint64_t(full.width) * full.height;
     return store(std::move(full), RetainedKind::full, area, std::move(layers));

@@ -32,38 +32,37 @@ struct RetainedInputs {
 };
 RetainedInputs retained_inputs(const model::Document& doc);
 
-// The page's own layers with the device box (at origin 0) outside which each draws nothing, for one
-// snapshot and scale; a piece draws only the layers whose boxes reach it. Boxes are looked up through a
-// grid of cells; a layer over many cells is listed apart.
+// The page's own layers with the page-space box outside which each draws nothing at any scale, for one
+// snapshot: zooms and pans of it ask the same index, edits update it. A piece draws only the layers whose
+// boxes reach it. Boxes are looked up through a grid of cells; a layer over many cells is listed apart.
 struct TopLayerIndex {
     struct Box {
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // empty (x0 >= x1) when the layer draws nothing
     };
     model::NodeId page = 0;
-    double scale = 0;
-    bool lod = false;
     bool outline_hidden = false;
     std::uint64_t font_generation = 0;
     std::vector<model::NodeId> ids;                                  // the page's children
     std::vector<Box> boxes;                                          // one per id
     std::vector<std::pair<model::NodeId, std::uint32_t>> positions;  // sorted by id
-    // The grid: cells of cell_w x cell_h from (gx, gy), cols x rows; a cell lists positions in order.
+    // The grid: cells of cell_w x cell_h from (gx, gy), cols x rows; a cell lists positions.
     double gx = 0, gy = 0, cell_w = 1, cell_h = 1;
     std::uint32_t cols = 0, rows = 0;
     std::vector<std::vector<std::uint32_t>> cells;
     std::vector<std::uint32_t> wide;  // positions not in the grid
 };
 
-// The index for the page at the scale; none when the page is missing.
+// The index for the page; none when the page is missing.
 std::shared_ptr<TopLayerIndex> build_top_layer_index(const model::Document& doc, model::NodeId page,
-                                                     double scale, const RenderOptions& options);
+                                                     const RenderOptions& options);
 // The index brought to `doc` from the snapshot it was built for, given the ids that differ; false when
 // only a new build will do.
 bool update_top_layer_index(TopLayerIndex& index, const model::Document& doc,
                             const std::vector<model::NodeId>& changed);
-// The page's children, in order, whose boxes meet the device rectangle [x0, x1) x [y0, y1).
-std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& index, double x0, double y0, double x1,
-                                              double y1);
+// The page's children, in order, whose boxes meet the device rectangle [x0, x1) x [y0, y1) at the scale
+// (device origin at the page's), grown by a slack of device pixels.
+std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& index, double scale, double x0, double y0,
+                                              double x1, double y1);
 
 // One canvas's retained frame, owned by the caller between frames; empty at first and after a failure.
 struct RetainedFrame {
@@ -76,7 +75,7 @@ struct RetainedFrame {
     std::uint64_t font_generation = 0;
     std::shared_ptr<const RetainedInputs> inputs;
     Pixmap pixmap;
-    std::shared_ptr<TopLayerIndex> layers;  // built at the first partial repaint of the snapshot
+    std::shared_ptr<TopLayerIndex> layers;  // of the snapshot: built at its first indexed render
     bool empty() const { return !document; }
 };
 

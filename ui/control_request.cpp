@@ -1,6 +1,7 @@
 #include "ui/control_request.h"
 
 #include <cstring>
+#include <thread>
 
 #include "base/unicode.h"
 #include "json/print.h"
@@ -21,6 +22,7 @@ void ReplySender::release() {
     {
         std::lock_guard lock(slot_->mutex);
         slot_->sender_gone = true;
+        slot_->settled.store(true, std::memory_order_release);
     }
     slot_->arrived.notify_all();
     slot_.reset();
@@ -35,7 +37,14 @@ void ReplySender::send(ControlReply reply) {
     release();
 }
 
-std::optional<ControlReply> wait_for_reply(ReplySlot& slot, std::chrono::milliseconds timeout) {
+std::optional<ControlReply> wait_for_reply(ReplySlot& slot, std::chrono::milliseconds timeout,
+                                           std::chrono::microseconds spin) {
+    if (spin > std::chrono::microseconds(0)) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::min<std::chrono::microseconds>(spin, timeout);
+        while (!slot.settled.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
     std::unique_lock lock(slot.mutex);
     slot.arrived.wait_for(lock, timeout, [&] { return slot.reply.has_value() || slot.sender_gone; });
     if (!slot.reply) return std::nullopt;

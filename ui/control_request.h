@@ -47,6 +47,7 @@ struct ReplySlot {
     std::condition_variable arrived;
     std::optional<ControlReply> reply;
     bool sender_gone = false;
+    std::atomic<bool> settled{false};  // a reply arrived or the sender went: what a spinning receiver watches
 };
 
 // The sending end: the first send counts, later ones and sends after the receiver went are harmless.
@@ -68,8 +69,14 @@ class ReplySender {
     std::shared_ptr<ReplySlot> slot_;
 };
 
-// The reply, or none when `timeout` passed or the sender was dropped first.
-std::optional<ControlReply> wait_for_reply(ReplySlot& slot, std::chrono::milliseconds timeout);
+// A receiver that expects its answer soon watches for it this long before it sleeps: a quick answer then
+// costs no wake-up of the receiving thread.
+inline constexpr std::chrono::microseconds kReplySpin{50};
+
+// The reply, or none when `timeout` passed or the sender was dropped first; the first `spin` of the wait
+// is spent watching rather than sleeping.
+std::optional<ControlReply> wait_for_reply(ReplySlot& slot, std::chrono::milliseconds timeout,
+                                           std::chrono::microseconds spin = {});
 
 struct ControlRequest {
     json::Json id;  // null when the request had none

@@ -35,10 +35,12 @@ ui::ControlOutcome error_outcome(std::string_view text) {
 std::optional<ui::ControlReply> await_reply(ui::ReplySlot& slot, std::chrono::milliseconds timeout,
                                             const std::atomic<bool>& stopping) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
+    // Requests answered between frames come back within microseconds: the first wait watches for them.
+    for (auto spin = ui::kReplySpin;; spin = {}) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (auto reply = ui::wait_for_reply(slot, std::clamp(left, std::chrono::milliseconds(0), kWaitSlice)))
+        if (auto reply =
+                ui::wait_for_reply(slot, std::clamp(left, std::chrono::milliseconds(0), kWaitSlice), spin))
             return reply;
         {
             std::lock_guard lock(slot.mutex);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,107 @@ TEST(RetainedCanvas, ManyLayersDrawnThroughTheIndexEqualAFullRender) {
     EXPECT_EQ(c.draw(snap(d.doc), {300, 200, 3, 240, 180})->kind, RetainedKind::partial);
 }
 
+// One index of the snapshot serves every zoom: layers whose strokes, shadows, blurs, text or scaled-up
+// transforms reach into the view from outside it are drawn at every scale and drawing option as a plain
+// render draws them; an edit then updates the same index.
+TEST(RetainedCanvas, ZoomsOfALargePageAskOneIndexAndEqualAPlainRender) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    std::mt19937 rng(17);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<model::NodeId> layers;
+    for (std::size_t i = 0; i < kIndexedFullRenderLayers; ++i)
+        layers.push_back(d.rect(d.page, pick(-3000, 3000), pick(-3000, 3000), pick(1, 30), pick(1, 30),
+                                {solid(pick(0, 9) / 9.0f, 0.4f, 0.7f)}));
+    model::TextData text;
+    text.characters = "Zoomed text";
+    text.style.font_size = 11;
+    for (int i = 0; i < 400; ++i) {
+        const model::NodeId id = d.rect(d.page, pick(-300, 800), pick(-300, 600), pick(1, 12), pick(1, 12),
+                                        {solid(0.1f, pick(0, 9) / 9.0f, 0.2f)});
+        model::Node& n = d.node(id);
+        switch (i % 7) {
+            case 0:
+                n.strokes = {solid(0, 0, 0)};
+                n.stroke->weight = pick(4, 30);
+                n.stroke->align = model::StrokeAlign::outside;
+                break;
+            case 1: {
+                model::DropShadow shadow;
+                shadow.radius = pick(0, 20);
+                shadow.spread = pick(0, 10);
+                shadow.offset = {double(pick(-60, 60)), double(pick(-60, 60))};
+                n.effects = {model::Effect{shadow}};
+                break;
+            }
+            case 2: {
+                model::LayerBlur blur;
+                blur.radius = pick(2, 16);
+                n.effects = {model::Effect{blur}};
+                break;
+            }
+            case 3: {
+                model::DropShadow shadow;  // under a layer scaled up four times
+                shadow.offset = {double(pick(-10, 10)), double(pick(-10, 10))};
+                shadow.radius = 4;
+                n.transform = n.transform * geom::Affine::scale(4, 4);
+                n.effects = {model::Effect{shadow}};
+                break;
+            }
+            case 4:
+                n.strokes = {solid(0, 0, 0)};
+                n.stroke->weight = 0.05;  // far thinner than a pixel at most scales
+                break;
+            case 5:
+                layers.push_back(d.add(d.page, model::Text{text}, pick(-300, 800), pick(-300, 600), 60, 14,
+                                       {solid(0, 0, 0)}));
+                break;
+            default:
+                n.transform = n.transform * geom::Affine::rotate(pick(1, 6) * 0.5);
+        }
+        layers.push_back(id);
+    }
+    const Snapshot s = snap(d.doc);
+    struct Case {
+        bool lod, outlines;
+    };
+    static constexpr std::pair<double, double> kOrigins[] = {{0, 0}, {-40, 120}, {310, 250}};
+    for (const Case& k : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        Canvas c;
+        c.page = d.page;
+        c.options.lod = k.lod;
+        c.options.outlines = k.outlines;
+        c.tolerance = 1;                     // pieces of pans and edits re-round slanted edges
+        std::weak_ptr<TopLayerIndex> index;  // expires if a new build replaces it
+        bool first = true;
+        for (double scale : {1.0, 0.05, 0.3, 0.5, 0.75, 2.5, 8.0}) {
+            // Pans below half size with level of detail or outlines are left out: their pieces differ
+            // from the whole there, index or none.
+            const std::size_t views = (k.lod || k.outlines) && scale <= 0.5 ? 1 : 3;
+            for (const auto& [x, y] : std::span(kOrigins).first(views)) {
+                auto r = c.draw(s, {x, y, scale, 160, 120});
+                ASSERT_TRUE(r);
+                if (!c.frame.layers) ADD_FAILURE() << "no index at " << scale;
+                if (std::exchange(first, false)) index = c.frame.layers;
+                EXPECT_EQ(c.frame.layers, index.lock()) << scale;
+            }
+        }
+        ASSERT_FALSE(index.expired());
+        // An edit after the zooms: its frame updates the same index, and the next zoom still uses it.
+        model::Document edited = d.doc;
+        model::node_mut(edited, layers[2100])->transform.e = 320;
+        model::node_mut(edited, layers[2101])->effects.clear();
+        const Snapshot e = snap(edited);
+        ASSERT_TRUE(c.draw(e, {310, 250, 8, 160, 120}));
+        ASSERT_TRUE(c.draw(e, {310, 250, 2, 160, 120}));
+        EXPECT_EQ(c.frame.layers, index.lock());
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "lod " << k.lod << " outlines " << k.outlines;
+            return;
+        }
+    }
+}
+
 TEST(ShiftPixels, MovesRowsBothWays) {
     Pixmap p(3, 3);
     for (std::uint32_t i = 0; i < 9; ++i)
@@ -310,31 +412,41 @@ TEST(TopLayerIndex, PicksTheLayersThatReachARectangleInPageOrder) {
     d.node(turned).transform = geom::Affine::translate(100, 100) * geom::Affine::rotate(1.5707963267948966);
     const model::NodeId line = d.add(d.page, model::Line{}, 20, 40, 50, 0);  // no area, never culled
 
-    const auto x = build_top_layer_index(d.doc, d.page, 2, {});
+    const auto x = build_top_layer_index(d.doc, d.page, {});
     ASSERT_TRUE(x);
     using Ids = std::vector<model::NodeId>;
-    EXPECT_EQ(top_layers_meeting(*x, 0, 0, 30, 30), (Ids{a, line}));
-    EXPECT_EQ(top_layers_meeting(*x, 3600, 0, 3640, 20), (Ids{far, line}));  // the shadow, at scale 2
-    EXPECT_EQ(top_layers_meeting(*x, 4000, 0, 4020, 20), (Ids{far, line}));
-    EXPECT_EQ(top_layers_meeting(*x, 170, 200, 190, 400), (Ids{turned, line}));
-    EXPECT_EQ(top_layers_meeting(*x, 1200, 0, 1300, 30), (Ids{line}));
+    EXPECT_EQ(top_layers_meeting(*x, 2, 0, 0, 30, 30), (Ids{a, line}));
+    EXPECT_EQ(top_layers_meeting(*x, 2, 3600, 0, 3640, 20), (Ids{far, line}));  // the shadow, at scale 2
+    EXPECT_EQ(top_layers_meeting(*x, 2, 4000, 0, 4020, 20), (Ids{far, line}));
+    EXPECT_EQ(top_layers_meeting(*x, 2, 170, 200, 190, 400), (Ids{turned, line}));
+    EXPECT_EQ(top_layers_meeting(*x, 2, 1200, 0, 1300, 30), (Ids{line}));
 
-    // Updated from the ids an edit changed, the index equals a fresh build; a new order of the page's
-    // layers needs one.
+    // Updated from the ids an edit changed, the index equals a fresh build, also when the page's layers
+    // are listed anew.
     d.node(a).transform.e = 800;
     d.node(far).effects.clear();
     const model::NodeId inner = d.add(d.page, model::Group{}, 0, 0, 10, 10);
     const model::NodeId deep = d.rect(inner, 0, 0, 5, 5, {solid(1, 1, 0)});
-    const auto before = build_top_layer_index(d.doc, d.page, 2, {});
+    const auto before = build_top_layer_index(d.doc, d.page, {});
     d.node(deep).transform.f = 300;
-    const auto fresh = build_top_layer_index(d.doc, d.page, 2, {});
+    const auto fresh = build_top_layer_index(d.doc, d.page, {});
     TopLayerIndex moved = *before;
     ASSERT_TRUE(update_top_layer_index(moved, d.doc, {deep}));
     EXPECT_EQ(box_corners(moved), box_corners(*fresh));
-    EXPECT_EQ(top_layers_meeting(moved, 0, 590, 20, 620), (Ids{line, inner}));
-    EXPECT_EQ(top_layers_meeting(moved, 0, 590, 20, 620), top_layers_meeting(*fresh, 0, 590, 20, 620));
+    EXPECT_EQ(top_layers_meeting(moved, 2, 0, 590, 20, 620), (Ids{line, inner}));
+    EXPECT_EQ(top_layers_meeting(moved, 2, 0, 590, 20, 620), top_layers_meeting(*fresh, 2, 0, 590, 20, 620));
     ASSERT_TRUE(model::reorder_in_parent(d.doc, a, 2));
-    EXPECT_FALSE(update_top_layer_index(moved, d.doc, {d.page, a}));
+    d.node(turned).transform.e += 1000;
+    ASSERT_TRUE(model::delete_node(d.doc, hidden));
+    const model::NodeId added = d.rect(d.page, 0, 600, 10, 10, {solid(0, 1, 1)});
+    ASSERT_TRUE(update_top_layer_index(moved, d.doc, {d.page, a, turned, hidden, added}));
+    const auto relisted = build_top_layer_index(d.doc, d.page, {});
+    EXPECT_EQ(moved.ids, relisted->ids);
+    EXPECT_EQ(box_corners(moved), box_corners(*relisted));
+    EXPECT_EQ(top_layers_meeting(moved, 2, 0, 1190, 40, 1230), (Ids{line, added}));
+    for (const auto& [x0, y0] : {std::pair{0.0, 0.0}, {1600.0, 0.0}, {2000.0, 200.0}, {-20.0, 590.0}})
+        EXPECT_EQ(top_layers_meeting(moved, 2, x0, y0, x0 + 400, y0 + 400),
+                  top_layers_meeting(*relisted, 2, x0, y0, x0 + 400, y0 + 400));
 }
 
 // Random edits and pans: the retained pixels always equal a full render of the same view.

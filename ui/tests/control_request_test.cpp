@@ -120,5 +120,35 @@ TEST(ControlLines, ReplyChannelCarriesOneAnswerOrReportsTheDroppedSender) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// A spinning wait gets the answer whether it comes while the receiver watches or after it went to sleep,
+// and a dropped sender ends the watch at once.
+TEST(ControlLines, SpinningWaitGetsEarlyAndLateAnswers) {
+    for (const auto delay : {std::chrono::microseconds(0), std::chrono::microseconds(20'000)}) {
+        std::shared_ptr<ReplySlot> slot;
+        ControlRequest r = control_request_from_value(json::Json{{"id", 3}}, slot);
+        std::thread ui([&] {
+            std::this_thread::sleep_for(delay);
+            r.answer(json::Json("done"));
+        });
+        auto reply = wait_for_reply(*slot, std::chrono::seconds(5), kReplySpin);
+        ui.join();
+        ASSERT_TRUE(reply) << delay.count();
+        EXPECT_EQ(*reply->outcome, "done");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::shared_ptr<ReplySlot> dropped;
+    { ControlRequest gone = control_request_from_value(json::Json::object(), dropped); }
+    EXPECT_FALSE(wait_for_reply(*dropped, std::chrono::seconds(30), std::chrono::seconds(20)));
+    std::shared_ptr<ReplySlot> late;
+    std::optional<ControlRequest> pending = control_request_from_value(json::Json::object(), late);
+    std::thread drop([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pending.reset();
+    });
+    EXPECT_FALSE(wait_for_reply(*late, std::chrono::seconds(30), std::chrono::seconds(20)));
+    drop.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 }  // namespace
 }  // namespace brendosta::ui
