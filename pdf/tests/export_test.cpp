@@ -96,7 +96,8 @@ TEST(PdfExport, RegistrationMarksInCmykAndBlackOtherwise) {
     o.print.cropMarks = true;
     const std::string rgb = inflated_streams(*run(d, {{r}}, o));
     EXPECT_NE(rgb.find("0 0 0 RG 0.25 w 0 J 0 j 10 M [] 0 d"), std::string::npos) << rgb;
-    EXPECT_EQ(count_of(rgb, " m\n"), 8u + 2u);  // eight marks, the bleed clip and the rectangle
+    EXPECT_EQ(count_of(rgb, " m\n"), 8u);   // eight marks
+    EXPECT_EQ(count_of(rgb, " re\n"), 2u);  // the bleed clip and the rectangle
     o.print.cmyk = true;
     const std::string cmyk = inflated_streams(*run(d, {{r}}, o));
     EXPECT_NE(cmyk.find("1 1 1 1 K 0.25 w"), std::string::npos) << cmyk;
@@ -132,7 +133,7 @@ TEST(PdfExport, BleedFrameFillsPastItsEdgesAsARectangle) {
     o.print.bleed = 9;
     const std::string content = inflated_streams(*run(d, {{f}}, o));
     // Drawn under the page transform translate(9, 9): the outline runs from -9 to 109 × 59.
-    EXPECT_NE(content.find("-9 -9 m\n109 -9 l\n109 59 l\n-9 59 l\nh\nf"), std::string::npos) << content;
+    EXPECT_NE(content.find("-9 -9 118 68 re\nf"), std::string::npos) << content;
 }
 
 TEST(PdfExport, BackdropsPastTheirDrawingWorkAreLeftOut) {

@@ -55,6 +55,48 @@ TEST(PdfNumbers, FixedPointWithoutExponent) {
         EXPECT_EQ(format_number(v), text) << v;
 }
 
+TEST(PdfWriter, CoordinatesAreTheShortestDecimalOfTheirFloat) {
+    const std::pair<float, const char*> cases[] = {
+        {666.123f, "666.123"},
+        {0.1f, "0.1"},
+        {-2.5f, "-2.5"},
+        {-0.0f, "0"},
+        {1e-5f, "0.00001"},
+        {1e-7f, "0"},
+        {1e8f, "100000000"},
+        {1.0f / 3, "0.333333"},
+        {NAN, "0"},
+        {INFINITY, "0"},
+        {123456.78f, "123456.78"},
+    };
+    for (const auto& [v, text] : cases)
+        EXPECT_EQ(format_coordinate(v), text) << v;
+}
+
+// A rectangle traced from its first corner along x is the rectangle operator; one traced along y first
+// (the other direction, which winding and dashes can tell apart) keeps its lines.
+TEST(PdfWriter, RectanglesAlongXFirstAreOneOperator) {
+    Path vertical_first;
+    vertical_first.segs = {{PathSeg::Op::move, {10, 10}},
+                           {PathSeg::Op::line, {10, 30}},
+                           {PathSeg::Op::line, {40, 30}},
+                           {PathSeg::Op::line, {40, 10}},
+                           {PathSeg::Op::close, {}}};
+    Path two = square(0.5f, 0.25f, 666.123f);
+    for (const PathSeg& seg : square(100, 100, -20).segs)
+        two.segs.push_back(seg);
+    Writer w;
+    ASSERT_TRUE(w.start_page(1000, 1000, std::nullopt, std::nullopt));
+    w.set_fill(red());
+    w.draw_path(two);
+    w.draw_path(vertical_first);
+    ASSERT_TRUE(w.finish_page());
+    const std::string content = inflated_streams(finished(w));
+    EXPECT_NE(content.find("0.5 0.25 666.123 666.123 re\n100 100 -20 -20 re\n"), std::string::npos)
+        << content;
+    EXPECT_NE(content.find("10 10 m\n10 30 l\n40 30 l\n40 10 l\nh\n"), std::string::npos) << content;
+}
+
 TEST(PdfWriter, SameDocumentSameBytesWithIdAndNoDates) {
     auto make = [] {
         Writer w;

@@ -46,6 +46,17 @@ std::string format_number(double v) {
     return s;
 }
 
+std::string format_coordinate(float v) {
+    if (!std::isfinite(v) || std::fabs(v) < 5e-7f) return "0";
+    // The shortest text that reads back as the same float, unless that needs an exponent (which a PDF
+    // number cannot have) or more than six decimals (more than any reader resolves).
+    std::string s = fmt::format("{}", v);
+    const std::size_t dot = s.find('.');
+    if (s.find_first_of("eE") != std::string::npos || (dot != std::string::npos && s.size() - dot - 1 > 6))
+        return format_number(v);
+    return s;
+}
+
 std::string matrix_text(const Matrix& m) {
     return fmt::format("{} {} {} {} {} {}", format_number(m.a), format_number(m.b), format_number(m.c),
                        format_number(m.d), format_number(m.e), format_number(m.f));
@@ -305,11 +316,34 @@ bool box_usable(const Box& b) {
            b.x1 > b.x0 && b.y1 > b.y0;
 }
 
+// A subpath m, three l, h whose first edge runs along x and the rest round an axis-aligned rectangle is
+// exactly the rectangle operator's path (same corners, start and direction): one operator and four
+// numbers in place of five operators and eight.
+bool rectangle_at(const std::vector<PathSeg>& segs, std::size_t i) {
+    if (i + 4 >= segs.size() || segs[i].op != PathSeg::Op::move) return false;
+    if (segs[i + 1].op != PathSeg::Op::line || segs[i + 2].op != PathSeg::Op::line ||
+        segs[i + 3].op != PathSeg::Op::line || segs[i + 4].op != PathSeg::Op::close)
+        return false;
+    const float x0 = segs[i].p[0], y0 = segs[i].p[1];
+    const float x1 = segs[i + 1].p[0], y1 = segs[i + 1].p[1];
+    const float x2 = segs[i + 2].p[0], y2 = segs[i + 2].p[1];
+    const float x3 = segs[i + 3].p[0], y3 = segs[i + 3].p[1];
+    return y1 == y0 && x2 == x1 && y3 == y2 && x3 == x0 && x1 != x0 && y2 != y1;
+}
+
 void append_path(std::string& out, const Path& path) {
     float cx = 0, cy = 0, sx = 0, sy = 0;
-    auto n = [](float v) { return format_number(v); };
-    for (const PathSeg& s : path.segs) {
+    auto n = [](float v) { return format_coordinate(v); };
+    for (std::size_t i = 0; i < path.segs.size(); ++i) {
+        const PathSeg& s = path.segs[i];
         const auto& p = s.p;
+        if (rectangle_at(path.segs, i)) {
+            const float w = path.segs[i + 1].p[0] - p[0], h = path.segs[i + 2].p[1] - p[1];
+            out += fmt::format("{} {} {} {} re\n", n(p[0]), n(p[1]), n(w), n(h));
+            cx = sx = p[0], cy = sy = p[1];
+            i += 4;
+            continue;
+        }
         switch (s.op) {
             case PathSeg::Op::move:
                 out += fmt::format("{} {} m\n", n(p[0]), n(p[1]));

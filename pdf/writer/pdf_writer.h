@@ -212,5 +212,7 @@ class Writer {
 
 // Fixed point, at most six decimals, no exponent, trailing zeros dropped; non-finite as 0.
 std::string format_number(double v);
+// A path coordinate: the shortest decimal that reads back as the same float (666.123, not 666.122986).
+std::string format_coordinate(float v);
 
 }  // namespace brendosta::pdf
