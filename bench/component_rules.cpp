@@ -1,9 +1,13 @@
 // The checks every document-changing command pays for: the instance and library rules over a
-// one-layer edit inside an instance, and the comment pins following their layers, in documents of
-// growing size. Both should cost what the edit touched, not what the document holds (flat in n).
+// one-layer edit inside an instance, the comment pins following their layers, and the component cycle
+// check after a new instance, in documents of growing size. Each should cost what the edit touched, not
+// what the document holds (flat in n); the cycle check after an instance of a 20,000-layer main is
+// measured beside the 20,000 copies that instance makes.
 
 #include <benchmark/benchmark.h>
 
+#include "engine/components/component_cycles.h"
+#include "engine/components/instance_links.h"
 #include "engine/instance_rules.h"
 #include "engine/library_guard.h"
 #include "model/comment_anchors.h"
@@ -21,11 +25,12 @@ using model::NodeId;
 struct Instances {
     Document doc = model::new_document("Bench");
     NodeId page = 0;
+    NodeId main = 0;
     std::vector<NodeId> copied_rects;
 
     explicit Instances(std::size_t instances) {
         page = model::add_page(doc, "Page 1");
-        NodeId main = *model::add_new_node(doc, page, model::Component{}, "Card", 0, 0, 200, 100);
+        main = *model::add_new_node(doc, page, model::Component{}, "Card", 0, 0, 200, 100);
         NodeId frame = *model::add_new_node(doc, main, model::Frame{}, "Body", 0, 0, 200, 100);
         std::vector<NodeId> rects;
         for (int i = 0; i < 4; ++i)
@@ -95,5 +100,37 @@ void BM_CommentAnchorSyncAfterDelete(benchmark::State& state) {
 }
 BENCHMARK(BM_CommentAnchorSyncAfterMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommentAnchorSyncAfterDelete)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One new instance of the fixture's main on the page: the edit the cycle check judges.
+void BM_NewComponentCycleOneInstance(benchmark::State& state) {
+    Instances f(static_cast<std::size_t>(state.range(0)));
+    const Document before = f.doc;
+    Document after = f.doc;
+    (void)engine::create_instance(after, f.main, f.page, 0, -500);
+    for (auto _ : state) {
+        auto cycle = engine::new_component_cycle(before, after);
+        benchmark::DoNotOptimize(cycle);
+    }
+    state.counters["layers"] = static_cast<double>(after.nodes.size());
+}
+BENCHMARK(BM_NewComponentCycleOneInstance)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The check after `instance.create` of a component with 20,000 direct children.
+void BM_NewComponentCycleWideInstance(benchmark::State& state) {
+    Document before = model::new_document("Bench");
+    const NodeId page = model::add_page(before, "Page 1");
+    const NodeId main = *model::add_new_node(before, page, model::Component{}, "Wide", 0, 0, 4000, 4000);
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        (void)model::add_new_node(before, main, model::Rectangle{}, "r", static_cast<double>(i % 200) * 12,
+                                  static_cast<double>(i / 200) * 12, 10, 10);
+    Document after = before;
+    (void)engine::create_instance(after, main, page, 5000, 0);
+    for (auto _ : state) {
+        auto cycle = engine::new_component_cycle(before, after);
+        benchmark::DoNotOptimize(cycle);
+    }
+    state.counters["layers"] = static_cast<double>(after.nodes.size());
+}
+BENCHMARK(BM_NewComponentCycleWideInstance)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -166,6 +166,12 @@ DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string
     return tab;
 }
 
+std::size_t append_active_tab(Session& s, DocumentTab tab) {
+    s.tabs.push_back(std::move(tab));
+    s.active = s.tabs.size() - 1;
+    return s.active;
+}
+
 Session session_with_document(model::Document doc) {
     Session s;
     s.tabs.push_back(new_tab_from_document(std::move(doc)));

@@ -447,6 +447,8 @@ void set_selection(Session& s, std::vector<NodeId> ids);
 void normalize_selection(DocumentTab& tab);
 
 DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string> path = {});
+// Appends the tab, makes it active and answers its position.
+std::size_t append_active_tab(Session& s, DocumentTab tab);
 Session session_with_document(model::Document doc);
 std::uint64_t next_tab_id();
 

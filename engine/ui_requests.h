@@ -15,7 +15,7 @@ namespace brendosta::engine {
 inline constexpr std::size_t kMaxUiRequests = 256;
 
 // Appends {name, params}; the name is not checked.
-void emit_ui_event(Session& s, std::string_view name, json::Json params);
+void emit_ui_event(Session& s, std::string_view name, json::Json params = json::Json::object());
 
 // Hands the queue over, leaving it empty.
 std::vector<UiRequest> take_ui_requests(Session& s);

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine/cmd/page/page_helpers.h"
+#include "engine/cmd/page/guides.h"
 #include "engine/keys/key_bindings.h"
 #include "engine/keys/key_chords.h"
 #include "engine/registry.h"

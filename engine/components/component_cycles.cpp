@@ -24,7 +24,8 @@ constexpr std::int32_t kOnPath = -3;
 
 // Edges followed by one search for a main that the parts alone cannot settle (a copy inside an instance
 // showing something its main does not), and layers walked below moved layers; past these the answer is
-// taken as no cycle.
+// taken as no cycle. The same bound holds the layers walked for an edit before the graph is built; past
+// it the graph decides.
 constexpr std::size_t kMaxReachWalk = 1'000'000;
 constexpr std::size_t kMaxMovedWalk = 1'000'000;
 
@@ -401,6 +402,48 @@ class CycleJudge {
     std::int32_t stamp_ = 0;
 };
 
+// Whether none of the instances shows a component it lies inside, found by walking what their mains
+// show, as far as the bound of one search: an edit that adds, moves or re-targets a few instances is
+// settled by what their mains hold, without the graph of the whole document. False when some instance
+// may close a cycle, or when the walk passed its bound: the graph then decides.
+bool surely_no_new_cycle(const Document& doc, const std::vector<NodeId>& instances) {
+    std::map<NodeId, std::set<NodeId>> shown_by;  // main -> itself and the mains it shows, in turn too
+    std::size_t looked = 0;
+    for (NodeId id : instances) {
+        const Node* n = doc.nodes.find(id);
+        const auto main = n ? main_of(*n) : std::nullopt;
+        if (!main) continue;
+        if (*main == id) return false;
+        auto [at, fresh] = shown_by.try_emplace(*main);
+        std::set<NodeId>& shown = at->second;
+        if (fresh) {
+            shown.insert(*main);
+            std::vector<NodeId> queue{*main};
+            while (!queue.empty()) {
+                const NodeId from = queue.back();
+                queue.pop_back();
+                for (NodeId layer : model::node_and_descendants(doc, from)) {
+                    if (++looked > kMaxReachWalk) return false;
+                    const Node* l = doc.nodes.find(layer);
+                    const auto m = l ? main_of(*l) : std::nullopt;
+                    if (m && shown.insert(*m).second) queue.push_back(*m);
+                }
+            }
+        }
+        for (NodeId a : model::ancestor_ids(doc, id)) {
+            const Node* an = doc.nodes.find(a);
+            if (!an) break;
+            std::optional<NodeId> around;
+            if (a == *main || model::is_kind<model::Component>(an->kind))
+                around = a;
+            else
+                around = main_of(*an);
+            if (around && shown.contains(*around)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool instance_shows_enclosing(const Document& doc, NodeId instance) {
@@ -428,7 +471,7 @@ std::optional<NodeId> new_component_cycle(const Document& before, const Document
             if (n && id != m && model::is_kind<model::Instance>(n->kind)) judged.push_back(id);
         }
     }
-    if (judged.empty()) return std::nullopt;
+    if (judged.empty() || surely_no_new_cycle(after, judged)) return std::nullopt;
     CycleJudge judge(after);
     std::set<NodeId> done;
     // A loop the document held already (one the cut at opening could not see) is not this edit's: the

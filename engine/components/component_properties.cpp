@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "engine/file_access.h"
 #include "engine/layers/layer_queries.h"
+#include "engine/layers/variant_values.h"
 #include "geom/path_ops.h"
 #include "json/value.h"
 #include "model/text_format.h"
@@ -23,6 +24,10 @@ bool defines_property(const model::Node* n, const std::string& name) {
     return c && c->props.contains(name);
 }
 
+bool is_component(const model::Document& doc, NodeId id) {
+    const model::Node* n = doc.nodes.find(id);
+    return n != nullptr && model::is_kind<model::Component>(n->kind);
+}
 }  // namespace
 
 std::string variant_property_name(std::string_view part) {
@@ -167,6 +172,39 @@ std::vector<std::string> driven_property_names(const model::Node& node) {
         }
     }
     return out;
+}
+
+std::optional<NodeId> property_layer_choice(const model::Document& doc, std::optional<NodeId> given,
+                                            std::optional<NodeId> selected, NodeId component) {
+    if (given) return given;
+    if (!selected || *selected == component || is_component(doc, *selected)) return std::nullopt;
+    return selected;
+}
+
+std::optional<NodeId> find_variant_with_value(const model::Document& doc, std::span<const NodeId> variants,
+                                              std::string_view property, std::string_view value) {
+    for (NodeId id : variants) {
+        const model::Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
+        const VariantValues values = variant_name_assignments(n->name);
+        if (auto it = values.find(property); it != values.end() && it->second == value) return id;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> variant_value_filter(std::optional<std::string> value) {
+    if (!value || value->empty() || value->find_first_of(",=") != std::string::npos) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> text_property_default(const model::Document& doc, std::optional<std::string> given,
+                                                 std::optional<NodeId> layer) {
+    if (given) return given;
+    if (!layer) return std::nullopt;
+    const model::Node* n = doc.nodes.find(*layer);
+    if (n == nullptr) return std::nullopt;
+    if (const auto* text = std::get_if<model::Text>(&n->kind)) return (*text)->characters;
+    return std::nullopt;
 }
 
 }  // namespace brendosta::engine

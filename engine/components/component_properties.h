@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,5 +56,18 @@ std::vector<NodeId> property_targets(PropertyOwnerKind kind, NodeId id, const mo
 
 // One name per key of the layer's property references, in key order; unknown keys give "".
 std::vector<std::string> driven_property_names(const model::Node& node);
+
+// The layer a new component property refers to: the given one, else the selected layer unless it is
+// the receiving component or any component.
+std::optional<NodeId> property_layer_choice(const model::Document& doc, std::optional<NodeId> given,
+                                            std::optional<NodeId> selected, NodeId component);
+// The first existing variant whose name gives the property exactly this value.
+std::optional<NodeId> find_variant_with_value(const model::Document& doc, std::span<const NodeId> variants,
+                                              std::string_view property, std::string_view value);
+// A variant value survives only when it is not empty and holds neither ',' nor '='.
+std::optional<std::string> variant_value_filter(std::optional<std::string> value);
+// The given default, else the characters of the property's layer when that is a text layer.
+std::optional<std::string> text_property_default(const model::Document& doc, std::optional<std::string> given,
+                                                 std::optional<NodeId> layer);
 
 }  // namespace brendosta::engine

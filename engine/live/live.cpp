@@ -5,9 +5,12 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "base/unicode.h"
 #include "collab/diff_ops.h"
 #include "collab/errors.h"
+#include "engine/errors.h"
 #include "engine/sync.h"
+#include "engine/values/text_cutting.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -86,6 +89,25 @@ std::optional<std::uint64_t> live_session_for_tab(const LiveTable& table, std::o
 const LiveEntry& collab_state_for_tab(const Session& s, std::uint64_t tab) {
     if (auto id = live_session_for_tab(s.live, tab)) return s.live.entries.at(*id);
     return s.live.local;
+}
+
+std::optional<std::uint64_t> active_session_id(const Session& s) {
+    return live_session_for_tab(s.live, active_tab_id(s));
+}
+
+LiveEntry* active_session(Session& s) {
+    auto id = active_session_id(s);
+    return id ? &s.live.entries.at(*id) : nullptr;
+}
+
+std::string live_display_name(const Session& s) {
+    std::string_view name = base::trim_white_space(s.prefs.user_name);
+    if (name == "You") return {};
+    return take_printable_chars(name, kMaxDisplayNameChars);
+}
+
+tl::unexpected<EngineError> live_unavailable(std::string_view command) {
+    return unavailable(command, std::string(kLiveUnavailableReason));
 }
 
 const LiveEntry& collab_state(const Session& s) {

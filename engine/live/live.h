@@ -24,6 +24,14 @@ inline constexpr std::string_view kLiveFileClosedNotice =
     "The live session's file was closed, so you left the session";
 inline constexpr std::string_view kRecoveredChangesLabel = "Recovered changes";
 inline constexpr std::string_view kLiveLogTarget = "brendosta_engine::live";
+inline constexpr std::string_view kLiveUnavailableReason =
+    "live sessions aren't available here (the desktop app and the MCP server host and join them; the web "
+    "build joins)";
+inline constexpr std::string_view kOnlineSharingOff =
+    "online sharing is off: choose a server in Preferences (or share on the local network)";
+
+// The refusal where no live link is installed.
+tl::unexpected<EngineError> live_unavailable(std::string_view command);
 
 // Host or guest once connected (the connection record, else the session description).
 std::optional<LiveRole> entry_role(const LiveEntry& e);
@@ -32,6 +40,13 @@ std::optional<std::uint64_t> live_session_for_tab(const LiveTable& table, std::o
 // The current tab's entry, else the session-wide local state.
 const LiveEntry& collab_state(const Session& s);
 const LiveEntry& collab_state_for_tab(const Session& s, std::uint64_t tab);
+// The user name trimmed; "You" (never set) is sent as an empty name, any other keeps 64 printable
+// characters.
+std::string live_display_name(const Session& s);
+
+// The open file's session, if any.
+std::optional<std::uint64_t> active_session_id(const Session& s);
+LiveEntry* active_session(Session& s);
 // The tab's session was joined from here (a guest connection).
 bool tab_is_joined(const Session& s);
 std::optional<std::size_t> entry_tab_index(const Session& s, const LiveEntry& entry);

@@ -19,4 +19,15 @@ void insert_live_session(LiveTable& table, std::uint64_t id, LiveEntry entry) {
     table.entries.insert_or_assign(id, std::move(entry));
 }
 
+void add_live_session(Session& s, std::uint64_t id, LiveEntry entry) {
+    std::vector<std::uint64_t> old;
+    for (const auto& [key, e] : s.live.entries)
+        if (key != id && e.owner_tab == entry.owner_tab) old.push_back(key);
+    for (std::uint64_t key : old) {
+        if (s.live.link) s.live.link->end_session(key);
+        s.live.entries.erase(key);
+    }
+    s.live.entries.insert_or_assign(id, std::move(entry));
+}
+
 }  // namespace brendosta::engine

@@ -102,6 +102,25 @@ std::optional<bool> value_as_bool(const json::Json& v) {
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> whole_number_up_to(const json::Json& v, std::uint64_t max) {
+    std::uint64_t n = 0;
+    if (v.is_number_unsigned()) {
+        n = v.get<std::uint64_t>();
+    } else if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i < 0) return std::nullopt;
+        n = static_cast<std::uint64_t>(i);
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!(d >= 0 && d <= static_cast<double>(max)) || std::floor(d) != d) return std::nullopt;
+        n = static_cast<std::uint64_t>(d);
+    } else {
+        return std::nullopt;
+    }
+    if (n > max) return std::nullopt;
+    return n;
+}
+
 std::optional<NodeId> value_as_node_id(const json::Json& v) {
     if (v.is_number_unsigned()) return v.get<std::uint64_t>();
     if (v.is_number_integer()) {

@@ -23,6 +23,8 @@ using model::NodeId;
 // Booleans are 0 and 1; a text may carry trailing "px" (repeated) and then "%" units; finite only.
 std::optional<double> value_as_number(const json::Json& v);
 std::optional<bool> value_as_bool(const json::Json& v);
+// A JSON number that is a whole number from 0 to `max` (a whole float counts), else none.
+std::optional<std::uint64_t> whole_number_up_to(const json::Json& v, std::uint64_t max);
 std::optional<NodeId> value_as_node_id(const json::Json& v);
 // Compact JSON cut after 40 characters with "…".
 std::string value_preview(const json::Json& v);

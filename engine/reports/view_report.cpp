@@ -65,4 +65,13 @@ void apply_view_change(ViewState& view, const ViewChange& change) {
     if (change.cy && std::isfinite(*change.cy)) view.center_y = *change.cy;
 }
 
+void zoom_view_about(ViewState& view, double zoom, double x, double y) {
+    if (!std::isfinite(zoom)) return;
+    const double z_new = std::clamp(zoom, kMinViewZoom, kMaxViewZoom);
+    const double z_old = std::max(view.zoom, 1e-9);
+    view.center_x = (view.center_x - x) * z_old / z_new + x;
+    view.center_y = (view.center_y - y) * z_old / z_new + y;
+    view.zoom = z_new;
+}
+
 }  // namespace brendosta::engine

@@ -33,4 +33,8 @@ tl::expected<ViewChange, json::InvalidParams> view_change_from_params(const json
 // An infinite zoom or side is clamped like any other; NaN, and a centre that is not finite, change nothing.
 void apply_view_change(ViewState& view, const ViewChange& change);
 
+// A finite zoom is clamped to 0.02 … 256 and the page point (x, y) stays where it is on the screen; a
+// zoom that is not finite leaves the view as it is.
+void zoom_view_about(ViewState& view, double zoom, double x, double y);
+
 }  // namespace brendosta::engine

@@ -9,10 +9,11 @@
 #include "engine/catalogue.h"
 #include "engine/cmd/collab/ip_text.h"
 #include "engine/cmd/collab/live_commands.h"
-#include "engine/cmd/collab/live_common.h"
 #include "engine/live/live.h"
+#include "engine/live/live_entries.h"
 #include "engine/live/live_events.h"
 #include "engine/live/live_status.h"
+#include "engine/live/server_exchanges.h"
 #include "engine/params/params.h"
 
 namespace brendosta::engine {

@@ -14,11 +14,11 @@
 #include "collab/position_keys.h"
 #include "engine/catalogue.h"
 #include "engine/cmd/collab/live_commands.h"
-#include "engine/cmd/collab/live_common.h"
 #include "engine/cmd/file/open_commands.h"
 #include "engine/live/live.h"
 #include "engine/live/online_file_lookup.h"
 #include "engine/live/online_files.h"
+#include "engine/live/server_replay.h"
 #include "engine/params/params.h"
 #include "engine/values/text_cutting.h"
 #include "json/print.h"
@@ -53,7 +53,7 @@ EngineResult<std::optional<ServerProblem>> refresh_server(Session& s, const std:
     manage::Owned owned;
     for (const OnlineFile& f : s.prefs.online_files)
         if (same_server(f.server, server)) owned.files.emplace_back(f.file, f.owner);
-    auto answer = dispatch_server_request(s, ManageRequest{server, "", "", ManageAction{owned}});
+    auto answer = request_from_server(s, ManageRequest{server, "", "", ManageAction{owned}});
     if (!answer) return tl::unexpected(answer.error());
     const auto* manage = std::get_if<ManageAnswer>(&*answer);
     if (!manage) return ServerProblem{ServerOffline{"the server answered something else"}};

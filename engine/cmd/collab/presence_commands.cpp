@@ -7,7 +7,6 @@
 #include "collab/host_session.h"
 #include "engine/catalogue.h"
 #include "engine/cmd/collab/live_commands.h"
-#include "engine/cmd/collab/live_common.h"
 #include "engine/live/live.h"
 #include "engine/live/live_events.h"
 #include "engine/live/presence.h"

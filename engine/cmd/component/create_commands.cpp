@@ -6,8 +6,9 @@
 
 #include "base/text_search.h"
 #include "base/unicode.h"
-#include "engine/cmd/component/component_support.h"
 #include "engine/components/component_lookups.h"
+#include "engine/components/component_sets.h"
+#include "engine/components/variant_names.h"
 #include "engine/dispatcher.h"
 #include "engine/layers/layer_lists.h"
 #include "engine/layers/layer_queries.h"
@@ -158,15 +159,15 @@ CommandResult component_add_variant(Session& s, const json::Json& params) {
     const std::vector<std::string> order = variant_property_order(doc, set);
     const model::Node* src = doc.nodes.find(source);
     if (!src) return fail(NoSuchNode{source});
-    const VariantValues source_values = variant_values_of_name(src->name);
-    std::set<VariantValues> existing;
+    const VariantNameValues source_values = variant_values_of_name(src->name);
+    std::set<VariantNameValues> existing;
     for (NodeId c : doc.nodes.find(set)->children)
         if (const model::Node* child = doc.nodes.find(c))
             existing.insert(variant_values_of_name(child->name));
 
     auto property = text_param(params, "property");
     auto value = text_param(params, "value");
-    VariantValues wanted = source_values;
+    VariantNameValues wanted = source_values;
     if (property && value) {
         const std::string p(base::trim_white_space(*property));
         const std::string v(base::trim_white_space(*value));

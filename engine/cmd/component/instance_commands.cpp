@@ -5,9 +5,11 @@
 #include <fmt/format.h>
 
 #include "engine/canvas/drop_placement.h"
-#include "engine/cmd/component/component_support.h"
 #include "engine/components/component_lookups.h"
+#include "engine/components/component_properties.h"
 #include "engine/components/instance_links.h"
+#include "engine/components/property_edits.h"
+#include "engine/components/variant_names.h"
 #include "engine/dispatcher.h"
 #include "engine/instance_rules.h"
 #include "engine/params/command_errors.h"
@@ -101,7 +103,7 @@ CommandResult instance_create(Session& s, const json::Json& params) {
     if (!tab) return fail(tab.error());
     const NodeId parent = parent_param->value_or((*tab)->page);
     model::Document& doc = document_make_mut((*tab)->document);
-    auto main = main_for_component_param(doc, *component);
+    auto main = component_of_layer(doc, *component);
     if (!main) return invalid_params(command, "`component` must be a component or component set");
     auto x = number_param(params, "x");
     auto y = number_param(params, "y");
@@ -131,7 +133,7 @@ CommandResult instance_place(Session& s, const json::Json& params) {
     if (!tab) return fail(tab.error());
     const NodeId page = (*tab)->page;
     model::Document& doc = document_make_mut((*tab)->document);
-    auto main = main_for_component_param(doc, *component);
+    auto main = component_of_layer(doc, *component);
     if (!main) return invalid_params(command, "`component` must be a component or component set");
 
     const placement::DropTarget drop = placement::drop_target_at(doc, page, *x, *y);
@@ -163,7 +165,7 @@ CommandResult instance_swap(Session& s, const json::Json& params) {
     if (!ids) return fail(ids.error());
     auto docp = document_mut(s);
     if (!docp) return fail(docp.error());
-    auto main = main_for_component_param(**docp, *component);
+    auto main = component_of_layer(**docp, *component);
     if (!main) return invalid_params(command, "`component` must be a component or component set");
     for (NodeId id : *ids)
         if (auto refused = swap_instance_main(**docp, id, *main)) return invalid_params(command, *refused);
@@ -182,7 +184,7 @@ CommandResult instance_swap_at(Session& s, const json::Json& params) {
     if (!tab) return fail(tab.error());
     const NodeId page = (*tab)->page;
     model::Document& doc = document_make_mut((*tab)->document);
-    auto main = main_for_component_param(doc, *component);
+    auto main = component_of_layer(doc, *component);
     if (!main) return invalid_params(command, "`component` must be a component or component set");
     auto set = containing_component_set(doc, *main);
     std::optional<std::string> set_name;
@@ -215,8 +217,8 @@ CommandResult instance_set_properties(Session& s, const json::Json& params) {
         std::optional<NodeId> set = m ? containing_component_set(doc, main) : std::nullopt;
         std::vector<std::pair<std::string, std::vector<std::string>>> variant_props;
         if (set) variant_props = variant_properties_of_set(doc, *set);
-        const VariantValues current = m ? variant_values_of_name(m->name) : VariantValues{};
-        VariantValues wanted = current;
+        const VariantNameValues current = m ? variant_values_of_name(m->name) : VariantNameValues{};
+        VariantNameValues wanted = current;
         std::vector<std::pair<std::string, const json::Json*>> kept;
         for (auto it = properties->begin(); it != properties->end(); ++it) {
             const std::string& name = it.key();

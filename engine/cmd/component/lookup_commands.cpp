@@ -4,7 +4,6 @@
 
 #include "base/text_search.h"
 #include "base/unicode.h"
-#include "engine/cmd/component/component_support.h"
 #include "engine/components/component_lookups.h"
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"

@@ -8,11 +8,11 @@
 #include <fmt/ranges.h>
 
 #include "base/unicode.h"
-#include "engine/cmd/component/component_support.h"
 #include "engine/components/component_lookups.h"
 #include "engine/components/instance_links.h"
 #include "engine/components/instance_refresh.h"
 #include "engine/components/override_groups.h"
+#include "engine/components/property_edits.h"
 #include "engine/dispatcher.h"
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"

@@ -1,8 +1,8 @@
 #include "engine/cmd/component/properties_report.h"
 
-#include "engine/cmd/component/component_support.h"
 #include "engine/components/component_lookups.h"
 #include "engine/components/component_properties.h"
+#include "engine/components/variant_names.h"
 #include "engine/layers/layer_queries.h"
 #include "model/tree.h"
 
@@ -60,8 +60,8 @@ json::Json component_properties_report(const model::Document& doc, NodeId id) {
     std::optional<NodeId> set = m ? containing_component_set(doc, main) : std::nullopt;
     json::Json properties = json::Json::array();
     if (set) {
-        const VariantValues own = variant_values_of_name(m->name);
-        VariantValues defaults;
+        const VariantNameValues own = variant_values_of_name(m->name);
+        VariantNameValues defaults;
         if (auto d = default_variant(doc, *set)) defaults = variant_values_of_name(doc.nodes.find(*d)->name);
         for (auto& [name, options] : variant_properties_of_set(doc, *set)) {
             json::Json p = json::Json::object();

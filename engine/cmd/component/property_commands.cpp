@@ -6,10 +6,12 @@
 
 #include "base/text_search.h"
 #include "base/unicode.h"
-#include "engine/cmd/component/component_support.h"
 #include "engine/cmd/component/properties_report.h"
 #include "engine/components/component_lookups.h"
 #include "engine/components/component_properties.h"
+#include "engine/components/component_sets.h"
+#include "engine/components/property_edits.h"
+#include "engine/components/variant_names.h"
 #include "engine/dispatcher.h"
 #include "engine/params/command_errors.h"
 #include "engine/params/params.h"
@@ -62,7 +64,7 @@ CommandResult edit_variant_property(const json::Json& params, model::Document& d
     for (NodeId c : holder.carriers) {
         model::Node* n = model::node_mut(doc, c);
         if (!n) return fail(NoSuchNode{c});
-        VariantValues v = variant_values_of_name(n->name);
+        VariantNameValues v = variant_values_of_name(n->name);
         if (auto it = v.find(name); it != v.end()) {
             std::string text = std::move(it->second);
             if (rename && text == rename->first) text = rename->second;
@@ -76,7 +78,7 @@ CommandResult edit_variant_property(const json::Json& params, model::Document& d
     auto d = default_variant(doc, holder.id);
     std::optional<NodeId> f;
     if (d) {
-        VariantValues wanted = variant_values_of_name(doc.nodes.find(*d)->name);
+        VariantNameValues wanted = variant_values_of_name(doc.nodes.find(*d)->name);
         wanted[current] = *wanted_default;
         for (NodeId c : holder.carriers)
             if (variant_values_of_name(doc.nodes.find(c)->name) == wanted) {
@@ -85,7 +87,7 @@ CommandResult edit_variant_property(const json::Json& params, model::Document& d
             }
         if (!f)
             for (NodeId c : holder.carriers) {
-                VariantValues v = variant_values_of_name(doc.nodes.find(c)->name);
+                VariantNameValues v = variant_values_of_name(doc.nodes.find(c)->name);
                 if (auto it = v.find(current); it != v.end() && it->second == *wanted_default) {
                     f = c;
                     break;
@@ -231,7 +233,7 @@ CommandResult component_delete_property(Session& s, const json::Json& params) {
             for (NodeId c : holder->carriers) {
                 model::Node* n = model::node_mut(doc, c);
                 if (!n) return fail(NoSuchNode{c});
-                VariantValues v = variant_values_of_name(n->name);
+                VariantNameValues v = variant_values_of_name(n->name);
                 v.erase(*name);
                 n->name = v.empty() ? std::string("Default") : variant_name_from_values(v, order);
             }

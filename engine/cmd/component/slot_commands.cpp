@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "engine/cmd/component/component_support.h"
 #include "engine/cmd/component/property_commands.h"
 #include "engine/components/component_lookups.h"
 #include "engine/components/component_properties.h"
 #include "engine/components/instance_links.h"
+#include "engine/components/property_edits.h"
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"
 #include "engine/params/doc_errors.h"
@@ -107,7 +107,7 @@ CommandResult instance_slot_insert(Session& s, const json::Json& params) {
     model::Document& doc = **docp;
     auto frame = resolve_instance_slot(command, doc, ids.front(), text_param(params, "slot"));
     if (!frame) return fail(frame.error());
-    auto main = main_for_component_param(doc, *component);
+    auto main = component_of_layer(doc, *component);
     if (!main) return invalid_params(command, "`component` must be a component or component set");
     if (bool_param(params, "replace").value_or(false)) {
         const std::vector<NodeId> children = doc.nodes.find(*frame)->children;

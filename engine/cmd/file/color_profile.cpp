@@ -1,9 +1,9 @@
 #include "engine/cmd/file/color_profile.h"
 
 #include "base/enum_names.h"
-#include "engine/cmd/file/file_support.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
+#include "engine/ui_requests.h"
 #include "model/colour_profile.h"
 
 namespace brendosta::engine {

@@ -10,7 +10,6 @@
 #include "base/base64.h"
 #include "engine/cmd/file/export_plan.h"
 #include "engine/cmd/file/fig_export_command.h"
-#include "engine/cmd/file/file_support.h"
 #include "engine/document_open.h"
 #include "engine/file_access.h"
 #include "engine/file_bytes.h"
@@ -19,6 +18,7 @@
 #include "engine/params/export_params.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
+#include "json/value.h"
 #include "model/colour_profile.h"
 #include "model/export_depth.h"
 #include "model/node_geometry.h"
@@ -181,7 +181,7 @@ CommandResult file_export_layers(Session& s, const json::Json& params) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     const model::Document& doc = *(*tab)->document;
-    if (flag_param(params, "assets"))
+    if (bool_param(params, "assets").value_or(false))
         return unavailable(command, "exporting the Inspect tab's assets is not available in this build");
     std::vector<model::NodeId> ids = ids_or_selection(s, params);
     if (ids.empty()) ids = layers_with_export_settings(doc, (*tab)->page);

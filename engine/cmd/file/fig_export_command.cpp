@@ -1,9 +1,10 @@
 #include "engine/cmd/file/fig_export_command.h"
 
-#include "engine/cmd/file/file_support.h"
 #include "engine/file_access.h"
 #include "engine/file_bytes.h"
+#include "engine/session.h"
 #include "format/fig/export/fig_export.h"
+#include "json/value.h"
 #include "render/thumbnail.h"
 
 namespace brendosta::engine {

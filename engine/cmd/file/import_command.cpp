@@ -4,7 +4,6 @@
 
 #include "base/base64.h"
 #include "engine/cmd/create/image_place.h"
-#include "engine/cmd/file/file_support.h"
 #include "engine/cmd/file/open_commands.h"
 #include "engine/document_open.h"
 #include "engine/file_access.h"
@@ -13,6 +12,8 @@
 #include "engine/params/variables_param.h"
 #include "engine/rest_inputs.h"
 #include "engine/save_jobs.h"
+#include "engine/session.h"
+#include "json/value.h"
 #include "model/tree.h"
 #include "svg/import_layers.h"
 

@@ -2,10 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "engine/cmd/file/file_support.h"
 #include "engine/cmd/file/open_commands.h"
 #include "engine/params/params.h"
+#include "engine/session.h"
 #include "engine/tabs/branch_tabs.h"
+#include "json/value.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -23,7 +24,8 @@ CommandResult file_new(Session& s, const json::Json& params) {
             if (auto* p = std::get_if<model::Page>(&n->kind))
                 p->background = model::Color{grey, grey, grey, 1};
     doc.touched.clear();
-    return index_json(append_active_tab(s, new_tab_from_document(std::move(doc))));
+    return json::Json::object(
+        {{"index", json::json_uint(append_active_tab(s, new_tab_from_document(std::move(doc))))}});
 }
 
 CommandResult file_duplicate(Session& s, const json::Json&) {
@@ -32,7 +34,8 @@ CommandResult file_duplicate(Session& s, const json::Json&) {
     model::Document copy = *(*tab)->document;
     copy.name = fmt::format("{} (Copy)", copy.name);
     copy.touched.clear();
-    return index_json(append_active_tab(s, new_tab_from_document(std::move(copy))));
+    return json::Json::object(
+        {{"index", json::json_uint(append_active_tab(s, new_tab_from_document(std::move(copy))))}});
 }
 
 CommandResult file_rename(Session& s, const json::Json& params) {
@@ -41,7 +44,7 @@ CommandResult file_rename(Session& s, const json::Json& params) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     document_make_mut((*tab)->document).name = std::move(*name);
-    return ok_json();
+    return json::Json{{"ok", true}};
 }
 
 CommandResult file_revert(Session& s, const json::Json&) {
@@ -60,7 +63,7 @@ CommandResult file_revert(Session& s, const json::Json&) {
     for (std::size_t i = 0; i < s.tabs.size(); ++i)
         if (s.tabs[i].id == new_id) s.active = i;
     if (!s.tabs.empty() && s.active >= s.tabs.size()) s.active = s.tabs.size() - 1;
-    return ok_json();
+    return json::Json{{"ok", true}};
 }
 
 CommandResult file_recover(Session& s, const json::Json& params) {
@@ -69,7 +72,7 @@ CommandResult file_recover(Session& s, const json::Json& params) {
     const std::optional<std::string> images = text_param(params, "images");
     auto tab = open_recovery_copy(*path, images ? std::optional<std::string_view>(*images) : std::nullopt);
     if (!tab) return fail(tab.error());
-    return index_json(append_active_tab(s, std::move(*tab)));
+    return json::Json::object({{"index", json::json_uint(append_active_tab(s, std::move(*tab)))}});
 }
 
 }  // namespace

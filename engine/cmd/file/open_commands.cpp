@@ -5,17 +5,28 @@
 #include <fmt/format.h>
 
 #include "base/base64.h"
-#include "engine/cmd/file/file_support.h"
 #include "engine/cmd/file/images_by_hash.h"
 #include "engine/file_access.h"
 #include "engine/params/params.h"
 #include "engine/params/variables_param.h"
 #include "engine/save_jobs.h"
+#include "engine/session.h"
 #include "engine/tab_state.h"
 #include "format/native_archive.h"
+#include "json/value.h"
+#include "platform/files.h"
 
 namespace brendosta::engine {
 namespace {
+
+// Equal texts, or texts of existing entries whose canonical paths are equal.
+bool same_file(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    auto ca = platform::canonical_path(std::string(a));
+    if (!ca) return false;
+    auto cb = platform::canonical_path(std::string(b));
+    return cb && *ca == *cb;
+}
 
 // Images of a recovery copy kept beside it, by hash.
 class FolderImages final : public format::ImageSource {
@@ -74,7 +85,7 @@ CommandResult file_open(Session& s, const json::Json& params) {
         if (auto open = open_tab_with_path(s, *path)) {
             s.active = *open;
             remember_recent_file(s, *path);
-            return index_json(*open);
+            return json::Json::object({{"index", json::json_uint(*open)}});
         }
         auto read = open_path(*path, given_variables);
         if (!read) return fail(read.error());
@@ -98,7 +109,7 @@ CommandResult file_open(Session& s, const json::Json& params) {
         remember_recent_file(s, *path);
         if (kept) set_open_notice(s, *path, note_texts);
     }
-    json::Json out = index_json(append_active_tab(s, std::move(*tab)));
+    json::Json out = json::Json::object({{"index", json::json_uint(append_active_tab(s, std::move(*tab)))}});
     out["summary"] = std::move(summary);
     out[notes_key] = std::move(notes);
     return out;

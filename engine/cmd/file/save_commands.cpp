@@ -1,16 +1,28 @@
 #include "engine/cmd/file/save_commands.h"
 
 #include "engine/cmd/file/fig_export_command.h"
-#include "engine/cmd/file/file_support.h"
 #include "engine/document_open.h"
 #include "engine/params/params.h"
 #include "engine/save_jobs.h"
+#include "engine/session.h"
+#include "engine/ui_requests.h"
 
 namespace brendosta::engine {
 namespace {
 
+// The active tab, or for a branch tab the open tab of its main file (the active one when that is gone).
+std::size_t save_tab_index(const Session& s) {
+    if (s.active >= s.tabs.size()) return s.active;
+    const DocumentTab& tab = s.tabs[s.active];
+    if (tab.branch_of) {
+        for (std::size_t i = 0; i < s.tabs.size(); ++i)
+            if (s.tabs[i].id == tab.branch_of->tab) return i;
+    }
+    return s.active;
+}
+
 CommandResult file_save(Session& s, const json::Json& params) {
-    const bool background = flag_param(params, "background");
+    const bool background = bool_param(params, "background").value_or(false);
     if (auto path = text_param(params, "path")) return save_to_path(s, *path, background);
     const std::size_t index = save_tab_index(s);
     if (index >= s.tabs.size()) return fail(NoOpenDocument{});
@@ -33,7 +45,7 @@ CommandResult file_save_as(Session& s, const json::Json& params) {
         return unavailable("file.saveAs", "pass `path`");
     }
     if (name_extension(*path).empty()) *path += ".pelto";
-    return save_to_path(s, *path, flag_param(params, "background"));
+    return save_to_path(s, *path, bool_param(params, "background").value_or(false));
 }
 
 }  // namespace

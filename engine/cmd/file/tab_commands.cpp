@@ -3,13 +3,23 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/cmd/file/file_support.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
 #include "engine/tabs/branch_tabs.h"
+#include "engine/ui_requests.h"
+#include "json/value.h"
 
 namespace brendosta::engine {
 namespace {
+
+// The position among the tabs, "no such document" past the last.
+EngineResult<std::size_t> tab_position_param(std::string_view command, const Session& s,
+                                             const json::Json& params, std::string_view key) {
+    auto n = required_count_param(command, params, key);
+    if (!n) return tl::unexpected(n.error());
+    if (*n >= s.tabs.size()) return invalid_params(command, "no such document");
+    return static_cast<std::size_t>(*n);
+}
 
 std::optional<std::size_t> position_of(const Session& s, std::uint64_t tab_id) {
     for (std::size_t i = 0; i < s.tabs.size(); ++i)
@@ -30,8 +40,8 @@ CommandResult file_close(Session& s, const json::Json& params) {
     }
     if (index >= s.tabs.size()) return invalid_params("file.close", "no such document");
     const DocumentTab& tab = s.tabs[index];
-    if (!tab.branch_of && has_unsaved_changes(tab) && !flag_param(params, "force")) {
-        emit_ui_event(s, "dialog.unsaved", index_json(index));
+    if (!tab.branch_of && has_unsaved_changes(tab) && !bool_param(params, "force").value_or(false)) {
+        emit_ui_event(s, "dialog.unsaved", json::Json::object({{"index", json::json_uint(index)}}));
         return unavailable("file.close", "the document has unsaved changes (pass force: true to discard)");
     }
     std::optional<std::uint64_t> active_id;
@@ -49,7 +59,7 @@ CommandResult file_close(Session& s, const json::Json& params) {
     if (chosen)
         if (auto at = position_of(s, *chosen)) s.active = *at;
     s.active = std::min(s.active, last_position(s));
-    return ok_json();
+    return json::Json{{"ok", true}};
 }
 
 CommandResult file_move_tab(Session& s, const json::Json& params) {
@@ -68,14 +78,14 @@ CommandResult file_move_tab(Session& s, const json::Json& params) {
         auto at = active_id ? position_of(s, *active_id) : std::nullopt;
         s.active = at.value_or(0);
     }
-    return index_json(*to);
+    return json::Json::object({{"index", json::json_uint(*to)}});
 }
 
 CommandResult doc_switch(Session& s, const json::Json& params) {
     auto index = tab_position_param("doc.switch", s, params, "index");
     if (!index) return fail(index.error());
     s.active = *index;
-    return ok_json();
+    return json::Json{{"ok", true}};
 }
 
 CommandResult step_tab(Session& s, long step) {
@@ -83,7 +93,7 @@ CommandResult step_tab(Session& s, long step) {
     const long n = static_cast<long>(s.tabs.size());
     const long at = ((static_cast<long>(s.active) + step) % n + n) % n;
     s.active = static_cast<std::size_t>(at);
-    return index_json(s.active);
+    return json::Json::object({{"index", json::json_uint(s.active)}});
 }
 
 CommandResult doc_next_tab(Session& s, const json::Json&) {
@@ -110,7 +120,7 @@ CommandResult doc_list(Session& s, const json::Json&) {
 
 CommandResult doc_home(Session& s, const json::Json&) {
     emit_ui_event(s, "home");
-    return ok_json();
+    return json::Json{{"ok", true}};
 }
 
 }  // namespace

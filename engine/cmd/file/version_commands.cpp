@@ -6,10 +6,12 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
-#include "engine/cmd/file/file_support.h"
 #include "engine/live/live.h"
 #include "engine/params/params.h"
+#include "engine/session.h"
 #include "engine/tab_state.h"
+#include "engine/ui_requests.h"
+#include "json/value.h"
 #include "model/comment_anchors.h"
 
 namespace brendosta::engine {
@@ -160,7 +162,7 @@ CommandResult version_delete(Session& s, const json::Json& params) {
     const std::string id = t.versions[*at].id;
     t.versions.erase(t.versions.begin() + static_cast<std::ptrdiff_t>(*at));
     if (t.preview && t.preview->version == id) discard_preview(t);
-    return ok_json();
+    return json::Json{{"ok", true}};
 }
 
 CommandResult version_preview(Session& s, const json::Json& params) {
@@ -235,7 +237,8 @@ CommandResult version_duplicate(Session& s, const json::Json& params) {
     model::Document copy = **doc;
     copy.name = fmt::format("{} ({})", own_design(t)->name, t.versions[*at].name);
     copy.touched.clear();
-    return index_json(append_active_tab(s, new_tab_from_document(std::move(copy))));
+    return json::Json::object(
+        {{"index", json::json_uint(append_active_tab(s, new_tab_from_document(std::move(copy))))}});
 }
 
 CommandResult version_autosave(Session& s, const json::Json&) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/cmd/page/page_helpers.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
+#include "model/outlines.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -12,6 +12,33 @@ namespace {
 
 constexpr std::size_t kMaxGuides = 10000;
 constexpr double kMaxOffset = 10'000'000;
+
+// Frame-like, with nothing but sections between it and its page.
+bool is_top_level_frame(const model::Document& doc, const model::Node& n) {
+    if (!model::is_frame_like(n.kind)) return false;
+    for (NodeId a : model::ancestor_ids(doc, n.id)) {
+        auto up = model::node_by_id(doc, a);
+        if (!up) return false;
+        if (model::is_kind<model::Page>(up->kind)) return true;
+        if (!model::is_kind<model::Section>(up->kind)) return false;
+    }
+    return false;
+}
+
+// `frame`, else `page`, else the current page; it must be a page or a top-level frame-like layer.
+EngineResult<NodeId> guide_owner_param(std::string_view command, const Session& s, const json::Json& params) {
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    std::optional<NodeId> id = node_id_param(params, "frame");
+    if (!id) id = node_id_param(params, "page");
+    if (!id) id = (*tab)->page;
+    const model::Document& doc = *(*tab)->document;
+    auto n = model::node_by_id(doc, *id);
+    if (!n) return invalid_params(command, "no such page or frame");
+    if (!model::is_kind<model::Page>(n->kind) && !is_top_level_frame(doc, *n))
+        return invalid_params(command, "guides go on a page or a top-level frame");
+    return *id;
+}
 
 // The owner's list for writing, copied out of the snapshot first.
 EngineResult<std::vector<model::Guide>*> writable_guides(Session& s, NodeId owner) {
@@ -130,6 +157,16 @@ CommandResult guide_clear(Session& s, const json::Json& params) {
 }
 
 }  // namespace
+
+const std::vector<model::Guide>* guides_of(const model::Node& owner) {
+    if (auto* page = std::get_if<model::Page>(&owner.kind)) return &page->guides;
+    return &owner.guides;
+}
+
+std::vector<model::Guide>* guides_of(model::Node& owner) {
+    if (auto* page = std::get_if<model::Page>(&owner.kind)) return &page->guides;
+    return &owner.guides;
+}
 
 std::vector<CommandRecord> guide_commands() {
     return {

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/cmd/page/page_helpers.h"
 #include "engine/params/doc_errors.h"
 #include "engine/params/paint_params.h"
 #include "engine/params/params.h"
@@ -22,6 +21,36 @@ const model::Page* page_body(const model::Document& doc, NodeId id) {
 
 bool in_pages(const model::Document& doc, NodeId id) {
     return std::find(doc.pages.begin(), doc.pages.end(), id) != doc.pages.end();
+}
+
+// `id` when it reads as an id and names one of the document's pages ("{} is not a page" otherwise);
+// without one, the tab's current page.
+EngineResult<NodeId> page_id_param(std::string_view command, const Session& s, const json::Json& params) {
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    auto id = node_id_param(params, "id");
+    if (!id) return (*tab)->page;
+    if (!in_pages(*(*tab)->document, *id))
+        return invalid_params(command, fmt::format("{} is not a page", *id));
+    return *id;
+}
+
+// Dividers are never shown: when the current page is gone or is a divider, the first page that is not
+// becomes current (selection emptied, text editing ended, view fitted). Fails when every page is one.
+EngineResult<void> ensure_open_page(std::string_view command, Session& s) {
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    DocumentTab& t = **tab;
+    const model::Document& doc = *t.document;
+    auto first = std::find_if(doc.pages.begin(), doc.pages.end(),
+                              [&](NodeId p) { return !model::is_divider_page(doc, p); });
+    if (first == doc.pages.end()) return invalid_params(command, "a file needs a page that isn't a divider");
+    if (in_pages(doc, t.page) && !model::is_divider_page(doc, t.page)) return {};
+    t.page = *first;
+    set_selection(s, {});
+    t.text_edit.reset();
+    zoom_to_fit_page(t);
+    return {};
 }
 
 // Opens the page: current, nothing selected, the view fitted to it.

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "engine/cmd/style/selection_colors.h"
-#include "engine/cmd/style/style_support.h"
 #include "engine/dispatcher.h"
 #include "engine/params/paint_params.h"
 #include "engine/params/param_readers.h"
@@ -15,6 +14,7 @@
 #include "engine/sync/style_apply.h"
 #include "engine/sync/variable_bindings.h"
 #include "engine/tabs/selection_steps.h"
+#include "engine/values/style_lookups.h"
 #include "model/style_runs.h"
 #include "model/text.h"
 #include "model/tree.h"

@@ -3,12 +3,15 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
-#include "engine/cmd/style/style_support.h"
 #include "engine/dispatcher.h"
 #include "engine/library_guard.h"
+#include "engine/params/command_errors.h"
+#include "engine/params/paint_params.h"
+#include "engine/params/param_readers.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
 #include "engine/sync/style_apply.h"
+#include "engine/values/style_lookups.h"
 #include "model/json/style_codec.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
@@ -16,6 +19,68 @@
 
 namespace brendosta::engine {
 namespace {
+
+// A style value taken from the layer by a property word ("fill", "paint", "color", "stroke", "effect",
+// "grid", "text"); none for another word, or "text" on a layer that is not text.
+std::optional<model::StyleKind> style_value_from_layer(std::string_view word, const model::Node& layer) {
+    if (word == "fill" || word == "paint" || word == "color") return model::StylePaint{layer.fills};
+    if (word == "stroke") return model::StylePaint{layer.strokes};
+    if (word == "effect") return model::StyleEffect{layer.effects};
+    if (word == "grid") return model::StyleGrid{layer.grids};
+    if (word == "text") {
+        const auto* text = std::get_if<model::Text>(&layer.kind);
+        if (text == nullptr) return std::nullopt;
+        return model::StyleText{model::text_style_for_style((*text)->style)};
+    }
+    return std::nullopt;
+}
+
+// A text style read from its document JSON form, without link and style id.
+EngineResult<model::TextStyle> text_style_from_json(std::string_view command, const json::Json& v) {
+    auto read = text_style_from_value(v);
+    if (!read) return fail(json_value_error(command, read.error().to_string()));
+    return model::text_style_for_style(*read);
+}
+
+template <class T, class Read>
+EngineResult<std::vector<T>> list_from_json(std::string_view command, const json::Json& v, Read&& read) {
+    if (!v.is_array()) return fail(json_value_error(command, "expected a list"));
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (const json::Json& item : v) {
+        auto one = read(item);
+        if (!one) return fail(json_value_error(command, one.error().to_string()));
+        out.push_back(std::move(*one));
+    }
+    return out;
+}
+
+// A new value of the style's kind read from JSON: paints, a text style, effects or grids.
+EngineResult<model::StyleKind> style_value_from_json(std::string_view command, std::size_t kind,
+                                                     const json::Json& v) {
+    switch (kind) {
+        case 0: {
+            auto paints = paint_list_value(v);
+            if (!paints) return invalid_params(command, "value: paints");
+            return model::StylePaint{std::move(*paints)};
+        }
+        case 1: {
+            auto style = text_style_from_json(command, v);
+            if (!style) return fail(style.error());
+            return model::StyleText{std::move(*style)};
+        }
+        case 2: {
+            auto effects = list_from_json<model::Effect>(command, v, effect_from_value);
+            if (!effects) return fail(effects.error());
+            return model::StyleEffect{std::move(*effects)};
+        }
+        default: {
+            auto grids = list_from_json<model::LayoutGrid>(command, v, layout_grid_from_value);
+            if (!grids) return fail(grids.error());
+            return model::StyleGrid{std::move(*grids)};
+        }
+    }
+}
 
 EngineResult<std::string> required_text(std::string_view command, const json::Json& params,
                                         std::string_view key) {

@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
-#include "engine/cmd/style/style_support.h"
 #include "engine/dispatcher.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
+#include "engine/values/style_lookups.h"
 
 namespace brendosta::engine {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/cmd/style/style_support.h"
 #include "engine/dispatcher.h"
 #include "engine/library_guard.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
 #include "engine/sync/style_apply.h"
+#include "engine/values/style_lookups.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
 #include "model/variables.h"

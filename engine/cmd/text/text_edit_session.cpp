@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
-#include "engine/cmd/node/text_helpers.h"
 #include "engine/cmd/text/text_words.h"
 #include "engine/history.h"
 #include "engine/live/presence.h"
 #include "engine/sync.h"
+#include "engine/values/text_data_edits.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
 #include "text/break_rules.h"

@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 
 #include "engine/cmd/node/property_language.h"
-#include "engine/cmd/node/text_helpers.h"
 #include "engine/cmd/node/text_style_ranges.h"
 #include "engine/cmd/text/text_edit_session.h"
 #include "engine/cmd/text/text_targets.h"
 #include "engine/params/params.h"
+#include "engine/values/text_data_edits.h"
 #include "engine/values/text_style_steps.h"
 #include "model/tree.h"
 

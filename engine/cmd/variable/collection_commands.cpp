@@ -6,15 +6,25 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
-#include "engine/cmd/variable/variable_support.h"
 #include "engine/dispatcher.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
+#include "engine/values/variable_edits.h"
 #include "model/tree.h"
 #include "model/variables.h"
 
 namespace brendosta::engine {
 namespace {
+
+// The first collection whose id or name is `ref`, as a position in the document's list.
+std::optional<std::size_t> collection_index(const model::Variables& vars, std::string_view ref) {
+    std::size_t i = 0;
+    for (const model::Collection& c : vars.collections) {
+        if (c.id == ref || c.name == ref) return i;
+        ++i;
+    }
+    return std::nullopt;
+}
 
 constexpr std::size_t kModeNameLimit = 200;
 constexpr std::string_view kExtendedModes =

@@ -2,18 +2,84 @@
 
 #include <fmt/format.h>
 
-#include "engine/cmd/variable/variable_support.h"
 #include "engine/dispatcher.h"
 #include "engine/layers/paint_slots.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/variable_apply.h"
+#include "engine/values/variable_edits.h"
 #include "model/tree.h"
 #include "model/variables.h"
 
 namespace brendosta::engine {
 namespace {
+
+// The kind of property a binding field is on the layer ("WIDTH_HEIGHT", "TEXT_FILL", ...), or none.
+std::optional<std::string_view> binding_field_scope(const model::Document& doc, NodeId id,
+                                                    std::string_view field) {
+    static constexpr std::pair<std::string_view, std::string_view> kTable[] = {
+        {"width", "WIDTH_HEIGHT"},
+        {"height", "WIDTH_HEIGHT"},
+        {"minWidth", "WIDTH_HEIGHT"},
+        {"maxWidth", "WIDTH_HEIGHT"},
+        {"minHeight", "WIDTH_HEIGHT"},
+        {"maxHeight", "WIDTH_HEIGHT"},
+        {"gap", "GAP"},
+        {"rowGap", "GAP"},
+        {"columnGap", "GAP"},
+        {"crossGap", "GAP"},
+        {"padding", "GAP"},
+        {"paddingTop", "GAP"},
+        {"paddingRight", "GAP"},
+        {"paddingBottom", "GAP"},
+        {"paddingLeft", "GAP"},
+        {"paddingHorizontal", "GAP"},
+        {"paddingVertical", "GAP"},
+        {"opacity", "OPACITY"},
+        {"cornerRadius", "CORNER_RADIUS"},
+        {"topLeftRadius", "CORNER_RADIUS"},
+        {"topRightRadius", "CORNER_RADIUS"},
+        {"bottomLeftRadius", "CORNER_RADIUS"},
+        {"bottomRightRadius", "CORNER_RADIUS"},
+        {"strokeWeight", "STROKE_FLOAT"},
+        {"strokeTopWeight", "STROKE_FLOAT"},
+        {"strokeRightWeight", "STROKE_FLOAT"},
+        {"strokeBottomWeight", "STROKE_FLOAT"},
+        {"strokeLeftWeight", "STROKE_FLOAT"},
+        {"fontSize", "FONT_SIZE"},
+        {"fontWeight", "FONT_WEIGHT"},
+        {"fontStyle", "FONT_STYLE"},
+        {"fontFamily", "FONT_FAMILY"},
+        {"lineHeight", "LINE_HEIGHT"},
+        {"letterSpacing", "LETTER_SPACING"},
+        {"paragraphSpacing", "PARAGRAPH_SPACING"},
+        {"paragraphIndent", "PARAGRAPH_INDENT"},
+        {"characters", "TEXT_CONTENT"},
+    };
+    for (const auto& [key, scope] : kTable)
+        if (key == field) return scope;
+    auto slot = parse_paint_slot(field);
+    if (!slot) return std::nullopt;
+    switch (slot->list) {
+        case PaintList::fills: {
+            auto n = model::node_by_id(doc, id);
+            if (n && model::is_kind<model::Text>(n->kind)) return "TEXT_FILL";
+            if (n &&
+                (model::is_kind<model::Frame>(n->kind) || model::is_kind<model::Component>(n->kind) ||
+                 model::is_kind<model::ComponentSet>(n->kind) || model::is_kind<model::Instance>(n->kind)))
+                return "FRAME_FILL";
+            return "SHAPE_FILL";
+        }
+        case PaintList::strokes:
+            return "STROKE_COLOR";
+        case PaintList::effects:
+            return slot->property == "color" ? "EFFECT_COLOR" : "EFFECT_FLOAT";
+        case PaintList::layoutGrids:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 constexpr std::string_view kComponentPrefix = "componentProperties/";
 

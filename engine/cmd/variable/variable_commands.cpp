@@ -2,17 +2,52 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
-#include "engine/cmd/style/style_support.h"
-#include "engine/cmd/variable/variable_support.h"
 #include "engine/dispatcher.h"
+#include "engine/params/paint_params.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
+#include "engine/values/style_lookups.h"
+#include "engine/values/variable_edits.h"
+#include "json/print.h"
 #include "model/json/variable_codec.h"
 #include "model/variables.h"
 
 namespace brendosta::engine {
 namespace {
+
+// Color, number (also "float"), string, boolean (also "bool"), any ASCII case.
+std::optional<model::VariableType> variable_type_word(std::string_view text) {
+    const std::string word = base::ascii_lowered(text);
+    if (word == "color") return model::VariableType::color;
+    if (word == "number" || word == "float") return model::VariableType::number;
+    if (word == "string") return model::VariableType::string;
+    if (word == "boolean" || word == "bool") return model::VariableType::boolean;
+    return std::nullopt;
+}
+
+// An {"alias": text} object is an alias of any type; otherwise the value read for the type.
+std::optional<model::VariableValue> parse_variable_value(model::VariableType type, const json::Json& v) {
+    if (v.is_object())
+        if (auto it = v.find("alias"); it != v.end() && it->is_string())
+            return model::AliasValue{it->get<std::string>()};
+    switch (type) {
+        case model::VariableType::number:
+            if (auto n = value_as_number(v)) return model::NumberValue{*n};
+            return std::nullopt;
+        case model::VariableType::string:
+            if (v.is_string()) return model::StringValue{v.get<std::string>()};
+            return model::StringValue{json::json_to_compact_text(v)};
+        case model::VariableType::boolean:
+            if (v.is_boolean()) return model::BooleanValue{v.get<bool>()};
+            return std::nullopt;
+        case model::VariableType::color:
+            if (auto c = color_value(v)) return model::ColorValue{*c};
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 constexpr std::size_t kDescriptionLimit = 10000;
 constexpr std::size_t kCodeNameLimit = 500;

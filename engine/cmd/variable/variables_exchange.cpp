@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
-#include "engine/cmd/variable/variable_support.h"
 #include "engine/sync/variable_apply.h"
+#include "engine/values/variable_edits.h"
 #include "model/colour.h"
 #include "model/json/variable_codec.h"
 

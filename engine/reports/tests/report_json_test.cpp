@@ -99,5 +99,19 @@ TEST(ReportJson, BlendModeNames) {
     EXPECT_EQ(blend_mode_name(model::BlendMode::luminosity), "luminosity");
 }
 
+TEST(VectorEditValues, WidthPointsWriteTheirSidesAsAPairOfPoints) {
+    WidthPointHandle h;
+    h.index = 1;
+    h.at = {10, 20};
+    h.sides = {geom::Point{10, 12}, geom::Point{10, kNaN}};
+    h.width = 16;
+    h.one_sided = true;
+    EXPECT_EQ(
+        text(width_point_handle_to_value(h)),
+        R"({"at":[10.0,20.0],"index":1,"oneSided":true,"sides":[[10.0,12.0],[10.0,null]],"width":16.0})");
+    EXPECT_EQ(text(width_point_handles_to_value({})), "[]");
+    EXPECT_EQ(width_point_handles_to_value({h, h}).size(), 2u);
+}
+
 }  // namespace
 }  // namespace brendosta::engine

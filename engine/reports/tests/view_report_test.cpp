@@ -3,6 +3,7 @@
 #include "engine/reports/view_report.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,26 @@ TEST(ViewReport, ANumberOfTheWrongKindIsAnInvalidParameter) {
     ASSERT_FALSE(change);
     EXPECT_EQ(change.error().to_string(),
               "invalid parameters for `view.set`: `zoom`: invalid type: string \"2\", expected f64");
+}
+
+TEST(ViewZoom, ZoomIsClampedAndThePointStays) {
+    ViewState v;
+    v.center_x = 100;
+    v.center_y = 50;
+    v.zoom = 1;
+    zoom_view_about(v, 1000, 0, 0);
+    EXPECT_EQ(v.zoom, 256);
+    EXPECT_DOUBLE_EQ(v.center_x, 100.0 / 256);
+    zoom_view_about(v, 0.001, 0, 0);
+    EXPECT_EQ(v.zoom, 0.02);
+    ViewState w;
+    w.center_x = 10;
+    w.zoom = 2;
+    zoom_view_about(w, 4, 30, 0);
+    // The screen offset of (30, 0) from the centre is the same before and after.
+    EXPECT_DOUBLE_EQ((30 - w.center_x) * w.zoom, (30 - 10) * 2.0);
+    zoom_view_about(w, std::nan(""), 0, 0);
+    EXPECT_EQ(w.zoom, 4);
 }
 
 }  // namespace

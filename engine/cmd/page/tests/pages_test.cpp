@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
-#include "engine/cmd/page/page_helpers.h"
 
 namespace brendosta::engine {
 namespace {

@@ -9,7 +9,6 @@
 #include "engine/canvas/tool_labels.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
-#include "engine/cmd/tool/canvas_support.h"
 #include "engine/cmd/tool/tests/pointer_driver.h"
 #include "engine/vector/shape_builder.h"
 
@@ -338,26 +337,6 @@ TEST(DoubleClick, ASelectedRectangleEntersVectorEditingAGroupGoesOneLevelDown) {
     // In the mode, a double click on empty canvas with the move tool leaves it.
     p.send(CanvasPointerEventKind::DoubleClick, 400, 400);
     EXPECT_FALSE(s.tabs[0].vector_edit);
-}
-
-TEST(ViewZoom, ZoomIsClampedAndThePointStays) {
-    ViewState v;
-    v.center_x = 100;
-    v.center_y = 50;
-    v.zoom = 1;
-    zoom_view_about(v, 1000, 0, 0);
-    EXPECT_EQ(v.zoom, 256);
-    EXPECT_DOUBLE_EQ(v.center_x, 100.0 / 256);
-    zoom_view_about(v, 0.001, 0, 0);
-    EXPECT_EQ(v.zoom, 0.02);
-    ViewState w;
-    w.center_x = 10;
-    w.zoom = 2;
-    zoom_view_about(w, 4, 30, 0);
-    // The screen offset of (30, 0) from the centre is the same before and after.
-    EXPECT_DOUBLE_EQ((30 - w.center_x) * w.zoom, (30 - 10) * 2.0);
-    zoom_view_about(w, std::nan(""), 0, 0);
-    EXPECT_EQ(w.zoom, 4);
 }
 
 TEST(ToolShortcut, TheFirstDefaultKeyOfTheToolsCommand) {

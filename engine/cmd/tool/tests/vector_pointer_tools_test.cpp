@@ -8,8 +8,8 @@
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/tool/canvas_events.h"
-#include "engine/cmd/tool/canvas_support.h"
 #include "engine/cmd/tool/tests/pointer_driver.h"
+#include "engine/vector/transform_box.h"
 #include "engine/vector/vector_edit.h"
 #include "geom/bezier.h"
 #include "model/vector_network_edit.h"

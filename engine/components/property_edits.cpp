@@ -1,7 +1,6 @@
-#include "engine/cmd/component/component_support.h"
+#include "engine/components/property_edits.h"
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 #include <fmt/format.h>
@@ -11,21 +10,20 @@
 #include "base/unicode.h"
 #include "engine/components/component_lookups.h"
 #include "engine/components/component_properties.h"
+#include "engine/components/component_sets.h"
+#include "engine/components/variant_names.h"
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"
 #include "engine/params/doc_errors.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
-#include "geom/affine.h"
 #include "json/print.h"
 #include "model/component_index.h"
-#include "model/node_geometry.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
 
-constexpr double kSetMargin = 20;
 constexpr std::size_t kMaxPropertyNameChars = 200;
 constexpr std::size_t kMaxPreferred = 500;
 
@@ -37,18 +35,6 @@ template <class K>
 bool node_is(const model::Document& doc, NodeId id) {
     const model::Node* n = find(doc, id);
     return n && model::is_kind<K>(n->kind);
-}
-
-// The larger of the two; NaN never replaces a number.
-double larger(double a, double b) {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return std::max(a, b);
-}
-double smaller(double a, double b) {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return std::min(a, b);
 }
 
 bool is_component_or_set(const model::Document& doc, NodeId id) {
@@ -70,129 +56,14 @@ std::string_view field_of(const model::PropDef& def) {
     }
 }
 
-}  // namespace
-
-// ---- Variant names
-
-VariantValues variant_values_of_name(std::string_view name) {
-    VariantValues out;
-    for (std::string_view piece : base::split_at_char(name, U',')) {
-        const std::size_t eq = piece.find('=');
-        if (eq == std::string_view::npos) continue;
-        out[std::string(base::trim_white_space(piece.substr(0, eq)))] =
-            std::string(base::trim_white_space(piece.substr(eq + 1)));
-    }
-    return out;
-}
-
-std::vector<std::string> variant_property_order(const model::Document& doc, NodeId set) {
-    std::vector<std::string> out;
-    for (auto& [name, values] : variant_properties_of_set(doc, set))
-        out.push_back(name);
-    return out;
-}
-
-std::string variant_name_from_values(const VariantValues& values, std::span<const std::string> order) {
-    return variant_name_text(values, order);
-}
-
-std::string bracketed_options(std::span<const std::string> options) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        if (i) out += ", ";
-        out += '"';
-        for (char c : options[i]) {
-            if (c == '"' || c == '\\') out += '\\';
-            out += c;
-        }
-        out += '"';
-    }
-    return out + "]";
-}
-
-// ---- Sets
-
-EngineResult<NodeId> build_component_set(model::Document& doc, std::span<const NodeId> ids) {
-    constexpr std::string_view command = "component.combineVariants";
-    if (ids.empty()) return invalid_params(command, "nothing selected");
-    const NodeId anchor = ids.back();
-    const model::Node* a = find(doc, anchor);
-    if (!a) return fail(NoSuchNode{anchor});
-    if (!a->parent) return invalid_params(command, "the component has no parent");
-    const NodeId parent = *a->parent;
-    if (enclosing_instance(doc, anchor) || enclosing_instance_or_self(doc, parent))
-        return unavailable(command, "components inside an instance can't be combined");
-
-    std::optional<geom::Rect> box;
-    for (NodeId id : ids) {
-        auto b = model::node_page_bounds(doc, id);
-        if (!b) continue;
-        if (!box) {
-            box = *b;
-            continue;
-        }
-        box->x0 = smaller(box->x0, b->x0);
-        box->y0 = smaller(box->y0, b->y0);
-        box->x1 = larger(box->x1, b->x1);
-        box->y1 = larger(box->y1, b->y1);
-    }
-    geom::Rect page_box = box ? geom::Rect{box->x0 - kSetMargin, box->y0 - kSetMargin, box->x1 + kSetMargin,
-                                           box->y1 + kSetMargin}
-                              : geom::Rect{-kSetMargin, -kSetMargin, kSetMargin, kSetMargin};
-    const geom::Affine to_page = model::node_transform_to_page(doc, parent);
-    const geom::Rect local = geom::transform_rect_bounds(page_box, model::inverse_unchecked(to_page));
-
-    std::string name = "Component";
-    if (const model::Node* first = find(doc, ids.front())) {
-        std::string candidate = variant_property_name(first->name);
-        if (!candidate.empty() && candidate.find(',') == std::string::npos) name = std::move(candidate);
-    }
-    const NodeId id = model::take_new_id(doc);
-    model::Node set =
-        model::new_node(id, model::ComponentSet{}, std::move(name), local.x1 - local.x0, local.y1 - local.y0);
-    set.transform = geom::Affine::translate(local.x0, local.y0);
-    set.fills.clear();
-    auto at = model::index_in_parent(doc, anchor);
-    if (auto ins =
-            model::insert_node(doc, std::move(set), parent, at ? std::optional(*at + 1) : std::nullopt);
-        !ins)
-        return fail(engine_error_from_doc(ins.error()));
-    for (NodeId c : ids)
-        if (auto moved = model::move_node(doc, c, id); !moved)
-            return fail(engine_error_from_doc(moved.error()));
-    return id;
-}
-
-void grow_set_to_fit(model::Document& doc, NodeId set) {
-    const model::Node* s = find(doc, set);
-    if (!s) return;
-    double w = s->width, h = s->height;
-    for (NodeId c : s->children) {
-        const model::Node* child = find(doc, c);
-        if (!child) continue;
-        const geom::Rect b =
-            geom::transform_rect_bounds(geom::Rect{0, 0, child->width, child->height}, child->transform);
-        w = larger(w, b.x1 + kSetMargin);
-        h = larger(h, b.y1 + kSetMargin);
-    }
-    if (w == s->width && h == s->height) return;
-    model::Node* m = model::node_mut(doc, set);
-    m->width = w;
-    m->height = h;
-}
-
-// ---- Mains and instances
-
+// Every instance showing the component, ascending, from the document's component index (brought up to
+// date first).
 std::vector<NodeId> instances_of_component(model::Document& doc, NodeId component) {
     model::refresh_component_index(doc);
     return instances_of(doc, component);
 }
 
-std::optional<NodeId> main_for_component_param(const model::Document& doc, NodeId id) {
-    return component_of_layer(doc, id);
-}
-
-// ---- Property holders
+}  // namespace
 
 std::optional<PropertyHolder> property_holder_of(const model::Document& doc, NodeId target) {
     const PropertyOwner owner = property_owner(doc, target);
@@ -212,8 +83,6 @@ bool holder_has_property(const model::Document& doc, const PropertyHolder& holde
             if (p == name) return true;
     return false;
 }
-
-// ---- Property names, values and bindings
 
 EngineResult<std::string> check_property_name(std::string_view command, std::string_view text) {
     std::string name(base::trim_white_space(text));
@@ -257,7 +126,7 @@ EngineResult<json::Json> property_value_from_json(std::string_view command, cons
             return invalid_params(command, fmt::format("`{}` is a text property", name));
         case 2: {
             auto id = value_as_node_id(value);
-            std::optional<NodeId> main = id ? main_for_component_param(doc, *id) : std::nullopt;
+            std::optional<NodeId> main = id ? component_of_layer(doc, *id) : std::nullopt;
             if (!main) return invalid_params(command, fmt::format("`{}` takes a component id", name));
             return json::json_uint(*main);
         }
@@ -374,7 +243,7 @@ CommandResult add_component_property(std::string_view command, Session& s, const
         if (!given && layer_node && model::is_kind<model::Instance>(layer_node->kind))
             given = std::get<model::Instance>(layer_node->kind).component;
         if (!given) return invalid_params(command, "default: a component id");
-        auto main = main_for_component_param(doc, *given);
+        auto main = component_of_layer(doc, *given);
         if (!main) return invalid_params(command, "default: a component id");
         auto preferred = preferred_param(command, doc, params);
         if (!preferred) return fail(preferred.error());

@@ -302,5 +302,65 @@ TEST(ComponentCycles, EditChecksAgreeWithTheSearch) {
     EXPECT_GT(refused, 50u);
 }
 
+// Edits that add an instance, move a layer (and the instances below it) or give an instance another
+// main: the check answers one of the instances the edit placed or re-targeted that loops now and whose
+// main did not loop before, and none when there is none. Most of these edits close no cycle and are
+// settled by what their mains hold; the others go to the graph.
+TEST(ComponentCycles, EditsThatAddMoveOrRetargetAgreeWithTheSearch) {
+    std::mt19937 rng(86);
+    std::size_t refused = 0, allowed = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const Document before = random_document(rng);
+        std::vector<NodeId> instances, layers;
+        for (const auto& [id, n] : before.nodes) {
+            if (model::is_kind<model::Page>(n.kind)) continue;
+            layers.push_back(id);
+            if (model::is_kind<model::Instance>(n.kind)) instances.push_back(id);
+        }
+        Document after = before;
+        std::vector<NodeId> placed;  // the instances the edit added, moved or re-targeted
+        const unsigned edit = rng() % 3;
+        if (edit == 0) {
+            const NodeId parent = rng() % 4 == 0 ? before.pages[0] : layers[rng() % layers.size()];
+            placed.push_back(add(after, parent, model::Instance{layers[rng() % layers.size()], {}}));
+        } else if (edit == 1) {
+            const NodeId moved = layers[rng() % layers.size()];
+            const NodeId into = rng() % 4 == 0 ? before.pages[0] : layers[rng() % layers.size()];
+            const auto below = model::node_and_descendants(before, moved);
+            if (std::find(below.begin(), below.end(), into) != below.end() ||
+                before.nodes.find(moved)->parent == into || !model::move_node(after, moved, into))
+                continue;
+            for (NodeId id : below)
+                if (model::is_kind<model::Instance>(after.nodes.find(id)->kind)) placed.push_back(id);
+        } else {
+            if (instances.empty()) continue;
+            const NodeId changed = instances[rng() % instances.size()];
+            NodeId& main = std::get<model::Instance>(model::node_mut(after, changed)->kind).component;
+            const NodeId was = main;
+            main = layers[rng() % layers.size()];
+            if (main != was) placed.push_back(changed);
+        }
+        ReferenceJudge judge_before(before), judge_after(after);
+        std::set<NodeId> looping_before;
+        for (NodeId id : instances)
+            if (judge_before.shows_enclosing(id))
+                looping_before.insert(std::get<model::Instance>(before.nodes.find(id)->kind).component);
+        std::set<NodeId> expected;
+        for (NodeId id : placed)
+            if (judge_after.shows_enclosing(id) &&
+                !looping_before.contains(std::get<model::Instance>(after.nodes.find(id)->kind).component))
+                expected.insert(id);
+        const auto got = new_component_cycle(before, after);
+        ASSERT_EQ(got.has_value(), !expected.empty()) << "round " << round << " edit " << edit;
+        if (got) {
+            ASSERT_TRUE(expected.contains(*got)) << "round " << round << " edit " << edit;
+        }
+        (got ? refused : allowed) += 1;
+    }
+    // Both answers must come up often, from the graph and from the walk alike.
+    EXPECT_GT(refused, 100u);
+    EXPECT_GT(allowed, 500u);
+}
+
 }  // namespace
 }  // namespace brendosta::engine

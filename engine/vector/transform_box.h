@@ -1,6 +1,6 @@
 #pragma once
-// Small canvas helpers around vector edit mode and the view: the transform box drawn around the selected
-// points, clearing the hovered region, and zooming about a page point.
+// The transform box of vector edit mode, drawn around the selected points: its corners, and what a
+// pointer on it hits.
 
 #include <array>
 #include <optional>
@@ -28,11 +28,5 @@ struct TransformBoxHit {
 // None without a transform box; an edge handle along which the box has no extent does not count.
 std::optional<TransformBoxHit> transform_box_hit(const model::Document& doc, const VectorEditState& state,
                                                  BoxHandleFilter filter, geom::Point p, double zoom);
-
-void clear_region_hover(Session& s);
-
-// A finite zoom is clamped to 0.02 … 256 and the page point (x, y) stays where it is on the screen; a
-// zoom that is not finite leaves the view as it is.
-void zoom_view_about(ViewState& view, double zoom, double x, double y);
 
 }  // namespace brendosta::engine

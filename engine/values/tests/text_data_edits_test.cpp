@@ -1,4 +1,4 @@
-#include "engine/cmd/node/text_helpers.h"
+#include "engine/values/text_data_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -79,41 +79,6 @@ TEST(FontStyleName, DropsTheWeightAxes) {
     set_font_style_name(style, "Light");
     EXPECT_EQ(style.font_style, "Light");
     EXPECT_EQ(style.variations, (std::map<std::string, double>{{"wdth", 90}}));
-}
-
-TEST(VariantValueFilter, CommasEqualsAndEmpty) {
-    EXPECT_EQ(variant_value_filter("Large"), "Large");
-    EXPECT_EQ(variant_value_filter(""), std::nullopt);
-    EXPECT_EQ(variant_value_filter("a,b"), std::nullopt);
-    EXPECT_EQ(variant_value_filter("a=b"), std::nullopt);
-    EXPECT_EQ(variant_value_filter(std::nullopt), std::nullopt);
-}
-
-TEST(ComponentPropertyLookups, LayerVariantAndDefault) {
-    model::Document doc = model::new_document("D");
-    const NodeId page = model::add_page(doc, "P");
-    const NodeId set = *model::add_new_node(doc, page, model::ComponentSet{}, "Button", 0, 0, 10, 10);
-    const NodeId small =
-        *model::add_new_node(doc, set, model::Component{}, "Size=Small, State=On", 0, 0, 1, 1);
-    const NodeId large =
-        *model::add_new_node(doc, set, model::Component{}, "Size=Large, State=On", 0, 0, 1, 1);
-    model::TextData data;
-    data.characters = "Label";
-    const NodeId label = *model::add_new_node(doc, small, model::Text(data), "T", 0, 0, 1, 1);
-
-    const std::vector<NodeId> variants = {small, 999, large};
-    EXPECT_EQ(find_variant_with_value(doc, variants, "Size", "Large"), large);
-    EXPECT_EQ(find_variant_with_value(doc, variants, "State", "On"), small);
-    EXPECT_EQ(find_variant_with_value(doc, variants, "Size", "large"), std::nullopt);
-
-    EXPECT_EQ(property_layer_choice(doc, 5, label, small), 5u);
-    EXPECT_EQ(property_layer_choice(doc, std::nullopt, label, small), label);
-    EXPECT_EQ(property_layer_choice(doc, std::nullopt, small, small), std::nullopt);
-    EXPECT_EQ(property_layer_choice(doc, std::nullopt, large, small), std::nullopt);
-
-    EXPECT_EQ(text_property_default(doc, "Given", label), "Given");
-    EXPECT_EQ(text_property_default(doc, std::nullopt, label), "Label");
-    EXPECT_EQ(text_property_default(doc, std::nullopt, set), std::nullopt);
 }
 
 }  // namespace

@@ -1,67 +1,24 @@
-#include "engine/cmd/variable/variable_support.h"
+#include "engine/values/variable_edits.h"
 
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "base/ascii.h"
 #include "engine/layers/paint_slots.h"
-#include "engine/params/paint_params.h"
-#include "engine/params/params.h"
-#include "json/print.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
 
 using model::VariableType;
 
-std::optional<VariableType> variable_type_word(std::string_view text) {
-    const std::string word = base::ascii_lowered(text);
-    if (word == "color") return VariableType::color;
-    if (word == "number" || word == "float") return VariableType::number;
-    if (word == "string") return VariableType::string;
-    if (word == "boolean" || word == "bool") return VariableType::boolean;
-    return std::nullopt;
-}
-
 std::string_view variable_type_name(VariableType type) {
     return model::kVariableTypeNames[static_cast<std::size_t>(type)];
-}
-
-std::optional<model::VariableValue> parse_variable_value(VariableType type, const json::Json& v) {
-    if (v.is_object())
-        if (auto it = v.find("alias"); it != v.end() && it->is_string())
-            return model::AliasValue{it->get<std::string>()};
-    switch (type) {
-        case VariableType::number:
-            if (auto n = value_as_number(v)) return model::NumberValue{*n};
-            return std::nullopt;
-        case VariableType::string:
-            if (v.is_string()) return model::StringValue{v.get<std::string>()};
-            return model::StringValue{json::json_to_compact_text(v)};
-        case VariableType::boolean:
-            if (v.is_boolean()) return model::BooleanValue{v.get<bool>()};
-            return std::nullopt;
-        case VariableType::color:
-            if (auto c = color_value(v)) return model::ColorValue{*c};
-            return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 std::optional<std::size_t> variable_index(const model::Variables& vars, std::string_view ref) {
     std::size_t i = 0;
     for (const model::Variable& v : vars.variables) {
         if (v.id == ref || v.name == ref) return i;
-        ++i;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> collection_index(const model::Variables& vars, std::string_view ref) {
-    std::size_t i = 0;
-    for (const model::Collection& c : vars.collections) {
-        if (c.id == ref || c.name == ref) return i;
         ++i;
     }
     return std::nullopt;
@@ -92,71 +49,6 @@ tl::expected<std::string, std::string> resolve_variable_ref(const model::Variabl
                     stack.push_back(next->id);
     }
     return target->id;
-}
-
-std::optional<std::string_view> binding_field_scope(const model::Document& doc, NodeId id,
-                                                    std::string_view field) {
-    static constexpr std::pair<std::string_view, std::string_view> kTable[] = {
-        {"width", "WIDTH_HEIGHT"},
-        {"height", "WIDTH_HEIGHT"},
-        {"minWidth", "WIDTH_HEIGHT"},
-        {"maxWidth", "WIDTH_HEIGHT"},
-        {"minHeight", "WIDTH_HEIGHT"},
-        {"maxHeight", "WIDTH_HEIGHT"},
-        {"gap", "GAP"},
-        {"rowGap", "GAP"},
-        {"columnGap", "GAP"},
-        {"crossGap", "GAP"},
-        {"padding", "GAP"},
-        {"paddingTop", "GAP"},
-        {"paddingRight", "GAP"},
-        {"paddingBottom", "GAP"},
-        {"paddingLeft", "GAP"},
-        {"paddingHorizontal", "GAP"},
-        {"paddingVertical", "GAP"},
-        {"opacity", "OPACITY"},
-        {"cornerRadius", "CORNER_RADIUS"},
-        {"topLeftRadius", "CORNER_RADIUS"},
-        {"topRightRadius", "CORNER_RADIUS"},
-        {"bottomLeftRadius", "CORNER_RADIUS"},
-        {"bottomRightRadius", "CORNER_RADIUS"},
-        {"strokeWeight", "STROKE_FLOAT"},
-        {"strokeTopWeight", "STROKE_FLOAT"},
-        {"strokeRightWeight", "STROKE_FLOAT"},
-        {"strokeBottomWeight", "STROKE_FLOAT"},
-        {"strokeLeftWeight", "STROKE_FLOAT"},
-        {"fontSize", "FONT_SIZE"},
-        {"fontWeight", "FONT_WEIGHT"},
-        {"fontStyle", "FONT_STYLE"},
-        {"fontFamily", "FONT_FAMILY"},
-        {"lineHeight", "LINE_HEIGHT"},
-        {"letterSpacing", "LETTER_SPACING"},
-        {"paragraphSpacing", "PARAGRAPH_SPACING"},
-        {"paragraphIndent", "PARAGRAPH_INDENT"},
-        {"characters", "TEXT_CONTENT"},
-    };
-    for (const auto& [key, scope] : kTable)
-        if (key == field) return scope;
-    auto slot = parse_paint_slot(field);
-    if (!slot) return std::nullopt;
-    switch (slot->list) {
-        case PaintList::fills: {
-            auto n = model::node_by_id(doc, id);
-            if (n && model::is_kind<model::Text>(n->kind)) return "TEXT_FILL";
-            if (n &&
-                (model::is_kind<model::Frame>(n->kind) || model::is_kind<model::Component>(n->kind) ||
-                 model::is_kind<model::ComponentSet>(n->kind) || model::is_kind<model::Instance>(n->kind)))
-                return "FRAME_FILL";
-            return "SHAPE_FILL";
-        }
-        case PaintList::strokes:
-            return "STROKE_COLOR";
-        case PaintList::effects:
-            return slot->property == "color" ? "EFFECT_COLOR" : "EFFECT_FLOAT";
-        case PaintList::layoutGrids:
-            return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 model::VariableValue default_variable_value(VariableType type) {

@@ -1,9 +1,7 @@
-#include "engine/cmd/tool/canvas_support.h"
+#include "engine/vector/transform_box.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "engine/reports/view_report.h"
 #include "engine/vector/vector_hits.h"
 
 namespace brendosta::engine {
@@ -62,22 +60,6 @@ std::optional<TransformBoxHit> transform_box_hit(const model::Document& doc, con
             break;
     }
     return std::nullopt;
-}
-
-void clear_region_hover(Session& s) {
-    auto tab = current_tab(s);
-    if (!tab || !(*tab)->vector_edit || !(*tab)->vector_edit->region_hover) return;
-    (*tab)->vector_edit->region_hover.reset();
-    ++(*tab)->revision;
-}
-
-void zoom_view_about(ViewState& view, double zoom, double x, double y) {
-    if (!std::isfinite(zoom)) return;
-    const double z_new = std::clamp(zoom, kMinViewZoom, kMaxViewZoom);
-    const double z_old = std::max(view.zoom, 1e-9);
-    view.center_x = (view.center_x - x) * z_old / z_new + x;
-    view.center_y = (view.center_y - y) * z_old / z_new + y;
-    view.zoom = z_new;
 }
 
 }  // namespace brendosta::engine

@@ -1,76 +1,20 @@
-#include "engine/cmd/collab/live_common.h"
+#include "engine/live/server_exchanges.h"
 
-#include <cmath>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "base/unicode.h"
 #include "engine/live/live.h"
 #include "engine/live/live_events.h"
 #include "engine/live/online_files.h"
 #include "engine/live/server_replay.h"
-#include "engine/values/text_cutting.h"
 
 namespace brendosta::engine {
-
-tl::unexpected<EngineError> live_unavailable(std::string_view command) {
-    return unavailable(command, std::string(kLiveUnavailableReason));
-}
-
-std::optional<std::uint64_t> whole_number_up_to(const json::Json& v, std::uint64_t max) {
-    std::uint64_t n = 0;
-    if (v.is_number_unsigned()) {
-        n = v.get<std::uint64_t>();
-    } else if (v.is_number_integer()) {
-        const auto i = v.get<std::int64_t>();
-        if (i < 0) return std::nullopt;
-        n = static_cast<std::uint64_t>(i);
-    } else if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (!(d >= 0 && d <= static_cast<double>(max)) || std::floor(d) != d) return std::nullopt;
-        n = static_cast<std::uint64_t>(d);
-    } else {
-        return std::nullopt;
-    }
-    if (n > max) return std::nullopt;
-    return n;
-}
-
-std::string live_display_name(const Session& s) {
-    std::string_view name = base::trim_white_space(s.prefs.user_name);
-    if (name == "You") return {};
-    return take_printable_chars(name, kMaxDisplayNameChars);
-}
-
-std::optional<std::uint64_t> active_session_id(const Session& s) {
-    return live_session_for_tab(s.live, active_tab_id(s));
-}
-
-LiveEntry* active_session(Session& s) {
-    auto id = active_session_id(s);
-    return id ? &s.live.entries.at(*id) : nullptr;
-}
-
-void add_live_session(Session& s, std::uint64_t id, LiveEntry entry) {
-    std::vector<std::uint64_t> old;
-    for (const auto& [key, e] : s.live.entries)
-        if (key != id && e.owner_tab == entry.owner_tab) old.push_back(key);
-    for (std::uint64_t key : old) {
-        if (s.live.link) s.live.link->end_session(key);
-        s.live.entries.erase(key);
-    }
-    s.live.entries.insert_or_assign(id, std::move(entry));
-}
-
-EngineResult<ServerAnswer> dispatch_server_request(Session& s, ServerRequest request) {
-    return request_from_server(s, std::move(request));
-}
 
 EngineResult<ManageAnswer::Ok> manage_request(Session& s, std::string_view command, std::string server,
                                               std::string file, std::string owner,
                                               std::optional<ManageAction> action) {
-    auto answer = dispatch_server_request(
+    auto answer = request_from_server(
         s, ManageRequest{std::move(server), std::move(file), std::move(owner), std::move(action)});
     if (!answer) return fail(answer.error());
     auto* manage = std::get_if<ManageAnswer>(&*answer);
@@ -85,7 +29,7 @@ EngineResult<ManageAnswer::Ok> manage_request(Session& s, std::string_view comma
 }
 
 EngineResult<std::optional<Shared>> share_request(Session& s, ShareRequest request) {
-    auto answer = dispatch_server_request(s, std::move(request));
+    auto answer = request_from_server(s, std::move(request));
     if (!answer) return fail(answer.error());
     auto* share = std::get_if<ShareAnswer>(&*answer);
     if (!share) return fail(Message{"the server answered something else"});

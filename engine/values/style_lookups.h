@@ -1,13 +1,12 @@
 #pragma once
-// Routines the style commands share: names and folders, the look-up of a style this file may change,
-// and the two sources of a style value (a layer, or JSON).
+// Shared styles looked up by id or name, which of them this file may change (library styles it may not),
+// and style names as the style commands store them.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/errors.h"
-#include "json/value.h"
 #include "model/document.h"
 
 namespace brendosta::engine {
@@ -27,16 +26,5 @@ std::optional<std::size_t> style_index(const model::Document& doc, std::string_v
 // The position of the referenced style, refusing library styles.
 EngineResult<std::size_t> editable_style_index(const model::Document& doc, std::string_view command,
                                                std::string_view ref);
-
-// A style value taken from the layer by a property word ("fill", "paint", "color", "stroke", "effect",
-// "grid", "text"); none for another word, or "text" on a layer that is not text.
-std::optional<model::StyleKind> style_value_from_layer(std::string_view word, const model::Node& layer);
-
-// A text style read from its document JSON form, without link and style id.
-EngineResult<model::TextStyle> text_style_from_json(std::string_view command, const json::Json& v);
-
-// A new value of the style's kind read from JSON: paints, a text style, effects or grids.
-EngineResult<model::StyleKind> style_value_from_json(std::string_view command, std::size_t kind,
-                                                     const json::Json& v);
 
 }  // namespace brendosta::engine

@@ -1,8 +1,7 @@
-#include "engine/cmd/node/text_helpers.h"
+#include "engine/values/text_data_edits.h"
 
 #include <algorithm>
 
-#include "engine/layers/variant_values.h"
 #include "engine/values/text_style_steps.h"
 #include "model/style_runs.h"
 
@@ -23,11 +22,6 @@ void remap_style_id(model::TextStyle& style, const std::map<std::string, std::st
     } else if (!keep_unmapped) {
         style.style_id.reset();
     }
-}
-
-bool is_component(const model::Document& doc, NodeId id) {
-    const model::Node* n = doc.nodes.find(id);
-    return n != nullptr && model::is_kind<model::Component>(n->kind);
 }
 
 }  // namespace
@@ -77,39 +71,6 @@ void remap_text_style_ids(model::TextData& text, const std::map<std::string, std
     for (model::StyleRun& run : text.runs)
         remap_style_id(run.style, map, keep_unmapped);
     model::normalize_style_runs(text);
-}
-
-std::optional<NodeId> property_layer_choice(const model::Document& doc, std::optional<NodeId> given,
-                                            std::optional<NodeId> selected, NodeId component) {
-    if (given) return given;
-    if (!selected || *selected == component || is_component(doc, *selected)) return std::nullopt;
-    return selected;
-}
-
-std::optional<NodeId> find_variant_with_value(const model::Document& doc, std::span<const NodeId> variants,
-                                              std::string_view property, std::string_view value) {
-    for (NodeId id : variants) {
-        const model::Node* n = doc.nodes.find(id);
-        if (n == nullptr) continue;
-        const VariantValues values = variant_name_assignments(n->name);
-        if (auto it = values.find(property); it != values.end() && it->second == value) return id;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> variant_value_filter(std::optional<std::string> value) {
-    if (!value || value->empty() || value->find_first_of(",=") != std::string::npos) return std::nullopt;
-    return value;
-}
-
-std::optional<std::string> text_property_default(const model::Document& doc, std::optional<std::string> given,
-                                                 std::optional<NodeId> layer) {
-    if (given) return given;
-    if (!layer) return std::nullopt;
-    const model::Node* n = doc.nodes.find(*layer);
-    if (n == nullptr) return std::nullopt;
-    if (const auto* text = std::get_if<model::Text>(&n->kind)) return (*text)->characters;
-    return std::nullopt;
 }
 
 }  // namespace brendosta::engine
