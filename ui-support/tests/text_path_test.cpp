@@ -319,4 +319,3 @@ TEST(GlyphAtlas, EveryPageKeepsAWhiteCellForShapes) {
 
 }  // namespace
 }  // namespace brendosta::ui_support
-
