@@ -16,6 +16,7 @@
 #include "engine/params/params.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/variable_apply.h"
+#include "engine/values/variable_edits.h"
 #include "json/print.h"
 #include "model/node_geometry.h"
 #include "model/outlines.h"
@@ -26,15 +27,6 @@ namespace {
 
 model::VariableType value_type(const model::VariableValue& v) {
     return static_cast<model::VariableType>(v.index());
-}
-
-std::optional<std::size_t> variable_index(const model::Variables& vars, std::string_view ref) {
-    std::size_t i = 0;
-    for (const model::Variable& v : vars.variables) {
-        if (v.id == ref || v.name == ref) return i;
-        ++i;
-    }
-    return std::nullopt;
 }
 
 // Bound variables applied again to every layer, then the styles the layers link.
