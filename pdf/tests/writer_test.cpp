@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,6 +96,18 @@ TEST(PdfWriter, RectanglesAlongXFirstAreOneOperator) {
     EXPECT_NE(content.find("0.5 0.25 666.123 666.123 re\n100 100 -20 -20 re\n"), std::string::npos)
         << content;
     EXPECT_NE(content.find("10 10 m\n10 30 l\n40 30 l\n40 10 l\nh\n"), std::string::npos) << content;
+}
+
+// Every byte of a device colour reads back as itself, from at most three decimals.
+TEST(PdfWriter, ColourComponentsAreShortAndRoundTrip) {
+    for (int v = 0; v < 256; ++v) {
+        const std::string text = colour_component(static_cast<std::uint8_t>(v));
+        EXPECT_LE(text.size(), 5u) << v;
+        EXPECT_LT(std::fabs(std::stod(text) * 255 - v), 0.25) << text;
+    }
+    EXPECT_EQ(colour_component(255), "1");
+    EXPECT_EQ(colour_component(51), "0.2");
+    EXPECT_EQ(colour_component(128), "0.502");
 }
 
 TEST(PdfWriter, SameDocumentSameBytesWithIdAndNoDates) {

@@ -180,8 +180,19 @@ std::string deflate(std::string_view data) {
     return out;
 }
 
+// A colour byte as the shortest decimal of at most three places within a quarter step of the byte, so
+// that any reader's rounding gives it back (128 → 0.502, not 0.5, which lies halfway; 51 → 0.2): a
+// thousandth is always within 0.13 of a step of 1/255.
+std::string colour_component(std::uint8_t v) {
+    for (const double scale : {10.0, 100.0}) {
+        const double t = std::round(v / 255.0 * scale) / scale;
+        if (std::fabs(t * 255.0 - v) < 0.25) return format_number(t);
+    }
+    return format_number(std::round(v / 255.0 * 1000.0) / 1000.0);
+}
+
 std::string color_operator(const Color& c, bool stroke) {
-    auto comp = [](std::uint8_t v) { return format_number(v / 255.0); };
+    auto comp = [](std::uint8_t v) { return colour_component(v); };
     if (c.cmyk)
         return fmt::format("{} {} {} {} {}", comp(c.v[0]), comp(c.v[1]), comp(c.v[2]), comp(c.v[3]),
                            stroke ? "K" : "k");

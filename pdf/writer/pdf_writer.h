@@ -214,5 +214,7 @@ class Writer {
 std::string format_number(double v);
 // A path coordinate: the shortest decimal that reads back as the same float (666.123, not 666.122986).
 std::string format_coordinate(float v);
+// A device colour byte: the shortest decimal of at most three places that rounds back to it.
+std::string colour_component(std::uint8_t v);
 
 }  // namespace brendosta::pdf
