@@ -208,35 +208,11 @@ bool is_white(char32_t c) {
     return u_isUWhiteSpace(static_cast<UChar32>(c)) || c == U'\u200B';
 }
 
-// The widest cut that fits: a bisection over the cut positions, each probe one measurement.
-std::string cut_to_width(ui_support::GalleyCache& galleys, const std::u32string& chars, bool rtl,
-                         LabelFont font, float max_width, float ppp) {
-    const std::vector<std::uint8_t> starts = text::grapheme_starts(std::u32string_view(chars));
-    std::vector<unsigned> cuts;  // character counts a cut keeps
-    for (unsigned i = 1; i < chars.size(); ++i) {
-        if (i < starts.size() && !starts[i]) continue;
-        if (rtl &&
-            u_getIntPropertyValue(static_cast<UChar32>(chars[i]), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT)
-            continue;
-        cuts.push_back(i);
-    }
-    auto cut_text = [&](std::size_t k) {
-        unsigned end = cuts[k - 1];
-        while (end > 0 && is_white(chars[end - 1]))
-            --end;
-        std::string out = base::encode_utf8(std::u32string_view(chars).substr(0, end));
-        out += kEllipsis;
-        return out;
-    };
-    std::size_t lo = 0, hi = cuts.size();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo + 1) / 2;
-        if (measure(galleys, cut_text(mid), font, ppp) <= max_width)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo == 0 ? std::string(kEllipsis) : cut_text(lo);
+std::string cut_to_width(ui_support::GalleyCache& galleys, std::string_view text, LabelFont font,
+                         float max_width, float ppp) {
+    return elide_to_width(text, max_width, [&](std::string_view t) {
+        return galleys.get(t, font.size, ui_support::Colour{}, 0, ppp, font.family);
+    });
 }
 
 float clamp_width(float w) {
@@ -251,7 +227,7 @@ LabelKeyView key_of(std::string_view text, LabelFont font, float max_width) {
 std::string prepare_rtl(ui_support::GalleyCache& galleys, std::string_view text, LabelFont font,
                         float max_width, float ppp) {
     if (measure(galleys, text, font, ppp) <= max_width) return std::string(text);
-    return cut_to_width(galleys, base::decode_utf8(text), true, font, max_width, ppp);
+    return cut_to_width(galleys, text, font, max_width, ppp);
 }
 
 // The cache's entry for a right-to-left text, prepared on a miss (outside the lock).
@@ -275,12 +251,78 @@ auto with_rtl_entry(ui_support::WidgetMemory& memory, ui_support::GalleyCache& g
 
 }  // namespace
 
+// The longest prefix, its white space at the end dropped, that fits with "…" after it. Cuts fall where a
+// grapheme cluster starts and never before a mark that joins the letter before it (right-to-left scripts).
+// The whole text's galley gives a first guess from its pen positions, which a gallop and a halving then
+// correct: a long text costs one whole measurement and a few short ones. Widths grow with the prefix.
+std::string elide_to_width(std::string_view text, float max_width,
+                           const std::function<ui_support::SharedGalley(std::string_view)>& measure) {
+    const ui_support::SharedGalley whole = measure(text);
+    if (max_width >= whole->width) return std::string(text);
+    const std::u32string chars = base::decode_utf8(text);
+    const std::vector<std::uint8_t> starts = text::grapheme_starts(std::u32string_view(chars));
+    std::vector<std::size_t> ends;  // prefix lengths a cut may keep
+    for (std::size_t k = 1; k < chars.size(); ++k) {
+        if (k >= starts.size() || !starts[k]) continue;
+        if (u_getIntPropertyValue(static_cast<UChar32>(chars[k]), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT)
+            continue;
+        ends.push_back(k);
+    }
+    if (ends.empty()) return std::string(kEllipsis);
+    const float ellipsis = measure(kEllipsis)->width;
+    std::size_t guess = 0;
+    for (const ui_support::GalleyGlyph& g : whole->glyphs) {
+        if (g.rtl || !(g.pen_x1 + ellipsis <= max_width)) break;
+        guess = std::max<std::size_t>(guess, g.cluster_end);
+    }
+    const auto candidate = [&](std::size_t i) {
+        std::size_t end = ends[i];
+        while (end > 0 && is_white(chars[end - 1]))
+            --end;
+        return base::encode_utf8(std::u32string_view(chars).substr(0, end)) + std::string(kEllipsis);
+    };
+    const auto fits = [&](std::ptrdiff_t i) {
+        return max_width >= measure(candidate(static_cast<std::size_t>(i)))->width;
+    };
+    const auto size = static_cast<std::ptrdiff_t>(ends.size());
+    std::ptrdiff_t p =
+        static_cast<std::ptrdiff_t>(std::upper_bound(ends.begin(), ends.end(), guess) - ends.begin()) - 1;
+    p = std::clamp<std::ptrdiff_t>(p, 0, size - 1);
+    // lo fits (or is -1), hi does not (or is past the end).
+    std::ptrdiff_t lo = -1, hi = size;
+    if (fits(p)) {
+        lo = p;
+        std::ptrdiff_t step = 1;
+        while (lo + step < size && fits(lo + step)) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(lo + step, size);
+    } else {
+        hi = p;
+        std::ptrdiff_t step = 1;
+        while (hi - step >= 0 && !fits(hi - step)) {
+            hi -= step;
+            step *= 2;
+        }
+        lo = hi - step >= 0 ? hi - step : -1;
+    }
+    while (hi - lo > 1) {
+        const std::ptrdiff_t mid = lo + (hi - lo) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo >= 0 ? candidate(static_cast<std::size_t>(lo)) : std::string(kEllipsis);
+}
+
 std::string fit_ui_text(ui_support::WidgetMemory& memory, ui_support::GalleyCache& galleys,
                         std::string_view text, LabelFont font, float max_width, float ppp) {
     max_width = clamp_width(max_width);
     if (!text_has_rtl(text)) {
         if (measure(galleys, text, font, ppp) <= max_width) return std::string(text);
-        return cut_to_width(galleys, base::decode_utf8(text), false, font, max_width, ppp);
+        return cut_to_width(galleys, text, font, max_width, ppp);
     }
     return with_rtl_entry(memory, galleys, text, font, max_width, ppp,
                           [](const LabelEntry& e) { return e.text; });
@@ -294,7 +336,7 @@ ui_support::SharedGalley layout_ui_text_bidi(ui_support::WidgetMemory& memory,
     if (!text_has_rtl(text)) {
         ui_support::SharedGalley whole = galleys.get(text, font.size, colour, 0, ppp, font.family);
         if (whole->width <= max_width) return whole;
-        const std::string cut = cut_to_width(galleys, base::decode_utf8(text), false, font, max_width, ppp);
+        const std::string cut = cut_to_width(galleys, text, font, max_width, ppp);
         return galleys.get(cut, font.size, colour, 0, ppp, font.family);
     }
     const ui_support::UiFontSet* fonts = galleys.fonts().get();

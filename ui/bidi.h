@@ -3,6 +3,8 @@
 // galley with their extents, and the mapping between logical cursor positions and x.
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -59,6 +61,12 @@ struct LabelFont {
     float size = 11;
     ui_support::FontFamily family = ui_support::FontFamily::proportional;
 };
+
+// The text itself when `measure` finds it within `max_width`, else the longest prefix ending at a cluster
+// start (never before a joining mark), trailing white space dropped, with "…"; "…" alone when not even one
+// cluster fits. A width that is not a number never fits. `measure` lays a text out on one row.
+std::string elide_to_width(std::string_view text, float max_width,
+                           const std::function<ui_support::SharedGalley(std::string_view)>& measure);
 
 // The text a one-row label shows within `max_width` points (below 1 counts as 1): the text itself when
 // it fits, else the longest prefix ending at a cluster start, trailing white space dropped, with "…";

@@ -24,14 +24,17 @@ using ui_support::Rect;
 const std::string kEllipsis = "\u2026";
 
 // The shortening as stated: the whole text when it fits, else the longest prefix ending at a grapheme
-// start that fits with "…", tried from the longest down, else "…".
+// start that fits with "…" (the prefix's trailing spaces dropped), tried from the longest down, else "…".
 std::string elide_oracle(ui_support::Ui& ui, std::string_view text, float max) {
     if (max >= ui.text_width(text, 11)) return std::string(text);
     const std::u32string chars = base::decode_utf8(text);
     const auto starts = text::grapheme_starts(std::u32string_view(chars));
     for (std::size_t k = chars.size(); k-- > 1;) {
         if (!starts[k]) continue;
-        const std::string c = base::encode_utf8(std::u32string_view(chars).substr(0, k)) + kEllipsis;
+        std::size_t end = k;
+        while (end > 0 && chars[end - 1] == U' ')
+            --end;
+        const std::string c = base::encode_utf8(std::u32string_view(chars).substr(0, end)) + kEllipsis;
         if (max >= ui.text_width(c, 11)) return c;
     }
     return kEllipsis;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/unicode.h"
-#include "text/break_rules.h"
+#include "ui/bidi.h"
 
 namespace brendosta::ui {
 namespace {
@@ -22,77 +22,16 @@ void draw_centred_v(ui_support::Ui& ui, const ui_support::SharedGalley& g, float
 
 }  // namespace
 
-namespace {
-
-// The longest prefix ending at a grapheme start that fits with "…" after it, found from the whole
-// text's galley: its pen positions give a first guess, which a gallop and a halving then correct, so a
-// long text costs one whole measurement and a few short ones. Widths grow with the prefix.
-template <class Measure>
-std::string elide_with(std::string_view text, float max_width, Measure&& measure) {
-    const ui_support::SharedGalley whole = measure(text);
-    if (max_width >= whole->width) return std::string(text);
-    const std::u32string chars = base::decode_utf8(text);
-    if (chars.size() < 2) return std::string(kEllipsis);
-    const std::vector<std::uint8_t> starts = text::grapheme_starts(std::u32string_view(chars));
-    std::vector<std::size_t> ends;  // prefix lengths that end where a cluster starts
-    for (std::size_t k = 1; k < chars.size(); ++k)
-        if (k < starts.size() && starts[k]) ends.push_back(k);
-    if (ends.empty()) return std::string(kEllipsis);
-    const float ellipsis = measure(kEllipsis)->width;
-    std::size_t guess = 0;
-    for (const ui_support::GalleyGlyph& g : whole->glyphs) {
-        if (g.rtl || !(g.pen_x1 + ellipsis <= max_width)) break;
-        guess = std::max<std::size_t>(guess, g.cluster_end);
-    }
-    const auto candidate = [&](std::size_t i) {
-        return base::encode_utf8(std::u32string_view(chars).substr(0, ends[i])) + std::string(kEllipsis);
-    };
-    const auto fits = [&](std::ptrdiff_t i) { return max_width >= measure(candidate(i))->width; };
-    const auto size = static_cast<std::ptrdiff_t>(ends.size());
-    std::ptrdiff_t p =
-        static_cast<std::ptrdiff_t>(std::upper_bound(ends.begin(), ends.end(), guess) - ends.begin()) - 1;
-    p = std::clamp<std::ptrdiff_t>(p, 0, size - 1);
-    // lo fits (or is −1), hi does not (or is past the end).
-    std::ptrdiff_t lo = -1, hi = size;
-    if (fits(p)) {
-        lo = p;
-        std::ptrdiff_t step = 1;
-        while (lo + step < size && fits(lo + step)) {
-            lo += step;
-            step *= 2;
-        }
-        hi = std::min(lo + step, size);
-    } else {
-        hi = p;
-        std::ptrdiff_t step = 1;
-        while (hi - step >= 0 && !fits(hi - step)) {
-            hi -= step;
-            step *= 2;
-        }
-        lo = hi - step >= 0 ? hi - step : -1;
-    }
-    while (hi - lo > 1) {
-        const std::ptrdiff_t mid = lo + (hi - lo) / 2;
-        if (fits(mid))
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo >= 0 ? candidate(static_cast<std::size_t>(lo)) : std::string(kEllipsis);
-}
-
-}  // namespace
-
 std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_view text, float size,
                                 ui_support::FontFamily family, float ppp, float max_width) {
-    return elide_with(text, max_width, [&](std::string_view t) {
+    return elide_to_width(text, max_width, [&](std::string_view t) {
         return galleys.get(t, size, ui_support::Colour{255, 255, 255, 255}, 0, ppp, family);
     });
 }
 
 std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width,
                                 ui_support::FontFamily family) {
-    return elide_with(text, max_width, [&](std::string_view t) { return ui.text(t, size, family); });
+    return elide_to_width(text, max_width, [&](std::string_view t) { return ui.text(t, size, family); });
 }
 
 std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float size, float max_width) {

@@ -21,7 +21,7 @@ inline constexpr float kUiFontSize = 11;
 inline constexpr ui_support::Colour kFocusColour{0x00, 0x87, 0x5F, 255};
 
 // The text itself when it fits the width on one line, else the longest prefix of whole grapheme clusters
-// that fits with "…" after it, else "…" alone. A width that is not a number never fits.
+// that fits with "…" after it (white space before the "…" dropped), else "…" alone; see elide_to_width.
 std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_view text, float size,
                                 ui_support::FontFamily family, float ppp, float max_width);
 std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width,
