@@ -79,6 +79,17 @@ class Control final : public WindowControl {
     void request_screenshot() override { screenshot_wanted_ = true; }
     std::optional<CapturedFrame> take_screenshot() override { return std::exchange(captured_, std::nullopt); }
     const FrameInput& input() const override { return input_; }
+    void queue_input(std::vector<InputEvent> events) override {
+        for (InputEvent& e : events)
+            synthesised_.push_back(std::move(e));
+        if (!synthesised_.empty()) request_repaint_after(0);
+    }
+    // Moves the synthesised events behind the OS's in the window's queue.
+    void flush_synthesised(InputQueue& q) {
+        for (InputEvent& e : synthesised_)
+            q.push(std::move(e));
+        synthesised_.clear();
+    }
     void set_pointer_capture(bool capture, bool relative,
                              std::optional<std::pair<float, float>> warp_to) override {
         SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
@@ -126,6 +137,7 @@ class Control final : public WindowControl {
 
   private:
     SDL_Window* window_;
+    std::vector<InputEvent> synthesised_;
     std::optional<double> wait_;
     bool screenshot_wanted_ = false;
     std::optional<CapturedFrame> captured_;
@@ -305,6 +317,58 @@ void feed_imgui(ImGuiIO& io, const FrameInput& f) {
 
 }  // namespace
 
+std::optional<InputEvent> named_key_event(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    std::vector<std::pair<SDL_Keycode, SDL_Scancode>> keys;
+    for (int i = 0; i < 26; ++i)
+        keys.emplace_back(SDLK_a + i, static_cast<SDL_Scancode>(SDL_SCANCODE_A + i));
+    keys.emplace_back(SDLK_0, SDL_SCANCODE_0);
+    for (int i = 1; i <= 9; ++i)
+        keys.emplace_back(SDLK_1 + (i - 1), static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (i - 1)));
+    for (int i = 0; i < 12; ++i)
+        keys.emplace_back(SDLK_F1 + i, static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i));
+    const std::pair<SDL_Keycode, SDL_Scancode> others[] = {
+        {SDLK_UP, SDL_SCANCODE_UP},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT},
+        {SDLK_RIGHT, SDL_SCANCODE_RIGHT},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE},
+        {SDLK_TAB, SDL_SCANCODE_TAB},
+        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE},
+        {SDLK_INSERT, SDL_SCANCODE_INSERT},
+        {SDLK_DELETE, SDL_SCANCODE_DELETE},
+        {SDLK_HOME, SDL_SCANCODE_HOME},
+        {SDLK_END, SDL_SCANCODE_END},
+        {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP},
+        {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN},
+        {SDLK_COMMA, SDL_SCANCODE_COMMA},
+        {SDLK_BACKSLASH, SDL_SCANCODE_BACKSLASH},
+        {SDLK_SLASH, SDL_SCANCODE_SLASH},
+        {SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET},
+        {SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET},
+        {SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE},
+        {SDLK_MINUS, SDL_SCANCODE_MINUS},
+        {SDLK_PERIOD, SDL_SCANCODE_PERIOD},
+        {SDLK_EQUALS, SDL_SCANCODE_EQUALS},
+        {SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON},
+        {SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE},
+    };
+    keys.insert(keys.end(), std::begin(others), std::end(others));
+    for (const auto& [code, slot] : keys) {
+        if (key_name(code) != name) continue;
+        InputEvent e;
+        e.kind = InputEvent::Kind::key;
+        e.index = static_cast<std::size_t>(slot);
+        e.down = true;
+        e.name = std::string(name);
+        e.physical = e.name;
+        return e;
+    }
+    return std::nullopt;
+}
+
 std::size_t key_slot_space() {
     return SDL_SCANCODE_SPACE;
 }
@@ -443,6 +507,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
         io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
         last = now;
 
+        control.flush_synthesised(input);
         control.input_ = input.take_frame();
         // What waits goes into the next frame at once.
         if (control.input_.more) control.request_repaint_after(0);

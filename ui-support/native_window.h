@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tl/expected.hpp>
@@ -83,7 +84,13 @@ class WindowControl {
     // motion (`relative`), and puts it back at a point of the window once that ends.
     virtual void set_pointer_capture(bool capture, bool relative,
                                      std::optional<std::pair<float, float>> warp_to) = 0;
+    // Synthesised input, taken after the OS's own from the next frame on, as if the OS had sent it.
+    virtual void queue_input(std::vector<InputEvent> events) { (void)events; }
 };
+
+// A key press named as the key bindings spell it ("A", "Enter", "F5", "Comma"), with its key slot; none
+// for a name the window does not know.
+std::optional<InputEvent> named_key_event(std::string_view name);
 
 // Key slots of the frame input (SDL scancodes).
 std::size_t key_slot_space();

@@ -33,7 +33,10 @@
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
 #include "ui/async_commands.h"
+#include "ui/autosave.h"
+#include "ui/background_saves.h"
 #include "ui/control_pump.h"
+#include "ui/file_actions.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_language.h"
 #include "ui/text_preview.h"
@@ -104,8 +107,7 @@ int run_editor_main(int argc, char** argv) {
     }
     prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
     ui::show_recovery_notice(app, prepared.recovered);
-    EditorSaves saves;
-    app.start_saves = [&](ui::AppState& a, bool show_name) { saves.start(a, show_name); };
+    ui::install_file_dialog_hooks(app);
 
     // The queue exists whether or not a port is configured.
     auto control_queue = std::make_shared<ControlQueue>();
@@ -161,7 +163,7 @@ int run_editor_main(int argc, char** argv) {
         // The session is ending: final copies of the unsaved documents, then the usual close, which keeps
         // them (the close was not confirmed).
         if (session_end.take()) {
-            on_session_end(SessionEnd::ending, *recovery, &app.session, [&] { saves.wait(app); });
+            on_session_end(SessionEnd::ending, *recovery, &app.session, [&] { ui::join_save_threads(app); });
             window.request_close();
         }
         if (auto wait = ui::version_checkpoint(app, input_time)) window.request_repaint_after(*wait);
@@ -181,9 +183,9 @@ int run_editor_main(int argc, char** argv) {
             prefs_watch->changed(live_prefs(prepared.carried, app.session, app.left_width, app.right_width)))
             app.platform.save_preferences();
         if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
-        if (!app.session.save_jobs.empty()) saves.start(app, false);
-        saves.poll(app);
-        if (saves.running()) window.request_repaint_after(0.03);
+        ui::save_poll(app);
+        ui::autosave_step(app, input_time);
+        ui::poll_pending_dialog(app);
     };
     // Requests that need no frame are answered as they come, on this thread (the session's), between
     // frames; the frame that shows their effect follows shortly.
@@ -256,6 +258,9 @@ int run_editor_main(int argc, char** argv) {
         if (auto shot = window.take_screenshot())
             images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});
         ui::control_request_pump(app, toolkit, screenshots, images);
+        // What `ui.input` queued reaches the window's next frames, after the system's own input.
+        if (!app.pending_input.empty()) window.queue_input(std::exchange(app.pending_input, {}));
+        ++app.settings.frames_drawn;
         if (interface_text) show_toasts(app, toolkit, *interface_text);
         app.frame_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -269,7 +274,7 @@ int run_editor_main(int argc, char** argv) {
         }
         if (auto folder = platform::app_config_dir(env))
             save_prefs(*folder, live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
-        saves.wait(app);
+        ui::join_save_threads(app);
         if (taken) finish_recovery(std::move(*taken), app.session, app.quit_confirmed);
         canvas.reset();
         interface_text.reset();
