@@ -12,6 +12,7 @@
 #include "apps/brendosta/control_server.h"
 #include "apps/brendosta/editor_frame.h"
 #include "apps/brendosta/frame_logic.h"
+#include "apps/brendosta/host_services.h"
 #include "apps/brendosta/recovery.h"
 #include "apps/brendosta/services.h"
 #include "apps/brendosta/session_end.h"
@@ -30,6 +31,7 @@
 #include "text/font_queries.h"
 #include "ui-support/glyph_rasteriser.h"
 #include "ui-support/native_window.h"
+#include "ui-support/session_end_hook.h"
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
 #include "ui/async_commands.h"
@@ -96,6 +98,7 @@ int run_editor_main(int argc, char** argv) {
     platform_services.flush_recovery = [recovery = prepared.recovery](engine::Session& s) {
         flush_recovery(*recovery, s);
     };
+    install_host_services(platform_services, find_host_programs(env));
     ui::AppState app = ui::app_state_new(std::move(session), std::move(platform_services));
     app_ptr = &app;
     app.access = plan.guard;
@@ -108,6 +111,12 @@ int run_editor_main(int argc, char** argv) {
     prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
     ui::show_recovery_notice(app, prepared.recovered);
     ui::install_file_dialog_hooks(app);
+    // The session manager's notices reach the window's hook: saves first, then final recovery copies.
+    if (!ui_support::hook_session_end([&app, recovery](bool ending) {
+            on_session_end(ending ? SessionEnd::ending : SessionEnd::query, *recovery, &app.session,
+                           [&app] { ui::join_save_threads(app); });
+        }))
+        base::log("brendosta", base::LogLevel::Warn, "session end: the window could not be hooked");
 
     // The queue exists whether or not a port is configured.
     auto control_queue = std::make_shared<ControlQueue>();
@@ -163,7 +172,7 @@ int run_editor_main(int argc, char** argv) {
         // The session is ending: final copies of the unsaved documents, then the usual close, which keeps
         // them (the close was not confirmed).
         if (session_end.take()) {
-            on_session_end(SessionEnd::ending, *recovery, &app.session, [&] { ui::join_save_threads(app); });
+            ui_support::deliver_session_end(true);
             window.request_close();
         }
         if (auto wait = ui::version_checkpoint(app, input_time)) window.request_repaint_after(*wait);

@@ -53,6 +53,12 @@ TEST(SessionEnd, WatcherTakesTheSignalInsteadOfTheProcessEnding) {
     EXPECT_EQ(notified.load(), 1);
     EXPECT_TRUE(watcher.take());
     EXPECT_FALSE(watcher.take());
+    // Ctrl-C in the terminal ends the session the same way.
+    ::kill(::getpid(), SIGINT);
+    for (int i = 0; i < 300 && notified.load() == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(notified.load(), 2);
+    EXPECT_TRUE(watcher.take());
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+#include "apps/brendosta/host_services.h"
+
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "platform/programs.h"
+#include "platform/threads.h"
+
+namespace brendosta::app {
+namespace {
+
+// A dialog waits for a person; a day is as good as forever.
+constexpr double kDialogTimeout = 24 * 3600;
+constexpr double kOpenerTimeout = 60;
+constexpr std::string_view kZenitySeparator = "\x1f";
+
+class ProgramDialog final : public ui::PendingPaths {
+  public:
+    struct Shared {
+        std::mutex mutex;
+        std::optional<std::vector<std::string>> answer;
+    };
+    explicit ProgramDialog(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    std::optional<std::vector<std::string>> poll() override {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->answer;
+    }
+
+  private:
+    std::shared_ptr<Shared> shared_;
+};
+
+void run_detached(std::string_view name, std::function<void()> body) {
+    try {
+        std::thread([name = std::string(name), body = std::move(body)] {
+            platform::set_current_thread_name(name);
+            body();
+        }).detach();
+    } catch (const std::system_error&) {
+        body();
+    }
+}
+
+}  // namespace
+
+std::vector<DialogFilter> dialog_filters(HostDialog kind, const std::vector<std::string>& extensions) {
+    if (kind == HostDialog::folder || extensions.empty()) return {};
+    if (kind != HostDialog::save) return {DialogFilter{"Supported files", extensions}};
+    if (extensions == std::vector<std::string>{"pelto", "fig"})
+        return {DialogFilter{"Pelto (.pelto)", {"pelto"}}, DialogFilter{".fig (experimental)", {"fig"}}};
+    return {DialogFilter{"File", extensions}};
+}
+
+std::vector<std::string> zenity_arguments(HostDialog kind, std::string_view title,
+                                          std::string_view default_name,
+                                          const std::vector<std::string>& extensions) {
+    std::vector<std::string> args{"--file-selection", fmt::format("--title={}", title)};
+    if (kind == HostDialog::open_many) {
+        args.push_back("--multiple");
+        args.push_back(fmt::format("--separator={}", kZenitySeparator));
+    }
+    if (kind == HostDialog::save) {
+        args.push_back("--save");
+        args.push_back("--confirm-overwrite");
+        if (!default_name.empty()) args.push_back(fmt::format("--filename={}", default_name));
+    }
+    if (kind == HostDialog::folder) args.push_back("--directory");
+    for (const DialogFilter& f : dialog_filters(kind, extensions)) {
+        std::string patterns;
+        for (const std::string& e : f.extensions)
+            patterns += fmt::format(" *.{}", e);
+        args.push_back(fmt::format("--file-filter={} |{}", f.label, patterns));
+    }
+    return args;
+}
+
+std::vector<std::string> zenity_paths(std::string_view output) {
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.remove_suffix(1);
+    std::vector<std::string> out;
+    while (!output.empty()) {
+        const std::size_t cut = output.find(kZenitySeparator);
+        std::string_view one = output.substr(0, cut);
+        if (!one.empty()) out.emplace_back(one);
+        if (cut == std::string_view::npos) break;
+        output.remove_prefix(cut + kZenitySeparator.size());
+    }
+    return out;
+}
+
+ui::DialogHandle start_program_dialog(std::string program, std::vector<std::string> args) {
+    auto shared = std::make_shared<ProgramDialog::Shared>();
+    run_detached("brendosta-dialog", [shared, program = std::move(program), args = std::move(args)] {
+        auto ran = platform::run_program(program, args, kDialogTimeout);
+        std::vector<std::string> paths;
+        // Cancelled (status 1) or failed: no path.
+        if (ran && ran->exit_status == 0) paths = zenity_paths(ran->output);
+        std::lock_guard lock(shared->mutex);
+        shared->answer = std::move(paths);
+    });
+    return std::make_shared<ProgramDialog>(shared);
+}
+
+bool clipboard_image_fits(std::uint32_t width, std::uint32_t height, std::uint64_t bytes) {
+    if (width == 0 || height == 0) return false;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
+    return pixels <= kMaxClipboardPixels && bytes == pixels * 4;
+}
+
+std::uint16_t gamepad_mask(const std::vector<ControllerReading>& readings) {
+    std::uint16_t mask = 0;
+    for (const ControllerReading& r : readings) {
+        std::uint16_t one = r.buttons & static_cast<std::uint16_t>(~0x00C0u);
+        if (r.left_trigger > 0.5f) one |= 1u << 6;
+        if (r.right_trigger > 0.5f) one |= 1u << 7;
+        mask |= one;
+    }
+    return mask;
+}
+
+HostPrograms find_host_programs(const platform::EnvLookup& env) {
+    HostPrograms p;
+    p.zenity = platform::find_program("zenity", env);
+    p.xdg_open = platform::find_program("xdg-open", env);
+    return p;
+}
+
+void reveal_in_folder(const HostPrograms& programs, const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!programs.xdg_open) {
+        base::log(kServicesTarget, base::LogLevel::Warn,
+                  fmt::format("show in folder: {}: xdg-open is not installed", path));
+        return;
+    }
+    run_detached("brendosta-reveal", [opener = *programs.xdg_open, folder, path] {
+        auto ran = platform::run_program(opener, {folder}, kOpenerTimeout);
+        if (!ran)
+            base::log(kServicesTarget, base::LogLevel::Warn,
+                      fmt::format("show in folder: {}: {}", path, ran.error()));
+    });
+}
+
+void install_host_services(ui::PlatformServices& services, const HostPrograms& programs) {
+    if (programs.zenity) {
+        const std::string zenity = *programs.zenity;
+        services.pick_files_dialog = [zenity](std::string_view title, const std::vector<std::string>& ext) {
+            return start_program_dialog(zenity, zenity_arguments(HostDialog::open_many, title, {}, ext));
+        };
+        services.pick_file_dialog = [zenity](std::string_view title, const std::vector<std::string>& ext) {
+            return start_program_dialog(zenity, zenity_arguments(HostDialog::open, title, {}, ext));
+        };
+        services.save_file_dialog = [zenity](std::string_view title, std::string_view name,
+                                             const std::vector<std::string>& ext) {
+            return start_program_dialog(zenity, zenity_arguments(HostDialog::save, title, name, ext));
+        };
+        services.pick_folder_dialog = [zenity](std::string_view title) {
+            return start_program_dialog(zenity, zenity_arguments(HostDialog::folder, title, {}, {}));
+        };
+    }
+    if (programs.xdg_open && !services.open_url) {
+        services.open_url = [opener = *programs.xdg_open](std::string_view url) {
+            run_detached("brendosta-browser", [opener, url = std::string(url)] {
+                (void)platform::run_program(opener, {url}, kOpenerTimeout);
+            });
+        };
+    }
+}
+
+}  // namespace brendosta::app
