@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -79,6 +81,30 @@ class Control final : public WindowControl {
     void request_screenshot() override { screenshot_wanted_ = true; }
     std::optional<CapturedFrame> take_screenshot() override { return std::exchange(captured_, std::nullopt); }
     const FrameInput& input() const override { return input_; }
+    bool files_hovering() const override { return hovering_; }
+    // The drag-and-drop protocol's client messages, seen beside SDL's own handling of them: an enter or
+    // a position starts the hover, a leave or a drop ends it.
+    void watch_drag(const SDL_Event& e) {
+        if (e.type == SDL_DROPBEGIN || e.type == SDL_DROPCOMPLETE || e.type == SDL_DROPFILE) {
+            if (hovering_) request_repaint_after(0);
+            hovering_ = false;
+            return;
+        }
+        if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+        const XEvent& x = e.syswm.msg->msg.x11.event;
+        if (x.type != ClientMessage) return;
+        if (!atoms_) {
+            Display* d = x.xclient.display;
+            atoms_ =
+                std::array<Atom, 4>{XInternAtom(d, "XdndEnter", False), XInternAtom(d, "XdndPosition", False),
+                                    XInternAtom(d, "XdndLeave", False), XInternAtom(d, "XdndDrop", False)};
+        }
+        const Atom type = x.xclient.message_type;
+        const bool was = hovering_;
+        if (type == (*atoms_)[0] || type == (*atoms_)[1]) hovering_ = true;
+        if (type == (*atoms_)[2] || type == (*atoms_)[3]) hovering_ = false;
+        if (was != hovering_) request_repaint_after(0);
+    }
     void queue_input(std::vector<InputEvent> events) override {
         for (InputEvent& e : events)
             synthesised_.push_back(std::move(e));
@@ -138,6 +164,8 @@ class Control final : public WindowControl {
   private:
     SDL_Window* window_;
     std::vector<InputEvent> synthesised_;
+    bool hovering_ = false;
+    std::optional<std::array<Atom, 4>> atoms_;
     std::optional<double> wait_;
     bool screenshot_wanted_ = false;
     std::optional<CapturedFrame> captured_;
@@ -431,6 +459,8 @@ CapturedFrame read_back_buffer(int width, int height) {
 tl::expected<void, std::string> run_native_window(const WindowOptions& options, AppHooks hooks) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return tl::unexpected(std::string(SDL_GetError()));
+    // The window system's own messages too: the file-drag hover is read from them.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     struct Quit {
         ~Quit() { SDL_Quit(); }
     } quit;
@@ -490,6 +520,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
             if (e.type == SDL_QUIT) running = false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
             if (e.type != g_wake_event.load() || e.user.code != kRequestWake) requests_only = false;
+            control.watch_drag(e);
             queue_sdl_event(input, e);
         }
         if (!running) break;

@@ -84,6 +84,8 @@ class WindowControl {
     // motion (`relative`), and puts it back at a point of the window once that ends.
     virtual void set_pointer_capture(bool capture, bool relative,
                                      std::optional<std::pair<float, float>> warp_to) = 0;
+    // Files are being dragged over the window (the drag's hover messages seen, its drop or leave not yet).
+    virtual bool files_hovering() const { return false; }
     // Synthesised input, taken after the OS's own from the next frame on, as if the OS had sent it.
     virtual void queue_input(std::vector<InputEvent> events) { (void)events; }
 };

@@ -10,6 +10,7 @@
 
 #include "apps/brendosta/canvas_host.h"
 #include "apps/brendosta/control_server.h"
+#include "apps/brendosta/drop_overlay_view.h"
 #include "apps/brendosta/editor_frame.h"
 #include "apps/brendosta/frame_logic.h"
 #include "apps/brendosta/host_services.h"
@@ -270,6 +271,7 @@ int run_editor_main(int argc, char** argv) {
         // What `ui.input` queued reaches the window's next frames, after the system's own input.
         if (!app.pending_input.empty()) window.queue_input(std::exchange(app.pending_input, {}));
         ++app.settings.frames_drawn;
+        if (interface_text) show_drop_overlay(app, window, *interface_text, frame_memory);
         if (interface_text) show_toasts(app, toolkit, *interface_text);
         app.frame_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

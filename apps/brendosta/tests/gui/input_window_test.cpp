@@ -80,6 +80,8 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     EXPECT_EQ(refused["ok"], false);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(status_of(*c)["tool"], "move");
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
 }
 
 // The editor's own process, a child of xvfb-run.
@@ -139,6 +141,8 @@ TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
         for (const json::Json& tab : report["result"]["tabs"])
             found = found || tab["name"] == "Interrupted";
         EXPECT_TRUE(found) << report["result"]["tabs"].dump();
+        EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+        EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
     }
     fs::remove_all(state);
 }
