@@ -345,6 +345,55 @@ void feed_imgui(ImGuiIO& io, const FrameInput& f) {
 
 }  // namespace
 
+std::optional<std::string> clipboard_text() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
+void set_clipboard_text(std::string_view text) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    (void)SDL_SetClipboardText(std::string(text).c_str());
+}
+
+std::vector<ControllerState> controller_states() {
+    std::vector<ControllerState> out;
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return out;
+    // Bits 0-15 of the standard layout; 6 and 7 are the triggers, read from their axes.
+    constexpr std::pair<SDL_GameControllerButton, int> kButtons[] = {
+        {SDL_CONTROLLER_BUTTON_A, 0},
+        {SDL_CONTROLLER_BUTTON_B, 1},
+        {SDL_CONTROLLER_BUTTON_X, 2},
+        {SDL_CONTROLLER_BUTTON_Y, 3},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5},
+        {SDL_CONTROLLER_BUTTON_BACK, 8},
+        {SDL_CONTROLLER_BUTTON_START, 9},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 10},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 11},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 12},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 13},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 14},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 15},
+    };
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_GameController* pad = SDL_GameControllerOpen(i);
+        if (!pad) continue;
+        ControllerState st;
+        for (const auto& [button, bit] : kButtons)
+            if (SDL_GameControllerGetButton(pad, button)) st.buttons |= static_cast<std::uint16_t>(1u << bit);
+        st.left_trigger = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
+        st.right_trigger = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f;
+        out.push_back(st);
+        SDL_GameControllerClose(pad);
+    }
+    return out;
+}
+
 std::optional<InputEvent> named_key_event(std::string_view name) {
     if (name.empty()) return std::nullopt;
     std::vector<std::pair<SDL_Keycode, SDL_Scancode>> keys;

@@ -90,6 +90,19 @@ class WindowControl {
     virtual void queue_input(std::vector<InputEvent> events) { (void)events; }
 };
 
+// The system clipboard's text, through the window system (none when it holds no text or there is no
+// window), and putting text on it.
+std::optional<std::string> clipboard_text();
+void set_clipboard_text(std::string_view text);
+
+// The connected game controllers, each as its 16 buttons of the standard layout by bit (the triggers'
+// bits left clear) and its two triggers from 0 to 1.
+struct ControllerState {
+    std::uint16_t buttons = 0;
+    float left_trigger = 0, right_trigger = 0;
+};
+std::vector<ControllerState> controller_states();
+
 // A key press named as the key bindings spell it ("A", "Enter", "F5", "Comma"), with its key slot; none
 // for a name the window does not know.
 std::optional<InputEvent> named_key_event(std::string_view name);

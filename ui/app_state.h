@@ -70,6 +70,11 @@ struct PlatformServices {
     std::function<void()> save_preferences;
     std::function<bool()> system_reduces_motion;
     std::function<void(std::string_view url)> open_url;
+    std::function<void(const std::string& path)> reveal_in_folder;
+    std::function<void(std::string_view text)> clipboard_set_text;
+    std::function<std::optional<std::string>()> clipboard_text;
+    // The connected controllers' buttons, bit i for button i of the standard layout.
+    std::function<std::uint16_t()> gamepad_buttons;
     // Final recovery copies of the unsaved documents at once (after a caught failure of the interface).
     std::function<void(engine::Session&)> flush_recovery;
 };

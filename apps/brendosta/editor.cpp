@@ -112,6 +112,7 @@ int run_editor_main(int argc, char** argv) {
     prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
     ui::show_recovery_notice(app, prepared.recovered);
     ui::install_file_dialog_hooks(app);
+    install_host_request_hooks(app);
     // The session manager's notices reach the window's hook: saves first, then final recovery copies.
     if (!ui_support::hook_session_end([&app, recovery](bool ending) {
             on_session_end(ending ? SessionEnd::ending : SessionEnd::query, *recovery, &app.session,

@@ -6,8 +6,10 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "platform/portal.h"
 #include "platform/programs.h"
 #include "platform/threads.h"
+#include "ui-support/native_window.h"
 
 namespace brendosta::app {
 namespace {
@@ -45,6 +47,16 @@ void run_detached(std::string_view name, std::function<void()> body) {
 }
 
 }  // namespace
+
+void install_host_request_hooks(ui::AppState& app) {
+    // What a panel copies goes to the system's clipboard as text.
+    app.request_hooks["clipboard.writeText"] = [](ui::AppState& a, const json::Json& p) {
+        if (!a.platform.clipboard_set_text || !p.is_object()) return;
+        auto it = p.find("text");
+        if (it != p.end() && it->is_string())
+            a.platform.clipboard_set_text(it->get_ref<const std::string&>());
+    };
+}
 
 std::vector<DialogFilter> dialog_filters(HostDialog kind, const std::vector<std::string>& extensions) {
     if (kind == HostDialog::folder || extensions.empty()) return {};
@@ -125,6 +137,8 @@ HostPrograms find_host_programs(const platform::EnvLookup& env) {
     HostPrograms p;
     p.zenity = platform::find_program("zenity", env);
     p.xdg_open = platform::find_program("xdg-open", env);
+    // The portal lives on the session bus; without one it is not asked.
+    p.use_portal = env("DBUS_SESSION_BUS_ADDRESS").has_value() || env("XDG_RUNTIME_DIR").has_value();
     return p;
 }
 
@@ -144,27 +158,67 @@ void reveal_in_folder(const HostPrograms& programs, const std::string& path) {
     });
 }
 
+ui::DialogHandle start_host_dialog(const HostPrograms& programs, HostDialog kind, std::string title,
+                                   std::string default_name, std::vector<std::string> extensions) {
+    auto shared = std::make_shared<ProgramDialog::Shared>();
+    run_detached("brendosta-dialog", [shared, programs, kind, title = std::move(title),
+                                      default_name = std::move(default_name),
+                                      extensions = std::move(extensions)] {
+        std::vector<std::string> paths;
+        platform::PortalDialog dialog;
+        dialog.kind = static_cast<platform::PortalDialog::Kind>(kind);
+        dialog.title = title;
+        dialog.current_name = default_name;
+        for (const DialogFilter& f : dialog_filters(kind, extensions))
+            dialog.filters.push_back(platform::PortalFilter{f.label, f.extensions});
+        tl::expected<std::vector<std::string>, std::string> chosen =
+            tl::unexpected(std::string("no session bus"));
+        if (programs.use_portal) chosen = platform::portal_file_dialog(dialog);
+        if (chosen) {
+            paths = std::move(*chosen);
+        } else if (programs.zenity) {
+            auto ran = platform::run_program(
+                *programs.zenity, zenity_arguments(kind, title, default_name, extensions), kDialogTimeout);
+            // Cancelled (status 1) or failed: no path.
+            if (ran && ran->exit_status == 0) paths = zenity_paths(ran->output);
+        } else {
+            base::log(kServicesTarget, base::LogLevel::Warn,
+                      fmt::format("file dialog: {}; zenity is not installed", chosen.error()));
+        }
+        std::lock_guard lock(shared->mutex);
+        shared->answer = std::move(paths);
+    });
+    return std::make_shared<ProgramDialog>(shared);
+}
+
 void install_host_services(ui::PlatformServices& services, const HostPrograms& programs) {
-    if (programs.zenity) {
-        const std::string zenity = *programs.zenity;
-        services.pick_files_dialog = [zenity](std::string_view title, const std::vector<std::string>& ext) {
-            return start_program_dialog(zenity, zenity_arguments(HostDialog::open_many, title, {}, ext));
-        };
-        services.pick_file_dialog = [zenity](std::string_view title, const std::vector<std::string>& ext) {
-            return start_program_dialog(zenity, zenity_arguments(HostDialog::open, title, {}, ext));
-        };
-        services.save_file_dialog = [zenity](std::string_view title, std::string_view name,
-                                             const std::vector<std::string>& ext) {
-            return start_program_dialog(zenity, zenity_arguments(HostDialog::save, title, name, ext));
-        };
-        services.pick_folder_dialog = [zenity](std::string_view title) {
-            return start_program_dialog(zenity, zenity_arguments(HostDialog::folder, title, {}, {}));
-        };
-    }
-    if (programs.xdg_open && !services.open_url) {
-        services.open_url = [opener = *programs.xdg_open](std::string_view url) {
-            run_detached("brendosta-browser", [opener, url = std::string(url)] {
-                (void)platform::run_program(opener, {url}, kOpenerTimeout);
+    services.pick_files_dialog = [programs](std::string_view title, const std::vector<std::string>& ext) {
+        return start_host_dialog(programs, HostDialog::open_many, std::string(title), {}, ext);
+    };
+    services.pick_file_dialog = [programs](std::string_view title, const std::vector<std::string>& ext) {
+        return start_host_dialog(programs, HostDialog::open, std::string(title), {}, ext);
+    };
+    services.save_file_dialog = [programs](std::string_view title, std::string_view name,
+                                           const std::vector<std::string>& ext) {
+        return start_host_dialog(programs, HostDialog::save, std::string(title), std::string(name), ext);
+    };
+    services.pick_folder_dialog = [programs](std::string_view title) {
+        return start_host_dialog(programs, HostDialog::folder, std::string(title), {}, {});
+    };
+    services.reveal_in_folder = [programs](const std::string& path) { reveal_in_folder(programs, path); };
+    services.clipboard_set_text = [](std::string_view text) { ui_support::set_clipboard_text(text); };
+    services.clipboard_text = [] { return ui_support::clipboard_text(); };
+    services.gamepad_buttons = [] {
+        std::vector<ControllerReading> readings;
+        for (const ui_support::ControllerState& c : ui_support::controller_states())
+            readings.push_back(ControllerReading{c.buttons, c.left_trigger, c.right_trigger});
+        return gamepad_mask(readings);
+    };
+    if (!services.open_url) {
+        services.open_url = [programs](std::string_view url) {
+            run_detached("brendosta-browser", [programs, url = std::string(url)] {
+                if (programs.use_portal && platform::portal_open_uri(url)) return;
+                if (programs.xdg_open) (void)platform::run_program(*programs.xdg_open, {url}, kOpenerTimeout);
             });
         };
     }
