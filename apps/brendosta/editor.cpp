@@ -28,6 +28,7 @@
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
 #include "engine/live/live_events.h"
+#include "platform/logind.h"
 #include "platform/session_end.h"
 #include "text/font_queries.h"
 #include "ui-support/glyph_rasteriser.h"
@@ -74,6 +75,8 @@ int run_editor_main(int argc, char** argv) {
     StartupPlan plan = std::move(std::get<StartupPlan>(read));
     // Before any other thread starts, so that the session end's signals reach the watcher alone.
     platform::SessionEndWatcher session_end([] { ui_support::wake_event_loop(); });
+    // A shutdown announced by the login manager waits for the recovery copies (its delay lock).
+    platform::ShutdownInhibitor shutdown([] { ui_support::wake_event_loop(); });
 
     engine::Session session;
     std::vector<std::uint64_t> opened;
@@ -173,6 +176,10 @@ int run_editor_main(int argc, char** argv) {
         run_frame_logic(logic, frame, &app.session, input_time);
         // The session is ending: final copies of the unsaved documents, then the usual close, which keeps
         // them (the close was not confirmed).
+        if (shutdown.take()) {
+            ui_support::deliver_session_end(false);
+            shutdown.release();
+        }
         if (session_end.take()) {
             ui_support::deliver_session_end(true);
             window.request_close();
