@@ -11,6 +11,9 @@
 #include <mutex>
 #include <thread>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "engine/dispatcher.h"
 #include "platform/files.h"
 #include "ui/autosave.h"

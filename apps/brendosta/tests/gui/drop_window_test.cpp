@@ -2,9 +2,6 @@
 // position messages arrive, the canvas shows the drop overlay with "Drop to import" (its centre against a
 // golden); the leave message takes it away. PELTO_UPDATE_GOLDENS=1 writes the golden instead.
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +14,9 @@
 #include "render/codecs/format_decoders.h"
 #include "render/codecs/image_decoder.h"
 #include "render/codecs/image_encoders.h"
+
+// Last: its macros (None, Status, Bool) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace brendosta::app {
 namespace {
