@@ -73,6 +73,15 @@ struct PlatformServices {
     std::function<void(const std::string& path)> reveal_in_folder;
     std::function<void(std::string_view text)> clipboard_set_text;
     std::function<std::optional<std::string>()> clipboard_text;
+    std::function<std::optional<std::string>()> clipboard_html;
+    // Straight RGBA rows from the top.
+    std::function<void(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba)>
+        clipboard_set_image;
+    struct ClipboardImage {
+        std::uint32_t width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+    };
+    std::function<std::optional<ClipboardImage>()> clipboard_image;
     // The connected controllers' buttons, bit i for button i of the standard layout.
     std::function<std::uint16_t()> gamepad_buttons;
     // Final recovery copies of the unsaved documents at once (after a caught failure of the interface).

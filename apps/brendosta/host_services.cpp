@@ -9,7 +9,11 @@
 #include "platform/portal.h"
 #include "platform/programs.h"
 #include "platform/threads.h"
+#include "render/codecs/format_decoders.h"
+#include "render/codecs/image_decoder.h"
+#include "render/codecs/image_encoders.h"
 #include "ui-support/native_window.h"
+#include "ui-support/x11_clipboard.h"
 
 namespace brendosta::app {
 namespace {
@@ -17,6 +21,7 @@ namespace {
 // A dialog waits for a person; a day is as good as forever.
 constexpr double kDialogTimeout = 24 * 3600;
 constexpr double kOpenerTimeout = 60;
+constexpr std::chrono::milliseconds kClipboardWait{2000};
 constexpr std::string_view kZenitySeparator = "\x1f";
 
 class ProgramDialog final : public ui::PendingPaths {
@@ -116,6 +121,18 @@ ui::DialogHandle start_program_dialog(std::string program, std::vector<std::stri
     return std::make_shared<ProgramDialog>(shared);
 }
 
+std::optional<ui::PlatformServices::ClipboardImage> clipboard_image_from_png(std::string_view png) {
+    render::DecodeLimits limits;
+    limits.max_width = limits.max_height = 0;
+    limits.max_alloc = kMaxClipboardPixels * 4;
+    auto raster =
+        render::codecs::png_decode({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, limits);
+    if (!raster) return std::nullopt;
+    std::vector<std::uint8_t> rgba = render::raster_to_rgba(*raster);
+    if (!clipboard_image_fits(raster->width, raster->height, rgba.size())) return std::nullopt;
+    return ui::PlatformServices::ClipboardImage{raster->width, raster->height, std::move(rgba)};
+}
+
 bool clipboard_image_fits(std::uint32_t width, std::uint32_t height, std::uint64_t bytes) {
     if (width == 0 || height == 0) return false;
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
@@ -208,6 +225,22 @@ void install_host_services(ui::PlatformServices& services, const HostPrograms& p
     services.reveal_in_folder = [programs](const std::string& path) { reveal_in_folder(programs, path); };
     services.clipboard_set_text = [](std::string_view text) { ui_support::set_clipboard_text(text); };
     services.clipboard_text = [] { return ui_support::clipboard_text(); };
+    // HTML and images through the X11 clipboard (none on other window systems: text only there).
+    services.clipboard_html = [] { return ui_support::read_x11_clipboard("text/html", kClipboardWait); };
+    auto owner = std::make_shared<std::unique_ptr<ui_support::X11ClipboardOwner>>();
+    services.clipboard_set_image = [owner](std::uint32_t width, std::uint32_t height,
+                                           const std::vector<std::uint8_t>& rgba) {
+        if (!clipboard_image_fits(width, height, rgba.size())) return;
+        auto png = render::encode_png_rgba(rgba, width, height, std::nullopt, 6);
+        if (!png) return;
+        if (!*owner) *owner = ui_support::X11ClipboardOwner::open();
+        if (*owner) (*owner)->offer({{"image/png", std::string(png->begin(), png->end())}});
+    };
+    services.clipboard_image = []() -> std::optional<ui::PlatformServices::ClipboardImage> {
+        auto png = ui_support::read_x11_clipboard("image/png", kClipboardWait);
+        if (!png) return std::nullopt;
+        return clipboard_image_from_png(*png);
+    };
     services.gamepad_buttons = [] {
         std::vector<ControllerReading> readings;
         for (const ui_support::ControllerState& c : ui_support::controller_states())

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <thread>
 
+#include "render/codecs/image_encoders.h"
+
 namespace brendosta::app {
 namespace {
 
@@ -39,6 +41,19 @@ TEST(HostServices, ClipboardImageLimits) {
     EXPECT_FALSE(clipboard_image_fits(0, 10, 0));
     EXPECT_FALSE(clipboard_image_fits(2, 2, 15));
     EXPECT_FALSE(clipboard_image_fits(0xFFFFFFFFu, 0xFFFFFFFFu, 0));
+}
+
+TEST(HostServices, AClipboardPngBecomesStraightRgba) {
+    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
+                                            1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11, 12};
+    auto png = render::encode_png_rgba(rgba, 3, 2, std::nullopt, 6);
+    ASSERT_TRUE(png);
+    auto image = clipboard_image_from_png(std::string(png->begin(), png->end()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 3u);
+    EXPECT_EQ(image->height, 2u);
+    EXPECT_EQ(image->rgba, rgba);
+    EXPECT_FALSE(clipboard_image_from_png("not a png"));
 }
 
 TEST(HostServices, ControllersMaskTheirButtons) {
