@@ -44,8 +44,8 @@ TEST(HostServices, ClipboardImageLimits) {
 }
 
 TEST(HostServices, AClipboardPngBecomesStraightRgba) {
-    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
-                                            1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11, 12};
+    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0,  255, 0,
+                                            1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11,  12};
     auto png = render::encode_png_rgba(rgba, 3, 2, std::nullopt, 6);
     ASSERT_TRUE(png);
     auto image = clipboard_image_from_png(std::string(png->begin(), png->end()));
