@@ -257,6 +257,15 @@ struct AppState {
     std::vector<ControlRequest> control_requests;  // at most kMaxControlRequests
     // Input that automation queued for the main window; the shell hands it to the window each frame.
     std::vector<ui_support::InputEvent> pending_input;
+    // With a window that says when its input is applied, ui.input is answered only then (the shell sets
+    // the flag and answers them).
+    bool defer_input_answers = false;
+    struct InputAnswer {
+        ControlRequest request;
+        json::Json result;
+        std::optional<std::uint64_t> handed_at;  // the frame whose end handed the events to the window
+    };
+    std::vector<InputAnswer> input_answers;
 
     std::optional<PreviewMemo> preview_memo;
     bool preview_kept = false;

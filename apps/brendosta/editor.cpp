@@ -115,6 +115,7 @@ int run_editor_main(int argc, char** argv) {
     prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
     ui::show_recovery_notice(app, prepared.recovered);
     ui::install_file_dialog_hooks(app);
+    app.defer_input_answers = true;
     install_host_request_hooks(app);
     // The session manager's notices reach the window's hook: saves first, then final recovery copies.
     if (!ui_support::hook_session_end([&app, recovery](bool ending) {
@@ -215,6 +216,7 @@ int run_editor_main(int argc, char** argv) {
         });
     };
     LayoutState layout;
+    std::uint64_t frames_passed = 0;  // never reset, unlike the frame statistics
     auto interface_text = std::make_unique<ui_support::InterfaceText>();
     ui_support::WidgetMemory frame_memory;
     ui::InterfaceFontState font_state;
@@ -276,9 +278,24 @@ int run_editor_main(int argc, char** argv) {
         if (auto shot = window.take_screenshot())
             images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});
         ui::control_request_pump(app, toolkit, screenshots, images);
+        // ui.input requests whose events an earlier frame handed over are answered once none are left.
+        const std::uint64_t frame = frames_passed;
+        if (!window.input().more) {
+            std::erase_if(app.input_answers, [&](ui::AppState::InputAnswer& a) {
+                if (!a.handed_at || *a.handed_at >= frame) return false;
+                a.request.answer(std::move(a.result));
+                return true;
+            });
+        } else {
+            window.request_repaint_after(0);
+        }
         // What `ui.input` queued reaches the window's next frames, after the system's own input.
         if (!app.pending_input.empty()) window.queue_input(std::exchange(app.pending_input, {}));
+        for (ui::AppState::InputAnswer& a : app.input_answers)
+            if (!a.handed_at) a.handed_at = frame;
+        if (!app.input_answers.empty()) window.request_repaint_after(0);
         ++app.settings.frames_drawn;
+        ++frames_passed;
         if (interface_text) show_drop_overlay(app, window, *interface_text, frame_memory);
         if (interface_text) show_toasts(app, toolkit, *interface_text);
         app.frame_ms =

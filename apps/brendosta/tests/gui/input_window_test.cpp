@@ -1,5 +1,6 @@
-// Input that a control client queues with ui.input reaches the real window as the system's own would:
-// a press and a release in one request click the canvas, a key entry switches the tool; and a Ctrl-C
+// Input that a control client queues with ui.input reaches the real window as the system's own would,
+// and the answer comes once it was applied: a press and a release in one request click the canvas, a key
+// entry switches the tool; and a Ctrl-C
 // (SIGINT) with an unsaved document writes its recovery copy before the editor ends.
 
 #include <filesystem>
@@ -65,12 +66,11 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
                                                     json::Json{{"up", json::Json::array({x, y})}}}));
     ASSERT_EQ(queued["ok"], true) << queued.dump();
     EXPECT_EQ(queued["result"]["queued"], 3u);
-    EXPECT_TRUE(wait_for(*c, [&](const json::Json& s) { return s["selection"] == json::Json::array({id}); }))
-        << status_of(*c).dump();
+    // The answer comes once the window applied the events: the click has selected by then.
+    EXPECT_EQ(status_of(*c)["selection"], json::Json::array({id}));
 
     ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "R"}}}))["ok"], true);
-    EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["tool"] == "rectangle"; }))
-        << status_of(*c).dump();
+    EXPECT_EQ(status_of(*c)["tool"], "rectangle");
     ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "V"}}}))["ok"], true);
     EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["tool"] == "move"; }))
         << status_of(*c).dump();
