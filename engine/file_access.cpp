@@ -327,6 +327,32 @@ tl::expected<void, platform::OsError> write_below_root(const std::string& root, 
     return format::staging_write_at(dir->get(), name, bytes);
 }
 
+tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::string& root,
+                                                                     const std::string& resolved,
+                                                                     std::string_view bytes) {
+    std::string folder, name;
+    platform::OsResult<platform::Fd> dir = tl::unexpected(platform::os_error(EISDIR));
+    if (root.empty()) {
+        const std::size_t slash = resolved.rfind('/');
+        folder = slash == std::string::npos ? std::string(".") : resolved.substr(0, slash);
+        if (slash == 0) folder = "/";
+        name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..") return tl::unexpected(platform::os_error(EISDIR));
+        dir = platform::open_folder(folder);
+    } else {
+        if (resolved.size() <= root.size()) return tl::unexpected(platform::os_error(EISDIR));
+        const std::string rel = relative_to(root, resolved);
+        const std::size_t slash = rel.rfind('/');
+        folder = slash == std::string::npos ? "" : rel.substr(0, slash);
+        name = slash == std::string::npos ? rel : rel.substr(slash + 1);
+        auto root_fd = platform::open_folder(root);
+        if (!root_fd) return tl::unexpected(root_fd.error());
+        dir = platform::open_beneath(root_fd->get(), folder, O_RDONLY | O_DIRECTORY);
+    }
+    if (!dir) return tl::unexpected(dir.error());
+    return format::stage_write_at(std::move(*dir), name, bytes);
+}
+
 EngineResult<void> write_file_checked(std::string_view path, std::string_view bytes) {
     auto c = check_path_with_root(path, AccessMode::write);
     if (!c) return tl::unexpected(c.error());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "format/staging_write.h"
 #include "platform/files.h"
 
 namespace brendosta::engine {
@@ -90,5 +91,9 @@ EngineResult<std::vector<std::string>> read_dir_checked(std::string_view path);
 // its plain path when `root` is empty). Used by the save thread for a target checked earlier.
 tl::expected<void, platform::OsError> write_below_root(const std::string& root, const std::string& resolved,
                                                        std::string_view bytes);
+// The first half of write_below_root: the staging file written and synced, the rename left to the caller.
+tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::string& root,
+                                                                     const std::string& resolved,
+                                                                     std::string_view bytes);
 
 }  // namespace brendosta::engine

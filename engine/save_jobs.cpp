@@ -211,21 +211,61 @@ CommandResult apply_save_result(Session& s, SaveOutcome outcome) {
     return result;
 }
 
+namespace {
+
+DocumentTab* autosave_tab(const SaveJob& job, Session& s) {
+    for (DocumentTab& t : s.tabs)
+        if (t.id == job.tab_id && t.path == job.old_path && t.saved == job.saved) return &t;
+    return nullptr;
+}
+
+void mark_autosaved(const SaveJob& job, Session& s, DocumentTab& tab) {
+    if (tab.revision == job.revision) tab.extra_dirty = false;
+    tab.saved = job.document;
+    tab.revision += 1;
+    mark_branch_tabs_saved(s, job.tab_id);
+}
+
+}  // namespace
+
 EngineResult<bool> finish_autosave(const SaveJob& job, Session& s, std::string_view bytes) {
-    DocumentTab* tab = nullptr;
-    for (DocumentTab& t : s.tabs) {
-        if (t.id == job.tab_id && t.path == job.old_path && t.saved == job.saved) {
-            tab = &t;
-            break;
-        }
-    }
+    DocumentTab* tab = autosave_tab(job, s);
     if (tab == nullptr) return false;
     if (!job.old_path) return fail(NoOpenDocument{});
     if (auto w = write_file_checked(*job.old_path, bytes); !w) return tl::unexpected(w.error());
-    if (tab->revision == job.revision) tab->extra_dirty = false;
-    tab->saved = job.document;
-    tab->revision += 1;
-    mark_branch_tabs_saved(s, job.tab_id);
+    mark_autosaved(job, s, *tab);
+    return true;
+}
+
+std::optional<SaveJob> build_save_snapshot(const DocumentTab& tab) {
+    if (!tab.path || !tab.document) return std::nullopt;
+    auto checked = check_path_with_root(*tab.path, AccessMode::write);
+    if (!checked) return std::nullopt;
+    SaveJob job = snapshot_tab_for_save(tab);
+    job.path = *tab.path;
+    job.target = std::move(checked->resolved);
+    job.target_root = std::move(checked->root);
+    job.prepared_document = tab.document;
+    return job;
+}
+
+EngineResult<format::StagedFile> stage_autosave(const SaveJob& job) {
+    auto bytes = encode_save_job(job);
+    if (!bytes) return tl::unexpected(bytes.error());
+    auto staged = stage_below_root(job.target_root, job.target, *bytes);
+    if (!staged) return fail(Message{fmt::format("{}: {}", job.path, staged.error().message)});
+    return std::move(*staged);
+}
+
+EngineResult<bool> commit_autosave(const SaveJob& job, Session& s, format::StagedFile& staged) {
+    DocumentTab* tab = autosave_tab(job, s);
+    if (tab == nullptr) {
+        staged.discard();
+        return false;
+    }
+    if (auto r = staged.commit(); !r)
+        return fail(Message{fmt::format("{}: {}", job.path, r.error().message)});
+    mark_autosaved(job, s, *tab);
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "engine/save_job.h"
 #include "engine/session.h"
 #include "format/branches.h"
+#include "format/staging_write.h"
 #include "format/version_history.h"
 
 namespace brendosta::engine {
@@ -48,6 +49,17 @@ EngineResult<std::string> encode_save_job(const SaveJob& job);
 SaveOutcome run_save_job(SaveJob job);
 CommandResult apply_save_result(Session& s, SaveOutcome outcome);
 EngineResult<bool> finish_autosave(const SaveJob& job, Session& s, std::string_view bytes);
+
+// An automatic save of the tab back to its own file, its target checked now: none without a path or
+// when the path may not be written.
+std::optional<SaveJob> build_save_snapshot(const DocumentTab& tab);
+// The worker's half of an automatic save: encodes the snapshot and writes it to a staging file beside
+// its target, not yet renamed.
+EngineResult<format::StagedFile> stage_autosave(const SaveJob& job);
+// The session thread's half: when the tab still is the one the snapshot was taken of (same id, path and
+// saved state), the staging file replaces the file and the tab counts as saved; else the staging file
+// is removed and nothing changes (false).
+EngineResult<bool> commit_autosave(const SaveJob& job, Session& s, format::StagedFile& staged);
 
 // The file name without its last extension ("plan" of "/d/plan.pelto"; ".pelto" stays whole);
 // "Untitled" without a file name or for one that is not UTF-8.

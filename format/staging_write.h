@@ -5,12 +5,14 @@
 // and a failed write leaves the old file as it was. A replaced file keeps its permission bits.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <tl/expected.hpp>
 
 #include "platform/files.h"
+#include "platform/termination_cleanup.h"
 
 namespace brendosta::format {
 
@@ -21,6 +23,33 @@ tl::expected<void, platform::OsError> staging_path_next_to(const std::string& ta
 // The same for the entry `name` of an open folder (the caller opened the folder safely).
 tl::expected<void, platform::OsError> staging_write_at(int folder, const std::string& name,
                                                        std::string_view bytes);
+
+// A staging file written and forced to disk but not yet renamed over its target: the slow part of a
+// write done on one thread, the rename left to another that decides whether the write still holds.
+// Dropped without commit(), the staging file is removed.
+class StagedFile {
+  public:
+    StagedFile(platform::Fd folder, std::string staging, std::string target,
+               std::unique_ptr<platform::TerminationCleanup> cleanup);
+    StagedFile(StagedFile&&) noexcept;
+    StagedFile& operator=(StagedFile&&) noexcept;
+    ~StagedFile();
+    // Renames the staging file over the target and syncs the folder; once.
+    tl::expected<void, platform::OsError> commit();
+    void discard();
+    const std::string& staging_name() const { return staging_; }
+
+  private:
+    platform::Fd folder_;
+    std::string staging_, target_;
+    // Declared last: the registration goes before the folder it names closes.
+    std::unique_ptr<platform::TerminationCleanup> cleanup_;
+};
+
+// The first half of staging_write_at: the staging file next to `name` in `folder` (which the result keeps
+// open), written and synced, the mode of the file it will replace taken over.
+tl::expected<StagedFile, platform::OsError> stage_write_at(platform::Fd folder, const std::string& name,
+                                                           std::string_view bytes);
 
 // The counter value the next staging name will take (for tests that occupy the next names).
 std::uint64_t peek_staging_counter();

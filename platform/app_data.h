@@ -20,5 +20,8 @@ std::optional<std::string> app_config_dir(const EnvLookup& env = process_env());
 std::optional<std::string> app_state_dir(const EnvLookup& env = process_env());
 // The user's desktop entries: $XDG_DATA_HOME/applications, else $HOME/.local/share/applications.
 std::optional<std::string> user_applications_dir(const EnvLookup& env = process_env());
+// $XDG_DATA_HOME, else $HOME/.local/share; $XDG_CONFIG_HOME, else $HOME/.config.
+std::optional<std::string> user_data_home(const EnvLookup& env = process_env());
+std::optional<std::string> user_config_home(const EnvLookup& env = process_env());
 
 }  // namespace brendosta::platform

@@ -120,8 +120,17 @@ OsResult<Fd> create_exclusive_at(int dir, const std::string& name, mode_t mode) 
     return Fd(fd);
 }
 
+namespace {
+thread_local std::uint64_t t_write_calls = 0;
+}  // namespace
+
+std::uint64_t write_calls_on_this_thread() {
+    return t_write_calls;
+}
+
 OsResult<void> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
+        ++t_write_calls;
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;

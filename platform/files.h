@@ -67,6 +67,8 @@ OsResult<Fd> open_beneath_by_walk(int dir, std::string_view relative, int flags,
 OsResult<Fd> create_exclusive_at(int dir, const std::string& name, mode_t mode);
 // Writes every byte, repeating interrupted and partial writes; a write that takes nothing fails.
 OsResult<void> write_all(int fd, std::string_view bytes);
+// How many write(2) calls write_all made on the calling thread (a test reads what a thread wrote).
+std::uint64_t write_calls_on_this_thread();
 OsResult<void> sync(int fd);
 OsResult<void> rename_at(int dir, const std::string& from, const std::string& to);
 void unlink_quietly_at(int dir, const std::string& name);

@@ -17,6 +17,7 @@ sigset_t session_end_signals() {
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGINT);
     return set;
 }
 
@@ -31,7 +32,7 @@ SessionEndWatcher::SessionEndWatcher(std::function<void()> notify) : notify_(std
         const struct timespec step { 0, 200'000'000 };
         while (!stopping_.load()) {
             const int sig = ::sigtimedwait(&set, nullptr, &step);
-            if (sig == SIGTERM || sig == SIGHUP) {
+            if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT) {
                 pending_.store(true);
                 if (notify_) notify_();
             }

@@ -1,7 +1,8 @@
 #pragma once
-// The end of the user's session as this platform tells it: the session manager sends SIGTERM (and a
-// closed terminal SIGHUP) before it ends the process. The watcher takes both signals on a thread of its
-// own, so that the program can write what must survive on its own thread and then close as usual.
+// The end of the user's session as this platform tells it: the session manager sends SIGTERM (a closed
+// terminal SIGHUP, Ctrl-C in it SIGINT) before it ends the process. The watcher takes the three signals on
+// a thread of its own, so that the program can write what must survive on its own thread and then close as
+// usual.
 
 #include <atomic>
 #include <functional>
@@ -12,8 +13,8 @@ namespace brendosta::platform {
 
 class SessionEndWatcher {
   public:
-    // Blocks SIGTERM and SIGHUP in the calling thread, which every thread started afterwards inherits:
-    // call it before any other thread starts. `notify` runs on the watcher's thread at each signal.
+    // Blocks SIGTERM, SIGHUP and SIGINT in the calling thread, which every thread started afterwards
+    // inherits: call it before any other thread starts. `notify` runs on the watcher's thread at each signal.
     explicit SessionEndWatcher(std::function<void()> notify);
     ~SessionEndWatcher();
     SessionEndWatcher(const SessionEndWatcher&) = delete;

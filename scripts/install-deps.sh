@@ -18,6 +18,8 @@ packages=(
   liblcms2-dev zlib1g-dev libzstd-dev libdeflate-dev libpolyclipping-dev
   libxml2-dev libssl-dev ca-certificates libre2-dev libjemalloc-dev
   libimgui-dev libsdl2-dev libgl-dev xvfb libgl1-mesa-dri wabt
+  # the window's file-drag hover and clipboard formats (X11), the desktop's portals and logind (D-Bus)
+  libx11-dev libdbus-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # benchmark peers, never linked into the programs (xmllint: the SVG reading benchmark)
   libsimdjson-dev libxml2-utils

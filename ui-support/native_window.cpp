@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -79,6 +81,41 @@ class Control final : public WindowControl {
     void request_screenshot() override { screenshot_wanted_ = true; }
     std::optional<CapturedFrame> take_screenshot() override { return std::exchange(captured_, std::nullopt); }
     const FrameInput& input() const override { return input_; }
+    bool files_hovering() const override { return hovering_; }
+    // The drag-and-drop protocol's client messages, seen beside SDL's own handling of them: an enter or
+    // a position starts the hover, a leave or a drop ends it.
+    void watch_drag(const SDL_Event& e) {
+        if (e.type == SDL_DROPBEGIN || e.type == SDL_DROPCOMPLETE || e.type == SDL_DROPFILE) {
+            if (hovering_) request_repaint_after(0);
+            hovering_ = false;
+            return;
+        }
+        if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+        const XEvent& x = e.syswm.msg->msg.x11.event;
+        if (x.type != ClientMessage) return;
+        if (!atoms_) {
+            Display* d = x.xclient.display;
+            atoms_ =
+                std::array<Atom, 4>{XInternAtom(d, "XdndEnter", False), XInternAtom(d, "XdndPosition", False),
+                                    XInternAtom(d, "XdndLeave", False), XInternAtom(d, "XdndDrop", False)};
+        }
+        const Atom type = x.xclient.message_type;
+        const bool was = hovering_;
+        if (type == (*atoms_)[0] || type == (*atoms_)[1]) hovering_ = true;
+        if (type == (*atoms_)[2] || type == (*atoms_)[3]) hovering_ = false;
+        if (was != hovering_) request_repaint_after(0);
+    }
+    void queue_input(std::vector<InputEvent> events) override {
+        for (InputEvent& e : events)
+            synthesised_.push_back(std::move(e));
+        if (!synthesised_.empty()) request_repaint_after(0);
+    }
+    // Moves the synthesised events behind the OS's in the window's queue.
+    void flush_synthesised(InputQueue& q) {
+        for (InputEvent& e : synthesised_)
+            q.push(std::move(e));
+        synthesised_.clear();
+    }
     void set_pointer_capture(bool capture, bool relative,
                              std::optional<std::pair<float, float>> warp_to) override {
         SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
@@ -126,6 +163,9 @@ class Control final : public WindowControl {
 
   private:
     SDL_Window* window_;
+    std::vector<InputEvent> synthesised_;
+    bool hovering_ = false;
+    std::optional<std::array<Atom, 4>> atoms_;
     std::optional<double> wait_;
     bool screenshot_wanted_ = false;
     std::optional<CapturedFrame> captured_;
@@ -305,6 +345,107 @@ void feed_imgui(ImGuiIO& io, const FrameInput& f) {
 
 }  // namespace
 
+std::optional<std::string> clipboard_text() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
+void set_clipboard_text(std::string_view text) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    (void)SDL_SetClipboardText(std::string(text).c_str());
+}
+
+std::vector<ControllerState> controller_states() {
+    std::vector<ControllerState> out;
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return out;
+    // Bits 0-15 of the standard layout; 6 and 7 are the triggers, read from their axes.
+    constexpr std::pair<SDL_GameControllerButton, int> kButtons[] = {
+        {SDL_CONTROLLER_BUTTON_A, 0},
+        {SDL_CONTROLLER_BUTTON_B, 1},
+        {SDL_CONTROLLER_BUTTON_X, 2},
+        {SDL_CONTROLLER_BUTTON_Y, 3},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5},
+        {SDL_CONTROLLER_BUTTON_BACK, 8},
+        {SDL_CONTROLLER_BUTTON_START, 9},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 10},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 11},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 12},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 13},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 14},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 15},
+    };
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_GameController* pad = SDL_GameControllerOpen(i);
+        if (!pad) continue;
+        ControllerState st;
+        for (const auto& [button, bit] : kButtons)
+            if (SDL_GameControllerGetButton(pad, button)) st.buttons |= static_cast<std::uint16_t>(1u << bit);
+        st.left_trigger = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
+        st.right_trigger = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f;
+        out.push_back(st);
+        SDL_GameControllerClose(pad);
+    }
+    return out;
+}
+
+std::optional<InputEvent> named_key_event(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    std::vector<std::pair<SDL_Keycode, SDL_Scancode>> keys;
+    for (int i = 0; i < 26; ++i)
+        keys.emplace_back(SDLK_a + i, static_cast<SDL_Scancode>(SDL_SCANCODE_A + i));
+    keys.emplace_back(SDLK_0, SDL_SCANCODE_0);
+    for (int i = 1; i <= 9; ++i)
+        keys.emplace_back(SDLK_1 + (i - 1), static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (i - 1)));
+    for (int i = 0; i < 12; ++i)
+        keys.emplace_back(SDLK_F1 + i, static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i));
+    const std::pair<SDL_Keycode, SDL_Scancode> others[] = {
+        {SDLK_UP, SDL_SCANCODE_UP},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT},
+        {SDLK_RIGHT, SDL_SCANCODE_RIGHT},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE},
+        {SDLK_TAB, SDL_SCANCODE_TAB},
+        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE},
+        {SDLK_INSERT, SDL_SCANCODE_INSERT},
+        {SDLK_DELETE, SDL_SCANCODE_DELETE},
+        {SDLK_HOME, SDL_SCANCODE_HOME},
+        {SDLK_END, SDL_SCANCODE_END},
+        {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP},
+        {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN},
+        {SDLK_COMMA, SDL_SCANCODE_COMMA},
+        {SDLK_BACKSLASH, SDL_SCANCODE_BACKSLASH},
+        {SDLK_SLASH, SDL_SCANCODE_SLASH},
+        {SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET},
+        {SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET},
+        {SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE},
+        {SDLK_MINUS, SDL_SCANCODE_MINUS},
+        {SDLK_PERIOD, SDL_SCANCODE_PERIOD},
+        {SDLK_EQUALS, SDL_SCANCODE_EQUALS},
+        {SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON},
+        {SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE},
+    };
+    keys.insert(keys.end(), std::begin(others), std::end(others));
+    for (const auto& [code, slot] : keys) {
+        if (key_name(code) != name) continue;
+        InputEvent e;
+        e.kind = InputEvent::Kind::key;
+        e.index = static_cast<std::size_t>(slot);
+        e.down = true;
+        e.name = std::string(name);
+        e.physical = e.name;
+        return e;
+    }
+    return std::nullopt;
+}
+
 std::size_t key_slot_space() {
     return SDL_SCANCODE_SPACE;
 }
@@ -367,6 +508,8 @@ CapturedFrame read_back_buffer(int width, int height) {
 tl::expected<void, std::string> run_native_window(const WindowOptions& options, AppHooks hooks) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return tl::unexpected(std::string(SDL_GetError()));
+    // The window system's own messages too: the file-drag hover is read from them.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     struct Quit {
         ~Quit() { SDL_Quit(); }
     } quit;
@@ -426,6 +569,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
             if (e.type == SDL_QUIT) running = false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
             if (e.type != g_wake_event.load() || e.user.code != kRequestWake) requests_only = false;
+            control.watch_drag(e);
             queue_sdl_event(input, e);
         }
         if (!running) break;
@@ -443,6 +587,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
         io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
         last = now;
 
+        control.flush_synthesised(input);
         control.input_ = input.take_frame();
         // What waits goes into the next frame at once.
         if (control.input_.more) control.request_repaint_after(0);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tl/expected.hpp>
@@ -83,7 +84,28 @@ class WindowControl {
     // motion (`relative`), and puts it back at a point of the window once that ends.
     virtual void set_pointer_capture(bool capture, bool relative,
                                      std::optional<std::pair<float, float>> warp_to) = 0;
+    // Files are being dragged over the window (the drag's hover messages seen, its drop or leave not yet).
+    virtual bool files_hovering() const { return false; }
+    // Synthesised input, taken after the OS's own from the next frame on, as if the OS had sent it.
+    virtual void queue_input(std::vector<InputEvent> events) { (void)events; }
 };
+
+// The system clipboard's text, through the window system (none when it holds no text or there is no
+// window), and putting text on it.
+std::optional<std::string> clipboard_text();
+void set_clipboard_text(std::string_view text);
+
+// The connected game controllers, each as its 16 buttons of the standard layout by bit (the triggers'
+// bits left clear) and its two triggers from 0 to 1.
+struct ControllerState {
+    std::uint16_t buttons = 0;
+    float left_trigger = 0, right_trigger = 0;
+};
+std::vector<ControllerState> controller_states();
+
+// A key press named as the key bindings spell it ("A", "Enter", "F5", "Comma"), with its key slot; none
+// for a name the window does not know.
+std::optional<InputEvent> named_key_event(std::string_view name);
 
 // Key slots of the frame input (SDL scancodes).
 std::size_t key_slot_space();

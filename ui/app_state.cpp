@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "engine/dispatcher.h"
 #include "engine/live/server_replay.h"
+#include "ui/background_saves.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
@@ -33,7 +34,12 @@ std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, jso
     after_tool_set(app, id, result.has_value());
     // Requests and saves first: a command that fails after queuing them still gets them served.
     drain_ui_requests(app);
-    if (!app.session.save_jobs.empty() && app.start_saves) app.start_saves(app, id == "file.saveAs");
+    if (!app.session.save_jobs.empty()) {
+        if (app.start_saves)
+            app.start_saves(app, id == "file.saveAs");
+        else
+            dispatch_saves(app, id == "file.saveAs");
+    }
     if (!result) {
         report_command_error(app, id, result.error());
         return std::nullopt;

@@ -20,8 +20,10 @@
 #include "engine/session.h"
 #include "geom/geom.h"
 #include "json/value.h"
+#include "ui-support/input_queue.h"
 #include "ui/control_request.h"
 #include "ui/import_report.h"
+#include "ui/save_state.h"
 
 namespace brendosta::ui {
 
@@ -44,14 +46,49 @@ class Toolkit {
     virtual void close_main_window() = 0;
 };
 
+// The answer of a platform file dialog, which runs off the UI thread: polled each frame until it gives
+// the chosen paths (empty: cancelled); never polled again after that.
+class PendingPaths {
+  public:
+    virtual ~PendingPaths() = default;
+    virtual std::optional<std::vector<std::string>> poll() = 0;
+};
+using DialogHandle = std::shared_ptr<PendingPaths>;
+
 // The host's services the interface calls out to.
 struct PlatformServices {
+    // File dialogs: title (translated), extensions without dots; a null handle when the host has no
+    // such dialog.
+    std::function<DialogHandle(std::string_view title, const std::vector<std::string>& extensions)>
+        pick_files_dialog;
+    std::function<DialogHandle(std::string_view title, const std::vector<std::string>& extensions)>
+        pick_file_dialog;
+    std::function<DialogHandle(std::string_view title, std::string_view default_name,
+                               const std::vector<std::string>& extensions)>
+        save_file_dialog;
+    std::function<DialogHandle(std::string_view title)> pick_folder_dialog;
     std::function<void()> save_preferences;
     std::function<bool()> system_reduces_motion;
     std::function<void(std::string_view url)> open_url;
+    std::function<void(const std::string& path)> reveal_in_folder;
+    std::function<void(std::string_view text)> clipboard_set_text;
+    std::function<std::optional<std::string>()> clipboard_text;
+    std::function<std::optional<std::string>()> clipboard_html;
+    // Straight RGBA rows from the top.
+    std::function<void(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba)>
+        clipboard_set_image;
+    struct ClipboardImage {
+        std::uint32_t width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+    };
+    std::function<std::optional<ClipboardImage>()> clipboard_image;
+    // The connected controllers' buttons, bit i for button i of the standard layout.
+    std::function<std::uint16_t()> gamepad_buttons;
     // Final recovery copies of the unsaved documents at once (after a caught failure of the interface).
     std::function<void(engine::Session&)> flush_recovery;
 };
+
+struct AppState;
 
 enum class ToastPhase : std::uint8_t { none, fresh, shown, timing };
 
@@ -63,7 +100,7 @@ struct StatusMessage {
 
 enum class RightTab : std::uint8_t { design, prototype, inspect };
 enum class LeftTab : std::uint8_t { layers, assets };
-enum class HomeSection : std::uint8_t { recents, templates };
+enum class HomeSection : std::uint8_t { recents, templates, online };
 
 // A pending keyboard-focus move between the interface regions.
 struct FocusByRegions {
@@ -86,6 +123,34 @@ struct PresentationOptions {
     bool device_frame = true;
     bool hotspot_hints = true;
     bool inspect = false;
+};
+
+// Interface settings that automation sets through `ui.set` and reads in the UI-state report, kept for
+// the panels that show them.
+struct InterfaceSettings {
+    bool main_menu = false;
+    std::optional<std::string> main_menu_submenu;
+    std::string focus_region = "canvas";  // "toolbar", "layers", "canvas" or "properties"
+    bool focus_by_keyboard = false;
+    bool context_select_layer = false;  // the toolkit memory's "ctx_select_layer_ask"
+    bool icon_gallery = false;
+    std::string comment_filter = "all";
+    std::string comment_sort = "date";
+    std::string comment_search;
+    std::optional<std::string> layer_filter;  // on, with its text
+    std::uint64_t collapse_layers = 0;        // asks of the layer tree to collapse everything, counted
+    std::string home_search;
+    std::string home_recents_view = "grid";
+    std::string home_recents_sort = "modified";
+    std::string home_recents_order = "desc";
+    std::uint64_t frames_drawn = 0;  // since the frame statistics were reset
+    // The places that asked for repaints, (file, line) → count.
+    std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> repaint_causes;
+    // The interface scale: the zoom applied and the pixels per point drawn; `limited` when the zoom was
+    // lowered below the preference to fit the window.
+    double ui_zoom = 1;
+    double ui_drawn = 1;
+    bool ui_scale_limited = false;
 };
 
 struct WindowRecord {
@@ -121,7 +186,6 @@ struct CanvasTimings {
 // The canvas report's "renderWork" entry.
 json::Json render_work_json(const CanvasTimings& t);
 
-struct AppState;
 // A completion of a command answered later: called at most once, on the UI thread.
 using Completion = std::function<void(AppState&, Toolkit*, const json::Json& answer)>;
 struct PendingCommand {
@@ -144,6 +208,15 @@ void drop_parked_runs(engine::Session& s, std::string_view id);
 // hook does nothing.
 using RequestHook = std::function<void(AppState&, const json::Json& params)>;
 
+// The one file dialog the interface waits for, and what to do with its answer.
+struct PendingDialog {
+    bool bound = false;  // bound to the document tab `document`
+    std::uint64_t document = 0;
+    DialogHandle handle;
+    std::function<void(AppState&, std::vector<std::string> paths)> then;
+    std::uint64_t window = 0;
+};
+
 struct AppState {
     engine::Session session;
     PlatformServices platform;
@@ -164,19 +237,40 @@ struct AppState {
     bool quitting = false;
     bool quit_confirmed = false;
 
-    // Saves: started by the host's save service (a flag: show the file's name on success).
+    // Saves: started by the host's save service (a flag: show the file's name on success); when empty,
+    // by the saving module's dispatch_saves.
     std::function<void(AppState&, bool show_name)> start_saves;
+    // Background saves (one thread per job, one job per document at a time) and automatic saves.
+    std::vector<RunningSave> running_saves;
+    std::vector<DeferredSave> deferred_saves;
+    std::vector<std::uint64_t> saved_documents;  // succeeded background saves, oldest first
+    AutosaveTimer autosave_timer;
+    std::vector<AutosaveThread> autosave_threads;
+    ThreadStarter start_thread = start_save_thread;
 
+    std::optional<PendingDialog> pending_dialog;
     std::vector<PendingCommand> pending_commands;
     DeferrableRunner deferrable = run_deferrable_command;
     // Cancels the engine's parked runs of a command.
     std::function<void(engine::Session&, std::string_view id)> cancel_parked = drop_parked_runs;
 
     std::vector<ControlRequest> control_requests;  // at most kMaxControlRequests
+    // Input that automation queued for the main window; the shell hands it to the window each frame.
+    std::vector<ui_support::InputEvent> pending_input;
+    // With a window that says when its input is applied, ui.input is answered only then (the shell sets
+    // the flag and answers them).
+    bool defer_input_answers = false;
+    struct InputAnswer {
+        ControlRequest request;
+        json::Json result;
+        std::optional<std::uint64_t> handed_at;  // the frame whose end handed the events to the window
+    };
+    std::vector<InputAnswer> input_answers;
 
     std::optional<PreviewMemo> preview_memo;
     bool preview_kept = false;
 
+    InterfaceSettings settings;
     RightTab right_tab = RightTab::design;
     RightTab right_tab_seen = RightTab::design;
     LeftTab left_tab = LeftTab::layers;

@@ -26,8 +26,10 @@
 #include "model/document.h"
 #include "render/codecs/image_encoders.h"
 #include "ui/control_support.h"
+#include "ui/input_synthesis.h"
 #include "ui/key_dispatch.h"
 #include "ui/ui_requests.h"
+#include "ui/ui_settings.h"
 #include "ui/ui_state_report.h"
 
 namespace brendosta::ui {
@@ -416,6 +418,9 @@ ControlOutcome ui_control(AppState& app, std::string_view method, const json::Js
     if (method == "ui.inspect") return ui_state_snapshot(app);
     if (method == "ui.key") return ui_key(app, params);
     if (method == "ui.pointer") return ui_pointer(app, params);
+    // No prototype player keeps a controller-button queue in this build: buttons are refused.
+    if (method == "ui.input") return ui_input(app, params, nullptr);
+    if (method == "ui.set") return ui_set(app, params);
     if (method == "ui.type") return ui_type(app, params);
     if (method == "ui.menu.invoke") return ui_menu_invoke(app, params);
     if (method == "ui.render") return ui_render(app, params);

@@ -65,6 +65,18 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
             toolkit.capture_screenshot(target);
             continue;
         }
+        if (request.method == "ui.input" && app.defer_input_answers) {
+            // Answered once the window applied the events (the shell's frame sees that).
+            ControlOutcome queued = run_control_request(app, request.method, request.params);
+            if (queued) {
+                app.input_answers.push_back(
+                    AppState::InputAnswer{std::move(request), std::move(*queued), {}});
+                toolkit.request_repaint(app.current_window);
+                continue;
+            }
+            request.answer(std::move(queued));
+            continue;
+        }
         request.answer(run_control_request(app, request.method, request.params));
         // A frameless request's frame may wait a little, so that the next ones are answered between frames.
         if (frameless_control_method(request.method))

@@ -1,7 +1,11 @@
 #include "ui/ui_state_report.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "engine/cmd/tool/tool_report.h"
 #include "ui/control_methods.h"
 
 namespace brendosta::ui {
@@ -23,10 +27,99 @@ std::string_view right_tab_name(RightTab t) {
     return "Design";
 }
 
+std::string_view home_section_name(HomeSection s) {
+    switch (s) {
+        case HomeSection::recents:
+            return "recents";
+        case HomeSection::templates:
+            return "templates";
+        case HomeSection::online:
+            return "online";
+    }
+    return "recents";
+}
+
 }  // namespace
+
+json::Json dev_focus_json(const engine::DocumentTab* tab) {
+    if (!tab || !tab->focus || !tab->document) return nullptr;
+    const model::Document& doc = *tab->document;
+    std::optional<model::NodeId> at = *tab->focus;
+    for (int step = 0; at && step < kMaxFocusSteps; ++step) {
+        const model::Node* node = doc.nodes.find(*at);
+        if (!node) return nullptr;
+        if (model::is_kind<model::Page>(node->kind)) {
+            if (doc.current_page == node->id) return json::json_uint(*tab->focus);
+            return nullptr;
+        }
+        at = node->parent;
+    }
+    return nullptr;
+}
+
+json::Json repaint_causes_json(const std::map<std::pair<std::string, std::uint32_t>, std::uint64_t>& causes) {
+    std::vector<std::pair<const std::pair<std::string, std::uint32_t>*, std::uint64_t>> rows;
+    rows.reserve(causes.size());
+    for (const auto& [at, count] : causes)
+        rows.emplace_back(&at, count);
+    // Highest counts first; equal counts keep the map's order (file, then line).
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    json::Json out = json::Json::array();
+    for (std::size_t i = 0; i < rows.size() && i < kMaxRepaintCauses; ++i)
+        out.push_back(json::Json{{"at", fmt::format("{}:{}", rows[i].first->first, rows[i].first->second)},
+                                 {"count", json::json_uint(rows[i].second)}});
+    return out;
+}
 
 json::Json ui_state_snapshot(const AppState& app) {
     json::Json out = json::Json::object();
+    const InterfaceSettings& ui = app.settings;
+    const engine::DocumentTab* active =
+        app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
+    // Rows of panels that are not drawn yet read as closed or empty.
+    out["annotationFilter"] = "all";
+    out["branchReview"] = nullptr;
+    out["colorProfileDialog"] = nullptr;
+    out["cursor"] = nullptr;
+    out["devCompare"] = nullptr;
+    out["devFocus"] = dev_focus_json(active);
+    out["focus"] = json::Json{{"keyboard", ui.focus_by_keyboard}, {"region", ui.focus_region}};
+    out["framesDrawn"] = json::json_uint(ui.frames_drawn);
+    json::Json recents = json::Json::object();
+    json::Json files = json::Json::array();
+    for (const std::string& f : app.session.recent_files)
+        files.push_back(f);
+    recents["files"] = std::move(files);
+    recents["order"] = ui.home_recents_order;
+    recents["sort"] = ui.home_recents_sort;
+    recents["view"] = ui.home_recents_view;
+    out["homeRecents"] = std::move(recents);
+    out["homeSearch"] = ui.home_search;
+    out["live"] = json::Json::object();
+    out["mainMenu"] = ui.main_menu;
+    out["missingFonts"] = nullptr;
+    out["online"] = json::Json{{"checking", false},
+                               {"confirmRemove", nullptr},
+                               {"files", json::Json::array()},
+                               {"open", app.home_section == HomeSection::online},
+                               {"problems", json::Json::array()},
+                               {"rename", nullptr}};
+    out["pendingOpens"] = json::json_uint(app.pending_dialog ? 1 : 0);
+    out["presenter"] = nullptr;
+    out["presenting"] = false;
+    out["preview"] = nullptr;
+    out["renderMs"] =
+        app.canvas_timings.render_ms ? finite_or_null(*app.canvas_timings.render_ms) : json::Json(nullptr);
+    out["repaintCauses"] = repaint_causes_json(ui.repaint_causes);
+    out["stylePicker"] = nullptr;
+    out["stylePickerView"] = "list";
+    out["tool"] = engine::canvas_tool_report(app.session);
+    out["uiScale"] = json::Json{{"choice", finite_or_null(app.session.prefs.ui_scale)},
+                                {"drawn", finite_or_null(ui.ui_drawn)},
+                                {"limited", ui.ui_scale_limited},
+                                {"zoom", finite_or_null(ui.ui_zoom)}};
+    out["variables"] = false;
     json::Json canvas = json::Json::object();
     const CanvasTimings& t = app.canvas_timings;
     auto optional_ms = [](const std::optional<double>& v) {
@@ -48,11 +141,17 @@ json::Json ui_state_snapshot(const AppState& app) {
         app.comment_draft
             ? json::Json::array({finite_or_null(app.comment_draft->x), finite_or_null(app.comment_draft->y)})
             : json::Json(nullptr);
+    comments["editing"] = nullptr;
+    comments["filter"] = ui.comment_filter;
+    comments["mentions"] = json::Json::array();
+    comments["open"] = nullptr;
+    comments["search"] = ui.comment_search;
+    comments["sort"] = ui.comment_sort;
     out["comments"] = std::move(comments);
     out["dark"] = app.session.dark_ui == 1;
     out["frameMs"] = finite_or_null(app.frame_ms);
     out["home"] = app.home_shown;
-    out["homeSection"] = app.home_section == HomeSection::templates ? "templates" : "recents";
+    out["homeSection"] = home_section_name(app.home_section);
     out["importReport"] =
         app.import_report ? import_report_to_json(app.import_report->first) : json::Json(nullptr);
     out["lastError"] = app.last_error ? json::Json(*app.last_error) : json::Json(nullptr);

@@ -10,8 +10,10 @@
 
 #include "apps/brendosta/canvas_host.h"
 #include "apps/brendosta/control_server.h"
+#include "apps/brendosta/drop_overlay_view.h"
 #include "apps/brendosta/editor_frame.h"
 #include "apps/brendosta/frame_logic.h"
+#include "apps/brendosta/host_services.h"
 #include "apps/brendosta/recovery.h"
 #include "apps/brendosta/services.h"
 #include "apps/brendosta/session_end.h"
@@ -26,14 +28,19 @@
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
 #include "engine/live/live_events.h"
+#include "platform/logind.h"
 #include "platform/session_end.h"
 #include "text/font_queries.h"
 #include "ui-support/glyph_rasteriser.h"
 #include "ui-support/native_window.h"
+#include "ui-support/session_end_hook.h"
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
 #include "ui/async_commands.h"
+#include "ui/autosave.h"
+#include "ui/background_saves.h"
 #include "ui/control_pump.h"
+#include "ui/file_actions.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_language.h"
 #include "ui/text_preview.h"
@@ -68,6 +75,8 @@ int run_editor_main(int argc, char** argv) {
     StartupPlan plan = std::move(std::get<StartupPlan>(read));
     // Before any other thread starts, so that the session end's signals reach the watcher alone.
     platform::SessionEndWatcher session_end([] { ui_support::wake_event_loop(); });
+    // A shutdown announced by the login manager waits for the recovery copies (its delay lock).
+    platform::ShutdownInhibitor shutdown([] { ui_support::wake_event_loop(); });
 
     engine::Session session;
     std::vector<std::uint64_t> opened;
@@ -93,6 +102,7 @@ int run_editor_main(int argc, char** argv) {
     platform_services.flush_recovery = [recovery = prepared.recovery](engine::Session& s) {
         flush_recovery(*recovery, s);
     };
+    install_host_services(platform_services, find_host_programs(env));
     ui::AppState app = ui::app_state_new(std::move(session), std::move(platform_services));
     app_ptr = &app;
     app.access = plan.guard;
@@ -104,8 +114,15 @@ int run_editor_main(int argc, char** argv) {
     }
     prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
     ui::show_recovery_notice(app, prepared.recovered);
-    EditorSaves saves;
-    app.start_saves = [&](ui::AppState& a, bool show_name) { saves.start(a, show_name); };
+    ui::install_file_dialog_hooks(app);
+    app.defer_input_answers = true;
+    install_host_request_hooks(app);
+    // The session manager's notices reach the window's hook: saves first, then final recovery copies.
+    if (!ui_support::hook_session_end([&app, recovery](bool ending) {
+            on_session_end(ending ? SessionEnd::ending : SessionEnd::query, *recovery, &app.session,
+                           [&app] { ui::join_save_threads(app); });
+        }))
+        base::log("brendosta", base::LogLevel::Warn, "session end: the window could not be hooked");
 
     // The queue exists whether or not a port is configured.
     auto control_queue = std::make_shared<ControlQueue>();
@@ -160,8 +177,12 @@ int run_editor_main(int argc, char** argv) {
         run_frame_logic(logic, frame, &app.session, input_time);
         // The session is ending: final copies of the unsaved documents, then the usual close, which keeps
         // them (the close was not confirmed).
+        if (shutdown.take()) {
+            ui_support::deliver_session_end(false);
+            shutdown.release();
+        }
         if (session_end.take()) {
-            on_session_end(SessionEnd::ending, *recovery, &app.session, [&] { saves.wait(app); });
+            ui_support::deliver_session_end(true);
             window.request_close();
         }
         if (auto wait = ui::version_checkpoint(app, input_time)) window.request_repaint_after(*wait);
@@ -181,9 +202,9 @@ int run_editor_main(int argc, char** argv) {
             prefs_watch->changed(live_prefs(prepared.carried, app.session, app.left_width, app.right_width)))
             app.platform.save_preferences();
         if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
-        if (!app.session.save_jobs.empty()) saves.start(app, false);
-        saves.poll(app);
-        if (saves.running()) window.request_repaint_after(0.03);
+        ui::save_poll(app);
+        ui::autosave_step(app, input_time);
+        ui::poll_pending_dialog(app);
     };
     // Requests that need no frame are answered as they come, on this thread (the session's), between
     // frames; the frame that shows their effect follows shortly.
@@ -195,6 +216,7 @@ int run_editor_main(int argc, char** argv) {
         });
     };
     LayoutState layout;
+    std::uint64_t frames_passed = 0;  // never reset, unlike the frame statistics
     auto interface_text = std::make_unique<ui_support::InterfaceText>();
     ui_support::WidgetMemory frame_memory;
     ui::InterfaceFontState font_state;
@@ -256,6 +278,25 @@ int run_editor_main(int argc, char** argv) {
         if (auto shot = window.take_screenshot())
             images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});
         ui::control_request_pump(app, toolkit, screenshots, images);
+        // ui.input requests whose events an earlier frame handed over are answered once none are left.
+        const std::uint64_t frame = frames_passed;
+        if (!window.input().more) {
+            std::erase_if(app.input_answers, [&](ui::AppState::InputAnswer& a) {
+                if (!a.handed_at || *a.handed_at >= frame) return false;
+                a.request.answer(std::move(a.result));
+                return true;
+            });
+        } else {
+            window.request_repaint_after(0);
+        }
+        // What `ui.input` queued reaches the window's next frames, after the system's own input.
+        if (!app.pending_input.empty()) window.queue_input(std::exchange(app.pending_input, {}));
+        for (ui::AppState::InputAnswer& a : app.input_answers)
+            if (!a.handed_at) a.handed_at = frame;
+        if (!app.input_answers.empty()) window.request_repaint_after(0);
+        ++app.settings.frames_drawn;
+        ++frames_passed;
+        if (interface_text) show_drop_overlay(app, window, *interface_text, frame_memory);
         if (interface_text) show_toasts(app, toolkit, *interface_text);
         app.frame_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -269,7 +310,7 @@ int run_editor_main(int argc, char** argv) {
         }
         if (auto folder = platform::app_config_dir(env))
             save_prefs(*folder, live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
-        saves.wait(app);
+        ui::join_save_threads(app);
         if (taken) finish_recovery(std::move(*taken), app.session, app.quit_confirmed);
         canvas.reset();
         interface_text.reset();

@@ -24,33 +24,6 @@ void WindowToolkit::close_main_window() {
     if (window_) window_->request_close();
 }
 
-void EditorSaves::start(ui::AppState& app, bool show_name) {
-    std::vector<engine::SaveJob> jobs = app.session.take_save_jobs();
-    if (jobs.empty()) return;
-    if (!thread_) thread_ = std::make_unique<engine::SaveThread>();
-    for (engine::SaveJob& job : jobs) {
-        thread_->submit(std::move(job));
-        ++running_;
-    }
-    // Which saves show the file's name on success is the save view's; the thread only writes.
-    (void)show_name;
-}
-
-void EditorSaves::poll(ui::AppState& app) {
-    if (!thread_) return;
-    for (engine::SaveOutcome& outcome : thread_->take_outcomes()) {
-        if (running_ > 0) --running_;
-        auto applied = engine::apply_save_result(app.session, std::move(outcome));
-        if (!applied) ui::set_error_status(app, fmt::format("Couldn't save: {}", applied.error().text()));
-    }
-}
-
-void EditorSaves::wait(ui::AppState& app) {
-    if (!thread_) return;
-    thread_->wait_idle();
-    poll(app);
-}
-
 void take_queued_control_requests(ui::AppState& app, ControlQueue& queue) {
     std::lock_guard lock(queue.mutex);
     if (queue.requests.empty() && app.control_requests.empty()) return;

@@ -1,6 +1,6 @@
 #pragma once
-// The editor's side of a frame: the toolkit as the interface sees it (one window), the saves the command
-// runner starts, and the control requests taken over from the server's queue.
+// The editor's side of a frame: the toolkit as the interface sees it (one window) and the control requests
+// taken over from the server's queue.
 
 #include <memory>
 #include <optional>
@@ -31,20 +31,6 @@ class WindowToolkit final : public ui::Toolkit {
   private:
     ui_support::WindowControl* window_ = nullptr;
     double now_ = 0;
-};
-
-// Saves on the save thread, their outcomes brought back each frame.
-class EditorSaves {
-  public:
-    void start(ui::AppState& app, bool show_name);
-    void poll(ui::AppState& app);
-    // Every save handed in has finished and been brought back.
-    void wait(ui::AppState& app);
-    bool running() const { return running_ > 0; }
-
-  private:
-    std::unique_ptr<engine::SaveThread> thread_;
-    std::size_t running_ = 0;
 };
 
 // Moves requests from the server's queue into the state (at most eight wait there).

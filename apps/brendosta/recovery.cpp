@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <random>
 #include <set>
 
 #include <fcntl.h>
@@ -176,15 +177,29 @@ void scan_recovery(std::size_t& count, std::vector<ReopenedCopy>& reopened, cons
     }
 }
 
+std::string random_folder_suffix() {
+    std::random_device device;
+    const std::uint64_t v = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    return fmt::format("{:016x}", v);
+}
+
 std::optional<std::pair<std::string, platform::Fd>> own_session_folder(const std::string& recovery, int pid) {
+    auto take = [&](const std::string& name) -> std::optional<std::pair<std::string, platform::Fd>> {
+        const std::string folder = join(recovery, name);
+        if (!platform::make_folders(folder)) return std::nullopt;
+        auto lock = platform::lock_file_exclusive(join(folder, kLockFile));
+        if (!lock) return std::nullopt;
+        return std::pair{folder, std::move(*lock)};
+    };
     for (int suffix = 0; suffix <= kMaxSessionFolderSuffix; ++suffix) {
         std::string name = std::to_string(pid);
         if (suffix > 0) name += "-" + std::to_string(suffix);
-        const std::string folder = join(recovery, name);
-        if (!platform::make_folders(folder)) continue;
-        auto lock = platform::lock_file_exclusive(join(folder, kLockFile));
-        if (lock) return std::pair{folder, std::move(*lock)};
+        if (auto own = take(name)) return own;
     }
+    // Reused process ids (containers) can leave all ten names held by folders that cannot be reopened;
+    // without a folder the next crash would lose the unsaved work.
+    for (int attempt = 0; attempt < kRandomFolderAttempts; ++attempt)
+        if (auto own = take(fmt::format("{}-{}", pid, random_folder_suffix()))) return own;
     return std::nullopt;
 }
 

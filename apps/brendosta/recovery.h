@@ -1,6 +1,7 @@
 #pragma once
 // Recovery copies of unsaved documents. Each running editor keeps a session folder of its own in the
-// recovery folder (named by its process id, or the id, "-" and 1..9) and holds an exclusive lock on the
+// recovery folder (named by its process id, or the id, "-" and 1..9, then the id, "-" and 16 random hex
+// digits) and holds an exclusive lock on the
 // folder's `lock` file while it runs. Every open document with unsaved changes has a copy there,
 // "{tab id}.pelto" with its images in "{tab id}.images", rewritten at most every 10 s on a thread of
 // its own while it keeps changing. At start-up the folders whose lock is free (their editor ended
@@ -31,6 +32,7 @@ namespace brendosta::app {
 inline constexpr double kRecoveryInterval = 10.0;
 inline constexpr double kOnlineRecoveryHint = 0.5;
 inline constexpr int kMaxSessionFolderSuffix = 9;
+inline constexpr int kRandomFolderAttempts = 8;
 
 // A lock kept on an ended session folder while copies reopened from it are not safe yet.
 struct FolderHold {

@@ -1,5 +1,6 @@
 #include "apps/brendosta/startup_steps.h"
 
+#include "apps/brendosta/file_associations.h"
 #include "apps/brendosta/invite_registrar.h"
 #include "engine/dispatcher.h"
 #include "platform/files.h"
@@ -35,6 +36,7 @@ PreparedSession prepare_session(engine::Session& session, bool control_port, con
     std::unique_ptr<engine::InviteSchemeRegistrar> registrar;
     if (steps.link_registrar) registrar = steps.link_registrar();
     engine::sync_invite_scheme(registrar.get(), invite_links_code(out.carried.invite_links));
+    if (steps.file_associations) steps.file_associations(out.carried.invite_links.value_or(false));
     if (session.tabs.empty() && prefs_read && (!session.prefs.start_on_home || control_port) &&
         steps.new_document)
         steps.new_document(session);
@@ -57,6 +59,11 @@ StartupSteps default_startup_steps(const platform::EnvLookup& env) {
         return open_recovery(folder, s, cell, platform::process_id());
     };
     steps.link_registrar = [env] { return desktop_link_registrar(env); };
+    steps.file_associations = [env](bool invite_links) {
+        auto setup = association_setup(env, invite_links);
+        // A copy run from a build folder leaves the user's desktop alone.
+        if (setup && !runs_from_build_folder(setup->program)) ensure_file_associations(*setup);
+    };
     steps.set_language = [](std::string_view preference, const std::optional<std::string>& system) {
         ui::set_language(preference, system);
     };

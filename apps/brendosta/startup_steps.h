@@ -32,6 +32,8 @@ struct StartupSteps {
     std::function<void(const std::optional<std::string>& plugins_folder)> set_plugins_folder;
     // The system's registration of the invite-link scheme; none where the program can't register it.
     std::function<std::unique_ptr<engine::InviteSchemeRegistrar>()> link_registrar;
+    // The user's file associations, the link scheme's default included while invite links are on.
+    std::function<void(bool invite_links)> file_associations;
     std::function<void(engine::Session&)> new_document;
     // The interface language from the preference and the system's language.
     std::function<void(std::string_view preference, const std::optional<std::string>& system)> set_language;

@@ -100,5 +100,29 @@ TEST(StagingWrite, FailedRenameRemovesTheStagingFile) {
     EXPECT_EQ(count_entries(t.path), 1u);
 }
 
+TEST(StagingWrite, AStagedFileReplacesTheTargetOnlyWhenCommitted) {
+    TempDir dir;
+    std::ofstream(dir.path / "plan.pelto") << "old";
+    {
+        auto folder = platform::open_folder(dir.path.string());
+        ASSERT_TRUE(folder);
+        auto staged = stage_write_at(std::move(*folder), "plan.pelto", "dropped");
+        ASSERT_TRUE(staged);
+        EXPECT_EQ(count_entries(dir.path), 2u);  // the target and its staging file
+        EXPECT_EQ(slurp(dir.path / "plan.pelto"), "old");
+    }  // dropped uncommitted
+    EXPECT_EQ(count_entries(dir.path), 1u);
+    EXPECT_EQ(slurp(dir.path / "plan.pelto"), "old");
+
+    auto folder = platform::open_folder(dir.path.string());
+    ASSERT_TRUE(folder);
+    auto staged = stage_write_at(std::move(*folder), "plan.pelto", "new");
+    ASSERT_TRUE(staged);
+    ASSERT_TRUE(staged->commit());
+    EXPECT_FALSE(staged->commit());  // once
+    EXPECT_EQ(slurp(dir.path / "plan.pelto"), "new");
+    EXPECT_EQ(count_entries(dir.path), 1u);
+}
+
 }  // namespace
 }  // namespace brendosta::format

@@ -283,7 +283,7 @@ TEST(ControlMethods, InspectReportsThePanelsAndErrors) {
     EXPECT_EQ((*r)["textPreview"], false);
     EXPECT_EQ((*r)["panels"], (json::Json{{"left", 240.0}, {"leftCollapsed", false}, {"right", 240.0}}));
     EXPECT_EQ((*r)["canvas"]["quality"], "preview");  // no image yet
-    EXPECT_EQ(r->begin().key(), "canvas");
+    EXPECT_EQ(r->begin().key(), "annotationFilter");
     EXPECT_EQ((--r->end()).key(), "windows");
 }
 

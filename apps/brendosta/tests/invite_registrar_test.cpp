@@ -25,19 +25,6 @@ struct Folder {
     fs::path path = fs::temp_directory_path() / ("pelto-invite-" + std::to_string(::getpid()));
     Folder() { fs::create_directories(path); }
     ~Folder() { fs::remove_all(path); }
-    // A stand-in for xdg-mime: it logs its arguments, keeps the default it is given and answers it.
-    std::string fake_xdg_mime(int status = 0) {
-        const fs::path script = path / "xdg-mime";
-        std::ofstream(script) << "#!/bin/sh\n"
-                              << "echo \"$@\" >> '" << (path / "log").string() << "'\n"
-                              << "if [ \"$1\" = query ]; then cat '" << (path / "default").string()
-                              << "' 2>/dev/null; exit 0; fi\n"
-                              << "if [ \"$1\" = default ]; then printf '%s\\n' \"$2\" > '"
-                              << (path / "default").string() << "'; fi\n"
-                              << "exit " << status << "\n";
-        ::chmod(script.c_str(), 0755);
-        return script.string();
-    }
 };
 
 TEST(InviteRegistrar, ExecLinesQuoteThePath) {
@@ -59,9 +46,15 @@ TEST(InviteRegistrar, ExecLinesQuoteThePath) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(desktop_exec_line(c.program), c.exec) << c.program;
-    const auto entry = invite_desktop_entry("/usr/bin/brendosta");
+    const auto entry = association_desktop_entry("/usr/bin/brendosta");
     ASSERT_TRUE(entry);
-    EXPECT_NE(entry->find("\nMimeType=x-scheme-handler/pelto;\n"), std::string::npos);
+    EXPECT_NE(
+        entry->find("\nMimeType=application/x-pelto;image/svg+xml;image/png;image/jpeg;x-scheme-handler/"
+                    "pelto;\n"),
+        std::string::npos);
+    EXPECT_NE(entry->find("\nExec=\"/usr/bin/brendosta\" %u\n"), std::string::npos);
+    EXPECT_NE(entry->find("\nX-Pelto-Stamp=v2|/usr/bin/brendosta|pelto,svg,png,jpg,jpeg||pelto\n"),
+              std::string::npos);
     EXPECT_EQ(entry->rfind("[Desktop Entry]\n", 0), 0u);
 }
 
@@ -75,57 +68,62 @@ TEST(InviteRegistrar, ABuildFolderIsOneWithACMakeCacheAbove) {
     EXPECT_FALSE(runs_from_build_folder((f.path / "installed" / "bin" / "brendosta").string()));
 }
 
-TEST(InviteRegistrar, RegistersWithXdgMimeAndFollowsTheDefault) {
+DesktopRegistrarSetup setup_in(const fs::path& root, std::string program, bool offered = true) {
+    DesktopRegistrarSetup setup;
+    setup.associations.program = std::move(program);
+    setup.associations.data_home = (root / "share").string();
+    setup.associations.config_home = (root / "config").string();
+    setup.offered = offered;
+    return setup;
+}
+
+TEST(InviteRegistrar, RegistersThroughTheOneEntryAndFollowsTheDefault) {
     Folder f;
-    DesktopRegistrarSetup setup{"/usr/bin/brendosta", (f.path / "share" / "applications").string(),
-                                f.fake_xdg_mime(), true};
-    DesktopLinkRegistrar registrar(setup);
-    const fs::path entry = f.path / "share" / "applications" / std::string(kInviteDesktopFile);
+    const fs::path apps = f.path / "share" / "applications";
+    fs::create_directories(apps);
+    std::ofstream(apps / std::string(kOldInviteEntry)) << "[Desktop Entry]\n";
+    DesktopLinkRegistrar registrar(setup_in(f.path, "/usr/bin/brendosta"));
     EXPECT_FALSE(registrar.is_registered());
     ASSERT_TRUE(registrar.register_invite_scheme(true));
-    EXPECT_EQ(read(entry), *invite_desktop_entry("/usr/bin/brendosta"));
-    EXPECT_EQ(read(f.path / "log"), "default pelto-invite-links.desktop x-scheme-handler/pelto\n");
+    EXPECT_EQ(read(apps / std::string(kAssociationEntry)), *association_desktop_entry("/usr/bin/brendosta"));
+    EXPECT_FALSE(fs::exists(apps / std::string(kOldInviteEntry)));
+    EXPECT_NE(read(f.path / "config" / "mimeapps.list").find("x-scheme-handler/pelto=pelto.desktop;"),
+              std::string::npos);
     EXPECT_TRUE(registrar.is_registered());
     // Another program took the scheme: ours is no longer the opener.
-    std::ofstream(f.path / "default") << "other.desktop\n";
+    std::ofstream(f.path / "config" / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/pelto=o.desktop\n";
     EXPECT_FALSE(registrar.is_registered());
     ASSERT_TRUE(registrar.register_invite_scheme(true));
     EXPECT_TRUE(registrar.is_registered());
     // An entry for another path is not ours.
-    DesktopLinkRegistrar moved(
-        DesktopRegistrarSetup{"/opt/brendosta", setup.applications_dir, setup.xdg_mime, true});
+    DesktopLinkRegistrar moved(setup_in(f.path, "/opt/brendosta"));
     EXPECT_FALSE(moved.is_registered());
 
+    // Off: the scheme's default goes; the entry stays for the file associations.
     ASSERT_TRUE(registrar.register_invite_scheme(false));
-    EXPECT_FALSE(fs::exists(entry));
     EXPECT_FALSE(registrar.is_registered());
+    EXPECT_TRUE(fs::exists(apps / std::string(kAssociationEntry)));
+    EXPECT_EQ(mimeapps_default(read(f.path / "config" / "mimeapps.list"), kSchemeMimeType), std::nullopt);
     EXPECT_TRUE(registrar.register_invite_scheme(false));  // nothing left to remove
 }
 
-TEST(InviteRegistrar, WithoutXdgMimeTheEntryAloneCountsAndFailuresAreErrors) {
+TEST(InviteRegistrar, StartUpRulesAndABuildFolderCopy) {
     Folder f;
-    const std::string apps = (f.path / "applications").string();
-    DesktopLinkRegistrar plain(DesktopRegistrarSetup{"/usr/bin/brendosta", apps, std::nullopt, true});
+    DesktopLinkRegistrar plain(setup_in(f.path / "a", "/usr/bin/brendosta"));
     ASSERT_TRUE(plain.register_invite_scheme(true));
     EXPECT_TRUE(plain.is_registered());
-
-    // The start-up's rules over it: a user who turned links off gets the entry removed.
+    // The start-up's rules over it: a user who turned links off gets the default removed.
     engine::sync_invite_scheme(&plain, 0);
     EXPECT_FALSE(plain.is_registered());
     engine::sync_invite_scheme(&plain, 2);
     EXPECT_TRUE(plain.is_registered());
 
-    const std::string other = (f.path / "other").string();
-    DesktopLinkRegistrar build(DesktopRegistrarSetup{"/usr/bin/brendosta", other, std::nullopt, false});
+    DesktopLinkRegistrar build(setup_in(f.path / "b", "/usr/bin/brendosta", false));
     EXPECT_FALSE(build.register_invite_scheme(true));
-    EXPECT_FALSE(fs::exists(other));
+    EXPECT_FALSE(fs::exists(f.path / "b" / "share"));
     engine::sync_invite_scheme(&build, 2);  // not offered: left alone
-    EXPECT_FALSE(fs::exists(other));
-
-    DesktopLinkRegistrar refused(DesktopRegistrarSetup{"/usr/bin/brendosta", apps, f.fake_xdg_mime(1), true});
-    auto r = refused.register_invite_scheme(true);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "xdg-mime ended with status 1");
+    EXPECT_FALSE(fs::exists(f.path / "b" / "share"));
 }
 
 }  // namespace

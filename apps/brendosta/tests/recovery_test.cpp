@@ -142,6 +142,30 @@ TEST_F(RecoveryTest, OwnFolderMovesOnWhileAnEndedFolderOfTheSamePidIsStillHeld) 
     EXPECT_EQ(cell_next.state->folder, session_dir("77-1").string());
 }
 
+TEST_F(RecoveryTest, TenHeldNamesStillLeaveTheNextStartAFolder) {
+    // Every name of the process id is taken by something that is no folder the editor can reopen.
+    fs::create_directories(root_ / "Recovery");
+    for (int i = 0; i <= kMaxSessionFolderSuffix; ++i) {
+        const std::string name = i == 0 ? "77" : "77-" + std::to_string(i);
+        std::ofstream(root_ / "Recovery" / name) << "not a folder";
+    }
+    engine::Session s;
+    add_document(s, "One", true);
+    RecoveryCell cell;
+    open_recovery(folder(), s, cell, 77);
+    ASSERT_TRUE(cell.state);
+    const std::string name = fs::path(cell.state->folder).filename().string();
+    ASSERT_EQ(name.size(), 3u + 16u) << name;
+    EXPECT_TRUE(name.starts_with("77-"));
+    EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 3), std::string::npos) << name;
+    settle(*cell.state, s, 0);
+    EXPECT_TRUE(fs::exists(fs::path(cell.state->folder) / (std::to_string(s.tabs[0].id) + ".pelto")));
+    cell.state.reset();  // crashed: the next start reopens it from the random name
+    engine::Session next;
+    RecoveryCell cell_next;
+    EXPECT_EQ(open_recovery(folder(), next, cell_next, 78), 1U);
+}
+
 TEST_F(RecoveryTest, CopiesFollowChangesAtMostEveryTenSecondsAndGoWhenSaved) {
     engine::Session s;
     engine::DocumentTab& tab = add_document(s, "Doc", true);

@@ -1,13 +1,16 @@
 #include "apps/brendosta/session_end.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "engine/dispatcher.h"
 #include "model/document.h"
 #include "platform/session_end.h"
+#include "ui/background_saves.h"
 
 namespace brendosta::app {
 namespace {
@@ -53,6 +56,54 @@ TEST(SessionEnd, WatcherTakesTheSignalInsteadOfTheProcessEnding) {
     EXPECT_EQ(notified.load(), 1);
     EXPECT_TRUE(watcher.take());
     EXPECT_FALSE(watcher.take());
+    // Ctrl-C in the terminal ends the session the same way.
+    ::kill(::getpid(), SIGINT);
+    for (int i = 0; i < 300 && notified.load() == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(notified.load(), 2);
+    EXPECT_TRUE(watcher.take());
+}
+
+TEST(SessionEnd, ASaveRunningAtTheEndIsAwaitedAndItsDocumentGetsNoCopy) {
+    const fs::path root = fs::temp_directory_path() / ("pelto-session-save-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    ASSERT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+    ASSERT_TRUE(engine::execute_command(app.session, "file.save",
+                                        json::Json{{"path", (root / "Plan.pelto").string()}}));
+    ASSERT_TRUE(engine::execute_command(app.session, "file.rename", json::Json{{"name", "Changed"}}));
+    // The save thread waits until the session end has begun.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool go = false;
+    app.start_thread = [&](std::function<void()> body) {
+        return ui::start_save_thread([&, body = std::move(body)] {
+            std::unique_lock lock(mutex);
+            cv.wait(lock, [&] { return go; });
+            lock.unlock();
+            body();
+        });
+    };
+    ASSERT_TRUE(ui::run_ui_command(app, "file.save", json::Json{{"background", true}}));
+    ASSERT_EQ(app.running_saves.size(), 1u);
+    RecoveryCell cell;
+    open_recovery((root / "Recovery").string(), app.session, cell, 4343);
+    ASSERT_TRUE(cell.state.has_value());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard lock(mutex);
+        go = true;
+        cv.notify_all();
+    });
+    EXPECT_TRUE(on_session_end(SessionEnd::ending, cell, &app.session, [&] { ui::join_save_threads(app); }));
+    release.join();
+    EXPECT_TRUE(app.running_saves.empty());
+    EXPECT_FALSE(engine::has_unsaved_changes(app.session.tabs[0]));
+    EXPECT_FALSE(
+        fs::exists(root / "Recovery" / "4343" / (std::to_string(app.session.tabs[0].id) + ".pelto")));
+    cell.state.reset();
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,0 +1,260 @@
+#include "apps/brendosta/host_services.h"
+
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "platform/portal.h"
+#include "platform/programs.h"
+#include "platform/threads.h"
+#include "render/codecs/format_decoders.h"
+#include "render/codecs/image_decoder.h"
+#include "render/codecs/image_encoders.h"
+#include "ui-support/native_window.h"
+#include "ui-support/x11_clipboard.h"
+
+namespace brendosta::app {
+namespace {
+
+// A dialog waits for a person; a day is as good as forever.
+constexpr double kDialogTimeout = 24 * 3600;
+constexpr double kOpenerTimeout = 60;
+constexpr std::chrono::milliseconds kClipboardWait{2000};
+constexpr std::string_view kZenitySeparator = "\x1f";
+
+class ProgramDialog final : public ui::PendingPaths {
+  public:
+    struct Shared {
+        std::mutex mutex;
+        std::optional<std::vector<std::string>> answer;
+    };
+    explicit ProgramDialog(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    std::optional<std::vector<std::string>> poll() override {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->answer;
+    }
+
+  private:
+    std::shared_ptr<Shared> shared_;
+};
+
+void run_detached(std::string_view name, std::function<void()> body) {
+    try {
+        std::thread([name = std::string(name), body = std::move(body)] {
+            platform::set_current_thread_name(name);
+            body();
+        }).detach();
+    } catch (const std::system_error&) {
+        body();
+    }
+}
+
+}  // namespace
+
+void install_host_request_hooks(ui::AppState& app) {
+    // What a panel copies goes to the system's clipboard as text.
+    app.request_hooks["clipboard.writeText"] = [](ui::AppState& a, const json::Json& p) {
+        if (!a.platform.clipboard_set_text || !p.is_object()) return;
+        auto it = p.find("text");
+        if (it != p.end() && it->is_string())
+            a.platform.clipboard_set_text(it->get_ref<const std::string&>());
+    };
+}
+
+std::vector<DialogFilter> dialog_filters(HostDialog kind, const std::vector<std::string>& extensions) {
+    if (kind == HostDialog::folder || extensions.empty()) return {};
+    if (kind != HostDialog::save) return {DialogFilter{"Supported files", extensions}};
+    if (extensions == std::vector<std::string>{"pelto", "fig"})
+        return {DialogFilter{"Pelto (.pelto)", {"pelto"}}, DialogFilter{".fig (experimental)", {"fig"}}};
+    return {DialogFilter{"File", extensions}};
+}
+
+std::vector<std::string> zenity_arguments(HostDialog kind, std::string_view title,
+                                          std::string_view default_name,
+                                          const std::vector<std::string>& extensions) {
+    std::vector<std::string> args{"--file-selection", fmt::format("--title={}", title)};
+    if (kind == HostDialog::open_many) {
+        args.push_back("--multiple");
+        args.push_back(fmt::format("--separator={}", kZenitySeparator));
+    }
+    if (kind == HostDialog::save) {
+        args.push_back("--save");
+        args.push_back("--confirm-overwrite");
+        if (!default_name.empty()) args.push_back(fmt::format("--filename={}", default_name));
+    }
+    if (kind == HostDialog::folder) args.push_back("--directory");
+    for (const DialogFilter& f : dialog_filters(kind, extensions)) {
+        std::string patterns;
+        for (const std::string& e : f.extensions)
+            patterns += fmt::format(" *.{}", e);
+        args.push_back(fmt::format("--file-filter={} |{}", f.label, patterns));
+    }
+    return args;
+}
+
+std::vector<std::string> zenity_paths(std::string_view output) {
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.remove_suffix(1);
+    std::vector<std::string> out;
+    while (!output.empty()) {
+        const std::size_t cut = output.find(kZenitySeparator);
+        std::string_view one = output.substr(0, cut);
+        if (!one.empty()) out.emplace_back(one);
+        if (cut == std::string_view::npos) break;
+        output.remove_prefix(cut + kZenitySeparator.size());
+    }
+    return out;
+}
+
+ui::DialogHandle start_program_dialog(std::string program, std::vector<std::string> args) {
+    auto shared = std::make_shared<ProgramDialog::Shared>();
+    run_detached("brendosta-dialog", [shared, program = std::move(program), args = std::move(args)] {
+        auto ran = platform::run_program(program, args, kDialogTimeout);
+        std::vector<std::string> paths;
+        // Cancelled (status 1) or failed: no path.
+        if (ran && ran->exit_status == 0) paths = zenity_paths(ran->output);
+        std::lock_guard lock(shared->mutex);
+        shared->answer = std::move(paths);
+    });
+    return std::make_shared<ProgramDialog>(shared);
+}
+
+std::optional<ui::PlatformServices::ClipboardImage> clipboard_image_from_png(std::string_view png) {
+    render::DecodeLimits limits;
+    limits.max_width = limits.max_height = 0;
+    limits.max_alloc = kMaxClipboardPixels * 4;
+    auto raster =
+        render::codecs::png_decode({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, limits);
+    if (!raster) return std::nullopt;
+    std::vector<std::uint8_t> rgba = render::raster_to_rgba(*raster);
+    if (!clipboard_image_fits(raster->width, raster->height, rgba.size())) return std::nullopt;
+    return ui::PlatformServices::ClipboardImage{raster->width, raster->height, std::move(rgba)};
+}
+
+bool clipboard_image_fits(std::uint32_t width, std::uint32_t height, std::uint64_t bytes) {
+    if (width == 0 || height == 0) return false;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
+    return pixels <= kMaxClipboardPixels && bytes == pixels * 4;
+}
+
+std::uint16_t gamepad_mask(const std::vector<ControllerReading>& readings) {
+    std::uint16_t mask = 0;
+    for (const ControllerReading& r : readings) {
+        std::uint16_t one = r.buttons & static_cast<std::uint16_t>(~0x00C0u);
+        if (r.left_trigger > 0.5f) one |= 1u << 6;
+        if (r.right_trigger > 0.5f) one |= 1u << 7;
+        mask |= one;
+    }
+    return mask;
+}
+
+HostPrograms find_host_programs(const platform::EnvLookup& env) {
+    HostPrograms p;
+    p.zenity = platform::find_program("zenity", env);
+    p.xdg_open = platform::find_program("xdg-open", env);
+    // The portal lives on the session bus; without one it is not asked.
+    p.use_portal = env("DBUS_SESSION_BUS_ADDRESS").has_value() || env("XDG_RUNTIME_DIR").has_value();
+    return p;
+}
+
+void reveal_in_folder(const HostPrograms& programs, const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!programs.xdg_open) {
+        base::log(kServicesTarget, base::LogLevel::Warn,
+                  fmt::format("show in folder: {}: xdg-open is not installed", path));
+        return;
+    }
+    run_detached("brendosta-reveal", [opener = *programs.xdg_open, folder, path] {
+        auto ran = platform::run_program(opener, {folder}, kOpenerTimeout);
+        if (!ran)
+            base::log(kServicesTarget, base::LogLevel::Warn,
+                      fmt::format("show in folder: {}: {}", path, ran.error()));
+    });
+}
+
+ui::DialogHandle start_host_dialog(const HostPrograms& programs, HostDialog kind, std::string title,
+                                   std::string default_name, std::vector<std::string> extensions) {
+    auto shared = std::make_shared<ProgramDialog::Shared>();
+    run_detached("brendosta-dialog", [shared, programs, kind, title = std::move(title),
+                                      default_name = std::move(default_name),
+                                      extensions = std::move(extensions)] {
+        std::vector<std::string> paths;
+        platform::PortalDialog dialog;
+        dialog.kind = static_cast<platform::PortalDialog::Kind>(kind);
+        dialog.title = title;
+        dialog.current_name = default_name;
+        for (const DialogFilter& f : dialog_filters(kind, extensions))
+            dialog.filters.push_back(platform::PortalFilter{f.label, f.extensions});
+        tl::expected<std::vector<std::string>, std::string> chosen =
+            tl::unexpected(std::string("no session bus"));
+        if (programs.use_portal) chosen = platform::portal_file_dialog(dialog);
+        if (chosen) {
+            paths = std::move(*chosen);
+        } else if (programs.zenity) {
+            auto ran = platform::run_program(
+                *programs.zenity, zenity_arguments(kind, title, default_name, extensions), kDialogTimeout);
+            // Cancelled (status 1) or failed: no path.
+            if (ran && ran->exit_status == 0) paths = zenity_paths(ran->output);
+        } else {
+            base::log(kServicesTarget, base::LogLevel::Warn,
+                      fmt::format("file dialog: {}; zenity is not installed", chosen.error()));
+        }
+        std::lock_guard lock(shared->mutex);
+        shared->answer = std::move(paths);
+    });
+    return std::make_shared<ProgramDialog>(shared);
+}
+
+void install_host_services(ui::PlatformServices& services, const HostPrograms& programs) {
+    services.pick_files_dialog = [programs](std::string_view title, const std::vector<std::string>& ext) {
+        return start_host_dialog(programs, HostDialog::open_many, std::string(title), {}, ext);
+    };
+    services.pick_file_dialog = [programs](std::string_view title, const std::vector<std::string>& ext) {
+        return start_host_dialog(programs, HostDialog::open, std::string(title), {}, ext);
+    };
+    services.save_file_dialog = [programs](std::string_view title, std::string_view name,
+                                           const std::vector<std::string>& ext) {
+        return start_host_dialog(programs, HostDialog::save, std::string(title), std::string(name), ext);
+    };
+    services.pick_folder_dialog = [programs](std::string_view title) {
+        return start_host_dialog(programs, HostDialog::folder, std::string(title), {}, {});
+    };
+    services.reveal_in_folder = [programs](const std::string& path) { reveal_in_folder(programs, path); };
+    services.clipboard_set_text = [](std::string_view text) { ui_support::set_clipboard_text(text); };
+    services.clipboard_text = [] { return ui_support::clipboard_text(); };
+    // HTML and images through the X11 clipboard (none on other window systems: text only there).
+    services.clipboard_html = [] { return ui_support::read_x11_clipboard("text/html", kClipboardWait); };
+    auto owner = std::make_shared<std::unique_ptr<ui_support::X11ClipboardOwner>>();
+    services.clipboard_set_image = [owner](std::uint32_t width, std::uint32_t height,
+                                           const std::vector<std::uint8_t>& rgba) {
+        if (!clipboard_image_fits(width, height, rgba.size())) return;
+        auto png = render::encode_png_rgba(rgba, width, height, std::nullopt, 6);
+        if (!png) return;
+        if (!*owner) *owner = ui_support::X11ClipboardOwner::open();
+        if (*owner) (*owner)->offer({{"image/png", std::string(png->begin(), png->end())}});
+    };
+    services.clipboard_image = []() -> std::optional<ui::PlatformServices::ClipboardImage> {
+        auto png = ui_support::read_x11_clipboard("image/png", kClipboardWait);
+        if (!png) return std::nullopt;
+        return clipboard_image_from_png(*png);
+    };
+    services.gamepad_buttons = [] {
+        std::vector<ControllerReading> readings;
+        for (const ui_support::ControllerState& c : ui_support::controller_states())
+            readings.push_back(ControllerReading{c.buttons, c.left_trigger, c.right_trigger});
+        return gamepad_mask(readings);
+    };
+    if (!services.open_url) {
+        services.open_url = [programs](std::string_view url) {
+            run_detached("brendosta-browser", [programs, url = std::string(url)] {
+                if (programs.use_portal && platform::portal_open_uri(url)) return;
+                if (programs.xdg_open) (void)platform::run_program(*programs.xdg_open, {url}, kOpenerTimeout);
+            });
+        };
+    }
+}
+
+}  // namespace brendosta::app

@@ -1,0 +1,151 @@
+// Input that a control client queues with ui.input reaches the real window as the system's own would,
+// and the answer comes once it was applied: a press and a release in one request click the canvas, a key
+// entry switches the tool; and a Ctrl-C
+// (SIGINT) with an unsaved document writes its recovery copy before the editor ends.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+
+namespace brendosta::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+json::Json status_of(Connection& c) {
+    json::Json report = c.call("ui.inspect", json::Json::object());
+    EXPECT_EQ(report["ok"], true) << report.dump();
+    return report["result"]["status"];
+}
+
+// Polls the report until `done` holds for its status (the events take a frame or two).
+bool wait_for(Connection& c, const std::function<bool(const json::Json&)>& done) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (done(status_of(c))) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+json::Json events(std::initializer_list<json::Json> list) {
+    json::Json a = json::Json::array();
+    for (const json::Json& e : list)
+        a.push_back(e);
+    return json::Json{{"events", a}};
+}
+
+TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text;
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+    // A layer under every point of the canvas, then nothing selected.
+    json::Json made = c->call(
+        "engine.execute",
+        json::Json{
+            {"command", "node.create"},
+            {"params",
+             {{"type", "rectangle"}, {"x", -50000}, {"y", -50000}, {"width", 100000}, {"height", 100000}}}});
+    ASSERT_EQ(made["ok"], true) << made.dump();
+    const json::Json id = made["result"]["id"];
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+    json::Json report = c->call("ui.inspect", json::Json::object());
+    const json::Json rect = report["result"]["canvas"]["rect"];
+    const double x = (rect[0].get<double>() + rect[2].get<double>()) / 2;
+    const double y = (rect[1].get<double>() + rect[3].get<double>()) / 2;
+
+    json::Json queued = c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
+                                                    json::Json{{"down", json::Json::array({x, y})}},
+                                                    json::Json{{"up", json::Json::array({x, y})}}}));
+    ASSERT_EQ(queued["ok"], true) << queued.dump();
+    EXPECT_EQ(queued["result"]["queued"], 3u);
+    // The answer comes once the window applied the events: the click has selected by then.
+    EXPECT_EQ(status_of(*c)["selection"], json::Json::array({id}));
+
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "R"}}}))["ok"], true);
+    EXPECT_EQ(status_of(*c)["tool"], "rectangle");
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "V"}}}))["ok"], true);
+    EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["tool"] == "move"; }))
+        << status_of(*c).dump();
+
+    // A refused request changes nothing.
+    json::Json refused = c->call("ui.input", events({json::Json{{"key", "R"}}, json::Json{{"key", "Foo"}}}));
+    EXPECT_EQ(refused["ok"], false);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(status_of(*c)["tool"], "move");
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+}
+
+// The editor's own process, a child of xvfb-run.
+std::optional<pid_t> editor_child(pid_t parent) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            std::ifstream stat(e.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            const std::size_t close = line.rfind(')');
+            if (close == std::string::npos || line.find("(brendosta)") == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state = 0;
+            pid_t ppid = 0;
+            rest >> state >> ppid;
+            if (ppid == parent) return static_cast<pid_t>(std::stoi(e.path().filename().string()));
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+}
+
+TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path state = fs::temp_directory_path() / ("pelto-sigint-" + std::to_string(::getpid()));
+    fs::remove_all(state);
+    const std::vector<std::pair<std::string, std::string>> env = {{"XDG_STATE_HOME", state.string()}};
+    {
+        auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", env);
+        ASSERT_TRUE(editor);
+        auto port = editor->port();
+        ASSERT_TRUE(port) << editor->stderr_text;
+        auto c = connect_control(*port);
+        ASSERT_TRUE(c);
+        json::Json edit = c->call(
+            "engine.execute", json::Json{{"command", "file.rename"}, {"params", {{"name", "Interrupted"}}}});
+        ASSERT_EQ(edit["ok"], true) << edit.dump();
+        auto child = editor_child(editor->pid);
+        ASSERT_TRUE(child);
+        ASSERT_EQ(::kill(*child, SIGINT), 0);
+        EXPECT_EQ(editor->wait_exit(60s), 0) << editor->stderr_text;
+    }
+    std::size_t copies = 0;
+    for (const auto& folder : fs::directory_iterator(state / "pelto" / "Recovery"))
+        for (const auto& e : fs::directory_iterator(folder.path()))
+            copies += e.path().extension() == ".pelto";
+    EXPECT_EQ(copies, 1u);
+    {
+        auto editor = start_editor("", env);
+        ASSERT_TRUE(editor);
+        auto port = editor->port();
+        ASSERT_TRUE(port) << editor->stderr_text;
+        auto c = connect_control(*port);
+        ASSERT_TRUE(c);
+        json::Json report = c->call("ui.inspect", json::Json::object());
+        bool found = false;
+        for (const json::Json& tab : report["result"]["tabs"])
+            found = found || tab["name"] == "Interrupted";
+        EXPECT_TRUE(found) << report["result"]["tabs"].dump();
+        EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+        EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+    }
+    fs::remove_all(state);
+}
+
+}  // namespace
+}  // namespace brendosta::app

@@ -1,0 +1,95 @@
+#include "apps/brendosta/host_services.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "render/codecs/image_encoders.h"
+
+namespace brendosta::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+TEST(HostServices, DialogFiltersByKindAndList) {
+    EXPECT_EQ(dialog_filters(HostDialog::save, {"pelto", "fig"}),
+              (std::vector<DialogFilter>{{"Pelto (.pelto)", {"pelto"}}, {".fig (experimental)", {"fig"}}}));
+    EXPECT_EQ(dialog_filters(HostDialog::save, {"fig", "pelto"}),
+              (std::vector<DialogFilter>{{"File", {"fig", "pelto"}}}));
+    EXPECT_EQ(dialog_filters(HostDialog::save, {"pelto"}), (std::vector<DialogFilter>{{"File", {"pelto"}}}));
+    EXPECT_EQ(dialog_filters(HostDialog::open, {"pelto", "fig"}),
+              (std::vector<DialogFilter>{{"Supported files", {"pelto", "fig"}}}));
+    EXPECT_TRUE(dialog_filters(HostDialog::folder, {"x"}).empty());
+    EXPECT_EQ(zenity_arguments(HostDialog::save, "Save as", "Plan.pelto", {"pelto", "fig"}),
+              (Strings{"--file-selection", "--title=Save as", "--save", "--confirm-overwrite",
+                       "--filename=Plan.pelto", "--file-filter=Pelto (.pelto) | *.pelto",
+                       "--file-filter=.fig (experimental) | *.fig"}));
+    EXPECT_EQ(zenity_paths("/a b/x.pelto\x1f/c.svg\n"), (Strings{"/a b/x.pelto", "/c.svg"}));
+    EXPECT_TRUE(zenity_paths("\n").empty());
+}
+
+TEST(HostServices, ClipboardImageLimits) {
+    EXPECT_TRUE(clipboard_image_fits(10000, 10000, 10000ull * 10000 * 4));
+    EXPECT_FALSE(clipboard_image_fits(10001, 10000, 10001ull * 10000 * 4));
+    EXPECT_FALSE(clipboard_image_fits(0, 10, 0));
+    EXPECT_FALSE(clipboard_image_fits(2, 2, 15));
+    EXPECT_FALSE(clipboard_image_fits(0xFFFFFFFFu, 0xFFFFFFFFu, 0));
+}
+
+TEST(HostServices, AClipboardPngBecomesStraightRgba) {
+    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0,  255, 0,
+                                            1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11,  12};
+    auto png = render::encode_png_rgba(rgba, 3, 2, std::nullopt, 6);
+    ASSERT_TRUE(png);
+    auto image = clipboard_image_from_png(std::string(png->begin(), png->end()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 3u);
+    EXPECT_EQ(image->height, 2u);
+    EXPECT_EQ(image->rgba, rgba);
+    EXPECT_FALSE(clipboard_image_from_png("not a png"));
+}
+
+TEST(HostServices, ControllersMaskTheirButtons) {
+    EXPECT_EQ(gamepad_mask({ControllerReading{1, 0, 0}, ControllerReading{0, 0, 0.6f}}), 0x0081);
+    EXPECT_EQ(gamepad_mask({ControllerReading{0, 0.5f, 0.5f}}), 0);  // exactly 0.5 is not pressed
+    EXPECT_EQ(gamepad_mask({ControllerReading{0x00C0, 0, 0}}), 0);   // triggers come from their values
+    EXPECT_EQ(gamepad_mask({}), 0);
+}
+
+TEST(HostServices, AProgramDialogAnswersOffTheCallersThread) {
+    const fs::path dir = fs::temp_directory_path() / ("pelto-dialog-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path chooser = dir / "chooser";
+    std::ofstream(chooser) << "#!/bin/sh\nsleep 0.2\nprintf '/home/me/Plan.pelto\\n'\n";
+    ::chmod(chooser.c_str(), 0755);
+    ui::DialogHandle handle = start_program_dialog(chooser.string(), {});
+    EXPECT_FALSE(handle->poll());  // still open
+    std::optional<Strings> answer;
+    for (int i = 0; i < 500 && !answer; ++i) {
+        answer = handle->poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, Strings{"/home/me/Plan.pelto"});
+    // A cancelled dialog (status 1) answers no path.
+    std::ofstream(chooser) << "#!/bin/sh\nexit 1\n";
+    handle = start_program_dialog(chooser.string(), {});
+    answer.reset();
+    for (int i = 0; i < 500 && !answer; ++i) {
+        answer = handle->poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->empty());
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace brendosta::app

@@ -1,0 +1,165 @@
+#include "ui/ui_settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "ui/canvas_dispatch.h"
+#include "ui/control_support.h"
+#include "ui/ui_state_report.h"
+
+namespace brendosta::ui {
+namespace {
+
+const json::Json* member(const json::Json& o, std::string_view key) {
+    auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+}
+
+const std::string* text(const json::Json& o, std::string_view key) {
+    const json::Json* v = member(o, key);
+    return v && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
+}
+
+std::optional<bool> boolean(const json::Json& o, std::string_view key) {
+    const json::Json* v = member(o, key);
+    if (!v || !v->is_boolean()) return std::nullopt;
+    return v->get<bool>();
+}
+
+// The first `limit` characters (Unicode scalar values) of valid UTF-8 text.
+std::string first_chars(const std::string& s, std::size_t limit) {
+    std::size_t chars = 0, at = 0;
+    while (at < s.size() && chars < limit) {
+        const unsigned char c = static_cast<unsigned char>(s[at]);
+        at += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        ++chars;
+    }
+    return s.substr(0, std::min(at, s.size()));
+}
+
+std::string lowered_trim(std::string_view s) {
+    return base::ascii_lowered(base::trim_blanks(s));
+}
+
+using Step = tl::expected<void, std::string>;
+
+Step focus_region(AppState& app, const std::string& given) {
+    const std::string name = base::ascii_lowered(given);
+    for (std::string_view region : {"toolbar", "layers", "canvas", "properties"}) {
+        if (name != region) continue;
+        app.settings.focus_region = name;
+        app.focus_move = FocusToRegion{name};
+        return {};
+    }
+    return tl::unexpected(fmt::format("unknown region `{}`", given));
+}
+
+Step context_menu(AppState& app, const json::Json& params, const json::Json& value) {
+    if (value.is_null()) {
+        app.context_menu.reset();
+        return {};
+    }
+    if (!value.is_array()) return {};
+    auto coord = [&](std::size_t i) -> float {
+        return i < value.size() && value[i].is_number() ? value[i].get<float>() : 0.0f;
+    };
+    const CanvasRect rect{app.canvas_rect[0], app.canvas_rect[1], app.canvas_rect[2], app.canvas_rect[3]};
+    open_canvas_context_menu(app, rect, coord(0), coord(1), boolean(params, "cmd").value_or(false));
+    return {};
+}
+
+}  // namespace
+
+tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Json& params) {
+    if (!params.is_object()) return {};
+    InterfaceSettings& ui = app.settings;
+    if (const std::string* t = text(params, "rightTab"))
+        app.right_tab = *t == "inspect"     ? RightTab::inspect
+                        : *t == "prototype" ? RightTab::prototype
+                                            : RightTab::design;
+    if (const std::string* t = text(params, "leftTab"))
+        app.left_tab = *t == "assets" ? LeftTab::assets : LeftTab::layers;
+    if (const std::string* t = text(params, "theme")) app.session.prefs.theme = *t;
+    if (auto b = boolean(params, "home")) app.home_shown = *b;
+    if (const std::string* t = text(params, "homeSection")) {
+        if (*t == "recents") app.home_section = HomeSection::recents;
+        if (*t == "online") app.home_section = HomeSection::online;
+        if (*t == "templates") app.home_section = HomeSection::templates;
+    }
+    if (const std::string* t = text(params, "homeSearch")) ui.home_search = first_chars(*t, kMaxHomeSearch);
+    if (const std::string* t = text(params, "homeRecentsView"); t && (*t == "grid" || *t == "list"))
+        ui.home_recents_view = *t;
+    if (const std::string* t = text(params, "homeRecentsSort");
+        t && (*t == "name" || *t == "created" || *t == "modified")) {
+        ui.home_recents_sort = *t;
+        ui.home_recents_order = *t == "name" ? "asc" : "desc";
+    }
+    if (const std::string* t = text(params, "homeRecentsOrder"); t && (*t == "asc" || *t == "desc"))
+        ui.home_recents_order = *t;
+    if (auto b = boolean(params, "palette")) app.palette_open = *b;
+    if (const json::Json* v = member(params, "mainMenu")) {
+        if (v->is_boolean()) {
+            ui.main_menu = v->get<bool>();
+            ui.main_menu_submenu.reset();
+        } else if (v->is_string()) {
+            ui.main_menu = true;
+            ui.main_menu_submenu = v->get<std::string>();
+        }
+    }
+    if (const std::string* t = text(params, "focusRegion"))
+        if (auto r = focus_region(app, *t); !r) return r;
+    if (const json::Json* v = member(params, "contextMenu"))
+        if (auto r = context_menu(app, params, *v); !r) return r;
+    if (auto b = boolean(params, "contextSelectLayer")) ui.context_select_layer = *b;
+    if (auto b = boolean(params, "iconGallery")) ui.icon_gallery = *b;
+    if (const json::Json* v = member(params, "commentDraft")) {
+        const json::Json* x = v->is_object() ? member(*v, "x") : nullptr;
+        const json::Json* y = v->is_object() ? member(*v, "y") : nullptr;
+        if (x && y && x->is_number() && y->is_number())
+            app.comment_draft = CommentDraft{x->get<double>(), y->get<double>(), {}};
+        else
+            app.comment_draft.reset();
+    }
+    if (auto b = boolean(params, "showResolvedComments")) ui.comment_filter = *b ? "all" : "open";
+    if (const std::string* t = text(params, "commentFilter")) {
+        const std::string f = lowered_trim(*t);
+        if (f != "all" && f != "open" && f != "resolved" && f != "mine" && f != "unread")
+            return tl::unexpected(std::string("commentFilter: open|resolved|mine|unread|all"));
+        ui.comment_filter = f;
+    }
+    if (const std::string* t = text(params, "commentSort")) {
+        const std::string f = lowered_trim(*t);
+        if (f != "date" && f != "page") return tl::unexpected(std::string("commentSort: date|page"));
+        ui.comment_sort = f;
+    }
+    if (const std::string* t = text(params, "commentSearch")) ui.comment_search = *t;
+    if (const json::Json* v = member(params, "colorPicker")) {
+        if (v->is_object())
+            app.color_picker_target = color_picker_target_from_params(*v, app.session);
+        else
+            app.color_picker_target.reset();
+    }
+    if (const json::Json* v = member(params, "layerFilter")) {
+        if (v->is_string())
+            ui.layer_filter = first_chars(v->get<std::string>(), kMaxLayerFilter);
+        else
+            ui.layer_filter.reset();
+    }
+    if (auto b = boolean(params, "collapseLayers"); b && *b) ++ui.collapse_layers;
+    if (auto b = boolean(params, "resetFrameStats"); b && *b) {
+        ui.frames_drawn = 0;
+        ui.repaint_causes.clear();
+    }
+    return {};
+}
+
+tl::expected<json::Json, std::string> ui_set(AppState& app, const json::Json& params) {
+    if (auto r = apply_ui_settings(app, params); !r) return tl::unexpected(std::move(r.error()));
+    return ui_state_snapshot(app);
+}
+
+}  // namespace brendosta::ui
