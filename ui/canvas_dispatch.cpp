@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "model/hit_test.h"
+#include "ui/guides.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
@@ -146,6 +147,30 @@ void open_canvas_context_menu(AppState& app, const CanvasRect& rect, float x, fl
 
 namespace {
 
+ScreenRect screen_rect_of(const CanvasRect& r) {
+    return {r.min_x, r.min_y, r.max_x, r.max_y};
+}
+
+// A resize cursor across the guide's direction, as the engine's cursor record gives it.
+engine::Cursor stage_cursor_of(GuideCursor c) {
+    engine::Cursor out{engine::CursorKind::Resize, 0};
+    switch (c) {
+        case GuideCursor::resize_vertical:
+            out.angle = 90;
+            break;
+        case GuideCursor::resize_nesw:
+            out.angle = 135;
+            break;
+        case GuideCursor::resize_horizontal:
+            out.angle = 0;
+            break;
+        case GuideCursor::resize_nwse:
+            out.angle = 45;
+            break;
+    }
+    return out;
+}
+
 bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& rect,
                     const CanvasFrameInput& in) {
     const CanvasPointer& p = in.pointer;
@@ -188,6 +213,14 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
     if (tab) {
         bool changed = false;
         if (canvas_drag_pan(state, tab->view, true, p, changed)) return true;
+    }
+
+    if (in.memory && !state.pointer_captured) {
+        if (in.comment_pins_input && in.comment_pins_input(app, in)) return false;
+        GuidePointer gp{ScreenPoint{*p.x, *p.y}, in.primary_pressed, p.primary_down, in.secondary_pressed, in.alt};
+        const GuideInput g = guides_input(app, *in.memory, screen_rect_of(rect), gp);
+        if (g.cursor) state.stage_cursor = stage_cursor_of(*g.cursor);
+        if (g.taken) return false;
     }
 
     if (in.secondary_pressed) {
@@ -236,6 +269,8 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
 bool canvas_input(AppState& app, CanvasInputState& state, const CanvasRect& rect,
                   const CanvasFrameInput& in) {
     const CanvasPointer& p = in.pointer;
+    state.stage_cursor.reset();
+    if (in.prototype_input && in.prototype_input(app, in)) return false;
     state.pan_key_armed = p.space && !p.typing;
     // Files dropped while a drag is on wait for its release: the drag's gesture would undo their import.
     if (!in.dropped.empty()) {
@@ -245,6 +280,8 @@ bool canvas_input(AppState& app, CanvasInputState& state, const CanvasRect& rect
             state.pending_drops.push_back({path, at});
     }
     const bool free = pointer_stages(app, state, rect, in);
+    // A guide drag whose release the canvas did not see ends with the button.
+    if (in.memory) end_guide_drag_on_release(*in.memory, p.primary_down);
     if (!state.pointer_captured && !state.pending_drops.empty()) {
         auto drops = std::move(state.pending_drops);
         state.pending_drops.clear();
