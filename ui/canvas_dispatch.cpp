@@ -8,6 +8,7 @@
 #include "engine/cmd/tool/canvas_events.h"
 #include "model/hit_test.h"
 #include "ui/guides.h"
+#include "ui/selection_spacing.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
@@ -217,7 +218,8 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
 
     if (in.memory && !state.pointer_captured) {
         if (in.comment_pins_input && in.comment_pins_input(app, in)) return false;
-        GuidePointer gp{ScreenPoint{*p.x, *p.y}, in.primary_pressed, p.primary_down, in.secondary_pressed, in.alt};
+        GuidePointer gp{ScreenPoint{*p.x, *p.y}, in.primary_pressed, p.primary_down, in.secondary_pressed,
+                        in.alt};
         const GuideInput g = guides_input(app, *in.memory, screen_rect_of(rect), gp);
         if (g.cursor) state.stage_cursor = stage_cursor_of(*g.cursor);
         if (g.taken) return false;
@@ -272,6 +274,24 @@ bool canvas_input(AppState& app, CanvasInputState& state, const CanvasRect& rect
     state.stage_cursor.reset();
     if (in.prototype_input && in.prototype_input(app, in)) return false;
     state.pan_key_armed = p.space && !p.typing;
+    if (in.memory) {
+        check_spacing_drag(app, *in.memory);
+        if (!state.pointer_captured) {
+            std::optional<ScreenPoint> at;
+            if (p.x && p.y) at = ScreenPoint{*p.x, *p.y};
+            const SpacingPointer sp{at,
+                                    at && rect.contains(at->x, at->y),
+                                    in.primary_pressed,
+                                    p.primary_down,
+                                    p.shift,
+                                    in.alt,
+                                    in.ctrl,
+                                    state.pan_key_armed};
+            const SpacingInput s = spacing_handles_input(app, *in.memory, screen_rect_of(rect), sp);
+            if (s.cursor) state.stage_cursor = s.cursor;
+            if (s.taken) return false;
+        }
+    }
     // Files dropped while a drag is on wait for its release: the drag's gesture would undo their import.
     if (!in.dropped.empty()) {
         std::optional<std::pair<double, double>> at;

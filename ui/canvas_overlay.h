@@ -36,7 +36,8 @@ struct OverlayContext {
     const ui_support::ThemeTokens& tokens;
     ui_support::Colour accent = ui_support::kFocusGreen;
     ScreenRect canvas;
-    double now = 0;  // the input clock, seconds
+    double now = 0;                      // the input clock, seconds
+    std::optional<ScreenPoint> pointer;  // over the window
 };
 
 using ScreenQuad = std::array<ScreenPoint, 4>;

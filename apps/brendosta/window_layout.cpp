@@ -12,6 +12,7 @@
 #include "ui/frame_regions.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
+#include "ui/selection_spacing.h"
 
 namespace brendosta::app {
 
@@ -178,7 +179,17 @@ std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& in)
 
 bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
                        const ui_support::FrameInput& in, double now, ui_support::WidgetMemory* memory) {
-    const std::vector<ui::KeyboardEvent> keys = keyboard_events(in);
+    std::vector<ui::KeyboardEvent> keys = keyboard_events(in);
+    // Escape, undo and redo cancel a spacing drag and go no further.
+    if (memory && ui::spacing_drag_get(*memory)) {
+        const auto cancels = [](const ui::KeyboardEvent& k) {
+            if (k.kind != ui::KeyboardEvent::Kind::key) return false;
+            return k.key == "Escape" ||
+                   (k.cmd && (k.key == "Z" || k.key == "z" || k.key == "Y" || k.key == "y"));
+        };
+        if (std::any_of(keys.begin(), keys.end(), cancels) && ui::cancel_spacing_drag(app, *memory))
+            std::erase_if(keys, cancels);
+    }
     ui::key_dispatch(app, keys, now, false);
     ui::CanvasFrameInput f = canvas_frame_input(app, in);
     f.memory = memory;
@@ -254,7 +265,8 @@ namespace {
 // The overlay pass over the page image, clipped to the canvas; the frame labels it drew are what a
 // click on a label hits next frame.
 void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_support::WidgetMemory& memory,
-                   const ui_support::ThemeTokens& tokens, const ui::CanvasRect& canvas, float ppp, double now) {
+                   const ui_support::ThemeTokens& tokens, const ui::CanvasRect& canvas, float ppp, double now,
+                   std::optional<ui::ScreenPoint> pointer) {
     ui_support::DrawListPainter painter = text.painter(ImGui::GetBackgroundDrawList(), ppp);
     painter.push_clip({canvas.min_x, canvas.min_y, canvas.max_x, canvas.max_y});
     ui::OverlayContext ctx{painter,
@@ -263,8 +275,10 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
                            tokens,
                            ui_support::canvas_accent_color(memory),
                            {canvas.min_x, canvas.min_y, canvas.max_x, canvas.max_y},
-                           now};
+                           now,
+                           pointer};
     const std::vector<ui::FrameLabelHit> hits = ui::draw_canvas_overlays(ctx, app, memory);
+    ui::draw_spacing_handles(ctx, app, memory);
     painter.pop_clip();
     std::vector<engine::LabelQuad>& quads = app.session.tools.label_quads;
     quads.clear();
@@ -356,7 +370,11 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
                       1.0f);
         list->PopClipRect();
     }
-    if (text && memory) draw_overlays(app, *text, *memory, tokens, rects.canvas, ppp, now);
+    if (text && memory) {
+        std::optional<ui::ScreenPoint> pointer;
+        if (in.pointer_x && in.pointer_y) pointer = ui::ScreenPoint{*in.pointer_x, *in.pointer_y};
+        draw_overlays(app, *text, *memory, tokens, rects.canvas, ppp, now, pointer);
+    }
     fill_panel(list, rects.rail, tokens);
     fill_panel(list, rects.left, tokens);
     fill_panel(list, rects.right, tokens);

@@ -309,7 +309,7 @@ TEST(SelectionBox, ArcHandlesFromFortyPoints) {
 
 TEST(LabelChip, BrightAccentIsDrawnDeep) {
     ui_support::RecordingPainter p;
-    OverlayContext ctx{p, nullptr, 1, ui_support::light_tokens(), kAccent, {0, 0, 100, 100}, 0};
+    OverlayContext ctx{p, nullptr, 1, ui_support::light_tokens(), kAccent, {0, 0, 100, 100}, 0, std::nullopt};
     draw_label_chip(ctx, 10, 10, false, "", ui_support::kBrightAccent);
     draw_label_chip(ctx, 10, 10, false, "", Colour{1, 2, 3, 255});
     ASSERT_EQ(p.shapes().size(), 2u);
