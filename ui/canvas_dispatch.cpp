@@ -8,6 +8,7 @@
 #include "engine/cmd/tool/canvas_events.h"
 #include "model/hit_test.h"
 #include "ui/guides.h"
+#include "ui/handles.h"
 #include "ui/selection_spacing.h"
 #include "ui/ui_requests.h"
 
@@ -223,6 +224,11 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
         const GuideInput g = guides_input(app, *in.memory, screen_rect_of(rect), gp);
         if (g.cursor) state.stage_cursor = stage_cursor_of(*g.cursor);
         if (g.taken) return false;
+        const HandlePointer hp{ScreenPoint{*p.x, *p.y}, in.primary_pressed, in.primary_released,
+                               p.primary_down, p.shift};
+        const HandleInput h = edit_handles_pointer(app, *in.memory, screen_rect_of(rect), hp);
+        if (h.cursor) state.stage_cursor = h.cursor;
+        if (h.taken) return false;
     }
 
     if (in.secondary_pressed) {

@@ -10,6 +10,7 @@
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
 #include "ui/frame_regions.h"
+#include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
 #include "ui/selection_spacing.h"
@@ -190,6 +191,15 @@ bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRe
         if (std::any_of(keys.begin(), keys.end(), cancels) && ui::cancel_spacing_drag(app, *memory))
             std::erase_if(keys, cancels);
     }
+    // Delete removes the selected gradient stop while the picker edits a gradient.
+    if (memory && app.color_picker_target) {
+        const auto deletes = [](const ui::KeyboardEvent& k) {
+            return k.kind == ui::KeyboardEvent::Kind::key && (k.key == "Delete" || k.key == "Backspace") &&
+                   !k.shift && !k.alt && !k.cmd && !k.ctrl;
+        };
+        if (std::any_of(keys.begin(), keys.end(), deletes) && ui::delete_gradient_stop_key(app, *memory))
+            std::erase_if(keys, deletes);
+    }
     ui::key_dispatch(app, keys, now, false);
     ui::CanvasFrameInput f = canvas_frame_input(app, in);
     f.memory = memory;
@@ -278,6 +288,7 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
                            now,
                            pointer};
     const std::vector<ui::FrameLabelHit> hits = ui::draw_canvas_overlays(ctx, app, memory);
+    ui::draw_edit_handles(ctx, app, memory);
     ui::draw_spacing_handles(ctx, app, memory);
     painter.pop_clip();
     std::vector<engine::LabelQuad>& quads = app.session.tools.label_quads;
