@@ -12,11 +12,13 @@
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"
+#include "engine/vector/shape_builder.h"
 #include "geom/path_ops.h"
 #include "layout/layout_grids.h"
 #include "model/node_geometry.h"
 #include "render/outlines.h"
 #include "ui/guides.h"
+#include "ui/measure_overlay.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -366,6 +368,32 @@ void pen_and_pencil(OverlayContext& ctx, const AppState& app, const engine::View
     }
 }
 
+// The regions of the cached analysis outlined on a white halo, the highlighted ones hatched.
+void shape_builder_regions(OverlayContext& ctx, const AppState& app, const engine::ViewState& view) {
+    const engine::SharedShapeBuilderAnalysis a = engine::cached_shape_builder_analysis(app.session);
+    if (!a) return;
+    std::vector<std::vector<ScreenPoint>> highlighted;
+    for (std::size_t i = 0; i < a->regions.size(); ++i) {
+        const bool hot = std::find(app.session.tools.shape_builder_hover.begin(),
+                                   app.session.tools.shape_builder_hover.end(),
+                                   i) != app.session.tools.shape_builder_hover.end();
+        for (const std::vector<geom::Point>& ring : a->regions[i].rings) {
+            std::vector<ScreenPoint> pts;
+            pts.reserve(ring.size());
+            for (geom::Point p : ring)
+                pts.push_back(to_screen(view, ctx, p));
+            std::vector<Point> line(pts.size());
+            std::transform(pts.begin(), pts.end(), line.begin(), pt);
+            ctx.painter.polyline(line, Colour{255, 255, 255, 150}, 2.5f, true);
+            ctx.painter.polyline(line, ctx.accent, 1, true);
+            if (hot) highlighted.push_back(std::move(pts));
+        }
+    }
+    if (!highlighted.empty())
+        draw_hatched_regions(ctx.painter, highlighted,
+                             app.session.tools.shape_builder_remove_mode ? ctx.tokens[22] : ctx.accent);
+}
+
 void rulers(OverlayContext& ctx, const engine::DocumentTab& tab, const model::Document& doc) {
     const engine::ViewState& view = tab.view;
     if (!view.rulers) return;
@@ -673,7 +701,8 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
     }
 
     const std::optional<Rect> label_rect = selection_overlay(ctx, app, *tab, doc);
-    (void)label_rect;  // the measurement overlay keeps clear of it
+    if (tools.current == engine::Tool::shapeBuilder) shape_builder_regions(ctx, app, view);
+    draw_measure_overlay(ctx, app, memory, label_rect);
 
     if (tools.overlay.marquee) {
         const Rect r = screen_rect(view, ctx, *tools.overlay.marquee);
