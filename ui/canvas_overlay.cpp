@@ -13,6 +13,7 @@
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"
 #include "engine/vector/shape_builder.h"
+#include "engine/vector/vector_hits.h"
 #include "geom/path_ops.h"
 #include "layout/layout_grids.h"
 #include "model/node_geometry.h"
@@ -157,6 +158,9 @@ std::optional<ScreenQuad> draw_frame_label(OverlayContext& ctx, const AppState& 
     };
     const ScreenQuad corners{at(0, lift + h), at(w, lift + h), at(w, lift), at(0, lift)};
     if (g) ctx.painter.galley(g, pt(corners[0]), colour);
+    // The dev status follows the name on level frames.
+    if (std::abs(uy) < 1e-6)
+        dev_status_badge(ctx, layer, corners[1].x + 6, (corners[0].y + corners[3].y) / 2);
     return corners;
 }
 
@@ -440,6 +444,109 @@ void rulers(OverlayContext& ctx, const engine::DocumentTab& tab, const model::Do
 
 }  // namespace
 
+std::optional<Rect> dev_status_badge(OverlayContext& ctx, const model::Node& layer, float x, float y) {
+    std::string_view text;
+    Colour colour;
+    switch (layer.dev_status) {
+        case model::DevStatus::none:
+            return std::nullopt;
+        case model::DevStatus::readyForDev:
+            text = layer.dev_changed ? "Changed" : "Ready for dev";
+            colour = layer.dev_changed ? Colour{0xA7, 0x5B, 0x00, 255} : Colour{0x08, 0x7D, 0x4F, 255};
+            break;
+        case model::DevStatus::completed:
+            text = "Completed";
+            colour = Colour{0x6E, 0x6E, 0x73, 255};
+            break;
+    }
+    const ui_support::SharedGalley g =
+        layout_text(ctx, tr(text), 10, ui_support::FontFamily::semibold, kWhite);
+    const auto [w, h] = galley_size(g);
+    const float top = y - h / 2 - 2;
+    const Rect r{x, top, x + w + 10, top + h + 4};
+    ctx.painter.fill_rect(r, colour, 4);
+    if (g) ctx.painter.galley(g, {x + 5, top + 2}, kWhite);
+    return r;
+}
+
+std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState& app) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab || !tab->vector_edit || !tab->document) return std::nullopt;
+    const engine::VectorEditState& state = *tab->vector_edit;
+    const std::optional<engine::VectorEditReport> model = engine::vector_edit_overlay(*tab->document, state);
+    if (!model) return std::nullopt;
+    const engine::ViewState& view = tab->view;
+    auto screen = [&](geom::Point p) { return pt(to_screen(view, ctx, p)); };
+    const Colour accent = ctx.accent;
+    const engine::VectorHover& vh = app.session.tools.vector_hover;
+    const engine::VectorHit* hover = vh.hit && vh.hit->first == state.layer ? &vh.hit->second : nullptr;
+    auto contains = [](const auto& list, auto v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
+    // The paint tool's area under the pointer, hatched.
+    if (vh.fill_area && state.tool == engine::VectorTool::paint) {
+        std::vector<std::vector<ScreenPoint>> rings;
+        for (const geom::PathEl& el : geom::flatten(*vh.fill_area, 0.5 / safe_zoom(view.zoom)).els) {
+            if (const auto* m = std::get_if<geom::MoveTo>(&el))
+                rings.push_back({to_screen(view, ctx, m->p)});
+            else if (const auto* l = std::get_if<geom::LineTo>(&el); l && !rings.empty())
+                rings.back().push_back(to_screen(view, ctx, l->p));
+        }
+        draw_hatched_regions(ctx.painter, rings, accent);
+    }
+    for (std::size_t i = 0; i < model->segments.size(); ++i) {
+        const auto& c = model->segments[i];
+        geom::Path path;
+        const Point a = screen(c[0]), b = screen(c[1]), d = screen(c[2]), e = screen(c[3]);
+        path.move_to({a.x, a.y});
+        path.cubic_to({b.x, b.y}, {d.x, d.y}, {e.x, e.y});
+        std::vector<Point> pts;
+        for (const geom::PathEl& el : geom::flatten(path, 0.25).els) {
+            if (const auto* m = std::get_if<geom::MoveTo>(&el))
+                pts.push_back({static_cast<float>(m->p.x), static_cast<float>(m->p.y)});
+            else if (const auto* l = std::get_if<geom::LineTo>(&el))
+                pts.push_back({static_cast<float>(l->p.x), static_cast<float>(l->p.y)});
+        }
+        const auto* hs = hover ? std::get_if<engine::VectorHitSegment>(hover) : nullptr;
+        float width = contains(model->selected_segments, i) ? 3.0f : hs && hs->seg == i ? 2.5f : 1.5f;
+        if (accent.a == 0) width = 0;
+        ctx.painter.polyline(pts, accent, width, false);
+    }
+    const bool points = state.tool != engine::VectorTool::width;
+    if (points) {
+        for (const engine::VectorHandle& h : model->handles) {
+            const Point v = screen(h.vertex), c = screen(h.handle);
+            ctx.painter.line(v, c, accent, 1);
+            const auto* hh = hover ? std::get_if<engine::VectorHitHandle>(hover) : nullptr;
+            const float r = hh && hh->seg == h.seg && hh->start == h.start ? 4.5f : 3.5f;
+            const bool selected = contains(model->selected_handles, std::pair{h.seg, h.start});
+            ctx.painter.circle(c, r, selected ? accent : kWhite, 0);
+            ctx.painter.circle(c, r, accent, 1);
+        }
+        for (std::size_t i = 0; i < model->vertices.size(); ++i) {
+            const Point c = screen(model->vertices[i]);
+            const auto* hv = hover ? std::get_if<engine::VectorHitVertex>(hover) : nullptr;
+            const float half = hv && hv->index == i ? 4.5f : 3.5f;
+            const Rect r{c.x - half, c.y - half, c.x + half, c.y + half};
+            ctx.painter.fill_rect(r, contains(model->selected_vertices, i) ? accent : kWhite, 5);
+            ctx.painter.stroke_rect(r, accent, 5, 1);
+            if (model->anchor == i) ctx.painter.circle(c, 7.5f, accent, 1);
+        }
+    }
+    if (state.tool == engine::VectorTool::width) return std::nullopt;
+    const auto box = engine::transformable_selection_bounds(*tab->document, state);
+    if (!box) return std::nullopt;
+    const std::array<geom::Point, 4> c = box->corners();
+    ScreenQuad quad;
+    for (std::size_t i = 0; i < 4; ++i)
+        quad[i] = to_screen(view, ctx, c[i]);
+    auto len = [](ScreenPoint a, ScreenPoint b) { return std::hypot(double(b.x) - a.x, double(b.y) - a.y); };
+    const double z = safe_zoom(view.zoom);
+    const std::string label = format_dimension(len(quad[0], quad[1]) / z) + " \u00D7 " +
+                              format_dimension(len(quad[0], quad[3]) / z);
+    return draw_selection_box(ctx, quad, accent, true, 4, label, app.session.prefs.show_dimensions);
+}
+
 Colour scaled_colour(Colour c, double f) {
     // To premultiplied bytes, scaled, and back to the painter's straight form.
     auto scale = [f](double v) {
@@ -700,7 +807,9 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
                          ctx.accent, 2);
     }
 
-    const std::optional<Rect> label_rect = selection_overlay(ctx, app, *tab, doc);
+    std::optional<Rect> label_rect;
+    if (tab->vector_edit) label_rect = draw_vector_edit_overlay(ctx, app);
+    if (const auto r = selection_overlay(ctx, app, *tab, doc)) label_rect = r;
     if (tools.current == engine::Tool::shapeBuilder) shape_builder_regions(ctx, app, view);
     draw_measure_overlay(ctx, app, memory, label_rect);
 

@@ -94,6 +94,15 @@ std::optional<ui_support::Rect> draw_selection_box(OverlayContext& ctx, const Sc
 // The factor of the Scale drag in progress, if one runs.
 std::optional<double> scale_drag_factor(const engine::Session& s);
 
+// The dev status pill with its left at x, centred on y: "Ready for dev" (#087D4F), "Changed" once
+// edited since (#A75B00), "Completed" (#6E6E73); none without a status.
+std::optional<ui_support::Rect> dev_status_badge(OverlayContext& ctx, const model::Node& layer, float x,
+                                                 float y);
+
+// The edited vector network of the tab: segments, tangent handles and vertices with their hover and
+// selection, and the box of the selected points; the box's label rectangle when one was drawn.
+std::optional<ui_support::Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState& app);
+
 // The whole pass, in drawing order; the frame label hits (empty without an active tab).
 std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppState& app,
                                                 const ui_support::WidgetMemory& memory);

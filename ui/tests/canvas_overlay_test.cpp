@@ -325,5 +325,53 @@ TEST(ScaledColour, ScalesThePremultipliedBytes) {
     EXPECT_EQ(scaled_colour(Colour{10, 20, 30, 0}, 0.5), (Colour{0, 0, 0, 0}));
 }
 
+TEST(DevBadge, ReadyThenEditedReadsChanged) {
+    OverlayDoc d;
+    OverlayContext ctx{d.painter, &d.galleys, 1, ui_support::light_tokens(),
+                       kAccent,   d.canvas,   0, std::nullopt};
+    model::Node n = model::new_node(5, model::Frame{}, "F", 10, 10);
+    EXPECT_FALSE(dev_status_badge(ctx, n, 0, 0));
+    EXPECT_TRUE(d.painter.shapes().empty());
+    n.dev_status = model::DevStatus::readyForDev;
+    n.dev_changed = true;
+    const auto r = dev_status_badge(ctx, n, 10, 50);
+    ASSERT_TRUE(r);
+    const auto fills = d.painter.of_kind(Kind::fill_rect);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->colour, (Colour{0xA7, 0x5B, 0x00, 255}));
+    EXPECT_EQ(fills[0]->radius, 4);
+    EXPECT_FLOAT_EQ(r->x0, 10);
+    EXPECT_FLOAT_EQ((r->y0 + r->y1) / 2, 50);
+    EXPECT_EQ(d.texts(), (std::vector<std::string>{"Changed"}));
+}
+
+TEST(VectorEditOverlay, SelectionWinsOverHoverForSegmentWidth) {
+    OverlayDoc d;
+    const json::Json made =
+        d.run("node.create",
+              json::Json{{"type", "vector"}, {"x", 100}, {"y", 100}, {"path", "M0 0 L100 0 L100 50"}});
+    const model::NodeId id = made["id"].get<model::NodeId>();
+    engine::VectorEditState state;
+    state.layer = id;
+    state.selected_segments = {0};
+    d.tab().vector_edit = state;
+    d.tab().selection = {id};
+    d.app.session.tools.vector_hover.hit = std::pair{id, engine::VectorHit{engine::VectorHitSegment{0, 0.5}}};
+    d.draw();
+    std::vector<float> widths;
+    for (const PaintShape* s : d.of(Kind::polyline, kAccent))
+        if (!s->closed) widths.push_back(s->width);
+    ASSERT_GE(widths.size(), 2u);
+    EXPECT_EQ(widths[0], 3);     // selected and hovered
+    EXPECT_EQ(widths[1], 1.5f);  // neither
+    // Hovering the second segment instead grows it to 2.5.
+    d.app.session.tools.vector_hover.hit = std::pair{id, engine::VectorHit{engine::VectorHitSegment{1, 0.5}}};
+    d.draw();
+    widths.clear();
+    for (const PaintShape* s : d.of(Kind::polyline, kAccent))
+        if (!s->closed) widths.push_back(s->width);
+    EXPECT_EQ(widths[1], 2.5f);
+}
+
 }  // namespace
 }  // namespace brendosta::ui
