@@ -18,6 +18,8 @@
 #include "layout/layout_grids.h"
 #include "model/node_geometry.h"
 #include "render/outlines.h"
+#include "text/caret.h"
+#include "text/layout_cache.h"
 #include "ui/guides.h"
 #include "ui/measure_overlay.h"
 #include "ui/widgets/translate.h"
@@ -370,6 +372,43 @@ void pen_and_pencil(OverlayContext& ctx, const AppState& app, const engine::View
             ctx.painter.polyline(pts, ctx.accent, 1, false);
         }
     }
+}
+
+// The edited text's box, its selection and the caret, which blinks half a second on and off.
+void text_edit_overlay(OverlayContext& ctx, const AppState& app, const engine::DocumentTab& tab,
+                       const model::Document& doc) {
+    const engine::TextEditState& edit = *tab.text_edit;
+    const model::Node* n = doc.nodes.find(edit.node);
+    if (!n) return;
+    const std::optional<text::NodeTextLayout> laid = text::layout_node_text(*n);
+    if (!laid || !laid->layout) return;
+    const text::TextLayout& layout = *laid->layout;
+    const engine::ViewState& view = tab.view;
+    const geom::Affine m = engine::world_transform(n->id, doc).second;
+    auto screen = [&](double x, double y) {
+        return pt(to_screen(view, ctx, m.apply(geom::Point{x, y + laid->offset_y})));
+    };
+    if (auto q = node_screen_quad(app, doc, n->id, origin_of(ctx)))
+        closed_quad(ctx.painter, *q, ctx.accent, 1);
+    const auto lo = static_cast<unsigned>(std::min(edit.anchor, edit.caret));
+    const auto hi = static_cast<unsigned>(std::max(edit.anchor, edit.caret));
+    if (lo != hi)
+        for (const text::SelectionRect& r : text::text_selection_rects(layout, lo, hi)) {
+            const std::array<Point, 4> quad{screen(r.x0, r.y0), screen(r.x1, r.y0), screen(r.x1, r.y1),
+                                            screen(r.x0, r.y1)};
+            ctx.painter.fill_convex(quad, scaled_colour(ctx.accent, 0.3));
+        }
+    if (app.toolkit) app.toolkit->request_repaint_after(0, 0.5);
+    const bool shown = lo != hi || static_cast<long long>(std::floor(2 * ctx.now)) % 2 == 0;
+    if (!shown) return;
+    if (layout.lines.empty()) {
+        const Point a = screen(0, 0);
+        ctx.painter.line(a, {a.x, a.y + static_cast<float>(14 * view.zoom)}, ctx.tokens[5], 1);
+        return;
+    }
+    const text::CaretPlace place = text::caret_position(layout, static_cast<unsigned>(edit.caret));
+    const text::LayoutLine& line = layout.lines[std::min<std::size_t>(place.line, layout.lines.size() - 1)];
+    ctx.painter.line(screen(place.x, line.top), screen(place.x, line.top + line.height), ctx.tokens[5], 1);
 }
 
 // The regions of the cached analysis outlined on a white halo, the highlighted ones hatched.
@@ -811,6 +850,7 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
     if (tab->vector_edit) label_rect = draw_vector_edit_overlay(ctx, app);
     if (const auto r = selection_overlay(ctx, app, *tab, doc)) label_rect = r;
     if (tools.current == engine::Tool::shapeBuilder) shape_builder_regions(ctx, app, view);
+    if (tab->text_edit) text_edit_overlay(ctx, app, *tab, doc);
     draw_measure_overlay(ctx, app, memory, label_rect);
 
     if (tools.overlay.marquee) {

@@ -373,5 +373,31 @@ TEST(VectorEditOverlay, SelectionWinsOverHoverForSegmentWidth) {
     EXPECT_EQ(widths[1], 2.5f);
 }
 
+TEST(TextEditOverlay, TheCaretBlinksHalfASecondAndASelectionIsFilled) {
+    OverlayDoc d;
+    const json::Json made =
+        d.run("node.create", json::Json{{"type", "text"}, {"x", 100}, {"y", 100}, {"text", "Hello"}});
+    const model::NodeId id = made["id"].get<model::NodeId>();
+    d.tab().text_edit = engine::TextEditState{id, 2, 2, false, std::nullopt};
+    const Colour caret = ui_support::light_tokens()[5];
+    auto draw_at = [&](double now) {
+        d.painter.clear();
+        OverlayContext ctx{d.painter, nullptr,  1,   ui_support::light_tokens(),
+                           kAccent,   d.canvas, now, std::nullopt};
+        draw_canvas_overlays(ctx, d.app, d.memory);
+    };
+    draw_at(0.2);
+    EXPECT_EQ(d.of(Kind::line, caret).size(), 1u);
+    draw_at(0.7);
+    EXPECT_TRUE(d.of(Kind::line, caret).empty());
+    draw_at(1.1);
+    EXPECT_EQ(d.of(Kind::line, caret).size(), 1u);
+    // With a selection the caret stays and the range is filled.
+    d.tab().text_edit->anchor = 0;
+    draw_at(0.7);
+    EXPECT_EQ(d.of(Kind::line, caret).size(), 1u);
+    EXPECT_FALSE(d.painter.of_kind(Kind::fill_convex).empty());
+}
+
 }  // namespace
 }  // namespace brendosta::ui
