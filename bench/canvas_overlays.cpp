@@ -61,7 +61,8 @@ struct Doc {
     model::NodeId add(double x, double y, double w, double h) {
         auto r = engine::execute_command(
             app.session, "node.create",
-            json::Json{{"type", "rectangle"}, {"x", x}, {"y", y}, {"width", w}, {"height", h}, {"select", false}});
+            json::Json{
+                {"type", "rectangle"}, {"x", x}, {"y", y}, {"width", w}, {"height", h}, {"select", false}});
         const model::NodeId id = (*r)["id"].get<model::NodeId>();
         ids.push_back(id);
         return id;
@@ -87,8 +88,9 @@ void BM_OverlayPass_1000Selected(benchmark::State& state) {
     for (auto _ : state) {
         ImDrawList* list = f.begin();
         ui_support::DrawListPainter painter(list, f.atlas, f.textures, 1);
-        ui::OverlayContext ctx{painter, nullptr, 1, ui_support::light_tokens(), ui_support::kFocusGreen, kCanvas, 0,
-                               std::nullopt};
+        ui::OverlayContext ctx{
+            painter, nullptr, 1,           ui_support::light_tokens(), ui_support::kFocusGreen,
+            kCanvas, 0,       std::nullopt};
         benchmark::DoNotOptimize(ui::draw_canvas_overlays(ctx, d.app, memory));
         benchmark::DoNotOptimize(list->VtxBuffer.Size);
         f.end();
@@ -133,7 +135,13 @@ void BM_SpacingHandles_FirstFrame400(benchmark::State& state) {
     for (auto _ : state) {
         ui_support::WidgetMemory memory;  // nothing cached
         ui_support::RecordingPainter painter;
-        ui::OverlayContext ctx{painter, nullptr, 1, ui_support::light_tokens(), ui_support::kFocusGreen, kCanvas, 0,
+        ui::OverlayContext ctx{painter,
+                               nullptr,
+                               1,
+                               ui_support::light_tokens(),
+                               ui_support::kFocusGreen,
+                               kCanvas,
+                               0,
                                ui::ScreenPoint{300, 300}};
         ui::draw_spacing_handles(ctx, d.app, memory);
         benchmark::DoNotOptimize(painter.shapes().size());
@@ -148,7 +156,13 @@ void BM_SpacingHandles_CachedFrame400(benchmark::State& state) {
     ui_support::RecordingPainter painter;
     for (auto _ : state) {
         painter.clear();
-        ui::OverlayContext ctx{painter, nullptr, 1, ui_support::light_tokens(), ui_support::kFocusGreen, kCanvas, 0,
+        ui::OverlayContext ctx{painter,
+                               nullptr,
+                               1,
+                               ui_support::light_tokens(),
+                               ui_support::kFocusGreen,
+                               kCanvas,
+                               0,
                                ui::ScreenPoint{300, 300}};
         ui::draw_spacing_handles(ctx, d.app, memory);
         benchmark::DoNotOptimize(painter.shapes().size());
@@ -187,12 +201,13 @@ struct GradientDoc : Doc {
 void BM_GradientHandle_DragFrame(benchmark::State& state) {
     GradientDoc d;
     ui_support::WidgetMemory memory;
-    ui::edit_handles_pointer(d.app, memory, kCanvas, ui::HandlePointer{ui::ScreenPoint{300, 150}, true, false, true});
+    ui::edit_handles_pointer(d.app, memory, kCanvas,
+                             ui::HandlePointer{ui::ScreenPoint{300, 150}, true, false, true, false});
     float y = 150;
     for (auto _ : state) {
         y = y == 150 ? 160 : 150;  // every frame moves the `to` point
-        benchmark::DoNotOptimize(
-            ui::edit_handles_pointer(d.app, memory, kCanvas, ui::HandlePointer{ui::ScreenPoint{300, y}, false, false, true}));
+        benchmark::DoNotOptimize(ui::edit_handles_pointer(
+            d.app, memory, kCanvas, ui::HandlePointer{ui::ScreenPoint{300, y}, false, false, true, false}));
     }
     (void)engine::end_gesture(d.app.session);
 }
@@ -207,11 +222,11 @@ void BM_GradientHandle_FillSetAlone(benchmark::State& state) {
         flip = !flip;
         model::Paint p = d.paint;
         std::get<model::Gradient>(p.kind).to = {1, flip ? 0.6 : 0.5};
-        benchmark::DoNotOptimize(engine::execute_command(
-            d.app.session, "fill.set",
-            json::Json{{"ids", json::Json::array({json::json_uint(d.layer)})},
-                       {"index", json::json_uint(0)},
-                       {"paint", model::json::paint_to_value(p)}}));
+        benchmark::DoNotOptimize(
+            engine::execute_command(d.app.session, "fill.set",
+                                    json::Json{{"ids", json::Json::array({json::json_uint(d.layer)})},
+                                               {"index", json::json_uint(0)},
+                                               {"paint", model::json::paint_to_value(p)}}));
     }
     (void)engine::end_gesture(d.app.session);
 }

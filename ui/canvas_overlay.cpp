@@ -720,9 +720,16 @@ void draw_node_outline(OverlayContext& ctx, const AppState& app, const model::Do
 Colour component_tint(const model::Document& doc, engine::NodeId id, Colour fallback) {
     const model::Node* n = doc.nodes.find(id);
     if (!n) return fallback;
-    if (holds<model::ComponentSet>(*n) || engine::enclosing_component_or_self(doc, id) ||
-        engine::enclosing_instance_or_self(doc, id))
-        return kComponentPurple;
+    // One walk up: a component set here, or a main component or an instance here or above.
+    bool first = true;
+    for (std::size_t step = 0; n && step < engine::kMaxPageWalk; ++step) {
+        if ((first && holds<model::ComponentSet>(*n)) || holds<model::Component>(*n) ||
+            holds<model::Instance>(*n))
+            return kComponentPurple;
+        if (holds<model::Page>(*n) || !n->parent) break;
+        first = false;
+        n = doc.nodes.find(*n->parent);
+    }
     return fallback;
 }
 
@@ -816,8 +823,10 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
     const double z = safe_zoom(view.zoom);
     for (engine::NodeId id : candidates) {
         const model::Node* n = doc.nodes.find(id);
+        // Only titled frames and layers with layout grids draw anything here.
+        if (!n || (!label_kind(*n) && n->grids.empty())) continue;
         const auto bounds = model::node_page_bounds(doc, id);
-        if (!n || !bounds) continue;
+        if (!bounds) continue;
         Rect r = screen_rect(view, ctx, *bounds);
         r = {r.x0 - 20, r.y0 - 20, r.x1 + 20, r.y1 + 20};
         if (!intersects(r, ctx.canvas)) continue;

@@ -55,7 +55,8 @@ struct OverlayDoc {
     std::vector<FrameLabelHit> draw(bool with_text = true) {
         painter.clear();
         OverlayContext ctx{
-            painter, with_text ? &galleys : nullptr, 1, ui_support::light_tokens(), kAccent, canvas, 0};
+            painter,     with_text ? &galleys : nullptr, 1, ui_support::light_tokens(), kAccent, canvas, 0,
+            std::nullopt};
         return draw_canvas_overlays(ctx, app, memory);
     }
     std::vector<const PaintShape*> of(Kind k, Colour c) const {

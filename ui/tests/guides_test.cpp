@@ -29,8 +29,13 @@ TEST(Guides, CursorByTheLinesAngle) {
 
 TEST(Guides, ReleasingAnywhereEndsTheDrag) {
     ui_support::WidgetMemory memory;
-    guide_drag_set(memory, {5, 0});
-    guide_preview_set(memory, {true, 40});
+    GuideDrag drag;
+    drag.owner = 5;
+    guide_drag_set(memory, drag);
+    GuidePreview preview;
+    preview.vertical = true;
+    preview.position = 40;
+    guide_preview_set(memory, preview);
     end_guide_drag_on_release(memory, true);
     EXPECT_TRUE(guide_drag_get(memory));
     EXPECT_TRUE(guide_preview_get(memory));
@@ -86,7 +91,10 @@ TEST(Guides, TheSelectedGuideIsPaintedEmphasised) {
     d.run("guide.add", json::Json{{"vertical", false}, {"offset", 40}});
     d.run("guide.select", json::Json{{"index", 1}});
     ui_support::WidgetMemory memory;
-    guide_preview_set(memory, {true, 300});
+    GuidePreview preview;
+    preview.vertical = true;
+    preview.position = 300;
+    guide_preview_set(memory, preview);
     ui_support::RecordingPainter painter;
     const ScreenRect canvas{0, 0, 1000, 600};
     paint_guides(painter, d.app, memory, canvas, std::nullopt);

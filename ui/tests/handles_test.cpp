@@ -6,6 +6,7 @@
 
 #include "engine/dispatcher.h"
 #include "model/json/paint_codec.h"
+#include "model/tree.h"
 
 namespace brendosta::ui {
 namespace {
