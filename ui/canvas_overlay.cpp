@@ -10,6 +10,7 @@
 #include "engine/canvas/handles.h"
 #include "engine/canvas/rotation_origin.h"
 #include "engine/cmd/tool/canvas_events.h"
+#include "engine/components/component_lookups.h"
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"
 #include "engine/vector/shape_builder.h"
@@ -21,6 +22,7 @@
 #include "text/caret.h"
 #include "text/layout_cache.h"
 #include "ui/guides.h"
+#include "ui/icons/icons.h"
 #include "ui/measure_overlay.h"
 #include "ui/widgets/translate.h"
 
@@ -372,6 +374,47 @@ void pen_and_pencil(OverlayContext& ctx, const AppState& app, const engine::View
             ctx.painter.polyline(pts, ctx.accent, 1, false);
         }
     }
+}
+
+// The slot frames of the selected components and instances: a dashed purple outline, and the slot's
+// name above it when its top edge is long enough for the name and the icon.
+void slot_frames(OverlayContext& ctx, const AppState& app, const engine::DocumentTab& tab,
+                 const model::Document& doc) {
+    std::vector<engine::NodeId> containers;
+    for (engine::NodeId id : tab.selection) {
+        const model::Node* n = doc.nodes.find(id);
+        if (!n) continue;
+        std::optional<engine::NodeId> c;
+        if (holds<model::Component>(*n) || holds<model::ComponentSet>(*n) || holds<model::Instance>(*n))
+            c = id;
+        else if (auto i = engine::enclosing_instance_or_self(doc, id))
+            c = i;
+        else
+            c = engine::enclosing_component_or_self(doc, id);
+        if (c && std::find(containers.begin(), containers.end(), *c) == containers.end())
+            containers.push_back(*c);
+    }
+    for (engine::NodeId container : containers)
+        for (const auto& [frame, name] : engine::slot_frames_in(doc, container)) {
+            const auto q = node_screen_quad(app, doc, frame, origin_of(ctx));
+            if (!q) continue;
+            Rect box{q->at(0).x, q->at(0).y, q->at(0).x, q->at(0).y};
+            for (const ScreenPoint& p : *q)
+                box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x),
+                       std::max(box.y1, p.y)};
+            if (!intersects(box, ctx.canvas)) continue;
+            dashed_polyline(ctx.painter, *q, true, kComponentPurple, 1);
+            const ui_support::SharedGalley g =
+                layout_text(ctx, name, 10, ui_support::FontFamily::proportional, kComponentPurple);
+            const auto [w, th] = galley_size(g);
+            const double edge = std::hypot(double(q->at(1).x) - q->at(0).x, double(q->at(1).y) - q->at(0).y);
+            if (edge < w + 14) continue;
+            const float h = std::max(th, 11.0f);
+            const float top = q->at(0).y - (h + 2), mid = top + h / 2;
+            paint_icon(ctx.painter, {q->at(0).x, mid - 5.5f, q->at(0).x + 11, mid + 5.5f}, Icon::Slot,
+                       kComponentPurple, ctx.ppp);
+            if (g) ctx.painter.galley(g, {q->at(0).x + 14, mid - th / 2}, kComponentPurple);
+        }
 }
 
 // The edited text's box, its selection and the caret, which blinks half a second on and off.
@@ -855,6 +898,7 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
                          ctx.accent, 2);
     }
 
+    slot_frames(ctx, app, *tab, doc);
     std::optional<Rect> label_rect;
     if (tab->vector_edit) label_rect = draw_vector_edit_overlay(ctx, app);
     if (const auto r = selection_overlay(ctx, app, *tab, doc)) label_rect = r;

@@ -400,5 +400,30 @@ TEST(TextEditOverlay, TheCaretBlinksHalfASecondAndASelectionIsFilled) {
     EXPECT_FALSE(d.painter.of_kind(Kind::fill_convex).empty());
 }
 
+TEST(SlotFrames, DashedAlwaysLabelledOnlyWhenTheNameFits) {
+    OverlayDoc d;
+    const model::NodeId main = d.add("component", 100, 100, 300, 200);
+    auto slot = [&](double w) {
+        json::Json p{{"type", "frame"}, {"x", 10},      {"y", 10},
+                     {"width", w},      {"height", 40}, {"parent", json::json_uint(main)},
+                     {"name", "Body"}};
+        const model::NodeId f = d.run("node.create", p)["id"].get<model::NodeId>();
+        d.run("component.makeSlot", json::Json{{"id", json::json_uint(f)}, {"name", "Body"}});
+        return f;
+    };
+    const model::NodeId narrow = slot(20);
+    d.select({main});
+    d.draw();
+    EXPECT_FALSE(d.of(Kind::line, kComponentPurple).empty());  // the dashes
+    auto texts = d.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Body"), 0);
+    d.run("node.set",
+          json::Json{{"ids", json::Json::array({json::json_uint(narrow)})}, {"props", {{"width", 200}}}});
+    d.select({main});
+    d.draw();
+    texts = d.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Body"), 1);
+}
+
 }  // namespace
 }  // namespace brendosta::ui
