@@ -10,6 +10,7 @@
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
 #include "ui/frame_regions.h"
+#include "ui/guides.h"
 #include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
@@ -349,6 +350,14 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     const ui_support::FrameInput& in = menu.pointer_taken || keys_taken ? masked : frame_in;
     const bool edge = panel_edges_input(app, state, rects, in, height);
     const bool cursor_free = !edge && canvas_view_input(app, state, rects.canvas, in, now, memory);
+    // A canvas drag keeps the pointer, so a release outside the window still arrives.
+    const bool canvas_drag = state.canvas_input.pointer_captured ||
+                             (memory && (ui::guide_drag_get(*memory) || ui::handle_drag_get(*memory) ||
+                                         ui::spacing_drag_get(*memory)));
+    if (canvas_drag != state.canvas_capture) {
+        window.set_pointer_capture(canvas_drag, false, std::nullopt);
+        state.canvas_capture = canvas_drag;
+    }
 
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const std::optional<model::Color> page_fill = ui::canvas_background(app);

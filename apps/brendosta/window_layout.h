@@ -35,6 +35,7 @@ struct LayoutState {
     float grab_offset = 0;
     bool widths_changed = false;
     ui::ContextMenuHost context_menu;
+    bool canvas_capture = false;  // the pointer is held for a canvas drag
 };
 
 // One frame of the panel edges from the frame's input; the widths go into the app's state. Returns
