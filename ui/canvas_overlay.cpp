@@ -892,10 +892,19 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
     hover_highlight(ctx, app, *tab, doc);
     outline_views(ctx, app, *tab, doc);
 
-    if (const engine::MoveDropMarkers drop = engine::move_drop_markers(app.session); drop.insert_line) {
+    const engine::MoveDropMarkers drop = engine::move_drop_markers(app.session);
+    if (drop.insert_line) {
         const geom::Rect& l = *drop.insert_line;
         ctx.painter.line(pt(to_screen(view, ctx, {l.x0, l.y0})), pt(to_screen(view, ctx, {l.x1, l.y1})),
                          ctx.accent, 2);
+    }
+    // The grid cell a move would drop into: a tinted area with a dashed border.
+    if (drop.drop_cell) {
+        const Rect r = screen_rect(view, ctx, *drop.drop_cell);
+        ctx.painter.fill_rect(r, scaled_colour(ctx.accent, 0.12), 2);
+        const std::array<ScreenPoint, 4> sides{ScreenPoint{r.x0, r.y0}, ScreenPoint{r.x1, r.y0},
+                                               ScreenPoint{r.x1, r.y1}, ScreenPoint{r.x0, r.y1}};
+        dashed_polyline(ctx.painter, sides, true, ctx.accent, 1.5f);
     }
 
     slot_frames(ctx, app, *tab, doc);
