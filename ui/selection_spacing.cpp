@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 #include "engine/dispatcher.h"
 #include "engine/history.h"
@@ -18,12 +20,21 @@ using ui_support::Rect;
 constexpr std::string_view kLayoutId = "selection_spacing_layout";
 constexpr std::string_view kDragId = "selection_spacing_drag";
 
+// A handle in page space: where it sits and the gap it measures.
+struct PageHandle {
+    PagePoint at;
+    double gap = 0;
+};
+
 struct SpacingLayoutCache {
     std::vector<engine::NodeId> ids;
     engine::Snapshot document;
     engine::NodeId page = 0;
     std::uint64_t tab = 0;
     SharedSpacing spacing;
+    // Derived from the same snapshot, so they hold as long as it does.
+    std::vector<PageHandle> x_handles, y_handles;
+    std::optional<geom::Rect> bounds;
 };
 
 const engine::DocumentTab* active_tab(const AppState& app) {
@@ -73,17 +84,6 @@ bool drag_still_valid(const AppState& app, const SpacingDrag& d) {
     return tab && tab->id == d.tab && tab->page == d.page && tab->selection == d.ids && tab->gesture;
 }
 
-std::optional<Rect> selection_screen_box(const AppState& app, const ScreenRect& canvas,
-                                         std::span<const engine::NodeId> ids) {
-    const engine::DocumentTab* tab = active_tab(app);
-    if (!tab || !tab->document) return std::nullopt;
-    const auto b = model::nodes_page_bounds(*tab->document, ids);
-    if (!b) return std::nullopt;
-    const ScreenPoint a = doc_to_screen(tab->view, {canvas.left, canvas.top}, {b->x0, b->y0});
-    const ScreenPoint c = doc_to_screen(tab->view, {canvas.left, canvas.top}, {b->x1, b->y1});
-    return Rect{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
-}
-
 void run_spacing(AppState& app, SpacingDrag& d, double value) {
     auto r =
         engine::execute_command(app.session, "arrange.spacing", spacing_args(d.ids, axis_key(d.axis), value));
@@ -91,6 +91,78 @@ void run_spacing(AppState& app, SpacingDrag& d, double value) {
         d.last_sent = value;
     else
         set_status_owned(app, r.error().text());
+}
+
+}  // namespace
+
+namespace {
+
+// One handle per gap and per overlapping pair of extents across the axis, from the members' bounds.
+using BoundsOf = std::function<std::optional<geom::Rect>(engine::NodeId)>;
+
+std::vector<PageHandle> page_handles(const BoundsOf& bounds_of, const engine::AxisAnalysis& analysis,
+                                     SpacingAxis axis) {
+    std::vector<PageHandle> out;
+    const bool h = axis == SpacingAxis::x;
+    struct Extent {
+        double lo, hi;
+    };
+    struct Group {
+        double near = INFINITY, far = -INFINITY;
+        std::vector<Extent> across;  // sorted by start
+    };
+    std::vector<Group> groups;
+    groups.reserve(analysis.groups.size());
+    for (const engine::SpacingGroup& g : analysis.groups) {
+        Group& out_group = groups.emplace_back();
+        for (engine::NodeId id : g.members)
+            if (auto r = bounds_of(id)) {
+                out_group.near = std::min(out_group.near, h ? r->x0 : r->y0);
+                out_group.far = std::max(out_group.far, h ? r->x1 : r->y1);
+                out_group.across.push_back(h ? Extent{r->y0, r->y1} : Extent{r->x0, r->x1});
+            }
+        std::sort(out_group.across.begin(), out_group.across.end(),
+                  [](const Extent& x, const Extent& y) { return x.lo < y.lo; });
+    }
+    for (std::size_t k = 0; k + 1 < groups.size(); ++k) {
+        const std::vector<Extent>& a = groups[k].across;
+        const std::vector<Extent>& b = groups[k + 1].across;
+        if (a.empty() || b.empty()) continue;
+        const double end = groups[k].far, start = groups[k + 1].near;
+        const double gap = start - end, along = (end + start) / 2;
+        std::size_t i = 0, j = 0;
+        while (i < a.size() && j < b.size()) {
+            const double lo = std::max(a[i].lo, b[j].lo), hi = std::min(a[i].hi, b[j].hi);
+            if (hi > lo) {
+                const double across = (lo + hi) / 2;
+                out.push_back({h ? PagePoint{along, across} : PagePoint{across, along}, gap});
+            }
+            if (a[i].hi <= b[j].hi)
+                ++i;
+            else
+                ++j;
+        }
+    }
+    return out;
+}
+
+std::vector<SpacingHandle> to_screen_handles(const engine::ViewState& view, const ScreenRect& canvas,
+                                             const std::vector<PageHandle>& handles, SpacingAxis axis) {
+    std::vector<SpacingHandle> out;
+    out.reserve(handles.size());
+    const float ax = axis == SpacingAxis::x ? 5.0f : 12.0f, ay = axis == SpacingAxis::x ? 12.0f : 5.0f;
+    for (const PageHandle& p : handles) {
+        const ScreenPoint c = doc_to_screen(view, {canvas.left, canvas.top}, p.at);
+        out.push_back({{c.x - ax, c.y - ay, c.x + ax, c.y + ay}, p.gap, c});
+    }
+    return out;
+}
+
+// The cache for the selection, brought up to date.
+const SpacingLayoutCache* layout_cache(const AppState& app, ui_support::WidgetMemory& memory,
+                                       std::span<const engine::NodeId> ids) {
+    (void)spacing_layout(app, memory, ids);
+    return memory.find<SpacingLayoutCache>(ui_support::key_id(kLayoutId));
 }
 
 }  // namespace
@@ -104,12 +176,27 @@ SharedSpacing spacing_layout(const AppState& app, ui_support::WidgetMemory& memo
         c && c->tab == tab->id && c->page == tab->page && c->document == tab->document &&
         std::equal(c->ids.begin(), c->ids.end(), ids.begin(), ids.end()))
         return c->spacing;
-    SpacingLayoutCache fresh{{ids.begin(), ids.end()},
-                             tab->document,
-                             tab->page,
-                             tab->id,
-                             std::make_shared<const engine::SelectionSpacing>(
-                                 engine::selection_spacing_analysis(*tab->document, ids))};
+    SpacingLayoutCache fresh;
+    fresh.ids.assign(ids.begin(), ids.end());
+    fresh.document = tab->document;
+    fresh.page = tab->page;
+    fresh.tab = tab->id;
+    fresh.spacing = std::make_shared<const engine::SelectionSpacing>(
+        engine::selection_spacing_analysis(*tab->document, ids));
+    // Each layer's bounds once, for both axes and the selection's box.
+    std::unordered_map<engine::NodeId, std::optional<geom::Rect>> known;
+    known.reserve(ids.size());
+    for (engine::NodeId id : ids) {
+        const std::optional<geom::Rect> b = model::node_page_bounds(*tab->document, id);
+        known.emplace(id, b);
+        if (b) fresh.bounds = fresh.bounds ? fresh.bounds->union_with(*b) : *b;
+    }
+    const BoundsOf lookup = [&](engine::NodeId id) -> std::optional<geom::Rect> {
+        const auto it = known.find(id);
+        return it != known.end() ? it->second : model::node_page_bounds(*tab->document, id);
+    };
+    if (fresh.spacing->x) fresh.x_handles = page_handles(lookup, *fresh.spacing->x, SpacingAxis::x);
+    if (fresh.spacing->y) fresh.y_handles = page_handles(lookup, *fresh.spacing->y, SpacingAxis::y);
     SharedSpacing out = fresh.spacing;
     memory.set(id, std::move(fresh));
     return out;
@@ -117,49 +204,13 @@ SharedSpacing spacing_layout(const AppState& app, ui_support::WidgetMemory& memo
 
 std::vector<SpacingHandle> spacing_handles(const AppState& app, const ScreenRect& canvas,
                                            const engine::AxisAnalysis& analysis, SpacingAxis axis) {
-    std::vector<SpacingHandle> out;
     const engine::DocumentTab* tab = active_tab(app);
-    if (!tab || !tab->document) return out;
+    if (!tab || !tab->document) return {};
     const model::Document& doc = *tab->document;
-    const bool h = axis == SpacingAxis::x;
-    struct Extent {
-        double lo, hi;
-    };
-    for (std::size_t k = 0; k + 1 < analysis.groups.size(); ++k) {
-        double end = -INFINITY, start = INFINITY;
-        std::vector<Extent> a, b;
-        for (engine::NodeId id : analysis.groups[k].members)
-            if (auto r = model::node_page_bounds(doc, id)) {
-                end = std::max(end, h ? r->x1 : r->y1);
-                a.push_back(h ? Extent{r->y0, r->y1} : Extent{r->x0, r->x1});
-            }
-        for (engine::NodeId id : analysis.groups[k + 1].members)
-            if (auto r = model::node_page_bounds(doc, id)) {
-                start = std::min(start, h ? r->x0 : r->y0);
-                b.push_back(h ? Extent{r->y0, r->y1} : Extent{r->x0, r->x1});
-            }
-        if (a.empty() || b.empty()) continue;
-        const double gap = start - end, along = (end + start) / 2;
-        auto by_start = [](const Extent& x, const Extent& y) { return x.lo < y.lo; };
-        std::sort(a.begin(), a.end(), by_start);
-        std::sort(b.begin(), b.end(), by_start);
-        std::size_t i = 0, j = 0;
-        while (i < a.size() && j < b.size()) {
-            const double lo = std::max(a[i].lo, b[j].lo), hi = std::min(a[i].hi, b[j].hi);
-            if (hi > lo) {
-                const double across = (lo + hi) / 2;
-                const PagePoint p = h ? PagePoint{along, across} : PagePoint{across, along};
-                const ScreenPoint c = doc_to_screen(tab->view, {canvas.left, canvas.top}, p);
-                const float ax = h ? 5.0f : 12.0f, ay = h ? 12.0f : 5.0f;
-                out.push_back({{c.x - ax, c.y - ay, c.x + ax, c.y + ay}, gap, c});
-            }
-            if (a[i].hi <= b[j].hi)
-                ++i;
-            else
-                ++j;
-        }
-    }
-    return out;
+    return to_screen_handles(
+        tab->view, canvas,
+        page_handles([&](engine::NodeId id) { return model::node_page_bounds(doc, id); }, analysis, axis),
+        axis);
 }
 
 std::optional<SpacingDrag> spacing_drag_get(const ui_support::WidgetMemory& memory) {
@@ -228,11 +279,15 @@ SpacingInput spacing_handles_input(AppState& app, ui_support::WidgetMemory& memo
     if (!tab || !in.hovered || !in.at || in.pan_armed || !handles_allowed(app, *tab)) return out;
     if (in.ctrl || tab->selection.size() < 2) return out;
     const std::vector<engine::NodeId> ids = tab->selection;
-    const SharedSpacing spacing = spacing_layout(app, memory, ids);
+    const SpacingLayoutCache* cache = layout_cache(app, memory, ids);
+    if (!cache) return out;
+    const SharedSpacing spacing = cache->spacing;
     for (SpacingAxis axis : {SpacingAxis::x, SpacingAxis::y}) {
         const std::optional<engine::AxisAnalysis>& a = axis == SpacingAxis::x ? spacing->x : spacing->y;
         if (!a) continue;
-        for (const SpacingHandle& h : spacing_handles(app, canvas, *a, axis)) {
+        const auto handles = to_screen_handles(
+            tab->view, canvas, axis == SpacingAxis::x ? cache->x_handles : cache->y_handles, axis);
+        for (const SpacingHandle& h : handles) {
             if (!h.rect.contains({in.at->x, in.at->y})) continue;
             out.taken = true;
             out.cursor = axis_cursor(axis);
@@ -260,16 +315,21 @@ void draw_spacing_handles(OverlayContext& ctx, const AppState& app, ui_support::
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab) return;
     const std::optional<SpacingDrag> drag = spacing_drag_get(memory);
+    const SpacingLayoutCache* cache = nullptr;
     if (!drag) {
         if (!handles_allowed(app, *tab) || tab->selection.size() < 2 || !ctx.pointer) return;
-        const std::optional<Rect> box = selection_screen_box(app, ctx.canvas, tab->selection);
-        if (!box) return;
-        const Rect near{box->x0 - kSpacingProximity, box->y0 - kSpacingProximity, box->x1 + kSpacingProximity,
-                        box->y1 + kSpacingProximity};
+        cache = layout_cache(app, memory, tab->selection);
+        if (!cache || !cache->bounds) return;
+        const ScreenPoint a = doc_to_screen(tab->view, {ctx.canvas.left, ctx.canvas.top},
+                                            {cache->bounds->x0, cache->bounds->y0});
+        const ScreenPoint b = doc_to_screen(tab->view, {ctx.canvas.left, ctx.canvas.top},
+                                            {cache->bounds->x1, cache->bounds->y1});
+        const Rect near{std::min(a.x, b.x) - kSpacingProximity, std::min(a.y, b.y) - kSpacingProximity,
+                        std::max(a.x, b.x) + kSpacingProximity, std::max(a.y, b.y) + kSpacingProximity};
         if (!near.contains({ctx.pointer->x, ctx.pointer->y})) return;
     }
-    auto draw_axis = [&](const engine::AxisAnalysis& a, SpacingAxis axis) {
-        for (const SpacingHandle& h : spacing_handles(app, ctx.canvas, a, axis)) {
+    auto draw_axis = [&](const std::vector<SpacingHandle>& handles, SpacingAxis axis) {
+        for (const SpacingHandle& h : handles) {
             const bool hovered = ctx.pointer && h.rect.contains({ctx.pointer->x, ctx.pointer->y});
             const bool strong = hovered || drag;
             const ui_support::Point c{h.centre.x, h.centre.y};
@@ -284,12 +344,14 @@ void draw_spacing_handles(OverlayContext& ctx, const AppState& app, ui_support::
         }
     };
     if (drag) {
-        draw_axis(drag->analysis, drag->axis);
+        // The bars follow the live result.
+        draw_axis(spacing_handles(app, ctx.canvas, drag->analysis, drag->axis), drag->axis);
         return;
     }
-    const SharedSpacing spacing = spacing_layout(app, memory, tab->selection);
-    if (spacing->x) draw_axis(*spacing->x, SpacingAxis::x);
-    if (spacing->y) draw_axis(*spacing->y, SpacingAxis::y);
+    if (cache->spacing->x)
+        draw_axis(to_screen_handles(tab->view, ctx.canvas, cache->x_handles, SpacingAxis::x), SpacingAxis::x);
+    if (cache->spacing->y)
+        draw_axis(to_screen_handles(tab->view, ctx.canvas, cache->y_handles, SpacingAxis::y), SpacingAxis::y);
 }
 
 void apply_spacing_field(AppState& app, std::span<const engine::NodeId> ids, SpacingAxis axis,
