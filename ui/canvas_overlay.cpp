@@ -189,6 +189,115 @@ void layout_grids(OverlayContext& ctx, const engine::ViewState& view, const mode
     }
 }
 
+// The components and instances whose slot frames show for the selection: a selected one itself, else
+// the instance around a layer, else its main component; in selection order, once each.
+std::vector<engine::NodeId> slot_containers(const model::Document& doc,
+                                            std::span<const engine::NodeId> selection) {
+    std::vector<engine::NodeId> containers;
+    for (engine::NodeId id : selection) {
+        const model::Node* n = doc.nodes.find(id);
+        if (!n) continue;
+        std::optional<engine::NodeId> c;
+        if (holds<model::Component>(*n) || holds<model::ComponentSet>(*n) || holds<model::Instance>(*n))
+            c = id;
+        else if (auto i = engine::enclosing_instance_or_self(doc, id))
+            c = i;
+        else
+            c = engine::enclosing_component_or_self(doc, id);
+        if (c && std::find(containers.begin(), containers.end(), *c) == containers.end())
+            containers.push_back(*c);
+    }
+    return containers;
+}
+
+// A layer's outline in page space, flattened to half a screen point: the outline path of ellipses,
+// polygons, stars, vectors and boolean operations as open runs, else its box as a closed quad.
+struct PageOutline {
+    std::vector<geom::Point> points;
+    bool closed = false;
+};
+std::vector<PageOutline> node_page_outlines(const model::Document& doc, engine::NodeId id, double zoom) {
+    std::vector<PageOutline> out;
+    const model::Node* n = doc.nodes.find(id);
+    if (!n) return out;
+    const geom::Affine m = engine::world_transform(id, doc).second;
+    if (geometric_outline_kind(*n)) {
+        if (auto outline = render::node_geometry(doc, *n); outline && !outline->path.empty()) {
+            const geom::Path flat = geom::flatten(outline->path, 0.5 / safe_zoom(zoom));
+            PageOutline run;
+            std::optional<geom::Point> start;
+            auto flush = [&] {
+                if (run.points.size() >= 2) out.push_back(std::move(run));
+                run = {};
+            };
+            for (const geom::PathEl& el : flat.els) {
+                if (const auto* mv = std::get_if<geom::MoveTo>(&el)) {
+                    flush();
+                    start = m.apply(mv->p);
+                    run.points.push_back(*start);
+                } else if (const auto* l = std::get_if<geom::LineTo>(&el)) {
+                    run.points.push_back(m.apply(l->p));
+                } else if (std::holds_alternative<geom::ClosePath>(el)) {
+                    if (start) run.points.push_back(*start);
+                    flush();
+                }
+            }
+            flush();
+            return out;
+        }
+    }
+    out.push_back({{m.apply(geom::Point{0, 0}), m.apply(geom::Point{n->width, 0}),
+                    m.apply(geom::Point{n->width, n->height}), m.apply(geom::Point{0, n->height})},
+                   true});
+    return out;
+}
+
+void draw_page_outline(OverlayContext& ctx, const engine::ViewState& view, const PageOutline& o,
+                       Colour colour, float width) {
+    std::vector<Point> pts;
+    pts.reserve(o.points.size());
+    for (geom::Point p : o.points)
+        pts.push_back(pt(to_screen(view, ctx, p)));
+    ctx.painter.polyline(pts, colour, width, o.closed);
+}
+
+// What the selection's overlay reads of the document, kept while the snapshot, the selection and the
+// zoom stay the same: a thousand selected layers cost their walks once, not every frame.
+struct SelectionSummary {
+    engine::Snapshot document;
+    std::vector<engine::NodeId> selection;
+    double zoom = 0;
+    bool component = false;
+    std::vector<PageOutline> outlines;
+    std::optional<engine::OrientedBox> box;
+    bool locked = false;
+    std::vector<engine::NodeId> slot_containers;
+};
+constexpr std::string_view kSelectionSummaryId = "brendosta_selection_overlay";
+
+const SelectionSummary& selection_summary(ui_support::WidgetMemory& memory, const engine::DocumentTab& tab) {
+    const ui_support::WidgetId id = ui_support::key_id(kSelectionSummaryId);
+    const engine::Snapshot& snapshot = engine::effective_snapshot(tab);
+    if (const SelectionSummary* c = memory.find<SelectionSummary>(id);
+        c && c->document == snapshot && c->zoom == tab.view.zoom && c->selection == tab.selection)
+        return *c;
+    SelectionSummary fresh;
+    fresh.document = snapshot;
+    fresh.selection = tab.selection;
+    fresh.zoom = tab.view.zoom;
+    const model::Document& doc = *snapshot;
+    for (engine::NodeId sel : tab.selection) {
+        if (!fresh.component && component_tint(doc, sel, {}) == kComponentPurple) fresh.component = true;
+        if (!fresh.locked && engine::locked_or_in_locked(doc, sel)) fresh.locked = true;
+        for (PageOutline& o : node_page_outlines(doc, sel, tab.view.zoom))
+            fresh.outlines.push_back(std::move(o));
+    }
+    fresh.box = engine::selection_box(doc, tab.selection);
+    fresh.slot_containers = slot_containers(doc, tab.selection);
+    memory.set(id, std::move(fresh));
+    return *memory.find<SelectionSummary>(id);
+}
+
 void hover_highlight(OverlayContext& ctx, const AppState& app, const engine::DocumentTab& tab,
                      const model::Document& doc) {
     if (!tab.hovered) return;
@@ -215,12 +324,6 @@ void outline_views(OverlayContext& ctx, const AppState& app, const engine::Docum
                 dashed_polyline(ctx.painter, *q, true, ctx.tokens[6], 1);
         }
     }
-}
-
-bool component_selection(const model::Document& doc, std::span<const engine::NodeId> sel) {
-    for (engine::NodeId id : sel)
-        if (component_tint(doc, id, {}) == kComponentPurple) return true;
-    return false;
 }
 
 void scale_anchor(OverlayContext& ctx, const engine::ViewState& view, const engine::Session& s,
@@ -300,14 +403,16 @@ void arc_and_shape_handles(OverlayContext& ctx, const AppState& app, const engin
 }
 
 std::optional<Rect> selection_overlay(OverlayContext& ctx, const AppState& app,
-                                      const engine::DocumentTab& tab, const model::Document& doc) {
+                                      const engine::DocumentTab& tab, const model::Document& doc,
+                                      ui_support::WidgetMemory& memory) {
     if (tab.text_edit || tab.vector_edit || tab.selection.empty()) return std::nullopt;
     const engine::Session& s = app.session;
-    const Colour colour = component_selection(doc, tab.selection) ? kComponentPurple : ctx.accent;
-    for (engine::NodeId id : tab.selection)
-        draw_node_outline(ctx, app, doc, id, colour, 1);
+    const SelectionSummary& summary = selection_summary(memory, tab);
+    const Colour colour = summary.component ? kComponentPurple : ctx.accent;
+    for (const PageOutline& o : summary.outlines)
+        draw_page_outline(ctx, tab.view, o, colour, 1);
     if (s.tools.current == engine::Tool::shapeBuilder) return std::nullopt;
-    const std::optional<engine::OrientedBox> box = engine::selection_box(doc, tab.selection);
+    const std::optional<engine::OrientedBox> box = summary.box;
     if (!box) return std::nullopt;
     const engine::ViewState& view = tab.view;
     const std::array<geom::Point, 4> corners = engine::box_corners(*box);
@@ -315,8 +420,9 @@ std::optional<Rect> selection_overlay(OverlayContext& ctx, const AppState& app,
     for (std::size_t i = 0; i < 4; ++i)
         quad[i] = to_screen(view, ctx, corners[i]);
     const bool measuring = s.tools.overlay.measure_box.has_value();
-    const int handles =
-        selection_handle_count(doc, tab.selection, box->width, box->height, view.zoom, measuring);
+    const int handles = summary.locked ? 0
+                                       : selection_handle_count(doc, tab.selection, box->width, box->height,
+                                                                view.zoom, measuring, false);
     std::optional<std::string> label;
     if (!measuring)
         label = selection_size_label(doc, tab.selection, box->width, box->height, scale_drag_factor(s));
@@ -378,22 +484,8 @@ void pen_and_pencil(OverlayContext& ctx, const AppState& app, const engine::View
 
 // The slot frames of the selected components and instances: a dashed purple outline, and the slot's
 // name above it when its top edge is long enough for the name and the icon.
-void slot_frames(OverlayContext& ctx, const AppState& app, const engine::DocumentTab& tab,
-                 const model::Document& doc) {
-    std::vector<engine::NodeId> containers;
-    for (engine::NodeId id : tab.selection) {
-        const model::Node* n = doc.nodes.find(id);
-        if (!n) continue;
-        std::optional<engine::NodeId> c;
-        if (holds<model::Component>(*n) || holds<model::ComponentSet>(*n) || holds<model::Instance>(*n))
-            c = id;
-        else if (auto i = engine::enclosing_instance_or_self(doc, id))
-            c = i;
-        else
-            c = engine::enclosing_component_or_self(doc, id);
-        if (c && std::find(containers.begin(), containers.end(), *c) == containers.end())
-            containers.push_back(*c);
-    }
+void slot_frames(OverlayContext& ctx, const AppState& app, const model::Document& doc,
+                 std::span<const engine::NodeId> containers) {
     for (engine::NodeId container : containers)
         for (const auto& [frame, name] : engine::slot_frames_in(doc, container)) {
             const auto q = node_screen_quad(app, doc, frame, origin_of(ctx));
@@ -726,38 +818,10 @@ std::optional<ScreenQuad> node_screen_quad(const AppState& app, const model::Doc
 
 void draw_node_outline(OverlayContext& ctx, const AppState& app, const model::Document& doc,
                        engine::NodeId id, Colour colour, float width) {
-    const model::Node* n = doc.nodes.find(id);
     const engine::DocumentTab* tab = active_tab(app);
-    if (!n || !tab) return;
-    if (geometric_outline_kind(*n)) {
-        if (auto outline = render::node_geometry(doc, *n); outline && !outline->path.empty()) {
-            const double tolerance = 0.5 / safe_zoom(tab->view.zoom);
-            const geom::Affine m = engine::world_transform(id, doc).second;
-            const geom::Path flat = geom::flatten(outline->path, tolerance);
-            std::vector<Point> run;
-            std::optional<Point> start;
-            auto flush = [&] {
-                if (run.size() >= 2) ctx.painter.polyline(run, colour, width, false);
-                run.clear();
-            };
-            auto screen = [&](geom::Point p) { return pt(to_screen(tab->view, ctx, m.apply(p))); };
-            for (const geom::PathEl& el : flat.els) {
-                if (const auto* mv = std::get_if<geom::MoveTo>(&el)) {
-                    flush();
-                    start = screen(mv->p);
-                    run.push_back(*start);
-                } else if (const auto* l = std::get_if<geom::LineTo>(&el)) {
-                    run.push_back(screen(l->p));
-                } else if (std::holds_alternative<geom::ClosePath>(el)) {
-                    if (start) run.push_back(*start);
-                    flush();
-                }
-            }
-            flush();
-            return;
-        }
-    }
-    if (auto q = node_screen_quad(app, doc, id, origin_of(ctx))) closed_quad(ctx.painter, *q, colour, width);
+    if (!tab) return;
+    for (const PageOutline& o : node_page_outlines(doc, id, tab->view.zoom))
+        draw_page_outline(ctx, tab->view, o, colour, width);
 }
 
 Colour component_tint(const model::Document& doc, engine::NodeId id, Colour fallback) {
@@ -790,10 +854,11 @@ std::string selection_size_label(const model::Document& doc, std::span<const eng
 }
 
 int selection_handle_count(const model::Document& doc, std::span<const engine::NodeId> selection,
-                           double width, double height, double zoom, bool measuring) {
+                           double width, double height, double zoom, bool measuring, bool check_locked) {
     if (measuring) return 0;
-    for (engine::NodeId id : selection)
-        if (engine::locked_or_in_locked(doc, id)) return 0;
+    if (check_locked)
+        for (engine::NodeId id : selection)
+            if (engine::locked_or_in_locked(doc, id)) return 0;
     const model::Node* only = selection.size() == 1 ? doc.nodes.find(selection.front()) : nullptr;
     if (only && holds<model::Line>(*only)) return 2;
     if (std::max(width, height) * zoom < 16) return 0;
@@ -832,7 +897,7 @@ std::optional<double> scale_drag_factor(const engine::Session& s) {
 }
 
 std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppState& app,
-                                                const ui_support::WidgetMemory& memory) {
+                                                ui_support::WidgetMemory& memory) {
     std::vector<FrameLabelHit> hits;
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab) return hits;
@@ -907,10 +972,10 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
         dashed_polyline(ctx.painter, sides, true, ctx.accent, 1.5f);
     }
 
-    slot_frames(ctx, app, *tab, doc);
+    if (!tab->selection.empty()) slot_frames(ctx, app, doc, selection_summary(memory, *tab).slot_containers);
     std::optional<Rect> label_rect;
     if (tab->vector_edit) label_rect = draw_vector_edit_overlay(ctx, app);
-    if (const auto r = selection_overlay(ctx, app, *tab, doc)) label_rect = r;
+    if (const auto r = selection_overlay(ctx, app, *tab, doc, memory)) label_rect = r;
     if (tools.current == engine::Tool::shapeBuilder) shape_builder_regions(ctx, app, view);
     if (tab->text_edit) text_edit_overlay(ctx, app, *tab, doc);
     draw_measure_overlay(ctx, app, memory, label_rect);

@@ -84,7 +84,8 @@ std::string selection_size_label(const model::Document& doc, std::span<const eng
 // 0 with a locked layer in the selection or with a measurement shown, 2 for one Line, 0 when the box's
 // longer side is under 16 points on screen, else 4.
 int selection_handle_count(const model::Document& doc, std::span<const engine::NodeId> selection,
-                           double width, double height, double zoom, bool measuring);
+                           double width, double height, double zoom, bool measuring,
+                           bool check_locked = true);
 // The box outline (with `outline`), white square handles on the first `handles` corners and the size
 // label centred 9 points below the lowest corner; the label's rectangle when one was drawn.
 std::optional<ui_support::Rect> draw_selection_box(OverlayContext& ctx, const ScreenQuad& quad,
@@ -103,8 +104,9 @@ std::optional<ui_support::Rect> dev_status_badge(OverlayContext& ctx, const mode
 // selection, and the box of the selected points; the box's label rectangle when one was drawn.
 std::optional<ui_support::Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState& app);
 
-// The whole pass, in drawing order; the frame label hits (empty without an active tab).
+// The whole pass, in drawing order; the frame label hits (empty without an active tab). The memory keeps
+// what the selection's overlay reads of the document between frames.
 std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppState& app,
-                                                const ui_support::WidgetMemory& memory);
+                                                ui_support::WidgetMemory& memory);
 
 }  // namespace brendosta::ui
