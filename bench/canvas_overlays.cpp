@@ -32,6 +32,7 @@ struct DrawListFrame {
     DrawListFrame() {
         context = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // no settings file in the working folder
         io.DisplaySize = ImVec2(1600, 1000);
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
