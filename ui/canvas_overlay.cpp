@@ -999,7 +999,28 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
             pts.push_back(to_screen(view, ctx, p));
         dashed_polyline(ctx.painter, pts, true, ctx.accent, 1);
     }
-    paint_guides(ctx.painter, app, memory, ctx.canvas, std::nullopt);
+    // The guide under the pointer (Move tool, no drag) is emphasised and shows its position.
+    std::optional<std::size_t> hovered_guide;
+    const std::vector<GuideRef> guides = view.rulers ? collect_guides(app) : std::vector<GuideRef>{};
+    if (ctx.pointer && !guide_drag_get(memory) && tools.current == engine::Tool::move && !tab->text_edit &&
+        !tab->vector_edit)
+        hovered_guide = guide_at_point(app, guides, ctx.canvas, *ctx.pointer);
+    paint_guides(ctx.painter, app, memory, ctx.canvas, hovered_guide);
+    if (view.rulers) {
+        if (const auto drag = guide_drag_get(memory)) {
+            if (const auto preview = guide_preview_get(memory)) {
+                const GuideRef ref{preview->line ? GuideRef::Kind::frame : GuideRef::Kind::page,
+                                   preview->line,
+                                   preview->owner,
+                                   0,
+                                   preview->offset,
+                                   preview->vertical};
+                draw_guide_label(ctx.painter, ctx.galleys, ctx.ppp, app, ctx.canvas, ref);
+            }
+        } else if (hovered_guide) {
+            draw_guide_label(ctx.painter, ctx.galleys, ctx.ppp, app, ctx.canvas, guides[*hovered_guide]);
+        }
+    }
     rulers(ctx, *tab, doc);
     return hits;
 }

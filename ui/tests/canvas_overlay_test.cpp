@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/dispatcher.h"
+#include "ui/guides.h"
 
 namespace brendosta::ui {
 namespace {
@@ -423,6 +424,30 @@ TEST(SlotFrames, DashedAlwaysLabelledOnlyWhenTheNameFits) {
     d.draw();
     texts = d.texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Body"), 1);
+}
+
+TEST(GuideOverlay, TheHoveredGuideIsEmphasisedWithItsPosition) {
+    OverlayDoc d;
+    d.view().rulers = true;
+    d.run("guide.add", json::Json{{"vertical", true}, {"offset", 120.5}});
+    d.painter.clear();
+    OverlayContext ctx{d.painter, nullptr,  1, ui_support::light_tokens(),
+                       kAccent,   d.canvas, 0, ScreenPoint{122, 300}};
+    draw_canvas_overlays(ctx, d.app, d.memory);
+    const auto lines = d.of(Kind::line, kGuideColour);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->width, 2);
+    const auto chips = d.of(Kind::fill_rect, kGuideColour);
+    ASSERT_EQ(chips.size(), 1u);
+    // Its first point (120.5, 0) kept inside the rulers, then 4 in.
+    EXPECT_FLOAT_EQ(chips[0]->rect.x0, 124.5f);
+    EXPECT_FLOAT_EQ(chips[0]->rect.y0, 24);
+    // Away from it: thin and unlabelled.
+    d.painter.clear();
+    ctx.pointer = ScreenPoint{300, 300};
+    draw_canvas_overlays(ctx, d.app, d.memory);
+    EXPECT_EQ(d.of(Kind::line, kGuideColour)[0]->width, 1);
+    EXPECT_TRUE(d.of(Kind::fill_rect, kGuideColour).empty());
 }
 
 }  // namespace
