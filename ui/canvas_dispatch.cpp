@@ -7,6 +7,9 @@
 #include "base/ascii.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "model/hit_test.h"
+#include "ui/guides.h"
+#include "ui/handles.h"
+#include "ui/selection_spacing.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
@@ -146,6 +149,30 @@ void open_canvas_context_menu(AppState& app, const CanvasRect& rect, float x, fl
 
 namespace {
 
+ScreenRect screen_rect_of(const CanvasRect& r) {
+    return {r.min_x, r.min_y, r.max_x, r.max_y};
+}
+
+// A resize cursor across the guide's direction, as the engine's cursor record gives it.
+engine::Cursor stage_cursor_of(GuideCursor c) {
+    engine::Cursor out{engine::CursorKind::Resize, 0};
+    switch (c) {
+        case GuideCursor::resize_vertical:
+            out.angle = 90;
+            break;
+        case GuideCursor::resize_nesw:
+            out.angle = 135;
+            break;
+        case GuideCursor::resize_horizontal:
+            out.angle = 0;
+            break;
+        case GuideCursor::resize_nwse:
+            out.angle = 45;
+            break;
+    }
+    return out;
+}
+
 bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& rect,
                     const CanvasFrameInput& in) {
     const CanvasPointer& p = in.pointer;
@@ -188,6 +215,20 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
     if (tab) {
         bool changed = false;
         if (canvas_drag_pan(state, tab->view, true, p, changed)) return true;
+    }
+
+    if (in.memory && !state.pointer_captured) {
+        if (in.comment_pins_input && in.comment_pins_input(app, in)) return false;
+        GuidePointer gp{ScreenPoint{*p.x, *p.y}, in.primary_pressed, p.primary_down, in.secondary_pressed,
+                        in.alt};
+        const GuideInput g = guides_input(app, *in.memory, screen_rect_of(rect), gp);
+        if (g.cursor) state.stage_cursor = stage_cursor_of(*g.cursor);
+        if (g.taken) return false;
+        const HandlePointer hp{ScreenPoint{*p.x, *p.y}, in.primary_pressed, in.primary_released,
+                               p.primary_down, p.shift};
+        const HandleInput h = edit_handles_pointer(app, *in.memory, screen_rect_of(rect), hp);
+        if (h.cursor) state.stage_cursor = h.cursor;
+        if (h.taken) return false;
     }
 
     if (in.secondary_pressed) {
@@ -236,7 +277,27 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
 bool canvas_input(AppState& app, CanvasInputState& state, const CanvasRect& rect,
                   const CanvasFrameInput& in) {
     const CanvasPointer& p = in.pointer;
+    state.stage_cursor.reset();
+    if (in.prototype_input && in.prototype_input(app, in)) return false;
     state.pan_key_armed = p.space && !p.typing;
+    if (in.memory) {
+        check_spacing_drag(app, *in.memory);
+        if (!state.pointer_captured) {
+            std::optional<ScreenPoint> at;
+            if (p.x && p.y) at = ScreenPoint{*p.x, *p.y};
+            const SpacingPointer sp{at,
+                                    at && rect.contains(at->x, at->y),
+                                    in.primary_pressed,
+                                    p.primary_down,
+                                    p.shift,
+                                    in.alt,
+                                    in.ctrl,
+                                    state.pan_key_armed};
+            const SpacingInput s = spacing_handles_input(app, *in.memory, screen_rect_of(rect), sp);
+            if (s.cursor) state.stage_cursor = s.cursor;
+            if (s.taken) return false;
+        }
+    }
     // Files dropped while a drag is on wait for its release: the drag's gesture would undo their import.
     if (!in.dropped.empty()) {
         std::optional<std::pair<double, double>> at;
@@ -245,6 +306,8 @@ bool canvas_input(AppState& app, CanvasInputState& state, const CanvasRect& rect
             state.pending_drops.push_back({path, at});
     }
     const bool free = pointer_stages(app, state, rect, in);
+    // A guide drag whose release the canvas did not see ends with the button.
+    if (in.memory) end_guide_drag_on_release(*in.memory, p.primary_down);
     if (!state.pointer_captured && !state.pending_drops.empty()) {
         auto drops = std::move(state.pending_drops);
         state.pending_drops.clear();

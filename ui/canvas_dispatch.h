@@ -4,12 +4,14 @@
 // engine's current tool handles. Each stage takes the pointer for the frame or passes it on.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/tool_state.h"
 #include "model/colour.h"
+#include "ui-support/widget_memory.h"
 #include "ui/app_state.h"
 #include "ui/canvas_input.h"
 
@@ -28,6 +30,12 @@ struct CanvasFrameInput {
     bool zoom_key = false;  // Z held
     std::optional<float> pressure;
     std::vector<std::string> dropped;  // paths of files dropped on the window this frame
+    // The canvas's widget memory: the guides, spacing and edit-handle stages run only with it.
+    ui_support::WidgetMemory* memory = nullptr;
+    // Stages of other subsystems in the press order: prototype connections first, comment pins before
+    // the guides; each answers whether it took the pointer.
+    std::function<bool(AppState&, const CanvasFrameInput&)> prototype_input;
+    std::function<bool(AppState&, const CanvasFrameInput&)> comment_pins_input;
 };
 
 // A drag of the zoom tool smaller than this (points) on either side is a click.

@@ -62,6 +62,8 @@ struct CanvasInputState {
     std::optional<std::array<double, 7>> last_hover;
     // Dropped files waiting for the drag in progress to end, with the page point they were dropped at.
     std::vector<std::pair<std::string, std::optional<std::pair<double, double>>>> pending_drops;
+    // The cursor of the canvas stage (guides, spacing or edit handles) that took the pointer this frame.
+    std::optional<engine::Cursor> stage_cursor;
 };
 
 // One frame of pan and zoom; returns whether the view changed. The pointer takes part only when it lies

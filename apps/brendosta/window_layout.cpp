@@ -8,9 +8,13 @@
 
 #include "ui-support/theme.h"
 #include "ui/canvas_dispatch.h"
+#include "ui/canvas_overlay.h"
 #include "ui/frame_regions.h"
+#include "ui/guides.h"
+#include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
+#include "ui/selection_spacing.h"
 
 namespace brendosta::app {
 
@@ -176,10 +180,31 @@ std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& in)
 }
 
 bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
-                       const ui_support::FrameInput& in, double now) {
-    const std::vector<ui::KeyboardEvent> keys = keyboard_events(in);
+                       const ui_support::FrameInput& in, double now, ui_support::WidgetMemory* memory) {
+    std::vector<ui::KeyboardEvent> keys = keyboard_events(in);
+    // Escape, undo and redo cancel a spacing drag and go no further.
+    if (memory && ui::spacing_drag_get(*memory)) {
+        const auto cancels = [](const ui::KeyboardEvent& k) {
+            if (k.kind != ui::KeyboardEvent::Kind::key) return false;
+            return k.key == "Escape" ||
+                   (k.cmd && (k.key == "Z" || k.key == "z" || k.key == "Y" || k.key == "y"));
+        };
+        if (std::any_of(keys.begin(), keys.end(), cancels) && ui::cancel_spacing_drag(app, *memory))
+            std::erase_if(keys, cancels);
+    }
+    // Delete removes the selected gradient stop while the picker edits a gradient.
+    if (memory && app.color_picker_target) {
+        const auto deletes = [](const ui::KeyboardEvent& k) {
+            return k.kind == ui::KeyboardEvent::Kind::key && (k.key == "Delete" || k.key == "Backspace") &&
+                   !k.shift && !k.alt && !k.cmd && !k.ctrl;
+        };
+        if (std::any_of(keys.begin(), keys.end(), deletes) && ui::delete_gradient_stop_key(app, *memory))
+            std::erase_if(keys, deletes);
+    }
     ui::key_dispatch(app, keys, now, false);
-    return ui::canvas_input(app, state.canvas_input, canvas, canvas_frame_input(app, in));
+    ui::CanvasFrameInput f = canvas_frame_input(app, in);
+    f.memory = memory;
+    return ui::canvas_input(app, state.canvas_input, canvas, f);
 }
 
 ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const LayoutState& state,
@@ -191,7 +216,7 @@ ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const L
         return any ? C::grabbing : C::grab;
     }
     if (c.zoom_cursor_mode != 2) return C::crosshair;
-    const engine::Cursor& cursor = app.session.tools.cursor;
+    const engine::Cursor& cursor = c.stage_cursor ? *c.stage_cursor : app.session.tools.cursor;
     switch (cursor.kind) {
         case engine::CursorKind::Default:
             return C::arrow;
@@ -246,6 +271,39 @@ ui::MenuInput menu_input(const ui_support::FrameInput& in, float width, float he
     return m;
 }
 
+namespace {
+
+// The overlay pass over the page image, clipped to the canvas; the frame labels it drew are what a
+// click on a label hits next frame.
+void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_support::WidgetMemory& memory,
+                   const ui_support::ThemeTokens& tokens, const ui::CanvasRect& canvas, float ppp, double now,
+                   std::optional<ui::ScreenPoint> pointer) {
+    ui_support::DrawListPainter painter = text.painter(ImGui::GetBackgroundDrawList(), ppp);
+    painter.push_clip({canvas.min_x, canvas.min_y, canvas.max_x, canvas.max_y});
+    ui::OverlayContext ctx{painter,
+                           &text.galleys(),
+                           ppp,
+                           tokens,
+                           ui_support::canvas_accent_color(memory),
+                           {canvas.min_x, canvas.min_y, canvas.max_x, canvas.max_y},
+                           now,
+                           pointer};
+    const std::vector<ui::FrameLabelHit> hits = ui::draw_canvas_overlays(ctx, app, memory);
+    ui::draw_edit_handles(ctx, app, memory);
+    ui::draw_spacing_handles(ctx, app, memory);
+    painter.pop_clip();
+    std::vector<engine::LabelQuad>& quads = app.session.tools.label_quads;
+    quads.clear();
+    for (const ui::FrameLabelHit& h : hits) {
+        engine::LabelQuad q{h.layer, {}};
+        for (std::size_t i = 0; i < 4; ++i)
+            q.corners[i] = {h.corners[i].x, h.corners[i].y};
+        quads.push_back(q);
+    }
+}
+
+}  // namespace
+
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
                         ui_support::WindowControl& window, float width, float height, float ppp, double now,
                         ui_support::InterfaceText* text, ui_support::WidgetMemory* memory) {
@@ -291,7 +349,15 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     const ui_support::FrameInput& in = menu.pointer_taken || keys_taken ? masked : frame_in;
     const bool edge = panel_edges_input(app, state, rects, in, height);
-    const bool cursor_free = !edge && canvas_view_input(app, state, rects.canvas, in, now);
+    const bool cursor_free = !edge && canvas_view_input(app, state, rects.canvas, in, now, memory);
+    // A canvas drag keeps the pointer, so a release outside the window still arrives.
+    const bool canvas_drag = state.canvas_input.pointer_captured ||
+                             (memory && (ui::guide_drag_get(*memory) || ui::handle_drag_get(*memory) ||
+                                         ui::spacing_drag_get(*memory)));
+    if (canvas_drag != state.canvas_capture) {
+        window.set_pointer_capture(canvas_drag, false, std::nullopt);
+        state.canvas_capture = canvas_drag;
+    }
 
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const std::optional<model::Color> page_fill = ui::canvas_background(app);
@@ -324,6 +390,11 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
                       1.0f);
         list->PopClipRect();
     }
+    if (text && memory) {
+        std::optional<ui::ScreenPoint> pointer;
+        if (in.pointer_x && in.pointer_y) pointer = ui::ScreenPoint{*in.pointer_x, *in.pointer_y};
+        draw_overlays(app, *text, *memory, tokens, rects.canvas, ppp, now, pointer);
+    }
     fill_panel(list, rects.rail, tokens);
     fill_panel(list, rects.left, tokens);
     fill_panel(list, rects.right, tokens);
@@ -347,7 +418,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     const bool over_canvas =
         in.pointer_x && in.pointer_y && rects.canvas.contains(*in.pointer_x, *in.pointer_y);
-    if (cursor_free && over_canvas)
+    if ((cursor_free || state.canvas_input.stage_cursor) && over_canvas)
         window.set_cursor(canvas_cursor(app, state, in));
     else
         window.set_cursor(ui_support::WindowControl::Cursor::arrow);

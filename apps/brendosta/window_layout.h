@@ -35,6 +35,7 @@ struct LayoutState {
     float grab_offset = 0;
     bool widths_changed = false;
     ui::ContextMenuHost context_menu;
+    bool canvas_capture = false;  // the pointer is held for a canvas drag
 };
 
 // One frame of the panel edges from the frame's input; the widths go into the app's state. Returns
@@ -47,9 +48,11 @@ ui::CanvasFrameInput canvas_frame_input(const ui::AppState& app, const ui_suppor
 std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& input);
 
 // The keys of the frame, then the canvas's pointer: pan, zoom, the zoom tool, drops and the tools'
-// events. Whether the canvas may choose the cursor.
+// events; with the widget memory also the spacing, guide and edit handles. Whether the canvas may choose
+// the cursor.
 bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
-                       const ui_support::FrameInput& input, double now);
+                       const ui_support::FrameInput& input, double now,
+                       ui_support::WidgetMemory* memory = nullptr);
 
 // The pointer cursor over the canvas: the hands while panning, the zoom tool's, else the current tool's.
 ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const LayoutState& state,

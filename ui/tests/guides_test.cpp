@@ -29,8 +29,13 @@ TEST(Guides, CursorByTheLinesAngle) {
 
 TEST(Guides, ReleasingAnywhereEndsTheDrag) {
     ui_support::WidgetMemory memory;
-    guide_drag_set(memory, {5, 0});
-    guide_preview_set(memory, {true, 40});
+    GuideDrag drag;
+    drag.owner = 5;
+    guide_drag_set(memory, drag);
+    GuidePreview preview;
+    preview.vertical = true;
+    preview.position = 40;
+    guide_preview_set(memory, preview);
     end_guide_drag_on_release(memory, true);
     EXPECT_TRUE(guide_drag_get(memory));
     EXPECT_TRUE(guide_preview_get(memory));
@@ -86,7 +91,10 @@ TEST(Guides, TheSelectedGuideIsPaintedEmphasised) {
     d.run("guide.add", json::Json{{"vertical", false}, {"offset", 40}});
     d.run("guide.select", json::Json{{"index", 1}});
     ui_support::WidgetMemory memory;
-    guide_preview_set(memory, {true, 300});
+    GuidePreview preview;
+    preview.vertical = true;
+    preview.position = 300;
+    guide_preview_set(memory, preview);
     ui_support::RecordingPainter painter;
     const ScreenRect canvas{0, 0, 1000, 600};
     paint_guides(painter, d.app, memory, canvas, std::nullopt);
@@ -104,6 +112,109 @@ TEST(Guides, TheSelectedGuideIsPaintedEmphasised) {
     painter.clear();
     paint_guides(painter, d.app, memory, canvas, std::nullopt);
     EXPECT_TRUE(painter.shapes().empty());
+}
+
+// One frame of the guide stage at a screen point.
+struct GuideFrames {
+    GuideDoc d;
+    ui_support::WidgetMemory memory;
+    const ScreenRect canvas{0, 0, 1000, 600};
+    GuideFrames() { d.app.session.tabs[d.app.session.active].view.snap_pixel = false; }
+    GuideInput step(float x, float y, bool press, bool down, bool alt = false, bool secondary = false) {
+        return guides_input(d.app, memory, canvas,
+                            GuidePointer{ScreenPoint{x, y}, press, down, secondary, alt});
+    }
+    // Press, move, release.
+    void drag(ScreenPoint from, ScreenPoint to, bool alt = false) {
+        step(from.x, from.y, true, true, alt);
+        step(to.x, to.y, false, true, alt);
+        step(to.x, to.y, false, false, alt);
+    }
+    const model::Document& doc() { return *d.app.session.tabs[d.app.session.active].document; }
+    const std::vector<model::Guide>& page_guides() {
+        const auto& tab = d.app.session.tabs[d.app.session.active];
+        return std::get<model::Page>(doc().nodes.find(tab.page)->kind).guides;
+    }
+};
+
+TEST(GuidesInput, HiddenRulersAndTheCornerTakeNothingAndAddNothing) {
+    GuideFrames g;
+    g.d.app.session.tabs[g.d.app.session.active].view.rulers = false;
+    EXPECT_FALSE(g.step(100, 10, true, true).taken);
+    EXPECT_FALSE(guide_drag_get(g.memory));
+    g.d.app.session.tabs[g.d.app.session.active].view.rulers = true;
+    const GuideInput corner = g.step(10, 10, true, true);
+    EXPECT_TRUE(corner.taken);
+    EXPECT_FALSE(corner.cursor);
+    EXPECT_FALSE(guide_drag_get(g.memory));
+}
+
+TEST(GuidesInput, NewGuideFromTheTopRulerRoundedToHundredths) {
+    GuideFrames g;
+    g.d.app.session.tabs[g.d.app.session.active].view.zoom = 3;
+    g.d.app.session.tabs[g.d.app.session.active].view.center_x = 1000.0 / 6;
+    g.d.app.session.tabs[g.d.app.session.active].view.center_y = 100;
+    // Released over its own ruler: nothing.
+    g.drag({300, 10}, {300, 15});
+    EXPECT_TRUE(g.page_guides().empty());
+    // Over the canvas: a horizontal page guide at page y 100 / 3 rounded to 0.01.
+    g.drag({300, 10}, {300, 100});
+    ASSERT_EQ(g.page_guides().size(), 1u);
+    EXPECT_FALSE(g.page_guides()[0].vertical);
+    EXPECT_DOUBLE_EQ(g.page_guides()[0].offset, 33.33);
+    EXPECT_FALSE(guide_drag_get(g.memory));
+    EXPECT_FALSE(guide_preview_get(g.memory));
+}
+
+TEST(GuidesInput, OverATopLevelFrameTheGuideIsTheFrames) {
+    GuideFrames g;
+    const json::Json frame =
+        g.d.run("node.create",
+                json::Json{{"type", "frame"}, {"x", 100}, {"y", 100}, {"width", 200}, {"height", 200}});
+    const model::NodeId id = frame["id"].get<model::NodeId>();
+    g.drag({10, 300}, {150, 150});  // out of the left ruler
+    EXPECT_TRUE(g.page_guides().empty());
+    const model::Node* f = g.doc().nodes.find(id);
+    ASSERT_EQ(f->guides.size(), 1u);
+    EXPECT_TRUE(f->guides[0].vertical);
+    EXPECT_DOUBLE_EQ(f->guides[0].offset, 50);
+}
+
+TEST(GuidesInput, ReleasedInPlaceSendsNothingOntoItsRulerRemoves) {
+    GuideFrames g;
+    g.d.run("guide.add", json::Json{{"vertical", true}, {"offset", 120}});
+    const model::Document* before = &g.doc();
+    g.drag({120, 300}, {120, 400});  // along the guide: same offset
+    EXPECT_EQ(&g.doc(), before);
+    g.drag({120, 300}, {200, 300});
+    ASSERT_EQ(g.page_guides().size(), 1u);
+    EXPECT_DOUBLE_EQ(g.page_guides()[0].offset, 200);
+    // With Alt a copy is dropped and the guide stays.
+    g.drag({200, 300}, {250, 300}, true);
+    ASSERT_EQ(g.page_guides().size(), 2u);
+    EXPECT_DOUBLE_EQ(g.page_guides()[0].offset, 200);
+    EXPECT_DOUBLE_EQ(g.page_guides()[1].offset, 250);
+    // Onto the left ruler: removed.
+    g.drag({250, 300}, {10, 300});
+    ASSERT_EQ(g.page_guides().size(), 1u);
+    EXPECT_DOUBLE_EQ(g.page_guides()[0].offset, 200);
+}
+
+TEST(GuidesInput, TheLastListedGuideWithinThreePointsWins) {
+    GuideFrames g;
+    g.d.run("guide.add", json::Json{{"vertical", true}, {"offset", 100}});
+    g.d.run("guide.add", json::Json{{"vertical", true}, {"offset", 104}});
+    const std::vector<GuideRef> guides = collect_guides(g.d.app);
+    EXPECT_EQ(guide_at_point(g.d.app, guides, g.canvas, {102, 300}), 1u);
+    EXPECT_EQ(guide_at_point(g.d.app, guides, g.canvas, {97, 300}), 0u);
+    EXPECT_EQ(guide_at_point(g.d.app, guides, g.canvas, {96.9f, 300}), std::nullopt);
+    // A right click selects and opens the context menu with no layers.
+    EXPECT_TRUE(g.step(102, 300, false, false, false, true).taken);
+    ASSERT_TRUE(g.d.app.context_menu);
+    EXPECT_TRUE(g.d.app.context_menu->ids.empty());
+    const auto& tab = g.d.app.session.tabs[g.d.app.session.active];
+    ASSERT_TRUE(tab.guide);
+    EXPECT_EQ(tab.guide->second, 1u);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "base/base64.h"
 #include "engine/document_open.h"
+#include "model/node_geometry.h"
+#include "model/outlines.h"
 #include "render/codecs/format_decoders.h"
 #include "render/render.h"
 #include "render/retained_canvas.h"
@@ -71,6 +73,10 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
 
+    // The pointer rests on the canvas: no hover outline over the image.
+    json::Json hover = c->call("engine.execute", json::Json{{"command", "pref.highlightHover"},
+                                                            {"params", json::Json{{"on", false}}}});
+    ASSERT_EQ(hover["ok"], true) << hover.dump();
     json::Json canvas;
     for (int attempt = 0; attempt < 240; ++attempt) {
         json::Json report = c->call("ui.inspect", json::Json::object());
@@ -115,6 +121,19 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
     const long pos_x = std::lround(left + zoom * (snapped.x - req.view_x));
     const long pos_y = std::lround(top + zoom * (snapped.y - req.view_y));
 
+    // The overlay pass writes each top-level frame's name just above it; those bands are not the image.
+    std::vector<std::array<double, 4>> labels;
+    for (model::NodeId child : doc.nodes.find(page)->children) {
+        const model::Node* n = doc.nodes.find(child);
+        const auto b = model::node_page_bounds(doc, child);
+        if (!n || !b || !n->visible || !model::is_frame_like_or_section(n->kind)) continue;
+        const double sx = left + zoom * (b->x0 - req.view_x), sy = top + zoom * (b->y0 - req.view_y);
+        labels.push_back({sx - 1, sy - 24, sx + 400, sy});
+    }
+    auto under_label = [&](long x, long y) {
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const auto& r) { return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]; });
+    };
     std::size_t compared = 0, different = 0;
     for (long y = static_cast<long>(top); y < static_cast<long>(bottom) && y < static_cast<long>(sh); ++y) {
         for (long x = static_cast<long>(left); x < static_cast<long>(right) && x < static_cast<long>(sw);
@@ -126,6 +145,7 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
             const std::uint8_t* want = expected.data.data() + (std::size_t(iy) * expected.width + ix) * 4;
             const std::uint8_t* got = screen->data() + (std::size_t(y) * sw + x) * 4;
             ASSERT_EQ(want[3], 255) << "the page's pixels are opaque";
+            if (under_label(x, y)) continue;
             ++compared;
             if (want[0] != got[0] || want[1] != got[1] || want[2] != got[2]) ++different;
         }

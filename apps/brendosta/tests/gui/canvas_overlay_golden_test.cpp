@@ -1,0 +1,138 @@
+// The canvas overlays as the running editor draws them under a virtual display, against goldens: the
+// selection of a turned frame at 200 %, and the spacing handles of a 3 × 3 grid under the pointer. A run
+// with PELTO_UPDATE_GOLDENS=1 writes the goldens instead; a failing run leaves what it drew beside the
+// test's build folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "base/base64.h"
+#include "render/codecs/format_decoders.h"
+#include "render/codecs/image_decoder.h"
+#include "render/codecs/image_encoders.h"
+#include "ui/testing/gl_frame.h"
+
+namespace brendosta::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<ui_support::CapturedFrame> decode_png(const std::uint8_t* bytes, std::size_t size) {
+    auto raster = render::codecs::png_decode({bytes, size}, render::DecodeLimits{});
+    if (!raster) return std::nullopt;
+    return ui_support::CapturedFrame{raster->width, raster->height, render::raster_to_rgba(*raster)};
+}
+
+void write_png(const fs::path& path, const ui_support::CapturedFrame& f) {
+    auto png = render::encode_png_rgba(f.pixels, f.width, f.height, std::nullopt, 9);
+    ASSERT_TRUE(png) << png.error();
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+// Channels within 2, at most 0.1 % of the pixels differing.
+void expect_golden(const std::string& name, const ui_support::CapturedFrame& drawn) {
+    const fs::path golden = fs::path(PELTO_GOLDEN_DIR) / (name + ".png");
+    if (std::getenv("PELTO_UPDATE_GOLDENS")) return write_png(golden, drawn);
+    std::ifstream in(golden, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    auto want = decode_png(bytes.data(), bytes.size());
+    ASSERT_TRUE(want) << golden << " is missing: run the test with PELTO_UPDATE_GOLDENS=1 and look at it";
+    const std::size_t differing = ui::testing::pixels_differing(drawn, *want, 2);
+    const std::size_t allowed = std::size_t{want->width} * want->height / 1000;
+    if (differing > allowed) {
+        const fs::path seen = fs::current_path() / "golden-drawn" / (name + ".png");
+        write_png(seen, drawn);
+        ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << " (at most "
+                      << allowed << "); what was drawn is in " << seen;
+    }
+}
+
+struct Session {
+    std::unique_ptr<Editor> editor;
+    std::optional<Connection> c;
+
+    bool start() {
+        // A document from the start: the pointer resting on an empty window's canvas reports one missing.
+        editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                              {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+        if (!editor) return false;
+        auto port = editor->port();
+        if (!port) return false;
+        c = connect_control(*port);
+        return c.has_value();
+    }
+    json::Json run(std::string_view command, json::Json params) {
+        json::Json r =
+            c->call("engine.execute", json::Json{{"command", std::string(command)}, {"params", params}});
+        EXPECT_EQ(r["ok"], true) << command << ": " << r.dump();
+        return r["result"];
+    }
+    // The refined image of the current view, then the window.
+    std::optional<ui_support::CapturedFrame> shot() {
+        for (int attempt = 0; attempt < 240; ++attempt) {
+            json::Json report = c->call("ui.inspect", json::Json::object());
+            if (report["result"]["canvas"]["quality"] == "refined") break;
+            std::this_thread::sleep_for(250ms);
+        }
+        std::this_thread::sleep_for(500ms);
+        json::Json s = c->call("ui.screenshot", json::Json::object());
+        if (s["ok"] != true) return std::nullopt;
+        auto png = base::base64_decode(s["result"]["data"].get<std::string>());
+        if (!png) return std::nullopt;
+        return decode_png(reinterpret_cast<const std::uint8_t*>(png->data()), png->size());
+    }
+    void quit() {
+        c->call("app.quit", json::Json{{"force", true}});
+        EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+    }
+};
+
+TEST(CanvasOverlayGolden, SelectionOfATurnedFrameAtTwiceTheSize) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    Session s;
+    ASSERT_TRUE(s.start());
+    s.run("file.new", json::Json::object());
+    s.run("node.create",
+          json::Json{
+              {"type", "frame"}, {"x", 100}, {"y", 100}, {"width", 160}, {"height", 90}, {"name", "Card"}});
+    s.run("node.set", json::Json{{"props", {{"rotation", 20}}}});
+    s.run("pref.highlightHover", json::Json{{"on", false}});
+    s.run("view.set", json::Json{{"zoom", 2}, {"cx", 180}, {"cy", 145}});
+    auto frame = s.shot();
+    ASSERT_TRUE(frame);
+    expect_golden("canvas_selection_rotated", *frame);
+    s.quit();
+}
+
+TEST(CanvasOverlayGolden, SpacingHandlesOfAThreeByThreeGrid) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    Session s;
+    ASSERT_TRUE(s.start());
+    s.run("file.new", json::Json::object());
+    json::Json ids = json::Json::array();
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            ids.push_back(s.run("node.create", json::Json{{"type", "rectangle"},
+                                                          {"x", col * 60},
+                                                          {"y", row * 60},
+                                                          {"width", 40},
+                                                          {"height", 40}})["id"]);
+    s.run("select.set", json::Json{{"ids", ids}});
+    s.run("pref.highlightHover", json::Json{{"on", false}});
+    // The grid fills the middle of the canvas, under the pointer the display starts with.
+    s.run("view.set", json::Json{{"zoom", 2}, {"cx", 80}, {"cy", 80}});
+    auto frame = s.shot();
+    ASSERT_TRUE(frame);
+    expect_golden("canvas_spacing_grid", *frame);
+    s.quit();
+}
+
+}  // namespace
+}  // namespace brendosta::app

@@ -1,0 +1,454 @@
+#include "ui/canvas_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/dispatcher.h"
+#include "ui/guides.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::Colour;
+using ui_support::PaintShape;
+using Kind = ui_support::PaintShape::Kind;
+
+constexpr Colour kAccent = ui_support::kFocusGreen;
+
+struct OverlayDoc {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    ui_support::GlyphHooks hooks;
+    ui_support::GlyphAtlas atlas{hooks};
+    ui_support::GalleyCache galleys{atlas, 256, hooks};
+    ui_support::RecordingPainter painter;
+    ui_support::WidgetMemory memory;
+    const ScreenRect canvas{0, 0, 1000, 600};
+
+    OverlayDoc() {
+        EXPECT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+        view().pixel_grid = false;
+        set_view(0, 0, 1);
+    }
+    engine::DocumentTab& tab() { return app.session.tabs[app.session.active]; }
+    engine::ViewState& view() { return tab().view; }
+    // The view's top-left page point at (0, 0) for any zoom.
+    void set_view(double left, double top, double zoom) {
+        engine::ViewState& v = view();
+        v.zoom = zoom;
+        v.width = 1000;
+        v.height = 600;
+        v.center_x = left + 500 / zoom;
+        v.center_y = top + 300 / zoom;
+    }
+    json::Json run(std::string_view id, json::Json params) {
+        auto r = engine::execute_command(app.session, id, std::move(params));
+        EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error().text());
+        return r ? *r : json::Json();
+    }
+    model::NodeId add(std::string_view type, double x, double y, double w, double h) {
+        const json::Json made =
+            run("node.create",
+                json::Json{{"type", std::string(type)}, {"x", x}, {"y", y}, {"width", w}, {"height", h}});
+        return made["id"].get<model::NodeId>();
+    }
+    void select(std::vector<model::NodeId> ids) { tab().selection = std::move(ids); }
+    std::vector<FrameLabelHit> draw(bool with_text = true) {
+        painter.clear();
+        OverlayContext ctx{
+            painter,     with_text ? &galleys : nullptr, 1, ui_support::light_tokens(), kAccent, canvas, 0,
+            std::nullopt};
+        return draw_canvas_overlays(ctx, app, memory);
+    }
+    std::vector<const PaintShape*> of(Kind k, Colour c) const {
+        std::vector<const PaintShape*> out;
+        for (const PaintShape* s : painter.of_kind(k))
+            if (s->colour == c) out.push_back(s);
+        return out;
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const PaintShape* s : painter.of_kind(Kind::galley))
+            out.push_back(s->text);
+        return out;
+    }
+    // White square handles of the selection box.
+    std::size_t box_handles() const {
+        std::size_t n = 0;
+        for (const PaintShape* s : painter.of_kind(Kind::fill_rect))
+            if (s->colour == kWhite && s->radius == 1 && s->rect.width() == 8) ++n;
+        return n;
+    }
+};
+
+TEST(FormatDimension, TwoDecimalsWholeNumbersBare) {
+    struct Case {
+        double v;
+        const char* want;
+    };
+    const Case cases[] = {{12.345, "12.35"}, {7, "7"},     {-0.005, "-0.01"}, {0.004, "0"},
+                          {99.999, "100"},   {1.5, "1.5"}, {-12.5, "-12.5"},  {1e30, "9223372036854775807"},
+                          {100, "100"},      {0.1, "0.1"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(format_dimension(c.v), c.want) << c.v;
+}
+
+TEST(CanvasOverlay, NoActiveTabDrawsNothing) {
+    OverlayDoc d;
+    d.app.session.active = d.app.session.tabs.size();
+    EXPECT_TRUE(d.draw().empty());
+    EXPECT_TRUE(d.painter.shapes().empty());
+}
+
+TEST(CanvasOverlay, PixelGridFromZoomFour) {
+    OverlayDoc d;
+    d.view().pixel_grid = true;
+    d.set_view(0, 0, 3.99);
+    d.draw();
+    EXPECT_TRUE(d.of(Kind::line, kPixelGridColour).empty());
+    d.set_view(0, 0, 4);
+    d.draw();
+    const auto lines = d.of(Kind::line, kPixelGridColour);
+    // 1000 / 4 + 1 vertical lines, 600 / 4 + 1 horizontal ones.
+    ASSERT_EQ(lines.size(), 251u + 151u);
+    EXPECT_EQ(lines[0]->width, 1);
+    EXPECT_FLOAT_EQ(lines[1]->points[0].x - lines[0]->points[0].x, 4);
+    EXPECT_FLOAT_EQ(lines[0]->points[0].y, 0);
+    EXPECT_FLOAT_EQ(lines[0]->points[1].y, 600);
+}
+
+TEST(CanvasOverlay, RotatedFrameKeepsItsLabelButNotItsGrids) {
+    OverlayDoc d;
+    const model::NodeId frame = d.add("frame", 100, 100, 200, 100);
+    d.run("node.set", json::Json{{"ids", json::Json::array({frame})},
+                                 {"props", {{"layoutGrids", json::Json::array({{{"kind", "columns"}}})}}}});
+    auto grid_fills = [&] {
+        std::size_t n = 0;
+        for (const PaintShape* s : d.painter.of_kind(Kind::fill_rect))
+            if (s->colour.r == 255 && s->colour.g == 0 && s->colour.a < 255) ++n;
+        return n;
+    };
+    auto hits = d.draw();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].layer, frame);
+    EXPECT_GT(grid_fills(), 0u);
+    // The label's page corners sit 4 points above the frame's top edge.
+    EXPECT_DOUBLE_EQ(hits[0].corners[3].y, 96);
+    EXPECT_DOUBLE_EQ(hits[0].corners[3].x, 100);
+    EXPECT_LT(hits[0].corners[0].y, 96);
+    d.run("node.set", json::Json{{"ids", json::Json::array({frame})}, {"props", {{"rotation", 30}}}});
+    hits = d.draw();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(grid_fills(), 0u);
+}
+
+TEST(CanvasOverlay, HoverHighlightOnlyForUnselectedLayersWithMoveTools) {
+    OverlayDoc d;
+    const model::NodeId a = d.add("rectangle", 10, 10, 50, 50);
+    const model::NodeId b = d.add("rectangle", 100, 10, 50, 50);
+    d.tab().hovered = b;
+    d.select({a});
+    auto hover_outlines = [&] {
+        std::size_t n = 0;
+        for (const PaintShape* s : d.painter.of_kind(Kind::polyline))
+            if (s->width == 1.5f) ++n;
+        return n;
+    };
+    d.draw();
+    EXPECT_EQ(hover_outlines(), 1u);
+    d.select({b});
+    d.draw();
+    EXPECT_EQ(hover_outlines(), 0u);
+    d.select({a});
+    d.app.session.tools.current = engine::Tool::hand;
+    d.draw();
+    EXPECT_EQ(hover_outlines(), 0u);
+    d.app.session.tools.current = engine::Tool::move;
+    d.app.session.prefs.highlight_on_hover = false;
+    d.draw();
+    EXPECT_EQ(hover_outlines(), 0u);
+}
+
+TEST(CanvasOverlay, PencilPreviewWidthFollowsTheZoom) {
+    OverlayDoc d;
+    d.app.session.tools.current = engine::Tool::pencil;
+    d.app.session.tools.overlay.pencil = {{0, 0}, {10, 10}, {20, 5}};
+    for (auto [zoom, width] : {std::pair{0.25, 1.0f}, std::pair{3.0, 6.0f}}) {
+        d.set_view(0, 0, zoom);
+        d.draw();
+        const auto strokes = d.of(Kind::polyline, Colour{0, 0, 0, 255});
+        ASSERT_EQ(strokes.size(), 1u);
+        EXPECT_EQ(strokes[0]->width, width);
+        EXPECT_FALSE(strokes[0]->closed);
+    }
+}
+
+TEST(CanvasOverlay, LassoNeedsTwoPointsAndIsDashedAndClosed) {
+    OverlayDoc d;
+    d.app.session.tools.overlay.lasso = {{0, 0}};
+    d.draw();
+    EXPECT_TRUE(d.of(Kind::line, kAccent).empty());
+    // A 21-point run closed back by 21: dashes at 0, 7, 14 along the first side, on across the corner.
+    d.app.session.tools.overlay.lasso = {{0, 0}, {21, 0}};
+    d.draw();
+    const auto dashes = d.of(Kind::line, kAccent);
+    ASSERT_EQ(dashes.size(), 6u);
+    EXPECT_EQ(dashes[0]->points, (std::vector<ui_support::Point>{{0, 0}, {4, 0}}));
+    EXPECT_EQ(dashes[1]->points, (std::vector<ui_support::Point>{{7, 0}, {11, 0}}));
+    EXPECT_EQ(dashes[3]->points, (std::vector<ui_support::Point>{{21, 0}, {17, 0}}));
+    EXPECT_EQ(dashes[0]->width, 1);
+}
+
+TEST(DashedPolyline, ThePatternRunsOnAcrossCorners) {
+    ui_support::RecordingPainter p;
+    const std::vector<ScreenPoint> pts{{0, 0}, {5, 0}, {5, 10}};
+    dashed_polyline(p, pts, false, kAccent, 1);
+    const auto lines = p.of_kind(Kind::line);
+    // A dash 0–4 on the first side; the gap 4–7 turns the corner, so the next dash starts 2 down.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]->points, (std::vector<ui_support::Point>{{0, 0}, {4, 0}}));
+    EXPECT_EQ(lines[1]->points, (std::vector<ui_support::Point>{{5, 2}, {5, 6}}));
+    EXPECT_EQ(lines[2]->points, (std::vector<ui_support::Point>{{5, 9}, {5, 10}}));
+}
+
+TEST(CanvasOverlay, RulerStepsAndTicks) {
+    struct Case {
+        double zoom, step;
+    };
+    for (const Case& c : {Case{1, 50}, Case{0.02, 5000}, Case{0.001, 10000}, Case{60, 1}}) {
+        OverlayDoc d;
+        d.view().rulers = true;
+        d.set_view(0, 0, c.zoom);
+        d.draw(false);
+        const Colour tick = ui_support::light_tokens()[7];
+        std::vector<float> xs;
+        for (const PaintShape* s : d.of(Kind::line, tick))
+            if (s->points[0].y == 14 && s->points[1].y == 20) xs.push_back(s->points[0].x);
+        ASSERT_GE(xs.size(), 2u) << c.zoom;
+        EXPECT_NEAR(xs[1] - xs[0], c.step * c.zoom, 1e-3) << c.zoom;
+    }
+}
+
+TEST(SelectionBox, LabelsAndHandleCounts) {
+    OverlayDoc d;
+    const model::NodeId r = d.add("rectangle", 100, 100, 12.345, 7);
+    d.select({r});
+    d.draw();
+    auto texts = d.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "12.35 \u00D7 7"), texts.end());
+    EXPECT_EQ(d.box_handles(), 0u);  // 12.345 points at zoom 1
+    EXPECT_EQ(selection_size_label(*d.tab().document, d.tab().selection, 12.345, 7, -1.5),
+              "12.35 \u00D7 7 \u00B7 1.5x");
+
+    const model::NodeId line = d.add("line", 100, 300, 100, 0);
+    d.select({line});
+    d.draw();
+    texts = d.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "100"), texts.end());
+    EXPECT_EQ(d.box_handles(), 2u);
+}
+
+TEST(SelectionBox, HandlesFromSixteenScreenPointsNoneWhenLocked) {
+    OverlayDoc d;
+    const model::NodeId r = d.add("rectangle", 100, 100, 10, 10);
+    d.select({r});
+    d.draw();
+    EXPECT_EQ(d.box_handles(), 0u);
+    d.set_view(0, 0, 2);
+    d.draw();
+    EXPECT_EQ(d.box_handles(), 4u);
+    d.run("node.set", json::Json{{"ids", json::Json::array({r})}, {"props", {{"locked", true}}}});
+    d.draw();
+    EXPECT_EQ(d.box_handles(), 0u);
+    const auto texts = d.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "10 \u00D7 10"), texts.end());
+    // Without pref.showDimensions the label goes.
+    d.app.session.prefs.show_dimensions = false;
+    d.draw();
+    EXPECT_TRUE(d.texts().empty() ||
+                std::find(d.texts().begin(), d.texts().end(), "10 \u00D7 10") == d.texts().end());
+}
+
+TEST(SelectionBox, TwoLayersGetAnOutlineHandlesAndLabel) {
+    OverlayDoc d;
+    const model::NodeId a = d.add("rectangle", 100, 100, 50, 40);
+    const model::NodeId b = d.add("rectangle", 200, 100, 50, 60);
+    d.select({a, b});
+    d.draw();
+    EXPECT_EQ(d.box_handles(), 4u);
+    // The box outline through the four corners (100, 100)–(250, 160), after the two layer outlines.
+    const auto closed = d.of(Kind::polyline, kAccent);
+    ASSERT_EQ(closed.size(), 3u);
+    EXPECT_EQ(closed[2]->points,
+              (std::vector<ui_support::Point>{{100, 100}, {250, 100}, {250, 160}, {100, 160}}));
+    EXPECT_TRUE(closed[2]->closed);
+    // The chip is centred under the box, 9 points below its lowest corner.
+    const auto chips = d.of(Kind::fill_rect, kAccent);
+    ASSERT_EQ(chips.size(), 1u);
+    EXPECT_FLOAT_EQ(chips[0]->rect.y0, 169);
+    EXPECT_FLOAT_EQ((chips[0]->rect.x0 + chips[0]->rect.x1) / 2, 175);
+    EXPECT_EQ(chips[0]->radius, 3);
+}
+
+TEST(SelectionBox, ArcHandlesFromFortyPoints) {
+    OverlayDoc d;
+    const model::NodeId small = d.add("ellipse", 100, 100, 30, 30);
+    d.select({small});
+    d.draw();
+    auto rings = [&] {
+        std::size_t n = 0;
+        for (const PaintShape* s : d.of(Kind::circle, kAccent))
+            if (s->width == 1) ++n;
+        return n;
+    };
+    EXPECT_EQ(rings(), 0u);
+    const model::NodeId big = d.add("ellipse", 200, 100, 40, 40);
+    d.select({big});
+    d.draw();
+    // A full ellipse without a hole: only the sweep-end handle.
+    EXPECT_EQ(rings(), 1u);
+}
+
+TEST(LabelChip, BrightAccentIsDrawnDeep) {
+    ui_support::RecordingPainter p;
+    OverlayContext ctx{p, nullptr, 1, ui_support::light_tokens(), kAccent, {0, 0, 100, 100}, 0, std::nullopt};
+    draw_label_chip(ctx, 10, 10, false, "", ui_support::kBrightAccent);
+    draw_label_chip(ctx, 10, 10, false, "", Colour{1, 2, 3, 255});
+    ASSERT_EQ(p.shapes().size(), 2u);
+    EXPECT_EQ(p.shapes()[0].colour, ui_support::kFocusGreen);
+    EXPECT_EQ(p.shapes()[1].colour, (Colour{1, 2, 3, 255}));
+    EXPECT_EQ(p.shapes()[0].rect, (ui_support::Rect{10, 10, 18, 14}));
+}
+
+TEST(ScaledColour, ScalesThePremultipliedBytes) {
+    // 0x87 × 0.1 and 0x5F × 0.1 as premultiplied bytes 14 and 10 under alpha 26.
+    EXPECT_EQ(scaled_colour(kAccent, 0.1), ui_support::straight_colour({0, 14, 10, 26}));
+    EXPECT_EQ(scaled_colour(kAccent, 1), kAccent);
+    EXPECT_EQ(scaled_colour(Colour{10, 20, 30, 0}, 0.5), (Colour{0, 0, 0, 0}));
+}
+
+TEST(DevBadge, ReadyThenEditedReadsChanged) {
+    OverlayDoc d;
+    OverlayContext ctx{d.painter, &d.galleys, 1, ui_support::light_tokens(),
+                       kAccent,   d.canvas,   0, std::nullopt};
+    model::Node n = model::new_node(5, model::Frame{}, "F", 10, 10);
+    EXPECT_FALSE(dev_status_badge(ctx, n, 0, 0));
+    EXPECT_TRUE(d.painter.shapes().empty());
+    n.dev_status = model::DevStatus::readyForDev;
+    n.dev_changed = true;
+    const auto r = dev_status_badge(ctx, n, 10, 50);
+    ASSERT_TRUE(r);
+    const auto fills = d.painter.of_kind(Kind::fill_rect);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->colour, (Colour{0xA7, 0x5B, 0x00, 255}));
+    EXPECT_EQ(fills[0]->radius, 4);
+    EXPECT_FLOAT_EQ(r->x0, 10);
+    EXPECT_FLOAT_EQ((r->y0 + r->y1) / 2, 50);
+    EXPECT_EQ(d.texts(), (std::vector<std::string>{"Changed"}));
+}
+
+TEST(VectorEditOverlay, SelectionWinsOverHoverForSegmentWidth) {
+    OverlayDoc d;
+    const json::Json made =
+        d.run("node.create",
+              json::Json{{"type", "vector"}, {"x", 100}, {"y", 100}, {"path", "M0 0 L100 0 L100 50"}});
+    const model::NodeId id = made["id"].get<model::NodeId>();
+    engine::VectorEditState state;
+    state.layer = id;
+    state.selected_segments = {0};
+    d.tab().vector_edit = state;
+    d.tab().selection = {id};
+    d.app.session.tools.vector_hover.hit = std::pair{id, engine::VectorHit{engine::VectorHitSegment{0, 0.5}}};
+    d.draw();
+    std::vector<float> widths;
+    for (const PaintShape* s : d.of(Kind::polyline, kAccent))
+        if (!s->closed) widths.push_back(s->width);
+    ASSERT_GE(widths.size(), 2u);
+    EXPECT_EQ(widths[0], 3);     // selected and hovered
+    EXPECT_EQ(widths[1], 1.5f);  // neither
+    // Hovering the second segment instead grows it to 2.5.
+    d.app.session.tools.vector_hover.hit = std::pair{id, engine::VectorHit{engine::VectorHitSegment{1, 0.5}}};
+    d.draw();
+    widths.clear();
+    for (const PaintShape* s : d.of(Kind::polyline, kAccent))
+        if (!s->closed) widths.push_back(s->width);
+    EXPECT_EQ(widths[1], 2.5f);
+}
+
+TEST(TextEditOverlay, TheCaretBlinksHalfASecondAndASelectionIsFilled) {
+    OverlayDoc d;
+    const json::Json made =
+        d.run("node.create", json::Json{{"type", "text"}, {"x", 100}, {"y", 100}, {"text", "Hello"}});
+    const model::NodeId id = made["id"].get<model::NodeId>();
+    d.tab().text_edit = engine::TextEditState{id, 2, 2, false, std::nullopt};
+    const Colour caret = ui_support::light_tokens()[5];
+    auto draw_at = [&](double now) {
+        d.painter.clear();
+        OverlayContext ctx{d.painter, nullptr,  1,   ui_support::light_tokens(),
+                           kAccent,   d.canvas, now, std::nullopt};
+        draw_canvas_overlays(ctx, d.app, d.memory);
+    };
+    draw_at(0.2);
+    EXPECT_EQ(d.of(Kind::line, caret).size(), 1u);
+    draw_at(0.7);
+    EXPECT_TRUE(d.of(Kind::line, caret).empty());
+    draw_at(1.1);
+    EXPECT_EQ(d.of(Kind::line, caret).size(), 1u);
+    // With a selection the caret stays and the range is filled.
+    d.tab().text_edit->anchor = 0;
+    draw_at(0.7);
+    EXPECT_EQ(d.of(Kind::line, caret).size(), 1u);
+    EXPECT_FALSE(d.painter.of_kind(Kind::fill_convex).empty());
+}
+
+TEST(SlotFrames, DashedAlwaysLabelledOnlyWhenTheNameFits) {
+    OverlayDoc d;
+    const model::NodeId main = d.add("component", 100, 100, 300, 200);
+    auto slot = [&](double w) {
+        json::Json p{{"type", "frame"}, {"x", 10},      {"y", 10},
+                     {"width", w},      {"height", 40}, {"parent", json::json_uint(main)},
+                     {"name", "Body"}};
+        const model::NodeId f = d.run("node.create", p)["id"].get<model::NodeId>();
+        d.run("component.makeSlot", json::Json{{"id", json::json_uint(f)}, {"name", "Body"}});
+        return f;
+    };
+    const model::NodeId narrow = slot(20);
+    d.select({main});
+    d.draw();
+    EXPECT_FALSE(d.of(Kind::line, kComponentPurple).empty());  // the dashes
+    auto texts = d.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Body"), 0);
+    d.run("node.set",
+          json::Json{{"ids", json::Json::array({json::json_uint(narrow)})}, {"props", {{"width", 200}}}});
+    d.select({main});
+    d.draw();
+    texts = d.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Body"), 1);
+}
+
+TEST(GuideOverlay, TheHoveredGuideIsEmphasisedWithItsPosition) {
+    OverlayDoc d;
+    d.view().rulers = true;
+    d.run("guide.add", json::Json{{"vertical", true}, {"offset", 120.5}});
+    d.painter.clear();
+    OverlayContext ctx{d.painter, nullptr,  1, ui_support::light_tokens(),
+                       kAccent,   d.canvas, 0, ScreenPoint{122, 300}};
+    draw_canvas_overlays(ctx, d.app, d.memory);
+    const auto lines = d.of(Kind::line, kGuideColour);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->width, 2);
+    const auto chips = d.of(Kind::fill_rect, kGuideColour);
+    ASSERT_EQ(chips.size(), 1u);
+    // Its first point (120.5, 0) kept inside the rulers, then 4 in.
+    EXPECT_FLOAT_EQ(chips[0]->rect.x0, 124.5f);
+    EXPECT_FLOAT_EQ(chips[0]->rect.y0, 24);
+    // Away from it: thin and unlabelled.
+    d.painter.clear();
+    ctx.pointer = ScreenPoint{300, 300};
+    draw_canvas_overlays(ctx, d.app, d.memory);
+    EXPECT_EQ(d.of(Kind::line, kGuideColour)[0]->width, 1);
+    EXPECT_TRUE(d.of(Kind::fill_rect, kGuideColour).empty());
+}
+
+}  // namespace
+}  // namespace brendosta::ui

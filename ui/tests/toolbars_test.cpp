@@ -1,0 +1,158 @@
+#include "ui/toolbars.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+#include "engine/live/live.h"
+#include "ui/testing/headless_ui.h"
+
+namespace brendosta::ui {
+namespace {
+
+using engine::Tool;
+
+struct Sent {
+    std::string id;
+    json::Json params;
+};
+
+struct Bar {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    ui_support::WidgetMemory memory;
+    std::vector<Sent> sent;
+    bool fail = false;
+    std::optional<std::string> reason;
+    ToolbarHooks hooks;
+    Bar() {
+        EXPECT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+        hooks.run = [this](AppState& a, std::string_view id, json::Json params) {
+            sent.push_back({std::string(id), params});
+            if (fail) {
+                set_error_status(a, "tool.set failed");
+                return false;
+            }
+            return engine::execute_command(a.session, id, std::move(params)).has_value();
+        };
+        hooks.block_reason = [this](const AppState&) { return reason; };
+    }
+    const ToolGroup& group(std::string_view id) {
+        for (const ToolGroup& g : tool_groups())
+            if (g.id == id) return g;
+        return tool_groups().front();
+    }
+    void set_tool(Tool t) { app.session.tools.current = t; }
+};
+
+TEST(MainToolbar, SixGroupsTake256AndTheTrackEnds20BeforeTheEdge) {
+    const MainToolbarLayout l = main_toolbar_layout({0, 0, 1000, 700});
+    EXPECT_EQ(l.bar, (ui_support::Rect{248, 640, 752, 688}));
+    EXPECT_FLOAT_EQ(l.groups_end - (l.bar.x0 + 8), 256);
+    EXPECT_FLOAT_EQ(l.bar.x1 - l.track.x1, 20);
+    EXPECT_FLOAT_EQ(l.modes[3].x1, l.track.x0 + 2 + 136);
+}
+
+TEST(MainToolbar, FlyoutPickIsRememberedAndEnterPlacesTheShape) {
+    Bar b;
+    toggle_flyout(b.memory, "shape");
+    toggle_flyout(b.memory, "frame");  // one flyout at a time
+    EXPECT_EQ(open_flyout(b.memory), "frame");
+    toggle_flyout(b.memory, "shape");
+    toolbar_flyout_picked(b.app, b.memory, b.group("shape"), Tool::star, b.hooks);
+    EXPECT_EQ(b.memory.get<std::uint8_t>(ui_support::keyed_pair("tb_last", "shape")),
+              static_cast<std::uint8_t>(Tool::star));
+    ASSERT_EQ(b.sent.size(), 1u);
+    EXPECT_EQ(b.sent[0].id, "tool.set");
+    EXPECT_EQ(b.sent[0].params, (json::Json{{"tool", "star"}}));
+    EXPECT_FALSE(open_flyout(b.memory));
+    // Star is current: Enter on its button places one, a click sets the tool again.
+    toolbar_group_clicked(b.app, b.memory, b.group("shape"), true, b.hooks);
+    EXPECT_EQ(b.sent.back().id, "tool.place");
+    toolbar_group_clicked(b.app, b.memory, b.group("shape"), false, b.hooks);
+    EXPECT_EQ(b.sent.back().id, "tool.set");
+    // Another group's tool current: the shape button shows the last pick.
+    b.set_tool(Tool::hand);
+    EXPECT_EQ(group_shown_tool(b.app, b.memory, b.group("shape")), Tool::star);
+    EXPECT_EQ(group_shown_tool(b.app, b.memory, b.group("move")), Tool::hand);
+    b.set_tool(Tool::rectangle);
+    EXPECT_EQ(group_shown_tool(b.app, b.memory, b.group("move")), Tool::move);
+    // The Pen group is outside the placeable shapes: Enter sets the tool.
+    b.set_tool(Tool::pen);
+    toolbar_group_clicked(b.app, b.memory, b.group("pen"), true, b.hooks);
+    EXPECT_EQ(b.sent.back().id, "tool.set");
+}
+
+TEST(MainToolbar, DrawAndDesignSwitchTheTool) {
+    Bar b;
+    b.set_tool(Tool::rectangle);
+    b.app.right_tab = RightTab::prototype;
+    toolbar_mode_clicked(b.app, 0, b.hooks);
+    EXPECT_EQ(b.app.right_tab, RightTab::design);
+    EXPECT_EQ(b.app.session.tools.current, Tool::pencil);
+    EXPECT_TRUE(toolbar_mode_selected(b.app, 0));
+    toolbar_mode_clicked(b.app, 1, b.hooks);
+    EXPECT_EQ(b.app.session.tools.current, Tool::move);
+    b.set_tool(Tool::rectangle);
+    b.sent.clear();
+    toolbar_mode_clicked(b.app, 1, b.hooks);
+    EXPECT_TRUE(b.sent.empty());
+    EXPECT_TRUE(toolbar_mode_selected(b.app, 1));
+}
+
+TEST(MainToolbar, TooltipIsTheLabelTwoSpacesAndTheShortcut) {
+    EXPECT_EQ(tool_tooltip(Tool::move), "Move  V");
+    // A tool whose command has no key: the label and two spaces.
+    const std::string scale = tool_tooltip(Tool::scale);
+    EXPECT_TRUE(scale.starts_with("Scale  "));
+}
+
+TEST(BottomToolbar, BlockReasonOverVectorEditOverShapeBuilder) {
+    Bar b;
+    b.set_tool(Tool::shapeBuilder);
+    EXPECT_EQ(bottom_bar_kind(b.app, b.hooks), BottomBar::shape_builder);
+    b.app.session.tabs[0].vector_edit.emplace();
+    EXPECT_EQ(bottom_bar_kind(b.app, b.hooks), BottomBar::vector_edit);
+    b.reason = std::string(engine::kViewOnlyReason);
+    EXPECT_EQ(bottom_bar_kind(b.app, b.hooks), BottomBar::view_only);
+    EXPECT_EQ(view_only_chip_label(engine::kPublishingReason), "Publishing\u2026");
+    EXPECT_EQ(view_only_chip_label(engine::kViewOnlyReason), "View only");
+    EXPECT_EQ(view_only_chip_label("something else"), "View only");
+}
+
+TEST(BottomToolbar, BendShowsWhileTheCommandKeyIsHeldInMove) {
+    using V = engine::VectorTool;
+    EXPECT_TRUE(vector_tool_active(V::move, V::bend, true));
+    EXPECT_FALSE(vector_tool_active(V::move, V::move, true));
+    EXPECT_TRUE(vector_tool_active(V::move, V::move, false));
+    EXPECT_FALSE(vector_tool_active(V::pen, V::bend, true));
+    EXPECT_TRUE(vector_tool_active(V::pen, V::pen, true));
+}
+
+TEST(BottomToolbar, ViewOnlyMovesToMoveOnceAndAFailureIsNotRepeated) {
+    testing::HeadlessUi ui;
+    Bar b;
+    b.reason = std::string(engine::kViewOnlyReason);
+    b.set_tool(Tool::pen);
+    ui.frame([&](ui_support::Ui& u) { bottom_toolbar(u, b.app, {0, 0, 800, 600}, false, b.hooks); });
+    ASSERT_EQ(b.sent.size(), 1u);
+    EXPECT_EQ(b.sent[0].params, (json::Json{{"tool", "move"}}));
+    EXPECT_EQ(b.app.session.tools.current, Tool::move);
+    // Only Move, Hand and the chip.
+    std::size_t buttons = 0;
+    for (const ui_support::PaintShape* s : ui.painter.of_kind(ui_support::PaintShape::Kind::fill_rect))
+        if (s->radius == 5) ++buttons;
+    EXPECT_EQ(buttons, 1u);  // the active Move button
+
+    // Leaving and entering again: a failing tool.set is sent once in 100 frames.
+    b.reason.reset();
+    ui.frame([&](ui_support::Ui& u) { bottom_toolbar(u, b.app, {0, 0, 800, 600}, false, b.hooks); });
+    b.reason = std::string(engine::kViewOnlyReason);
+    b.set_tool(Tool::pen);
+    b.fail = true;
+    b.sent.clear();
+    for (int i = 0; i < 100; ++i)
+        ui.frame([&](ui_support::Ui& u) { bottom_toolbar(u, b.app, {0, 0, 800, 600}, false, b.hooks); });
+    EXPECT_EQ(b.sent.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
