@@ -160,6 +160,10 @@ std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& in)
         if (e.kind == ui_support::InputEvent::Kind::text) {
             k.kind = ui::KeyboardEvent::Kind::text;
             k.text = e.text;
+        } else if (e.kind == ui_support::InputEvent::Kind::preedit) {
+            k.kind = ui::KeyboardEvent::Kind::preedit;
+            k.text = e.text;
+            k.cursor = e.index;
         } else {
             if (e.name.empty()) continue;
             k.key = e.name;
@@ -178,7 +182,7 @@ std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& in)
 bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
                        const ui_support::FrameInput& in, double now) {
     const std::vector<ui::KeyboardEvent> keys = keyboard_events(in);
-    ui::key_dispatch(app, keys, now, false);
+    ui::key_dispatch(app, keys, now, ui::keyboard_skip(app, false));
     return ui::canvas_input(app, state.canvas_input, canvas, canvas_frame_input(app, in));
 }
 
@@ -261,17 +265,21 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
     const ui_support::FrameInput& frame_in = window.input();
-    // The context menu sees the pointer first: what it takes, and Escape while it is open, go no further.
+    // The popups see the pointer first: what they take, and the keys while one with a text field is open,
+    // go no further.
     const ui::MenuInput menu_in = menu_input(frame_in, width, height, now);
-    ui::ContextMenuOutcome menu;
+    std::vector<std::string> typed;
+    for (const ui_support::InputEvent& e : frame_in.keyboard)
+        if (e.kind == ui_support::InputEvent::Kind::text) typed.push_back(e.text);
+    ui::PopupsOutcome menu;
     std::optional<ui::MeasureText> measure;
     if (text) {
         measure = ui::galley_measure(text->galleys(), ppp);
-        menu = ui::context_menu_input(app, state.context_menu, menu_in, *measure);
+        menu = ui::frame_popups_input(app, state.popups, menu_in, typed, *measure);
         if (menu.repaint_after) window.request_repaint_after(*menu.repaint_after);
     }
     ui_support::FrameInput masked;
-    const bool keys_taken = menu.escape_taken || menu.keys_taken;
+    const bool keys_taken = menu.escape_taken || menu.menu_keys_taken || menu.keyboard_taken;
     if (menu.pointer_taken || keys_taken) {
         masked = frame_in;
         if (menu.pointer_taken) {
@@ -282,11 +290,13 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
             masked.clicks = {};
             masked.wheel_x = masked.wheel_y = 0;
         }
-        // While the menu is open its keys are its own.
-        if (keys_taken)
-            std::erase_if(masked.keyboard, [](const ui_support::InputEvent& e) {
+        // While a menu is open its keys are its own; a popup with a text field takes them all.
+        if (menu.keyboard_taken)
+            masked.keyboard.clear();
+        else if (keys_taken)
+            std::erase_if(masked.keyboard, [&](const ui_support::InputEvent& e) {
                 return e.kind == ui_support::InputEvent::Kind::key &&
-                       (e.name == "Escape" || ui::is_menu_key(e.name));
+                       ((menu.escape_taken && e.name == "Escape") || (menu.menu_keys_taken && ui::is_menu_key(e.name)));
             });
     }
     const ui_support::FrameInput& in = menu.pointer_taken || keys_taken ? masked : frame_in;
@@ -328,8 +338,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     fill_panel(list, rects.left, tokens);
     fill_panel(list, rects.right, tokens);
     if (text && measure) {
-        const std::vector<ui::MenuDrawStep> steps =
-            ui::context_menu_drawing(app, state.context_menu, menu_in, *measure);
+        const std::vector<ui::MenuDrawStep> steps = ui::frame_popups_drawing(app, state.popups, menu_in, *measure);
         ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
         ui::paint_menu_steps(painter, steps, text->galleys(), ppp);
         if (menu.pointer_taken) {

@@ -66,7 +66,7 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
         if (app.context_menu && !select_all) {
             opened = true;
             const std::vector<ui::MenuDrawStep> steps = ui::context_menu_drawing(
-                app, layout.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
+                app, layout.popups.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
                 ui::galley_measure(text->galleys(), 1));
             for (const ui::MenuDrawStep& s : steps) {
                 if (s.kind == ui::MenuDrawStep::Kind::fill && s.radius == ui::kMenuCorner && !frame_area)
@@ -151,7 +151,7 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
         draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, now,
                            text.get());
         ++frames;
-        if (layout.context_menu.submenu_open) {
+        if (layout.popups.context_menu.submenu_open) {
             opened = true;
             window.request_close();
             return;
@@ -163,7 +163,7 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
         }
         if (app.context_menu && !resting) {
             const std::vector<ui::MenuDrawStep> steps = ui::context_menu_drawing(
-                app, layout.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
+                app, layout.popups.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
                 ui::galley_measure(text->galleys(), 1));
             for (const ui::MenuDrawStep& s : steps)
                 if (s.kind == ui::MenuDrawStep::Kind::text && s.text == "Select layer") {
