@@ -90,15 +90,21 @@ void text_mode_key(AppState& app, const KeyboardEvent& e, bool& swallow) {
     if (composing(app)) return;  // the input method has the keys
     const bool command = e.cmd || e.ctrl;
     if (e.cmd || e.alt || e.ctrl) {
-        if (const engine::KeyBinding* b = binding_for(e, 1)) {
-            swallow = true;
-            // This platform sends no clipboard events: its chords stand for them.
-            if (b->id == "edit.copy" || b->id == "edit.cut") return text_copy(app, b->id == "edit.cut");
+        // This platform sends no clipboard events: the canvas's clipboard chords stand for them.
+        if (const engine::KeyBinding* b = binding_for(e, 0); b && !e.repeat) {
+            if (b->id == "edit.copy" || b->id == "edit.cut") {
+                swallow = true;
+                return text_copy(app, b->id == "edit.cut");
+            }
             if (b->id == "edit.paste") {
+                swallow = true;
                 const ClipboardAccess& c = app.menus.clipboard;
                 if (auto text = c.read_text ? c.read_text() : std::nullopt) text_paste(app, *text);
                 return;
             }
+        }
+        if (const engine::KeyBinding* b = binding_for(e, 1)) {
+            swallow = true;
             dispatch_ui_command(app, b->id);
             return;
         }

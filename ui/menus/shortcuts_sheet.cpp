@@ -56,10 +56,9 @@ std::vector<std::string> sheet_binding_keys(const engine::KeyBinding& binding, b
     const std::vector<std::string_view>& chords =
         key_style && !binding.other_chords.empty() ? binding.other_chords : binding.chords;
     std::vector<std::string> out;
-    for (std::string_view c : chords) {
-        std::string text = engine::format_shortcut(c, key_style);
-        if (out.empty() || (out.size() == 1 && text != out.front())) out.push_back(std::move(text));
-        if (out.size() == 2) break;
+    for (std::size_t i = 0; i < chords.size() && i < 2; ++i) {
+        std::string text = engine::format_shortcut(chords[i], key_style);
+        if (out.empty() || text != out.front()) out.push_back(std::move(text));
     }
     return out;
 }
