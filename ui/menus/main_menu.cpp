@@ -70,8 +70,8 @@ MenuPopupView submenu_popup(const AppState& app, const MainMenuHost& host, std::
     MenuPopupView v;
     v.id = std::string(top_level ? "menu/" : "submenu/") + std::string(key);
     if (key.starts_with(kRecentPrefix)) {
-        for (RecentFileRow& r : recent_file_rows(app.session.recent_files, file_exists_now)) {
-            const MenuRow::Kind kind = r.kind == RecentFileRow::Kind::separator ? MenuRow::Kind::separator
+        for (OpenRecentRow& r : open_recent_rows(app.session.recent_files, file_exists_now)) {
+            const MenuRow::Kind kind = r.kind == OpenRecentRow::Kind::separator ? MenuRow::Kind::separator
                                                                                  : MenuRow::Kind::item;
             v.rows.push_back(MenuRow{kind, r.label, {}, r.enabled, false, 0});
             v.commands.emplace_back();

@@ -110,21 +110,21 @@ std::vector<ModelMenuRow> model_menu_rows(const MenuContext& context, std::strin
     return out;
 }
 
-std::vector<RecentFileRow> recent_file_rows(std::span<const std::string> paths, const FileExists& exists) {
-    std::vector<RecentFileRow> out;
+std::vector<OpenRecentRow> open_recent_rows(std::span<const std::string> paths, const FileExists& exists) {
+    std::vector<OpenRecentRow> out;
     for (const std::string& p : paths) {
         const std::filesystem::path fs(p);
         std::string name = fs.filename().string();
         if (name.empty()) name = p;
-        RecentFileRow r;
+        OpenRecentRow r;
         r.label = std::move(name);
         r.enabled = exists && exists(p);
         r.params = json::Json{{"path", p}};
         out.push_back(std::move(r));
     }
     const bool any = !out.empty();
-    if (any) out.push_back(RecentFileRow{RecentFileRow::Kind::separator, "-", true, json::Json::object()});
-    out.push_back(RecentFileRow{RecentFileRow::Kind::clear, std::string(tr("Clear recent")), any,
+    if (any) out.push_back(OpenRecentRow{OpenRecentRow::Kind::separator, "-", true, json::Json::object()});
+    out.push_back(OpenRecentRow{OpenRecentRow::Kind::clear, std::string(tr("Clear recent")), any,
                                 json::Json{{"clear", true}}});
     return out;
 }

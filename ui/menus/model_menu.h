@@ -54,7 +54,7 @@ std::string menu_shortcut_text(std::string_view id);
 std::vector<ModelMenuRow> model_menu_rows(const MenuContext& context, std::string_view path);
 
 // One row of the "Open recent" submenu, with what choosing it answers for `file.openRecent`.
-struct RecentFileRow {
+struct OpenRecentRow {
     enum class Kind { file, separator, clear };
     Kind kind = Kind::file;
     std::string label;
@@ -64,7 +64,7 @@ struct RecentFileRow {
 // The files in list order (a file no longer there listed but disabled), a separator when any was
 // listed, and "Clear recent", enabled only after files.
 using FileExists = std::function<bool(const std::string& path)>;
-std::vector<RecentFileRow> recent_file_rows(std::span<const std::string> paths, const FileExists& exists);
+std::vector<OpenRecentRow> open_recent_rows(std::span<const std::string> paths, const FileExists& exists);
 bool file_exists_now(const std::string& path);
 
 }  // namespace brendosta::ui

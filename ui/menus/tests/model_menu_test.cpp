@@ -99,9 +99,9 @@ TEST(ModelMenu, ShortcutsAreFormattedForThisPlatform) {
 }
 
 TEST(RecentFiles, EmptyListShowsOnlyADisabledClear) {
-    const std::vector<RecentFileRow> rows = recent_file_rows({}, file_exists_now);
+    const std::vector<OpenRecentRow> rows = open_recent_rows({}, file_exists_now);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].kind, RecentFileRow::Kind::clear);
+    EXPECT_EQ(rows[0].kind, OpenRecentRow::Kind::clear);
     EXPECT_EQ(rows[0].label, "Clear recent");
     EXPECT_FALSE(rows[0].enabled);
 }
@@ -113,14 +113,14 @@ TEST(RecentFiles, AMissingFileIsListedButCannotBeChosen) {
     std::ofstream(here) << "x";
     std::filesystem::remove(gone);
     const std::vector<std::string> paths = {gone, here};
-    const std::vector<RecentFileRow> rows = recent_file_rows(paths, file_exists_now);
+    const std::vector<OpenRecentRow> rows = open_recent_rows(paths, file_exists_now);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].label, "gone.pelto");
     EXPECT_FALSE(rows[0].enabled);
     EXPECT_EQ(rows[1].label, "here.pelto");
     EXPECT_TRUE(rows[1].enabled);
     EXPECT_EQ(rows[1].params, (json::Json{{"path", here}}));
-    EXPECT_EQ(rows[2].kind, RecentFileRow::Kind::separator);
+    EXPECT_EQ(rows[2].kind, OpenRecentRow::Kind::separator);
     EXPECT_TRUE(rows[3].enabled);
     EXPECT_EQ(rows[3].params, (json::Json{{"clear", true}}));
     std::filesystem::remove_all(dir);
