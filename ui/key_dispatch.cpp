@@ -8,7 +8,12 @@
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/canvas_keys.h"
 #include "engine/keys/key_bindings.h"
+#include "engine/cmd/tool/canvas_clicks.h"
+#include "model/node_geometry.h"
 #include "model/tree.h"
+#include "text/caret.h"
+#include "text/layout_cache.h"
+#include "ui/canvas_input.h"
 #include "ui/menus/clipboard_paste.h"
 #include "ui/menus/interface_dispatch.h"
 #include "ui/ui_requests.h"
@@ -302,6 +307,50 @@ bool opacity_digit_key(AppState& app, std::string_view key, double time) {
     }
     run_ui_command(app, "object.opacityKeys", json::Json{{"digits", entry}});
     return true;
+}
+
+void text_triple_click(AppState& app, float x, float y) {
+    engine::DocumentTab* tab = active_tab(app);
+    if (!tab || !tab->text_edit || !tab->document) return;
+    const std::array<float, 4>& c = app.canvas_rect;
+    if (!(x >= c[0] && x <= c[2] && y >= c[1] && y <= c[3])) return;
+    double px = 0, py = 0;
+    screen_to_page(tab->view, CanvasRect{c[0], c[1], c[2], c[3]}, x, y, px, py);
+    const engine::NodeId layer = tab->text_edit->node;
+    const std::optional<geom::Rect> b = model::node_page_bounds(*tab->document, layer);
+    if (!b || !(px >= b->x0 && px < b->x1 && py >= b->y0 && py < b->y1)) return;
+    auto offset = engine::text_offset_at_point(app.session, layer, geom::Point{px, py});
+    if (!offset) return;
+    (void)run_ui_command(app, "text.edit.selectLine", json::Json{{"index", json::json_uint(*offset)}});
+}
+
+std::optional<geom::Rect> text_input_area(const AppState& app) {
+    const engine::Session& s = app.session;
+    if (s.active >= s.tabs.size()) return std::nullopt;
+    const engine::DocumentTab& tab = s.tabs[s.active];
+    if (!tab.text_edit || !tab.document) return std::nullopt;
+    const model::Document& doc = tab.text_preview ? *tab.text_preview : *tab.document;
+    const model::Node* n = doc.nodes.find(tab.text_edit->node);
+    if (!n) return std::nullopt;
+    double cx = 0, top = 0, height = 14;
+    if (auto laid = text::layout_node_text(*n); laid && laid->layout) {
+        const text::TextLayout& layout = *laid->layout;
+        const text::CaretPlace place = text::caret_position(layout, static_cast<unsigned>(tab.text_edit->caret));
+        cx = place.x;
+        if (place.line < layout.lines.size()) {
+            top = layout.lines[place.line].top + laid->offset_y;
+            height = layout.lines[place.line].height;
+        }
+    }
+    const geom::Affine m = model::node_transform_to_page(doc, n->id);
+    const geom::Point a = m.apply(geom::Point{cx, top}), b = m.apply(geom::Point{cx, top + height});
+    const engine::ViewState& v = tab.view;
+    const double z = v.zoom;
+    auto sx = [&](double px) { return app.canvas_rect[0] + z * (px - v.center_x) + v.width / 2; };
+    auto sy = [&](double py) { return app.canvas_rect[1] + z * (py - v.center_y) + v.height / 2; };
+    const double x0 = sx(a.x), y0 = sy(a.y), x1 = sx(b.x) + 1, y1 = sy(b.y);
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return std::nullopt;
+    return geom::Rect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
 bool keyboard_skip(AppState& app, bool focus_now) {

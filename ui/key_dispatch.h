@@ -30,6 +30,13 @@ struct KeyboardEvent {
 // paste (`app.menus.pending_paste`) is taken.
 void key_dispatch(AppState& app, std::span<const KeyboardEvent> events, double now, bool skip);
 
+// After the frame's events while a text layer is edited: a triple click of the primary button at the
+// window point, inside the canvas and the edited layer, selects the line under it.
+void text_triple_click(AppState& app, float x, float y);
+// The input method's area for the edited text: the caret's line on screen, one point wide; none when no
+// text is edited or a coordinate is not finite.
+std::optional<geom::Rect> text_input_area(const AppState& app);
+
 // The skip flag of a frame: the focus noted at the end of the last frame (read and cleared), or a
 // widget holding the focus now.
 bool keyboard_skip(AppState& app, bool focus_now);

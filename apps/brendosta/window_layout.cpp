@@ -302,6 +302,11 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     const ui_support::FrameInput& in = menu.pointer_taken || keys_taken ? masked : frame_in;
     const bool edge = panel_edges_input(app, state, rects, in, height);
     const bool cursor_free = !edge && canvas_view_input(app, state, rects.canvas, in, now);
+    if (in.pressed[0] && in.clicks[0] >= 3 && in.pointer_x && in.pointer_y)
+        ui::text_triple_click(app, *in.pointer_x, *in.pointer_y);
+    if (const std::optional<geom::Rect> ime = ui::text_input_area(app))
+        window.set_text_input_rect(static_cast<float>(ime->x0), static_cast<float>(ime->y0),
+                                   static_cast<float>(ime->x1 - ime->x0), static_cast<float>(ime->y1 - ime->y0));
 
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const std::optional<model::Color> page_fill = ui::canvas_background(app);

@@ -8,6 +8,41 @@ void set_main_menu_request(AppState& app, std::string path) {
     app.menus.main_menu_request = std::move(path);
 }
 
+bool popups_ui_set(AppState& app, std::string_view key, const json::Json& value) {
+    if (key == "mainMenu") {
+        if (value.is_string()) {
+            set_main_menu_request(app, value.get<std::string>());
+        } else if (value.is_boolean()) {
+            if (value.get<bool>())
+                set_main_menu_request(app, "");
+            else
+                app.menus.main_menu_open = false;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (key == "palette") {
+        if (value.is_string()) {
+            open_palette(app);
+            app.menus.palette.query = value.get<std::string>();
+        } else if (value.is_boolean()) {
+            if (value.get<bool>())
+                open_palette(app);
+            else
+                app.palette_open = false;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (key == "shortcuts" && value.is_boolean()) {
+        app.shortcuts_shown = value.get<bool>();
+        return true;
+    }
+    return false;
+}
+
 PopupsOutcome frame_popups_input(AppState& app, PopupsHost& host, const MenuInput& in,
                                  std::span<const std::string> typed, const MeasureText& measure) {
     PopupsOutcome out;

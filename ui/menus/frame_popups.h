@@ -35,6 +35,11 @@ struct PopupsOutcome {
 // Stores a menu path to show open in the main menu ("File", "File/Export"); the next frame opens it.
 void set_main_menu_request(AppState& app, std::string path);
 
+// The control server's `ui.set` keys of the popups: "mainMenu" (true, false, or a menu path to show
+// open), "palette" (true, false, or a query to open it with) and "shortcuts" (true or false). False when
+// the key is not one of them or the value has the wrong type.
+bool popups_ui_set(AppState& app, std::string_view key, const json::Json& value);
+
 PopupsOutcome frame_popups_input(AppState& app, PopupsHost& host, const MenuInput& in,
                                  std::span<const std::string> typed, const MeasureText& measure);
 std::vector<MenuDrawStep> frame_popups_drawing(const AppState& app, const PopupsHost& host, const MenuInput& in,

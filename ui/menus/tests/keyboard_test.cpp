@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/text/text_edit_session.h"
+#include "model/node_geometry.h"
 #include "ui/key_dispatch.h"
 #include "ui/menus/tests/menus_fixture.h"
 
@@ -102,6 +103,58 @@ TEST(Keyboard, TheLayerTreeTakesArrowsWhileItHasTheFocus) {
     k.app.menus.layer_tree_focused = false;
     k.send({Keys::chord("Right", false)});
     EXPECT_EQ(directions.size(), 2u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The view shows page point (0, 0) at the canvas's top-left corner (100, 0) at zoom 1.
+struct Editing : testing::Editor {
+    model::NodeId t = 0;
+    Editing() {
+        engine::ViewState& v = tab().view;
+        v.zoom = 1;
+        v.width = 1000;
+        v.height = 800;
+        v.center_x = 500;
+        v.center_y = 400;
+        t = text_layer("one\ntwo");
+        EXPECT_TRUE(engine::begin_text_edit(app.session, t, 0, false));
+    }
+    std::pair<float, float> screen_of_page(double x, double y) {
+        return {static_cast<float>(100 + x), static_cast<float>(y)};
+    }
+};
+
+TEST(Keyboard, ATripleClickOnTheEditedLayerSelectsTheLineUnderIt) {
+    Editing e;
+    const auto b = model::node_page_bounds(*e.tab().document, e.t);
+    ASSERT_TRUE(b);
+    const auto [x, y] = e.screen_of_page(b->x0 + 2, b->y1 - 2);  // on the second line
+    text_triple_click(e.app, x, y);
+    ASSERT_TRUE(e.tab().text_edit);
+    EXPECT_EQ(std::min(e.tab().text_edit->anchor, e.tab().text_edit->caret), 4u);
+    EXPECT_EQ(std::max(e.tab().text_edit->anchor, e.tab().text_edit->caret), 7u);
+    // Outside the layer nothing changes.
+    const auto before = *e.tab().text_edit;
+    text_triple_click(e.app, 1000, 700);
+    EXPECT_EQ(e.tab().text_edit->caret, before.caret);
+}
+
+TEST(Keyboard, TheInputMethodAreaFollowsTheCaretOnScreen) {
+    Editing e;
+    const std::optional<geom::Rect> r = text_input_area(e.app);
+    ASSERT_TRUE(r);
+    const auto b = model::node_page_bounds(*e.tab().document, e.t);
+    EXPECT_NEAR(r->x0, 100 + b->x0, 0.01);
+    EXPECT_NEAR(r->x1 - r->x0, 1, 0.01);
+    EXPECT_NEAR(r->y0, b->y0, 0.01);
+    EXPECT_GT(r->y1, r->y0);
+    ASSERT_TRUE(engine::finish_text_edit(e.app.session));
+    EXPECT_FALSE(text_input_area(e.app));
 }
 
 }  // namespace

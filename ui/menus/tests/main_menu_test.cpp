@@ -216,3 +216,26 @@ TEST(MainMenu, DrawsTheActionsRowWithItsIconAndShortcut) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(PopupsUiSet, OpensTheMenuAtAPathAndThePaletteWithAQuery) {
+    testing::Editor e;
+    PopupsHost host;
+    EXPECT_TRUE(popups_ui_set(e.app, "mainMenu", json::Json("File")));
+    frame_popups_input(e.app, host, e.at(0, 0), {}, testing::kMeasure);
+    EXPECT_TRUE(e.app.menus.main_menu_open);
+    EXPECT_EQ(host.main_menu.open, std::vector<std::string>{"File"});
+    EXPECT_TRUE(popups_ui_set(e.app, "mainMenu", json::Json(false)));
+    EXPECT_FALSE(e.app.menus.main_menu_open);
+    EXPECT_TRUE(popups_ui_set(e.app, "palette", json::Json("zoom")));
+    frame_popups_input(e.app, host, e.at(0, 0), {}, testing::kMeasure);
+    EXPECT_TRUE(e.app.palette_open);
+    EXPECT_EQ(e.app.menus.palette.query, "zoom");
+    EXPECT_FALSE(popups_ui_set(e.app, "palette", json::Json(3)));
+    EXPECT_FALSE(popups_ui_set(e.app, "iconGallery", json::Json(true)));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
