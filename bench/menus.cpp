@@ -53,7 +53,8 @@ void BM_MenuFrame_FileMenuFromModel(benchmark::State& state) {
         ui::paint_menu_steps(ui.painter(), steps, ui.galleys(), ui.ppp());
     };
     window->frame(1, draw, false);
-    for (auto _ : state) window->frame(1, draw, false);
+    for (auto _ : state)
+        window->frame(1, draw, false);
     state.counters["rows"] = static_cast<double>(file_rows(app));
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
 }
@@ -61,7 +62,8 @@ BENCHMARK(BM_MenuFrame_FileMenuFromModel)->Unit(benchmark::kMicrosecond);
 
 void BM_MenuFrame_StockMenuItems(benchmark::State& state) {
     const ui::AppState app = editor();
-    const std::vector<ui::ModelMenuRow> rows = ui::model_menu_rows(ui::MenuContext{&app.session, true}, "File");
+    const std::vector<ui::ModelMenuRow> rows =
+        ui::model_menu_rows(ui::MenuContext{&app.session, true}, "File");
     auto window = ui::testing::GlFrame::open(1440, 900);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
     auto draw = [&] {
@@ -72,14 +74,16 @@ void BM_MenuFrame_StockMenuItems(benchmark::State& state) {
             if (rows[i].kind == ui::ModelMenuRow::Kind::separator)
                 ImGui::Separator();
             else
-                ImGui::MenuItem(rows[i].label.c_str(), rows[i].shortcut.empty() ? nullptr : rows[i].shortcut.c_str(),
-                                false, rows[i].enabled);
+                ImGui::MenuItem(rows[i].label.c_str(),
+                                rows[i].shortcut.empty() ? nullptr : rows[i].shortcut.c_str(), false,
+                                rows[i].enabled);
             ImGui::PopID();
         }
         ImGui::EndGroup();
     };
     window->stock_frame(1, draw);
-    for (auto _ : state) window->stock_frame(1, draw);
+    for (auto _ : state)
+        window->stock_frame(1, draw);
     state.counters["rows"] = static_cast<double>(rows.size());
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
 }
@@ -91,7 +95,8 @@ void BM_PaletteQuery_Registry(benchmark::State& state) {
     for (auto _ : state) {
         const std::vector<ui::PaletteSection> sections = ui::palette_list(app, "zoom", 0);
         found = 0;
-        for (const ui::PaletteSection& s : sections) found += s.entries.size();
+        for (const ui::PaletteSection& s : sections)
+            found += s.entries.size();
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = static_cast<double>(found);
@@ -107,7 +112,8 @@ void BM_PaletteQuery_PlainSubstringLoop(benchmark::State& state) {
     std::size_t found = 0;
     for (auto _ : state) {
         found = 0;
-        for (const std::string& l : labels) found += base::to_lower(l).find("zoom") != std::string::npos;
+        for (const std::string& l : labels)
+            found += base::to_lower(l).find("zoom") != std::string::npos;
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = static_cast<double>(found);

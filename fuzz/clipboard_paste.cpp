@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 1) in.text = std::string(text);
     if (flags & 2) in.html = std::string(html);
     if (flags & 4) {
-        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(png.data()), png.size());
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(png.data()),
+                                                  png.size());
         render::DecodeLimits limits;
         limits.max_width = limits.max_height = 1024;
         if (auto raster = render::codecs::png_decode(bytes, limits))
@@ -39,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 32) in.last_clipboard_text = std::string(text);
     if (flags & 64) in.given_text = std::string(html);
     const ui::PasteAction a = ui::paste_decision(in);
-    static constexpr std::array<std::string_view, 5> kCommands = {"edit.pasteDesignLayers", "file.import",
-                                                                  "comment.open", "text.create", "edit.paste"};
+    static constexpr std::array<std::string_view, 5> kCommands = {
+        "edit.pasteDesignLayers", "file.import", "comment.open", "text.create", "edit.paste"};
     bool listed = false;
-    for (std::string_view c : kCommands) listed = listed || a.command == c;
+    for (std::string_view c : kCommands)
+        listed = listed || a.command == c;
     FUZZ_CHECK(listed, "the paste runs one of the listed commands");
     FUZZ_CHECK(a.params.is_object(), "its parameters are an object");
     return 0;

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "engine/cmd/text/text_edit_session.h"
+#include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/canvas_keys.h"
 #include "engine/keys/key_bindings.h"
-#include "engine/cmd/tool/canvas_clicks.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 #include "text/caret.h"
@@ -187,7 +187,8 @@ bool selection_box_key(AppState& app, const KeyboardEvent& e) {
 
 void canvas_mode_key(AppState& app, const KeyboardEvent& e, double now) {
     const KeyboardHooks& hooks = app.menus.keyboard;
-    if (e.key == "Escape" && (hook(hooks.close_interaction_editor) || hook(hooks.cancel_spacing_drag))) return;
+    if (e.key == "Escape" && (hook(hooks.close_interaction_editor) || hook(hooks.cancel_spacing_drag)))
+        return;
     if (selection_box_key(app, e)) return;
     const bool plain = !e.shift && !e.alt && !e.cmd && !e.ctrl;
     if ((e.key == "Delete" || e.key == "Backspace") && plain &&
@@ -213,7 +214,11 @@ void canvas_mode_key(AppState& app, const KeyboardEvent& e, double now) {
         return;
     }
     if (app.menus.layer_tree_focused && !e.cmd && !e.alt && hooks.layer_tree_key_nav) {
-        const int direction = e.key == "Down" ? 0 : e.key == "Left" ? 1 : e.key == "Right" ? 2 : e.key == "Up" ? 3 : 4;
+        const int direction = e.key == "Down"    ? 0
+                              : e.key == "Left"  ? 1
+                              : e.key == "Right" ? 2
+                              : e.key == "Up"    ? 3
+                                                 : 4;
         if (direction <= 3 && hooks.layer_tree_key_nav(direction, e.shift)) return;
     }
 
@@ -335,7 +340,8 @@ std::optional<geom::Rect> text_input_area(const AppState& app) {
     double cx = 0, top = 0, height = 14;
     if (auto laid = text::layout_node_text(*n); laid && laid->layout) {
         const text::TextLayout& layout = *laid->layout;
-        const text::CaretPlace place = text::caret_position(layout, static_cast<unsigned>(tab.text_edit->caret));
+        const text::CaretPlace place =
+            text::caret_position(layout, static_cast<unsigned>(tab.text_edit->caret));
         cx = place.x;
         if (place.line < layout.lines.size()) {
             top = layout.lines[place.line].top + laid->offset_y;
@@ -349,7 +355,8 @@ std::optional<geom::Rect> text_input_area(const AppState& app) {
     auto sx = [&](double px) { return app.canvas_rect[0] + z * (px - v.center_x) + v.width / 2; };
     auto sy = [&](double py) { return app.canvas_rect[1] + z * (py - v.center_y) + v.height / 2; };
     const double x0 = sx(a.x), y0 = sy(a.y), x1 = sx(b.x) + 1, y1 = sy(b.y);
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return std::nullopt;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return std::nullopt;
     return geom::Rect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
@@ -388,7 +395,11 @@ void text_mode(AppState& app, std::span<const KeyboardEvent> events) {
                 drain_ui_requests(app);
                 break;
             case KeyboardEvent::Kind::preedit:
-                if (auto r = engine::set_text_preedit(app.session, e.text, e.cursor ? std::optional<std::uint64_t>(*e.cursor) : std::nullopt); !r) status_of(app, r.error());
+                if (auto r = engine::set_text_preedit(
+                        app.session, e.text,
+                        e.cursor ? std::optional<std::uint64_t>(*e.cursor) : std::nullopt);
+                    !r)
+                    status_of(app, r.error());
                 drain_ui_requests(app);
                 break;
             case KeyboardEvent::Kind::key:
@@ -398,9 +409,11 @@ void text_mode(AppState& app, std::span<const KeyboardEvent> events) {
     }
 }
 
-void canvas_mode(AppState& app, std::span<const KeyboardEvent> events, double now, const PendingPaste& pending) {
-    const bool paste_event = std::any_of(events.begin(), events.end(),
-                                         [](const KeyboardEvent& e) { return e.kind == KeyboardEvent::Kind::paste; });
+void canvas_mode(AppState& app, std::span<const KeyboardEvent> events, double now,
+                 const PendingPaste& pending) {
+    const bool paste_event = std::any_of(events.begin(), events.end(), [](const KeyboardEvent& e) {
+        return e.kind == KeyboardEvent::Kind::paste;
+    });
     const bool paste_chord = std::any_of(events.begin(), events.end(), [](const KeyboardEvent& e) {
         if (!is_key_press(e) || e.repeat || e.key != "V" || !e.cmd) return false;
         const engine::KeyBinding* b = binding_for(e, 0);
@@ -423,7 +436,8 @@ void canvas_mode(AppState& app, std::span<const KeyboardEvent> events, double no
                 dispatch_ui_command(app, "edit.cut");
                 break;
             case KeyboardEvent::Kind::paste:
-                if (!pending.special_paste && !e.text.empty()) paste_from_clipboard(app, e.text, std::nullopt);
+                if (!pending.special_paste && !e.text.empty())
+                    paste_from_clipboard(app, e.text, std::nullopt);
                 break;
             case KeyboardEvent::Kind::text:
             case KeyboardEvent::Kind::preedit:

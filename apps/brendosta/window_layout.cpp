@@ -296,7 +296,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         else if (keys_taken)
             std::erase_if(masked.keyboard, [&](const ui_support::InputEvent& e) {
                 return e.kind == ui_support::InputEvent::Kind::key &&
-                       ((menu.escape_taken && e.name == "Escape") || (menu.menu_keys_taken && ui::is_menu_key(e.name)));
+                       ((menu.escape_taken && e.name == "Escape") ||
+                        (menu.menu_keys_taken && ui::is_menu_key(e.name)));
             });
     }
     const ui_support::FrameInput& in = menu.pointer_taken || keys_taken ? masked : frame_in;
@@ -306,7 +307,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         ui::text_triple_click(app, *in.pointer_x, *in.pointer_y);
     if (const std::optional<geom::Rect> ime = ui::text_input_area(app))
         window.set_text_input_rect(static_cast<float>(ime->x0), static_cast<float>(ime->y0),
-                                   static_cast<float>(ime->x1 - ime->x0), static_cast<float>(ime->y1 - ime->y0));
+                                   static_cast<float>(ime->x1 - ime->x0),
+                                   static_cast<float>(ime->y1 - ime->y0));
 
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const std::optional<model::Color> page_fill = ui::canvas_background(app);
@@ -343,7 +345,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     fill_panel(list, rects.left, tokens);
     fill_panel(list, rects.right, tokens);
     if (text && measure) {
-        const std::vector<ui::MenuDrawStep> steps = ui::frame_popups_drawing(app, state.popups, menu_in, *measure);
+        const std::vector<ui::MenuDrawStep> steps =
+            ui::frame_popups_drawing(app, state.popups, menu_in, *measure);
         ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
         ui::paint_menu_steps(painter, steps, text->galleys(), ppp);
         if (menu.pointer_taken) {

@@ -49,7 +49,8 @@ PasteAction paste_decision(const PasteInput& in) {
     std::optional<std::string> text = in.text ? in.text : in.given_text;
     if (text && text->empty()) text.reset();
     const bool own = text && in.last_clipboard_text == text;
-    const std::pair<double, double> at = in.position ? *in.position : in.view_centre.value_or(std::pair{0.0, 0.0});
+    const std::pair<double, double> at =
+        in.position ? *in.position : in.view_centre.value_or(std::pair{0.0, 0.0});
     if (!own) {
         if (in.image && image_complete(*in.image)) {
             const ClipboardImage& im = *in.image;
@@ -58,10 +59,11 @@ PasteAction paste_decision(const PasteInput& in) {
                 std::pair<double, double> p = at;
                 if (!in.position)
                     p = {std::round(p.first - im.width * 0.5), std::round(p.second - im.height * 0.5)};
-                PasteAction a{"file.import",
-                              json::Json{{"data", base::base64_encode(std::string_view(
-                                                      reinterpret_cast<const char*>(png->data()), png->size()))},
-                                         {"name", "Pasted image.png"}}};
+                PasteAction a{
+                    "file.import",
+                    json::Json{{"data", base::base64_encode(std::string_view(
+                                            reinterpret_cast<const char*>(png->data()), png->size()))},
+                               {"name", "Pasted image.png"}}};
                 put_position(a.params, p);
                 a.with_report = true;
                 return a;
@@ -103,18 +105,20 @@ void paste_from_clipboard(AppState& app, std::optional<std::string> given_text,
         in.view_centre = std::pair{s.tabs[s.active].view.center_x, s.tabs[s.active].view.center_y};
     in.last_clipboard_text = app.menus.last_clipboard_text;
     // The image is read only when it can matter: reading it converts the whole picture.
-    const bool text_is_own = (in.text || in.given_text) && in.last_clipboard_text == (in.text ? in.text : in.given_text);
+    const bool text_is_own =
+        (in.text || in.given_text) && in.last_clipboard_text == (in.text ? in.text : in.given_text);
     if (!text_is_own && c.read_image) in.image = c.read_image();
     PasteAction a = paste_decision(in);
     if (a.design_layers) {
         std::optional<json::Json> result = run_ui_command(app, a.command, std::move(a.params));
         if (!result) return;
         app.menus.last_clipboard_text = in.text.value_or(std::string());
-        const json::Json* warnings = result->is_object() && result->contains("warnings") ? &(*result)["warnings"] : nullptr;
+        const json::Json* warnings =
+            result->is_object() && result->contains("warnings") ? &(*result)["warnings"] : nullptr;
         if (warnings && warnings->is_array() && !warnings->empty())
-            set_status_owned(app, tr_plural("Pasted design layers; {n} kind of content was left out",
-                                            "Pasted design layers; {n} kinds of content were left out",
-                                            warnings->size()));
+            set_status_owned(
+                app, tr_plural("Pasted design layers; {n} kind of content was left out",
+                               "Pasted design layers; {n} kinds of content were left out", warnings->size()));
         return;
     }
     if (a.with_report)

@@ -16,8 +16,8 @@ namespace brendosta::ui {
 struct PasteInput {
     std::optional<std::string> html, text;
     std::optional<ClipboardImage> image;
-    std::optional<std::string> given_text;  // used only when the clipboard has no text
-    std::optional<std::pair<double, double>> position;  // document coordinates
+    std::optional<std::string> given_text;                 // used only when the clipboard has no text
+    std::optional<std::pair<double, double>> position;     // document coordinates
     std::optional<std::pair<double, double>> view_centre;  // none without an open document
     std::optional<std::string> last_clipboard_text;
 };

@@ -74,8 +74,8 @@ PopupsOutcome frame_popups_input(AppState& app, PopupsHost& host, const MenuInpu
         rest.pressed_any = rest.primary_pressed = rest.primary_released = false;
     };
     // The palette and the sheet lie above the menus: they see the pointer first.
-    const bool over_palette = app.palette_open && in.x && in.y &&
-                              palette_area(app.canvas_rect).contains(*in.x, *in.y);
+    const bool over_palette =
+        app.palette_open && in.x && in.y && palette_area(app.canvas_rect).contains(*in.x, *in.y);
     MenuInput below = in;
     if (over_palette) {
         below.x.reset();
@@ -118,8 +118,9 @@ PopupsOutcome frame_popups_input(AppState& app, PopupsHost& host, const MenuInpu
     return out;
 }
 
-std::vector<MenuDrawStep> frame_popups_drawing(const AppState& app, const PopupsHost& host, const MenuInput& in,
-                                               const MeasureText& measure, const MenuColors& colors) {
+std::vector<MenuDrawStep> frame_popups_drawing(const AppState& app, const PopupsHost& host,
+                                               const MenuInput& in, const MeasureText& measure,
+                                               const MenuColors& colors) {
     std::vector<MenuDrawStep> out = main_menu_drawing(app, host.main_menu, in, measure, colors);
     std::vector<MenuDrawStep> ctx = context_menu_drawing(app, host.context_menu, in, measure, colors);
     out.insert(out.end(), std::make_move_iterator(ctx.begin()), std::make_move_iterator(ctx.end()));

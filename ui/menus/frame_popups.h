@@ -42,7 +42,8 @@ bool popups_ui_set(AppState& app, std::string_view key, const json::Json& value)
 
 PopupsOutcome frame_popups_input(AppState& app, PopupsHost& host, const MenuInput& in,
                                  std::span<const std::string> typed, const MeasureText& measure);
-std::vector<MenuDrawStep> frame_popups_drawing(const AppState& app, const PopupsHost& host, const MenuInput& in,
-                                               const MeasureText& measure, const MenuColors& colors = {});
+std::vector<MenuDrawStep> frame_popups_drawing(const AppState& app, const PopupsHost& host,
+                                               const MenuInput& in, const MeasureText& measure,
+                                               const MenuColors& colors = {});
 
 }  // namespace brendosta::ui

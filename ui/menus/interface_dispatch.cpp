@@ -15,10 +15,10 @@ namespace {
 
 // Opened by their own subsystems through the hook named by the id.
 constexpr std::array<std::string_view, 18> kHookedIds = {
-    "file.open",        "file.save",          "file.saveAs",       "file.import",     "file.placeImage",
-    "file.export",      "file.exportSvg",     "file.exportFramesPdf", "file.rename",  "file.saveVersion",
-    "branch.create",    "page.select",        "collab.join",       "collab.publish",  "plugin.import",
-    "text.link",        "vector.offset",      "object.moveToPage"};
+    "file.open",     "file.save",      "file.saveAs",          "file.import",    "file.placeImage",
+    "file.export",   "file.exportSvg", "file.exportFramesPdf", "file.rename",    "file.saveVersion",
+    "branch.create", "page.select",    "collab.join",          "collab.publish", "plugin.import",
+    "text.link",     "vector.offset",  "object.moveToPage"};
 
 const engine::DocumentTab* open_tab(const AppState& app) {
     const engine::Session& s = app.session;
@@ -100,8 +100,8 @@ void dispatch_ui_command(AppState& app, std::string_view id) {
     if (id == "edit.copy" || id == "edit.cut") return copy_or_cut(app, id);
     if (id == "edit.paste") return paste_from_clipboard(app, std::nullopt, std::nullopt);
     if (id == "edit.delete") return delete_command(app);
-    if (id == "edit.copyAsText" || id == "edit.copyAsCss" || id == "edit.copyAsSvg" || id == "edit.copyAsPng" ||
-        id == "edit.copyLink")
+    if (id == "edit.copyAsText" || id == "edit.copyAsCss" || id == "edit.copyAsSvg" ||
+        id == "edit.copyAsPng" || id == "edit.copyLink")
         return copy_as(app, id);
     if (id == "pref.nudge" || id == "pref.language" || id == "pref.userName" || id == "pref.publishServer") {
         (void)run_ui_command(app, "app.preferences", json::Json::object());

@@ -35,8 +35,8 @@ MenuPopupView main_body(const MainMenuHost& host, const MenuInput& in, const Mea
     MenuPopupView v;
     v.id = "main_menu";
     v.main_body = true;
-    v.rows.push_back(MenuRow{MenuRow::Kind::item, std::string(tr("Actions…")), menu_shortcut_text("app.actions"),
-                             true, false, 0});
+    v.rows.push_back(MenuRow{MenuRow::Kind::item, std::string(tr("Actions…")),
+                             menu_shortcut_text("app.actions"), true, false, 0});
     v.commands.emplace_back();
     v.keys.emplace_back();
     v.recent.emplace_back();
@@ -48,10 +48,13 @@ MenuPopupView main_body(const MainMenuHost& host, const MenuInput& in, const Mea
     }
     MenuLayout& l = v.layout;
     const MenuRow& actions = v.rows.front();
-    l.needed = kActionsLabelLeft + text_width(measure, actions.label) + 16 + text_width(measure, actions.shortcut) + 10;
-    for (std::size_t i = 1; i < v.rows.size(); ++i) l.needed = std::max(l.needed, menu_row_width(v.rows[i], measure));
+    l.needed = kActionsLabelLeft + text_width(measure, actions.label) + 16 +
+               text_width(measure, actions.shortcut) + 10;
+    for (std::size_t i = 1; i < v.rows.size(); ++i)
+        l.needed = std::max(l.needed, menu_row_width(v.rows[i], measure));
     const float width = std::max({remembered(host, v.id), kMenuMinWidth, l.needed});
-    const float height = kActionsRowHeight + kActionsGap + kMenuRowHeight * static_cast<float>(v.rows.size() - 1);
+    const float height =
+        kActionsRowHeight + kActionsGap + kMenuRowHeight * static_cast<float>(v.rows.size() - 1);
     const float outer_w = width + 2 * kMenuMargin, outer_h = height + 2 * kMenuMargin;
     const float x = std::max(0.0f, std::min(kMainMenuX, in.window_width - outer_w));
     const float y = std::max(0.0f, std::min(kMainMenuY, in.window_height - outer_h));
@@ -71,13 +74,13 @@ MenuPopupView submenu_popup(const AppState& app, const MainMenuHost& host, std::
     v.id = std::string(top_level ? "menu/" : "submenu/") + std::string(key);
     if (key.starts_with(kRecentPrefix)) {
         for (OpenRecentRow& r : open_recent_rows(app.session.recent_files, file_exists_now)) {
-            const MenuRow::Kind kind = r.kind == OpenRecentRow::Kind::separator ? MenuRow::Kind::separator
-                                                                                 : MenuRow::Kind::item;
+            const MenuRow::Kind kind =
+                r.kind == OpenRecentRow::Kind::separator ? MenuRow::Kind::separator : MenuRow::Kind::item;
             v.rows.push_back(MenuRow{kind, r.label, {}, r.enabled, false, 0});
             v.commands.emplace_back();
             v.keys.emplace_back();
             v.recent.emplace_back(kind == MenuRow::Kind::item ? std::optional<json::Json>(std::move(r.params))
-                                                             : std::nullopt);
+                                                              : std::nullopt);
         }
     } else {
         const MenuContext context{&app.session, app.menus.native_windows};
@@ -199,7 +202,8 @@ MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInp
     host.zones.resize(popups.size());
     host.heading = false;
     if (pointer && over && *over + 1 < popups.size()) {
-        if (auto grace = heading_for_submenu(host.zones[*over], *in.x, *in.y, popups[*over + 1].layout.area, in.now)) {
+        if (auto grace =
+                heading_for_submenu(host.zones[*over], *in.x, *in.y, popups[*over + 1].layout.area, in.now)) {
             host.heading = true;
             want_repaint(*grace);
         }
@@ -265,8 +269,9 @@ MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInp
     return out;
 }
 
-std::vector<MenuDrawStep> main_menu_drawing(const AppState& app, const MainMenuHost& host, const MenuInput& in,
-                                            const MeasureText& measure, const MenuColors& colors) {
+std::vector<MenuDrawStep> main_menu_drawing(const AppState& app, const MainMenuHost& host,
+                                            const MenuInput& in, const MeasureText& measure,
+                                            const MenuColors& colors) {
     std::vector<MenuDrawStep> out;
     if (!app.menus.main_menu_open) return out;
     const std::vector<MenuPopupView> popups = main_menu_view(app, host, in, measure);
@@ -278,7 +283,8 @@ std::vector<MenuDrawStep> main_menu_drawing(const AppState& app, const MainMenuH
         // The row whose submenu is open stays lit while the pointer is elsewhere.
         if (level < host.open.size() && (!lit || (p.keys[*lit].empty() && !(p.main_body && *lit == 0)))) {
             const auto at = std::find(p.keys.begin(), p.keys.end(), host.open[level]);
-            if (at != p.keys.end() && (!lit || host.heading)) lit = static_cast<std::size_t>(at - p.keys.begin());
+            if (at != p.keys.end() && (!lit || host.heading))
+                lit = static_cast<std::size_t>(at - p.keys.begin());
         }
         if (!p.main_body) {
             draw_menu(out, p.rows, p.layout, lit, colors, measure);

@@ -64,7 +64,8 @@ struct MainMenuOutcome {
 };
 MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInput& in,
                                 const MeasureText& measure);
-std::vector<MenuDrawStep> main_menu_drawing(const AppState& app, const MainMenuHost& host, const MenuInput& in,
-                                            const MeasureText& measure, const MenuColors& colors = {});
+std::vector<MenuDrawStep> main_menu_drawing(const AppState& app, const MainMenuHost& host,
+                                            const MenuInput& in, const MeasureText& measure,
+                                            const MenuColors& colors = {});
 
 }  // namespace brendosta::ui

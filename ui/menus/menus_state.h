@@ -39,7 +39,7 @@ struct PaletteState {
     std::uint8_t tab = 0;  // 0 "All", 1 "Assets", 2 "Plugins & widgets"
     std::size_t highlight = 0;
     bool just_opened = false;
-    bool was_open = false;  // open in the previous frame: an opening elsewhere is noticed
+    bool was_open = false;             // open in the previous frame: an opening elsewhere is noticed
     std::vector<std::string> recents;  // keys, newest first
 };
 

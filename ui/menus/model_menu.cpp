@@ -17,17 +17,26 @@ namespace brendosta::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kMainMenus = {"File",    "Edit",    "View",        "Object",
-                                                         "Text",    "Arrange", "Vector",      "Plugins",
+constexpr std::array<std::string_view, 11> kMainMenus = {"File",        "Edit",      "View",   "Object",
+                                                         "Text",        "Arrange",   "Vector", "Plugins",
                                                          "Preferences", "Libraries", "Help"};
 
-constexpr std::array<std::string_view, 16> kRememberedToggles = {
-    "view.pixelGrid",     "view.layoutGrids",         "view.rulers",
-    "view.slices",        "view.comments",            "view.multiplayerCursors",
-    "view.outlines",      "view.outlinesSelection",   "view.outlinesHiddenLayers",
-    "view.outlinesObjectBounds", "view.maskOutlines", "view.frameOutlines",
-    "view.proofSrgb",     "view.snapGeometry",        "view.snapObjects",
-    "view.snapPixel"};
+constexpr std::array<std::string_view, 16> kRememberedToggles = {"view.pixelGrid",
+                                                                 "view.layoutGrids",
+                                                                 "view.rulers",
+                                                                 "view.slices",
+                                                                 "view.comments",
+                                                                 "view.multiplayerCursors",
+                                                                 "view.outlines",
+                                                                 "view.outlinesSelection",
+                                                                 "view.outlinesHiddenLayers",
+                                                                 "view.outlinesObjectBounds",
+                                                                 "view.maskOutlines",
+                                                                 "view.frameOutlines",
+                                                                 "view.proofSrgb",
+                                                                 "view.snapGeometry",
+                                                                 "view.snapObjects",
+                                                                 "view.snapPixel"};
 
 // The bindings of this platform: Linux is not macOS.
 constexpr bool kNonMac = true;
@@ -74,15 +83,20 @@ std::vector<ModelMenuRow> model_menu_rows(const MenuContext& context, std::strin
         if (row.menu == path) {
             if (row.is_separator()) {
                 if (!after_separator)
-                    out.push_back(ModelMenuRow{ModelMenuRow::Kind::separator, "-", "-", {}, {}, true, false, {}});
+                    out.push_back(
+                        ModelMenuRow{ModelMenuRow::Kind::separator, "-", "-", {}, {}, true, false, {}});
                 after_separator = true;
                 continue;
             }
             after_separator = false;
             if (row.command == "file.openRecent") {
                 out.push_back(ModelMenuRow{ModelMenuRow::Kind::recent_files,
-                                           menu_command_label(row.command, row.label), std::string(row.label),
-                                           std::string(row.command), {}, true, false,
+                                           menu_command_label(row.command, row.label),
+                                           std::string(row.label),
+                                           std::string(row.command),
+                                           {},
+                                           true,
+                                           false,
                                            std::string(path) + "/" + std::string(row.label)});
                 continue;
             }
@@ -100,11 +114,18 @@ std::vector<ModelMenuRow> model_menu_rows(const MenuContext& context, std::strin
         if (row.menu.size() > path.size() + 1 && row.menu.starts_with(path) && row.menu[path.size()] == '/') {
             std::string_view name = row.menu.substr(path.size() + 1);
             name = name.substr(0, name.find('/'));
-            if (std::find(submenus_drawn.begin(), submenus_drawn.end(), name) != submenus_drawn.end()) continue;
+            if (std::find(submenus_drawn.begin(), submenus_drawn.end(), name) != submenus_drawn.end())
+                continue;
             submenus_drawn.push_back(name);
             after_separator = false;
-            out.push_back(ModelMenuRow{ModelMenuRow::Kind::submenu, std::string(tr(name)), std::string(name), {},
-                                       {}, true, false, std::string(path) + "/" + std::string(name)});
+            out.push_back(ModelMenuRow{ModelMenuRow::Kind::submenu,
+                                       std::string(tr(name)),
+                                       std::string(name),
+                                       {},
+                                       {},
+                                       true,
+                                       false,
+                                       std::string(path) + "/" + std::string(name)});
         }
     }
     return out;

@@ -52,7 +52,8 @@ std::vector<CommandRow> matching_commands(const AppState& app, std::string_view 
         CommandRow r;
         r.entry = PaletteEntry{std::string(kCommandPrefix) + c.entry.command, label,
                                menu_shortcut_text(c.entry.command)};
-        r.section = std::string(tr(c.section.empty() ? std::string_view("Other") : std::string_view(c.section)));
+        r.section =
+            std::string(tr(c.section.empty() ? std::string_view("Other") : std::string_view(c.section)));
         r.lowered_label = base::to_lower(label);
         r.order = order++;
         out.push_back(std::move(r));
@@ -61,7 +62,8 @@ std::vector<CommandRow> matching_commands(const AppState& app, std::string_view 
 }
 
 void add_to(std::vector<PaletteSection>& sections, const std::string& title, PaletteEntry entry) {
-    auto it = std::find_if(sections.begin(), sections.end(), [&](const PaletteSection& s) { return s.title == title; });
+    auto it = std::find_if(sections.begin(), sections.end(),
+                           [&](const PaletteSection& s) { return s.title == title; });
     if (it == sections.end()) {
         sections.push_back(PaletteSection{title, {}});
         it = sections.end() - 1;
@@ -91,7 +93,8 @@ std::vector<PaletteSection> palette_list(const AppState& app, std::string_view q
             const std::string_view id = std::string_view(key).substr(kCommandPrefix.size());
             const bool known = engine::find_command(app.session, id) || is_interface_only_command(id);
             if (!known) continue;
-            const std::string english = palette_entry_label(app.session, PaletteLookupEntry{std::string(id), std::nullopt, false});
+            const std::string english =
+                palette_entry_label(app.session, PaletteLookupEntry{std::string(id), std::nullopt, false});
             const std::string label = menu_command_label(id, english);
             if (!search_matches_either(lowered, label, english + " " + std::string(id))) continue;
             recents.entries.push_back(PaletteEntry{key, label, menu_shortcut_text(id)});
@@ -99,7 +102,8 @@ std::vector<PaletteSection> palette_list(const AppState& app, std::string_view q
         if (!recents.entries.empty()) out.push_back(std::move(recents));
         if (!lowered.empty() && commands.size() >= 2)
             std::stable_sort(commands.begin(), commands.end(), [&](const CommandRow& a, const CommandRow& b) {
-                const bool as = a.lowered_label.starts_with(lowered), bs = b.lowered_label.starts_with(lowered);
+                const bool as = a.lowered_label.starts_with(lowered),
+                           bs = b.lowered_label.starts_with(lowered);
                 if (as != bs) return as;
                 const std::size_t al = base::char_count(a.entry.label), bl = base::char_count(b.entry.label);
                 if (al != bl) return al < bl;
@@ -165,10 +169,10 @@ void act_on_palette_key(AppState& app, std::string_view key) {
         if (!number) return;
         const engine::DocumentTab* t = open_tab(app);
         const double x = t ? t->view.center_x : 0, y = t ? t->view.center_y : 0;
-        (void)run_ui_command(app, "instance.place",
-                             json::Json{{"component", json::json_uint(*number)},
-                                        {"x", json::json_f64(x)},
-                                        {"y", json::json_f64(y)}});
+        (void)run_ui_command(
+            app, "instance.place",
+            json::Json{
+                {"component", json::json_uint(*number)}, {"x", json::json_f64(x)}, {"y", json::json_f64(y)}});
         return;
     }
     if (key.starts_with("style:")) {
@@ -257,7 +261,8 @@ bool row_visible(const PaletteLayout& l, const MenuRect& r) {
 void erase_last_char(std::string& s) {
     if (s.empty()) return;
     std::size_t i = s.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        --i;
     s.erase(i);
 }
 
@@ -369,7 +374,9 @@ std::vector<MenuDrawStep> palette_drawing(const AppState& app, const PaletteHost
         s.clip_x1 = clip;
         out.push_back(std::move(s));
     };
-    auto width_of = [&](std::string_view t, float size) { return measure && !t.empty() ? measure(t, size).first : 0.0f; };
+    auto width_of = [&](std::string_view t, float size) {
+        return measure && !t.empty() ? measure(t, size).first : 0.0f;
+    };
     MenuDrawStep shadow;
     shadow.kind = MenuDrawStep::Kind::shadow;
     shadow.rect = {l.area.x0, l.area.y0 + 4, l.area.x1, l.area.y1 + 4};
@@ -397,7 +404,8 @@ std::vector<MenuDrawStep> palette_drawing(const AppState& app, const PaletteHost
         text(labels[i], r.x0 + 12, (r.y0 + r.y1) / 2, 12, selected ? kTitle : kSecondary, r.x1);
     }
     for (const auto& [r, title] : l.titles)
-        if (r.y0 >= l.list.y0 && r.y1 <= l.list.y1) text(title, r.x0, (r.y0 + r.y1) / 2, 12.5f, kSecondary, r.x1);
+        if (r.y0 >= l.list.y0 && r.y1 <= l.list.y1)
+            text(title, r.x0, (r.y0 + r.y1) / 2, 12.5f, kSecondary, r.x1);
     for (std::size_t i = 0; i < l.rows.size(); ++i) {
         const auto& [r, entry] = l.rows[i];
         if (!row_visible(l, r)) continue;

@@ -15,7 +15,7 @@ namespace brendosta::ui {
 namespace {
 
 constexpr std::array<std::string_view, kShortcutSections> kSections = {
-    "Essential", "Tools", "View",     "Zoom",    "Text",       "Shape",
+    "Essential", "Tools", "View",      "Zoom",    "Text",       "Shape",
     "Selection", "Edit",  "Transform", "Arrange", "Components", "Prototype"};
 
 constexpr Rgba kText{30, 30, 30, 255};
@@ -72,14 +72,17 @@ std::vector<SheetEntry> shortcut_sheet_entries(const ShortcutsSheetState& state)
         std::string english = sheet_binding_label(b);
         std::string label = menu_command_label(b.id, english);
         if (!listed(filter, b.group, query, label, english)) continue;
-        out.push_back(SheetEntry{std::move(label), std::move(english), sheet_binding_keys(b, state.key_style), &b});
+        out.push_back(
+            SheetEntry{std::move(label), std::move(english), sheet_binding_keys(b, state.key_style), &b});
     }
     for (const engine::ShortcutHelpRow& g : engine::shortcut_help_rows()) {
         std::string english(g.description);
         std::string label(tr(english));
         if (!listed(filter, g.group, query, label, english)) continue;
-        out.push_back(SheetEntry{std::move(label), std::move(english),
-                                 {std::string(tr(state.key_style ? g.other_text : g.mac_text))}, nullptr});
+        out.push_back(SheetEntry{std::move(label),
+                                 std::move(english),
+                                 {std::string(tr(state.key_style ? g.other_text : g.mac_text))},
+                                 nullptr});
     }
     return out;
 }
@@ -91,7 +94,8 @@ std::size_t shortcut_sheet_rows() {
     for (const engine::ShortcutHelpRow& g : engine::shortcut_help_rows())
         if (g.group < kShortcutSections) ++counts[g.group];
     std::size_t rows = 0;
-    for (std::size_t c : counts) rows = std::max(rows, (c + 2) / 3);
+    for (std::size_t c : counts)
+        rows = std::max(rows, (c + 2) / 3);
     return std::min(rows, kSheetMaxRows);
 }
 
@@ -124,7 +128,8 @@ SheetLayout sheet_layout(float ww, float wh, const MeasureText& measure) {
 
 MenuRect shortcuts_sheet_area(float window_width, float window_height) {
     const float w = std::min(kSheetWidth, std::max(window_width - 40, 300.0f));
-    const float h = kMargin * 2 + 24 + kHeaderHeight + 10 + kSheetRowHeight * static_cast<float>(kSheetMaxRows);
+    const float h =
+        kMargin * 2 + 24 + kHeaderHeight + 10 + kSheetRowHeight * static_cast<float>(kSheetMaxRows);
     const float x = std::max(0.0f, (window_width - w) / 2), y = std::max(0.0f, (window_height - h) / 2);
     return {x, y, x + w, y + h};
 }
@@ -140,7 +145,8 @@ SheetFrame shortcuts_sheet_input(AppState& app, ShortcutsSheetHost& host, const 
     for (const std::string& k : in.keys)
         if (k == "Backspace" && !host.state.search.empty()) {
             std::size_t i = host.state.search.size() - 1;
-            while (i > 0 && (static_cast<unsigned char>(host.state.search[i]) & 0xC0) == 0x80) --i;
+            while (i > 0 && (static_cast<unsigned char>(host.state.search[i]) & 0xC0) == 0x80)
+                --i;
             host.state.search.erase(i);
         }
     const SheetLayout l = sheet_layout(in.window_width, in.window_height, measure);
@@ -166,7 +172,9 @@ std::vector<MenuDrawStep> shortcuts_sheet_drawing(const AppState& app, const Sho
         s.radius = radius;
         out.push_back(s);
     };
-    auto width_of = [&](std::string_view t, float size) { return measure && !t.empty() ? measure(t, size).first : 0.0f; };
+    auto width_of = [&](std::string_view t, float size) {
+        return measure && !t.empty() ? measure(t, size).first : 0.0f;
+    };
     auto text = [&](std::string_view t, float x, float cy, float size, Rgba c, float clip) {
         if (t.empty()) return;
         const auto [w, h] = measure ? measure(t, size) : std::pair{0.0f, 0.0f};

@@ -28,9 +28,9 @@ struct ShortcutsSheetState {
 };
 
 struct SheetEntry {
-    std::string label;    // translated
+    std::string label;  // translated
     std::string english;
-    std::vector<std::string> keys;  // one or two texts
+    std::vector<std::string> keys;                // one or two texts
     const engine::KeyBinding* binding = nullptr;  // none for a gesture
 };
 

@@ -50,7 +50,8 @@ TEST(Copy, WithoutADocumentTheMarkerCountsNothing) {
 TEST(Copy, AboveTwoThousandLayersTheMarkerGoesInsteadOfSvg) {
     Editor e;
     const model::NodeId frame = e.create("frame", 0, 0, 100, 100);
-    for (int i = 0; i < 2000; ++i) e.create("rectangle", i % 50, i / 50, 1, 1, frame);
+    for (int i = 0; i < 2000; ++i)
+        e.create("rectangle", i % 50, i / 50, 1, 1, frame);
     e.select({frame});
     EXPECT_EQ(copy_clipboard_text(e.tab().document.get(), e.tab().selection), "pelto://clipboard/1");
 }
@@ -165,10 +166,16 @@ TEST(Paste, DecidesWhatTheClipboardHolds) {
          json::Json{{"text", "pelto://comment"}, {"x", 10.3}, {"y", 20.7}}},
         {"no document", no_document, "text.create", json::Json{{"text", "hello"}, {"x", 0.0}, {"y", 0.0}}},
         {"svg at the view", with_text(svg), "file.import",
-         json::Json{{"data", base::base64_encode(svg)}, {"name", "Pasted SVG.svg"}, {"x", 10.3}, {"y", 20.7},
+         json::Json{{"data", base::base64_encode(svg)},
+                    {"name", "Pasted SVG.svg"},
+                    {"x", 10.3},
+                    {"y", 20.7},
                     {"center", true}}},
         {"svg at a point", at_point, "file.import",
-         json::Json{{"data", base::base64_encode(svg)}, {"name", "Pasted SVG.svg"}, {"x", 5.0}, {"y", 6.0},
+         json::Json{{"data", base::base64_encode(svg)},
+                    {"name", "Pasted SVG.svg"},
+                    {"x", 5.0},
+                    {"y", 6.0},
                     {"center", false}}},
         {"given text", given, "text.create", json::Json{{"text", "typed"}, {"x", 0.0}, {"y", 0.0}}},
         {"nothing", PasteInput{}, "edit.paste", json::Json::object()},

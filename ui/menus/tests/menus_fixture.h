@@ -24,7 +24,9 @@ struct Editor {
     double now = 10;
 
     explicit Editor(bool document = true) {
-        if (document) EXPECT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+        if (document) {
+            EXPECT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+        }
         app.canvas_rect = {100, 0, 1100, 800};
         ClipboardAccess& c = app.menus.clipboard;
         c.read_text = [this] { return clipboard_text; };

@@ -60,14 +60,16 @@ TEST(ModelMenu, NoMenuStartsWithASeparatorOrShowsTwoInARow) {
         ASSERT_FALSE(rows.empty()) << name;
         EXPECT_NE(rows.front().kind, Kind::separator) << name;
         for (std::size_t i = 1; i < rows.size(); ++i)
-            EXPECT_FALSE(rows[i].kind == Kind::separator && rows[i - 1].kind == Kind::separator) << name << " " << i;
+            EXPECT_FALSE(rows[i].kind == Kind::separator && rows[i - 1].kind == Kind::separator)
+                << name << " " << i;
     }
 }
 
 TEST(ModelMenu, ChecksOnlyRememberedTogglesOfAnOpenDocument) {
     Editor none(false);
     for (std::string_view name : main_menu_names())
-        for (const ModelMenuRow& r : rows_of(none, name)) EXPECT_FALSE(r.checked) << r.command;
+        for (const ModelMenuRow& r : rows_of(none, name))
+            EXPECT_FALSE(r.checked) << r.command;
 
     Editor e;
     auto rulers = [&] {
@@ -95,7 +97,9 @@ TEST(ModelMenu, EnabledRowsAreEngineOrInterfaceCommands) {
 TEST(ModelMenu, ShortcutsAreFormattedForThisPlatform) {
     Editor e;
     for (const ModelMenuRow& r : rows_of(e, "Edit"))
-        if (r.command == "edit.undo") EXPECT_EQ(r.shortcut, "Ctrl+Z");
+        if (r.command == "edit.undo") {
+            EXPECT_EQ(r.shortcut, "Ctrl+Z");
+        }
 }
 
 TEST(RecentFiles, EmptyListShowsOnlyADisabledClear) {

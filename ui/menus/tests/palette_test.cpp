@@ -16,7 +16,8 @@ using testing::Editor;
 std::vector<std::string> labels(const std::vector<PaletteSection>& sections) {
     std::vector<std::string> out;
     for (const PaletteSection& s : sections)
-        for (const PaletteEntry& e : s.entries) out.push_back(e.label);
+        for (const PaletteEntry& e : s.entries)
+            out.push_back(e.label);
     return out;
 }
 
@@ -38,10 +39,13 @@ TEST(Palette, ZoomRanksZoomInBeforeZoomToFit) {
         bool later = false;
         for (const PaletteEntry& en : section.entries) {
             std::string lower = en.label;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             const bool starts = lower.starts_with("zoom");
             if (!starts) later = true;
-            if (starts) EXPECT_FALSE(later) << en.label;
+            if (starts) {
+                EXPECT_FALSE(later) << en.label;
+            }
         }
     }
 }
@@ -53,11 +57,13 @@ TEST(Palette, AnEmptyQueryListsTheMenusInOrderThenOtherWithoutPlugins) {
     EXPECT_EQ(sections[0].title, "File");
     EXPECT_EQ(sections[1].title, "Edit");
     EXPECT_EQ(sections.back().title, "Other");
-    for (const PaletteSection& s : sections) EXPECT_NE(s.title, "Plugins");
+    for (const PaletteSection& s : sections)
+        EXPECT_NE(s.title, "Plugins");
     // Each command once.
     std::vector<std::string> keys;
     for (const PaletteSection& s : sections)
-        for (const PaletteEntry& en : s.entries) keys.push_back(en.key);
+        for (const PaletteEntry& en : s.entries)
+            keys.push_back(en.key);
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
 }
@@ -86,7 +92,8 @@ TEST(Palette, RecentsKeepEachKeyOnceAndTheNewestFive) {
     EXPECT_EQ(sections[0].title, "Recents");
     ASSERT_EQ(sections[0].entries.size(), 1u);
     EXPECT_EQ(sections[0].entries[0].label, "Rulers");
-    for (std::string_view id : {"view.pixelGrid", "view.layoutGrids", "view.slices", "view.comments", "view.outlines"})
+    for (std::string_view id :
+         {"view.pixelGrid", "view.layoutGrids", "view.slices", "view.comments", "view.outlines"})
         palette_recents_push(e.app.menus.palette, "command:" + std::string(id));
     ASSERT_EQ(e.app.menus.palette.recents.size(), 5u);
     EXPECT_EQ(e.app.menus.palette.recents.front(), "command:view.outlines");
@@ -197,7 +204,8 @@ TEST(PalettePopup, EscapeClosesItAndSwitchingTabsResetsTheHighlight) {
     // The second tab lies right of the first; find it from the drawing.
     std::optional<std::pair<float, float>> assets;
     for (const MenuDrawStep& s : palette_drawing(p.app, p.host.palette, p.at(0, 0), testing::kMeasure))
-        if (s.kind == MenuDrawStep::Kind::text && s.text == "Assets") assets = std::pair{s.rect.x0 + 2, (s.rect.y0 + s.rect.y1) / 2};
+        if (s.kind == MenuDrawStep::Kind::text && s.text == "Assets")
+            assets = std::pair{s.rect.x0 + 2, (s.rect.y0 + s.rect.y1) / 2};
     ASSERT_TRUE(assets);
     EXPECT_TRUE(area.contains(assets->first, assets->second));
     MenuInput click = p.at(assets->first, assets->second);
@@ -214,7 +222,8 @@ TEST(PalettePopup, EscapeClosesItAndSwitchingTabsResetsTheHighlight) {
 TEST(PalettePopup, DrawnAboveTheMenus) {
     Popup p;
     p.app.menus.main_menu_open = true;
-    const std::vector<MenuDrawStep> steps = frame_popups_drawing(p.app, p.host, p.at(0, 0), testing::kMeasure);
+    const std::vector<MenuDrawStep> steps =
+        frame_popups_drawing(p.app, p.host, p.at(0, 0), testing::kMeasure);
     std::ptrdiff_t file = -1, hint = -1;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].text == "Actions…") file = static_cast<std::ptrdiff_t>(i);

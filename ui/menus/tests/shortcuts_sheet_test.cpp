@@ -31,10 +31,13 @@ TEST(ShortcutsSheet, TheSectionFiltersOnlyWithoutAQuery) {
     ShortcutsSheetState s;
     s.section = 11;
     for (const SheetEntry& e : shortcut_sheet_entries(s))
-        if (e.binding) EXPECT_EQ(e.binding->group, 11);
+        if (e.binding) {
+            EXPECT_EQ(e.binding->group, 11);
+        }
     s.search = "zoom";
     bool other = false;
-    for (const SheetEntry& e : shortcut_sheet_entries(s)) other = other || (e.binding && e.binding->group != 11);
+    for (const SheetEntry& e : shortcut_sheet_entries(s))
+        other = other || (e.binding && e.binding->group != 11);
     EXPECT_TRUE(other);
 }
 

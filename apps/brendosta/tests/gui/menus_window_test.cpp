@@ -63,8 +63,8 @@ void expect_golden(const std::string& name, const ui_support::CapturedFrame& dra
 
 // A window of 1200 × `height` with an open document, `prepare` run before the first frame, captured after a
 // few frames.
-std::optional<ui_support::CapturedFrame> capture(const std::function<void(ui::AppState&, LayoutState&)>& prepare,
-                                                int height = 800) {
+std::optional<ui_support::CapturedFrame> capture(
+    const std::function<void(ui::AppState&, LayoutState&)>& prepare, int height = 800) {
     ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
     EXPECT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
     LayoutState layout;
@@ -80,7 +80,8 @@ std::optional<ui_support::CapturedFrame> capture(const std::function<void(ui::Ap
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
         if (!text) text = std::make_unique<ui_support::InterfaceText>();
         const ImGuiIO& io = ImGui::GetIO();
-        draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, 0, text.get());
+        draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, 0,
+                           text.get());
         ++frames;
         if (auto s = window.take_screenshot()) shot = std::move(*s);
         if (frames == 4) window.request_screenshot();
@@ -107,10 +108,12 @@ bool under_display(const char* filter) {
 
 TEST(MenusWindow, TheFileMenuWithOpenRecent) {
     if (!under_display("MenusWindow.TheFileMenu*")) return;
-    auto shot = capture([](ui::AppState& app, LayoutState&) {
-        app.session.recent_files = {"/nowhere/Brochure.pelto", "/nowhere/Icons.pelto"};
-        ui::set_main_menu_request(app, "File/Open recent");
-    }, 960);
+    auto shot = capture(
+        [](ui::AppState& app, LayoutState&) {
+            app.session.recent_files = {"/nowhere/Brochure.pelto", "/nowhere/Icons.pelto"};
+            ui::set_main_menu_request(app, "File/Open recent");
+        },
+        960);
     ASSERT_TRUE(shot);
     expect_golden("main_menu_file_open_recent", *shot);
 }
