@@ -86,8 +86,10 @@ PopupsOutcome frame_popups_input(AppState& app, PopupsHost& host, const MenuInpu
     repaint(main.repaint_after);
     out.pointer_taken = main.pointer_taken;
     out.escape_taken = main.escape_taken;
+    out.menu_keys_taken = main.keys_taken;
     if (main.pointer_taken) take_pointer();
     if (main.escape_taken) rest.escape = false;
+    if (main.keys_taken) rest.keys.clear();
 
     MenuInput ctx_in = rest;
     if (over_palette) ctx_in = below;
@@ -95,7 +97,7 @@ PopupsOutcome frame_popups_input(AppState& app, PopupsHost& host, const MenuInpu
     repaint(ctx.repaint_after);
     out.pointer_taken = out.pointer_taken || ctx.pointer_taken;
     out.escape_taken = out.escape_taken || ctx.escape_taken;
-    out.menu_keys_taken = ctx.keys_taken;
+    out.menu_keys_taken = out.menu_keys_taken || ctx.keys_taken;
     if (ctx.pointer_taken) take_pointer();
     if (ctx.escape_taken) rest.escape = false;
 

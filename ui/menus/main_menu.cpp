@@ -148,6 +148,8 @@ void close_main_menu(AppState& app, MainMenuHost& host) {
     host.zones.clear();
     host.heading = false;
     host.pressed.reset();
+    host.focus.reset();
+    host.last_pointer.reset();
 }
 
 void open_main_menu_at(AppState& app, MainMenuHost& host, std::string_view path) {
@@ -214,7 +216,7 @@ MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInp
     std::optional<std::pair<std::size_t, std::size_t>> under;
     if (over)
         if (auto r = row_at(popups[*over], *in.x, *in.y)) under = std::pair{*over, *r};
-    if (under && !host.heading) {
+    if (under && !host.heading && !host.focus) {
         if (!host.hover || host.hover->first != *under) host.hover = std::pair{*under, in.now};
         const auto [level, row] = *under;
         const MenuPopupView& p = popups[level];
@@ -230,7 +232,7 @@ MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInp
                 want_repaint(std::min(kSubmenuHoverDelay - waited, kSubmenuHoverDelay));
             }
         }
-    } else if (!host.heading) {
+    } else if (!host.heading && !host.focus) {
         host.hover.reset();
     }
 
@@ -239,6 +241,55 @@ MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInp
     if (in.primary_released) {
         if (host.pressed && host.pressed == under) chosen = under;
         host.pressed.reset();
+    }
+    if (pointer) {
+        const std::pair<float, float> at{*in.x, *in.y};
+        if (host.last_pointer && *host.last_pointer != at) host.focus.reset();
+        host.last_pointer = at;
+    }
+    // The keyboard: the arrows move through the rows of the deepest popup the focus is in, a row with a
+    // submenu opens it while it has the focus, Right enters it, Left goes back, Enter and Space choose.
+    for (const std::string& key : in.keys) {
+        if (!is_menu_key(key)) continue;
+        out.keys_taken = true;
+        if (key == "Down" || key == "Up") {
+            const std::size_t level = std::min(host.focus ? host.focus->first : 0, popups.size() - 1);
+            const MenuPopupView& p = popups[level];
+            const std::size_t count = p.rows.size();
+            const bool down = key == "Down";
+            std::size_t i = host.focus ? host.focus->second : (down ? count - 1 : 0);
+            for (std::size_t tries = 0; tries < count; ++tries) {
+                i = down ? (i + 1) % count : (i + count - 1) % count;
+                if (p.rows[i].kind != MenuRow::Kind::separator) break;
+            }
+            host.focus = std::pair{level, i};
+            host.open.resize(std::min(level, host.open.size()));
+            if (!p.keys[i].empty()) host.open.push_back(p.keys[i]);
+        } else if (key == "Right") {
+            if (host.focus && host.focus->first < popups.size() &&
+                host.focus->second < popups[host.focus->first].keys.size() &&
+                !popups[host.focus->first].keys[host.focus->second].empty()) {
+                const std::size_t level = host.focus->first;
+                host.open.resize(level);
+                host.open.push_back(popups[level].keys[host.focus->second]);
+                // The first row of the submenu, known from next frame's popups: row 0 is never a separator.
+                host.focus = std::pair{level + 1, std::size_t{0}};
+            }
+        } else if (key == "Left") {
+            if (host.focus && host.focus->first > 0 && host.focus->first <= popups.size()) {
+                const std::size_t level = host.focus->first - 1;
+                const MenuPopupView& parent = popups[level];
+                const auto at = level < host.open.size()
+                                    ? std::find(parent.keys.begin(), parent.keys.end(), host.open[level])
+                                    : parent.keys.end();
+                host.focus = std::pair{level, at == parent.keys.end()
+                                                  ? std::size_t{0}
+                                                  : static_cast<std::size_t>(at - parent.keys.begin())};
+            }
+        } else if (host.focus && host.focus->first < popups.size() &&
+                   host.focus->second < popups[host.focus->first].rows.size()) {  // Enter or Space
+            chosen = host.focus;
+        }
     }
     if (!chosen) return out;
     const auto [level, row] = *chosen;
@@ -279,7 +330,10 @@ std::vector<MenuDrawStep> main_menu_drawing(const AppState& app, const MainMenuH
     for (std::size_t level = 0; level < popups.size(); ++level) {
         const MenuPopupView& p = popups[level];
         std::optional<std::size_t> lit;
-        if (pointer && !(host.heading && level + 1 < popups.size())) lit = row_at(p, *in.x, *in.y);
+        if (host.focus && host.focus->first == level)
+            lit = host.focus->second;
+        else if (pointer && !host.focus && !(host.heading && level + 1 < popups.size()))
+            lit = row_at(p, *in.x, *in.y);
         // The row whose submenu is open stays lit while the pointer is elsewhere.
         if (level < host.open.size() && (!lit || (p.keys[*lit].empty() && !(p.main_body && *lit == 0)))) {
             const auto at = std::find(p.keys.begin(), p.keys.end(), host.open[level]);

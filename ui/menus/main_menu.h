@@ -31,6 +31,9 @@ struct MainMenuHost {
     std::vector<SubmenuSafeZone> zones;  // per level: heading for that level's open submenu
     bool heading = false;
     std::optional<std::pair<std::size_t, std::size_t>> pressed;
+    // The row the arrow keys moved to, (level, row); a move of the pointer lets go of it.
+    std::optional<std::pair<std::size_t, std::size_t>> focus;
+    std::optional<std::pair<float, float>> last_pointer;
     // Content widths per popup and interface language.
     std::map<std::string, float> widths;
 };
@@ -60,6 +63,7 @@ void open_palette(AppState& app);
 struct MainMenuOutcome {
     bool pointer_taken = false;
     bool escape_taken = false;
+    bool keys_taken = false;  // the arrows, Enter and Space went to the menu
     std::optional<double> repaint_after;
 };
 MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInput& in,

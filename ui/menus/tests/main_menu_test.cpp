@@ -239,3 +239,81 @@ TEST(PopupsUiSet, OpensTheMenuAtAPathAndThePaletteWithAQuery) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(FramePopups, APendingSelectLayerRequestOpensTheContextMenuExpanded) {
+    testing::Editor e;
+    engine::ViewState& v = e.tab().view;
+    v.zoom = 1;
+    v.width = 1000;
+    v.height = 800;
+    v.center_x = 500;
+    v.center_y = 400;
+    e.create("rectangle", 0, 0, 1000, 800);  // under the opening point
+    e.select({});
+    PopupsHost host;
+    e.app.context_menu = AppState::ContextMenu{600, 400, {}};
+    e.app.menus.select_layer_ask = true;
+    frame_popups_input(e.app, host, e.at(1150, 790), {}, testing::kMeasure);
+    EXPECT_TRUE(host.context_menu.submenu_open);
+    EXPECT_FALSE(e.app.menus.select_layer_ask);
+    // Asked at a new place, the menu starts with no submenu open.
+    e.app.context_menu = AppState::ContextMenu{610, 400, {}};
+    frame_popups_input(e.app, host, e.at(1150, 790), {}, testing::kMeasure);
+    EXPECT_FALSE(host.context_menu.submenu_open);
+}
+
+TEST(FramePopups, DrawnInTheOrderMainMenuContextMenuPalette) {
+    testing::Editor e;
+    PopupsHost host;
+    e.app.menus.main_menu_open = true;
+    e.app.context_menu = AppState::ContextMenu{700, 100, {}};
+    e.app.palette_open = true;
+    const std::vector<MenuDrawStep> steps = frame_popups_drawing(e.app, host, e.at(0, 0), testing::kMeasure);
+    auto first = [&](std::string_view text) {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].kind == MenuDrawStep::Kind::text && steps[i].text == text)
+                return static_cast<std::ptrdiff_t>(i);
+        return std::ptrdiff_t{-1};
+    };
+    const std::ptrdiff_t main = first("Actions…"), ctx = first("Paste here"),
+                         palette = first("Search actions, layers and tools");
+    ASSERT_GE(main, 0);
+    ASSERT_GE(ctx, 0);
+    ASSERT_GE(palette, 0);
+    EXPECT_LT(main, ctx);
+    EXPECT_LT(ctx, palette);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(MainMenu, TheArrowsOpenASubmenuEnterItAndEnterRunsTheRow) {
+    Menu m;
+    auto keys = [&](std::vector<std::string> k) {
+        MenuInput in = m.at(0, 0);
+        in.x.reset();
+        in.y.reset();
+        in.keys = std::move(k);
+        return m.frame(in);
+    };
+    EXPECT_TRUE(keys({"Down"}).menu_keys_taken);  // "Actions…"
+    keys({"Down"});                               // "File", which opens
+    EXPECT_EQ(m.host.main_menu.open, std::vector<std::string>{"File"});
+    keys({"Right"});
+    keys({"Left"});
+    EXPECT_EQ(m.host.main_menu.focus, (std::pair<std::size_t, std::size_t>{0, 1}));
+    keys({"Right"});
+    const std::size_t tabs = m.app.session.tabs.size();
+    keys({"Enter"});  // "New design file"
+    EXPECT_FALSE(m.app.menus.main_menu_open);
+    EXPECT_EQ(m.app.session.tabs.size(), tabs + 1);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
