@@ -40,6 +40,10 @@ std::optional<std::string> bounded_svg_of_selection(const model::Document& doc,
 // The text Copy and Cut put on the clipboard: the text layers' characters, else the SVG, else the marker.
 std::string copy_clipboard_text(const model::Document* doc, std::span<const model::NodeId> ids);
 
+// Copy as CSS: the box of the layer (its size, opacity and first visible solid fill) as CSS
+// declarations, one a line; none for a missing layer.
+std::optional<std::string> css_of_layer(const model::Document& doc, model::NodeId id);
+
 // Copy as PNG: the selection at scale 2, straight alpha in sRGB.
 struct PngTooLarge {
     std::uint64_t width = 0, height = 0;

@@ -61,6 +61,12 @@ void copy_as(AppState& app, std::string_view id) {
     if (id == "edit.copyAsText") {
         put_text(app, text_layers_text(doc, ids, false).value_or(std::string()));
         set_status(app, tr("Copied as text"));
+    } else if (id == "edit.copyAsCss") {
+        if (ids.empty()) return;
+        if (auto css = css_of_layer(doc, ids.front())) {
+            put_text(app, *css);
+            set_status(app, tr("Copied as CSS"));
+        }
     } else if (id == "edit.copyAsSvg") {
         if (auto svg = svg_of_selection(doc, ids)) {
             put_text(app, *svg);

@@ -226,3 +226,25 @@ TEST(Paste, OurOwnCopyPastesTheEngineLayersNotAnSvgImport) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(Copy, AsCssWritesTheFirstLayersBox) {
+    testing::Editor e;
+    const model::NodeId r = e.create("rectangle", 0, 0, 40, 30);
+    ASSERT_TRUE(engine::execute_command(e.app.session, "node.set",
+                                        json::Json{{"id", json::json_uint(r)}, {"opacity", 0.5}}));
+    e.select({r});
+    dispatch_ui_command(e.app, "edit.copyAsCss");
+    ASSERT_EQ(e.clipboard_writes.size(), 1u);
+    EXPECT_TRUE(e.clipboard_writes[0].starts_with("width: 40px;\nheight: 30px;\nopacity: 0.5;\n"))
+        << e.clipboard_writes[0];
+    EXPECT_EQ(e.app.status.text, "Copied as CSS");
+    e.select({});
+    dispatch_ui_command(e.app, "edit.copyAsCss");
+    EXPECT_EQ(e.clipboard_writes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
