@@ -159,3 +159,22 @@ TEST(Keyboard, TheInputMethodAreaFollowsTheCaretOnScreen) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(Keyboard, AGermanLayoutsShiftedSlashMatchesTheSlashBinding) {
+    Keys k;
+    KeyboardEvent e = Keys::chord("Slash", true, true);
+    e.physical = "7";  // the layout needed Shift+7 to type "/"
+    k.send({e});
+    EXPECT_TRUE(k.app.palette_open);
+    // On a layout where "/" needs no Shift, Shift stays part of the chord.
+    Keys plain;
+    KeyboardEvent us = Keys::chord("Slash", true, true);
+    plain.send({us});
+    EXPECT_FALSE(plain.app.palette_open);
+}
+
+}  // namespace
+}  // namespace brendosta::ui

@@ -248,3 +248,22 @@ TEST(PalettePopup, NoShortcutRunsWhileItIsOpen) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(PalettePopup, RowTitlesStartTenFromTheRowsLeftEdge) {
+    Popup p;
+    p.frame(p.keys({}), {"zoom in"});
+    const MenuRect area = palette_area(p.app.canvas_rect);
+    bool seen = false;
+    for (const MenuDrawStep& s : palette_drawing(p.app, p.host.palette, p.at(0, 0), testing::kMeasure))
+        if (s.kind == MenuDrawStep::Kind::text && s.text == "Zoom in") {
+            seen = true;
+            EXPECT_FLOAT_EQ(s.rect.x0, area.x0 + 8 + 10);
+        }
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
