@@ -42,16 +42,41 @@ struct CommandRow {
     std::size_t order = 0;
 };
 
+// The command walk with its English texts, kept while the session runs the same commands: it does not
+// depend on the query or the language.
+struct WalkedCommand {
+    std::string id, english, match, section;
+};
+
+const std::vector<WalkedCommand>& command_walk(const engine::Session& session) {
+    static std::vector<WalkedCommand> walked;
+    static std::pair<const void*, std::size_t> key{nullptr, 0};
+    const std::span<const engine::CommandRecord> records =
+        session.registry ? session.registry->commands() : engine::all_commands();
+    const std::pair<const void*, std::size_t> now{records.data(), records.size()};
+    if (key != now || walked.empty()) {
+        walked.clear();
+        for (const PaletteCommand& c : palette_command_entries(session)) {
+            std::string english = palette_entry_label(session, c.entry);
+            std::string match = english + " " + c.entry.command;
+            walked.push_back(WalkedCommand{c.entry.command, std::move(english), std::move(match), c.section});
+        }
+        key = now;
+    }
+    return walked;
+}
+
 std::vector<CommandRow> matching_commands(const AppState& app, std::string_view lowered) {
     std::vector<CommandRow> out;
     std::size_t order = 0;
-    for (const PaletteCommand& c : palette_command_entries(app.session)) {
-        const std::string english = palette_entry_label(app.session, c.entry);
-        const std::string label = menu_command_label(c.entry.command, english);
-        if (!search_matches_either(lowered, label, english + " " + c.entry.command)) continue;
+    for (const WalkedCommand& c : command_walk(app.session)) {
+        const std::string label = menu_command_label(c.id, c.english);
+        // The query is lowered once; the texts are searched in place.
+        if (!lowered.empty() && !base::lowered_contains(label, lowered) &&
+            !base::lowered_contains(c.match, lowered))
+            continue;
         CommandRow r;
-        r.entry = PaletteEntry{std::string(kCommandPrefix) + c.entry.command, label,
-                               menu_shortcut_text(c.entry.command)};
+        r.entry = PaletteEntry{std::string(kCommandPrefix) + c.id, label, menu_shortcut_text(c.id)};
         r.section =
             std::string(tr(c.section.empty() ? std::string_view("Other") : std::string_view(c.section)));
         r.lowered_label = base::to_lower(label);
