@@ -247,6 +247,7 @@ ui::MenuInput menu_input(const ui_support::FrameInput& in, float width, float he
     m.window_width = width;
     m.window_height = height;
     m.now = now;
+    m.wheel_y = in.wheel_y * ui::kPointsPerWheelLine;
     return m;
 }
 

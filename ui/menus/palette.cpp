@@ -351,6 +351,10 @@ PaletteFrame palette_input(AppState& app, PaletteHost& host, const MenuInput& in
         if (in.primary_pressed) chosen = l.rows[i].second->key;
     }
     if (!chosen && enter) chosen = palette_pick(l.groups, state.highlight);
+    if (pointer && in.wheel_y != 0 && l.list.contains(*in.x, *in.y)) {
+        const float most = std::max(0.0f, l.content_height - l.list.height());
+        host.scroll = std::clamp(host.scroll - in.wheel_y, 0.0f, most);
+    }
     // The highlighted row is scrolled into view when the keys moved it.
     if (movement != 0 && state.highlight < l.rows.size()) {
         const float top = l.rows[state.highlight].first.y0 + host.scroll - l.list.y0;

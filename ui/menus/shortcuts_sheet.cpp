@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "base/unicode.h"
 #include "engine/keys/key_chords.h"
@@ -155,6 +156,19 @@ SheetFrame shortcuts_sheet_input(AppState& app, ShortcutsSheetHost& host, const 
     if (pointer && in.primary_pressed)
         for (std::size_t i = 0; i < kShortcutSections; ++i)
             if (l.sections[i].contains(*in.x, *in.y)) host.state.section = static_cast<std::uint8_t>(i);
+    // The list scrolls by whole rows; a changed search or section starts at the top.
+    const std::size_t rows = (shortcut_sheet_entries(host.state).size() + 2) / 3;
+    const std::size_t most = rows > shortcut_sheet_rows() ? rows - shortcut_sheet_rows() : 0;
+    if (host.state.search != host.seen_search || host.state.section != host.seen_section) host.first_row = 0;
+    host.seen_search = host.state.search;
+    host.seen_section = host.state.section;
+    if (pointer && in.wheel_y != 0 && l.list.contains(*in.x, *in.y)) {
+        const std::size_t step =
+            static_cast<std::size_t>(std::max(1.0f, std::abs(in.wheel_y) / kSheetRowHeight));
+        host.first_row = in.wheel_y > 0 ? (host.first_row > step ? host.first_row - step : 0)
+                                        : std::min(most, host.first_row + step);
+    }
+    host.first_row = std::min(host.first_row, most);
     if (in.escape || (in.pressed_any && !out.pointer_taken)) app.shortcuts_shown = false;
     return out;
 }
@@ -216,8 +230,8 @@ std::vector<MenuDrawStep> shortcuts_sheet_drawing(const AppState& app, const Sho
     }
     // Three columns filled row by row; rows past the list's height are scrolled out.
     const float column = (l.list.width() - 2 * kColumnGap) / 3;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::size_t row = i / 3, col = i % 3;
+    for (std::size_t i = host.first_row * 3; i < entries.size(); ++i) {
+        const std::size_t row = i / 3 - host.first_row, col = i % 3;
         if (row >= shortcut_sheet_rows()) break;
         const float x0 = l.list.x0 + static_cast<float>(col) * (column + kColumnGap);
         const float x1 = x0 + column;

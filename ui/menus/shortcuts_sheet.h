@@ -47,6 +47,9 @@ std::size_t shortcut_sheet_rows();
 // The sheet as a panel centred in the window.
 struct ShortcutsSheetHost {
     ShortcutsSheetState state;
+    std::size_t first_row = 0;  // the grid's row at the top of the list
+    std::string seen_search;
+    std::uint8_t seen_section = 0;
 };
 struct SheetFrame {
     bool pointer_taken = false;

@@ -100,3 +100,32 @@ TEST(ShortcutsSheet, TheListKeepsItsHeight) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(ShortcutsSheet, TheWheelScrollsAListLongerThanItsHeight) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    app.shortcuts_shown = true;
+    ShortcutsSheetHost host;
+    host.state.search = "e";  // far more than nine rows
+    ASSERT_GT(shortcut_sheet_entries(host.state).size(), 27u * 2);
+    const MenuRect area = shortcuts_sheet_area(1200, 800);
+    MenuInput in;
+    in.window_width = 1200;
+    in.window_height = 800;
+    in.x = (area.x0 + area.x1) / 2;
+    in.y = area.y1 - 40;
+    shortcuts_sheet_input(app, host, in, {}, testing::kMeasure);
+    EXPECT_EQ(host.first_row, 0u);
+    in.wheel_y = -3 * kSheetRowHeight;
+    shortcuts_sheet_input(app, host, in, {}, testing::kMeasure);
+    EXPECT_EQ(host.first_row, 3u);
+    in.wheel_y = 100 * kSheetRowHeight;
+    shortcuts_sheet_input(app, host, in, {}, testing::kMeasure);
+    EXPECT_EQ(host.first_row, 0u);
+    EXPECT_TRUE(app.shortcuts_shown);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
