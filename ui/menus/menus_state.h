@@ -2,6 +2,7 @@
 // What the menus, the palette and the keyboard keep in the interface state between frames, and the seam
 // through which copy and paste reach the system clipboard (the host's clipboard service fills it in).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,6 +42,9 @@ struct PaletteState {
     bool just_opened = false;
     bool was_open = false;             // open in the previous frame: an opening elsewhere is noticed
     std::vector<std::string> recents;  // keys, newest first
+    // The palette's toggle button (left, top, right, bottom) while it is shown: a press on it is the
+    // button's, not a press outside that closes the palette.
+    std::optional<std::array<float, 4>> toggle_button;
 };
 
 // What the keyboard asks of panels built elsewhere; an empty hook answers false (nothing done).

@@ -369,7 +369,11 @@ PaletteFrame palette_input(AppState& app, PaletteHost& host, const MenuInput& in
         act_on_palette_key(app, *chosen);
         return out;
     }
-    const bool outside_press = in.pressed_any && !out.pointer_taken && !host.opened_this_frame;
+    const std::optional<std::array<float, 4>>& button = state.toggle_button;
+    const bool on_button =
+        pointer && button &&
+        MenuRect{(*button)[0], (*button)[1], (*button)[2], (*button)[3]}.contains(*in.x, *in.y);
+    const bool outside_press = in.pressed_any && !out.pointer_taken && !host.opened_this_frame && !on_button;
     if (escape || outside_press) {
         app.palette_open = false;
         state.was_open = false;

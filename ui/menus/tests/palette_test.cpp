@@ -192,6 +192,10 @@ TEST(PalettePopup, APressOutsideClosesItButNotInTheFrameItOpened) {
     press.pressed_any = press.primary_pressed = true;
     p.frame(press);
     EXPECT_TRUE(p.app.palette_open);
+    p.app.menus.palette.toggle_button = std::array<float, 4>{10, 10, 30, 30};
+    p.frame(press);
+    EXPECT_TRUE(p.app.palette_open);  // the toggle button's own press
+    p.app.menus.palette.toggle_button.reset();
     p.frame(press);
     EXPECT_FALSE(p.app.palette_open);
 }
