@@ -57,6 +57,7 @@ void BM_MenuFrame_FileMenuFromModel(benchmark::State& state) {
         window->frame(1, draw, false);
     state.counters["rows"] = static_cast<double>(file_rows(app));
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
+    state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
 BENCHMARK(BM_MenuFrame_FileMenuFromModel)->Unit(benchmark::kMicrosecond);
 
@@ -86,6 +87,7 @@ void BM_MenuFrame_StockMenuItems(benchmark::State& state) {
         window->stock_frame(1, draw);
     state.counters["rows"] = static_cast<double>(rows.size());
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
+    state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
 BENCHMARK(BM_MenuFrame_StockMenuItems)->Unit(benchmark::kMicrosecond);
 
@@ -120,4 +122,16 @@ void BM_PaletteQuery_PlainSubstringLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PaletteQuery_PlainSubstringLoop)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
+namespace {
+// The rows alone, without measuring or drawing.
+void BM_MenuRows_FileFromModel(benchmark::State& state) {
+    const ui::AppState app = editor();
+    for (auto _ : state) {
+        auto rows = ui::model_menu_rows(ui::MenuContext{&app.session, true}, "File");
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_MenuRows_FileFromModel)->Unit(benchmark::kMicrosecond);
 }  // namespace

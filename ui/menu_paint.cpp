@@ -61,7 +61,8 @@ void paint_menu_steps(ui_support::Painter& painter, std::span<const MenuDrawStep
             case Kind::text: {
                 const ui_support::SharedGalley g =
                     galleys.get(s.text, s.size, ui_support::Colour{255, 255, 255, 255}, 0, ppp);
-                const bool clipped = std::isfinite(s.clip_x1);
+                // A clip splits the draw list's commands: only a text that reaches past its end is cut.
+                const bool clipped = std::isfinite(s.clip_x1) && r.x0 + g->width > s.clip_x1;
                 if (clipped) painter.push_clip({r.x0, r.y0 - 4, s.clip_x1, r.y1 + 4});
                 painter.galley(g, {r.x0, r.y0}, colour_of(s.colour));
                 if (clipped) painter.pop_clip();

@@ -45,7 +45,8 @@ struct CommandRow {
 // The command walk with its English texts, kept while the session runs the same commands: it does not
 // depend on the query or the language.
 struct WalkedCommand {
-    std::string id, english, match, section;
+    std::string id, english, section;
+    std::string match;  // the English label, a space and the id, lower-cased
 };
 
 const std::vector<WalkedCommand>& command_walk(const engine::Session& session) {
@@ -58,8 +59,8 @@ const std::vector<WalkedCommand>& command_walk(const engine::Session& session) {
         walked.clear();
         for (const PaletteCommand& c : palette_command_entries(session)) {
             std::string english = palette_entry_label(session, c.entry);
-            std::string match = english + " " + c.entry.command;
-            walked.push_back(WalkedCommand{c.entry.command, std::move(english), std::move(match), c.section});
+            std::string match = base::to_lower(english + " " + c.entry.command);
+            walked.push_back(WalkedCommand{c.entry.command, std::move(english), c.section, std::move(match)});
         }
         key = now;
     }
@@ -70,11 +71,15 @@ std::vector<CommandRow> matching_commands(const AppState& app, std::string_view 
     std::vector<CommandRow> out;
     std::size_t order = 0;
     for (const WalkedCommand& c : command_walk(app.session)) {
-        const std::string label = menu_command_label(c.id, c.english);
-        // The query is lowered once; the texts are searched in place.
-        if (!lowered.empty() && !base::lowered_contains(label, lowered) &&
-            !base::lowered_contains(c.match, lowered))
+        // The query is lowered once; the texts are searched in place, and a label is made only for a
+        // command that matches (the shown label is the translation of the English one).
+        // An untranslated label is the start of the match text: searched once.
+        const std::string_view shown = tr(c.english);
+        const bool translated = shown.data() != c.english.data();
+        if (!lowered.empty() && c.match.find(lowered) == std::string::npos &&
+            !(translated && base::lowered_contains(shown, lowered)))
             continue;
+        const std::string label = menu_command_label(c.id, c.english);
         CommandRow r;
         r.entry = PaletteEntry{std::string(kCommandPrefix) + c.id, label, menu_shortcut_text(c.id)};
         r.section =
