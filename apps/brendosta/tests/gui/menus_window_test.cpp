@@ -130,3 +130,19 @@ TEST(MenusWindow, ThePaletteWithZoomTyped) {
 
 }  // namespace
 }  // namespace brendosta::app
+
+namespace brendosta::app {
+namespace {
+
+TEST(MenusWindow, TheShortcutsSheet) {
+    if (!under_display("MenusWindow.TheShortcutsSheet")) return;
+    auto shot = capture([](ui::AppState& app, LayoutState& layout) {
+        app.shortcuts_shown = true;
+        layout.popups.sheet.state.section = 2;
+    });
+    ASSERT_TRUE(shot);
+    expect_golden("shortcuts_sheet_view", *shot);
+}
+
+}  // namespace
+}  // namespace brendosta::app
