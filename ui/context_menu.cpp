@@ -11,6 +11,8 @@
 #include "model/hit_test.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
+#include "ui/menus/clipboard_paste.h"
+#include "ui/menus/interface_dispatch.h"
 #include "ui/palette_lookup.h"
 
 namespace brendosta::ui {
@@ -259,16 +261,16 @@ void run_context_menu_entry(AppState& app, const ContextMenuEntry& entry, float 
     if (entry.is_separator()) return;
     if (entry.command == "edit.paste") {
         const engine::DocumentTab* tab = active_tab(app);
-        json::Json params = json::Json::object();
+        std::optional<std::pair<double, double>> at;
         if (tab) {
             const auto [px, py] = context_menu_page_point(tab->view, app.canvas_rect, x, y);
-            if (std::isfinite(px) && std::isfinite(py))
-                params = json::Json{{"x", json::json_f64(px)}, {"y", json::json_f64(py)}};
+            if (std::isfinite(px) && std::isfinite(py)) at = std::pair{px, py};
         }
-        run_ui_command(app, "edit.paste", std::move(params));
+        paste_from_clipboard(app, std::nullopt, at);
         return;
     }
-    run_ui_command(app, entry.command, json::Json::object());
+    // Copy and the Copy as rows reach the clipboard through the interface's own dispatch.
+    dispatch_ui_command(app, entry.command);
 }
 
 void open_context_menu_from_keyboard(AppState& app) {

@@ -97,6 +97,7 @@ struct MenuInput {
     std::vector<std::string> keys;  // names of the keys pressed this frame, in order
     float window_width = 0, window_height = 0;
     double now = 0;
+    float wheel_y = 0;  // points scrolled this frame, positive upwards
 };
 
 struct ContextMenuOutcome {

@@ -5,10 +5,17 @@
 #include <cmath>
 
 #include "engine/cmd/text/text_edit_session.h"
+#include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/canvas_keys.h"
 #include "engine/keys/key_bindings.h"
+#include "model/node_geometry.h"
 #include "model/tree.h"
+#include "text/caret.h"
+#include "text/layout_cache.h"
+#include "ui/canvas_input.h"
+#include "ui/menus/clipboard_paste.h"
+#include "ui/menus/interface_dispatch.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
@@ -61,12 +68,49 @@ bool vector_editable(const model::Node& n) {
            model::is_kind<model::BooleanOp>(k);
 }
 
+bool hook(const std::function<bool()>& f) {
+    return f && f();
+}
+
+// The platform's copy and cut while text is edited: the selected characters to the clipboard.
+void text_copy(AppState& app, bool cut) {
+    const std::optional<std::string> text = engine::selected_text(app.session);
+    if (!text || text->empty()) return;
+    if (app.menus.clipboard.write_text) app.menus.clipboard.write_text(*text);
+    if (cut) (void)engine::text_edit_key(app.session, "Delete", false, false, false);
+    drain_ui_requests(app);
+}
+
+void text_paste(AppState& app, const std::string& text) {
+    if (text.empty()) return;
+    if (auto r = engine::apply_text_edit(app.session, text); !r) status_of(app, r.error());
+    drain_ui_requests(app);
+}
+
+bool composing(const AppState& app) {
+    return engine::preedit_preview(app.session).has_value();
+}
+
 void text_mode_key(AppState& app, const KeyboardEvent& e, bool& swallow) {
+    if (composing(app)) return;  // the input method has the keys
     const bool command = e.cmd || e.ctrl;
     if (e.cmd || e.alt || e.ctrl) {
+        // This platform sends no clipboard events: the canvas's clipboard chords stand for them.
+        if (const engine::KeyBinding* b = binding_for(e, 0); b && !e.repeat) {
+            if (b->id == "edit.copy" || b->id == "edit.cut") {
+                swallow = true;
+                return text_copy(app, b->id == "edit.cut");
+            }
+            if (b->id == "edit.paste") {
+                swallow = true;
+                const ClipboardAccess& c = app.menus.clipboard;
+                if (auto text = c.read_text ? c.read_text() : std::nullopt) text_paste(app, *text);
+                return;
+            }
+        }
         if (const engine::KeyBinding* b = binding_for(e, 1)) {
             swallow = true;
-            run_ui_command(app, b->id, json::Json::object());
+            dispatch_ui_command(app, b->id);
             return;
         }
     }
@@ -142,7 +186,14 @@ bool selection_box_key(AppState& app, const KeyboardEvent& e) {
 }
 
 void canvas_mode_key(AppState& app, const KeyboardEvent& e, double now) {
+    const KeyboardHooks& hooks = app.menus.keyboard;
+    if (e.key == "Escape" && (hook(hooks.close_interaction_editor) || hook(hooks.cancel_spacing_drag)))
+        return;
     if (selection_box_key(app, e)) return;
+    const bool plain = !e.shift && !e.alt && !e.cmd && !e.ctrl;
+    if ((e.key == "Delete" || e.key == "Backspace") && plain &&
+        (hook(hooks.remove_gradient_stop) || hook(hooks.remove_interaction)))
+        return;
     auto used = engine::handle_canvas_key(app.session, e.key, e.shift, e.alt, e.cmd);
     drain_ui_requests(app);
     if (!used) {
@@ -153,11 +204,22 @@ void canvas_mode_key(AppState& app, const KeyboardEvent& e, double now) {
 
     if (const engine::KeyBinding* b = binding_for(e, 0)) {
         const std::string_view id = b->id;
+        // The clipboard's events do their work.
+        if (id == "edit.cut" || id == "edit.copy" || id == "edit.paste") return;
         const bool repeats =
             id == "edit.undo" || id == "edit.redo" || id == "view.zoomIn" || id == "view.zoomOut";
         if (e.repeat && !repeats) return;
+        if ((id == "edit.undo" || id == "edit.redo") && hook(hooks.cancel_spacing_drag)) return;
         run_shortcut_command(app, id);
         return;
+    }
+    if (app.menus.layer_tree_focused && !e.cmd && !e.alt && hooks.layer_tree_key_nav) {
+        const int direction = e.key == "Down"    ? 0
+                              : e.key == "Left"  ? 1
+                              : e.key == "Right" ? 2
+                              : e.key == "Up"    ? 3
+                                                 : 4;
+        if (direction <= 3 && hooks.layer_tree_key_nav(direction, e.shift)) return;
     }
 
     int dx = 0, dy = 0;
@@ -176,7 +238,6 @@ void canvas_mode_key(AppState& app, const KeyboardEvent& e, double now) {
             run_ui_command(app, "transform.nudgeSize", json::Json{{"dw", dx}, {"dh", dy}, {"big", e.shift}});
         return;
     }
-    const bool plain = !e.shift && !e.alt && !e.cmd && !e.ctrl;
     if (plain && !e.repeat && opacity_digit_key(app, e.key, now)) return;
     if (e.key == "Enter" && tool_action_pending(app)) {
         (void)engine::confirm_edit_step(app.session);
@@ -219,10 +280,11 @@ void run_shortcut_command(AppState& app, std::string_view id) {
                 return;
             }
         }
-        run_ui_command(app, id, json::Json::object());
+        dispatch_ui_command(app, id);
         return;
     }
     if (id == "select.none") {
+        if (hook(app.menus.keyboard.close_interaction_editor)) return;
         if (auto r = engine::escape_key_step(app.session); !r) status_of(app, r.error());
         drain_ui_requests(app);
         app.context_menu.reset();
@@ -233,7 +295,7 @@ void run_shortcut_command(AppState& app, std::string_view id) {
         drain_ui_requests(app);
         return;
     }
-    run_ui_command(app, id, json::Json::object());
+    dispatch_ui_command(app, id);
 }
 
 bool opacity_digit_key(AppState& app, std::string_view key, double time) {
@@ -252,24 +314,156 @@ bool opacity_digit_key(AppState& app, std::string_view key, double time) {
     return true;
 }
 
-void key_dispatch(AppState& app, std::span<const KeyboardEvent> events, double now, bool skip) {
-    if (skip || app.palette_open) return;
-    if (editing_text(app)) {
-        bool swallow = false;
-        for (const KeyboardEvent& e : events) {
-            if (!editing_text(app)) break;  // the edit ended: the rest waits for the canvas
-            if (e.kind == KeyboardEvent::Kind::text) {
+void text_triple_click(AppState& app, float x, float y) {
+    engine::DocumentTab* tab = active_tab(app);
+    if (!tab || !tab->text_edit || !tab->document) return;
+    const std::array<float, 4>& c = app.canvas_rect;
+    if (!(x >= c[0] && x <= c[2] && y >= c[1] && y <= c[3])) return;
+    double px = 0, py = 0;
+    screen_to_page(tab->view, CanvasRect{c[0], c[1], c[2], c[3]}, x, y, px, py);
+    const engine::NodeId layer = tab->text_edit->node;
+    const std::optional<geom::Rect> b = model::node_page_bounds(*tab->document, layer);
+    if (!b || !(px >= b->x0 && px < b->x1 && py >= b->y0 && py < b->y1)) return;
+    auto offset = engine::text_offset_at_point(app.session, layer, geom::Point{px, py});
+    if (!offset) return;
+    (void)run_ui_command(app, "text.edit.selectLine", json::Json{{"index", json::json_uint(*offset)}});
+}
+
+std::optional<geom::Rect> text_input_area(const AppState& app) {
+    const engine::Session& s = app.session;
+    if (s.active >= s.tabs.size()) return std::nullopt;
+    const engine::DocumentTab& tab = s.tabs[s.active];
+    if (!tab.text_edit || !tab.document) return std::nullopt;
+    const model::Document& doc = tab.text_preview ? *tab.text_preview : *tab.document;
+    const model::Node* n = doc.nodes.find(tab.text_edit->node);
+    if (!n) return std::nullopt;
+    double cx = 0, top = 0, height = 14;
+    if (auto laid = text::layout_node_text(*n); laid && laid->layout) {
+        const text::TextLayout& layout = *laid->layout;
+        const text::CaretPlace place =
+            text::caret_position(layout, static_cast<unsigned>(tab.text_edit->caret));
+        cx = place.x;
+        if (place.line < layout.lines.size()) {
+            top = layout.lines[place.line].top + laid->offset_y;
+            height = layout.lines[place.line].height;
+        }
+    }
+    const geom::Affine m = model::node_transform_to_page(doc, n->id);
+    const geom::Point a = m.apply(geom::Point{cx, top}), b = m.apply(geom::Point{cx, top + height});
+    const engine::ViewState& v = tab.view;
+    const double z = v.zoom;
+    auto sx = [&](double px) { return app.canvas_rect[0] + z * (px - v.center_x) + v.width / 2; };
+    auto sy = [&](double py) { return app.canvas_rect[1] + z * (py - v.center_y) + v.height / 2; };
+    const double x0 = sx(a.x), y0 = sy(a.y), x1 = sx(b.x) + 1, y1 = sy(b.y);
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return std::nullopt;
+    return geom::Rect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+bool keyboard_skip(AppState& app, bool focus_now) {
+    return std::exchange(app.menus.keyboard_focus_at_frame_end, false) || focus_now;
+}
+
+namespace {
+
+bool is_key_press(const KeyboardEvent& e) {
+    return e.kind == KeyboardEvent::Kind::key;
+}
+
+void run_pending_paste(AppState& app, const std::string& command) {
+    if (command == "edit.paste")
+        paste_from_clipboard(app, std::nullopt, std::nullopt);
+    else
+        run_shortcut_command(app, command);
+}
+
+void text_mode(AppState& app, std::span<const KeyboardEvent> events) {
+    bool swallow = false;
+    for (const KeyboardEvent& e : events) {
+        if (!editing_text(app)) break;  // the edit ended: the rest waits for the canvas
+        switch (e.kind) {
+            case KeyboardEvent::Kind::copy:
+            case KeyboardEvent::Kind::cut:
+                text_copy(app, e.kind == KeyboardEvent::Kind::cut);
+                break;
+            case KeyboardEvent::Kind::paste:
+                text_paste(app, e.text);
+                break;
+            case KeyboardEvent::Kind::text:
                 if (std::exchange(swallow, false)) continue;
                 if (auto r = engine::apply_text_edit(app.session, e.text); !r) status_of(app, r.error());
                 drain_ui_requests(app);
-            } else {
+                break;
+            case KeyboardEvent::Kind::preedit:
+                if (auto r = engine::set_text_preedit(
+                        app.session, e.text,
+                        e.cursor ? std::optional<std::uint64_t>(*e.cursor) : std::nullopt);
+                    !r)
+                    status_of(app, r.error());
+                drain_ui_requests(app);
+                break;
+            case KeyboardEvent::Kind::key:
                 text_mode_key(app, e, swallow);
+                break;
+        }
+    }
+}
+
+void canvas_mode(AppState& app, std::span<const KeyboardEvent> events, double now,
+                 const PendingPaste& pending) {
+    const bool paste_event = std::any_of(events.begin(), events.end(), [](const KeyboardEvent& e) {
+        return e.kind == KeyboardEvent::Kind::paste;
+    });
+    const bool paste_chord = std::any_of(events.begin(), events.end(), [](const KeyboardEvent& e) {
+        if (!is_key_press(e) || e.repeat || e.key != "V" || !e.cmd) return false;
+        const engine::KeyBinding* b = binding_for(e, 0);
+        return b && b->id == "edit.paste";
+    });
+    if (pending.command)
+        run_pending_paste(app, *pending.command);
+    else if (paste_chord && !paste_event)
+        paste_from_clipboard(app, std::nullopt, std::nullopt);
+    // This platform sends no copy or cut events: their chords stand for them.
+    const bool clipboard_events = std::any_of(events.begin(), events.end(), [](const KeyboardEvent& e) {
+        return e.kind == KeyboardEvent::Kind::copy || e.kind == KeyboardEvent::Kind::cut;
+    });
+    for (const KeyboardEvent& e : events) {
+        switch (e.kind) {
+            case KeyboardEvent::Kind::copy:
+                dispatch_ui_command(app, "edit.copy");
+                break;
+            case KeyboardEvent::Kind::cut:
+                dispatch_ui_command(app, "edit.cut");
+                break;
+            case KeyboardEvent::Kind::paste:
+                if (!pending.special_paste && !e.text.empty())
+                    paste_from_clipboard(app, e.text, std::nullopt);
+                break;
+            case KeyboardEvent::Kind::text:
+            case KeyboardEvent::Kind::preedit:
+                break;
+            case KeyboardEvent::Kind::key: {
+                if (!clipboard_events && !e.repeat && e.cmd) {
+                    const engine::KeyBinding* b = binding_for(e, 0);
+                    if (b && (b->id == "edit.copy" || b->id == "edit.cut")) {
+                        dispatch_ui_command(app, b->id);
+                        break;
+                    }
+                }
+                canvas_mode_key(app, e, now);
+                break;
             }
         }
-        return;
     }
-    for (const KeyboardEvent& e : events)
-        if (e.kind == KeyboardEvent::Kind::key) canvas_mode_key(app, e, now);
+}
+
+}  // namespace
+
+void key_dispatch(AppState& app, std::span<const KeyboardEvent> events, double now, bool skip) {
+    const PendingPaste pending = std::exchange(app.menus.pending_paste, PendingPaste{});
+    if (skip || app.palette_open) return;
+    if (editing_text(app)) return text_mode(app, events);
+    canvas_mode(app, events, now, pending);
 }
 
 }  // namespace brendosta::ui

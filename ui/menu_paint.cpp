@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "ui/icons/icons.h"
+
 namespace brendosta::ui {
 namespace {
 
@@ -59,7 +61,8 @@ void paint_menu_steps(ui_support::Painter& painter, std::span<const MenuDrawStep
             case Kind::text: {
                 const ui_support::SharedGalley g =
                     galleys.get(s.text, s.size, ui_support::Colour{255, 255, 255, 255}, 0, ppp);
-                const bool clipped = std::isfinite(s.clip_x1);
+                // A clip splits the draw list's commands: only a text that reaches past its end is cut.
+                const bool clipped = std::isfinite(s.clip_x1) && r.x0 + g->width > s.clip_x1;
                 if (clipped) painter.push_clip({r.x0, r.y0 - 4, s.clip_x1, r.y1 + 4});
                 painter.galley(g, {r.x0, r.y0}, colour_of(s.colour));
                 if (clipped) painter.pop_clip();
@@ -67,6 +70,13 @@ void paint_menu_steps(ui_support::Painter& painter, std::span<const MenuDrawStep
             }
             case Kind::check_mark:
                 stroke_in_box(painter, s.rect, {{{0.15f, 0.55f}, {0.4f, 0.8f}, {0.85f, 0.25f}}}, s.colour);
+                break;
+            case Kind::icon:
+                for (std::size_t i = 0; i < kIconCount; ++i)
+                    if (icon_name(static_cast<Icon>(i)) == s.text) {
+                        paint_icon(painter, r, static_cast<Icon>(i), colour_of(s.colour), ppp);
+                        break;
+                    }
                 break;
             case Kind::submenu_arrow:
                 stroke_in_box(painter, s.rect, {{{0.35f, 0.2f}, {0.65f, 0.5f}, {0.35f, 0.8f}}}, s.colour);

@@ -41,13 +41,13 @@ struct MenuRect {
 
 // One thing to draw, in window points.
 struct MenuDrawStep {
-    enum class Kind { shadow, fill, line, text, check_mark, submenu_arrow };
+    enum class Kind { shadow, fill, line, text, check_mark, submenu_arrow, icon };
     Kind kind = Kind::fill;
     MenuRect rect;  // text: its top-left corner and size
     Rgba colour;
     float radius = 0;  // fill and shadow corners; the shadow's blur in `size`
     float size = 0;    // font size of a text
-    std::string text;
+    std::string text;  // an icon: its name in the icon set
     float clip_x1 = std::numeric_limits<float>::infinity();  // a text is cut at this x
 };
 

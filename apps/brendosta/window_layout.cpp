@@ -164,6 +164,10 @@ std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& in)
         if (e.kind == ui_support::InputEvent::Kind::text) {
             k.kind = ui::KeyboardEvent::Kind::text;
             k.text = e.text;
+        } else if (e.kind == ui_support::InputEvent::Kind::preedit) {
+            k.kind = ui::KeyboardEvent::Kind::preedit;
+            k.text = e.text;
+            k.cursor = e.index;
         } else {
             if (e.name.empty()) continue;
             k.key = e.name;
@@ -182,26 +186,18 @@ std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& in)
 bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
                        const ui_support::FrameInput& in, double now, ui_support::WidgetMemory* memory) {
     std::vector<ui::KeyboardEvent> keys = keyboard_events(in);
-    // Escape, undo and redo cancel a spacing drag and go no further.
-    if (memory && ui::spacing_drag_get(*memory)) {
-        const auto cancels = [](const ui::KeyboardEvent& k) {
-            if (k.kind != ui::KeyboardEvent::Kind::key) return false;
-            return k.key == "Escape" ||
-                   (k.cmd && (k.key == "Z" || k.key == "z" || k.key == "Y" || k.key == "y"));
+    if (memory) {
+        // Escape, undo and redo cancel a spacing drag; Delete removes the gradient stop selected while the
+        // picker edits a gradient. Set each frame: the hooks hold this frame's memory.
+        ui::KeyboardHooks& hooks = app.menus.keyboard;
+        hooks.cancel_spacing_drag = [&app, memory] {
+            return ui::spacing_drag_get(*memory) && ui::cancel_spacing_drag(app, *memory);
         };
-        if (std::any_of(keys.begin(), keys.end(), cancels) && ui::cancel_spacing_drag(app, *memory))
-            std::erase_if(keys, cancels);
-    }
-    // Delete removes the selected gradient stop while the picker edits a gradient.
-    if (memory && app.color_picker_target) {
-        const auto deletes = [](const ui::KeyboardEvent& k) {
-            return k.kind == ui::KeyboardEvent::Kind::key && (k.key == "Delete" || k.key == "Backspace") &&
-                   !k.shift && !k.alt && !k.cmd && !k.ctrl;
+        hooks.remove_gradient_stop = [&app, memory] {
+            return app.color_picker_target && ui::delete_gradient_stop_key(app, *memory);
         };
-        if (std::any_of(keys.begin(), keys.end(), deletes) && ui::delete_gradient_stop_key(app, *memory))
-            std::erase_if(keys, deletes);
     }
-    ui::key_dispatch(app, keys, now, false);
+    ui::key_dispatch(app, keys, now, ui::keyboard_skip(app, false));
     ui::CanvasFrameInput f = canvas_frame_input(app, in);
     f.memory = memory;
     return ui::canvas_input(app, state.canvas_input, canvas, f);
@@ -268,6 +264,7 @@ ui::MenuInput menu_input(const ui_support::FrameInput& in, float width, float he
     m.window_width = width;
     m.window_height = height;
     m.now = now;
+    m.wheel_y = in.wheel_y * ui::kPointsPerWheelLine;
     return m;
 }
 
@@ -319,17 +316,21 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
     const ui_support::FrameInput& frame_in = window.input();
-    // The context menu sees the pointer first: what it takes, and Escape while it is open, go no further.
+    // The popups see the pointer first: what they take, and the keys while one with a text field is open,
+    // go no further.
     const ui::MenuInput menu_in = menu_input(frame_in, width, height, now);
-    ui::ContextMenuOutcome menu;
+    std::vector<std::string> typed;
+    for (const ui_support::InputEvent& e : frame_in.keyboard)
+        if (e.kind == ui_support::InputEvent::Kind::text) typed.push_back(e.text);
+    ui::PopupsOutcome menu;
     std::optional<ui::MeasureText> measure;
     if (text) {
         measure = ui::galley_measure(text->galleys(), ppp);
-        menu = ui::context_menu_input(app, state.context_menu, menu_in, *measure);
+        menu = ui::frame_popups_input(app, state.popups, menu_in, typed, *measure);
         if (menu.repaint_after) window.request_repaint_after(*menu.repaint_after);
     }
     ui_support::FrameInput masked;
-    const bool keys_taken = menu.escape_taken || menu.keys_taken;
+    const bool keys_taken = menu.escape_taken || menu.menu_keys_taken || menu.keyboard_taken;
     if (menu.pointer_taken || keys_taken) {
         masked = frame_in;
         if (menu.pointer_taken) {
@@ -340,11 +341,14 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
             masked.clicks = {};
             masked.wheel_x = masked.wheel_y = 0;
         }
-        // While the menu is open its keys are its own.
-        if (keys_taken)
-            std::erase_if(masked.keyboard, [](const ui_support::InputEvent& e) {
+        // While a menu is open its keys are its own; a popup with a text field takes them all.
+        if (menu.keyboard_taken)
+            masked.keyboard.clear();
+        else if (keys_taken)
+            std::erase_if(masked.keyboard, [&](const ui_support::InputEvent& e) {
                 return e.kind == ui_support::InputEvent::Kind::key &&
-                       (e.name == "Escape" || ui::is_menu_key(e.name));
+                       ((menu.escape_taken && e.name == "Escape") ||
+                        (menu.menu_keys_taken && ui::is_menu_key(e.name)));
             });
     }
     const ui_support::FrameInput& in = menu.pointer_taken || keys_taken ? masked : frame_in;
@@ -358,6 +362,12 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         window.set_pointer_capture(canvas_drag, false, std::nullopt);
         state.canvas_capture = canvas_drag;
     }
+    if (in.pressed[0] && in.clicks[0] >= 3 && in.pointer_x && in.pointer_y)
+        ui::text_triple_click(app, *in.pointer_x, *in.pointer_y);
+    if (const std::optional<geom::Rect> ime = ui::text_input_area(app))
+        window.set_text_input_rect(static_cast<float>(ime->x0), static_cast<float>(ime->y0),
+                                   static_cast<float>(ime->x1 - ime->x0),
+                                   static_cast<float>(ime->y1 - ime->y0));
 
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const std::optional<model::Color> page_fill = ui::canvas_background(app);
@@ -400,7 +410,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     fill_panel(list, rects.right, tokens);
     if (text && measure) {
         const std::vector<ui::MenuDrawStep> steps =
-            ui::context_menu_drawing(app, state.context_menu, menu_in, *measure);
+            ui::frame_popups_drawing(app, state.popups, menu_in, *measure);
         ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
         ui::paint_menu_steps(painter, steps, text->galleys(), ppp);
         if (menu.pointer_taken) {

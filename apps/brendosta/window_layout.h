@@ -14,6 +14,7 @@
 #include "ui/canvas_input.h"
 #include "ui/context_menu.h"
 #include "ui/key_dispatch.h"
+#include "ui/menus/frame_popups.h"
 #include "ui/panel_layout.h"
 
 namespace brendosta::app {
@@ -34,7 +35,7 @@ struct LayoutState {
     std::optional<ui::EdgeSide> dragging;
     float grab_offset = 0;
     bool widths_changed = false;
-    ui::ContextMenuHost context_menu;
+    ui::PopupsHost popups;  // main menu, context menu, palette, shortcuts sheet
     bool canvas_capture = false;  // the pointer is held for a canvas drag
 };
 

@@ -65,9 +65,10 @@ TEST(ContextMenuWindow, ASecondaryClickOpensTheMenuAndARowRunsItsCommand) {
         }
         if (app.context_menu && !select_all) {
             opened = true;
-            const std::vector<ui::MenuDrawStep> steps = ui::context_menu_drawing(
-                app, layout.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
-                ui::galley_measure(text->galleys(), 1));
+            const std::vector<ui::MenuDrawStep> steps =
+                ui::context_menu_drawing(app, layout.popups.context_menu,
+                                         menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
+                                         ui::galley_measure(text->galleys(), 1));
             for (const ui::MenuDrawStep& s : steps) {
                 if (s.kind == ui::MenuDrawStep::Kind::fill && s.radius == ui::kMenuCorner && !frame_area)
                     frame_area = s.rect;
@@ -151,7 +152,7 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
         draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, now,
                            text.get());
         ++frames;
-        if (layout.context_menu.submenu_open) {
+        if (layout.popups.context_menu.submenu_open) {
             opened = true;
             window.request_close();
             return;
@@ -162,9 +163,10 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
             push_button(700, 300, false, SDL_BUTTON_RIGHT);
         }
         if (app.context_menu && !resting) {
-            const std::vector<ui::MenuDrawStep> steps = ui::context_menu_drawing(
-                app, layout.context_menu, menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
-                ui::galley_measure(text->galleys(), 1));
+            const std::vector<ui::MenuDrawStep> steps =
+                ui::context_menu_drawing(app, layout.popups.context_menu,
+                                         menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, 0),
+                                         ui::galley_measure(text->galleys(), 1));
             for (const ui::MenuDrawStep& s : steps)
                 if (s.kind == ui::MenuDrawStep::Kind::text && s.text == "Select layer") {
                     push_motion(static_cast<int>(s.rect.x0 + 4),

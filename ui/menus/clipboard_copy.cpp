@@ -1,0 +1,121 @@
+#include "ui/menus/clipboard_copy.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/number_text.h"
+#include "base/unicode.h"
+#include "engine/dev/inspect_texts.h"
+#include "render/codecs/raster_export.h"
+#include "render/render.h"
+#include "svg/export_svg.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+// The layers an export of the ids walks, counted up to `stop`.
+std::size_t layer_count(const model::Document& doc, std::span<const model::NodeId> ids, std::size_t stop) {
+    std::size_t count = 0;
+    std::vector<model::NodeId> todo(ids.begin(), ids.end());
+    while (!todo.empty() && count < stop) {
+        const model::NodeId id = todo.back();
+        todo.pop_back();
+        const model::Node* n = doc.nodes.find(id);
+        if (!n) continue;
+        ++count;
+        for (model::NodeId child : n->children)
+            todo.push_back(child);
+    }
+    return count;
+}
+
+}  // namespace
+
+std::string clipboard_marker(std::size_t selected) {
+    return fmt::format("pelto://clipboard/{}", selected);
+}
+
+std::string node_link(std::span<const model::NodeId> ids) {
+    return fmt::format("pelto://node/{}", ids.empty() ? model::NodeId{0} : ids.front());
+}
+
+std::optional<std::string> text_layers_text(const model::Document& doc, std::span<const model::NodeId> ids,
+                                            bool all) {
+    std::string out;
+    bool first = true;
+    for (model::NodeId id : ids) {
+        const model::Node* n = doc.nodes.find(id);
+        const auto* text = n ? std::get_if<model::Text>(&n->kind) : nullptr;
+        if (!text) {
+            if (all) return std::nullopt;
+            continue;
+        }
+        if (!std::exchange(first, false)) out += '\n';
+        out += (*text)->characters;
+    }
+    return out;
+}
+
+std::optional<std::string> svg_of_selection(const model::Document& doc, std::span<const model::NodeId> ids) {
+    auto svg = svg::export_svg(doc, ids, svg::SvgExportOptions{});
+    if (!svg || !base::is_valid_utf8(*svg)) return std::nullopt;
+    return std::move(*svg);
+}
+
+std::optional<std::string> bounded_svg_of_selection(const model::Document& doc,
+                                                    std::span<const model::NodeId> ids) {
+    if (layer_count(doc, ids, kCopySvgMaxLayers + 1) > kCopySvgMaxLayers) return std::nullopt;
+    auto svg = svg_of_selection(doc, ids);
+    if (svg && svg->size() > kCopySvgMaxBytes) return std::nullopt;
+    return svg;
+}
+
+std::string copy_clipboard_text(const model::Document* doc, std::span<const model::NodeId> ids) {
+    if (doc) {
+        if (!ids.empty())
+            if (auto text = text_layers_text(*doc, ids, true); text && !text->empty()) return *text;
+        if (auto svg = bounded_svg_of_selection(*doc, ids)) return *svg;
+    }
+    return clipboard_marker(ids.size());
+}
+
+std::optional<std::string> css_of_layer(const model::Document& doc, model::NodeId id) {
+    const model::Node* n = doc.nodes.find(id);
+    if (!n) return std::nullopt;
+    std::string out = fmt::format("width: {}px;\nheight: {}px;\n", base::format_positional(n->width),
+                                  base::format_positional(n->height));
+    if (n->opacity < 1) out += fmt::format("opacity: {};\n", base::format_positional(n->opacity));
+    for (const model::Paint& p : n->fills) {
+        const auto* solid = std::get_if<model::SolidPaint>(&p.kind);
+        if (!p.visible || !solid) continue;
+        model::Color c = solid->color;
+        c.a *= p.opacity;
+        out += fmt::format("background: {};\n", engine::format_color(engine::ColorFormat::css, c));
+        break;
+    }
+    return out;
+}
+
+PngCopy png_copy_of_selection(const model::Document& doc, std::span<const model::NodeId> ids) {
+    const std::optional<render::PaintedLayers> painted = render::painted_layers(doc, ids);
+    if (!painted) return NothingToCopy{};
+    const geom::Rect& a = painted->area;
+    const double w = std::ceil((a.x1 - a.x0) * kCopyPngScale), h = std::ceil((a.y1 - a.y0) * kCopyPngScale);
+    if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1) return NothingToCopy{};
+    if (w * h > static_cast<double>(kCopyPngMaxPixels))
+        return PngTooLarge{static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)};
+    std::optional<render::Pixmap> pixmap = render::render_region(doc, painted->ids, a, kCopyPngScale);
+    if (!pixmap) return NothingToCopy{};
+    render::convert_pixmap_to_srgb(*pixmap, doc.color_profile);
+    ClipboardImage image;
+    image.width = pixmap->width;
+    image.height = pixmap->height;
+    image.rgba = render::unpremultiply_pixels(*pixmap);
+    return image;
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,130 @@
+#include "ui/menus/clipboard_paste.h"
+
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "base/base64.h"
+#include "engine/cmd/edit/design_clipboard.h"
+#include "render/codecs/image_encoders.h"
+#include "svg/intake.h"
+#include "ui/widgets/translate.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+constexpr std::string_view kCommentLink = "pelto://comment/";
+constexpr std::size_t kCommentLinkMin = 16;
+
+std::string_view trimmed(std::string_view s) {
+    constexpr std::string_view kSpace = " \t\n\r\f\v";
+    const std::size_t b = s.find_first_not_of(kSpace);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
+}
+
+void put_position(json::Json& params, std::pair<double, double> p) {
+    params["x"] = json::json_f64(p.first);
+    params["y"] = json::json_f64(p.second);
+}
+
+// Bytes the image needs, none when its size overflows or its bytes fall short.
+bool image_complete(const ClipboardImage& image) {
+    const std::uint64_t w = image.width, h = image.height;
+    if (w == 0 || h == 0) return false;
+    if (w > std::numeric_limits<std::uint64_t>::max() / 4 / h) return false;
+    return w * h * 4 <= image.rgba.size();
+}
+
+}  // namespace
+
+PasteAction paste_decision(const PasteInput& in) {
+    if (in.html && engine::design_data_from_html(*in.html)) {
+        PasteAction a{"edit.pasteDesignLayers", json::Json{{"html", *in.html}}};
+        if (in.position) put_position(a.params, *in.position);
+        a.design_layers = true;
+        return a;
+    }
+    std::optional<std::string> text = in.text ? in.text : in.given_text;
+    if (text && text->empty()) text.reset();
+    const bool own = text && in.last_clipboard_text == text;
+    const std::pair<double, double> at =
+        in.position ? *in.position : in.view_centre.value_or(std::pair{0.0, 0.0});
+    if (!own) {
+        if (in.image && image_complete(*in.image)) {
+            const ClipboardImage& im = *in.image;
+            const std::span<const std::uint8_t> pixels(im.rgba.data(), std::size_t{im.width} * im.height * 4);
+            if (auto png = render::encode_png_rgba(pixels, im.width, im.height, std::nullopt)) {
+                std::pair<double, double> p = at;
+                if (!in.position)
+                    p = {std::round(p.first - im.width * 0.5), std::round(p.second - im.height * 0.5)};
+                PasteAction a{
+                    "file.import",
+                    json::Json{{"data", base::base64_encode(std::string_view(
+                                            reinterpret_cast<const char*>(png->data()), png->size()))},
+                               {"name", "Pasted image.png"}}};
+                put_position(a.params, p);
+                a.with_report = true;
+                return a;
+            }
+        }
+        // The list whose emptiness the text rule consults is not kept here: it is always empty.
+        if (text) {
+            const std::string_view t = trimmed(*text);
+            if (t.size() >= kCommentLinkMin && t.starts_with(kCommentLink))
+                return PasteAction{"comment.open", json::Json{{"link", std::string(t)}}};
+            if (svg::looks_like_svg_markup(t)) {
+                PasteAction a{"file.import",
+                              json::Json{{"data", base::base64_encode(*text)}, {"name", "Pasted SVG.svg"}}};
+                put_position(a.params, at);
+                a.params["center"] = !in.position.has_value();
+                a.with_report = true;
+                return a;
+            }
+            PasteAction a{"text.create", json::Json{{"text", *text}}};
+            put_position(a.params, at);
+            return a;
+        }
+    }
+    PasteAction a{"edit.paste"};
+    if (in.position) put_position(a.params, *in.position);
+    return a;
+}
+
+void paste_from_clipboard(AppState& app, std::optional<std::string> given_text,
+                          std::optional<std::pair<double, double>> position) {
+    const ClipboardAccess& c = app.menus.clipboard;
+    PasteInput in;
+    in.html = c.read_html ? c.read_html() : std::nullopt;
+    in.text = c.read_text ? c.read_text() : std::nullopt;
+    in.given_text = std::move(given_text);
+    in.position = position;
+    const engine::Session& s = app.session;
+    if (s.active < s.tabs.size() && s.tabs[s.active].document)
+        in.view_centre = std::pair{s.tabs[s.active].view.center_x, s.tabs[s.active].view.center_y};
+    in.last_clipboard_text = app.menus.last_clipboard_text;
+    // The image is read only when it can matter: reading it converts the whole picture.
+    const bool text_is_own =
+        (in.text || in.given_text) && in.last_clipboard_text == (in.text ? in.text : in.given_text);
+    if (!text_is_own && c.read_image) in.image = c.read_image();
+    PasteAction a = paste_decision(in);
+    if (a.design_layers) {
+        std::optional<json::Json> result = run_ui_command(app, a.command, std::move(a.params));
+        if (!result) return;
+        app.menus.last_clipboard_text = in.text.value_or(std::string());
+        const json::Json* warnings =
+            result->is_object() && result->contains("warnings") ? &(*result)["warnings"] : nullptr;
+        if (warnings && warnings->is_array() && !warnings->empty())
+            set_status_owned(
+                app, tr_plural("Pasted design layers; {n} kind of content was left out",
+                               "Pasted design layers; {n} kinds of content were left out", warnings->size()));
+        return;
+    }
+    if (a.with_report)
+        (void)run_command_with_report(app, a.command, a.params);
+    else
+        (void)run_ui_command(app, a.command, std::move(a.params));
+}
+
+}  // namespace brendosta::ui

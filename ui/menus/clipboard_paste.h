@@ -1,0 +1,38 @@
+#pragma once
+// What a paste does with what the system clipboard holds: design layers from the foreign design tool,
+// an image, a comment link, SVG markup, plain text, or this program's own copy (the engine's clipboard
+// then holds the layers). Decided on values, then run as exactly one command.
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "json/value.h"
+#include "ui/app_state.h"
+#include "ui/menus/menus_state.h"
+
+namespace brendosta::ui {
+
+struct PasteInput {
+    std::optional<std::string> html, text;
+    std::optional<ClipboardImage> image;
+    std::optional<std::string> given_text;                 // used only when the clipboard has no text
+    std::optional<std::pair<double, double>> position;     // document coordinates
+    std::optional<std::pair<double, double>> view_centre;  // none without an open document
+    std::optional<std::string> last_clipboard_text;
+};
+
+struct PasteAction {
+    std::string command;
+    json::Json params = json::Json::object();
+    bool with_report = false;    // an import: run with the import report
+    bool design_layers = false;  // after a result, the clipboard's text is remembered as handled
+};
+
+PasteAction paste_decision(const PasteInput& in);
+
+// Reads the clipboard of the state's seam and runs the decision's command.
+void paste_from_clipboard(AppState& app, std::optional<std::string> given_text,
+                          std::optional<std::pair<double, double>> position);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,147 @@
+#include "ui/menus/interface_dispatch.h"
+
+#include <array>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ui/menus/clipboard_copy.h"
+#include "ui/menus/clipboard_paste.h"
+#include "ui/widgets/translate.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+// Opened by their own subsystems through the hook named by the id.
+constexpr std::array<std::string_view, 18> kHookedIds = {
+    "file.open",     "file.save",      "file.saveAs",          "file.import",    "file.placeImage",
+    "file.export",   "file.exportSvg", "file.exportFramesPdf", "file.rename",    "file.saveVersion",
+    "branch.create", "page.select",    "collab.join",          "collab.publish", "plugin.import",
+    "text.link",     "vector.offset",  "object.moveToPage"};
+
+const engine::DocumentTab* open_tab(const AppState& app) {
+    const engine::Session& s = app.session;
+    return s.active < s.tabs.size() && s.tabs[s.active].document ? &s.tabs[s.active] : nullptr;
+}
+
+std::vector<model::NodeId> selection(const AppState& app) {
+    const engine::DocumentTab* tab = open_tab(app);
+    return tab ? tab->selection : std::vector<model::NodeId>{};
+}
+
+void call_hook(AppState& app, std::string_view name, const json::Json& params) {
+    auto it = app.request_hooks.find(name);
+    if (it != app.request_hooks.end() && it->second) it->second(app, params);
+}
+
+void put_text(AppState& app, const std::string& text) {
+    if (app.menus.clipboard.write_text) app.menus.clipboard.write_text(text);
+}
+
+void copy_or_cut(AppState& app, std::string_view id) {
+    const engine::DocumentTab* tab = open_tab(app);
+    const std::vector<model::NodeId> ids = selection(app);
+    // Worked out before the command: a cut removes the layers.
+    std::string text = copy_clipboard_text(tab ? tab->document.get() : nullptr, ids);
+    (void)run_ui_command(app, id, json::Json::object());
+    put_text(app, text);
+    app.menus.last_clipboard_text = std::move(text);
+}
+
+void copy_as(AppState& app, std::string_view id) {
+    const engine::DocumentTab* tab = open_tab(app);
+    const std::vector<model::NodeId> ids = selection(app);
+    if (id == "edit.copyLink") {
+        put_text(app, node_link(ids));
+        return;
+    }
+    if (!tab) return;
+    const model::Document& doc = *tab->document;
+    if (id == "edit.copyAsText") {
+        put_text(app, text_layers_text(doc, ids, false).value_or(std::string()));
+        set_status(app, tr("Copied as text"));
+    } else if (id == "edit.copyAsCss") {
+        if (ids.empty()) return;
+        if (auto css = css_of_layer(doc, ids.front())) {
+            put_text(app, *css);
+            set_status(app, tr("Copied as CSS"));
+        }
+    } else if (id == "edit.copyAsSvg") {
+        if (auto svg = svg_of_selection(doc, ids)) {
+            put_text(app, *svg);
+            set_status(app, tr("Copied as SVG"));
+        }
+    } else if (id == "edit.copyAsPng") {
+        PngCopy png = png_copy_of_selection(doc, ids);
+        if (auto* image = std::get_if<ClipboardImage>(&png)) {
+            if (app.menus.clipboard.write_image) app.menus.clipboard.write_image(*image);
+            set_status(app, tr("Copied as PNG"));
+        } else if (std::holds_alternative<PngTooLarge>(png)) {
+            set_status(app, tr("Too large to copy as PNG"));
+        }
+    }
+}
+
+void delete_command(AppState& app) {
+    if (delete_takes_page(app)) {
+        const engine::DocumentTab& tab = *open_tab(app);
+        if (run_ui_command(app, "page.delete", json::Json{{"id", json::json_uint(tab.page)}}))
+            set_status(app, tr("Page deleted"));
+        return;
+    }
+    app.menus.pages_focus_tab.reset();
+    (void)run_ui_command(app, "edit.delete", json::Json::object());
+}
+
+}  // namespace
+
+bool delete_takes_page(const AppState& app) {
+    const engine::DocumentTab* tab = open_tab(app);
+    return tab && app.menus.pages_focus_tab == tab->id && !tab->view.ui_hidden && !app.left_collapsed &&
+           tab->selection.empty();
+}
+
+void dispatch_ui_command(AppState& app, std::string_view id) {
+    if (id == "edit.copy" || id == "edit.cut") return copy_or_cut(app, id);
+    if (id == "edit.paste") return paste_from_clipboard(app, std::nullopt, std::nullopt);
+    if (id == "edit.delete") return delete_command(app);
+    if (id == "edit.copyAsText" || id == "edit.copyAsCss" || id == "edit.copyAsSvg" ||
+        id == "edit.copyAsPng" || id == "edit.copyLink")
+        return copy_as(app, id);
+    if (id == "pref.nudge" || id == "pref.language" || id == "pref.userName" || id == "pref.publishServer") {
+        (void)run_ui_command(app, "app.preferences", json::Json::object());
+        return;
+    }
+    if (id == "file.openRecent") {
+        app.home_shown = true;
+        app.home_section = HomeSection::recents;
+        return;
+    }
+    if (id == "tool.set") return call_hook(app, id, json::Json{{"group", "move"}});
+    if (id == "object.batchRename") {
+        if (!selection(app).empty()) call_hook(app, id, json::Json::object());
+        return;
+    }
+    if (id == "edit.findReplace") return call_hook(app, id, json::Json{{"find", ""}, {"replace", ""}});
+    for (std::string_view hooked : kHookedIds) {
+        if (id != hooked) continue;
+        json::Json params = json::Json::object();
+        if (id == "file.import" || id == "file.placeImage") params["place"] = id == "file.placeImage";
+        if (id == "file.exportFramesPdf") {
+            const engine::DocumentTab* tab = open_tab(app);
+            const std::string name = tab && !tab->document->name.empty() ? tab->document->name : "Untitled";
+            params = json::Json{{"title", std::string(tr("Export"))},
+                                {"name", fmt::format("{}.pdf", name)},
+                                {"extensions", json::Json::array({"pdf"})}};
+        }
+        if (id == "plugin.import")
+            params = json::Json{{"title", std::string(tr("Import plugin from manifest"))},
+                                {"extensions", json::Json::array({"json"})}};
+        call_hook(app, id, params);
+        return;
+    }
+    (void)run_ui_command(app, id, json::Json::object());
+}
+
+}  // namespace brendosta::ui

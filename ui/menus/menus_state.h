@@ -1,0 +1,88 @@
+#pragma once
+// What the menus, the palette and the keyboard keep in the interface state between frames, and the seam
+// through which copy and paste reach the system clipboard (the host's clipboard service fills it in).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brendosta::ui {
+
+// Straight-alpha RGBA, rows top to bottom.
+struct ClipboardImage {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    bool operator==(const ClipboardImage&) const = default;
+};
+
+// The system clipboard as copy and paste use it; an empty reader reads nothing, an empty writer drops.
+struct ClipboardAccess {
+    std::function<std::optional<std::string>()> read_html;
+    std::function<std::optional<std::string>()> read_text;
+    std::function<std::optional<ClipboardImage>()> read_image;
+    std::function<void(const std::string&)> write_text;
+    std::function<void(const ClipboardImage&)> write_image;
+};
+
+// A paste the host decided on before the frame (a paste chord it recognised, or "paste special").
+struct PendingPaste {
+    std::optional<std::string> command;
+    bool special_paste = false;
+};
+
+inline constexpr std::size_t kPaletteRecents = 5;
+
+struct PaletteState {
+    std::string query;
+    std::uint8_t tab = 0;  // 0 "All", 1 "Assets", 2 "Plugins & widgets"
+    std::size_t highlight = 0;
+    bool just_opened = false;
+    bool was_open = false;             // open in the previous frame: an opening elsewhere is noticed
+    std::vector<std::string> recents;  // keys, newest first
+    // The palette's toggle button (left, top, right, bottom) while it is shown: a press on it is the
+    // button's, not a press outside that closes the palette.
+    std::optional<std::array<float, 4>> toggle_button;
+};
+
+// What the keyboard asks of panels built elsewhere; an empty hook answers false (nothing done).
+struct KeyboardHooks {
+    // Closes the prototype interaction editor when it is open, no trigger key is being captured and
+    // the variable picker is closed.
+    std::function<bool()> close_interaction_editor;
+    // Cancels a spacing drag on the canvas.
+    std::function<bool()> cancel_spacing_drag;
+    // Removes the gradient stop selected on the canvas.
+    std::function<bool()> remove_gradient_stop;
+    // Removes the prototype interaction being edited.
+    std::function<bool()> remove_interaction;
+    // The layer tree's arrows while it holds the focus: direction 0 down, 1 left, 2 right, 3 up.
+    std::function<bool(int direction, bool extend)> layer_tree_key_nav;
+};
+
+struct MenusState {
+    bool main_menu_open = false;
+    // A menu path the control server asked to show open ("File", "File/Export" ...).
+    std::optional<std::string> main_menu_request;
+    // A pending request to show the context menu with "Select layer" open (true) or closed (false).
+    std::optional<bool> select_layer_ask;
+    PaletteState palette;
+    // The text this program last put on (or took from) the system clipboard.
+    std::optional<std::string> last_clipboard_text;
+    ClipboardAccess clipboard;
+    PendingPaste pending_paste;
+    KeyboardHooks keyboard;
+    // The layer tree holds the keyboard focus (its arrows go to `keyboard.layer_tree_key_nav`).
+    bool layer_tree_focused = false;
+    // A widget held the keyboard focus at the end of the last frame: the next frame runs no shortcut.
+    bool keyboard_focus_at_frame_end = false;
+    // The tab whose pages list holds the keyboard focus (the left panel sets it): Delete then deletes
+    // the current page when nothing is selected.
+    std::optional<std::uint64_t> pages_focus_tab;
+    // Whether additional windows open as native windows of their own ("New window" is offered then).
+    bool native_windows = true;
+};
+
+}  // namespace brendosta::ui

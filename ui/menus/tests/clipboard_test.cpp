@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "base/base64.h"
+#include "ui/menus/clipboard_copy.h"
+#include "ui/menus/clipboard_paste.h"
+#include "ui/menus/interface_dispatch.h"
+#include "ui/menus/tests/menus_fixture.h"
+
+namespace brendosta::ui {
+namespace {
+
+using testing::Editor;
+
+std::size_t page_count(const Editor& e) {
+    const engine::DocumentTab& t = e.app.session.tabs[e.app.session.active];
+    return t.document->pages.size();
+}
+
+TEST(Copy, TwoTextLayersPutTheirCharactersAndTheEngineKeepsTheLayers) {
+    Editor e;
+    const model::NodeId a = e.text_layer("a"), b = e.text_layer("b");
+    e.select({a, b});
+    dispatch_ui_command(e.app, "edit.copy");
+    ASSERT_EQ(e.clipboard_writes.size(), 1u);
+    EXPECT_EQ(e.clipboard_writes[0], "a\nb");
+    EXPECT_EQ(e.app.menus.last_clipboard_text, "a\nb");
+    // The same clipboard pasted again is recognised as our own: the engine pastes its layers.
+    const std::size_t before = e.tab().document->nodes.size();
+    dispatch_ui_command(e.app, "edit.paste");
+    EXPECT_EQ(e.tab().document->nodes.size(), before + 2);
+}
+
+TEST(Copy, ARectangleGoesAsSvgAndCutExportsItBeforeRemovingIt) {
+    Editor e;
+    const model::NodeId r = e.create("rectangle", 0, 0, 40, 30);
+    e.select({r});
+    dispatch_ui_command(e.app, "edit.cut");
+    ASSERT_EQ(e.clipboard_writes.size(), 1u);
+    EXPECT_TRUE(e.clipboard_writes[0].starts_with("<svg")) << e.clipboard_writes[0].substr(0, 80);
+    EXPECT_EQ(e.tab().document->nodes.find(r), nullptr);
+}
+
+TEST(Copy, WithoutADocumentTheMarkerCountsNothing) {
+    Editor e(false);
+    dispatch_ui_command(e.app, "edit.copy");
+    ASSERT_EQ(e.clipboard_writes.size(), 1u);
+    EXPECT_EQ(e.clipboard_writes[0], "pelto://clipboard/0");
+}
+
+TEST(Copy, AboveTwoThousandLayersTheMarkerGoesInsteadOfSvg) {
+    Editor e;
+    const model::NodeId frame = e.create("frame", 0, 0, 100, 100);
+    for (int i = 0; i < 2000; ++i)
+        e.create("rectangle", i % 50, i / 50, 1, 1, frame);
+    e.select({frame});
+    EXPECT_EQ(copy_clipboard_text(e.tab().document.get(), e.tab().selection), "pelto://clipboard/1");
+}
+
+TEST(Copy, LinkNamesTheFirstSelectedLayerOrZero) {
+    Editor e;
+    const model::NodeId r = e.create("rectangle");
+    e.select({r});
+    dispatch_ui_command(e.app, "edit.copyLink");
+    e.select({});
+    dispatch_ui_command(e.app, "edit.copyLink");
+    ASSERT_EQ(e.clipboard_writes.size(), 2u);
+    EXPECT_EQ(e.clipboard_writes[0], "pelto://node/" + std::to_string(r));
+    EXPECT_EQ(e.clipboard_writes[1], "pelto://node/0");
+    EXPECT_EQ(node_link(std::vector<model::NodeId>{42}), "pelto://node/42");
+}
+
+TEST(Copy, AsTextSkipsOtherLayers) {
+    Editor e;
+    const model::NodeId t = e.text_layer("hello"), r = e.create("rectangle");
+    e.select({r, t});
+    dispatch_ui_command(e.app, "edit.copyAsText");
+    ASSERT_EQ(e.clipboard_writes.size(), 1u);
+    EXPECT_EQ(e.clipboard_writes[0], "hello");
+    EXPECT_EQ(e.app.status.text, "Copied as text");
+}
+
+TEST(Copy, AsPngRefusesAboveAHundredMegapixels) {
+    Editor e;
+    const model::NodeId big = e.create("rectangle", 0, 0, 6000, 4500);  // 12,000 × 9,000 at scale 2
+    e.select({big});
+    dispatch_ui_command(e.app, "edit.copyAsPng");
+    EXPECT_FALSE(e.image_written);
+    EXPECT_EQ(e.app.status.text, "Too large to copy as PNG");
+
+    const model::NodeId small = e.create("rectangle", 0, 0, 20, 10);
+    e.select({small});
+    dispatch_ui_command(e.app, "edit.copyAsPng");
+    ASSERT_TRUE(e.image_written);
+    EXPECT_EQ(e.image_written->width, 40u);
+    EXPECT_EQ(e.image_written->height, 20u);
+    EXPECT_EQ(e.image_written->rgba.size(), 40u * 20 * 4);
+    EXPECT_EQ(e.app.status.text, "Copied as PNG");
+}
+
+TEST(Dispatch, DeleteWithThePagesListFocusedDeletesThePage) {
+    Editor e;
+    ASSERT_TRUE(engine::execute_command(e.app.session, "page.add", json::Json::object()));
+    const std::size_t pages = page_count(e);
+    e.app.menus.pages_focus_tab = e.tab().id;
+    dispatch_ui_command(e.app, "edit.delete");
+    EXPECT_EQ(page_count(e), pages - 1);
+
+    const model::NodeId r = e.create("rectangle");
+    e.select({r});
+    e.app.menus.pages_focus_tab = e.tab().id;
+    dispatch_ui_command(e.app, "edit.delete");
+    EXPECT_EQ(page_count(e), pages - 1);
+    EXPECT_EQ(e.tab().document->nodes.find(r), nullptr);
+    EXPECT_FALSE(e.app.menus.pages_focus_tab);
+}
+
+TEST(Dispatch, ExportFramesToPdfWithoutADocumentSuggestsUntitled) {
+    Editor e(false);
+    std::optional<json::Json> asked;
+    e.app.request_hooks["file.exportFramesPdf"] = [&](AppState&, const json::Json& p) { asked = p; };
+    dispatch_ui_command(e.app, "file.exportFramesPdf");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ((*asked)["name"], "Untitled.pdf");
+    EXPECT_EQ((*asked)["title"], "Export");
+    EXPECT_EQ((*asked)["extensions"], json::Json::array({"pdf"}));
+}
+
+TEST(Dispatch, OtherIdsRunAsEngineCommands) {
+    Editor e(false);
+    dispatch_ui_command(e.app, "file.new");
+    EXPECT_EQ(e.app.session.tabs.size(), 1u);
+    dispatch_ui_command(e.app, "file.openRecent");
+    EXPECT_TRUE(e.app.home_shown);
+}
+
+// ---- Paste decisions
+
+PasteInput with_text(std::string text) {
+    PasteInput in;
+    in.text = std::move(text);
+    in.view_centre = std::pair{10.3, 20.7};
+    return in;
+}
+
+TEST(Paste, DecidesWhatTheClipboardHolds) {
+    struct Case {
+        const char* name;
+        PasteInput in;
+        std::string command;
+        json::Json params;
+    };
+    PasteInput own = with_text("<svg xmlns='http://www.w3.org/2000/svg'/>");
+    own.last_clipboard_text = own.text;
+    PasteInput no_document;
+    no_document.text = "hello";
+    PasteInput at_point = with_text("<svg xmlns='http://www.w3.org/2000/svg'/>");
+    at_point.position = std::pair{5.0, 6.0};
+    PasteInput given;
+    given.given_text = "typed";
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    const std::vector<Case> cases = {
+        {"own copy", own, "edit.paste", json::Json::object()},
+        {"comment link", with_text("  pelto://comment/12  "), "comment.open",
+         json::Json{{"link", "pelto://comment/12"}}},
+        {"15 characters", with_text("pelto://comment"), "text.create",
+         json::Json{{"text", "pelto://comment"}, {"x", 10.3}, {"y", 20.7}}},
+        {"no document", no_document, "text.create", json::Json{{"text", "hello"}, {"x", 0.0}, {"y", 0.0}}},
+        {"svg at the view", with_text(svg), "file.import",
+         json::Json{{"data", base::base64_encode(svg)},
+                    {"name", "Pasted SVG.svg"},
+                    {"x", 10.3},
+                    {"y", 20.7},
+                    {"center", true}}},
+        {"svg at a point", at_point, "file.import",
+         json::Json{{"data", base::base64_encode(svg)},
+                    {"name", "Pasted SVG.svg"},
+                    {"x", 5.0},
+                    {"y", 6.0},
+                    {"center", false}}},
+        {"given text", given, "text.create", json::Json{{"text", "typed"}, {"x", 0.0}, {"y", 0.0}}},
+        {"nothing", PasteInput{}, "edit.paste", json::Json::object()},
+    };
+    for (const Case& c : cases) {
+        const PasteAction a = paste_decision(c.in);
+        EXPECT_EQ(a.command, c.command) << c.name;
+        EXPECT_EQ(a.params, c.params) << c.name << ": " << a.params.dump();
+    }
+}
+
+TEST(Paste, AnImageIsCentredOnTheView) {
+    PasteInput in;
+    in.view_centre = std::pair{10.3, 20.7};
+    in.image = ClipboardImage{100, 50, std::vector<std::uint8_t>(100 * 50 * 4, 255)};
+    const PasteAction a = paste_decision(in);
+    EXPECT_EQ(a.command, "file.import");
+    EXPECT_EQ(a.params["x"], -40.0);
+    EXPECT_EQ(a.params["y"], -4.0);
+    EXPECT_EQ(a.params["name"], "Pasted image.png");
+    EXPECT_TRUE(base::base64_decode(a.params["data"].get<std::string>()).value_or("").starts_with("\x89PNG"));
+    // Bytes short of the size: the text rules apply.
+    in.image->rgba.resize(10);
+    in.text = "x";
+    EXPECT_EQ(paste_decision(in).command, "text.create");
+}
+
+TEST(Paste, ExplicitPositionsPassUnchangedForImages) {
+    PasteInput in;
+    in.position = std::pair{3.0, 4.0};
+    in.image = ClipboardImage{2, 2, std::vector<std::uint8_t>(16, 0)};
+    const PasteAction a = paste_decision(in);
+    EXPECT_EQ(a.params["x"], 3.0);
+    EXPECT_EQ(a.params["y"], 4.0);
+}
+
+TEST(Paste, OurOwnCopyPastesTheEngineLayersNotAnSvgImport) {
+    Editor e;
+    const model::NodeId r = e.create("rectangle", 0, 0, 40, 30);
+    e.select({r});
+    dispatch_ui_command(e.app, "edit.copy");
+    ASSERT_TRUE(e.clipboard_text->starts_with("<svg"));
+    const std::size_t before = e.tab().document->nodes.size();
+    paste_from_clipboard(e.app, std::nullopt, std::nullopt);
+    EXPECT_EQ(e.tab().document->nodes.size(), before + 1);
+    EXPECT_TRUE(e.app.import_report == std::nullopt || !e.app.import_report->second);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(Copy, AsCssWritesTheFirstLayersBox) {
+    testing::Editor e;
+    const model::NodeId r = e.create("rectangle", 0, 0, 40, 30);
+    ASSERT_TRUE(engine::execute_command(e.app.session, "node.set",
+                                        json::Json{{"id", json::json_uint(r)}, {"opacity", 0.5}}));
+    e.select({r});
+    dispatch_ui_command(e.app, "edit.copyAsCss");
+    ASSERT_EQ(e.clipboard_writes.size(), 1u);
+    EXPECT_TRUE(e.clipboard_writes[0].starts_with("width: 40px;\nheight: 30px;\nopacity: 0.5;\n"))
+        << e.clipboard_writes[0];
+    EXPECT_EQ(e.app.status.text, "Copied as CSS");
+    e.select({});
+    dispatch_ui_command(e.app, "edit.copyAsCss");
+    EXPECT_EQ(e.clipboard_writes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui

@@ -1,0 +1,319 @@
+#include "ui/menus/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/cmd/view/toggles_panels.h"
+#include "ui/menus/frame_popups.h"
+#include "ui/menus/tests/menus_fixture.h"
+#include "ui/widgets/translate.h"
+
+namespace brendosta::ui {
+namespace {
+
+struct Menu : testing::Editor {
+    PopupsHost host;
+    Menu() { app.menus.main_menu_open = true; }
+    std::vector<MenuPopupView> view(const MenuInput& in) {
+        return main_menu_view(app, host.main_menu, in, testing::kMeasure);
+    }
+    void open_main_menu_path(std::string_view path) { open_main_menu_at(app, host.main_menu, path); }
+    PopupsOutcome frame(const MenuInput& in) {
+        return frame_popups_input(app, host, in, {}, testing::kMeasure);
+    }
+    void rest(float x, float y, double seconds) {
+        frame(at(x, y));
+        now += seconds;
+        frame(at(x, y));
+    }
+    void click(float x, float y) {
+        MenuInput down = at(x, y);
+        down.pressed_any = down.primary_pressed = true;
+        frame(down);
+        MenuInput up = at(x, y);
+        up.primary_released = true;
+        frame(up);
+    }
+    // The centre of row `row` of popup `level` as this frame lays them out.
+    std::pair<float, float> centre(std::size_t level, std::size_t row) {
+        const std::vector<MenuPopupView> v = view(at(0, 0));
+        const MenuRect& r = v.at(level).layout.rows.at(row);
+        return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    }
+    std::size_t row_of(std::size_t level, std::string_view label) {
+        const std::vector<MenuPopupView> v = view(at(0, 0));
+        for (std::size_t i = 0; i < v.at(level).rows.size(); ++i)
+            if (v[level].rows[i].label == label) return i;
+        ADD_FAILURE() << "no row " << label;
+        return 0;
+    }
+};
+
+TEST(MainMenu, ShortRowsMakeItExactly240WideAndLongerLabelsWidenIt) {
+    Menu m;
+    std::vector<MenuPopupView> v = m.view(m.at(0, 0));
+    EXPECT_EQ(v[0].layout.area.x0, kMainMenuX);
+    EXPECT_EQ(v[0].layout.area.y0, kMainMenuY);
+    EXPECT_FLOAT_EQ(v[0].layout.area.width(), kMenuMinWidth + 2 * kMenuMargin);
+    EXPECT_EQ(v[0].rows.size(), 12u);
+    EXPECT_EQ(v[0].rows[1].label, "File");
+    EXPECT_EQ(v[0].rows[11].label, "Help");
+
+    install_translations({{"Preferences", std::string(60, 'P')}});
+    m.frame(m.at(0, 0));
+    v = m.view(m.at(0, 0));
+    EXPECT_FLOAT_EQ(v[0].layout.area.width(), 60 * 6 + 56 + 2 * kMenuMargin);
+    install_translations({});
+    // The width reached is remembered for the popup in this language.
+    v = m.view(m.at(0, 0));
+    EXPECT_FLOAT_EQ(v[0].layout.area.width(), 60 * 6 + 56 + 2 * kMenuMargin);
+}
+
+TEST(MainMenu, ActionsClosesTheMenuAndOpensThePaletteOnItsFirstTabInTheSameFrame) {
+    Menu m;
+    m.app.menus.palette.query = "old";
+    m.app.menus.palette.tab = 2;
+    m.app.menus.palette.highlight = 4;
+    const auto [x, y] = m.centre(0, 0);
+    m.click(x, y);
+    EXPECT_FALSE(m.app.menus.main_menu_open);
+    EXPECT_TRUE(m.app.palette_open);
+    EXPECT_EQ(m.app.menus.palette.query, "");
+    EXPECT_EQ(m.app.menus.palette.tab, 0);
+    EXPECT_EQ(m.app.menus.palette.highlight, 0u);
+}
+
+TEST(MainMenu, HoverOpensASubmenuAfterAFifteenthOfASecondAndItsFirstRowLinesUp) {
+    Menu m;
+    const auto [x, y] = m.centre(0, 1);  // "File"
+    m.rest(x, y, 0.1);
+    EXPECT_TRUE(m.host.main_menu.open.empty());
+    m.now += 0.06;
+    m.frame(m.at(x, y));
+    ASSERT_EQ(m.host.main_menu.open, std::vector<std::string>{"File"});
+    const std::vector<MenuPopupView> v = m.view(m.at(x, y));
+    ASSERT_EQ(v.size(), 2u);
+    const MenuRect& opener = v[0].layout.rows[1];
+    EXPECT_FLOAT_EQ(v[1].layout.area.x0, opener.x1 + kMainSubmenuOffset);
+    EXPECT_FLOAT_EQ(v[1].layout.rows[0].y0, opener.y0);
+    EXPECT_EQ(v[1].rows[0].label, "New design file");
+}
+
+TEST(MainMenu, MovingOnBeforeTheDelayOpensNothing) {
+    Menu m;
+    const auto file = m.centre(0, 1), edit = m.centre(0, 2);
+    m.rest(file.first, file.second, 0.1);
+    m.rest(edit.first, edit.second, 0.1);
+    EXPECT_TRUE(m.host.main_menu.open.empty());
+}
+
+TEST(MainMenu, ADiagonalMoveTowardsTheOpenSubmenuKeepsIt) {
+    Menu m;
+    const auto [x, y] = m.centre(0, 1);
+    m.click(x, y);
+    ASSERT_EQ(m.host.main_menu.open.size(), 1u);
+    // Down and to the right over "Edit" and "View" towards the File submenu, which reaches far below.
+    float px = x, py = y;
+    for (int i = 0; i < 6; ++i) {
+        px += 20;
+        py += 8;
+        m.now += 0.05;
+        m.frame(m.at(px, py));
+    }
+    EXPECT_EQ(m.host.main_menu.open, std::vector<std::string>{"File"});
+    // Resting on another row afterwards opens that one.
+    const auto edit = m.centre(0, 3);
+    m.rest(edit.first, edit.second, 0.4);
+    m.now += 0.2;
+    m.frame(m.at(edit.first, edit.second));
+    EXPECT_EQ(m.host.main_menu.open, std::vector<std::string>{"View"});
+}
+
+TEST(MainMenu, ASubmenuNearTheRightEdgeStaysTwelveRightOfItsRow) {
+    Menu m;
+    MenuInput in = m.at(0, 0);
+    in.window_width = 300;
+    m.host.main_menu.open = {"File"};
+    const std::vector<MenuPopupView> v = main_menu_view(m.app, m.host.main_menu, in, testing::kMeasure);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_LE(v[0].layout.area.x1, 300);  // the main menu is kept inside
+    EXPECT_FLOAT_EQ(v[1].layout.area.x0, v[0].layout.rows[1].x1 + 12);
+    EXPECT_GT(v[1].layout.area.x1, 300);
+}
+
+TEST(MainMenu, APressOutsideClosesItAndAPressInsideDoesNot) {
+    Menu m;
+    const auto [x, y] = m.centre(0, 5);
+    MenuInput inside = m.at(x, y);
+    inside.pressed_any = inside.primary_pressed = true;
+    EXPECT_TRUE(m.frame(inside).pointer_taken);
+    EXPECT_TRUE(m.app.menus.main_menu_open);
+    MenuInput canvas = m.at(800, 400);
+    canvas.pressed_any = canvas.primary_pressed = true;
+    EXPECT_FALSE(m.frame(canvas).pointer_taken);
+    EXPECT_FALSE(m.app.menus.main_menu_open);
+    EXPECT_TRUE(m.host.main_menu.open.empty());
+}
+
+TEST(MainMenu, EscapeClosesIt) {
+    Menu m;
+    MenuInput in = m.at(800, 400);
+    in.escape = true;
+    EXPECT_TRUE(m.frame(in).escape_taken);
+    EXPECT_FALSE(m.app.menus.main_menu_open);
+}
+
+TEST(MainMenu, AChosenRowRunsItsCommandAndClosesTheMenu) {
+    Menu m;
+    m.open_main_menu_path("View");
+    const std::size_t rulers = m.row_of(1, "Rulers");
+    const auto [x, y] = m.centre(1, rulers);
+    const std::optional<bool> before = engine::view_toggle_state(m.app.session, "view.rulers");
+    m.click(x, y);
+    EXPECT_FALSE(m.app.menus.main_menu_open);
+    EXPECT_NE(engine::view_toggle_state(m.app.session, "view.rulers"), before);
+}
+
+TEST(MainMenu, ADisabledRowDispatchesNothing) {
+    Menu m;
+    m.app.menus.native_windows = false;
+    m.open_main_menu_path("File");
+    const std::size_t row = m.row_of(1, "New window");
+    EXPECT_FALSE(m.view(m.at(0, 0))[1].rows[row].enabled);
+    const auto [x, y] = m.centre(1, row);
+    m.click(x, y);
+    EXPECT_TRUE(m.app.menus.main_menu_open);
+    EXPECT_TRUE(m.app.window_requests.empty());
+}
+
+TEST(MainMenu, ARequestedPathOpensItsSubmenus) {
+    Menu m;
+    m.app.menus.main_menu_open = false;
+    set_main_menu_request(m.app, "File/Open recent");
+    m.frame(m.at(0, 0));
+    EXPECT_TRUE(m.app.menus.main_menu_open);
+    const std::vector<MenuPopupView> v = m.view(m.at(0, 0));
+    ASSERT_EQ(v.size(), 3u);
+    ASSERT_EQ(v[2].rows.size(), 1u);
+    EXPECT_EQ(v[2].rows[0].label, "Clear recent");
+    EXPECT_FALSE(v[2].rows[0].enabled);
+}
+
+TEST(MainMenu, DrawsTheActionsRowWithItsIconAndShortcut) {
+    Menu m;
+    const std::vector<MenuDrawStep> steps =
+        main_menu_drawing(m.app, m.host.main_menu, m.at(0, 0), testing::kMeasure);
+    bool icon = false, label = false;
+    for (const MenuDrawStep& s : steps) {
+        if (s.kind == MenuDrawStep::Kind::icon && s.text == "Search") icon = true;
+        if (s.kind == MenuDrawStep::Kind::text && s.text == "Actions…") {
+            label = true;
+            EXPECT_FLOAT_EQ(s.rect.x0, kMainMenuX + kMenuMargin + 32);
+        }
+    }
+    EXPECT_TRUE(icon);
+    EXPECT_TRUE(label);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(PopupsUiSet, OpensTheMenuAtAPathAndThePaletteWithAQuery) {
+    testing::Editor e;
+    PopupsHost host;
+    EXPECT_TRUE(popups_ui_set(e.app, "mainMenu", json::Json("File")));
+    frame_popups_input(e.app, host, e.at(0, 0), {}, testing::kMeasure);
+    EXPECT_TRUE(e.app.menus.main_menu_open);
+    EXPECT_EQ(host.main_menu.open, std::vector<std::string>{"File"});
+    EXPECT_TRUE(popups_ui_set(e.app, "mainMenu", json::Json(false)));
+    EXPECT_FALSE(e.app.menus.main_menu_open);
+    EXPECT_TRUE(popups_ui_set(e.app, "palette", json::Json("zoom")));
+    frame_popups_input(e.app, host, e.at(0, 0), {}, testing::kMeasure);
+    EXPECT_TRUE(e.app.palette_open);
+    EXPECT_EQ(e.app.menus.palette.query, "zoom");
+    EXPECT_FALSE(popups_ui_set(e.app, "palette", json::Json(3)));
+    EXPECT_FALSE(popups_ui_set(e.app, "iconGallery", json::Json(true)));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(FramePopups, APendingSelectLayerRequestOpensTheContextMenuExpanded) {
+    testing::Editor e;
+    engine::ViewState& v = e.tab().view;
+    v.zoom = 1;
+    v.width = 1000;
+    v.height = 800;
+    v.center_x = 500;
+    v.center_y = 400;
+    e.create("rectangle", 0, 0, 1000, 800);  // under the opening point
+    e.select({});
+    PopupsHost host;
+    e.app.context_menu = AppState::ContextMenu{600, 400, {}};
+    e.app.menus.select_layer_ask = true;
+    frame_popups_input(e.app, host, e.at(1150, 790), {}, testing::kMeasure);
+    EXPECT_TRUE(host.context_menu.submenu_open);
+    EXPECT_FALSE(e.app.menus.select_layer_ask);
+    // Asked at a new place, the menu starts with no submenu open.
+    e.app.context_menu = AppState::ContextMenu{610, 400, {}};
+    frame_popups_input(e.app, host, e.at(1150, 790), {}, testing::kMeasure);
+    EXPECT_FALSE(host.context_menu.submenu_open);
+}
+
+TEST(FramePopups, DrawnInTheOrderMainMenuContextMenuPalette) {
+    testing::Editor e;
+    PopupsHost host;
+    e.app.menus.main_menu_open = true;
+    e.app.context_menu = AppState::ContextMenu{700, 100, {}};
+    e.app.palette_open = true;
+    const std::vector<MenuDrawStep> steps = frame_popups_drawing(e.app, host, e.at(0, 0), testing::kMeasure);
+    auto first = [&](std::string_view text) {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].kind == MenuDrawStep::Kind::text && steps[i].text == text)
+                return static_cast<std::ptrdiff_t>(i);
+        return std::ptrdiff_t{-1};
+    };
+    const std::ptrdiff_t main = first("Actions…"), ctx = first("Paste here"),
+                         palette = first("Search actions, layers and tools");
+    ASSERT_GE(main, 0);
+    ASSERT_GE(ctx, 0);
+    ASSERT_GE(palette, 0);
+    EXPECT_LT(main, ctx);
+    EXPECT_LT(ctx, palette);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(MainMenu, TheArrowsOpenASubmenuEnterItAndEnterRunsTheRow) {
+    Menu m;
+    auto keys = [&](std::vector<std::string> k) {
+        MenuInput in = m.at(0, 0);
+        in.x.reset();
+        in.y.reset();
+        in.keys = std::move(k);
+        return m.frame(in);
+    };
+    EXPECT_TRUE(keys({"Down"}).menu_keys_taken);  // "Actions…"
+    keys({"Down"});                               // "File", which opens
+    EXPECT_EQ(m.host.main_menu.open, std::vector<std::string>{"File"});
+    keys({"Right"});
+    keys({"Left"});
+    EXPECT_EQ(m.host.main_menu.focus, (std::pair<std::size_t, std::size_t>{0, 1}));
+    keys({"Right"});
+    const std::size_t tabs = m.app.session.tabs.size();
+    keys({"Enter"});  // "New design file"
+    EXPECT_FALSE(m.app.menus.main_menu_open);
+    EXPECT_EQ(m.app.session.tabs.size(), tabs + 1);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
