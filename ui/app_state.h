@@ -78,10 +78,6 @@ struct PlatformServices {
     // Straight RGBA rows from the top.
     std::function<void(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba)>
         clipboard_set_image;
-    struct ClipboardImage {
-        std::uint32_t width = 0, height = 0;
-        std::vector<std::uint8_t> rgba;
-    };
     std::function<std::optional<ClipboardImage>()> clipboard_image;
     // The connected controllers' buttons, bit i for button i of the standard layout.
     std::function<std::uint16_t()> gamepad_buttons;

@@ -76,7 +76,7 @@ bool hook(const std::function<bool()>& f) {
 void text_copy(AppState& app, bool cut) {
     const std::optional<std::string> text = engine::selected_text(app.session);
     if (!text || text->empty()) return;
-    if (app.menus.clipboard.write_text) app.menus.clipboard.write_text(*text);
+    if (app.platform.clipboard_set_text) app.platform.clipboard_set_text(*text);
     if (cut) (void)engine::text_edit_key(app.session, "Delete", false, false, false);
     drain_ui_requests(app);
 }
@@ -103,8 +103,8 @@ void text_mode_key(AppState& app, const KeyboardEvent& e, bool& swallow) {
             }
             if (b->id == "edit.paste") {
                 swallow = true;
-                const ClipboardAccess& c = app.menus.clipboard;
-                if (auto text = c.read_text ? c.read_text() : std::nullopt) text_paste(app, *text);
+                const PlatformServices& c = app.platform;
+                if (auto text = c.clipboard_text ? c.clipboard_text() : std::nullopt) text_paste(app, *text);
                 return;
             }
         }

@@ -121,7 +121,7 @@ ui::DialogHandle start_program_dialog(std::string program, std::vector<std::stri
     return std::make_shared<ProgramDialog>(shared);
 }
 
-std::optional<ui::PlatformServices::ClipboardImage> clipboard_image_from_png(std::string_view png) {
+std::optional<ui::ClipboardImage> clipboard_image_from_png(std::string_view png) {
     render::DecodeLimits limits;
     limits.max_width = limits.max_height = 0;
     limits.max_alloc = kMaxClipboardPixels * 4;
@@ -130,7 +130,7 @@ std::optional<ui::PlatformServices::ClipboardImage> clipboard_image_from_png(std
     if (!raster) return std::nullopt;
     std::vector<std::uint8_t> rgba = render::raster_to_rgba(*raster);
     if (!clipboard_image_fits(raster->width, raster->height, rgba.size())) return std::nullopt;
-    return ui::PlatformServices::ClipboardImage{raster->width, raster->height, std::move(rgba)};
+    return ui::ClipboardImage{raster->width, raster->height, std::move(rgba)};
 }
 
 bool clipboard_image_fits(std::uint32_t width, std::uint32_t height, std::uint64_t bytes) {
@@ -236,7 +236,7 @@ void install_host_services(ui::PlatformServices& services, const HostPrograms& p
         if (!*owner) *owner = ui_support::X11ClipboardOwner::open();
         if (*owner) (*owner)->offer({{"image/png", std::string(png->begin(), png->end())}});
     };
-    services.clipboard_image = []() -> std::optional<ui::PlatformServices::ClipboardImage> {
+    services.clipboard_image = []() -> std::optional<ui::ClipboardImage> {
         auto png = ui_support::read_x11_clipboard("image/png", kClipboardWait);
         if (!png) return std::nullopt;
         return clipboard_image_from_png(*png);

@@ -52,7 +52,7 @@ ui::DialogHandle start_host_dialog(const HostPrograms& programs, HostDialog kind
 inline constexpr std::uint64_t kMaxClipboardPixels = 100'000'000;
 bool clipboard_image_fits(std::uint32_t width, std::uint32_t height, std::uint64_t bytes);
 // A PNG from the clipboard as straight RGBA, within the limits above.
-std::optional<ui::PlatformServices::ClipboardImage> clipboard_image_from_png(std::string_view png);
+std::optional<ui::ClipboardImage> clipboard_image_from_png(std::string_view png);
 
 // One controller's state as the toolkit reads it: the standard layout's 16 buttons (the triggers
 // excluded) by bit, and the two triggers from 0 to 1.

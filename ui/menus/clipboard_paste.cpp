@@ -94,10 +94,10 @@ PasteAction paste_decision(const PasteInput& in) {
 
 void paste_from_clipboard(AppState& app, std::optional<std::string> given_text,
                           std::optional<std::pair<double, double>> position) {
-    const ClipboardAccess& c = app.menus.clipboard;
+    const PlatformServices& c = app.platform;
     PasteInput in;
-    in.html = c.read_html ? c.read_html() : std::nullopt;
-    in.text = c.read_text ? c.read_text() : std::nullopt;
+    in.html = c.clipboard_html ? c.clipboard_html() : std::nullopt;
+    in.text = c.clipboard_text ? c.clipboard_text() : std::nullopt;
     in.given_text = std::move(given_text);
     in.position = position;
     const engine::Session& s = app.session;
@@ -107,7 +107,7 @@ void paste_from_clipboard(AppState& app, std::optional<std::string> given_text,
     // The image is read only when it can matter: reading it converts the whole picture.
     const bool text_is_own =
         (in.text || in.given_text) && in.last_clipboard_text == (in.text ? in.text : in.given_text);
-    if (!text_is_own && c.read_image) in.image = c.read_image();
+    if (!text_is_own && c.clipboard_image) in.image = c.clipboard_image();
     PasteAction a = paste_decision(in);
     if (a.design_layers) {
         std::optional<json::Json> result = run_ui_command(app, a.command, std::move(a.params));

@@ -36,7 +36,7 @@ void call_hook(AppState& app, std::string_view name, const json::Json& params) {
 }
 
 void put_text(AppState& app, const std::string& text) {
-    if (app.menus.clipboard.write_text) app.menus.clipboard.write_text(text);
+    if (app.platform.clipboard_set_text) app.platform.clipboard_set_text(text);
 }
 
 void copy_or_cut(AppState& app, std::string_view id) {
@@ -75,7 +75,8 @@ void copy_as(AppState& app, std::string_view id) {
     } else if (id == "edit.copyAsPng") {
         PngCopy png = png_copy_of_selection(doc, ids);
         if (auto* image = std::get_if<ClipboardImage>(&png)) {
-            if (app.menus.clipboard.write_image) app.menus.clipboard.write_image(*image);
+            if (app.platform.clipboard_set_image)
+                app.platform.clipboard_set_image(image->width, image->height, image->rgba);
             set_status(app, tr("Copied as PNG"));
         } else if (std::holds_alternative<PngTooLarge>(png)) {
             set_status(app, tr("Too large to copy as PNG"));

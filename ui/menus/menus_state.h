@@ -1,6 +1,5 @@
 #pragma once
-// What the menus, the palette and the keyboard keep in the interface state between frames, and the seam
-// through which copy and paste reach the system clipboard (the host's clipboard service fills it in).
+// What the menus, the palette and the keyboard keep in the interface state between frames.
 
 #include <array>
 #include <cstdint>
@@ -16,15 +15,6 @@ struct ClipboardImage {
     std::uint32_t width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
     bool operator==(const ClipboardImage&) const = default;
-};
-
-// The system clipboard as copy and paste use it; an empty reader reads nothing, an empty writer drops.
-struct ClipboardAccess {
-    std::function<std::optional<std::string>()> read_html;
-    std::function<std::optional<std::string>()> read_text;
-    std::function<std::optional<ClipboardImage>()> read_image;
-    std::function<void(const std::string&)> write_text;
-    std::function<void(const ClipboardImage&)> write_image;
 };
 
 // A paste the host decided on before the frame (a paste chord it recognised, or "paste special").
@@ -71,7 +61,6 @@ struct MenusState {
     PaletteState palette;
     // The text this program last put on (or took from) the system clipboard.
     std::optional<std::string> last_clipboard_text;
-    ClipboardAccess clipboard;
     PendingPaste pending_paste;
     KeyboardHooks keyboard;
     // The layer tree holds the keyboard focus (its arrows go to `keyboard.layer_tree_key_nav`).

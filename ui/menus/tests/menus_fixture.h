@@ -28,15 +28,18 @@ struct Editor {
             EXPECT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
         }
         app.canvas_rect = {100, 0, 1100, 800};
-        ClipboardAccess& c = app.menus.clipboard;
-        c.read_text = [this] { return clipboard_text; };
-        c.read_html = [this] { return clipboard_html; };
-        c.read_image = [this] { return clipboard_image; };
-        c.write_text = [this](const std::string& t) {
-            clipboard_writes.push_back(t);
-            clipboard_text = t;
+        PlatformServices& c = app.platform;
+        c.clipboard_text = [this] { return clipboard_text; };
+        c.clipboard_html = [this] { return clipboard_html; };
+        c.clipboard_image = [this] { return clipboard_image; };
+        c.clipboard_set_text = [this](std::string_view t) {
+            clipboard_writes.emplace_back(t);
+            clipboard_text = std::string(t);
         };
-        c.write_image = [this](const ClipboardImage& i) { image_written = i; };
+        c.clipboard_set_image = [this](std::uint32_t w, std::uint32_t h,
+                                       const std::vector<std::uint8_t>& rgba) {
+            image_written = ClipboardImage{w, h, rgba};
+        };
     }
     engine::DocumentTab& tab() { return app.session.tabs[app.session.active]; }
     model::NodeId create(std::string_view type, double x = 0, double y = 0, double w = 10, double h = 10,
