@@ -22,6 +22,7 @@
 #include "json/value.h"
 #include "ui/control_request.h"
 #include "ui/import_report.h"
+#include "ui/panels/layers/left_panel_state.h"
 
 namespace brendosta::ui {
 
@@ -203,6 +204,8 @@ struct AppState {
     };
     std::optional<ContextMenu> context_menu;
     std::optional<LayerPaintTarget> color_picker_target;
+    // The left panel's tree, pages section and rail.
+    LeftPanelState left_panel;
     // The report of the last open or import that made one, with the document id of the tab it belongs to.
     std::optional<std::pair<ImportReport, std::optional<std::uint64_t>>> import_report;
 
