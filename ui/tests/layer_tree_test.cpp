@@ -215,7 +215,7 @@ TEST(LayerTree, ArrowKeys) {
     EXPECT_EQ(steps, (std::vector<UiStep>{select({f.card})}));
     // Shift+Down from Inner extends to Bg... from the anchor.
     steps.clear();
-    run_ui_steps(app, {select({f.inner})});
+    run_ui_steps(app, std::vector<UiStep>{select({f.inner})});
     app.left_panel.layer_range_anchor = f.inner;
     layer_tree_key_nav(app.left_panel, tree_view(app), 0, true, steps);
     EXPECT_EQ(steps, (std::vector<UiStep>{select({f.inner, f.bg})}));
@@ -422,7 +422,7 @@ TEST(LeftPanelDrawn, RowClickSelectsWithoutExpandingAndCanvasSelectionExpands) {
     EXPECT_TRUE(app.left_panel.expanded_layers.empty());
     EXPECT_TRUE(app.left_panel.layer_tree_focused);
     // A selection made elsewhere, deep in the tree: its ancestors open.
-    run_ui_steps(app, {select({f.dot})});
+    run_ui_steps(app, std::vector<UiStep>{select({f.dot})});
     h.frame([&](ui_support::Ui& ui) { left_panel(app, ui, kPanel); });
     EXPECT_EQ(app.left_panel.expanded_layers, (std::set<NodeId>{f.card, f.inner}));
     EXPECT_EQ(texts(h, "Ellipse").size(), 1u);
@@ -471,7 +471,7 @@ TEST(LeftPanelDrawn, AnEyeSweepHidesEverySweptRowOnRelease) {
     const auto tab = engine::current_tab(app.session);
     for (NodeId id : layers)
         EXPECT_FALSE((*tab)->document->nodes.find(id)->visible) << id;
-    EXPECT_EQ((*tab)->history.undo.size(), 1u);
+    EXPECT_EQ(engine::undo_count(**tab), 1u);
 }
 
 }  // namespace
