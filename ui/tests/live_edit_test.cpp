@@ -76,7 +76,7 @@ TEST(LiveEdit, TypedIsOneSetPropertiesStepAndAScrubOneEditStep) {
 TEST(LiveEdit, TypingOnAnEarlierVersionShowsTheRefusalAndADragRecordsNothingOnTheWay) {
     Doc d;
     AppState app = d.app();
-    ASSERT_TRUE(engine::execute_command(app.session, "version.autosave", json::Json::object()));
+    ASSERT_TRUE(engine::execute_command(app.session, "file.saveVersion", json::Json::object()));
     json::Json at = json::Json::object();
     at["index"] = json::json_uint(0);
     ASSERT_TRUE(engine::execute_command(app.session, "version.preview", at));

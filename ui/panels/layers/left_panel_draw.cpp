@@ -432,14 +432,30 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         const float cy = (rr.y0 + rr.y1) / 2;
         const float cx = in.x0 + 4 + 16 * static_cast<float>(row.depth);
         const WidgetId rid = keyed_number("layer_row", row.id);
-        const Response resp = ui.interact(rid, rr, Sense::click_and_drag);
         const bool sel = selected(row.id);
         const bool family = is_component_family(*n);
         bool ancestor_selected = false;
         if (!sel)
             for (NodeId a : model::ancestor_ids(doc, row.id))
                 if (selected(a)) ancestor_selected = true;
-        const bool over = resp.hovered || pointer_in(ui, rr);
+        const bool over = pointer_in(ui, rr);
+        if (sweep && std::find(sweep->ids.begin(), sweep->ids.end(), row.id) == sweep->ids.end()) {
+            if (const auto p = pointer(ui); p && p->y >= rr.y0 && p->y < rr.y1) sweep->ids.push_back(row.id);
+        }
+        const bool swept = sweep && std::find(sweep->ids.begin(), sweep->ids.end(), row.id) != sweep->ids.end();
+        const bool hidden = swept && sweep->column == SweepColumn::visibility ? sweep->value : !n->visible;
+        const bool locked = swept && sweep->column == SweepColumn::lock ? sweep->value : n->locked;
+        // The row's small controls claim the pointer before the row does.
+        const bool open = s.expanded_layers.count(row.id) > 0;
+        const Rect tri = centred_square({cx + 6, cy}, 14);
+        std::optional<Response> tri_resp, eye_resp, lock_resp;
+        const Rect eye = centred_square({in.x1 - 14, cy}, 20);
+        const Rect lock = centred_square({in.x1 - 36, cy}, 20);
+        if (row.has_children) tri_resp = ui.interact(keyed_number("tri", row.id), tri, Sense::click, false);
+        if (over || hidden) eye_resp = ui.interact(keyed_number("eye", row.id), eye, Sense::click_and_drag, false);
+        if (over || locked || row.ancestor_locked)
+            lock_resp = ui.interact(keyed_number("lock", row.id), lock, Sense::click_and_drag, false);
+        const Response resp = ui.interact(rid, rr, Sense::click_and_drag);
         if (sel)
             ui.painter().fill_rect(in, family ? t[21] : t[18], 5);
         else if (ancestor_selected)
@@ -452,12 +468,9 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         const Colour name_colour = family ? (bright ? kComponentColour : half(kComponentColour)) : (bright ? t[5] : t[7]);
         const Colour icon_colour = family || slot_frame ? (bright ? kComponentColour : half(kComponentColour))
                                                         : (bright ? t[8] : t[7]);
-        if (row.has_children) {
-            const bool open = s.expanded_layers.count(row.id) > 0;
-            const Rect tri = centred_square({cx + 6, cy}, 14);
-            const Response tr_resp = ui.interact(keyed_number("tri", row.id), tri, Sense::click, false);
+        if (tri_resp) {
             paint_icon(ui.painter(), inset(tri, 1), icon_no(open ? 18 : 19), t[9], ui.ppp());
-            if (tr_resp.clicked) {
+            if (tri_resp->clicked) {
                 if (ui.input().alt)
                     rep.deep_expand = std::pair{row.id, !open};
                 else
@@ -470,36 +483,25 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         } else {
             const float start = cx + 36;
             const float wrap = std::max(in.x1 - 56 - start, 20.0f);
-            const std::string shown = elide_text_to_width(ui, tr(layer_display_name(*n)), 11, wrap,
-                                                          layer_name_semibold(doc, *n) ? FontFamily::semibold
-                                                                                       : FontFamily::proportional);
-            paint_text(ui, shown, 11, layer_name_semibold(doc, *n) ? FontFamily::semibold : FontFamily::proportional,
-                       start, cy, name_colour);
+            const FontFamily fam = layer_name_semibold(doc, *n) ? FontFamily::semibold : FontFamily::proportional;
+            const std::string shown = elide_text_to_width(ui, tr(layer_display_name(*n)), 11, wrap, fam);
+            paint_text(ui, shown, 11, fam, start, cy, name_colour);
         }
-        if (sweep && std::find(sweep->ids.begin(), sweep->ids.end(), row.id) == sweep->ids.end()) {
-            if (const auto p = pointer(ui); p && p->y >= rr.y0 && p->y < rr.y1) sweep->ids.push_back(row.id);
-        }
-        const bool swept = sweep && std::find(sweep->ids.begin(), sweep->ids.end(), row.id) != sweep->ids.end();
-        const bool hidden = swept && sweep->column == SweepColumn::visibility ? sweep->value : !n->visible;
-        const bool locked = swept && sweep->column == SweepColumn::lock ? sweep->value : n->locked;
-        if (over || hidden) {
-            const Rect eye = centred_square({in.x1 - 14, cy}, 20);
-            const Response er = ui.interact(keyed_number("eye", row.id), eye, Sense::click_and_drag, false);
+        const auto moved = [](const Response& r) {
+            return r.pointer && std::hypot(r.pointer->x - r.press_origin.x, r.pointer->y - r.press_origin.y) > 3;
+        };
+        if (eye_resp) {
             paint_icon(ui.painter(), inset(eye, 3), icon_no(hidden ? 25 : 24), t[9], ui.ppp());
-            if (er.clicked) rep.eye_click = row.id;
-            if (er.dragged && !sweep && er.pointer &&
-                std::hypot(er.pointer->x - er.press_origin.x, er.pointer->y - er.press_origin.y) > 3)
+            if (eye_resp->clicked) rep.eye_click = row.id;
+            if (eye_resp->dragged && eye_resp->held && !sweep && moved(*eye_resp))
                 sweep = ToggleSweep{{row.id}, SweepColumn::visibility, n->visible};
         }
-        if (over || locked || row.ancestor_locked) {
-            const Rect lock = centred_square({in.x1 - 36, cy}, 20);
-            const Response lr = ui.interact(keyed_number("lock", row.id), lock, Sense::click_and_drag, false);
+        if (lock_resp) {
             const bool closed = locked || row.ancestor_locked;
-            paint_icon(ui.painter(), inset(lock, 3), icon_no(closed ? 26 : 27), !locked && row.ancestor_locked ? t[7] : t[9],
-                       ui.ppp());
-            if (lr.clicked) rep.lock_click = row.id;
-            if (lr.dragged && !sweep && lr.pointer &&
-                std::hypot(lr.pointer->x - lr.press_origin.x, lr.pointer->y - lr.press_origin.y) > 3)
+            paint_icon(ui.painter(), inset(lock, 3), icon_no(closed ? 26 : 27),
+                       !locked && row.ancestor_locked ? t[7] : t[9], ui.ppp());
+            if (lock_resp->clicked) rep.lock_click = row.id;
+            if (lock_resp->dragged && lock_resp->held && !sweep && moved(*lock_resp))
                 sweep = ToggleSweep{{row.id}, SweepColumn::lock, !n->locked};
         }
         if (resp.clicked) {
@@ -512,9 +514,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
             const Point at = pointer(ui).value_or(Point{(rr.x0 + rr.x1) / 2, rr.y1});
             app.context_menu = AppState::ContextMenu{at.x, at.y, sel ? v.selection : std::vector<NodeId>{row.id}};
         }
-        if (resp.dragged && !drag && !sweep && resp.pointer &&
-            std::hypot(resp.pointer->x - resp.press_origin.x, resp.pointer->y - resp.press_origin.y) > 3)
-            ui.memory().set(drag_id, row.id);
+        if (resp.dragged && resp.held && !drag && !sweep && moved(resp)) ui.memory().set(drag_id, row.id);
         if (drag && pointer_in(ui, rr)) {
             if (drop_refused(doc, row.id, dragged)) rep.drop_refused = true;
             if (!drop_on_dragged(doc, row.id, dragged)) {
