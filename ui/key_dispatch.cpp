@@ -9,6 +9,7 @@
 #include "engine/cmd/tool/canvas_keys.h"
 #include "engine/keys/key_bindings.h"
 #include "model/tree.h"
+#include "ui/panels/layers/left_panel.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
@@ -165,6 +166,15 @@ void canvas_mode_key(AppState& app, const KeyboardEvent& e, double now) {
     if (e.key == "Up") dy = -1;
     if (e.key == "Left") dx = -1;
     if (e.key == "Right") dx = 1;
+    if ((dx != 0 || dy != 0) && app.left_panel.layer_tree_focused && !e.cmd && !e.alt) {
+        // The layer tree has the arrows while it holds the keyboard.
+        std::vector<UiStep> steps;
+        const int direction = dy > 0 ? 0 : dx < 0 ? 1 : dx > 0 ? 2 : 3;
+        if (layer_tree_key_nav(app.left_panel, tree_view(app), direction, e.shift, steps)) {
+            run_ui_steps(app, steps);
+            return;
+        }
+    }
     if (dx != 0 || dy != 0) {
         const engine::DocumentTab* tab = active_tab(app);
         const bool selected = tab && !tab->selection.empty();
