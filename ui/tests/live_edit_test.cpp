@@ -140,6 +140,11 @@ TEST(LiveEdit, Shapings) {
     EXPECT_EQ(shape_grid_count(2.5, GridAlign::min), 3u);
     EXPECT_EQ(shape_grid_count(nan, GridAlign::stretch), 1u);
     EXPECT_EQ(shape_grid_count(nan, GridAlign::min), 0u);
+    json::Json fill = json::Json::object();
+    fill["sizing"] = "fill";
+    fill["value"] = json::json_f64(0);
+    EXPECT_THAT(track_value(true, -1), JsonEq(fill));
+    EXPECT_TRUE(track_value(false, std::numeric_limits<double>::infinity())["value"].is_null());
     // Spacing, always from a gesture.
     const NodeId ids[] = {1};
     const json::Json sp = spacing_args(ids, "horizontal", 2000000);

@@ -7,6 +7,7 @@
 #include "engine/history.h"
 #include "model/json/layout_codec.h"
 #include "model/node_geometry.h"
+#include "ui/frame_regions.h"
 
 namespace brendosta::ui {
 namespace {
@@ -50,13 +51,14 @@ void node_set_for_ids(AppState& app, std::span<const NodeId> ids, json::Json pro
     run_ui_command(app, "node.set", node_set_params(ids, std::move(props)));
 }
 
-void live_edit_command(AppState& app, std::string_view command, const json::Json& params, const FieldSet& set) {
+void live_edit_command(AppState& app, std::string_view command, const json::Json& params, const FieldSet& set,
+                       std::string_view gesture_label) {
     if (!set.from_drag) {
         run_ui_command(app, command, params);
         return;
     }
     // A refused gesture would make every frame its own step: skip the frames, apply the end once.
-    if (!engine::begin_gesture(app.session, kEditLabel)) {
+    if (!engine::begin_gesture(app.session, gesture_label)) {
         if (set.drag_finished) run_ui_command(app, command, params);
         return;
     }
@@ -99,9 +101,9 @@ double shape_at_least_one(double v) {
 }
 
 std::uint32_t shape_grid_count(double v, model::GridAlign align) {
-    const double low = align == model::GridAlign::stretch ? 1 : 0;
-    if (std::isnan(v)) return static_cast<std::uint32_t>(low);
-    return static_cast<std::uint32_t>(std::clamp(std::round(v), low, 1000.0));
+    model::LayoutGrid g;
+    grid_count_setter(g, v, align != model::GridAlign::stretch);
+    return g.count;
 }
 
 #define BRENDOSTA_SIMPLE_MEMBER(name, shape)                                                              \
@@ -271,9 +273,7 @@ void live_edit_grid_count(AppState& app, std::span<const NodeId> ids, const std:
 
 void live_edit_grid_opacity(AppState& app, std::span<const NodeId> ids, const std::vector<model::LayoutGrid>& grids,
                             std::size_t index, const std::optional<FieldSet>& set) {
-    live_edit_grid_field(app, ids, grids, index, set, [](model::LayoutGrid& g, double v) {
-        g.color.a = std::isnan(v) ? 0.0f : static_cast<float>(std::clamp(v / 100, 0.0, 1.0));
-    });
+    live_edit_grid_field(app, ids, grids, index, set, grid_percent_setter);
 }
 
 void grid_size_field(model::LayoutGrid& g, double v) {
@@ -318,10 +318,18 @@ void live_edit_cross_gap(AppState& app, std::span<const NodeId> ids, const std::
     live_edit_command(app, "node.set", node_set_params(ids, std::move(props)), *set);
 }
 
+json::Json track_value(bool fill, double v) {
+    json::Json t = json::Json::object();
+    t["sizing"] = fill ? "fill" : "fixed";
+    t["value"] = shaped(std::isnan(v) ? 0.0 : std::max(v, 0.0));  // infinite: null
+    return t;
+}
+
 void live_edit_track(AppState& app, json::Json params, bool fill, const std::optional<FieldSet>& set) {
     if (!set) return;
-    params["sizing"] = fill ? "fill" : "fixed";
-    params["value"] = shaped(shape_non_negative(set->value));
+    const json::Json t = track_value(fill, set->value);
+    params["sizing"] = t["sizing"];
+    params["value"] = t["value"];
     live_edit_command(app, "layout.setTrack", params, *set);
 }
 

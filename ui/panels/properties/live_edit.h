@@ -30,7 +30,8 @@ void node_set_for_ids(AppState& app, std::span<const NodeId> ids, json::Json pro
 
 // The rule every member shares, for a command with ready parameters. When the gesture is refused the
 // drag frames are skipped and the final value goes once through the runner at the drag's end.
-void live_edit_command(AppState& app, std::string_view command, const json::Json& params, const FieldSet& set);
+void live_edit_command(AppState& app, std::string_view command, const json::Json& params, const FieldSet& set,
+                       std::string_view gesture_label = "Edit");
 // The same for one `node.set` property, shaped by `shape`; nothing for empty ids.
 void live_edit_property(AppState& app, std::span<const NodeId> ids, std::string_view property,
                         const std::optional<FieldSet>& set, const std::function<json::Json(double)>& shape);
@@ -108,6 +109,8 @@ std::string grid_binding_key(std::size_t index, std::string_view field);
 void live_edit_grid_row(AppState& app, NodeId child, double current_column, const std::optional<FieldSet>& set);
 void live_edit_grid_column(AppState& app, NodeId child, double current_row, const std::optional<FieldSet>& set);
 void live_edit_cross_gap(AppState& app, std::span<const NodeId> ids, const std::optional<FieldSet>& set);
+// A track's size: "fill" or "fixed", the value at least 0 (NaN 0, infinite null).
+json::Json track_value(bool fill, double v);
 // "layout.setTrack": the caller's parameters with "sizing" and "value" added.
 void live_edit_track(AppState& app, json::Json params, bool fill, const std::optional<FieldSet>& set);
 // "arrange.spacing" along "horizontal" or "vertical", within ±1,000,000, always "fromGesture".
