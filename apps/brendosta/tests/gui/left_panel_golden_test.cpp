@@ -62,6 +62,9 @@ TEST(LeftPanelGolden, ExpandedTreeWithHiddenAndLockedRows) {
     auto left = screenshot_left(*c);
     ASSERT_TRUE(left);
     expect_golden("left_panel_tree", *left);
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text;
 }
 
 TEST(LeftPanelGolden, SearchingPagesAndLayers) {
