@@ -474,5 +474,67 @@ TEST(LeftPanelDrawn, AnEyeSweepHidesEverySweptRowOnRelease) {
     EXPECT_EQ(engine::undo_count(**tab), 1u);
 }
 
+void frames(AppState& app, testing::HeadlessUi& h, int n) {
+    for (int i = 0; i < n; ++i)
+        h.frame([&](ui_support::Ui& ui) { left_panel(app, ui, kPanel); });
+}
+
+TEST(LeftPanelDrawn, DraggingARowOntoAFramesMiddleMovesItInside) {
+    Fixture f;
+    AppState app = f.app();
+    testing::HeadlessUi h(260, 700);
+    const float title = row_y(app, h, "Title"), card = row_y(app, h, "Card");
+    h.move(120, title);
+    h.button(true);
+    frames(app, h, 2);
+    for (float y = title; y <= card; y += 6) {
+        h.move(120, y);
+        frames(app, h, 1);
+    }
+    h.move(120, card);
+    frames(app, h, 1);
+    h.button(false);
+    frames(app, h, 2);
+    const auto& doc = *(*engine::current_tab(app.session))->document;
+    EXPECT_EQ(doc.nodes.find(f.title)->parent, f.card);
+}
+
+TEST(LeftPanelDrawn, ASecondaryClickOnARowSelectsItAndAsksForTheContextMenu) {
+    Fixture f;
+    f.b.select({f.title});
+    AppState app = f.app();
+    testing::HeadlessUi h(260, 700);
+    const float card = row_y(app, h, "Card");
+    h.move(120, card);
+    h.button(true, 1);
+    h.button(false, 1);
+    frames(app, h, 3);
+    EXPECT_EQ(engine::selected_ids(app.session), (std::vector<NodeId>{f.card}));
+    ASSERT_TRUE(app.context_menu);
+    EXPECT_EQ(app.context_menu->ids, (std::vector<NodeId>{f.card}));
+}
+
+TEST(LeftPanelDrawn, PageRowsSelectAndTheirMenuDuplicates) {
+    Fixture f;
+    const NodeId second = f.b.add_page("Second");
+    AppState app = f.app();
+    testing::HeadlessUi h(260, 700);
+    const float y = row_y(app, h, "Second");
+    h.click(120, y);
+    frames(app, h, 3);
+    EXPECT_EQ((*engine::current_tab(app.session))->page, second);
+    EXPECT_FALSE(app.left_panel.layer_tree_focused);
+    h.move(120, y);
+    h.button(true, 1);
+    h.button(false, 1);
+    frames(app, h, 3);
+    const auto entry = texts(h, "Duplicate page");
+    ASSERT_EQ(entry.size(), 1u);
+    h.click(entry[0]->rect.x0 + 4, (entry[0]->rect.y0 + entry[0]->rect.y1) / 2);
+    frames(app, h, 3);
+    EXPECT_EQ((*engine::current_tab(app.session))->document->pages.size(), 3u);
+    EXPECT_TRUE(texts(h, "Duplicate page").empty());
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -1,5 +1,7 @@
 #include "ui/panels/layers/left_panel.h"
 
+#include "ui/widgets/translate.h"
+
 namespace brendosta::ui {
 
 LeftPanelMode left_panel_mode(const AppState& app) {
@@ -32,6 +34,26 @@ TreeView tree_view(const AppState& app) {
     v.selection = (*tab)->selection;
     v.tab = (*tab)->id;
     return v;
+}
+
+void delete_page_with_toast(AppState& app, NodeId page) {
+    json::Json p = json::Json::object();
+    p["id"] = json::json_uint(page);
+    if (run_ui_command(app, "page.delete", p)) set_status(app, tr("Page deleted"));
+}
+
+void page_menu_choice(AppState& app, NodeId page, std::string_view name, std::size_t entry) {
+    switch (entry) {
+        case 0: app.left_panel.page_rename = PageRename{page, std::string(name)}; break;
+        case 1: {
+            json::Json p = json::Json::object();
+            p["id"] = json::json_uint(page);
+            run_ui_command(app, "page.duplicate", p);
+            break;
+        }
+        case 2: delete_page_with_toast(app, page); break;
+        default: break;
+    }
 }
 
 namespace {

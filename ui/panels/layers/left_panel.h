@@ -32,6 +32,12 @@ void rail_tab_click(AppState& app, std::size_t tab);
 
 TreeView tree_view(const AppState& app);
 
+// `page.delete`; "Page deleted" when it succeeded.
+void delete_page_with_toast(AppState& app, NodeId page);
+// The page menu's entries: "Rename page", "Duplicate page", "Delete page".
+inline constexpr std::array<std::string_view, 3> kPageMenuEntries = {"Rename page", "Duplicate page", "Delete page"};
+void page_menu_choice(AppState& app, NodeId page, std::string_view name, std::size_t entry);
+
 // The splitter: a double click forgets the chosen height; a drag chooses one. In the main window the
 // choice is also kept for the preferences. Whether the height changed.
 bool pages_splitter_reset(LeftPanelState& s, bool main_window);

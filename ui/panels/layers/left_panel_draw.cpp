@@ -118,6 +118,58 @@ struct PageListDrag {
     std::size_t from = 0;
 };
 
+// The page menu open on a row: which page, and where it opened.
+struct PageMenu {
+    NodeId id = 0;
+    std::string name;
+    Point at;
+};
+const WidgetId kPageMenuKey = key_id("page_menu");
+
+// The page menu inside the panel, painted above what the panel drew but taking the pointer before the
+// rows under it; a press elsewhere or Escape closes it.
+struct PageMenuFrame {
+    PageMenu menu;
+    Rect frame;
+    std::optional<std::size_t> hovered;
+};
+
+std::optional<PageMenuFrame> page_menu_input(AppState& app, Ui& ui, Rect area) {
+    const std::optional<PageMenu> menu = ui.memory().get<PageMenu>(kPageMenuKey);
+    if (!menu) return std::nullopt;
+    const float w = std::min(180.0f, area.width() - 8), h = 26.0f * kPageMenuEntries.size() + 8;
+    const float x = std::clamp(menu->at.x, area.x0 + 4, std::max(area.x0 + 4, area.x1 - 4 - w));
+    const float y = std::clamp(menu->at.y, area.y0, std::max(area.y0, area.y1 - h));
+    PageMenuFrame out{*menu, {x, y, x + w, y + h}, std::nullopt};
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < kPageMenuEntries.size(); ++i) {
+        const Rect row{x + 4, y + 4 + 26.0f * i, x + w - 4, y + 4 + 26.0f * (i + 1)};
+        const Response r = ui.interact(keyed_number("page_menu_entry", i), row, Sense::click, false);
+        if (r.hovered) out.hovered = i;
+        if (r.clicked) chosen = i;
+    }
+    ui.interact(key_id("page_menu_frame"), out.frame, Sense::click, false);
+    const bool pressed_outside = (ui.input().pressed[0] || ui.input().pressed[1]) && !pointer_in(ui, out.frame);
+    if (chosen || pressed_outside || ui.any_key_pressed("Escape")) ui.memory().remove<PageMenu>(kPageMenuKey);
+    if (chosen) {
+        if (*chosen == 0) ui.memory().set(key_id("page_rename_start"), true);
+        page_menu_choice(app, menu->id, menu->name, *chosen);
+        return std::nullopt;
+    }
+    return out;
+}
+
+void page_menu_paint(Ui& ui, const PageMenuFrame& m) {
+    const auto& t = ui.tokens();
+    ui.painter().fill_rect(m.frame, t[29], 6);
+    for (std::size_t i = 0; i < kPageMenuEntries.size(); ++i) {
+        const Rect row{m.frame.x0 + 4, m.frame.y0 + 4 + 26.0f * i, m.frame.x1 - 4, m.frame.y0 + 4 + 26.0f * (i + 1)};
+        if (m.hovered == i) ui.painter().fill_rect(row, t[31], 5);
+        paint_text(ui, tr(kPageMenuEntries[i]), 11.5f, FontFamily::proportional, row.x0 + 8, (row.y0 + row.y1) / 2,
+                   t[30]);
+    }
+}
+
 void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
     LeftPanelState& s = app.left_panel;
     const auto& t = ui.tokens();
@@ -229,11 +281,8 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
             s.page_rename = PageRename{row.id, row.name};
             ui.memory().set(key_id("page_rename_start"), true);
         }
-        if (resp.secondary_clicked) {
-            // The page menu's first entry is the one the list itself carries out.
-            s.page_rename = PageRename{row.id, row.name};
-            ui.memory().set(key_id("page_rename_start"), true);
-        }
+        if (resp.secondary_clicked)
+            ui.memory().set(kPageMenuKey, PageMenu{row.id, row.name, pointer(ui).value_or(Point{O.x0, rr.y1})});
     }
     ui.painter().pop_clip();
     // The reorder drop.
@@ -672,8 +721,10 @@ void left_panel(AppState& app, Ui& ui, Rect area, const PanelHooks& hooks, bool 
         if (hooks.assets) hooks.assets(app, ui, rest);
         return;
     }
+    const std::optional<PageMenuFrame> menu = page_menu_input(app, ui, area);
     pages_section(app, ui, rest, main_window);
     layers_panel(app, ui, rest);
+    if (menu) page_menu_paint(ui, *menu);
 }
 
 }  // namespace brendosta::ui
