@@ -5,9 +5,12 @@
 #include "model/effect.h"
 #include "model/json/effect_codec.h"
 #include "model/json/layout_codec.h"
+#include "model/colour.h"
 #include "model/node.h"
 #include "ui/app_state.h"
 #include "ui/panels/properties/design_menus.h"
+#include "ui/panels/properties/design_menus_draw.h"
+#include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 
@@ -102,6 +105,46 @@ TEST(StrokePickers, EntriesAndRowWidths) {
     EXPECT_EQ(preset_row_width(20, 50, false), 154);
     EXPECT_EQ(preset_row_width(20, 50, true), 146);
     EXPECT_EQ(preset_row_width(300, 50, true), 300);
+}
+
+struct PaintDoc {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    NodeId r = 0;
+    PaintDoc() {
+        testing::PanelInputBuilder b;
+        r = b.add(model::Rectangle{}, "R");
+        b.node(r).fills = {model::Paint{model::SolidPaint{{0, 0, 1, 1}}}, model::Paint{model::SolidPaint{{0, 1, 0, 1}}}};
+        app = app_state_new(testing::session_for(b.select({r}).build()), PlatformServices{});
+    }
+    const model::Node& node() { return *(*engine::current_tab(app.session))->document->nodes.find(r); }
+};
+
+TEST(PaintRowDrawn, TypedColourAndRemovalWithThePickerOnALaterPaint) {
+    PaintDoc d;
+    testing::HeadlessUi h(300, 100);
+    const PaintRowContext row{{d.r}, 0, true};
+    const auto frame = [&] {
+        h.frame([&](ui_support::Ui& ui) {
+            if (d.node().fills.size() > row.index) paint_row(d.app, ui, {0, 0, 300, 24}, row, d.node().fills[row.index]);
+        });
+    };
+    frame();
+    h.click(60, 12);  // the hex field
+    frame();
+    frame();
+    h.key("A", false, false, true);  // select all, then replace
+    h.type("red");
+    frame();
+    h.key("Enter");
+    frame();
+    frame();
+    EXPECT_EQ(model::color_to_hex(std::get<model::SolidPaint>(d.node().fills[0].kind).color), "#FF0000");
+    d.app.color_picker_target = LayerPaintTarget{{d.r}, 1, true};
+    h.click(300 - 56 + 30 + 12, 12);  // the remove button
+    frame();
+    frame();
+    ASSERT_EQ(d.node().fills.size(), 1u);
+    EXPECT_EQ(d.app.color_picker_target, (LayerPaintTarget{{d.r}, 0, true}));
 }
 
 }  // namespace
