@@ -50,8 +50,8 @@ void BM_LayerTreeRows_Expanded10k(benchmark::State& state) {
         auto rows = ui::visible_layer_rows(*in.document, big_tree().b.page(), "", big_tree().expanded);
         benchmark::DoNotOptimize(rows.data());
     }
-    state.counters["rows"] =
-        static_cast<double>(ui::visible_layer_rows(*in.document, big_tree().b.page(), "", big_tree().expanded).size());
+    state.counters["rows"] = static_cast<double>(
+        ui::visible_layer_rows(*in.document, big_tree().b.page(), "", big_tree().expanded).size());
 }
 BENCHMARK(BM_LayerTreeRows_Expanded10k)->Unit(benchmark::kMillisecond);
 
@@ -80,7 +80,8 @@ constexpr int kPanelWidth = 240, kPanelHeight = 900;
 void BM_LayerTreeFrame_VisibleRows(benchmark::State& state) {
     auto window = ui::testing::GlFrame::open(kPanelWidth, kPanelHeight);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
-    ui::AppState app = ui::app_state_new(ui::testing::session_for(big_tree().b.build()), ui::PlatformServices{});
+    ui::AppState app =
+        ui::app_state_new(ui::testing::session_for(big_tree().b.build()), ui::PlatformServices{});
     app.left_panel.expanded_layers = big_tree().expanded;
     app.left_panel.pages_expanded = false;
     const auto draw = [&](ui_support::Ui& ui) { ui::left_panel(app, ui, {0, 0, kPanelWidth, kPanelHeight}); };
@@ -109,10 +110,12 @@ void BM_LayerTreeFrame_StockClipperRows(benchmark::State& state) {
                 const ImVec2 at = ImGui::GetCursorScreenPos();
                 ImGui::Selectable("##row", false, 0, ImVec2(0, 32));
                 ImDrawList* list = ImGui::GetWindowDrawList();
-                list->AddRect(ImVec2(at.x + 20, at.y + 9), ImVec2(at.x + 34, at.y + 23), IM_COL32(30, 30, 30, 255));
+                list->AddRect(ImVec2(at.x + 20, at.y + 9), ImVec2(at.x + 34, at.y + 23),
+                              IM_COL32(30, 30, 30, 255));
                 list->AddText(ImVec2(at.x + 40, at.y + 9), IM_COL32(30, 30, 30, 255), "Rect");
                 list->AddCircle(ImVec2(at.x + 200, at.y + 16), 6, IM_COL32(117, 117, 117, 255));
-                list->AddRect(ImVec2(at.x + 172, at.y + 10), ImVec2(at.x + 184, at.y + 22), IM_COL32(117, 117, 117, 255));
+                list->AddRect(ImVec2(at.x + 172, at.y + 10), ImVec2(at.x + 184, at.y + 22),
+                              IM_COL32(117, 117, 117, 255));
                 ImGui::PopID();
             }
         }

@@ -70,9 +70,9 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
         ImGui::Begin(name, nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                         ImGuiWindowFlags_NoScrollWithMouse);
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
         {
             ui_support::DrawListPainter painter = text.painter(ImGui::GetWindowDrawList(), ppp);
             ui_support::Ui ui(painter, text.galleys(), memory, tokens, input, ppp, now);
@@ -81,9 +81,8 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ImGui::End();
         ImGui::PopStyleVar(2);
     };
-    body("left_rail", rects.rail, [&](ui_support::Ui& ui, ui_support::Rect area) {
-        ui::left_rail_contents(app, ui, area);
-    });
+    body("left_rail", rects.rail,
+         [&](ui_support::Ui& ui, ui_support::Rect area) { ui::left_rail_contents(app, ui, area); });
     body("left_panel", rects.left, [&](ui_support::Ui& ui, ui_support::Rect area) {
         ui::left_panel(app, ui, area, {}, app.current_window == 0);
     });

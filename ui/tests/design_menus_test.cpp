@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/history.h"
+#include "model/colour.h"
 #include "model/effect.h"
 #include "model/json/effect_codec.h"
 #include "model/json/layout_codec.h"
-#include "model/colour.h"
 #include "model/node.h"
 #include "ui/app_state.h"
 #include "ui/panels/properties/design_menus.h"
@@ -79,7 +79,8 @@ TEST(DesignMenus, GridKindReplacesOneGridOrNone) {
     grids[0].size = 33;
     const json::Json rows = grid_kind_props(grids, 1, model::GridKind::rows);
     EXPECT_THAT(rows["grids"][0], JsonEq(model::json::layout_grid_to_value(grids[0])));
-    EXPECT_THAT(rows["grids"][1], JsonEq(model::json::layout_grid_to_value(default_grid(model::GridKind::rows))));
+    EXPECT_THAT(rows["grids"][1],
+                JsonEq(model::json::layout_grid_to_value(default_grid(model::GridKind::rows))));
     const json::Json past = grid_kind_props(grids, 3, model::GridKind::rows);
     for (std::size_t i = 0; i < 2; ++i)
         EXPECT_THAT(past["grids"][i], JsonEq(model::json::layout_grid_to_value(grids[i])));
@@ -113,7 +114,8 @@ struct PaintDoc {
     PaintDoc() {
         testing::PanelInputBuilder b;
         r = b.add(model::Rectangle{}, "R");
-        b.node(r).fills = {model::Paint{model::SolidPaint{{0, 0, 1, 1}}}, model::Paint{model::SolidPaint{{0, 1, 0, 1}}}};
+        b.node(r).fills = {model::Paint{model::SolidPaint{{0, 0, 1, 1}}},
+                           model::Paint{model::SolidPaint{{0, 1, 0, 1}}}};
         app = app_state_new(testing::session_for(b.select({r}).build()), PlatformServices{});
     }
     const model::Node& node() { return *(*engine::current_tab(app.session))->document->nodes.find(r); }
@@ -125,7 +127,8 @@ TEST(PaintRowDrawn, TypedColourAndRemovalWithThePickerOnALaterPaint) {
     const PaintRowContext row{{d.r}, 0, true};
     const auto frame = [&] {
         h.frame([&](ui_support::Ui& ui) {
-            if (d.node().fills.size() > row.index) paint_row(d.app, ui, {0, 0, 300, 24}, row, d.node().fills[row.index]);
+            if (d.node().fills.size() > row.index)
+                paint_row(d.app, ui, {0, 0, 300, 24}, row, d.node().fills[row.index]);
         });
     };
     frame();

@@ -131,13 +131,13 @@ TEST(LayerTree, ClickSelectionRangesAndToggles) {
     };
     const std::vector<Case> cases = {
         {{2}, 2, 4, {}, {{4}, 4}},
-        {{2}, 2, 4, {false, false, true}, {{2, 3, 4}, 2}},            // Shift: the range
-        {{5}, 5, 3, {false, false, true}, {{3, 4, 5}, 5}},            // upwards, in display order
-        {{1, 5}, 5, 3, {false, true, true}, {{1, 5, 3, 4}, 5}},       // Ctrl+Shift adds the range
-        {{1, 3}, 1, 3, {false, true, false}, {{1}, 3}},               // Ctrl on a selected row removes it
-        {{1}, 1, 4, {false, true, false}, {{1, 4}, 4}},               // Ctrl adds
-        {{1}, std::nullopt, 4, {false, false, true}, {{1, 4}, 4}},    // Shift without an anchor toggles
-        {{1}, 3, 4, {false, false, true}, {{1, 4}, 4}},               // an anchor outside the selection
+        {{2}, 2, 4, {false, false, true}, {{2, 3, 4}, 2}},          // Shift: the range
+        {{5}, 5, 3, {false, false, true}, {{3, 4, 5}, 5}},          // upwards, in display order
+        {{1, 5}, 5, 3, {false, true, true}, {{1, 5, 3, 4}, 5}},     // Ctrl+Shift adds the range
+        {{1, 3}, 1, 3, {false, true, false}, {{1}, 3}},             // Ctrl on a selected row removes it
+        {{1}, 1, 4, {false, true, false}, {{1, 4}, 4}},             // Ctrl adds
+        {{1}, std::nullopt, 4, {false, false, true}, {{1, 4}, 4}},  // Shift without an anchor toggles
+        {{1}, 3, 4, {false, false, true}, {{1, 4}, 4}},             // an anchor outside the selection
     };
     for (const Case& c : cases)
         EXPECT_EQ(row_click_selection(rows, c.selection, c.anchor, c.clicked, c.mods), c.want) << c.clicked;
@@ -226,7 +226,8 @@ TEST(LayerTree, DragsDropsAndSweeps) {
     const auto in = f.b.build();
     const model::Document& doc = *in.document;
     EXPECT_EQ(dragged_layers(f.bg, std::vector<NodeId>{f.title}), (std::vector<NodeId>{f.bg}));
-    EXPECT_EQ(dragged_layers(f.title, std::vector<NodeId>{f.bg, f.title}), (std::vector<NodeId>{f.bg, f.title}));
+    EXPECT_EQ(dragged_layers(f.title, std::vector<NodeId>{f.bg, f.title}),
+              (std::vector<NodeId>{f.bg, f.title}));
     const model::Node& card = *doc.nodes.find(f.card);
     const model::Node& bg = *doc.nodes.find(f.bg);
     EXPECT_EQ(drop_zone(card, 0.5), DropZone::inside);
@@ -294,7 +295,8 @@ TEST(PagesList, DividersFilterMovesAndHeight) {
     json::Json move = json::Json::object();
     move["ids"] = id_array(std::vector<NodeId>{4, 7});
     move["page"] = json::json_uint(dash);
-    EXPECT_EQ(move_to_page(7, std::vector<NodeId>{4, 7}, dash), (Command{"object.moveToPage", move, CommandMode::ui}));
+    EXPECT_EQ(move_to_page(7, std::vector<NodeId>{4, 7}, dash),
+              (Command{"object.moveToPage", move, CommandMode::ui}));
 }
 
 TEST(PagesList, SplitterDoubleClickForgetsTheHeightOnlyWhenChosen) {

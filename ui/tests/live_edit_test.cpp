@@ -7,9 +7,9 @@
 
 #include "engine/dispatcher.h"
 #include "engine/history.h"
+#include "model/json/layout_codec.h"
 #include "model/node.h"
 #include "ui/app_state.h"
-#include "model/json/layout_codec.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/properties/paint_row.h"
 #include "ui/testing/panel_builders.h"
@@ -27,7 +27,9 @@ struct Doc {
         a = b.add(model::Rectangle{}, "A", 0, 0, 100, 40);
         c = b.add(model::Rectangle{}, "B", 0, 0, 50, 40);
     }
-    AppState app() { return app_state_new(testing::session_for(b.select({a, c}).build()), PlatformServices{}); }
+    AppState app() {
+        return app_state_new(testing::session_for(b.select({a, c}).build()), PlatformServices{});
+    }
 };
 
 const model::Node& node(AppState& app, NodeId id) {
@@ -82,9 +84,10 @@ TEST(LiveEdit, TypingOnAnEarlierVersionShowsTheRefusalAndADragRecordsNothingOnTh
     ASSERT_TRUE(engine::execute_command(app.session, "version.preview", at));
     const std::vector<NodeId> one{d.a};
     live_edit_layer_value(app, one, LayerValue::width, FieldSet{12, false, false});
-    EXPECT_EQ(app.status.text,
-              "command `node.set` is not available right now: you're viewing an earlier version: restore it or go "
-              "back to the current version to edit");
+    EXPECT_EQ(
+        app.status.text,
+        "command `node.set` is not available right now: you're viewing an earlier version: restore it or go "
+        "back to the current version to edit");
     app.status = {};
     live_edit_layer_value(app, one, LayerValue::width, FieldSet{20, true, false});
     EXPECT_EQ(app.status.text, "");
@@ -123,8 +126,9 @@ TEST(LiveEdit, Shapings) {
         double (*shape)(double);
         double in, out;
     };
-    const Case cases[] = {{shape_point_count, 2.4, 3},   {shape_point_count, 7.5, 8},   {shape_point_count, 200, 120},
-                          {shape_arc_sweep, 50, 180},     {shape_arc_sweep, -150, -360}, {shape_arc_inner, 100, 0.99},
+    const Case cases[] = {{shape_point_count, 2.4, 3},    {shape_point_count, 7.5, 8},
+                          {shape_point_count, 200, 120},  {shape_arc_sweep, 50, 180},
+                          {shape_arc_sweep, -150, -360},  {shape_arc_inner, 100, 0.99},
                           {shape_inner_radius, 0, 0.001}, {shape_fraction, 42.5, 0.425}};
     for (const Case& c : cases)
         EXPECT_EQ(c.shape(c.in), c.out) << c.in;
@@ -165,7 +169,8 @@ TEST(LiveEdit, GridCellsAndGrids) {
     std::vector<model::LayoutGrid> grids(3);
     grids[1].size = 10;
     const std::vector<NodeId> one{d.a};
-    const json::Json args = grids_edit_args(one, grids, 1, [](model::LayoutGrid& g) { grid_size_field(g, 0); });
+    const json::Json args =
+        grids_edit_args(one, grids, 1, [](model::LayoutGrid& g) { grid_size_field(g, 0); });
     ASSERT_EQ(args["props"]["grids"].size(), 3u);
     std::vector<model::LayoutGrid> want = grids;
     want[1].size = 1;
@@ -207,7 +212,8 @@ TEST(PaintRow, AnOpacityDragIsOneOpacityStep) {
 }
 
 TEST(PaintRow, RemovalMovesThePickerOnlyOnTheSameLayersList) {
-    const PaintRowContext fill0{{1}, 0, true}, fill2{{1}, 2, true}, stroke0{{1}, 0, false}, other{{9}, 0, true};
+    const PaintRowContext fill0{{1}, 0, true}, fill2{{1}, 2, true}, stroke0{{1}, 0, false},
+        other{{9}, 0, true};
     const std::optional<LayerPaintTarget> on_fill2 = LayerPaintTarget{{1}, 2, true};
     struct Case {
         PaintRowContext removed;

@@ -24,11 +24,13 @@ TEST(PointEdits, ParametersPerField) {
     const json::Json t = point_field_params(PointField::width_point_position, at2, 50);
     EXPECT_THAT(t["t"], JsonEq(json::json_f64(0.5)));
     EXPECT_THAT(t["index"], JsonEq(json::json_uint(2)));
-    EXPECT_THAT(point_field_params(PointField::width_point_width, at2, -3)["width"], JsonEq(json::json_f64(0)));
+    EXPECT_THAT(point_field_params(PointField::width_point_width, at2, -3)["width"],
+                JsonEq(json::json_f64(0)));
     EXPECT_THAT(point_field_params(PointField::x, at2, -3)["x"], JsonEq(json::json_f64(-3)));
     EXPECT_EQ(point_field_params(PointField::side_width, at2, 1)["side"], "left");
     EXPECT_EQ(point_field_params(PointField::side_width, {2, true}, 1)["side"], "right");
-    EXPECT_TRUE(point_field_params(PointField::y, at2, std::numeric_limits<double>::infinity())["y"].is_null());
+    EXPECT_TRUE(
+        point_field_params(PointField::y, at2, std::numeric_limits<double>::infinity())["y"].is_null());
     EXPECT_EQ(point_field_command(PointField::corner_radius), "vector.edit.cornerRadius");
     EXPECT_EQ(point_field_command(PointField::selection_height), "vector.edit.resize");
 }
@@ -39,7 +41,8 @@ struct Editing {
         testing::PanelInputBuilder b;
         const NodeId r = b.add(model::Rectangle{}, "R", 0, 0, 100, 100);
         app = app_state_new(testing::session_for(b.select({r}).build()), PlatformServices{});
-        EXPECT_TRUE(engine::execute_command(app.session, "vector.edit.begin", json::Json{{"id", json::json_uint(r)}}));
+        EXPECT_TRUE(engine::execute_command(app.session, "vector.edit.begin",
+                                            json::Json{{"id", json::json_uint(r)}}));
         EXPECT_TRUE(engine::execute_command(app.session, "vector.edit.selectAll", json::Json::object()));
     }
     std::vector<std::string> labels() {
@@ -67,7 +70,8 @@ TEST(LiveEdit, ARefusedGestureSkipsTheDragFramesAndAppliesTheEndOnce) {
     std::size_t runs = 0;
     // A gesture that cannot open: the tab shows an earlier version.
     ASSERT_TRUE(engine::execute_command(e.app.session, "file.saveVersion", json::Json::object()));
-    ASSERT_TRUE(engine::execute_command(e.app.session, "version.preview", json::Json{{"index", json::json_uint(0)}}));
+    ASSERT_TRUE(
+        engine::execute_command(e.app.session, "version.preview", json::Json{{"index", json::json_uint(0)}}));
     e.app.log_warning = [&](const std::string&) { ++runs; };
     apply_point_edit(e.app, PointField::x, {}, FieldSet{5, true, false});
     apply_point_edit(e.app, PointField::x, {}, FieldSet{9, true, false});
@@ -83,7 +87,7 @@ TEST(StrokePreviews, CapGlyphsMirrorForAStartPoint) {
     const auto chevron = p.of_kind(PaintShape::Kind::polyline);
     ASSERT_EQ(chevron.size(), 1u);
     EXPECT_EQ(chevron[0]->points[1], (ui_support::Point{42, 10}));  // its point at R.right - 58
-    EXPECT_EQ(chevron[0]->points[0].x, 47.5f);                        // opening to the right
+    EXPECT_EQ(chevron[0]->points[0].x, 47.5f);                      // opening to the right
     p.clear();
     stroke_end_glyph(p, r, {255, 255, 255, 255}, model::StrokeCap::round, false);
     ASSERT_EQ(p.of_kind(PaintShape::Kind::line).size(), 1u);

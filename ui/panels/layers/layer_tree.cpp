@@ -53,7 +53,8 @@ ClickSelection row_click_selection(std::span<const LayerRow> rows, std::span<con
         out.anchor = anchor;
     } else if (mods.shift || ctrl) {
         out.selection.assign(selection.begin(), selection.end());
-        if (auto it = std::find(out.selection.begin(), out.selection.end(), clicked); it != out.selection.end())
+        if (auto it = std::find(out.selection.begin(), out.selection.end(), clicked);
+            it != out.selection.end())
             out.selection.erase(it);
         else
             out.selection.push_back(clicked);
@@ -199,7 +200,8 @@ bool drop_refused(const model::Document& doc, NodeId row, std::span<const NodeId
         if (contains(dragged, a)) return true;
     const model::Node* n = doc.nodes.find(row);
     if (!n || !n->parent) return false;
-    return engine::enclosing_instance_or_self(doc, *n->parent) && !engine::enclosing_slot_frame(doc, *n->parent);
+    return engine::enclosing_instance_or_self(doc, *n->parent) &&
+           !engine::enclosing_slot_frame(doc, *n->parent);
 }
 
 std::optional<Command> drop_command(const model::Document& doc, std::span<const NodeId> dragged,
@@ -264,9 +266,12 @@ TreeAfterBody layer_tree_after_body(LeftPanelState& s, const TreeView& v, std::s
     if (r.expand_toggle) {
         if (!s.expanded_layers.erase(*r.expand_toggle)) s.expanded_layers.insert(*r.expand_toggle);
     }
-    if (r.deep_expand && v.doc) deep_expand(*v.doc, r.deep_expand->first, r.deep_expand->second, s.expanded_layers);
-    if (r.eye_click) out.steps.push_back(Command{"object.toggleVisible", one_id(*r.eye_click), CommandMode::ui});
-    if (r.lock_click) out.steps.push_back(Command{"object.toggleLock", one_id(*r.lock_click), CommandMode::ui});
+    if (r.deep_expand && v.doc)
+        deep_expand(*v.doc, r.deep_expand->first, r.deep_expand->second, s.expanded_layers);
+    if (r.eye_click)
+        out.steps.push_back(Command{"object.toggleVisible", one_id(*r.eye_click), CommandMode::ui});
+    if (r.lock_click)
+        out.steps.push_back(Command{"object.toggleLock", one_id(*r.lock_click), CommandMode::ui});
     if (r.rename_result) {
         json::Json p = one_id(r.rename_result->first);
         p["name"] = r.rename_result->second;
@@ -279,15 +284,16 @@ TreeAfterBody layer_tree_after_body(LeftPanelState& s, const TreeView& v, std::s
     if (r.row_click) {
         s.layer_tree_focused = true;
         s.pages_focus_tab.reset();
-        const ClickSelection c =
-            row_click_selection(rows, v.selection, s.layer_range_anchor, r.row_click->first, r.row_click->second);
+        const ClickSelection c = row_click_selection(rows, v.selection, s.layer_range_anchor,
+                                                     r.row_click->first, r.row_click->second);
         s.layer_range_anchor = c.anchor;
         out.steps.push_back(select_set(c.selection));
         s.layers_seen_selection = c.selection;
         out.reread_selection = true;
         out.end_text_edit = true;
     }
-    if (r.empty_space_click) out.steps.push_back(Command{"select.none", json::Json::object(), CommandMode::ui});
+    if (r.empty_space_click)
+        out.steps.push_back(Command{"select.none", json::Json::object(), CommandMode::ui});
     return out;
 }
 

@@ -44,15 +44,20 @@ void delete_page_with_toast(AppState& app, NodeId page) {
 
 void page_menu_choice(AppState& app, NodeId page, std::string_view name, std::size_t entry) {
     switch (entry) {
-        case 0: app.left_panel.page_rename = PageRename{page, std::string(name)}; break;
+        case 0:
+            app.left_panel.page_rename = PageRename{page, std::string(name)};
+            break;
         case 1: {
             json::Json p = json::Json::object();
             p["id"] = json::json_uint(page);
             run_ui_command(app, "page.duplicate", p);
             break;
         }
-        case 2: delete_page_with_toast(app, page); break;
-        default: break;
+        case 2:
+            delete_page_with_toast(app, page);
+            break;
+        default:
+            break;
     }
 }
 
@@ -92,7 +97,8 @@ void layers_rename_request(AppState& app, const json::Json& params) {
         for (const json::Json& id : params["ids"])
             if (id.is_number_unsigned()) ids.push_back(id.get<std::uint64_t>());
     if (ids.size() > 1) {
-        if (auto it = app.request_hooks.find("layers.batchRename"); it != app.request_hooks.end() && it->second)
+        if (auto it = app.request_hooks.find("layers.batchRename");
+            it != app.request_hooks.end() && it->second)
             it->second(app, params);
         return;
     }
@@ -112,8 +118,8 @@ void layers_collapse_all_request(AppState& app) {
 void install_layer_tree_requests(AppState& app) {
     app.request_hooks.insert_or_assign("layers.rename",
                                        [](AppState& a, const json::Json& p) { layers_rename_request(a, p); });
-    app.request_hooks.insert_or_assign("layers.collapseAll",
-                                       [](AppState& a, const json::Json&) { layers_collapse_all_request(a); });
+    app.request_hooks.insert_or_assign(
+        "layers.collapseAll", [](AppState& a, const json::Json&) { layers_collapse_all_request(a); });
 }
 
 }  // namespace brendosta::ui

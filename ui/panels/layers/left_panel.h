@@ -22,8 +22,9 @@ struct RailTab {
     std::string_view label;
     Icon icon;
 };
-inline constexpr std::array<RailTab, 3> kRailTabs = {
-    {{"File", static_cast<Icon>(38)}, {"Assets", static_cast<Icon>(88)}, {"Variables", static_cast<Icon>(70)}}};
+inline constexpr std::array<RailTab, 3> kRailTabs = {{{"File", static_cast<Icon>(38)},
+                                                      {"Assets", static_cast<Icon>(88)},
+                                                      {"Variables", static_cast<Icon>(70)}}};
 // "File" and "Assets" are active while their mode shows; "Variables" never is.
 bool rail_tab_active(const AppState& app, std::size_t tab);
 // A click on "File" or "Assets": shows that mode, or collapses the panel when it already shows; closes
@@ -35,7 +36,8 @@ TreeView tree_view(const AppState& app);
 // `page.delete`; "Page deleted" when it succeeded.
 void delete_page_with_toast(AppState& app, NodeId page);
 // The page menu's entries: "Rename page", "Duplicate page", "Delete page".
-inline constexpr std::array<std::string_view, 3> kPageMenuEntries = {"Rename page", "Duplicate page", "Delete page"};
+inline constexpr std::array<std::string_view, 3> kPageMenuEntries = {"Rename page", "Duplicate page",
+                                                                     "Delete page"};
 void page_menu_choice(AppState& app, NodeId page, std::string_view name, std::size_t entry);
 
 // The splitter: a double click forgets the chosen height; a drag chooses one. In the main window the

@@ -111,7 +111,6 @@ void panel_search_field(Ui& ui, Rect row, WidgetId id, std::string_view hint, st
     }
 }
 
-
 // ---- Pages section
 
 struct PageListDrag {
@@ -149,7 +148,8 @@ std::optional<PageMenuFrame> page_menu_input(AppState& app, Ui& ui, Rect area) {
         if (r.clicked) chosen = i;
     }
     ui.interact(key_id("page_menu_frame"), out.frame, Sense::click, false);
-    const bool pressed_outside = (ui.input().pressed[0] || ui.input().pressed[1]) && !pointer_in(ui, out.frame);
+    const bool pressed_outside =
+        (ui.input().pressed[0] || ui.input().pressed[1]) && !pointer_in(ui, out.frame);
     if (chosen || pressed_outside || ui.any_key_pressed("Escape")) ui.memory().remove<PageMenu>(kPageMenuKey);
     if (chosen) {
         if (*chosen == 0) ui.memory().set(key_id("page_rename_start"), true);
@@ -163,10 +163,11 @@ void page_menu_paint(Ui& ui, const PageMenuFrame& m) {
     const auto& t = ui.tokens();
     ui.painter().fill_rect(m.frame, t[29], 6);
     for (std::size_t i = 0; i < kPageMenuEntries.size(); ++i) {
-        const Rect row{m.frame.x0 + 4, m.frame.y0 + 4 + 26.0f * i, m.frame.x1 - 4, m.frame.y0 + 4 + 26.0f * (i + 1)};
+        const Rect row{m.frame.x0 + 4, m.frame.y0 + 4 + 26.0f * i, m.frame.x1 - 4,
+                       m.frame.y0 + 4 + 26.0f * (i + 1)};
         if (m.hovered == i) ui.painter().fill_rect(row, t[31], 5);
-        paint_text(ui, tr(kPageMenuEntries[i]), 11.5f, FontFamily::proportional, row.x0 + 8, (row.y0 + row.y1) / 2,
-                   t[30]);
+        paint_text(ui, tr(kPageMenuEntries[i]), 11.5f, FontFamily::proportional, row.x0 + 8,
+                   (row.y0 + row.y1) / 2, t[30]);
     }
 }
 
@@ -179,13 +180,15 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
     area.y0 = head.y1;
     const WidgetId head_id = key_id("pages_header");
     const Response hr = ui.interact(head_id, {L, head.y0, L + W - 40, head.y1}, Sense::click);
-    record_node(ui.memory(), head_id,
-                AccessNode{AccessRole::toggle_button, std::string(tr("Pages")), {}, {}, {}, hr.rect, s.pages_expanded});
+    record_node(
+        ui.memory(), head_id,
+        AccessNode{
+            AccessRole::toggle_button, std::string(tr("Pages")), {}, {}, {}, hr.rect, s.pages_expanded});
     paint_text(ui, tr("Pages"), 11, FontFamily::semibold, L + 16, C, t[5]);
     if (hr.clicked) s.pages_expanded = !s.pages_expanded;
     bool search_clicked = false;
-    if (square_button(ui, key_id("pages_search_button"), {R - 50, C}, icon_no(44), "Search pages", s.page_search_open,
-                      t[8])
+    if (square_button(ui, key_id("pages_search_button"), {R - 50, C}, icon_no(44), "Search pages",
+                      s.page_search_open, t[8])
             .clicked) {
         s.page_search_open = !s.page_search_open;
         s.page_search.clear();
@@ -194,7 +197,8 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
     }
     const TreeView v = tree_view(app);
     std::vector<UiStep> steps;
-    if (square_button(ui, key_id("pages_add_button"), {R - 22, C}, icon_no(22), "Add new page", false, t[8]).clicked) {
+    if (square_button(ui, key_id("pages_add_button"), {R - 22, C}, icon_no(22), "Add new page", false, t[8])
+            .clicked) {
         s.pages_focus_tab = v.tab;
         steps.push_back(Command{"page.add", json::Json::object(), CommandMode::ui});
     }
@@ -249,15 +253,21 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
             if (drag && drag->from == j) drag_label = row.divider ? std::string(tr("Divider")) : row.name;
         }
         record_node(ui.memory(), rid,
-                    AccessNode{AccessRole::radio, row.divider ? std::string(tr("Divider")) : row.name, {}, {}, {},
-                               rr, current});
+                    AccessNode{AccessRole::radio,
+                               row.divider ? std::string(tr("Divider")) : row.name,
+                               {},
+                               {},
+                               {},
+                               rr,
+                               current});
         const bool renaming = s.page_rename && s.page_rename->id == row.id;
         if (row.divider && !renaming)
             ui.painter().line({O.x0 + 10, c}, {O.x1 - 10, c}, t[3], 1);
         else if (resp.hovered || current)
             ui.painter().fill_rect(O, t[10], 5);
         if (layer_drag && !current && !row.divider) {
-            if (const auto p = pointer(ui); p && p->x >= rr.x0 && p->x <= rr.x1 && p->y >= rr.y0 - 3 && p->y <= rr.y1 + 3) {
+            if (const auto p = pointer(ui);
+                p && p->x >= rr.x0 && p->x <= rr.x1 && p->y >= rr.y0 - 3 && p->y <= rr.y1 + 3) {
                 ui.painter().stroke_rect(O, kAccent, 5, 2);
                 if (any_released(ui)) drop = std::pair{row.id, row.name};
             }
@@ -265,8 +275,9 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
         const FontFamily fam = current ? FontFamily::semibold : FontFamily::proportional;
         if (renaming) {
             const bool start = ui.memory().take<bool>(key_id("page_rename_start")).value_or(false);
-            auto [text, editing] = rename_label(ui, ui_support::keyed_pair("pagename", std::to_string(row.id)),
-                                                row.name, {O.x0 + 8, rr.y0 + 4, O.x1 - 4, rr.y1 - 4}, 11, start);
+            auto [text, editing] =
+                rename_label(ui, ui_support::keyed_pair("pagename", std::to_string(row.id)), row.name,
+                             {O.x0 + 8, rr.y0 + 4, O.x1 - 4, rr.y1 - 4}, 11, start);
             (void)editing;
             if (text) commit = std::pair{row.id, *text};
         } else if (!row.divider) {
@@ -282,7 +293,8 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
             ui.memory().set(key_id("page_rename_start"), true);
         }
         if (resp.secondary_clicked)
-            ui.memory().set(kPageMenuKey, PageMenu{row.id, row.name, pointer(ui).value_or(Point{O.x0, rr.y1})});
+            ui.memory().set(kPageMenuKey,
+                            PageMenu{row.id, row.name, pointer(ui).value_or(Point{O.x0, rr.y1})});
     }
     ui.painter().pop_clip();
     // The reorder drop.
@@ -317,13 +329,15 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
     }
     {
         const auto p = pointer(ui);
-        const bool inside = p && p->x >= view.x0 && p->x <= view.x1 && p->y >= view.y0 - 3 && p->y <= view.y1 + 3;
+        const bool inside =
+            p && p->x >= view.x0 && p->x <= view.x1 && p->y >= view.y0 - 3 && p->y <= view.y1 + 3;
         if (!inside) {
             reorder.reset();
             drop.reset();
         }
     }
-    if (reorder && reorder->first < rows.size()) steps.push_back(page_move(rows[reorder->first].id, reorder->second));
+    if (reorder && reorder->first < rows.size())
+        steps.push_back(page_move(rows[reorder->first].id, reorder->second));
     if (commit) {
         s.page_rename.reset();
         steps.push_back(page_rename(commit->first, commit->second));
@@ -344,7 +358,8 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
     area.y0 = line_row.y1;
     const float grab = 4;
     const WidgetId edge_id = key_id("pages_edge");
-    const Response er = ui.interact(edge_id, {L, line_row.y0 - grab, R, line_row.y1 + grab}, Sense::click_and_drag, false);
+    const Response er =
+        ui.interact(edge_id, {L, line_row.y0 - grab, R, line_row.y1 + grab}, Sense::click_and_drag, false);
     const float cy = line_row.y0 + 0.5f;
     if (er.hovered || er.dragged) {
         ui.set_cursor(ui_support::CursorKind::resize_vertical);
@@ -453,16 +468,19 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     TreeReports rep;
     ui.painter().push_clip(view);
     if (rows.empty()) {
-        paint_text(ui, tr(query.empty() ? "Add a frame (F) or a shape (R) to get started" : "No matching layers"), 11,
-                   FontFamily::proportional, view.x0 + 16, view.y0 + 16 + 8, t[6], view.width() - 32);
+        paint_text(ui,
+                   tr(query.empty() ? "Add a frame (F) or a shape (R) to get started" : "No matching layers"),
+                   11, FontFamily::proportional, view.x0 + 16, view.y0 + 16 + 8, t[6], view.width() - 32);
     }
-    const std::size_t first = std::min<std::size_t>(rows.size(), static_cast<std::size_t>(std::floor(off / kRowHeight)));
-    const std::size_t last =
-        std::min<std::size_t>(rows.size(), static_cast<std::size_t>(std::ceil((off + view.height()) / kRowHeight)) + 1);
+    const std::size_t first =
+        std::min<std::size_t>(rows.size(), static_cast<std::size_t>(std::floor(off / kRowHeight)));
+    const std::size_t last = std::min<std::size_t>(
+        rows.size(), static_cast<std::size_t>(std::ceil((off + view.height()) / kRowHeight)) + 1);
     const auto draw_rename = [&](const model::Node& n, float content_x, Rect rr) {
         const bool start = s.layer_rename->phase == RenamePhase::starting;
-        auto [text, editing] = rename_label(ui, ui_support::keyed_pair("rename", std::to_string(n.id)), n.name,
-                                            {content_x + 32, rr.y0 + 4, rr.x1 - 8 - 4, rr.y1 - 4}, 11, start);
+        auto [text, editing] =
+            rename_label(ui, ui_support::keyed_pair("rename", std::to_string(n.id)), n.name,
+                         {content_x + 32, rr.y0 + 4, rr.x1 - 8 - 4, rr.y1 - 4}, 11, start);
         if (text) rep.rename_result = std::pair{n.id, *text};
         if (editing)
             s.layer_rename->phase = RenamePhase::editing;
@@ -491,7 +509,8 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         if (sweep && std::find(sweep->ids.begin(), sweep->ids.end(), row.id) == sweep->ids.end()) {
             if (const auto p = pointer(ui); p && p->y >= rr.y0 && p->y < rr.y1) sweep->ids.push_back(row.id);
         }
-        const bool swept = sweep && std::find(sweep->ids.begin(), sweep->ids.end(), row.id) != sweep->ids.end();
+        const bool swept =
+            sweep && std::find(sweep->ids.begin(), sweep->ids.end(), row.id) != sweep->ids.end();
         const bool hidden = swept && sweep->column == SweepColumn::visibility ? sweep->value : !n->visible;
         const bool locked = swept && sweep->column == SweepColumn::lock ? sweep->value : n->locked;
         // The row's small controls claim the pointer before the row does.
@@ -501,7 +520,8 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         const Rect eye = centred_square({in.x1 - 14, cy}, 20);
         const Rect lock = centred_square({in.x1 - 36, cy}, 20);
         if (row.has_children) tri_resp = ui.interact(keyed_number("tri", row.id), tri, Sense::click, false);
-        if (over || hidden) eye_resp = ui.interact(keyed_number("eye", row.id), eye, Sense::click_and_drag, false);
+        if (over || hidden)
+            eye_resp = ui.interact(keyed_number("eye", row.id), eye, Sense::click_and_drag, false);
         if (over || locked || row.ancestor_locked)
             lock_resp = ui.interact(keyed_number("lock", row.id), lock, Sense::click_and_drag, false);
         const Response resp = ui.interact(rid, rr, Sense::click_and_drag);
@@ -514,7 +534,8 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         if (over) rep.hovered = row.id;
         const bool bright = n->visible && !row.ancestor_hidden;
         const bool slot_frame = layer_icon(&doc, row.id) == icon_no(133);
-        const Colour name_colour = family ? (bright ? kComponentColour : half(kComponentColour)) : (bright ? t[5] : t[7]);
+        const Colour name_colour =
+            family ? (bright ? kComponentColour : half(kComponentColour)) : (bright ? t[5] : t[7]);
         const Colour icon_colour = family || slot_frame ? (bright ? kComponentColour : half(kComponentColour))
                                                         : (bright ? t[8] : t[7]);
         if (tri_resp) {
@@ -526,18 +547,21 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
                     rep.expand_toggle = row.id;
             }
         }
-        paint_icon(ui.painter(), centred_square({cx + 22, cy}, 14), layer_icon(&doc, row.id), icon_colour, ui.ppp());
+        paint_icon(ui.painter(), centred_square({cx + 22, cy}, 14), layer_icon(&doc, row.id), icon_colour,
+                   ui.ppp());
         if (s.layer_rename && s.layer_rename->id == row.id) {
             draw_rename(*n, cx, rr);
         } else {
             const float start = cx + 36;
             const float wrap = std::max(in.x1 - 56 - start, 20.0f);
-            const FontFamily fam = layer_name_semibold(doc, *n) ? FontFamily::semibold : FontFamily::proportional;
+            const FontFamily fam =
+                layer_name_semibold(doc, *n) ? FontFamily::semibold : FontFamily::proportional;
             const std::string shown = elide_text_to_width(ui, tr(layer_display_name(*n)), 11, wrap, fam);
             paint_text(ui, shown, 11, fam, start, cy, name_colour);
         }
         const auto moved = [](const Response& r) {
-            return r.pointer && std::hypot(r.pointer->x - r.press_origin.x, r.pointer->y - r.press_origin.y) > 3;
+            return r.pointer &&
+                   std::hypot(r.pointer->x - r.press_origin.x, r.pointer->y - r.press_origin.y) > 3;
         };
         if (eye_resp) {
             paint_icon(ui.painter(), inset(eye, 3), icon_no(hidden ? 25 : 24), t[9], ui.ppp());
@@ -561,7 +585,8 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         if (resp.secondary_clicked) {
             if (!sel) rep.row_click = std::pair{row.id, ClickModifiers{}};
             const Point at = pointer(ui).value_or(Point{(rr.x0 + rr.x1) / 2, rr.y1});
-            app.context_menu = AppState::ContextMenu{at.x, at.y, sel ? v.selection : std::vector<NodeId>{row.id}};
+            app.context_menu =
+                AppState::ContextMenu{at.x, at.y, sel ? v.selection : std::vector<NodeId>{row.id}};
         }
         if (resp.dragged && resp.held && !drag && !sweep && moved(resp)) ui.memory().set(drag_id, row.id);
         if (drag && pointer_in(ui, rr)) {
@@ -594,13 +619,15 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     if (rename_row && s.layer_rename && (*rename_row < first || *rename_row >= last)) {
         if (const model::Node* n = doc.nodes.find(s.layer_rename->id)) {
             const std::size_t i = *rename_row;
-            const Rect rr{view.x0, view.y0 + i * kRowHeight - off, view.x1, view.y0 + (i + 1) * kRowHeight - off};
+            const Rect rr{view.x0, view.y0 + i * kRowHeight - off, view.x1,
+                          view.y0 + (i + 1) * kRowHeight - off};
             draw_rename(*n, rr.x0 + 8 + 4 + 16 * static_cast<float>(rows[i].depth), rr);
         }
     }
     if (rows.size() * kRowHeight < view.height()) {
         const Rect empty{view.x0, view.y0 + rows.size() * kRowHeight - off, view.x1, view.y1};
-        if (ui.interact(key_id("layers_empty_space"), empty, Sense::click, false).clicked) rep.empty_space_click = true;
+        if (ui.interact(key_id("layers_empty_space"), empty, Sense::click, false).clicked)
+            rep.empty_space_click = true;
     }
     ui.painter().pop_clip();
 
@@ -636,7 +663,8 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     TreeAfterBody after = layer_tree_after_body(s, v, rows, rep, rename_next);
     steps.insert(steps.end(), after.steps.begin(), after.steps.end());
     if (after.end_text_edit) {
-        if (auto tab = engine::current_tab(app.session); tab && (*tab)->text_edit) (void)engine::finish_text_edit(app.session);
+        if (auto tab = engine::current_tab(app.session); tab && (*tab)->text_edit)
+            (void)engine::finish_text_edit(app.session);
     }
     run_ui_steps(app, steps);
     if (after.reread_selection) s.layers_seen_selection = engine::selected_ids(app.session);
@@ -666,13 +694,15 @@ void left_rail_contents(AppState& app, Ui& ui, Rect area, const PanelHooks& hook
         const Response r = ui.interact(id, {x0, y, x1, y + 48}, Sense::click);
         const bool active = rail_tab_active(app, k);
         if (k < 2)
-            record_node(ui.memory(), id, AccessNode{AccessRole::radio, std::string(label), {}, {}, {}, r.rect, active});
+            record_node(ui.memory(), id,
+                        AccessNode{AccessRole::radio, std::string(label), {}, {}, {}, r.rect, active});
         const Rect pill{cx - 18, y, cx + 18, y + 28};
         if (active)
             ui.painter().fill_rect(pill, t[18], 6);
         else if (r.hovered)
             ui.painter().fill_rect(pill, t[10], 6);
-        paint_icon(ui.painter(), centred_square({cx, y + 14}, 16), kRailTabs[k].icon, active ? t[17] : t[8], ui.ppp());
+        paint_icon(ui.painter(), centred_square({cx, y + 14}, 16), kRailTabs[k].icon, active ? t[17] : t[8],
+                   ui.ppp());
         const std::string shown = elide_text_to_width(ui, label, 10, std::max(area.width() - 6, 0.0f));
         const auto g = ui.text(shown, 10);
         ui.painter().galley(g, {cx - g->width / 2, y + 38 - g->height / 2}, t[5]);
@@ -703,7 +733,8 @@ void left_panel(AppState& app, Ui& ui, Rect area, const PanelHooks& hooks, bool 
         const auto tab = engine::current_tab(app.session);
         const std::string name = tab ? (*tab)->document->name : std::string();
         const bool begin = std::exchange(s.file_rename_requested, false);
-        auto [text, editing] = rename_label(ui, key_id("filename"), name, {L + 14, T + 14, R - 48, T + 34}, 13, begin);
+        auto [text, editing] =
+            rename_label(ui, key_id("filename"), name, {L + 14, T + 14, R - 48, T + 34}, 13, begin);
         (void)editing;
         if (text) {
             json::Json p = json::Json::object();

@@ -17,7 +17,8 @@ struct PanelHooks {
     std::function<void(AppState&)> open_variables;
 };
 
-void left_rail_contents(AppState& app, ui_support::Ui& ui, ui_support::Rect area, const PanelHooks& hooks = {});
+void left_rail_contents(AppState& app, ui_support::Ui& ui, ui_support::Rect area,
+                        const PanelHooks& hooks = {});
 // `main_window`: a pages height chosen here also goes to the preferences.
 void left_panel(AppState& app, ui_support::Ui& ui, ui_support::Rect area, const PanelHooks& hooks = {},
                 bool main_window = true);

@@ -28,8 +28,8 @@ json::Json effect_set_params(std::span<const NodeId> ids, std::size_t index, con
     return p;
 }
 
-void run_effect_edit(AppState& app, std::span<const NodeId> ids, std::size_t index, const model::Effect& effect,
-                     EffectEditPhase phase) {
+void run_effect_edit(AppState& app, std::span<const NodeId> ids, std::size_t index,
+                     const model::Effect& effect, EffectEditPhase phase) {
     const json::Json p = effect_set_params(ids, index, effect);
     if (phase == EffectEditPhase::committed) {
         run_ui_command(app, "effect.set", p);
@@ -105,7 +105,8 @@ model::LayoutGrid default_grid(model::GridKind kind) {
     return g;
 }
 
-json::Json grid_kind_props(const std::vector<model::LayoutGrid>& grids, std::size_t index, model::GridKind kind) {
+json::Json grid_kind_props(const std::vector<model::LayoutGrid>& grids, std::size_t index,
+                           model::GridKind kind) {
     json::Json list = json::Json::array();
     for (std::size_t i = 0; i < grids.size(); ++i)
         list.push_back(model::json::layout_grid_to_value(i == index ? default_grid(kind) : grids[i]));
@@ -114,7 +115,8 @@ json::Json grid_kind_props(const std::vector<model::LayoutGrid>& grids, std::siz
     return props;
 }
 
-std::optional<Command> effect_type_command(std::span<const NodeId> ids, std::size_t index, std::string_view type) {
+std::optional<Command> effect_type_command(std::span<const NodeId> ids, std::size_t index,
+                                           std::string_view type) {
     auto effect = model::default_effect(type);
     if (!effect) return std::nullopt;
     return Command{"effect.set", effect_set_params(ids, index, *effect), CommandMode::ui};

@@ -20,8 +20,8 @@ using model::NodeId;
 // Effects: one "effect.set" of the whole effect. Phases: 0 a drag frame, 1 its last frame, 2 committed.
 enum class EffectEditPhase : std::uint8_t { live = 0, live_last = 1, committed = 2 };
 json::Json effect_set_params(std::span<const NodeId> ids, std::size_t index, const model::Effect& effect);
-void run_effect_edit(AppState& app, std::span<const NodeId> ids, std::size_t index, const model::Effect& effect,
-                     EffectEditPhase phase);
+void run_effect_edit(AppState& app, std::span<const NodeId> ids, std::size_t index,
+                     const model::Effect& effect, EffectEditPhase phase);
 // The effect with the blur type (blurs only) or noise mode (noise only) chosen.
 model::Effect with_blur_type(model::Effect e, model::BlurType type);
 model::Effect with_noise_mode(model::Effect e, model::NoiseMode mode);
@@ -34,16 +34,24 @@ struct MenuEntry {
     std::string_view label;
     std::string_view value;
 };
-inline constexpr std::array<MenuEntry, 5> kHorizontalConstraints = {
-    {{"Left", "left"}, {"Right", "right"}, {"Left & right", "leftRight"}, {"Center", "center"}, {"Scale", "scale"}}};
-inline constexpr std::array<MenuEntry, 5> kVerticalConstraints = {
-    {{"Top", "top"}, {"Bottom", "bottom"}, {"Top & bottom", "topBottom"}, {"Center", "center"}, {"Scale", "scale"}}};
-inline constexpr std::array<MenuEntry, 3> kStrokeJoins = {{{"Miter", "miter"}, {"Bevel", "bevel"}, {"Round", "round"}}};
+inline constexpr std::array<MenuEntry, 5> kHorizontalConstraints = {{{"Left", "left"},
+                                                                     {"Right", "right"},
+                                                                     {"Left & right", "leftRight"},
+                                                                     {"Center", "center"},
+                                                                     {"Scale", "scale"}}};
+inline constexpr std::array<MenuEntry, 5> kVerticalConstraints = {{{"Top", "top"},
+                                                                   {"Bottom", "bottom"},
+                                                                   {"Top & bottom", "topBottom"},
+                                                                   {"Center", "center"},
+                                                                   {"Scale", "scale"}}};
+inline constexpr std::array<MenuEntry, 3> kStrokeJoins = {
+    {{"Miter", "miter"}, {"Bevel", "bevel"}, {"Round", "round"}}};
 inline constexpr std::array<MenuEntry, 3> kStrokeAligns = {
     {{"Inside", "inside"}, {"Center", "center"}, {"Outside", "outside"}}};
-inline constexpr std::array<MenuEntry, 3> kDistributeEntries = {{{"Distribute horizontal spacing", "distribute.horizontal"},
-                                                                  {"Distribute vertical spacing", "distribute.vertical"},
-                                                                  {"Tidy up", "arrange.tidy"}}};
+inline constexpr std::array<MenuEntry, 3> kDistributeEntries = {
+    {{"Distribute horizontal spacing", "distribute.horizontal"},
+     {"Distribute vertical spacing", "distribute.vertical"},
+     {"Tidy up", "arrange.tidy"}}};
 inline constexpr std::array<MenuEntry, 7> kEffectTypes = {{{"Drop shadow", "dropShadow"},
                                                            {"Inner shadow", "innerShadow"},
                                                            {"Layer blur", "layerBlur"},
@@ -51,12 +59,13 @@ inline constexpr std::array<MenuEntry, 7> kEffectTypes = {{{"Drop shadow", "drop
                                                            {"Noise", "noise"},
                                                            {"Texture", "texture"},
                                                            {"Glass", "glass"}}};
-inline constexpr std::array<std::string_view, 6> kStrokeSides = {"All", "Top", "Right", "Bottom", "Left", "Custom"};
+inline constexpr std::array<std::string_view, 6> kStrokeSides = {"All",    "Top",  "Right",
+                                                                 "Bottom", "Left", "Custom"};
 inline constexpr std::array<std::string_view, 3> kGridKinds = {"Grid", "Columns", "Rows"};
 // Inspect tab menus: untranslated labels, stored as 0-based indices (the unit as a bool).
 inline constexpr std::array<std::string_view, 5> kColorFormats = {"Hex", "RGB", "CSS", "HSL", "HSB"};
-inline constexpr std::array<std::string_view, 6> kCodeLanguages = {"CSS",     "HTML + CSS", "React",
-                                                                   "Leptos",  "SwiftUI",    "Compose"};
+inline constexpr std::array<std::string_view, 6> kCodeLanguages = {"CSS",    "HTML + CSS", "React",
+                                                                   "Leptos", "SwiftUI",    "Compose"};
 inline constexpr std::array<std::string_view, 2> kCssUnits = {"px", "rem"};
 
 // The property objects `node_set_for_ids` takes for an entry.
@@ -65,9 +74,11 @@ json::Json stroke_style_props(bool dash, double weight);
 json::Json stroke_sides_props(std::size_t entry, std::optional<double> common_weight);
 // A new grid of the kind with its defaults in place of grid `index` (the list as it is past its end).
 model::LayoutGrid default_grid(model::GridKind kind);
-json::Json grid_kind_props(const std::vector<model::LayoutGrid>& grids, std::size_t index, model::GridKind kind);
+json::Json grid_kind_props(const std::vector<model::LayoutGrid>& grids, std::size_t index,
+                           model::GridKind kind);
 // "effect.set" with a new effect of the type; none when the model knows no such type.
-std::optional<Command> effect_type_command(std::span<const NodeId> ids, std::size_t index, std::string_view type);
+std::optional<Command> effect_type_command(std::span<const NodeId> ids, std::size_t index,
+                                           std::string_view type);
 Command ids_command(std::string_view id, std::span<const NodeId> ids);
 
 // Stroke pickers.

@@ -43,8 +43,8 @@ std::optional<std::size_t> entries(Ui& ui, std::string_view menu, const std::arr
 }
 
 template <std::size_t N>
-std::optional<std::size_t> plain_entries(Ui& ui, std::string_view menu, const std::array<std::string_view, N>& list,
-                                         bool translate) {
+std::optional<std::size_t> plain_entries(Ui& ui, std::string_view menu,
+                                         const std::array<std::string_view, N>& list, bool translate) {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < N; ++i)
         if (menu_item(ui, entry_id(menu, i), translate ? tr(list[i]) : list[i])) chosen = i;
@@ -78,9 +78,11 @@ Rect preview_box(Rect r) {
 }  // namespace
 
 void frame_or_group_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, bool is_frame) {
-    for (const auto [entry, label] : {std::pair{FrameOrGroup::frame, "Frame"}, std::pair{FrameOrGroup::group, "Group"}}) {
+    for (const auto [entry, label] :
+         {std::pair{FrameOrGroup::frame, "Frame"}, std::pair{FrameOrGroup::group, "Group"}}) {
         const bool checked = (entry == FrameOrGroup::frame) == is_frame;
-        if (menu_check_item(ui, entry_id("frame_or_group", static_cast<std::size_t>(entry)), checked, tr(label))) {
+        if (menu_check_item(ui, entry_id("frame_or_group", static_cast<std::size_t>(entry)), checked,
+                            tr(label))) {
             if (auto c = frame_or_group_choice(ids, is_frame, entry)) run(app, *c);
             close_menu();
         }
@@ -134,15 +136,16 @@ void stroke_align_menu(AppState& app, Ui& ui, std::span<const NodeId> ids) {
     }
 }
 
-void stroke_sides_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, std::optional<double> common_weight) {
+void stroke_sides_menu(AppState& app, Ui& ui, std::span<const NodeId> ids,
+                       std::optional<double> common_weight) {
     if (auto i = plain_entries(ui, "stroke_sides", kStrokeSides, true)) {
         node_set_for_ids(app, ids, stroke_sides_props(*i, common_weight));
         close_menu();
     }
 }
 
-void grid_kind_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, const std::vector<model::LayoutGrid>& grids,
-                    std::size_t index) {
+void grid_kind_menu(AppState& app, Ui& ui, std::span<const NodeId> ids,
+                    const std::vector<model::LayoutGrid>& grids, std::size_t index) {
     if (auto i = plain_entries(ui, "grid_kind", kGridKinds, true)) {
         node_set_for_ids(app, ids, grid_kind_props(grids, index, static_cast<model::GridKind>(*i)));
         close_menu();
@@ -159,7 +162,8 @@ void effect_type_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, std::s
     }
 }
 
-void blur_type_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, std::size_t index, const model::Effect& effect) {
+void blur_type_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, std::size_t index,
+                    const model::Effect& effect) {
     static constexpr std::array<std::string_view, 2> kTypes = {"Uniform", "Progressive"};
     if (auto i = plain_entries(ui, "blur_type", kTypes, true)) {
         run_effect_edit(app, ids, index, with_blur_type(effect, static_cast<model::BlurType>(*i)),
@@ -203,9 +207,8 @@ void stroke_cap_picker(AppState& app, Ui& ui, std::span<const NodeId> ids, std::
     const bool start = property == "startCap";
     for (std::size_t i = 0; i < kStrokeCaps.size(); ++i) {
         const auto cap = static_cast<model::StrokeCap>(i);
-        if (preset_row(ui, entry_id("cap_picker", i), kStrokeCaps[i].label, true, [&](Rect r, Colour c) {
-                stroke_end_glyph(ui.painter(), r, c, cap, start);
-            })) {
+        if (preset_row(ui, entry_id("cap_picker", i), kStrokeCaps[i].label, true,
+                       [&](Rect r, Colour c) { stroke_end_glyph(ui.painter(), r, c, cap, start); })) {
             node_set_for_ids(app, ids, cap_props(property, i));
             close_menu();
         }
@@ -216,9 +219,9 @@ void width_profile_picker(AppState& app, Ui& ui, std::span<const NodeId> ids) {
     for (std::size_t i = 0; i < kWidthProfiles.size(); ++i) {
         const std::optional<model::WidthProfile> profile =
             i == 0 ? std::nullopt : model::width_profile_preset(static_cast<std::uint8_t>(i));
-        if (preset_row(ui, entry_id("profile_picker", i), kWidthProfiles[i].label, false, [&](Rect r, Colour c) {
-                width_profile_preview(ui.painter(), preview_box(r), profile, c);
-            })) {
+        if (preset_row(
+                ui, entry_id("profile_picker", i), kWidthProfiles[i].label, false,
+                [&](Rect r, Colour c) { width_profile_preview(ui.painter(), preview_box(r), profile, c); })) {
             run(app, width_profile_command(ids, i));
             close_menu();
         }
@@ -251,13 +254,15 @@ void paint_row(AppState& app, Ui& ui, Rect area, const PaintRowContext& row, con
     // Swatch: opens the colour picker on this paint.
     const Rect swatch{x + 4, cy - 8, x + 20, cy + 8};
     paint_swatch(ui.painter(), swatch, paint, t[1], ui.ppp());
-    if (ui.interact(salt("swatch"), {swatch.x0 - 2, swatch.y0 - 2, swatch.x1 + 2, swatch.y1 + 2}, Sense::click).clicked)
+    if (ui.interact(salt("swatch"), {swatch.x0 - 2, swatch.y0 - 2, swatch.x1 + 2, swatch.y1 + 2},
+                    Sense::click)
+            .clicked)
         app.color_picker_target = LayerPaintTarget{row.ids, row.index, row.is_fill};
     // Middle: a kind's name, the hex field or the variable pill.
     const auto tab = engine::current_tab(app.session);
-    const std::optional<PaintBinding> binding =
-        tab && std::holds_alternative<model::SolidPaint>(paint.kind) ? paint_binding(*(*tab)->document, row)
-                                                                      : std::nullopt;
+    const std::optional<PaintBinding> binding = tab && std::holds_alternative<model::SolidPaint>(paint.kind)
+                                                    ? paint_binding(*(*tab)->document, row)
+                                                    : std::nullopt;
     if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
         static constexpr std::array<std::string_view, 4> kKinds = {"Linear", "Radial", "Angular", "Diamond"};
         const auto text = ui.text(tr(kKinds[static_cast<std::size_t>(g->kind) % 4]), 11);
@@ -279,8 +284,8 @@ void paint_row(AppState& app, Ui& ui, Rect area, const PaintRowContext& row, con
         const Rect detach{r - 61 - 9, cy - 9, r - 61 + 9, cy + 9};
         const WidgetId detach_id = salt("detach_paint");
         const Response dr = ui.interact(detach_id, detach, Sense::click);
-        paint_icon(ui.painter(), {detach.x0 + 3, detach.y0 + 3, detach.x1 - 3, detach.y1 - 3}, Icon::Detach, t[9],
-                   ui.ppp());
+        paint_icon(ui.painter(), {detach.x0 + 3, detach.y0 + 3, detach.x1 - 3, detach.y1 - 3}, Icon::Detach,
+                   t[9], ui.ppp());
         if (dr.hovered) ui.set_tooltip(detach_id, tr("Detach variable"));
         if (dr.clicked) {
             json::Json p = json::Json::object();

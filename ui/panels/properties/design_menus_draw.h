@@ -39,7 +39,8 @@ void code_language_menu(ui_support::Ui& ui, ui_support::WidgetId memory_id);
 void css_unit_menu(ui_support::Ui& ui, ui_support::WidgetId memory_id);
 
 // `property` is "startCap" or "endCap".
-void stroke_cap_picker(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids, std::string_view property);
+void stroke_cap_picker(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids,
+                       std::string_view property);
 void width_profile_picker(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids);
 void brush_picker(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids);
 

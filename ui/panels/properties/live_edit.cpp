@@ -106,10 +106,10 @@ std::uint32_t shape_grid_count(double v, model::GridAlign align) {
     return g.count;
 }
 
-#define BRENDOSTA_SIMPLE_MEMBER(name, shape)                                                              \
-    void name(AppState& app, std::span<const NodeId> ids, std::string_view property,                      \
-              const std::optional<FieldSet>& set) {                                                       \
-        live_edit_property(app, ids, property, set, [](double v) { return shaped(shape(v)); });           \
+#define BRENDOSTA_SIMPLE_MEMBER(name, shape)                                                    \
+    void name(AppState& app, std::span<const NodeId> ids, std::string_view property,            \
+              const std::optional<FieldSet>& set) {                                             \
+        live_edit_property(app, ids, property, set, [](double v) { return shaped(shape(v)); }); \
     }
 BRENDOSTA_SIMPLE_MEMBER(live_edit_number, shape_non_negative)
 BRENDOSTA_SIMPLE_MEMBER(live_edit_signed, [](double v) { return v; })
@@ -149,23 +149,31 @@ json::Json brush_json(model::Brush b) {
     return j;
 }
 
-void live_edit_brush(AppState& app, std::span<const NodeId> ids, BrushField field, const std::optional<FieldSet>& set,
-                     const model::Brush& current) {
+void live_edit_brush(AppState& app, std::span<const NodeId> ids, BrushField field,
+                     const std::optional<FieldSet>& set, const model::Brush& current) {
     live_edit_property(app, ids, "brush", set, [&](double v) {
         model::Brush b = current;
         switch (field) {
-            case BrushField::spacing: b.spacing = v; break;
-            case BrushField::scatter: b.scatter = v; break;
-            case BrushField::size_jitter: b.size_jitter = v / 100; break;
-            case BrushField::rotation_jitter: b.rotation_jitter = v / 100; break;
+            case BrushField::spacing:
+                b.spacing = v;
+                break;
+            case BrushField::scatter:
+                b.scatter = v;
+                break;
+            case BrushField::size_jitter:
+                b.size_jitter = v / 100;
+                break;
+            case BrushField::rotation_jitter:
+                b.rotation_jitter = v / 100;
+                break;
         }
         return brush_json(b);
     });
 }
 
 std::string_view layer_value_property(LayerValue which) {
-    static constexpr std::array<std::string_view, 8> kNames = {"cornerRadius", "strokeWeight", "opacity", "x",
-                                                               "y",            "rotation",     "width",   "height"};
+    static constexpr std::array<std::string_view, 8> kNames = {
+        "cornerRadius", "strokeWeight", "opacity", "x", "y", "rotation", "width", "height"};
     return kNames[static_cast<std::size_t>(which)];
 }
 
@@ -176,24 +184,31 @@ double layer_current_value(const model::Document& doc, const model::Node& n, Lay
             if (r[0] == r[1] && r[1] == r[2] && r[2] == r[3]) return r[0];
             return std::max({r[0], r[1], r[2], r[3], 0.0});
         }
-        case LayerValue::stroke_weight: return n.stroke->weight;
-        case LayerValue::opacity: return std::round(static_cast<double>(n.opacity) * 100);
-        case LayerValue::x: return round2(model::transform_in_container(doc, n.id).e);
-        case LayerValue::y: return round2(model::transform_in_container(doc, n.id).f);
+        case LayerValue::stroke_weight:
+            return n.stroke->weight;
+        case LayerValue::opacity:
+            return std::round(static_cast<double>(n.opacity) * 100);
+        case LayerValue::x:
+            return round2(model::transform_in_container(doc, n.id).e);
+        case LayerValue::y:
+            return round2(model::transform_in_container(doc, n.id).f);
         case LayerValue::rotation: {
             double deg = -std::atan2(n.transform.b, n.transform.a) * 180 / M_PI;
             if (std::abs(deg) < 1e-9) deg = 0;
             if (deg <= -180) deg += 360;
             return round2(deg);
         }
-        case LayerValue::width: return round2(n.width);
-        case LayerValue::height: return round2(n.height);
+        case LayerValue::width:
+            return round2(n.width);
+        case LayerValue::height:
+            return round2(n.height);
     }
     return 0;
 }
 
-std::vector<std::pair<NodeId, double>> relative_edit_values(const model::Document& doc, std::span<const NodeId> ids,
-                                                            LayerValue which, const FieldRelative& rel) {
+std::vector<std::pair<NodeId, double>> relative_edit_values(const model::Document& doc,
+                                                            std::span<const NodeId> ids, LayerValue which,
+                                                            const FieldRelative& rel) {
     std::vector<std::pair<NodeId, double>> out;
     if (rel.operation == EntryOperation::divide && rel.operand == 0) return out;
     for (NodeId id : ids) {
@@ -202,9 +217,15 @@ std::vector<std::pair<NodeId, double>> relative_edit_values(const model::Documen
         const double cur = layer_current_value(doc, *n, which);
         double v = 0;
         switch (rel.operation) {
-            case EntryOperation::add: v = rel.operand + cur; break;
-            case EntryOperation::multiply: v = rel.operand * cur; break;
-            case EntryOperation::divide: v = cur / rel.operand; break;
+            case EntryOperation::add:
+                v = rel.operand + cur;
+                break;
+            case EntryOperation::multiply:
+                v = rel.operand * cur;
+                break;
+            case EntryOperation::divide:
+                v = cur / rel.operand;
+                break;
         }
         if (std::isfinite(v)) out.emplace_back(id, v);
     }
@@ -213,15 +234,19 @@ std::vector<std::pair<NodeId, double>> relative_edit_values(const model::Documen
 
 json::Json shape_layer_value(LayerValue which, double v) {
     switch (which) {
-        case LayerValue::opacity: return shaped(shape_fraction(v));
+        case LayerValue::opacity:
+            return shaped(shape_fraction(v));
         case LayerValue::x:
         case LayerValue::y:
-        case LayerValue::rotation: return shaped(v);
-        default: return shaped(shape_non_negative(v));
+        case LayerValue::rotation:
+            return shaped(v);
+        default:
+            return shaped(shape_non_negative(v));
     }
 }
 
-void live_edit_layer_value(AppState& app, std::span<const NodeId> ids, LayerValue which, const FieldChange& change) {
+void live_edit_layer_value(AppState& app, std::span<const NodeId> ids, LayerValue which,
+                           const FieldChange& change) {
     const std::string_view property = layer_value_property(which);
     if (const auto* rel = std::get_if<FieldRelative>(&change)) {
         const model::Document* doc = active_document(app);
@@ -233,14 +258,17 @@ void live_edit_layer_value(AppState& app, std::span<const NodeId> ids, LayerValu
             json::Json props = json::Json::object();
             props[std::string(property)] = shape_layer_value(which, v);
             const NodeId one[] = {id};
-            if (auto r = engine::execute_command(app.session, "node.set", node_set_params(one, std::move(props))); !r)
+            if (auto r =
+                    engine::execute_command(app.session, "node.set", node_set_params(one, std::move(props)));
+                !r)
                 report_command_error(app, "node.set", r.error());
         }
         (void)engine::end_gesture(app.session);
         return;
     }
     if (const auto* set = std::get_if<FieldSet>(&change))
-        live_edit_property(app, ids, property, *set, [which](double v) { return shape_layer_value(which, v); });
+        live_edit_property(app, ids, property, *set,
+                           [which](double v) { return shape_layer_value(which, v); });
 }
 
 json::Json grids_edit_args(std::span<const NodeId> ids, const std::vector<model::LayoutGrid>& grids,
@@ -256,23 +284,26 @@ json::Json grids_edit_args(std::span<const NodeId> ids, const std::vector<model:
     return node_set_params(ids, std::move(props));
 }
 
-void live_edit_grid_field(AppState& app, std::span<const NodeId> ids, const std::vector<model::LayoutGrid>& grids,
-                          std::size_t index, const std::optional<FieldSet>& set,
+void live_edit_grid_field(AppState& app, std::span<const NodeId> ids,
+                          const std::vector<model::LayoutGrid>& grids, std::size_t index,
+                          const std::optional<FieldSet>& set,
                           const std::function<void(model::LayoutGrid&, double)>& change) {
     if (ids.empty() || !set) return;
     const double v = set->value;
-    live_edit_command(app, "node.set", grids_edit_args(ids, grids, index, [&](model::LayoutGrid& g) { change(g, v); }),
-                      *set);
+    live_edit_command(app, "node.set",
+                      grids_edit_args(ids, grids, index, [&](model::LayoutGrid& g) { change(g, v); }), *set);
 }
 
-void live_edit_grid_count(AppState& app, std::span<const NodeId> ids, const std::vector<model::LayoutGrid>& grids,
-                          std::size_t index, const std::optional<FieldSet>& set) {
+void live_edit_grid_count(AppState& app, std::span<const NodeId> ids,
+                          const std::vector<model::LayoutGrid>& grids, std::size_t index,
+                          const std::optional<FieldSet>& set) {
     live_edit_grid_field(app, ids, grids, index, set,
                          [](model::LayoutGrid& g, double v) { g.count = shape_grid_count(v, g.align); });
 }
 
-void live_edit_grid_opacity(AppState& app, std::span<const NodeId> ids, const std::vector<model::LayoutGrid>& grids,
-                            std::size_t index, const std::optional<FieldSet>& set) {
+void live_edit_grid_opacity(AppState& app, std::span<const NodeId> ids,
+                            const std::vector<model::LayoutGrid>& grids, std::size_t index,
+                            const std::optional<FieldSet>& set) {
     live_edit_grid_field(app, ids, grids, index, set, grid_percent_setter);
 }
 
@@ -302,11 +333,13 @@ void grid_cell(AppState& app, NodeId child, double column, double row, const Fie
 
 }  // namespace
 
-void live_edit_grid_row(AppState& app, NodeId child, double current_column, const std::optional<FieldSet>& set) {
+void live_edit_grid_row(AppState& app, NodeId child, double current_column,
+                        const std::optional<FieldSet>& set) {
     if (set) grid_cell(app, child, current_column, set->value, *set);
 }
 
-void live_edit_grid_column(AppState& app, NodeId child, double current_row, const std::optional<FieldSet>& set) {
+void live_edit_grid_column(AppState& app, NodeId child, double current_row,
+                           const std::optional<FieldSet>& set) {
     if (set) grid_cell(app, child, set->value, current_row, *set);
 }
 

@@ -73,8 +73,8 @@ void live_edit_dash_gap(AppState& app, std::span<const NodeId> ids, const std::o
 // The brush with every number brought into range (spacing 1.5 and the others 0 when not finite).
 enum class BrushField : std::uint8_t { spacing, scatter, size_jitter, rotation_jitter };
 json::Json brush_json(model::Brush brush);
-void live_edit_brush(AppState& app, std::span<const NodeId> ids, BrushField field, const std::optional<FieldSet>& set,
-                     const model::Brush& current);
+void live_edit_brush(AppState& app, std::span<const NodeId> ids, BrushField field,
+                     const std::optional<FieldSet>& set, const model::Brush& current);
 
 // Per-layer members: a relative change applies to each layer's own value.
 enum class LayerValue : std::uint8_t { corner_radius, stroke_weight, opacity, x, y, rotation, width, height };
@@ -82,22 +82,27 @@ std::string_view layer_value_property(LayerValue which);
 // The value the field shows for one layer (opacity in percent, rotation in degrees, two decimals).
 double layer_current_value(const model::Document& doc, const model::Node& node, LayerValue which);
 // (id, new value) per layer that exists and gives a finite result; divide by 0 skips.
-std::vector<std::pair<NodeId, double>> relative_edit_values(const model::Document& doc, std::span<const NodeId> ids,
-                                                            LayerValue which, const FieldRelative& rel);
+std::vector<std::pair<NodeId, double>> relative_edit_values(const model::Document& doc,
+                                                            std::span<const NodeId> ids, LayerValue which,
+                                                            const FieldRelative& rel);
 json::Json shape_layer_value(LayerValue which, double v);
-void live_edit_layer_value(AppState& app, std::span<const NodeId> ids, LayerValue which, const FieldChange& change);
+void live_edit_layer_value(AppState& app, std::span<const NodeId> ids, LayerValue which,
+                           const FieldChange& change);
 
 // Command members with caller-built parameters.
 // "grids": the layer's grids with grid `index` changed by `edit`; the list as it is past its end.
 json::Json grids_edit_args(std::span<const NodeId> ids, const std::vector<model::LayoutGrid>& grids,
                            std::size_t index, const std::function<void(model::LayoutGrid&)>& edit);
-void live_edit_grid_count(AppState& app, std::span<const NodeId> ids, const std::vector<model::LayoutGrid>& grids,
-                          std::size_t index, const std::optional<FieldSet>& set);
-void live_edit_grid_field(AppState& app, std::span<const NodeId> ids, const std::vector<model::LayoutGrid>& grids,
-                          std::size_t index, const std::optional<FieldSet>& set,
+void live_edit_grid_count(AppState& app, std::span<const NodeId> ids,
+                          const std::vector<model::LayoutGrid>& grids, std::size_t index,
+                          const std::optional<FieldSet>& set);
+void live_edit_grid_field(AppState& app, std::span<const NodeId> ids,
+                          const std::vector<model::LayoutGrid>& grids, std::size_t index,
+                          const std::optional<FieldSet>& set,
                           const std::function<void(model::LayoutGrid&, double)>& change);
-void live_edit_grid_opacity(AppState& app, std::span<const NodeId> ids, const std::vector<model::LayoutGrid>& grids,
-                            std::size_t index, const std::optional<FieldSet>& set);
+void live_edit_grid_opacity(AppState& app, std::span<const NodeId> ids,
+                            const std::vector<model::LayoutGrid>& grids, std::size_t index,
+                            const std::optional<FieldSet>& set);
 // The grid size and gutter fields: a size of at least 1, a gutter and offset of at least 0.
 void grid_size_field(model::LayoutGrid& g, double v);
 void grid_gutter_field(model::LayoutGrid& g, double v);
@@ -106,8 +111,10 @@ void grid_offset_field(model::LayoutGrid& g, double v);
 std::string grid_binding_key(std::size_t index, std::string_view field);
 
 // A child's grid cell, shown from 1 and stored from 0.
-void live_edit_grid_row(AppState& app, NodeId child, double current_column, const std::optional<FieldSet>& set);
-void live_edit_grid_column(AppState& app, NodeId child, double current_row, const std::optional<FieldSet>& set);
+void live_edit_grid_row(AppState& app, NodeId child, double current_column,
+                        const std::optional<FieldSet>& set);
+void live_edit_grid_column(AppState& app, NodeId child, double current_row,
+                           const std::optional<FieldSet>& set);
 void live_edit_cross_gap(AppState& app, std::span<const NodeId> ids, const std::optional<FieldSet>& set);
 // A track's size: "fill" or "fixed", the value at least 0 (NaN 0, infinite null).
 json::Json track_value(bool fill, double v);

@@ -36,7 +36,8 @@ std::string_view paint_remove_command(bool is_fill) {
 std::optional<std::string> paint_color_text(std::string_view typed) {
     if (auto c = model::hex_to_color(typed)) return model::color_to_hex(*c);
     if (auto rgb = model::css_named_color(typed))
-        return model::color_to_hex(model::Color{(*rgb)[0] / 255.0f, (*rgb)[1] / 255.0f, (*rgb)[2] / 255.0f, 1});
+        return model::color_to_hex(
+            model::Color{(*rgb)[0] / 255.0f, (*rgb)[1] / 255.0f, (*rgb)[2] / 255.0f, 1});
     return std::nullopt;
 }
 

@@ -19,12 +19,16 @@ void stroke_end_glyph(ui_support::Painter& painter, ui_support::Rect r, ui_suppo
     const float tail = is_start ? b : a, tip = is_start ? a : b, d = is_start ? -1.0f : 1.0f;
     const auto segment = [&](float to, float width) { painter.line({tail, cy}, {to, cy}, colour, width); };
     switch (cap) {
-        case model::StrokeCap::none: segment(tip, 4); break;
+        case model::StrokeCap::none:
+            segment(tip, 4);
+            break;
         case model::StrokeCap::round:
             segment(tip - 2 * d, 4);
             painter.circle({tip - 2 * d, cy}, 2, colour, 0);
             break;
-        case model::StrokeCap::square: segment(tip + 2 * d, 4); break;
+        case model::StrokeCap::square:
+            segment(tip + 2 * d, 4);
+            break;
         case model::StrokeCap::lineArrow: {
             segment(tip, 1.5f);
             const std::array<Point, 3> chevron = {
@@ -34,7 +38,8 @@ void stroke_end_glyph(ui_support::Painter& painter, ui_support::Rect r, ui_suppo
         }
         case model::StrokeCap::triangleArrow: {
             segment(tip - 7 * d, 1.5f);
-            const std::array<Point, 3> tri = {{{tip, cy}, {tip - 8 * d, cy - 4.5f}, {tip - 8 * d, cy + 4.5f}}};
+            const std::array<Point, 3> tri = {
+                {{tip, cy}, {tip - 8 * d, cy - 4.5f}, {tip - 8 * d, cy + 4.5f}}};
             painter.fill_convex(tri, colour);
             break;
         }

@@ -38,22 +38,28 @@ std::optional<ui_support::CapturedFrame> screenshot_left(Connection& c) {
 }
 
 json::Json run(Connection& c, std::string_view command, json::Json params) {
-    return c.call("engine.execute", json::Json{{"command", std::string(command)}, {"params", std::move(params)}});
+    return c.call("engine.execute",
+                  json::Json{{"command", std::string(command)}, {"params", std::move(params)}});
 }
 
 TEST(LeftPanelGolden, ExpandedTreeWithHiddenAndLockedRows) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}},
-                               "-screen 0 1600x1000x24");
+    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
     ASSERT_TRUE(editor);
     auto port = editor->port();
     ASSERT_TRUE(port) << editor->stderr_text;
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
     // Subtitle hidden, Star locked, then Dot selected deep in the tree: its ancestors open.
-    EXPECT_EQ(run(*c, "object.toggleVisible", json::Json{{"ids", json::Json::array({json::json_uint(7)})}})["ok"], true);
-    EXPECT_EQ(run(*c, "object.toggleLock", json::Json{{"ids", json::Json::array({json::json_uint(10)})}})["ok"], true);
-    EXPECT_EQ(run(*c, "select.set", json::Json{{"ids", json::Json::array({json::json_uint(9)})}})["ok"], true);
+    EXPECT_EQ(
+        run(*c, "object.toggleVisible", json::Json{{"ids", json::Json::array({json::json_uint(7)})}})["ok"],
+        true);
+    EXPECT_EQ(
+        run(*c, "object.toggleLock", json::Json{{"ids", json::Json::array({json::json_uint(10)})}})["ok"],
+        true);
+    EXPECT_EQ(run(*c, "select.set", json::Json{{"ids", json::Json::array({json::json_uint(9)})}})["ok"],
+              true);
     // A few frames for the tree to follow the selection.
     for (int i = 0; i < 4; ++i) {
         c->call("ui.inspect", json::Json::object());
