@@ -20,7 +20,7 @@ using namespace brendosta;
 
 namespace {
 
-// 100 frames of 10 groups of 9 rectangles: 10,000 layers, every container expanded.
+// 100 frames of 10 groups of 9 rectangles: 10,100 layers, every container expanded.
 struct BigTree {
     ui::testing::PanelInputBuilder b{"Big"};
     std::set<model::NodeId> expanded;
@@ -32,7 +32,7 @@ struct BigTree {
             for (int g = 0; g < 10; ++g) {
                 const auto group = b.add(model::Group{}, "Group", 0, 0, 10, 10, frame);
                 expanded.insert(group);
-                for (int r = 0; r < 8; ++r)
+                for (int r = 0; r < 9; ++r)
                     leaves.push_back(b.add(model::Rectangle{}, "Rect", 0, 0, 10, 10, group));
             }
         }

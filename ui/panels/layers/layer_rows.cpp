@@ -22,6 +22,26 @@ bool hides_contents(const model::Node& n) {
 
 }  // namespace
 
+namespace {
+
+// The rows below `node`, whose own flags are given; each child is looked up once.
+void child_rows(const model::Document& doc, const model::Node& node, std::uint64_t depth, bool hidden, bool locked,
+                const std::set<NodeId>& expanded, std::vector<LayerRow>& out) {
+    const auto& children = node.children;
+    for (std::size_t i = children.size(); i-- > 0;) {
+        const NodeId id = children[i];
+        const model::Node* child = doc.nodes.find(id);
+        if (!child) continue;
+        out.push_back(LayerRow{id, depth, !child->children.empty() || model::is_kind<model::BooleanOp>(child->kind),
+                               hidden, locked});
+        if (depth < kMaxTreeDepth && !child->children.empty() && expanded.count(id))
+            child_rows(doc, *child, depth + 1, hidden || hides_contents(*child), locked || child->locked, expanded,
+                       out);
+    }
+}
+
+}  // namespace
+
 void layer_tree_rows(const model::Document& doc, NodeId start, std::uint64_t depth, bool parent_hidden,
                      bool parent_locked, const std::set<NodeId>& expanded, std::vector<LayerRow>& out) {
     const model::Node* node = doc.nodes.find(start);
@@ -31,17 +51,7 @@ void layer_tree_rows(const model::Document& doc, NodeId start, std::uint64_t dep
         hidden = parent_hidden || hides_contents(*node);
         locked = parent_locked || node->locked;
     }
-    const auto& children = node->children;
-    for (std::size_t i = children.size(); i-- > 0;) {
-        const NodeId id = children[i];
-        const model::Node* child = doc.nodes.find(id);
-        if (!child) continue;
-        out.push_back(LayerRow{id, depth,
-                               !child->children.empty() || model::is_kind<model::BooleanOp>(child->kind),
-                               hidden, locked});
-        if (depth < kMaxTreeDepth && expanded.count(id))
-            layer_tree_rows(doc, id, depth + 1, hidden, locked, expanded, out);
-    }
+    child_rows(doc, *node, depth, hidden, locked, expanded, out);
 }
 
 void layer_search_rows(const model::Document& doc, NodeId page, std::string_view query,
