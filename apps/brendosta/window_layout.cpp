@@ -77,6 +77,15 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
             ui_support::DrawListPainter painter = text.painter(ImGui::GetWindowDrawList(), ppp);
             ui_support::Ui ui(painter, text.galleys(), memory, tokens, input, ppp, now);
             draw(ui, region_rect(r));
+            // A hovered control's tooltip, below and right of the pointer, above everything.
+            if (ui.tooltip() && input.pointer_x && input.pointer_y) {
+                ui_support::DrawListPainter top = text.painter(ImGui::GetForegroundDrawList(), ppp);
+                const auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
+                                                  ui_support::FontFamily::proportional);
+                const float x = *input.pointer_x + 12, y = *input.pointer_y + 18;
+                top.fill_rect({x, y, x + g->width + 16, y + g->height + 10}, tokens[29], 5);
+                top.galley(g, {x + 8, y + 5}, tokens[30]);
+            }
         }
         ImGui::End();
         ImGui::PopStyleVar(2);

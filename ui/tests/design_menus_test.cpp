@@ -96,6 +96,25 @@ TEST(DesignMenus, EffectTypesAreKnownToTheModel) {
     EXPECT_FALSE(effect_type_command(ids, 0, "sparkle"));
 }
 
+TEST(DesignMenus, VariableModesLocalAndFromALibrary) {
+    const NodeId ids[] = {5};
+    ModeCollection lib{std::nullopt, std::pair<std::string, std::string>{"L1", "key"}, {{"m1", "Light"}, {"m2", "Dark"}}};
+    EXPECT_FALSE(variable_mode_command(lib, ids, std::nullopt));  // inherit: no local id
+    const auto set = variable_mode_command(lib, ids, std::string("m2"));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->id, "library.setVariableMode");
+    EXPECT_EQ(set->params["collection"], "key");
+    EXPECT_EQ(set->params["mode"], "m2");
+    ModeCollection local{std::string("C:1"), std::nullopt, lib.modes};
+    const auto inherit = variable_mode_command(local, ids, std::nullopt);
+    ASSERT_TRUE(inherit);
+    EXPECT_EQ(inherit->id, "variable.setMode");
+    EXPECT_TRUE(inherit->params["mode"].is_null());
+    EXPECT_EQ(variable_mode_checks(local, CurrentMode{std::string("m2")}), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(variable_mode_checks(local, CurrentMode{MixedModes{}}), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(variable_mode_checks(local, CurrentMode{InheritedMode{}}), (std::vector<bool>{true, false, false}));
+}
+
 TEST(StrokePickers, EntriesAndRowWidths) {
     const NodeId ids[] = {1};
     EXPECT_EQ(cap_props("endCap", 6)["endCap"], "CircleFilled");

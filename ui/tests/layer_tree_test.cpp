@@ -538,5 +538,69 @@ TEST(LeftPanelDrawn, PageRowsSelectAndTheirMenuDuplicates) {
     EXPECT_TRUE(texts(h, "Duplicate page").empty());
 }
 
+// Presses at `from`, moves in steps to `to`, holds there `hold` frames, releases.
+void drag(AppState& app, testing::HeadlessUi& h, ui_support::Point from, ui_support::Point to, int hold = 1) {
+    h.move(from.x, from.y);
+    h.button(true);
+    frames(app, h, 2);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        h.move(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+        frames(app, h, 1);
+    }
+    frames(app, h, hold);
+    h.button(false);
+    frames(app, h, 2);
+}
+
+TEST(LeftPanelDrawn, ACollapsedGroupHeldOverDuringADragExpands) {
+    Fixture f;
+    AppState app = f.app();
+    testing::HeadlessUi h(260, 700);
+    const float title = row_y(app, h, "Title"), card = row_y(app, h, "Card");
+    // 0.3 s over the frame's middle: still folded.
+    drag(app, h, {120, title}, {120, card}, 18);
+    EXPECT_FALSE(app.left_panel.expanded_layers.count(f.card));
+    run_ui_steps(app, std::vector<UiStep>{Command{"edit.undo", json::Json::object(), CommandMode::ui}});
+    // Past 0.6 s: it opens while the pointer rests there.
+    drag(app, h, {120, row_y(app, h, "Title")}, {120, row_y(app, h, "Card")}, 45);
+    EXPECT_TRUE(app.left_panel.expanded_layers.count(f.card));
+}
+
+TEST(LeftPanelDrawn, PageRowsReorderByDragUnlessReleasedOutside) {
+    testing::PanelInputBuilder b("Doc");
+    b.add_page("Second");
+    b.add_page("Third");
+    AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    testing::HeadlessUi h(260, 700);
+    const float first = row_y(app, h, "Page 1"), third = row_y(app, h, "Third");
+    const auto names = [&] {
+        std::vector<std::string> out;
+        const auto& doc = *(*engine::current_tab(app.session))->document;
+        for (NodeId id : doc.pages)
+            out.push_back(doc.nodes.find(id)->name);
+        return out;
+    };
+    // Released far below the list: cancelled.
+    drag(app, h, {120, first}, {120, third + 200});
+    EXPECT_EQ(names(), (std::vector<std::string>{"Page 1", "Second", "Third"}));
+    // Below the last row's centre: to the end, index n - 1.
+    drag(app, h, {120, first}, {120, third + 10});
+    EXPECT_EQ(names(), (std::vector<std::string>{"Second", "Third", "Page 1"}));
+}
+
+TEST(LeftPanelDrawn, ALayerDroppedOnAnotherPageMovesTheSelectionWithANotice) {
+    Fixture f;
+    f.b.add_page("Archive");
+    f.b.select({f.title, f.card});
+    AppState app = f.app();
+    testing::HeadlessUi h(260, 700);
+    const float title = row_y(app, h, "Title"), archive = row_y(app, h, "Archive");
+    drag(app, h, {120, title}, {120, archive});
+    const auto& doc = *(*engine::current_tab(app.session))->document;
+    EXPECT_TRUE(doc.nodes.find(f.b.page())->children.empty());
+    EXPECT_EQ(app.status.text, "Moved to Archive");
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -417,7 +417,6 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     if (selection_changed && !v.selection.empty()) scroll_to = row_index(rows, v.selection.front());
     std::optional<NodeId> rename_next;
     std::optional<std::size_t> rename_row;
-    const bool rename_at_start = s.layer_rename.has_value();
     if (s.layer_rename) {
         rename_row = row_index(rows, s.layer_rename->id);
         if (!rename_row) {
@@ -668,7 +667,6 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     }
     run_ui_steps(app, steps);
     if (after.reread_selection) s.layers_seen_selection = engine::selected_ids(app.session);
-    (void)rename_at_start;
 }
 
 }  // namespace

@@ -122,6 +122,32 @@ std::optional<Command> effect_type_command(std::span<const NodeId> ids, std::siz
     return Command{"effect.set", effect_set_params(ids, index, *effect), CommandMode::ui};
 }
 
+std::vector<bool> variable_mode_checks(const ModeCollection& c, const CurrentMode& current) {
+    std::vector<bool> checks{std::holds_alternative<InheritedMode>(current)};
+    const std::string* id = std::get_if<std::string>(&current);
+    for (const auto& mode : c.modes)
+        checks.push_back(id && *id == mode.first);
+    return checks;
+}
+
+std::optional<Command> variable_mode_command(const ModeCollection& c, std::span<const NodeId> ids,
+                                             const std::optional<std::string>& mode) {
+    if (c.library && mode) {
+        json::Json p = json::Json::object();
+        p["library"] = c.library->first;
+        p["collection"] = c.library->second;
+        p["ids"] = id_list(ids);
+        p["mode"] = *mode;
+        return Command{"library.setVariableMode", std::move(p), CommandMode::ui};
+    }
+    if (!c.local_id) return std::nullopt;
+    json::Json p = json::Json::object();
+    p["ids"] = id_list(ids);
+    p["collection"] = *c.local_id;
+    p["mode"] = mode ? json::Json(*mode) : json::Json(nullptr);
+    return Command{"variable.setMode", std::move(p), CommandMode::ui};
+}
+
 json::Json cap_props(std::string_view property, std::size_t cap) {
     json::Json props = json::Json::object();
     props[std::string(property)] = std::string(kStrokeCaps[cap % kStrokeCaps.size()].value);

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
+#include <variant>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +83,23 @@ json::Json grid_kind_props(const std::vector<model::LayoutGrid>& grids, std::siz
 std::optional<Command> effect_type_command(std::span<const NodeId> ids, std::size_t index,
                                            std::string_view type);
 Command ids_command(std::string_view id, std::span<const NodeId> ids);
+
+// The variable mode menu: the collection the layers' mode is chosen in, local (its id) or from a team
+// library (the library's id and the collection's key there), its modes in order, and the layers'
+// current explicit mode: none (inherited), one id, or mixed.
+struct ModeCollection {
+    std::optional<std::string> local_id;
+    std::optional<std::pair<std::string, std::string>> library;  // library id, collection key
+    std::vector<std::pair<std::string, std::string>> modes;      // id, name
+};
+struct InheritedMode {};
+struct MixedModes {};
+using CurrentMode = std::variant<InheritedMode, std::string, MixedModes>;
+// Which entries are checked: the first ("inherit") and then one per mode.
+std::vector<bool> variable_mode_checks(const ModeCollection& c, const CurrentMode& current);
+// The command for a choice (none: inherit); none when the collection can take no such choice.
+std::optional<Command> variable_mode_command(const ModeCollection& c, std::span<const NodeId> ids,
+                                             const std::optional<std::string>& mode);
 
 // Stroke pickers.
 inline constexpr std::array<MenuEntry, 8> kStrokeCaps = {{{"None", "None"},

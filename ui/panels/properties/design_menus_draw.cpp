@@ -89,6 +89,19 @@ void frame_or_group_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, boo
     }
 }
 
+void variable_mode_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, const ModeCollection& c,
+                        const CurrentMode& current, std::string_view first_label) {
+    const std::vector<bool> checks = variable_mode_checks(c, current);
+    std::optional<std::optional<std::string>> chosen;
+    if (menu_check_item(ui, entry_id("variable_mode", 0), checks[0], first_label)) chosen.emplace();
+    for (std::size_t i = 0; i < c.modes.size(); ++i)
+        if (menu_check_item(ui, entry_id("variable_mode", i + 1), checks[i + 1], c.modes[i].second))
+            chosen.emplace(c.modes[i].first);
+    if (!chosen) return;
+    if (auto cmd = variable_mode_command(c, ids, *chosen)) run(app, *cmd);
+    close_menu();
+}
+
 void horizontal_constraint_menu(AppState& app, Ui& ui, std::span<const NodeId> ids) {
     if (auto i = entries(ui, "h_constraint", kHorizontalConstraints)) {
         node_set_for_ids(app, ids, constraint_props(true, kHorizontalConstraints[*i].value));
