@@ -13,6 +13,7 @@
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 namespace {
@@ -345,6 +346,11 @@ std::vector<const ui_support::PaintShape*> texts(const testing::HeadlessUi& h, s
 
 constexpr ui_support::Rect kPanel{0, 0, 260, 700};
 
+void frames(AppState& app, testing::HeadlessUi& h, int n) {
+    for (int i = 0; i < n; ++i)
+        h.frame([&](ui_support::Ui& ui) { left_panel(app, ui, kPanel); });
+}
+
 TEST(LeftPanelDrawn, ModesDecideWhatIsDrawn) {
     Fixture f;
     AppState app = f.app();
@@ -401,6 +407,37 @@ TEST(LeftPanelDrawn, RowColoursFacesAndEmptyLabels) {
     none.left_panel.layer_search_text = "zzz";
     h.frame([&](ui_support::Ui& ui) { left_panel(none, ui, kPanel); });
     EXPECT_EQ(texts(h, "No matching layers").size(), 1u);
+}
+
+TEST(LeftPanelDrawn, ALongRailLabelIsCutWithAnEllipsis) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    install_translations({{"Assets", "Ressourcen der Bibliothek"}});
+    testing::HeadlessUi h(56, 400);
+    h.frame([&](ui_support::Ui& ui) { left_rail_contents(app, ui, {0, 0, 56, 400}); });
+    install_translations({});
+    bool cut = false;
+    for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley)) {
+        if (g->text.starts_with("Res")) {
+            cut = g->text.ends_with("\u2026");
+            EXPECT_LE(g->rect.width(), 50.0f);
+        }
+    }
+    EXPECT_TRUE(cut);
+}
+
+TEST(LeftPanelDrawn, TheHeaderRenamesTheFile) {
+    Fixture f;
+    AppState app = f.app();
+    app.left_panel.file_rename_requested = true;
+    testing::HeadlessUi h(260, 700);
+    frames(app, h, 2);
+    EXPECT_FALSE(app.left_panel.file_rename_requested);
+    h.key("A", false, false, true);
+    h.type("Renamed");
+    frames(app, h, 1);
+    h.key("Enter");
+    frames(app, h, 2);
+    EXPECT_EQ((*engine::current_tab(app.session))->document->name, "Renamed");
 }
 
 // The y of a layer row's centre in kPanel with the pages section open over one page.
@@ -474,11 +511,6 @@ TEST(LeftPanelDrawn, AnEyeSweepHidesEverySweptRowOnRelease) {
     for (NodeId id : layers)
         EXPECT_FALSE((*tab)->document->nodes.find(id)->visible) << id;
     EXPECT_EQ(engine::undo_count(**tab), 1u);
-}
-
-void frames(AppState& app, testing::HeadlessUi& h, int n) {
-    for (int i = 0; i < n; ++i)
-        h.frame([&](ui_support::Ui& ui) { left_panel(app, ui, kPanel); });
 }
 
 TEST(LeftPanelDrawn, DraggingARowOntoAFramesMiddleMovesItInside) {
