@@ -1,5 +1,5 @@
-// Small texts from outside: numbers, base64, node ids and colours, also as typed into a paint row. Each that reads writes back to text
-// that reads back the same value.
+// Small texts from outside: numbers, base64, node ids and colours, also as typed into a paint row. Each that
+// reads writes back to text that reads back the same value.
 
 #include <cmath>
 #include <cstddef>

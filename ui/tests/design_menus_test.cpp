@@ -98,7 +98,8 @@ TEST(DesignMenus, EffectTypesAreKnownToTheModel) {
 
 TEST(DesignMenus, VariableModesLocalAndFromALibrary) {
     const NodeId ids[] = {5};
-    ModeCollection lib{std::nullopt, std::pair<std::string, std::string>{"L1", "key"}, {{"m1", "Light"}, {"m2", "Dark"}}};
+    ModeCollection lib{
+        std::nullopt, std::pair<std::string, std::string>{"L1", "key"}, {{"m1", "Light"}, {"m2", "Dark"}}};
     EXPECT_FALSE(variable_mode_command(lib, ids, std::nullopt));  // inherit: no local id
     const auto set = variable_mode_command(lib, ids, std::string("m2"));
     ASSERT_TRUE(set);
@@ -110,9 +111,12 @@ TEST(DesignMenus, VariableModesLocalAndFromALibrary) {
     ASSERT_TRUE(inherit);
     EXPECT_EQ(inherit->id, "variable.setMode");
     EXPECT_TRUE(inherit->params["mode"].is_null());
-    EXPECT_EQ(variable_mode_checks(local, CurrentMode{std::string("m2")}), (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(variable_mode_checks(local, CurrentMode{MixedModes{}}), (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(variable_mode_checks(local, CurrentMode{InheritedMode{}}), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(variable_mode_checks(local, CurrentMode{std::string("m2")}),
+              (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(variable_mode_checks(local, CurrentMode{MixedModes{}}),
+              (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(variable_mode_checks(local, CurrentMode{InheritedMode{}}),
+              (std::vector<bool>{true, false, false}));
 }
 
 TEST(StrokePickers, EntriesAndRowWidths) {

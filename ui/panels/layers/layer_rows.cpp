@@ -25,18 +25,19 @@ bool hides_contents(const model::Node& n) {
 namespace {
 
 // The rows below `node`, whose own flags are given; each child is looked up once.
-void child_rows(const model::Document& doc, const model::Node& node, std::uint64_t depth, bool hidden, bool locked,
-                const std::set<NodeId>& expanded, std::vector<LayerRow>& out) {
+void child_rows(const model::Document& doc, const model::Node& node, std::uint64_t depth, bool hidden,
+                bool locked, const std::set<NodeId>& expanded, std::vector<LayerRow>& out) {
     const auto& children = node.children;
     for (std::size_t i = children.size(); i-- > 0;) {
         const NodeId id = children[i];
         const model::Node* child = doc.nodes.find(id);
         if (!child) continue;
-        out.push_back(LayerRow{id, depth, !child->children.empty() || model::is_kind<model::BooleanOp>(child->kind),
+        out.push_back(LayerRow{id, depth,
+                               !child->children.empty() || model::is_kind<model::BooleanOp>(child->kind),
                                hidden, locked});
         if (depth < kMaxTreeDepth && !child->children.empty() && expanded.count(id))
-            child_rows(doc, *child, depth + 1, hidden || hides_contents(*child), locked || child->locked, expanded,
-                       out);
+            child_rows(doc, *child, depth + 1, hidden || hides_contents(*child), locked || child->locked,
+                       expanded, out);
     }
 }
 

@@ -19,8 +19,8 @@ namespace brendosta::ui {
 using model::NodeId;
 
 void frame_or_group_menu(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids, bool is_frame);
-void variable_mode_menu(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids, const ModeCollection& c,
-                        const CurrentMode& current, std::string_view first_label);
+void variable_mode_menu(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids,
+                        const ModeCollection& c, const CurrentMode& current, std::string_view first_label);
 void horizontal_constraint_menu(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids);
 void vertical_constraint_menu(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids);
 void distribute_menu(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids);
