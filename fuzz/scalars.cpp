@@ -1,5 +1,5 @@
-// Small texts from outside: numbers, base64, node ids and colours. Each that reads writes back to text
-// that reads back the same value.
+// Small texts from outside: numbers, base64, node ids and colours, also as typed into a paint row. Each that
+// reads writes back to text that reads back the same value.
 
 #include <cmath>
 #include <cstddef>
@@ -13,6 +13,8 @@
 #include "fuzz/fuzz_check.h"
 #include "model/colour.h"
 #include "model/document.h"
+#include "ui/panels/properties/live_edit.h"
+#include "ui/panels/properties/paint_row.h"
 
 using namespace brendosta;
 
@@ -70,6 +72,18 @@ void colours(std::string_view text) {
         FUZZ_CHECK(back.has_value(), "hex text of a colour reads back");
         FUZZ_CHECK(model::color_to_rgba8(*back) == model::color_to_rgba8(*colour),
                    "hex text keeps the 8-bit colour");
+    }
+    // A paint row's colour field sends a colour that reads back, or nothing.
+    if (auto sent = ui::paint_color_text(text)) {
+        FUZZ_CHECK(model::hex_to_color(*sent).has_value(), "a paint row sends a colour that reads back");
+        FUZZ_CHECK(sent->size() == 7 || sent->size() == 9, "a paint row sends #RRGGBB or #RRGGBBAA");
+    }
+    // Its opacity field sends a number within 0..1, or null.
+    const ui::FieldChange typed = ui::parse_field_input(text, std::nullopt, "%", 50.0);
+    if (const auto set = ui::absolute_change(typed)) {
+        const json::Json sent = ui::paint_opacity_value(set->value);
+        FUZZ_CHECK(sent.is_null() || (sent.is_number() && sent.get<double>() >= 0 && sent.get<double>() <= 1),
+                   "a paint row's opacity is within 0..1");
     }
 }
 

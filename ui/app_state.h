@@ -24,6 +24,7 @@
 #include "ui/control_request.h"
 #include "ui/import_report.h"
 #include "ui/menus/menus_state.h"
+#include "ui/panels/layers/left_panel_state.h"
 #include "ui/save_state.h"
 
 namespace brendosta::ui {
@@ -294,8 +295,10 @@ struct AppState {
     };
     std::optional<ContextMenu> context_menu;
     std::optional<LayerPaintTarget> color_picker_target;
-    // The main menu, the palette, the clipboard seam and the pending paste (ui/menus).
+    // The main menu, the palette and the pending paste (ui/menus).
     MenusState menus;
+    // The left panel's tree, pages section and rail.
+    LeftPanelState left_panel;
     // The report of the last open or import that made one, with the document id of the tab it belongs to.
     std::optional<std::pair<ImportReport, std::optional<std::uint64_t>>> import_report;
 

@@ -16,6 +16,7 @@
 #include "ui/canvas_input.h"
 #include "ui/menus/clipboard_paste.h"
 #include "ui/menus/interface_dispatch.h"
+#include "ui/panels/layers/left_panel.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
@@ -213,20 +214,20 @@ void canvas_mode_key(AppState& app, const KeyboardEvent& e, double now) {
         run_shortcut_command(app, id);
         return;
     }
-    if (app.menus.layer_tree_focused && !e.cmd && !e.alt && hooks.layer_tree_key_nav) {
-        const int direction = e.key == "Down"    ? 0
-                              : e.key == "Left"  ? 1
-                              : e.key == "Right" ? 2
-                              : e.key == "Up"    ? 3
-                                                 : 4;
-        if (direction <= 3 && hooks.layer_tree_key_nav(direction, e.shift)) return;
-    }
-
     int dx = 0, dy = 0;
     if (e.key == "Down") dy = 1;
     if (e.key == "Up") dy = -1;
     if (e.key == "Left") dx = -1;
     if (e.key == "Right") dx = 1;
+    if ((dx != 0 || dy != 0) && app.left_panel.layer_tree_focused && !e.cmd && !e.alt) {
+        // The layer tree has the arrows while it holds the keyboard.
+        std::vector<UiStep> steps;
+        const int direction = dy > 0 ? 0 : dx < 0 ? 1 : dx > 0 ? 2 : 3;
+        if (layer_tree_key_nav(app.left_panel, tree_view(app), direction, e.shift, steps)) {
+            run_ui_steps(app, steps);
+            return;
+        }
+    }
     if (dx != 0 || dy != 0) {
         const engine::DocumentTab* tab = active_tab(app);
         const bool selected = tab && !tab->selection.empty();

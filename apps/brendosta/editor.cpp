@@ -43,6 +43,7 @@
 #include "ui/file_actions.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_language.h"
+#include "ui/panels/layers/left_panel.h"
 #include "ui/text_preview.h"
 #include "ui/ui_requests.h"
 #include "ui/version_checkpoint.h"
@@ -106,6 +107,8 @@ int run_editor_main(int argc, char** argv) {
     ui::AppState app = ui::app_state_new(std::move(session), std::move(platform_services));
     app_ptr = &app;
     app.access = plan.guard;
+    ui::install_layer_tree_requests(app);
+    app.left_panel.window_pages_height = prepared.carried.pages_height;
     // The files of the command line get the missing-fonts check that the interface's own opens get.
     app.missing_fonts = std::move(opened);
     if (services.prefs) {
@@ -197,6 +200,9 @@ int run_editor_main(int argc, char** argv) {
             app.session.live.online_files_changed = false;
             if (app.platform.save_preferences) app.platform.save_preferences();
         }
+        // A pages height chosen with the splitter is the preferences' too.
+        if (std::exchange(app.left_panel.pages_height_pref_dirty, false))
+            prepared.carried.pages_height = app.left_panel.pages_height_pref;
         // A command that changed the preferences or the recent files has them written in the same frame.
         if (prefs_watch && app.platform.save_preferences &&
             prefs_watch->changed(live_prefs(prepared.carried, app.session, app.left_width, app.right_width)))

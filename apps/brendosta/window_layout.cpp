@@ -14,6 +14,7 @@
 #include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
+#include "ui/panels/layers/left_panel_draw.h"
 #include "ui/selection_spacing.h"
 
 namespace brendosta::app {
@@ -60,6 +61,44 @@ ImU32 im_color_premultiplied(const model::Color& c) {
 bool near_edge(const ui::PanelEdge& edge, const ui_support::FrameInput& in, float height) {
     return in.pointer_x && in.pointer_y && std::abs(*in.pointer_x - edge.x) <= kEdgeGrabRadius &&
            *in.pointer_y >= 0 && *in.pointer_y < height;
+}
+
+// The rail and the left panel, each in a toolkit window of its own over its rectangle.
+void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::InterfaceText& text,
+                    ui_support::WidgetMemory& memory, const ui_support::ThemeTokens& tokens,
+                    const ui_support::FrameInput& input, float ppp, double now) {
+    const auto body = [&](const char* name, const ui::CanvasRect& r, auto&& draw) {
+        if (r.max_x <= r.min_x) return;
+        ImGui::SetNextWindowPos(ImVec2(r.min_x, r.min_y));
+        ImGui::SetNextWindowSize(ImVec2(r.max_x - r.min_x, r.max_y - r.min_y));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+        ImGui::Begin(name, nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+        {
+            ui_support::DrawListPainter painter = text.painter(ImGui::GetWindowDrawList(), ppp);
+            ui_support::Ui ui(painter, text.galleys(), memory, tokens, input, ppp, now);
+            draw(ui, region_rect(r));
+            // A hovered control's tooltip, below and right of the pointer, above everything.
+            if (ui.tooltip() && input.pointer_x && input.pointer_y) {
+                ui_support::DrawListPainter top = text.painter(ImGui::GetForegroundDrawList(), ppp);
+                const auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
+                                                  ui_support::FontFamily::proportional);
+                const float x = *input.pointer_x + 12, y = *input.pointer_y + 18;
+                top.fill_rect({x, y, x + g->width + 16, y + g->height + 10}, tokens[29], 5);
+                top.galley(g, {x + 8, y + 5}, tokens[30]);
+            }
+        }
+        ImGui::End();
+        ImGui::PopStyleVar(2);
+    };
+    body("left_rail", rects.rail,
+         [&](ui_support::Ui& ui, ui_support::Rect area) { ui::left_rail_contents(app, ui, area); });
+    body("left_panel", rects.left, [&](ui_support::Ui& ui, ui_support::Rect area) {
+        ui::left_panel(app, ui, area, {}, app.current_window == 0);
+    });
 }
 
 }  // namespace
@@ -313,6 +352,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         ui::sidebar_region(app, *memory, region_rect(rects.rail));
         if (rects.left.max_x > rects.left.min_x) ui::left_panel_region(app, *memory, region_rect(rects.left));
         ui::right_panel_region(app, *memory, region_rect(rects.right));
+        if (text) draw_left_side(app, rects, *text, *memory, tokens, window.input(), ppp, now);
     }
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
     const ui_support::FrameInput& frame_in = window.input();
@@ -352,6 +392,9 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
             });
     }
     const ui_support::FrameInput& in = menu.pointer_taken || keys_taken ? masked : frame_in;
+    // A press on the canvas takes the arrow keys back from the layer tree.
+    if (in.pressed[0] && in.pointer_x && in.pointer_y && rects.canvas.contains(*in.pointer_x, *in.pointer_y))
+        app.left_panel.layer_tree_focused = false;
     const bool edge = panel_edges_input(app, state, rects, in, height);
     const bool cursor_free = !edge && canvas_view_input(app, state, rects.canvas, in, now, memory);
     // A canvas drag keeps the pointer, so a release outside the window still arrives.

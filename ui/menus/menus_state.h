@@ -48,8 +48,6 @@ struct KeyboardHooks {
     std::function<bool()> remove_gradient_stop;
     // Removes the prototype interaction being edited.
     std::function<bool()> remove_interaction;
-    // The layer tree's arrows while it holds the focus: direction 0 down, 1 left, 2 right, 3 up.
-    std::function<bool(int direction, bool extend)> layer_tree_key_nav;
 };
 
 struct MenusState {
@@ -63,8 +61,6 @@ struct MenusState {
     std::optional<std::string> last_clipboard_text;
     PendingPaste pending_paste;
     KeyboardHooks keyboard;
-    // The layer tree holds the keyboard focus (its arrows go to `keyboard.layer_tree_key_nav`).
-    bool layer_tree_focused = false;
     // A widget held the keyboard focus at the end of the last frame: the next frame runs no shortcut.
     bool keyboard_focus_at_frame_end = false;
     // The tab whose pages list holds the keyboard focus (the left panel sets it): Delete then deletes

@@ -90,19 +90,21 @@ TEST(Keyboard, APendingPasteCommandRunsOnce) {
 
 TEST(Keyboard, TheLayerTreeTakesArrowsWhileItHasTheFocus) {
     Keys k;
-    std::vector<int> directions;
-    k.app.menus.keyboard.layer_tree_key_nav = [&](int d, bool) {
-        directions.push_back(d);
-        return true;
-    };
-    k.app.menus.layer_tree_focused = true;
-    const double x = k.tab().view.center_x;
-    k.send({Keys::chord("Down", false), Keys::chord("Up", false)});
-    EXPECT_EQ(directions, (std::vector<int>{0, 3}));
-    EXPECT_EQ(k.tab().view.center_x, x);
-    k.app.menus.layer_tree_focused = false;
+    const model::NodeId a = k.create("rectangle");
+    k.create("rectangle", 20);
+    k.select({a});
+    k.app.left_panel.layer_tree_focused = true;
+    const double x = k.tab().view.center_x, y = k.tab().view.center_y;
+    const geom::Affine where = k.tab().document->nodes.find(a)->transform;
+    // Down moves the tree's selection: nothing pans, nothing is nudged.
+    k.send({Keys::chord("Down", false)});
+    EXPECT_NE(k.tab().selection, (std::vector<model::NodeId>{a}));
+    EXPECT_EQ(k.tab().view.center_y, y);
+    EXPECT_EQ(k.tab().document->nodes.find(a)->transform, where);
+    k.app.left_panel.layer_tree_focused = false;
+    k.select({});
     k.send({Keys::chord("Right", false)});
-    EXPECT_EQ(directions.size(), 2u);
+    EXPECT_NE(k.tab().view.center_x, x);
 }
 
 }  // namespace

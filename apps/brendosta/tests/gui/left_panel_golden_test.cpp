@@ -1,0 +1,100 @@
+// The left side against goldens: the running editor's rail and left panel with the sample's tree
+// expanded down to a selected layer, a hidden row and a locked row; and the panel searching its pages
+// and layers, drawn through the window's own GL path.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "apps/brendosta/tests/gui/golden_files.h"
+#include "base/base64.h"
+#include "engine/dispatcher.h"
+#include "ui-support/glyph_hooks.h"
+#include "ui/app_state.h"
+#include "ui/panels/layers/left_panel_draw.h"
+
+namespace brendosta::app {
+namespace {
+
+// The rail (56) and the left panel (240) at the window's left edge.
+constexpr std::uint32_t kLeftSide = 296;
+
+std::optional<ui_support::CapturedFrame> screenshot_left(Connection& c) {
+    json::Json shot = c.call("ui.screenshot", json::Json::object());
+    if (shot["ok"] != true) return std::nullopt;
+    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
+    if (!png) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
+    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
+    if (!raster || raster->width < kLeftSide) return std::nullopt;
+    const std::vector<std::uint8_t> rgba = render::raster_to_rgba(*raster);
+    ui_support::CapturedFrame out{kLeftSide, raster->height, {}};
+    for (std::uint32_t y = 0; y < raster->height; ++y) {
+        const auto row = rgba.begin() + std::ptrdiff_t{4} * y * raster->width;
+        out.pixels.insert(out.pixels.end(), row, row + 4 * kLeftSide);
+    }
+    return out;
+}
+
+json::Json run(Connection& c, std::string_view command, json::Json params) {
+    return c.call("engine.execute",
+                  json::Json{{"command", std::string(command)}, {"params", std::move(params)}});
+}
+
+TEST(LeftPanelGolden, ExpandedTreeWithHiddenAndLockedRows) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text;
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+    // Subtitle hidden, Star locked, then Dot selected deep in the tree: its ancestors open.
+    EXPECT_EQ(
+        run(*c, "object.toggleVisible", json::Json{{"ids", json::Json::array({json::json_uint(7)})}})["ok"],
+        true);
+    EXPECT_EQ(
+        run(*c, "object.toggleLock", json::Json{{"ids", json::Json::array({json::json_uint(10)})}})["ok"],
+        true);
+    EXPECT_EQ(run(*c, "select.set", json::Json{{"ids", json::Json::array({json::json_uint(9)})}})["ok"],
+              true);
+    // A few frames for the tree to follow the selection.
+    for (int i = 0; i < 4; ++i) {
+        c->call("ui.inspect", json::Json::object());
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    auto left = screenshot_left(*c);
+    ASSERT_TRUE(left);
+    expect_golden("left_panel_tree", *left);
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text;
+}
+
+TEST(LeftPanelGolden, SearchingPagesAndLayers) {
+    if (!std::getenv("DISPLAY")) {
+        if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+        EXPECT_EQ(rerun_under_xvfb("LeftPanelGolden.SearchingPagesAndLayers",
+                                   std::getenv("PELTO_UPDATE_GOLDENS") ? "PELTO_UPDATE_GOLDENS=1" : ""),
+                  0);
+        return;
+    }
+    ui_support::install_text_hooks();
+    auto window = ui::testing::GlFrame::open(240, 700);
+    ASSERT_TRUE(window) << "no GL 3.3 context";
+    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    ASSERT_TRUE(engine::execute_command(app.session, "file.open",
+                                        json::Json{{"path", std::string(PELTO_EXAMPLES) + "/sample.pelto"}}));
+    app.left_panel.page_search_open = true;
+    app.left_panel.page_search = "co";
+    app.left_panel.layer_search_open = true;
+    app.left_panel.layer_search_text = " T ";
+    const auto draw = [&](ui_support::Ui& ui) { ui::left_panel(app, ui, {0, 0, 240, 700}); };
+    window->frame(1, draw, false);
+    expect_golden("left_panel_search", window->frame(1, draw));
+}
+
+}  // namespace
+}  // namespace brendosta::app

@@ -1,0 +1,208 @@
+#include "ui/panels/layers/layer_rows.h"
+
+#include <array>
+
+#include "base/hash.h"
+#include "base/unicode.h"
+#include "engine/instance_rules.h"
+
+namespace brendosta::ui {
+namespace {
+
+constexpr std::array<std::string_view, 16> kKindLabels = {
+    "Page", "Frame",  "Group", "Section", "Rectangle", "Ellipse",       "Polygon",  "Star",
+    "Line", "Vector", "Text",  "",        "Component", "Component set", "Instance", "Slice"};
+constexpr std::array<std::string_view, 4> kBoolOpLabels = {"Union", "Subtract", "Intersect", "Exclude"};
+
+bool hides_contents(const model::Node& n) {
+    if (!n.visible) return true;
+    const auto* s = std::get_if<model::Section>(&n.kind);
+    return s && s->contents_hidden;
+}
+
+}  // namespace
+
+namespace {
+
+// The rows below `node`, whose own flags are given; each child is looked up once.
+void child_rows(const model::Document& doc, const model::Node& node, std::uint64_t depth, bool hidden,
+                bool locked, const std::set<NodeId>& expanded, std::vector<LayerRow>& out) {
+    const auto& children = node.children;
+    for (std::size_t i = children.size(); i-- > 0;) {
+        const NodeId id = children[i];
+        const model::Node* child = doc.nodes.find(id);
+        if (!child) continue;
+        out.push_back(LayerRow{id, depth,
+                               !child->children.empty() || model::is_kind<model::BooleanOp>(child->kind),
+                               hidden, locked});
+        if (depth < kMaxTreeDepth && !child->children.empty() && expanded.count(id))
+            child_rows(doc, *child, depth + 1, hidden || hides_contents(*child), locked || child->locked,
+                       expanded, out);
+    }
+}
+
+}  // namespace
+
+void layer_tree_rows(const model::Document& doc, NodeId start, std::uint64_t depth, bool parent_hidden,
+                     bool parent_locked, const std::set<NodeId>& expanded, std::vector<LayerRow>& out) {
+    const model::Node* node = doc.nodes.find(start);
+    if (!node) return;
+    bool hidden = false, locked = false;
+    if (!model::is_kind<model::Page>(node->kind)) {
+        hidden = parent_hidden || hides_contents(*node);
+        locked = parent_locked || node->locked;
+    }
+    child_rows(doc, *node, depth, hidden, locked, expanded, out);
+}
+
+void layer_search_rows(const model::Document& doc, NodeId page, std::string_view query,
+                       std::vector<LayerRow>& out) {
+    const model::Node* root = doc.nodes.find(page);
+    if (!root) return;
+    // Depth-first with an explicit stack, children pushed first-to-last so the last child comes out
+    // first; each entry carries the flags its ancestors below the page give it.
+    struct Visit {
+        NodeId id;
+        bool hidden, locked;
+    };
+    std::vector<Visit> stack;
+    for (NodeId c : root->children)
+        stack.push_back({c, false, false});
+    while (!stack.empty()) {
+        const Visit v = stack.back();
+        stack.pop_back();
+        const model::Node* n = doc.nodes.find(v.id);
+        if (!n) continue;
+        if (base::lowered_contains(layer_display_name(*n), query))
+            out.push_back(LayerRow{v.id, 0, false, v.hidden, v.locked});
+        if (out.size() >= kSearchRowLimit) continue;
+        const bool hidden = v.hidden || hides_contents(*n);
+        const bool locked = v.locked || n->locked;
+        for (NodeId c : n->children)
+            stack.push_back({c, hidden, locked});
+    }
+}
+
+std::string normalise_layer_query(std::string_view text) {
+    return base::to_lower(base::trim_white_space(text));
+}
+
+std::vector<LayerRow> visible_layer_rows(const model::Document& doc, NodeId page, std::string_view query,
+                                         const std::set<NodeId>& expanded) {
+    std::vector<LayerRow> rows;
+    if (query.empty())
+        layer_tree_rows(doc, page, 0, false, false, expanded, rows);
+    else
+        layer_search_rows(doc, page, query, rows);
+    return rows;
+}
+
+std::string_view layer_kind_label(const model::Node& node) {
+    if (const auto* op = std::get_if<model::BooleanOp>(&node.kind))
+        return kBoolOpLabels[static_cast<std::size_t>(op->op) % kBoolOpLabels.size()];
+    return kKindLabels[node.kind.index()];
+}
+
+std::string_view layer_display_name(const model::Node& node) {
+    return node.name.empty() ? layer_kind_label(node) : std::string_view(node.name);
+}
+
+Icon layer_icon(const model::Document* doc, NodeId id) {
+    const auto icon = [](int n) { return static_cast<Icon>(n); };
+    if (!doc) return icon(6);
+    const model::Node* n = doc->nodes.find(id);
+    if (!n) return icon(6);
+    if (n->bool_op && n->parent) {
+        const model::Node* p = doc->nodes.find(*n->parent);
+        if (p && model::is_kind<model::BooleanOp>(p->kind)) return icon(104 + static_cast<int>(*n->bool_op));
+    }
+    switch (n->kind.index()) {
+        case 1:  // frame
+            if (engine::slot_property_of(*doc, id)) return icon(133);
+            if (!n->layout) return icon(3);
+            switch (n->layout->mode) {
+                case model::LayoutMode::horizontal:
+                    return icon(63);
+                case model::LayoutMode::vertical:
+                    return icon(64);
+                default:
+                    return icon(66);
+            }
+        case 2:
+            return icon(31);
+        case 3:
+            return icon(4);
+        case 4:
+            for (const model::Paint& p : n->fills)
+                if (std::holds_alternative<model::ImagePaint>(p.kind)) return icon(12);
+            return icon(6);
+        case 5:
+            return icon(9);
+        case 6:
+            return icon(10);
+        case 7:
+            return icon(11);
+        case 8:
+            // Either end's marker makes it an arrow.
+            if (n->stroke->cap_start >= model::StrokeCap::lineArrow ||
+                n->stroke->cap_end >= model::StrokeCap::lineArrow)
+                return icon(8);
+            return icon(7);
+        case 9:
+            return icon(32);
+        case 10:
+            return icon(15);
+        case 11:
+            return icon(104 + static_cast<int>(std::get<model::BooleanOp>(n->kind).op));
+        case 12:
+            return icon(28);
+        case 13:
+            return icon(30);
+        case 14:
+            return icon(29);
+        case 15:
+            return icon(5);
+        default:
+            return icon(38);
+    }
+}
+
+bool is_component_family(const model::Node& node) {
+    return model::is_kind<model::Component>(node.kind) || model::is_kind<model::ComponentSet>(node.kind) ||
+           model::is_kind<model::Instance>(node.kind);
+}
+
+bool layer_name_semibold(const model::Document& doc, const model::Node& node) {
+    if (!node.parent) return false;
+    const model::Node* p = doc.nodes.find(*node.parent);
+    if (!p || !model::is_kind<model::Page>(p->kind)) return false;
+    return model::is_kind<model::Frame>(node.kind) || model::is_kind<model::Section>(node.kind) ||
+           is_component_family(node);
+}
+
+bool accepts_drop_inside(const model::Node& node) {
+    return model::is_kind<model::Frame>(node.kind) || model::is_kind<model::Group>(node.kind) ||
+           model::is_kind<model::Section>(node.kind) || model::is_kind<model::BooleanOp>(node.kind) ||
+           model::is_kind<model::Component>(node.kind) || model::is_kind<model::ComponentSet>(node.kind);
+}
+
+std::uint64_t expanded_set_hash(const std::set<NodeId>& expanded) {
+    base::SipHasher13 h;
+    for (NodeId id : expanded)
+        h.write_u64(id);
+    return h.finish();
+}
+
+const std::vector<LayerRow>& LayerRowsCache::get(const std::shared_ptr<const model::Document>& doc,
+                                                 NodeId page, std::string_view query,
+                                                 const std::set<NodeId>& expanded) {
+    LayerRowsKey key{doc.get(), page, query.empty() ? expanded_set_hash(expanded) : 0, std::string(query)};
+    if (key_ && *key_ == key) return rows_;
+    held_ = doc;
+    rows_ = doc ? visible_layer_rows(*doc, page, query, expanded) : std::vector<LayerRow>{};
+    key_ = std::move(key);
+    ++builds_;
+    return rows_;
+}
+
+}  // namespace brendosta::ui
