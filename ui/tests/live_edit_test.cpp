@@ -12,6 +12,7 @@
 #include "ui/app_state.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/properties/paint_row.h"
+#include "ui/selection_spacing.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 

@@ -8,6 +8,7 @@
 #include "model/json/layout_codec.h"
 #include "model/node_geometry.h"
 #include "ui/frame_regions.h"
+#include "ui/selection_spacing.h"
 
 namespace brendosta::ui {
 namespace {
@@ -364,14 +365,6 @@ void live_edit_track(AppState& app, json::Json params, bool fill, const std::opt
     params["sizing"] = t["sizing"];
     params["value"] = t["value"];
     live_edit_command(app, "layout.setTrack", params, *set);
-}
-
-json::Json spacing_args(std::span<const NodeId> ids, std::string_view axis, double v) {
-    json::Json p = json::Json::object();
-    p["ids"] = id_list(ids);
-    p[std::string(axis)] = shaped(std::isnan(v) ? v : std::clamp(v, -1000000.0, 1000000.0));
-    p["fromGesture"] = true;
-    return p;
 }
 
 void live_edit_spacing(AppState& app, std::span<const NodeId> ids, std::string_view axis,
