@@ -49,6 +49,10 @@ std::optional<std::string> app_state_dir(const EnvLookup& env) {
     return product_dir(env, "XDG_STATE_HOME", ".local/state");
 }
 
+std::optional<std::string> app_data_dir(const EnvLookup& env) {
+    return product_dir(env, "XDG_DATA_HOME", ".local/share");
+}
+
 std::optional<std::string> user_applications_dir(const EnvLookup& env) {
     auto base = base_dir(env, "XDG_DATA_HOME", ".local/share");
     if (!base) return std::nullopt;

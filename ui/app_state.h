@@ -20,6 +20,7 @@
 #include "engine/session.h"
 #include "geom/geom.h"
 #include "json/value.h"
+#include "ui/closing.h"
 #include "ui/control_request.h"
 #include "ui/import_report.h"
 
@@ -42,6 +43,8 @@ class Toolkit {
     virtual void capture_screenshot(std::uint64_t window) = 0;
     // Asks the main window to close.
     virtual void close_main_window() = 0;
+    // Gives a window (0 = the main window) the keyboard focus.
+    virtual void focus_window(std::uint64_t) {}
 };
 
 // The host's services the interface calls out to.
@@ -163,6 +166,8 @@ struct AppState {
     std::vector<engine::UiRequest> window_requests;
     bool quitting = false;
     bool quit_confirmed = false;
+    // The close of tabs, a window or the application that asks about unsaved changes.
+    CloseFlow close_flow;
 
     // Saves: started by the host's save service (a flag: show the file's name on success).
     std::function<void(AppState&, bool show_name)> start_saves;

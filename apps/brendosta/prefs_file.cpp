@@ -143,8 +143,8 @@ json::Json shared_to_json(const engine::Shared& shared) {
                 {"view", shared.view ? shared_link_to_json(*shared.view) : Json(nullptr)}};
 }
 
-// The owner token is written as it is: the file lives in the user's own configuration folder and is
-// created readable by the user alone (there is no per-user protection service to seal it with).
+// The owner token is written as given: state_file_text seals it first when the user's token key is
+// there (the file is readable by the user alone either way).
 json::Json online_file_to_json(const engine::OnlineFile& f) {
     return Json{{"created", json::json_uint(f.created)},
                 {"edit", f.edit},

@@ -48,7 +48,7 @@ StartupSteps default_startup_steps(const platform::EnvLookup& env) {
     steps.state_dir = [env] { return platform::app_state_dir(env); };
     steps.load_services = [env](std::shared_ptr<RecoveryCell> cell, std::optional<std::string> data_dir) {
         Services s = load_services(std::move(cell), std::move(data_dir),
-                                   [env] { return platform::system_language(env); });
+                                   [env] { return platform::system_language(env); }, platform::app_data_dir(env));
         read_reduce_motion(s, [env] { return platform::system_reduce_motion(env); });
         return s;
     };
