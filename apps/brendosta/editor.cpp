@@ -220,10 +220,12 @@ int run_editor_main(int argc, char** argv) {
         const auto started = std::chrono::steady_clock::now();
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
-        // The palette of this frame, before anything draws; no system theme is read yet, so "system" is
-        // light.
-        const ui_support::ThemeTokens& tokens =
-            ui_support::tokens_for(app.session.prefs.theme, ui_support::SystemTheme::unknown);
+        // The palette of this frame, before anything draws; "system" is light until the desktop answers.
+        const auto desktop = services.desktop ? services.desktop->answer() : std::nullopt;
+        const ui_support::ThemeTokens& tokens = ui_support::tokens_for(
+            app.session.prefs.theme, !desktop         ? ui_support::SystemTheme::unknown
+                                     : desktop->dark ? ui_support::SystemTheme::dark
+                                                     : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
         if (interface_text) {

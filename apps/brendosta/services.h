@@ -17,6 +17,7 @@
 #include "engine/session.h"
 #include "json/value.h"
 #include "platform/app_data.h"
+#include "platform/desktop_settings.h"
 
 namespace brendosta::app {
 
@@ -35,6 +36,8 @@ struct Services {
     std::optional<std::string> system_language;
     // The desktop's wish for fewer animations, as `read_reduce_motion` found it.
     std::shared_ptr<std::atomic<bool>> system_reduce_motion = std::make_shared<std::atomic<bool>>(false);
+    // The desktop's settings, read on a thread of their own; none until they are there.
+    std::shared_ptr<platform::DesktopSettingsReader> desktop;
     std::shared_ptr<RecoveryCell> recovery;
     // The key owner tokens are sealed under; none when it could not be read or made (tokens are then
     // written plain, and sealed ones read as "").
