@@ -55,8 +55,8 @@ void DesktopSettingsReader::start(EnvLookup env, std::function<void(const Deskto
     if (thread_.joinable() || shared_->ready.load()) return;
     auto body = [shared = shared_, env = std::move(env), done = std::move(done), run = std::move(run)] {
         shared->settings = read_desktop_settings(env, run);
-        shared->ready.store(true, std::memory_order_release);
         if (done) done(shared->settings);
+        shared->ready.store(true, std::memory_order_release);
     };
     try {
         thread_ = std::thread([body] {

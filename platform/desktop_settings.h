@@ -46,7 +46,8 @@ class DesktopSettingsReader {
     DesktopSettingsReader& operator=(const DesktopSettingsReader&) = delete;
     ~DesktopSettingsReader();
 
-    // `done` runs on the reader thread with the answer. A thread that can't start reads in place.
+    // `done` runs on the reader thread with the answer, before it is published. A thread that can't
+    // start reads in place.
     void start(EnvLookup env, std::function<void(const DesktopSettings&)> done, ProgramRunner run = {});
     std::optional<DesktopSettings> answer() const;
 

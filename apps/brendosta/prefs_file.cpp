@@ -310,13 +310,14 @@ double read_ui_scale(const Json& v) {
     return std::clamp(d, 0.75, 3.0);
 }
 
-std::vector<engine::OnlineFile> read_online_files(const Json& v) {
+std::vector<engine::OnlineFile> read_online_files(const Json& v, const OwnerTokenOpener& open) {
     std::vector<engine::OnlineFile> kept;
     if (!v.is_array()) return kept;
     const std::size_t looked = std::min(v.size(), kOnlineFilesLooked);
     for (std::size_t i = 0; i < looked; ++i) {
         auto read = online_file_from_json(v[i]);
         if (!read) continue;
+        if (open) read->owner = open(read->owner);
         auto checked = engine::validate_online_file(std::move(*read));
         if (!checked || kept.size() >= kMaxStoredOnlineFiles) continue;
         const bool repeat = std::any_of(kept.begin(), kept.end(), [&](const engine::OnlineFile& k) {
@@ -327,7 +328,7 @@ std::vector<engine::OnlineFile> read_online_files(const Json& v) {
     return kept;
 }
 
-tl::expected<Prefs, std::string> prefs_from_json(const Json& v) {
+tl::expected<Prefs, std::string> prefs_from_json(const Json& v, const OwnerTokenOpener& open) {
     if (!v.is_object()) return broken("prefs", "an object");
     Prefs p = default_prefs();
     auto number_into = [&](double& field, const Json& value, std::string_view key) -> Read<void> {
@@ -398,7 +399,7 @@ tl::expected<Prefs, std::string> prefs_from_json(const Json& v) {
         else if (key == "ui_scale")
             p.ui_scale = read_ui_scale(value);
         else if (key == "online_files")
-            p.online_files = read_online_files(value);
+            p.online_files = read_online_files(value, open);
         else if (key == "panel_widths") {
             const auto left = value.is_array() && value.size() == 2 ? single(value[0]) : std::nullopt;
             const auto right = value.is_array() && value.size() == 2 ? single(value[1]) : std::nullopt;

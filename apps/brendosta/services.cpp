@@ -24,7 +24,7 @@ std::optional<Prefs> prefs_from_state(const json::Json& state, const std::option
     if (!state.is_object()) return std::nullopt;
     auto it = state.find("prefs");
     if (it == state.end()) return std::nullopt;
-    auto prefs = prefs_from_json(*it);
+    auto prefs = prefs_from_json(*it, [&](std::string_view stored) { return open_token(key, stored); });
     if (!prefs) return std::nullopt;
     if (prefs->recent_files.empty()) {
         if (auto recents = state.find("recents"); recents != state.end() && recents->is_array()) {
@@ -35,7 +35,6 @@ std::optional<Prefs> prefs_from_state(const json::Json& state, const std::option
         }
     }
     if (prefs->recent_files.size() > kMaxRecentFiles) prefs->recent_files.resize(kMaxRecentFiles);
-    for (engine::OnlineFile& f : prefs->online_files) f.owner = open_token(key, f.owner);
     return std::move(*prefs);
 }
 
