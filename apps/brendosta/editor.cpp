@@ -32,6 +32,7 @@
 #include "ui-support/native_window.h"
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
+#include "ui/app_state.h"
 #include "ui/async_commands.h"
 #include "ui/control_pump.h"
 #include "ui/interface_fonts.h"
@@ -192,6 +193,14 @@ int run_editor_main(int argc, char** argv) {
             if (!app.toolkit) return true;
             take_queued_control_requests(app, *control_queue);
             return ui::control_between_frames(app, toolkit);
+        });
+    };
+    // Closing the window quits through the close flow: it asks about each unsaved document first.
+    hooks.close_requested = [&] {
+        return engine::with_access_guard(app.access, [&] {
+            ui::request_quit(app);
+            if (app.toolkit) app.toolkit->request_repaint(0);
+            return app.quit_confirmed;
         });
     };
     LayoutState layout;
