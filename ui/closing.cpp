@@ -5,7 +5,9 @@
 #include "engine/session.h"
 #include "ui/app_state.h"
 #include "ui/i18n/lookup.h"
+#include "ui/icons/icons.h"
 #include "ui/tabs.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
@@ -248,6 +250,25 @@ void show_unsaved_changes_dialog(AppState& app, ui_support::Ui& ui, bool closed)
     if (!choice) return;
     apply_unsaved_choice(app, *choice);
     if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+}
+
+void unsaved_dialog_window(AppState& app, ui_support::Ui& ui, Rect frame) {
+    const auto& t = ui.tokens();
+    ui_support::Painter& painter = ui.painter();
+    painter.fill_rect(frame, t[1], 8);
+    painter.stroke_rect(frame, t[3], 8, 1);
+    const auto title = ui.text(i18n::tr_or_key("Unsaved changes"), 13, ui_support::FontFamily::semibold);
+    const Rect row = ui.allocate(kUnsavedDialogWidth, 28);
+    painter.galley(title, {row.x0, row.y0}, t[5]);
+    const Rect close{row.x1 - 20, row.y0 - 2, row.x1, row.y0 + 18};
+    const ui_support::WidgetId close_id = ui_support::key_id("unsaved_changes_close");
+    const ui_support::Response c = ui.interact(close_id, close, ui_support::Sense::click);
+    record_node(ui.memory(), close_id,
+                AccessNode{AccessRole::button, std::string(i18n::tr_or_key("Close")), {}, {}, {}, close});
+    if (c.hovered) painter.fill_rect(close, t[10], 4);
+    paint_icon(painter, {close.x0 + 5, close.y0 + 5, close.x1 - 5, close.y1 - 5}, Icon::Close, t[9], ui.ppp());
+    if (cancel_close_on_escape(app, ui.key_pressed("Escape"))) return;
+    show_unsaved_changes_dialog(app, ui, c.clicked);
 }
 
 }  // namespace brendosta::ui

@@ -91,4 +91,10 @@ std::optional<UnsavedChoice> unsaved_changes_body(ui_support::Ui& ui, ui_support
 // The dialog window around it (title, close button) is the dialog host's: `closed` is its close button.
 void show_unsaved_changes_dialog(AppState& app, ui_support::Ui& ui, bool closed);
 
+inline constexpr float kUnsavedDialogPadding = 16;
+inline constexpr float kUnsavedDialogHeight = 136;
+// The question's own window until the dialog host draws it: the frame, the title with its close button,
+// and the body; Escape cancels. The layout cursor stands at the frame's padded top-left.
+void unsaved_dialog_window(AppState& app, ui_support::Ui& ui, ui_support::Rect frame);
+
 }  // namespace brendosta::ui

@@ -11,8 +11,6 @@
 
 namespace brendosta::app {
 
-inline constexpr float kUnsavedDialogPadding = 16;
-
 // True while the question is shown: the frame's other input goes nowhere then.
 bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_support::WidgetMemory& memory,
                          const ui_support::ThemeTokens& tokens, const ui_support::FrameInput& input, float width,
