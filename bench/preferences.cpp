@@ -24,7 +24,8 @@ fs::path state_folder() {
         const fs::path d = fs::temp_directory_path() / ("pelto-bench-state-" + std::to_string(::getpid()));
         fs::create_directories(d);
         app::Prefs p = app::default_prefs();
-        for (int i = 0; i < 20; ++i) p.recent_files.push_back("/home/user/Designs/Project " + std::to_string(i) + ".pelto");
+        for (int i = 0; i < 20; ++i)
+            p.recent_files.push_back("/home/user/Designs/Project " + std::to_string(i) + ".pelto");
         for (int i = 0; i < 200; ++i) {
             engine::OnlineFile f;
             f.server = "wss://share.example.org/";
@@ -57,7 +58,8 @@ void BM_LoadServices(benchmark::State& state) {
     const fs::path dir = state_folder();
     for (auto _ : state) {
         app::Services s = app::load_services(std::make_shared<app::RecoveryCell>(), dir.string(), {});
-        if (!s.prefs || s.prefs->online_files.size() != 200) return state.SkipWithError("state.json didn't read");
+        if (!s.prefs || s.prefs->online_files.size() != 200)
+            return state.SkipWithError("state.json didn't read");
         benchmark::DoNotOptimize(s);
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(dir / "state.json"));

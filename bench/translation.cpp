@@ -34,7 +34,8 @@ void BM_TrGerman(benchmark::State& state) {
     ui::set_language("de", std::nullopt);
     const std::vector<std::string> keys = german_keys();
     for (auto _ : state)
-        for (int i = 0; i < kLookups; ++i) benchmark::DoNotOptimize(ui::i18n::tr_or_key(keys[i % keys.size()]));
+        for (int i = 0; i < kLookups; ++i)
+            benchmark::DoNotOptimize(ui::i18n::tr_or_key(keys[i % keys.size()]));
     state.counters["keys"] = static_cast<double>(keys.size());
     ui::set_language("en", std::nullopt);
 }

@@ -26,9 +26,10 @@ std::optional<bool> parse_color_scheme_dark(std::string_view output) {
 
 DesktopSettings read_desktop_settings(const EnvLookup& env, const ProgramRunner& run) {
     DesktopSettings out;
-    const ProgramRunner runner = run ? run : [](const std::string& p, const std::vector<std::string>& a, double t) {
-        return run_program(p, a, t);
-    };
+    const ProgramRunner runner =
+        run ? run : [](const std::string& p, const std::vector<std::string>& a, double t) {
+            return run_program(p, a, t);
+        };
     if (const auto gsettings = find_program("gsettings", env)) {
         auto ask = [&](std::string_view key) -> std::optional<std::string> {
             auto r = runner(*gsettings, {*gsettings, "get", "org.gnome.desktop.interface", std::string(key)},
@@ -51,7 +52,8 @@ DesktopSettingsReader::~DesktopSettingsReader() {
     if (thread_.joinable()) thread_.detach();  // a slow gsettings must not hold up the exit
 }
 
-void DesktopSettingsReader::start(EnvLookup env, std::function<void(const DesktopSettings&)> done, ProgramRunner run) {
+void DesktopSettingsReader::start(EnvLookup env, std::function<void(const DesktopSettings&)> done,
+                                  ProgramRunner run) {
     if (thread_.joinable() || shared_->ready.load()) return;
     auto body = [shared = shared_, env = std::move(env), done = std::move(done), run = std::move(run)] {
         shared->settings = read_desktop_settings(env, run);

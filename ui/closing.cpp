@@ -48,7 +48,8 @@ void save_in_foreground(AppState& app) {
     const engine::Session& s = app.session;
     if (s.active >= s.tabs.size()) return;
     const std::uint64_t document = s.tabs[s.active].id;
-    if (run_ui_command(app, "file.save", json::Json::object())) app.close_flow.saved_documents.push_back(document);
+    if (run_ui_command(app, "file.save", json::Json::object()))
+        app.close_flow.saved_documents.push_back(document);
 }
 
 }  // namespace
@@ -266,7 +267,8 @@ void unsaved_dialog_window(AppState& app, ui_support::Ui& ui, Rect frame) {
     record_node(ui.memory(), close_id,
                 AccessNode{AccessRole::button, std::string(i18n::tr_or_key("Close")), {}, {}, {}, close});
     if (c.hovered) painter.fill_rect(close, t[10], 4);
-    paint_icon(painter, {close.x0 + 5, close.y0 + 5, close.x1 - 5, close.y1 - 5}, Icon::Close, t[9], ui.ppp());
+    paint_icon(painter, {close.x0 + 5, close.y0 + 5, close.x1 - 5, close.y1 - 5}, Icon::Close, t[9],
+               ui.ppp());
     if (cancel_close_on_escape(app, ui.key_pressed("Escape"))) return;
     show_unsaved_changes_dialog(app, ui, c.clicked);
 }

@@ -41,7 +41,8 @@ std::vector<float> credits_column_widths(float available, float reserve, float m
     const float remaining = std::max(available - reserve, minimum);
     std::vector<float> out;
     out.reserve(own_widths.size());
-    for (const auto& w : own_widths) out.push_back(w.value_or(remaining));
+    for (const auto& w : own_widths)
+        out.push_back(w.value_or(remaining));
     return out;
 }
 

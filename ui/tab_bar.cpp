@@ -49,8 +49,9 @@ std::vector<std::size_t> window_tab_indices(const AppState& app) {
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < app.session.tabs.size(); ++i) {
         const std::uint64_t id = app.session.tabs[i].id;
-        if (record ? std::find(record->documents.begin(), record->documents.end(), id) != record->documents.end()
-                   : window_showing(app, id) == 0)
+        if (record
+                ? std::find(record->documents.begin(), record->documents.end(), id) != record->documents.end()
+                : window_showing(app, id) == 0)
             out.push_back(i);
     }
     return out;
@@ -78,16 +79,20 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     // Window buttons.
     for (std::size_t i = 0; i < layout.window_buttons.size(); ++i) {
         const Rect r = layout.window_buttons[i];
-        const WidgetId id = ui_support::child_id(ui_support::child_id(base, "window_button"), std::to_string(i));
+        const WidgetId id =
+            ui_support::child_id(ui_support::child_id(base, "window_button"), std::to_string(i));
         const ui_support::Response b = ui.interact(id, r, ui_support::Sense::click);
-        const std::string_view tip = i == 0 ? i18n::tr_or_key("Minimize")
-                                     : i == 1 ? (ctx.maximized ? i18n::tr_or_key("Restore") : i18n::tr_or_key("Maximize"))
-                                              : i18n::tr_or_key("Close");
+        const std::string_view tip =
+            i == 0   ? i18n::tr_or_key("Minimize")
+            : i == 1 ? (ctx.maximized ? i18n::tr_or_key("Restore") : i18n::tr_or_key("Maximize"))
+                     : i18n::tr_or_key("Close");
         if (b.hovered) {
             ui.set_tooltip(id, tip);
             painter.fill_rect(r, i == 2 ? kCloseRed : t[10], 0);
         }
-        const Icon icon = i == 0 ? Icon::WinMinimize : i == 1 ? (ctx.maximized ? Icon::WinRestore : Icon::WinMaximize) : Icon::Close;
+        const Icon icon = i == 0   ? Icon::WinMinimize
+                          : i == 1 ? (ctx.maximized ? Icon::WinRestore : Icon::WinMaximize)
+                                   : Icon::Close;
         paint_icon(painter, centred(centre(r), 14, 14), icon, i == 2 && b.hovered ? kWhite : t[8], ui.ppp());
         if (b.clicked) req.window_button = static_cast<WindowButton>(i);
     }
@@ -98,7 +103,12 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         const WidgetId id = ui_support::child_id(base, "home");
         const ui_support::Response h = ui.interact(id, layout.home, ui_support::Sense::click);
         record_node(ui.memory(), id,
-                    AccessNode{AccessRole::tab, std::string(i18n::tr_or_key("Home")), {}, {}, {}, layout.home,
+                    AccessNode{AccessRole::tab,
+                               std::string(i18n::tr_or_key("Home")),
+                               {},
+                               {},
+                               {},
+                               layout.home,
                                home_selected});
         if (h.hovered) ui.set_tooltip(id, i18n::tr_or_key("Home"));
         if (home_selected)
@@ -114,7 +124,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     const WidgetId motion_id = ui_support::child_id(base, "tab_motion");
     TabMotion motion = ui.memory().get<TabMotion>(motion_id).value_or(TabMotion{});
     std::vector<std::uint64_t> ids;
-    for (std::size_t i : tabs) ids.push_back(s.tabs[i].id);
+    for (std::size_t i : tabs)
+        ids.push_back(s.tabs[i].id);
     tab_motion_update(motion, ids, ui.now(), motion_reduced(app));
     req.animating = !motion.appearing.empty();
 
@@ -149,15 +160,17 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
                 released_at = *b.pointer;
             }
         }
-        record_node(ui.memory(), tab_id,
-                    AccessNode{AccessRole::tab, tab_accessible_name(document_name(tab), live), {}, {}, {}, r, active});
+        record_node(
+            ui.memory(), tab_id,
+            AccessNode{
+                AccessRole::tab, tab_accessible_name(document_name(tab), live), {}, {}, {}, r, active});
         if (active)
             painter.fill_rect(r, faded(t[27], q), 0);
         else if (b.hovered || c.hovered)
             painter.fill_rect(r, faded(t[10], q), 0);
         paint_icon(painter, centred({a + 18, cy}, 14, 14), Icon::Page, faded(kAccent, q), ui.ppp());
-        const std::string name = elide_text_to_width(ui, document_name(tab), 12,
-                                                     tab_name_width(r.x1 - r.x0, live != TabLiveState::none, dirty));
+        const std::string name = elide_text_to_width(
+            ui, document_name(tab), 12, tab_name_width(r.x1 - r.x0, live != TabLiveState::none, dirty));
         const auto g = ui.text(name, 12);
         painter.galley(g, {a + 32, cy - g->height / 2}, faded(t[5], q));
         if (live != TabLiveState::none)
@@ -171,13 +184,14 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         if (c.hovered || b.hovered || active) {
             const Rect square = centred(centre(close_area), 18, 18);
             if (c.hovered) painter.fill_rect(square, t[11], 4);
-            paint_icon(painter, {square.x0 + 4, square.y0 + 4, square.x1 - 4, square.y1 - 4}, Icon::Close, t[9],
-                       ui.ppp());
+            paint_icon(painter, {square.x0 + 4, square.y0 + 4, square.x1 - 4, square.y1 - 4}, Icon::Close,
+                       t[9], ui.ppp());
         }
         if (c.clicked) req.close = index;
         if (b.clicked && !req.close) req.switch_to = index;
         const ui_support::FrameInput& fin = ui.input();
-        if (fin.released[2] && fin.pointer_x && fin.pointer_y && body.contains({*fin.pointer_x, *fin.pointer_y}))
+        if (fin.released[2] && fin.pointer_x && fin.pointer_y &&
+            body.contains({*fin.pointer_x, *fin.pointer_y}))
             req.close = index;
         painter.line({r.x1, bar.y0 + 10}, {r.x1, bar.y1 - 10}, t[3], 1);
     }
@@ -221,8 +235,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
                 const ui_support::Response rr = ui.interact(row_id, row, ui_support::Sense::click);
                 painter.fill_rect(row, rr.hovered ? t[10] : t[1], 0);
                 if (i == s.active && !app.home_shown)
-                    paint_icon(painter, centred({row.x0 + 14, (row.y0 + row.y1) / 2}, 12, 12), Icon::Check, t[5],
-                               ui.ppp());
+                    paint_icon(painter, centred({row.x0 + 14, (row.y0 + row.y1) / 2}, 12, 12), Icon::Check,
+                               t[5], ui.ppp());
                 const auto g = ui.text(elide_text_to_width(ui, label, 11.5f, 240 - 36), 11.5f);
                 painter.galley(g, {row.x0 + 28, (row.y0 + row.y1) / 2 - g->height / 2}, t[5]);
                 if (rr.clicked) {
@@ -252,12 +266,14 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
             ui.set_tooltip(id, i18n::tr_or_key("Toggle light/dark theme"));
             painter.fill_rect(layout.theme, t[10], 5);
         }
-        paint_icon(painter, centred(centre(layout.theme), 14, 14), t.dark ? Icon::Sun : Icon::Moon, t[8], ui.ppp());
+        paint_icon(painter, centred(centre(layout.theme), 14, 14), t.dark ? Icon::Sun : Icon::Moon, t[8],
+                   ui.ppp());
         if (th.clicked) req.toggle_theme = true;
     }
     if (layout.drag_area) {
         const ui_support::Response d =
-            ui.interact(ui_support::child_id(base, "titlebar_drag"), *layout.drag_area, ui_support::Sense::click_and_drag, false);
+            ui.interact(ui_support::child_id(base, "titlebar_drag"), *layout.drag_area,
+                        ui_support::Sense::click_and_drag, false);
         if (d.drag_started) req.begin_window_drag = true;
         if (d.double_clicked) req.toggle_maximised = true;
     }
@@ -272,8 +288,9 @@ void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarCo
     // Windows of their own wait for the window layer: until then a torn-off tab stays a tab.
     if (r.tear_off) set_status(app, i18n::tr_or_key("This build has one window: files open as tabs"));
     if (r.drop && r.drop->first != r.drop->second)
-        run_ui_command(app, "file.moveTab",
-                       json::Json{{"from", json::json_uint(r.drop->first)}, {"to", json::json_uint(r.drop->second)}});
+        run_ui_command(
+            app, "file.moveTab",
+            json::Json{{"from", json::json_uint(r.drop->first)}, {"to", json::json_uint(r.drop->second)}});
     if (r.close) run_ui_command(app, "file.close", json::Json{{"index", json::json_uint(*r.close)}});
     if (r.home) app.home_shown = true;
     if (r.new_file) {

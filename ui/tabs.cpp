@@ -23,10 +23,11 @@ TabLiveState tab_live_state(const engine::Session& s, std::size_t index) {
             if (it != s.live.entries.end()) entry = &it->second;
         }
     }
-    if (!entry || !engine::connection_active(entry->state) || entry->shared_tab != tab) return TabLiveState::none;
-    const bool shared_with_others = (entry->published && entry->published->sharing &&
-                                     entry->published->sharing->shared) ||
-                                    (entry->share && entry->share->shared) || entry->guest;
+    if (!entry || !engine::connection_active(entry->state) || entry->shared_tab != tab)
+        return TabLiveState::none;
+    const bool shared_with_others =
+        (entry->published && entry->published->sharing && entry->published->sharing->shared) ||
+        (entry->share && entry->share->shared) || entry->guest;
     if (entry->published && !shared_with_others) return TabLiveState::private_online;
     return TabLiveState::shared;
 }
@@ -44,8 +45,10 @@ std::vector<float> tab_widths(const engine::Session& s, std::span<const std::siz
     out.reserve(indices.size());
     for (std::size_t i : indices) {
         const engine::DocumentTab& tab = s.tabs[i];
-        const std::string_view name = tab.document ? std::string_view(tab.document->name) : std::string_view();
-        out.push_back(tab_width(name, tab_live_state(s, i) != TabLiveState::none, engine::has_unsaved_changes(tab)));
+        const std::string_view name =
+            tab.document ? std::string_view(tab.document->name) : std::string_view();
+        out.push_back(
+            tab_width(name, tab_live_state(s, i) != TabLiveState::none, engine::has_unsaved_changes(tab)));
     }
     return out;
 }
@@ -90,7 +93,8 @@ json::Json tab_report_entries(const engine::Session& s) {
 
 std::vector<float> shrink_tab_widths(std::vector<float> widths, float room) {
     float sum = 0;
-    for (float w : widths) sum += w;
+    for (float w : widths)
+        sum += w;
     float excess = std::max(sum - room, 0.0f);
     // Each pass shares the excess among the tabs still above the minimum; the loop ends when nothing is
     // left to cut or every tab is at the minimum.
@@ -128,7 +132,8 @@ TabBarLayout layout_tab_bar(const TabBarInput& in) {
     std::size_t k = n;
     if (kTabMinWidth * static_cast<float>(n) > out.room) {
         out.overflow = true;
-        k = std::min(n, static_cast<std::size_t>(std::floor(std::max(out.room - kTabOverflowWidth, 0.0f) / kTabMinWidth)));
+        k = std::min(n, static_cast<std::size_t>(
+                            std::floor(std::max(out.room - kTabOverflowWidth, 0.0f) / kTabMinWidth)));
         if (in.active && *in.active < n) {
             const std::ptrdiff_t centred =
                 static_cast<std::ptrdiff_t>(*in.active) - static_cast<std::ptrdiff_t>(k / 2);
@@ -184,7 +189,8 @@ float tab_appear_progress(const TabMotion& motion, std::uint64_t id, double now)
     return 1;
 }
 
-std::variant<TabTearOff, TabDropHere, TabReleaseNothing> tab_release(Rect bar, Point pointer, bool separate_windows) {
+std::variant<TabTearOff, TabDropHere, TabReleaseNothing> tab_release(Rect bar, Point pointer,
+                                                                     bool separate_windows) {
     const float cy = (bar.y0 + bar.y1) / 2;
     if (separate_windows && std::abs(pointer.y - cy) > kTearOffDistance) return TabTearOff{pointer};
     if (pointer.y >= bar.y0 - kTabDropBand && pointer.y <= bar.y1 + kTabDropBand) return TabDropHere{};

@@ -49,7 +49,7 @@ json::Json tab_report_entries(const engine::Session& s);
 struct TabBarInput {
     ui_support::Rect bar;
     WindowChrome chrome = WindowChrome::native;
-    std::vector<float> widths;    // natural widths of the window's tabs, in tab order
+    std::vector<float> widths;          // natural widths of the window's tabs, in tab order
     std::optional<std::size_t> active;  // the active tab's position among them
     bool presentation = false;          // a presentation is shown or put aside
 };
@@ -57,9 +57,9 @@ struct TabBarInput {
 struct TabBarLayout {
     float right = 0;  // R: the bar's right end before the window buttons
     ui_support::Rect home;
-    float room = 0;                  // A
+    float room = 0;  // A
     bool overflow = false;
-    std::size_t first = 0;           // s: the first tab shown
+    std::size_t first = 0;               // s: the first tab shown
     std::vector<ui_support::Rect> tabs;  // the shown tabs, from `first` on
     std::optional<ui_support::Rect> overflow_button;
     std::optional<ui_support::Rect> presentation_tab;
@@ -91,9 +91,11 @@ struct TabDropHere {};
 struct TabReleaseNothing {};
 // What releasing a dragged tab at the pointer does: torn off when separate windows can open and the
 // pointer is more than 80 from the bar's centre line; a drop within 12 of the bar; else nothing.
-std::variant<TabTearOff, TabDropHere, TabReleaseNothing> tab_release(ui_support::Rect bar, ui_support::Point pointer,
+std::variant<TabTearOff, TabDropHere, TabReleaseNothing> tab_release(ui_support::Rect bar,
+                                                                     ui_support::Point pointer,
                                                                      bool separate_windows);
 // The torn-off window's position from the pointer and the window's outer position.
-std::optional<ui_support::Point> tear_off_position(ui_support::Point pointer, std::optional<ui_support::Point> outer);
+std::optional<ui_support::Point> tear_off_position(ui_support::Point pointer,
+                                                   std::optional<ui_support::Point> outer);
 
 }  // namespace brendosta::ui

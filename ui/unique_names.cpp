@@ -33,7 +33,8 @@ std::string unique_name_in_collection(std::string_view base, std::string_view co
 
 std::string unique_name(std::string_view base, std::span<const NamedItem> items) {
     std::unordered_set<std::string_view> taken;
-    for (const NamedItem& item : items) taken.insert(item.name);
+    for (const NamedItem& item : items)
+        taken.insert(item.name);
     return first_free(base, taken);
 }
 

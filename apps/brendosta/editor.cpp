@@ -231,10 +231,10 @@ int run_editor_main(int argc, char** argv) {
         const ImGuiIO& io = ImGui::GetIO();
         // The palette of this frame, before anything draws; "system" is light until the desktop answers.
         const auto desktop = services.desktop ? services.desktop->answer() : std::nullopt;
-        const ui_support::ThemeTokens& tokens = ui_support::tokens_for(
-            app.session.prefs.theme, !desktop         ? ui_support::SystemTheme::unknown
-                                     : desktop->dark ? ui_support::SystemTheme::dark
-                                                     : ui_support::SystemTheme::light);
+        const ui_support::ThemeTokens& tokens =
+            ui_support::tokens_for(app.session.prefs.theme, !desktop        ? ui_support::SystemTheme::unknown
+                                                            : desktop->dark ? ui_support::SystemTheme::dark
+                                                                            : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
         if (interface_text) {

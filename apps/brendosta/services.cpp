@@ -42,7 +42,8 @@ std::string state_file_text(const Prefs& prefs, const std::optional<TokenKey>& k
     if (!key || prefs.online_files.empty())
         return json::json_to_compact_text(json::Json{{"prefs", prefs_to_json(prefs)}});
     Prefs sealed = prefs;
-    for (engine::OnlineFile& f : sealed.online_files) f.owner = seal_token(*key, f.owner);
+    for (engine::OnlineFile& f : sealed.online_files)
+        f.owner = seal_token(*key, f.owner);
     return json::json_to_compact_text(json::Json{{"prefs", prefs_to_json(sealed)}});
 }
 
@@ -109,8 +110,9 @@ bool set_aside_unreadable_state(const std::string& folder, std::atomic<bool>& un
     if (!unreadable.load()) return true;
     const std::string path = folder + "/" + std::string(kStateFile);
     auto dir = platform::open_folder(folder);
-    auto moved = dir ? platform::rename_at(dir->get(), std::string(kStateFile), std::string(kUnreadableStateFile))
-                     : tl::expected<void, platform::OsError>(tl::unexpected(dir.error()));
+    auto moved =
+        dir ? platform::rename_at(dir->get(), std::string(kStateFile), std::string(kUnreadableStateFile))
+            : tl::expected<void, platform::OsError>(tl::unexpected(dir.error()));
     if (!moved && moved.error().code != ENOENT) {
         log_services(base::LogLevel::Warn, fmt::format("preferences: couldn't keep {} as {}: {}", path,
                                                        kUnreadableStateFile, moved.error().message));

@@ -53,7 +53,8 @@ json::Json state_value_from_text(std::string_view bytes);
 // "prefs" read as a record; with an empty `recent_files`, the strings of a top-level "recents" take
 // their place; at most 20 recent files. None when "prefs" is missing or doesn't read. Owner tokens are
 // opened with the key.
-std::optional<Prefs> prefs_from_state(const json::Json& state, const std::optional<TokenKey>& key = std::nullopt);
+std::optional<Prefs> prefs_from_state(const json::Json& state,
+                                      const std::optional<TokenKey>& key = std::nullopt);
 // {"prefs": …} as compact text, owner tokens sealed under the key when there is one.
 std::string state_file_text(const Prefs& prefs, const std::optional<TokenKey>& key = std::nullopt);
 
@@ -71,8 +72,8 @@ void read_reduce_motion(const Services& services, const MotionReader& reader);
 // readable by the user alone (it holds owner tokens). A failure is logged as a warning; false then.
 // With `unreadable` set, state.json is first renamed to state.json.bad (an older one replaced); when
 // that fails nothing is written.
-bool save_prefs(const std::string& folder, const Prefs& prefs, const std::optional<TokenKey>& key = std::nullopt,
-                std::atomic<bool>* unreadable = nullptr);
+bool save_prefs(const std::string& folder, const Prefs& prefs,
+                const std::optional<TokenKey>& key = std::nullopt, std::atomic<bool>* unreadable = nullptr);
 // Renames an unreadable state.json to state.json.bad once; false when the rename failed.
 bool set_aside_unreadable_state(const std::string& folder, std::atomic<bool>& unreadable);
 // save_prefs into `data_dir`; nothing without one.

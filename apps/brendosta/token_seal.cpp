@@ -40,7 +40,8 @@ tl::expected<TokenKey, std::string> load_or_create_token_key(const std::string& 
         std::copy(bytes->begin(), bytes->end(), key.begin());
         return key;
     };
-    if (auto fd = platform::open_path(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW); fd || fd.error().code != ENOENT)
+    if (auto fd = platform::open_path(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        fd || fd.error().code != ENOENT)
         return read();
     if (auto made = platform::make_folders(folder); !made) return tl::unexpected(made.error().message);
     TokenKey key;
@@ -65,7 +66,8 @@ std::string seal_token(const TokenKey& key, std::string_view token) {
     int len = 0, tail = 0;
     if (!c || RAND_bytes(buf, kNonceBytes) != 1 ||
         EVP_EncryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, key.data(), buf) != 1 ||
-        EVP_EncryptUpdate(c.get(), buf + kNonceBytes, &len, bytes_of(token), static_cast<int>(token.size())) != 1 ||
+        EVP_EncryptUpdate(c.get(), buf + kNonceBytes, &len, bytes_of(token),
+                          static_cast<int>(token.size())) != 1 ||
         EVP_EncryptFinal_ex(c.get(), buf + kNonceBytes + len, &tail) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, buf + kNonceBytes + token.size()) != 1)
         return std::string(token);  // the file is the user's own: plain beats losing the token

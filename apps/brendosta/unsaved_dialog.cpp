@@ -9,8 +9,8 @@
 namespace brendosta::app {
 
 bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_support::WidgetMemory& memory,
-                         const ui_support::ThemeTokens& tokens, const ui_support::FrameInput& input, float width,
-                         float height, float ppp, double now) {
+                         const ui_support::ThemeTokens& tokens, const ui_support::FrameInput& input,
+                         float width, float height, float ppp, double now) {
     const ui::CloseFlow& flow = app.close_flow;
     if (flow.state != ui::CloseState::asking || ui::window_showing(app, flow.asked) != app.current_window)
         return false;

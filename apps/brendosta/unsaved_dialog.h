@@ -13,7 +13,7 @@ namespace brendosta::app {
 
 // True while the question is shown: the frame's other input goes nowhere then.
 bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_support::WidgetMemory& memory,
-                         const ui_support::ThemeTokens& tokens, const ui_support::FrameInput& input, float width,
-                         float height, float ppp, double now);
+                         const ui_support::ThemeTokens& tokens, const ui_support::FrameInput& input,
+                         float width, float height, float ppp, double now);
 
 }  // namespace brendosta::app

@@ -262,8 +262,9 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
     // While the unsaved-changes question shows, the rest of the frame gets no input.
-    const bool asking = text && memory &&
-                        draw_unsaved_dialog(app, *text, *memory, tokens, window.input(), width, height, ppp, now);
+    const bool asking =
+        text && memory &&
+        draw_unsaved_dialog(app, *text, *memory, tokens, window.input(), width, height, ppp, now);
     ui_support::FrameInput modal_in;
     if (asking) {
         modal_in = window.input();

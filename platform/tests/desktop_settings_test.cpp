@@ -47,7 +47,8 @@ struct FakeDesktop {
         return [this](const std::string&, const std::vector<std::string>& args, double timeout) {
             timeouts.push_back(timeout);
             auto it = answers.find(args.back());
-            if (it == answers.end()) return tl::expected<ProgramRun, std::string>(tl::unexpected(std::string("no")));
+            if (it == answers.end())
+                return tl::expected<ProgramRun, std::string>(tl::unexpected(std::string("no")));
             return it->second;
         };
     }
@@ -87,8 +88,10 @@ TEST(DesktopSettings, TheReaderPublishesItsAnswer) {
     d.answers["color-scheme"] = ProgramRun{0, "'prefer-dark'"};
     DesktopSettingsReader reader;
     std::atomic<bool> done{false};
-    reader.start(d.lookup(), [&](const DesktopSettings& s) { done = s.dark; }, d.runner());
-    for (int i = 0; i < 2000 && !reader.answer(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    reader.start(
+        d.lookup(), [&](const DesktopSettings& s) { done = s.dark; }, d.runner());
+    for (int i = 0; i < 2000 && !reader.answer(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(reader.answer());
     EXPECT_TRUE(reader.answer()->dark);
     EXPECT_TRUE(done.load());

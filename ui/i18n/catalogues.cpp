@@ -25,8 +25,10 @@ namespace {
 #include "ui/i18n/catalogue_tr.inc"
 #include "ui/i18n/catalogue_zh_Hans.inc"
 
-#define PELTO_LANGUAGE(id, code, native, fallback, draft) \
-    LanguageInfo { code, native, kTexts_##id, kCommandLabels_##id, kMenuLabels_##id, fallback, draft }
+#define PELTO_LANGUAGE(id, code, native, fallback, draft)                                 \
+    LanguageInfo {                                                                        \
+        code, native, kTexts_##id, kCommandLabels_##id, kMenuLabels_##id, fallback, draft \
+    }
 
 constexpr std::array<LanguageInfo, kLanguageCount> kLanguages = {
     PELTO_LANGUAGE(en, "en", "English", 0, false),

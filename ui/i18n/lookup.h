@@ -26,8 +26,7 @@ struct NamedArg {
     NamedArg(std::string_view n, std::string v) : name(n), value(std::move(v)) {}
     NamedArg(std::string_view n, double v) : name(n), value(v) {}
     template <class I>
-        requires std::is_integral_v<I>
-    NamedArg(std::string_view n, I v) : name(n) {
+    requires std::is_integral_v<I> NamedArg(std::string_view n, I v) : name(n) {
         if constexpr (std::is_signed_v<I>)
             value = static_cast<std::int64_t>(v);
         else

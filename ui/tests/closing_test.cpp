@@ -64,7 +64,8 @@ struct Fixture {
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& t : app.session.tabs) out.push_back(t.document->name);
+        for (const auto& t : app.session.tabs)
+            out.push_back(t.document->name);
         return out;
     }
 };

@@ -23,8 +23,8 @@ class Translation : public ::testing::Test {
 
 TEST_F(Translation, FallsBackThroughTheChainToEnglish) {
     use("es-419");
-    EXPECT_EQ(tr_or_key("Gradient"), "Gradiente");             // the overlay's own text
-    EXPECT_EQ(tr_or_key("Cancel"), "Cancelar");                // only its fallback "es" has it
+    EXPECT_EQ(tr_or_key("Gradient"), "Gradiente");                           // the overlay's own text
+    EXPECT_EQ(tr_or_key("Cancel"), "Cancelar");                              // only its fallback "es" has it
     EXPECT_EQ(tr_or_key("Describe what changed"), "Describe what changed");  // English
     EXPECT_EQ(tr("Describe what changed"), "Describe what changed");
     EXPECT_EQ(tr("No such text"), std::nullopt);
@@ -71,18 +71,19 @@ TEST(PluralRules, CategoriesByLanguageCode) {
         {"pt", {0}, other},  // the code is compared whole
     };
     for (const Case& c : cases)
-        for (std::uint64_t n : c.counts) EXPECT_EQ(plural_category(c.code, n), c.want) << c.code << " " << n;
+        for (std::uint64_t n : c.counts)
+            EXPECT_EQ(plural_category(c.code, n), c.want) << c.code << " " << n;
 }
 
 TEST_F(Translation, RussianLayersSelected) {
     use("ru");
-    for (const auto& [n, want] : std::vector<std::pair<std::uint64_t, std::string>>{
-             {1, "Выделен 1 слой"},
-             {2, "Выделены 2 слоя"},
-             {5, "Выделено 5 слоёв"},
-             {21, "Выделен 21 слой"},
-             {11, "Выделено 11 слоёв"},
-             {102, "Выделены 102 слоя"}})
+    for (const auto& [n, want] :
+         std::vector<std::pair<std::uint64_t, std::string>>{{1, "Выделен 1 слой"},
+                                                            {2, "Выделены 2 слоя"},
+                                                            {5, "Выделено 5 слоёв"},
+                                                            {21, "Выделен 21 слой"},
+                                                            {11, "Выделено 11 слоёв"},
+                                                            {102, "Выделены 102 слоя"}})
         EXPECT_EQ(tr_plural("{n} layers selected", n), want) << n;
 }
 
@@ -123,10 +124,11 @@ TEST(FormatPlaceholders, Cases) {
     EXPECT_EQ(format_placeholders("{n} {name}", {}), "{n} {name}");
     // The first of two arguments of one name; values of every kind render.
     EXPECT_EQ(format_placeholders("{a}", {{"a", "first"}, {"a", "second"}}), "first");
-    EXPECT_EQ(format_placeholders("{i} {u} {d} {s}",
-                                  {{"i", -2}, {"u", std::uint64_t{18446744073709551615ull}}, {"d", 2.5},
-                                   {"s", std::string("x")}}),
-              "-2 18446744073709551615 2.5 x");
+    EXPECT_EQ(
+        format_placeholders(
+            "{i} {u} {d} {s}",
+            {{"i", -2}, {"u", std::uint64_t{18446744073709551615ull}}, {"d", 2.5}, {"s", std::string("x")}}),
+        "-2 18446744073709551615 2.5 x");
     EXPECT_EQ(format_placeholders("{}", {{"", "empty"}}), "empty");
 }
 
@@ -152,7 +154,8 @@ TEST_F(Translation, DraftNoticeNamesTheLanguageNatively) {
     use("fi");
     EXPECT_EQ(draft_notice(), "Suomi: draft translation, waiting for a native speaker's review.");
     use("de");
-    EXPECT_EQ(draft_notice(), "Deutsch: Entwurf der Übersetzung, wartet auf die Durchsicht durch Muttersprachler.");
+    EXPECT_EQ(draft_notice(),
+              "Deutsch: Entwurf der Übersetzung, wartet auf die Durchsicht durch Muttersprachler.");
     for (std::string_view reviewed : {"en", "ru", "sv", "tr"}) {
         use(reviewed);
         EXPECT_EQ(draft_notice(), std::nullopt) << reviewed;
@@ -170,7 +173,8 @@ TEST(LanguageTable, NineteenRowsInTheirOrder) {
         if (table[i].draft) drafts.insert(table[i].code);
     }
     EXPECT_EQ(drafts.size(), 15u);
-    for (std::string_view reviewed : {"en", "ru", "sv", "tr"}) EXPECT_FALSE(drafts.count(reviewed));
+    for (std::string_view reviewed : {"en", "ru", "sv", "tr"})
+        EXPECT_FALSE(drafts.count(reviewed));
     EXPECT_EQ(table[5].native_name, "Español (Latinoamérica)");
     EXPECT_EQ(table[18].native_name, "简体中文");
 }
@@ -179,17 +183,41 @@ TEST(LanguageTable, NineteenRowsInTheirOrder) {
 TEST(Catalogues, SortedSubsetsWithTheFormsTheirRulesUse) {
     const auto& table = language_table();
     std::set<std::string_view> commands;
-    for (const engine::CommandRecord& rec : engine::all_commands()) commands.insert(rec.id);
+    for (const engine::CommandRecord& rec : engine::all_commands())
+        commands.insert(rec.id);
     for (const engine::MenuModelRow& row : engine::MENU_MODEL)
         if (!row.is_separator()) commands.insert(row.command);
-    const std::set<std::string_view> menu_ids = {
-        "bool.exclude", "bool.flatten", "bool.intersect", "bool.subtract", "bool.union", "file.duplicate",
-        "file.import", "file.rename", "libraries.open", "select.sameEffect", "select.sameFill",
-        "select.sameFont", "select.sameInstance", "select.sameProperties", "select.sameStroke",
-        "select.sameText", "text.alignCenter", "text.alignJustify", "text.alignLeft", "text.alignRight",
-        "view.assets", "view.design", "view.layers", "view.outlines", "view.outlinesHiddenLayers",
-        "view.outlinesObjectBounds", "view.outlinesSelection", "view.prototype", "view.themeDark",
-        "view.themeLight", "view.themeSystem"};
+    const std::set<std::string_view> menu_ids = {"bool.exclude",
+                                                 "bool.flatten",
+                                                 "bool.intersect",
+                                                 "bool.subtract",
+                                                 "bool.union",
+                                                 "file.duplicate",
+                                                 "file.import",
+                                                 "file.rename",
+                                                 "libraries.open",
+                                                 "select.sameEffect",
+                                                 "select.sameFill",
+                                                 "select.sameFont",
+                                                 "select.sameInstance",
+                                                 "select.sameProperties",
+                                                 "select.sameStroke",
+                                                 "select.sameText",
+                                                 "text.alignCenter",
+                                                 "text.alignJustify",
+                                                 "text.alignLeft",
+                                                 "text.alignRight",
+                                                 "view.assets",
+                                                 "view.design",
+                                                 "view.layers",
+                                                 "view.outlines",
+                                                 "view.outlinesHiddenLayers",
+                                                 "view.outlinesObjectBounds",
+                                                 "view.outlinesSelection",
+                                                 "view.prototype",
+                                                 "view.themeDark",
+                                                 "view.themeLight",
+                                                 "view.themeSystem"};
     auto sorted_unique = [](Catalogue c) {
         for (std::size_t i = 1; i < c.size(); ++i)
             if (!(c[i - 1].key < c[i].key)) return false;
@@ -216,7 +244,8 @@ TEST(Catalogues, SortedSubsetsWithTheFormsTheirRulesUse) {
                 EXPECT_FALSE(e.plural) << e.key;
                 EXPECT_TRUE(commands.count(e.key)) << e.key << " is no command";
             }
-        for (const CatalogEntry& e : lang.menu_labels) EXPECT_TRUE(menu_ids.count(e.key)) << e.key;
+        for (const CatalogEntry& e : lang.menu_labels)
+            EXPECT_TRUE(menu_ids.count(e.key)) << e.key;
     }
     for (std::size_t i : {0u, 1u}) {
         EXPECT_TRUE(table[i].command_labels.empty());
@@ -237,7 +266,8 @@ TEST(Catalogues, SortedSubsetsWithTheFormsTheirRulesUse) {
 }
 
 TEST(Catalogues, SearchComparesRawBytes) {
-    static constexpr std::array<CatalogEntry, 4> kSorted = {{{"A", "1"}, {"AB", "2"}, {"a", "3"}, {"\xc3\xa9", "4"}}};
+    static constexpr std::array<CatalogEntry, 4> kSorted = {
+        {{"A", "1"}, {"AB", "2"}, {"a", "3"}, {"\xc3\xa9", "4"}}};
     for (const auto& e : kSorted) {
         const CatalogEntry* f = find_entry(kSorted, e.key);
         ASSERT_NE(f, nullptr);

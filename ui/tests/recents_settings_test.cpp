@@ -24,7 +24,8 @@ TEST(RecentsView, StoredNamesAndParsing) {
     EXPECT_EQ(views["recents"], "grid");
     EXPECT_EQ(parse_recents_view("list"), true);
     EXPECT_EQ(parse_recents_view("grid"), false);
-    for (std::string_view other : {"LIST", "lists", "Grid", ""}) EXPECT_EQ(parse_recents_view(other), std::nullopt);
+    for (std::string_view other : {"LIST", "lists", "Grid", ""})
+        EXPECT_EQ(parse_recents_view(other), std::nullopt);
 }
 
 TEST(RecentsSortSetting, KeysAndOrders) {
@@ -52,7 +53,9 @@ class RecentsOnDisk : public ::testing::Test {
 TEST_F(RecentsOnDisk, MissingFileGivesNoTimesAndAPreviewError) {
     const std::string missing = (dir_ / "gone.pelto").string();
     RecentsReader reader;
-    reader.start({}, [](std::function<void()>) -> std::thread { throw std::system_error(EAGAIN, std::generic_category()); });
+    reader.start({}, [](std::function<void()>) -> std::thread {
+        throw std::system_error(EAGAIN, std::generic_category());
+    });
     reader.send(missing);
     reader.send_preview({missing, 42});
     const auto times = reader.take();
@@ -75,7 +78,8 @@ TEST_F(RecentsOnDisk, ThreadAnswersPreviewsInOrder) {
     reader.send_preview({a + ".no", 7});
     std::vector<RecentPreview> got;
     for (int i = 0; i < 2000 && got.size() < 2; ++i) {
-        for (auto& p : reader.take_previews()) got.push_back(std::move(p));
+        for (auto& p : reader.take_previews())
+            got.push_back(std::move(p));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(got.size(), 2u);

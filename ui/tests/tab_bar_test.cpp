@@ -28,11 +28,14 @@ struct BarFixture {
         }
     }
     void frame(float width = 1000) {
-        h.frame([&](ui_support::Ui& ui) { last = draw_title_and_tab_bar(app, ui, Rect{0, 0, width, 40}, context); });
+        h.frame([&](ui_support::Ui& ui) {
+            last = draw_title_and_tab_bar(app, ui, Rect{0, 0, width, 40}, context);
+        });
     }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
-        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley)) out.push_back(s->text);
+        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley))
+            out.push_back(s->text);
         return out;
     }
 };
@@ -47,7 +50,8 @@ TEST(TabBarDrawing, NamesUnsavedMarksAndAccessibleTabs) {
     for (const auto& [id, node] : a.nodes)
         if (node.role == AccessRole::tab) tabs.emplace_back(node.name, node.checked.value_or(false));
     std::sort(tabs.begin(), tabs.end());
-    EXPECT_EQ(tabs, (std::vector<std::pair<std::string, bool>>{{"Draft", false}, {"Home", false}, {"Plan", true}}));
+    EXPECT_EQ(tabs,
+              (std::vector<std::pair<std::string, bool>>{{"Draft", false}, {"Home", false}, {"Plan", true}}));
 }
 
 TEST(TabBarDrawing, ClicksBecomeCommands) {
@@ -56,14 +60,16 @@ TEST(TabBarDrawing, ClicksBecomeCommands) {
     f.frame();
     // The second tab's body: Home ends at 52, the first tab is 120 wide.
     f.h.click(52 + 120 + 30, 20);
-    for (int i = 0; i < 3 && !f.last.switch_to; ++i) f.frame();
+    for (int i = 0; i < 3 && !f.last.switch_to; ++i)
+        f.frame();
     ASSERT_EQ(f.last.switch_to, 1u);
     run_tab_bar_requests(f.app, f.last, f.context);
     EXPECT_EQ(f.app.session.active, 1u);
 
     // Its close area closes it (saved: no question).
     f.h.click(52 + 240 - 16, 20);
-    for (int i = 0; i < 3 && !f.last.close; ++i) f.frame();
+    for (int i = 0; i < 3 && !f.last.close; ++i)
+        f.frame();
     ASSERT_EQ(f.last.close, 1u);
     EXPECT_FALSE(f.last.switch_to);
     run_tab_bar_requests(f.app, f.last, f.context);
@@ -84,7 +90,8 @@ TEST(TabBarDrawing, ClosingAnUnsavedTabAsksInsteadOfDiscarding) {
 
 TEST(TabBarDrawing, OverflowShowsARunAndListsEveryTab) {
     std::vector<std::pair<std::string, bool>> many;
-    for (int i = 0; i < 30; ++i) many.emplace_back("File " + std::to_string(i), false);
+    for (int i = 0; i < 30; ++i)
+        many.emplace_back("File " + std::to_string(i), false);
     BarFixture f(many);
     f.app.session.active = 20;
     f.frame(700);  // A = 700 − 156 = 544: ⌊512 / 96⌋ = 5 tabs
@@ -92,7 +99,8 @@ TEST(TabBarDrawing, OverflowShowsARunAndListsEveryTab) {
     EXPECT_EQ(texts, (std::vector<std::string>{"File 18", "File 19", "File 20", "File 21", "File 22"}));
     // "Open files" sits right after the last shown tab.
     f.h.click(52 + 544 - 32 + 16, 20);
-    for (int i = 0; i < 3; ++i) f.frame(700);
+    for (int i = 0; i < 3; ++i)
+        f.frame(700);
     EXPECT_EQ(f.texts().size(), 5u + 30u);
 }
 
@@ -113,7 +121,8 @@ TEST(TabBarDrawing, CustomChromeDrawsWindowButtons) {
     f.frame();
     bool red = false;
     for (const auto* s : f.h.painter.of_kind(PaintShape::Kind::fill_rect))
-        if (s->colour == ui_support::Colour{0xE8, 0x11, 0x23, 255} && s->rect == Rect{954, 0, 1000, 40}) red = true;
+        if (s->colour == ui_support::Colour{0xE8, 0x11, 0x23, 255} && s->rect == Rect{954, 0, 1000, 40})
+            red = true;
     EXPECT_TRUE(red);
     ASSERT_TRUE(f.h.memory.size() > 0);
 }

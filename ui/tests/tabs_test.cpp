@@ -24,7 +24,8 @@ TEST(TabWidths, FromNameLengthBadgeAndDot) {
              {"ten chars!", true, false, 154},
              {"\u00e9", false, false, 120},
              {std::string(20, 'x'), false, false, 208},
-             {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+             {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+              "\u00e9\u00e9"
               "\u00e9\u00e9\u00e9",
               false, false, 208},  // characters, not bytes
          })

@@ -16,20 +16,23 @@ model::Variable variable(std::string name, std::string collection) {
 
 std::string propose(std::string_view base, const std::vector<model::Variable>& vars) {
     std::vector<const model::Variable*> refs;
-    for (const auto& v : vars) refs.push_back(&v);
+    for (const auto& v : vars)
+        refs.push_back(&v);
     return unique_name_in_collection(base, "C1", refs);
 }
 
 TEST(UniqueNames, VariableInItsCollection) {
     EXPECT_EQ(propose("Color", {}), "Color");
     EXPECT_EQ(propose("Color", {variable("Color", "C1")}), "Color 2");
-    EXPECT_EQ(propose("Color", {variable("Color", "C1"), variable("Color 2", "C1"), variable("Color 3", "C2")}),
-              "Color 3");
+    EXPECT_EQ(
+        propose("Color", {variable("Color", "C1"), variable("Color 2", "C1"), variable("Color 3", "C2")}),
+        "Color 3");
     EXPECT_EQ(propose("Color", {variable("Color", "C1"), variable("Color 3", "C1")}), "Color 2");
     EXPECT_EQ(propose("Color", {variable("color", "C1"), variable("COLOR", "C1")}), "Color");
     EXPECT_EQ(propose("Color", {variable("Color", "C2")}), "Color");
     std::vector<model::Variable> all = {variable("Color", "C1")};
-    for (int n = 2; n <= 9999; ++n) all.push_back(variable("Color " + std::to_string(n), "C1"));
+    for (int n = 2; n <= 9999; ++n)
+        all.push_back(variable("Color " + std::to_string(n), "C1"));
     EXPECT_EQ(propose("Color", all), "Color");
     all.pop_back();
     EXPECT_EQ(propose("Color", all), "Color 9999");
@@ -64,7 +67,7 @@ TEST(CreditsColumns, WidthsAndChipFlow) {
     ASSERT_EQ(at.size(), 4u);
     EXPECT_EQ(at[0], (ui_support::Rect{0, 0, 50, 20}));
     EXPECT_EQ(at[1], (ui_support::Rect{64, 0, 114, 24}));
-    EXPECT_EQ(at[2], (ui_support::Rect{0, 32, 50, 52}));  // wrapped below the tallest chip plus 8
+    EXPECT_EQ(at[2], (ui_support::Rect{0, 32, 50, 52}));   // wrapped below the tallest chip plus 8
     EXPECT_EQ(at[3], (ui_support::Rect{0, 60, 300, 80}));  // too wide for any line: one of its own
 }
 

@@ -11,8 +11,8 @@ using ui_support::Point;
 using ui_support::Rect;
 
 constexpr Colour rgb(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v),
-            255};
+    return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v), 255};
 }
 
 std::string replace_all(std::string_view text, std::string_view what, std::string_view with) {

@@ -37,7 +37,8 @@ std::string format_placeholders(std::string_view text,
                                 const std::vector<std::pair<std::string_view, std::string>>& values) {
     std::vector<i18n::NamedArg> args;
     args.reserve(values.size());
-    for (const auto& [name, value] : values) args.emplace_back(name, std::string_view(value));
+    for (const auto& [name, value] : values)
+        args.emplace_back(name, std::string_view(value));
     return i18n::format_placeholders(text, args);
 }
 

@@ -68,8 +68,8 @@ bool under_display(const char* filter) {
     }
     const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 ") +
                                 (std::getenv("PELTO_UPDATE_GOLDENS") ? "PELTO_UPDATE_GOLDENS=1 " : "") +
-                                "xvfb-run -a -s '-screen 0 1600x1000x24' /proc/" + std::to_string(::getpid()) +
-                                "/exe --gtest_filter=" + filter + " 2>&1";
+                                "xvfb-run -a -s '-screen 0 1600x1000x24' /proc/" +
+                                std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " 2>&1";
     FILE* run = ::popen(command.c_str(), "r");
     if (!run) {
         ADD_FAILURE() << "cannot run xvfb-run";
@@ -77,7 +77,8 @@ bool under_display(const char* filter) {
     }
     std::string output;
     char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, run)) output.append(buffer, n);
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, run))
+        output.append(buffer, n);
     EXPECT_EQ(::pclose(run), 0) << output;
     return false;
 }
@@ -119,7 +120,8 @@ TEST(ShellGolden, UnsavedChangesQuestion) {
     ui::request_quit(app);
     ASSERT_EQ(app.close_flow.state, ui::CloseState::asking);
     const float w = ui::kUnsavedDialogWidth + 2 * ui::kUnsavedDialogPadding;
-    auto window = ui::testing::GlFrame::open(static_cast<int>(w) + 32, static_cast<int>(ui::kUnsavedDialogHeight) + 32);
+    auto window =
+        ui::testing::GlFrame::open(static_cast<int>(w) + 32, static_cast<int>(ui::kUnsavedDialogHeight) + 32);
     ASSERT_TRUE(window) << "no GL 3.3 context";
     const auto pixels = window->frame(1, [&](ui_support::Ui& ui) {
         ui.painter().fill_rect({0, 0, w + 32, ui::kUnsavedDialogHeight + 32}, ui.tokens()[26], 0);
