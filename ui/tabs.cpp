@@ -74,7 +74,8 @@ json::Json tab_report_entries(const engine::Session& s) {
     for (std::size_t i = 0; i < s.tabs.size(); ++i) {
         const engine::DocumentTab& tab = s.tabs[i];
         json::Json entry = json::Json::object();
-        entry["name"] = tab.document ? tab.document->name : std::string();
+        const engine::Snapshot& shown = engine::effective_snapshot(tab);
+        entry["name"] = shown ? shown->name : std::string();
         switch (tab_live_state(s, i)) {
             case TabLiveState::none:
                 entry["live"] = nullptr;

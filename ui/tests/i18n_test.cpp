@@ -8,6 +8,7 @@
 #include "engine/registry.h"
 #include "ui/i18n/lookup.h"
 #include "ui/interface_language.h"
+#include "ui/palette_lookup.h"
 
 namespace brendosta::ui::i18n {
 namespace {
@@ -280,3 +281,21 @@ TEST(Catalogues, SearchComparesRawBytes) {
 
 }  // namespace
 }  // namespace brendosta::ui::i18n
+
+namespace brendosta::ui {
+namespace {
+
+TEST(PaletteLabels, TranslatedThroughTheCommandLabels) {
+    set_language("cs", std::nullopt);
+    const engine::Session session;
+    const std::vector<PaletteLookupEntry> entries = {{"file.new", std::nullopt, true},
+                                                     {"bool.union", std::nullopt, true}};
+    const auto found = find_palette_entry(session, entries, "sjed");
+    set_language("en", std::nullopt);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->index, 1u);
+    EXPECT_EQ(found->label, "Sjednotit");  // the menu wording: the palette names a menu row
+}
+
+}  // namespace
+}  // namespace brendosta::ui
