@@ -278,9 +278,10 @@ int run_editor_main(int argc, char** argv) {
             std::lock_guard lock(recovery->mutex);
             taken = std::exchange(recovery->state, std::nullopt);
         }
-        if (auto folder = platform::app_config_dir(env))
-            save_prefs(*folder, live_prefs(prepared.carried, app.session, app.left_width, app.right_width),
-                       services.token_key, services.state_unreadable.get());
+        if (auto folder = platform::app_config_dir(env)) {
+            const Prefs now = live_prefs(prepared.carried, app.session, app.left_width, app.right_width);
+            save_prefs(*folder, now, token_key_for(services, now), services.state_unreadable.get());
+        }
         saves.wait(app);
         if (taken) finish_recovery(std::move(*taken), app.session, app.quit_confirmed);
         canvas.reset();

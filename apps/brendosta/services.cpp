@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/log.h"
@@ -76,8 +78,9 @@ Services load_services(std::shared_ptr<RecoveryCell> recovery, std::optional<std
                        const LanguageReader& language, std::optional<std::string> key_dir) {
     Services s;
     s.data_dir = std::move(data_dir);
-    if (key_dir) {
-        if (auto key = load_or_create_token_key(*key_dir))
+    s.token_key_dir = std::move(key_dir);
+    if (s.token_key_dir) {
+        if (auto key = load_token_key(*s.token_key_dir, false))
             s.token_key = *key;
         else
             log_services(base::LogLevel::Warn, fmt::format("preferences: no token key: {}", key.error()));
@@ -145,9 +148,22 @@ bool save_prefs(const std::string& folder, const Prefs& prefs, const std::option
     return true;
 }
 
+const std::optional<TokenKey>& token_key_for(const Services& services, const Prefs& prefs) {
+    const bool tokens = std::any_of(prefs.online_files.begin(), prefs.online_files.end(),
+                                    [](const engine::OnlineFile& f) { return !f.owner.empty(); });
+    if (!services.token_key && services.token_key_dir && tokens) {
+        if (auto key = load_or_create_token_key(*services.token_key_dir))
+            services.token_key = *key;
+        else
+            log_services(base::LogLevel::Warn, fmt::format("preferences: no token key: {}", key.error()));
+    }
+    return services.token_key;
+}
+
 void store_prefs(const Services& services, const Prefs& prefs) {
     if (services.data_dir)
-        save_prefs(*services.data_dir, prefs, services.token_key, services.state_unreadable.get());
+        save_prefs(*services.data_dir, prefs, token_key_for(services, prefs),
+                   services.state_unreadable.get());
 }
 
 void apply_prefs_to_session(const Prefs& p, engine::Session& s) {

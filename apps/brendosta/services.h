@@ -39,9 +39,11 @@ struct Services {
     // The desktop's settings, read on a thread of their own; none until they are there.
     std::shared_ptr<platform::DesktopSettingsReader> desktop;
     std::shared_ptr<RecoveryCell> recovery;
-    // The key owner tokens are sealed under; none when it could not be read or made (tokens are then
-    // written plain, and sealed ones read as "").
-    std::optional<TokenKey> token_key;
+    // The key owner tokens are sealed under, read at start-up and made by the first save that has
+    // tokens to seal; none when it could not be read or made (tokens are then written plain, and sealed
+    // ones read as "").
+    std::optional<std::string> token_key_dir;
+    mutable std::optional<TokenKey> token_key;
     // state.json was there but its "prefs" did not read: the first save sets it aside as state.json.bad
     // so that the recent files, online files and plug-ins in it are not overwritten.
     std::shared_ptr<std::atomic<bool>> state_unreadable = std::make_shared<std::atomic<bool>>(false);
@@ -74,6 +76,9 @@ void read_reduce_motion(const Services& services, const MotionReader& reader);
 // that fails nothing is written.
 bool save_prefs(const std::string& folder, const Prefs& prefs,
                 const std::optional<TokenKey>& key = std::nullopt, std::atomic<bool>* unreadable = nullptr);
+// The token key for a save of these preferences: made in `token_key_dir` when they hold tokens and
+// there is none yet.
+const std::optional<TokenKey>& token_key_for(const Services& services, const Prefs& prefs);
 // Renames an unreadable state.json to state.json.bad once; false when the rename failed.
 bool set_aside_unreadable_state(const std::string& folder, std::atomic<bool>& unreadable);
 // save_prefs into `data_dir`; nothing without one.

@@ -28,9 +28,9 @@ const unsigned char* bytes_of(std::string_view s) {
 
 }  // namespace
 
-tl::expected<TokenKey, std::string> load_or_create_token_key(const std::string& folder) {
+tl::expected<std::optional<TokenKey>, std::string> load_token_key(const std::string& folder, bool create) {
     const std::string path = folder + "/" + std::string(kTokenKeyFile);
-    auto read = [&]() -> tl::expected<TokenKey, std::string> {
+    auto read = [&]() -> tl::expected<std::optional<TokenKey>, std::string> {
         auto fd = platform::open_path(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (!fd) return tl::unexpected(fd.error().message);
         auto bytes = platform::read_regular_file(fd->get(), sizeof(TokenKey) + 1);
@@ -43,6 +43,7 @@ tl::expected<TokenKey, std::string> load_or_create_token_key(const std::string& 
     if (auto fd = platform::open_path(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         fd || fd.error().code != ENOENT)
         return read();
+    if (!create) return std::optional<TokenKey>();
     if (auto made = platform::make_folders(folder); !made) return tl::unexpected(made.error().message);
     TokenKey key;
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
@@ -56,6 +57,12 @@ tl::expected<TokenKey, std::string> load_or_create_token_key(const std::string& 
     const std::string_view bytes(reinterpret_cast<const char*>(key.data()), key.size());
     if (auto w = format::staging_path_next_to(path, bytes); !w) return tl::unexpected(w.error().message);
     return key;
+}
+
+tl::expected<TokenKey, std::string> load_or_create_token_key(const std::string& folder) {
+    auto key = load_token_key(folder, true);
+    if (!key) return tl::unexpected(key.error());
+    return **key;
 }
 
 std::string seal_token(const TokenKey& key, std::string_view token) {

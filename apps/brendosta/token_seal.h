@@ -18,8 +18,10 @@ inline constexpr std::string_view kSealedTokenPrefix = "p1:";
 
 using TokenKey = std::array<unsigned char, 32>;
 
-// The key in the folder, made (and the folder with it) when there is none; an existing file of the
-// wrong size is an error, never replaced: tokens sealed under it would be lost.
+// The key in the folder, made (and the folder with it) when there is none and `create` is set; none
+// without a key file otherwise. An existing file of the wrong size is an error, never replaced: tokens
+// sealed under it would be lost.
+tl::expected<std::optional<TokenKey>, std::string> load_token_key(const std::string& folder, bool create);
 tl::expected<TokenKey, std::string> load_or_create_token_key(const std::string& folder);
 
 // "" stays "".

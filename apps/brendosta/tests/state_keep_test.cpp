@@ -71,14 +71,11 @@ TEST_F(StateKeep, AReadableOrMissingFileIsNotSetAside) {
 
 TEST_F(StateKeep, OwnerTokensAreSealedUnderTheUsersKey) {
     Services s = load();
-    ASSERT_TRUE(s.token_key);
     const fs::path key_file = dir_ / "data" / "token.key";
-    ASSERT_TRUE(fs::exists(key_file));
-    struct stat st {};
-    ASSERT_EQ(::stat(key_file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(fs::file_size(key_file), 32u);
-
+    // No key is made before there is a token to seal.
+    EXPECT_FALSE(s.token_key);
+    store_prefs(s, default_prefs());
+    EXPECT_FALSE(fs::exists(key_file));
     Prefs p = default_prefs();
     engine::OnlineFile f;
     f.server = "wss://share.example/";
@@ -87,9 +84,15 @@ TEST_F(StateKeep, OwnerTokensAreSealedUnderTheUsersKey) {
     f.owner = std::string(500, 'k');  // sealed it is longer than a stored token may be
     p.online_files.push_back(f);
     store_prefs(s, p);
+    ASSERT_TRUE(s.token_key);
+    ASSERT_TRUE(fs::exists(key_file));
     const std::string text = read(state());
     EXPECT_EQ(text.find(std::string(500, 'k')), std::string::npos);
     EXPECT_NE(text.find("\"owner\":\"p1:"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(key_file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(fs::file_size(key_file), 32u);
 
     // The next run reads them back with the same key (loaded, not made again).
     Services again = load();
