@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -313,6 +314,7 @@ double read_ui_scale(const Json& v) {
 std::vector<engine::OnlineFile> read_online_files(const Json& v, const OwnerTokenOpener& open) {
     std::vector<engine::OnlineFile> kept;
     if (!v.is_array()) return kept;
+    std::unordered_multimap<std::string, std::size_t> by_file;
     const std::size_t looked = std::min(v.size(), kOnlineFilesLooked);
     for (std::size_t i = 0; i < looked; ++i) {
         auto read = online_file_from_json(v[i]);
@@ -320,10 +322,14 @@ std::vector<engine::OnlineFile> read_online_files(const Json& v, const OwnerToke
         if (open) read->owner = open(read->owner);
         auto checked = engine::validate_online_file(std::move(*read));
         if (!checked || kept.size() >= kMaxStoredOnlineFiles) continue;
-        const bool repeat = std::any_of(kept.begin(), kept.end(), [&](const engine::OnlineFile& k) {
-            return k.file == checked->file && engine::same_server(k.server, checked->server);
+        // Entries are looked up by file id: only those can be a repeat (200 entries, every start).
+        const auto [first, last] = by_file.equal_range(checked->file);
+        const bool repeat = std::any_of(first, last, [&](const auto& entry) {
+            return engine::same_server(kept[entry.second].server, checked->server);
         });
-        if (!repeat) kept.push_back(std::move(*checked));
+        if (repeat) continue;
+        by_file.emplace(checked->file, kept.size());
+        kept.push_back(std::move(*checked));
     }
     return kept;
 }
