@@ -271,3 +271,23 @@ TEST(UnsavedDialog, ShownOnlyInTheAskedWindowAndItsCloseButtonCancels) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(CloseFlow, ATabInALiveSessionIsNeverAsked) {
+    Fixture f({{"Live", true}, {"Local", true}});
+    engine::LiveEntry e;
+    e.shared_tab = 100;
+    e.state = engine::LiveConnection::live;
+    f.app.session.live.entries[1] = e;
+    EXPECT_EQ(unsaved_document_ids(f.app), (std::vector<std::uint64_t>{101}));
+    f.app.session.active = 0;
+    request_quit(f.app);
+    EXPECT_EQ(f.asked_name(), "Local");
+    apply_unsaved_choice(f.app, UnsavedChoice::dont_save);
+    EXPECT_TRUE(f.app.quit_confirmed);
+}
+
+}  // namespace
+}  // namespace brendosta::ui

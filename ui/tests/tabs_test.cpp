@@ -179,3 +179,42 @@ TEST(TabBar, AccessibleNames) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(TabLive, SharedPrivateAndNotRunning) {
+    engine::Session s;
+    for (const char* name : {"Shared", "Mine", "Stopped", "Plain"}) {
+        s.tabs.push_back(engine::new_tab_from_document(model::new_document(name)));
+        s.tabs.back().id = s.tabs.size();
+    }
+    engine::LiveEntry shared;
+    shared.shared_tab = 1;
+    shared.state = engine::LiveConnection::live;
+    s.live.entries[10] = shared;
+    engine::LiveEntry mine;
+    mine.shared_tab = 2;
+    mine.state = engine::LiveConnection::live;
+    mine.published = engine::PublishedFile{};
+    s.live.entries[11] = mine;
+    engine::LiveEntry stopped;
+    stopped.shared_tab = 3;
+    stopped.state = engine::LiveConnection::failed;
+    s.live.entries[12] = stopped;
+    EXPECT_EQ(tab_live_state(s, 0), TabLiveState::shared);
+    EXPECT_EQ(tab_live_state(s, 1), TabLiveState::private_online);
+    EXPECT_EQ(tab_live_state(s, 2), TabLiveState::none);
+    EXPECT_EQ(tab_live_state(s, 3), TabLiveState::none);
+    const json::Json report = tab_report_entries(s);
+    EXPECT_EQ(report[0]["live"], "shared");
+    EXPECT_EQ(report[1]["live"], "private");
+    EXPECT_TRUE(report[2]["live"].is_null());
+    // The live badge widens a tab, and its unsaved dot with it.
+    s.tabs[0].extra_dirty = true;
+    const std::vector<std::size_t> first = {0};
+    EXPECT_EQ(tab_widths(s, first), (std::vector<float>{std::max(120.0f, 64 + 7.2f * 6 + 18 + 12)}));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
