@@ -129,3 +129,41 @@ TEST(TabBarDrawing, CustomChromeDrawsWindowButtons) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(TabBarDrawing, AMiddleClickClosesTheTab) {
+    BarFixture f({{"Plan", false}, {"Draft", false}});
+    f.frame();
+    f.h.move(52 + 120 + 30, 20);
+    f.h.button(true, 2);
+    f.h.button(false, 2);
+    std::optional<std::size_t> closed;
+    for (int i = 0; i < 4 && !closed; ++i) {
+        f.frame();
+        closed = f.last.close;
+    }
+    EXPECT_EQ(closed, 1u);
+    EXPECT_FALSE(f.last.switch_to);
+}
+
+TEST(UnsavedDialogWindow, EscapeCancels) {
+    BarFixture f({{"Plan", true}});
+    request_quit(f.app);
+    ASSERT_EQ(f.app.close_flow.state, CloseState::asking);
+    auto draw = [&](ui_support::Ui& ui) {
+        unsaved_dialog_window(f.app, ui, {0, 0, 392, kUnsavedDialogHeight});
+    };
+    f.h.frame(draw);
+    EXPECT_EQ(f.app.close_flow.state, CloseState::asking);
+    f.h.key("Escape");
+    for (int i = 0; i < 3 && f.app.close_flow.state == CloseState::asking; ++i)
+        f.h.frame(draw);
+    EXPECT_EQ(f.app.close_flow.state, CloseState::idle);
+    EXPECT_FALSE(f.app.quit_confirmed);
+    EXPECT_EQ(f.app.session.tabs.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
