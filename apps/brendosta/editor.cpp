@@ -184,6 +184,8 @@ int run_editor_main(int argc, char** argv) {
         if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
         if (!app.session.save_jobs.empty()) saves.start(app, false);
         saves.poll(app);
+        // A close waiting for a save goes on (or stops) once the save has an outcome.
+        ui::check_close_after_save(app);
         if (saves.running()) window.request_repaint_after(0.03);
     };
     // Requests that need no frame are answered as they come, on this thread (the session's), between
