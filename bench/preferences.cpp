@@ -19,8 +19,17 @@ namespace {
 using namespace brendosta;
 namespace fs = std::filesystem;
 
+// Removed when the benchmark ends.
+struct Folder {
+    fs::path path;
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 fs::path state_folder() {
-    static const fs::path dir = [] {
+    static const Folder dir{[] {
         const fs::path d = fs::temp_directory_path() / ("pelto-bench-state-" + std::to_string(::getpid()));
         fs::create_directories(d);
         app::Prefs p = app::default_prefs();
@@ -50,8 +59,8 @@ fs::path state_folder() {
         // Written plain (no key): the reading is measured, not the opening of sealed tokens.
         app::save_prefs(d.string(), p);
         return d;
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 void BM_LoadServices(benchmark::State& state) {

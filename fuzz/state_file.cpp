@@ -23,13 +23,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Made once per process and removed at its exit.
+struct Folder {
+    fs::path path;
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 const fs::path& folder() {
-    static const fs::path dir = [] {
+    static const Folder dir{[] {
         fs::path d = fs::temp_directory_path() / ("pelto-fuzz-state-" + std::to_string(::getpid()));
         fs::create_directories(d);
         return d;
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 std::string slurp(const fs::path& p) {
